@@ -1,0 +1,212 @@
+#include "platform/base/text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace vl::text {
+namespace {
+
+// Bytes 0x80-0x9F of Windows-1252. The five bytes the code page leaves undefined map to the C1
+// control of the same value, as the platform's converter does, so every byte round-trips.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+int AnsiByteFor(char16_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] == c) return int(0x80 + i);
+    return -1;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | cp >> 6);
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | cp >> 12);
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | cp >> 18);
+        out += char(0x80 | (cp >> 12 & 0x3F));
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+    if (cp < 0x10000) {
+        out += char16_t(cp);
+    } else {
+        cp -= 0x10000;
+        out += char16_t(0xD800 + (cp >> 10));
+        out += char16_t(0xDC00 + (cp & 0x3FF));
+    }
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Calls f(codePoint) for every code point of UTF-16 text; lone surrogates give U+FFFD.
+template <typename F>
+void ForEachCodePoint(std::u16string_view s, F f) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char16_t c = s[i];
+        if (IsHigh(c) && i + 1 < s.size() && IsLow(s[i + 1])) {
+            f(0x10000 + ((char32_t(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+            ++i;
+        } else if (IsHigh(c) || IsLow(c)) {
+            f(0xFFFD);
+        } else {
+            f(c);
+        }
+    }
+}
+
+}  // namespace
+
+std::u16string FromUtf8(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+        char32_t cp = len == 1 ? b0 : len == 2 ? b0 & 0x1F : len == 3 ? b0 & 0x0F : b0 & 0x07;
+        bool ok = len > 0 && i + len <= s.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            ok = (b & 0xC0) == 0x80;
+            cp = cp << 6 | (b & 0x3F);
+        }
+        // Reject overlong forms, surrogates and values beyond Unicode.
+        constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            out += char16_t(0xFFFD);
+            ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+            continue;
+        }
+        AppendUtf16(out, cp);
+        i += len;
+    }
+    return out;
+}
+
+std::string ToUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    ForEachCodePoint(s, [&](char32_t cp) { AppendUtf8(out, cp); });
+    return out;
+}
+
+std::u16string FromAnsi(std::string_view s) {
+    std::u16string out(s.size(), u'\0');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
+    }
+    return out;
+}
+
+std::string ToAnsi(std::u16string_view s, bool* usedDefault) {
+    std::string out;
+    out.reserve(s.size());
+    bool defaulted = false;
+    ForEachCodePoint(s, [&](char32_t cp) {
+        const int b = cp < 0x10000 ? AnsiByteFor(char16_t(cp)) : -1;
+        if (b < 0) defaulted = true;
+        out += b < 0 ? kDefaultChar : char(b);
+    });
+    if (usedDefault) *usedDefault = defaulted;
+    return out;
+}
+
+std::string AnsiToUtf8(std::string_view ansi) { return ToUtf8(FromAnsi(ansi)); }
+std::string Utf8ToAnsi(std::string_view utf8) { return ToAnsi(FromUtf8(utf8)); }
+
+char16_t Lower(char16_t c) {
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char16_t(c + 32);
+    if (c == 0x178) return 0xFF;
+    // Latin Extended-A: pairs of upper (even) and lower (odd), with the run 0x139-0x148 and
+    // 0x179-0x17E shifted by one.
+    if (c >= 0x100 && c <= 0x137) return char16_t(c | 1);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? char16_t(c + 1) : c;
+    if (c >= 0x14A && c <= 0x177) return char16_t(c | 1);
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return char16_t(c + 32);  // Greek
+    if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);                // Cyrillic
+    if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
+    return c;
+}
+
+char16_t Upper(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x137) return char16_t(c & ~1);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : char16_t(c - 1);
+    if (c >= 0x14A && c <= 0x177) return char16_t(c & ~1);
+    if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return char16_t(c - 32);
+    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);
+    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
+    return c;
+}
+
+std::u16string Lower(std::u16string_view s) {
+    std::u16string out(s);
+    for (auto& c : out) c = Lower(c);
+    return out;
+}
+
+std::u16string Upper(std::u16string_view s) {
+    std::u16string out(s);
+    for (auto& c : out) c = Upper(c);
+    return out;
+}
+
+// The ANSI casing follows from the UTF-16 casing of the character each byte stands for.
+char AnsiLower(char c) {
+    const auto u = FromAnsi(std::string_view(&c, 1))[0];
+    const int b = AnsiByteFor(Lower(u));
+    return b < 0 ? c : char(b);
+}
+
+char AnsiUpper(char c) {
+    const auto u = FromAnsi(std::string_view(&c, 1))[0];
+    const int b = AnsiByteFor(Upper(u));
+    return b < 0 ? c : char(b);
+}
+
+std::string AnsiLower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = AnsiLower(c);
+    return out;
+}
+
+std::string AnsiUpper(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = AnsiUpper(c);
+    return out;
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+bool EqualsNoCaseAnsi(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AnsiLower(a[i]) != AnsiLower(b[i])) return false;
+    return true;
+}
+
+}  // namespace vl::text

@@ -1,0 +1,74 @@
+#include "platform/testing/child_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace vl::testing {
+
+ChildProcess::ChildProcess(std::function<int()> body) {
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        _exit(code);
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !reaped_) {
+        Kill();
+        Wait();
+    }
+}
+
+int ChildProcess::Wait(int timeoutMs) {
+    if (reaped_) return status_;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int st = 0;
+        const pid_t r = waitpid(pid_, &st, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() > until) return -1000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void ChildProcess::Kill() {
+    if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
+}
+
+PipeSignal::PipeSignal() {
+    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+}
+
+PipeSignal::~PipeSignal() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+}
+
+void PipeSignal::Notify(char value) { [[maybe_unused]] auto n = ::write(fds_[1], &value, 1); }
+
+int PipeSignal::WaitFor(int timeoutMs) {
+    pollfd p{fds_[0], POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return -1;
+    char c;
+    return ::read(fds_[0], &c, 1) == 1 ? c : -1;
+}
+
+}  // namespace vl::testing

@@ -1,0 +1,213 @@
+#include "platform/win/clock.h"
+
+#include <atomic>
+#include <ctime>
+#include <map>
+#include <thread>
+
+namespace vl::win {
+namespace {
+
+class RealClock final : public Clock {
+public:
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+    WallTime WallNow() const override { return std::chrono::system_clock::now(); }
+};
+
+std::mutex gClockMutex;
+std::shared_ptr<Clock> gClock;  // guarded by gClockMutex; null = the real clock
+
+RealClock& Real() {
+    static RealClock real;
+    return real;
+}
+
+// A clock pinned for the duration of a call, so that a concurrent SetClock cannot free it.
+std::shared_ptr<Clock> Pinned() {
+    std::lock_guard lock(gClockMutex);
+    return gClock;
+}
+
+}  // namespace
+
+struct VirtualClock::State {
+    mutable std::mutex mutex;
+    // Held while listeners run, so that a removed listener is never called afterwards.
+    std::recursive_mutex dispatch;
+    TimePoint now;
+    WallTime wallAtStart;
+    TimePoint start;
+    bool autoAdvance;
+    Clock::ListenerId nextId = 1;
+    std::map<Clock::ListenerId, std::function<void()>> listeners;
+};
+
+VirtualClock::VirtualClock(std::uint32_t startTick, bool autoAdvance) : state_(std::make_shared<State>()) {
+    state_->now = TimePoint(Millis(startTick));
+    state_->start = state_->now;
+    state_->wallAtStart = std::chrono::system_clock::now();
+    state_->autoAdvance = autoAdvance;
+}
+
+TimePoint VirtualClock::Now() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->now;
+}
+
+WallTime VirtualClock::WallNow() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->wallAtStart +
+           std::chrono::duration_cast<WallTime::duration>(state_->now - state_->start);
+}
+
+Clock::ListenerId VirtualClock::AddAdvanceListener(std::function<void()> f) {
+    std::lock_guard lock(state_->mutex);
+    const auto id = state_->nextId++;
+    state_->listeners.emplace(id, std::move(f));
+    return id;
+}
+
+void VirtualClock::RemoveAdvanceListener(ListenerId id) {
+    std::lock_guard dispatching(state_->dispatch);
+    std::lock_guard lock(state_->mutex);
+    state_->listeners.erase(id);
+}
+
+void VirtualClock::Advance(Millis by) { AdvanceTo(Now() + by); }
+
+void VirtualClock::AdvanceTo(TimePoint t) {
+    std::lock_guard dispatching(state_->dispatch);
+    std::map<ListenerId, std::function<void()>> listeners;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (t > state_->now) state_->now = t;
+        listeners = state_->listeners;
+    }
+    for (auto& [id, f] : listeners) f();
+}
+
+void VirtualClock::SetAutoAdvance(bool on) {
+    std::lock_guard lock(state_->mutex);
+    state_->autoAdvance = on;
+}
+
+bool VirtualClock::SkipIdleTimeTo(TimePoint t) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->autoAdvance) return false;
+    }
+    AdvanceTo(t);
+    return true;
+}
+
+Clock& CurrentClock() {
+    // The installed clock stays alive as long as it is installed; callers use it briefly.
+    std::lock_guard lock(gClockMutex);
+    return gClock ? *gClock : static_cast<Clock&>(Real());
+}
+
+void SetClock(std::shared_ptr<Clock> clock) {
+    std::lock_guard lock(gClockMutex);
+    gClock = std::move(clock);
+}
+
+ScopedVirtualClock::ScopedVirtualClock(std::uint32_t startTick, bool autoAdvance)
+    : clock_(std::make_shared<VirtualClock>(startTick, autoAdvance)) {
+    SetClock(clock_);
+}
+
+ScopedVirtualClock::~ScopedVirtualClock() { SetClock(nullptr); }
+
+TimePoint Now() {
+    auto c = Pinned();
+    return c ? c->Now() : Real().Now();
+}
+
+WallTime WallNow() {
+    auto c = Pinned();
+    return c ? c->WallNow() : Real().WallNow();
+}
+
+std::uint32_t TickCount() {
+    const auto ms = std::chrono::duration_cast<Millis>(Now().time_since_epoch()).count();
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
+LocalDateTime ToLocal(WallTime t) {
+    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    const auto ms = std::chrono::duration_cast<Millis>(t.time_since_epoch()).count() % 1000;
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+            tm.tm_min,         tm.tm_sec,     int(ms),    tm.tm_wday};
+}
+
+LocalDateTime LocalNow() { return ToLocal(WallNow()); }
+
+Deadline DeadlineAfter(std::optional<Millis> timeout) {
+    if (!timeout) return std::nullopt;
+    return Now() + *timeout;
+}
+
+Deadline DeadlineAfterMs(std::uint32_t ms) {
+    if (ms == INFINITE) return std::nullopt;
+    return Now() + Millis(ms);
+}
+
+bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Deadline deadline,
+               const std::function<bool()>& ready) {
+    auto clock = Pinned();
+    if (!clock || !clock->IsVirtual()) {
+        if (!deadline) {
+            cv.wait(lock, ready);
+            return true;
+        }
+        return cv.wait_until(lock, *deadline, ready);
+    }
+    // Virtual time: block without a real time-out and let every advance wake us to look again.
+    // The listener takes the waiter's mutex before notifying, so an advance cannot slip between
+    // our check of the time and the wait.
+    std::mutex* m = lock.mutex();
+    const auto id = clock->AddAdvanceListener([&cv, m] {
+        std::lock_guard relock(*m);
+        cv.notify_all();
+    });
+    bool result;
+    for (;;) {
+        if (ready()) {
+            result = true;
+            break;
+        }
+        if (deadline && clock->Now() >= *deadline) {
+            result = false;
+            break;
+        }
+        if (deadline) {
+            lock.unlock();
+            const bool skipped = clock->SkipIdleTimeTo(*deadline);
+            lock.lock();
+            if (skipped) continue;
+        }
+        cv.wait(lock);
+    }
+    lock.unlock();
+    clock->RemoveAdvanceListener(id);
+    lock.lock();
+    return result;
+}
+
+void SleepUntil(TimePoint t) {
+    auto clock = Pinned();
+    if (!clock || !clock->IsVirtual()) {
+        std::this_thread::sleep_until(t);
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    std::unique_lock lock(m);
+    WaitUntil(cv, lock, t, [] { return false; });
+}
+
+void Sleep(Millis duration) { SleepUntil(Now() + duration); }
+
+}  // namespace vl::win

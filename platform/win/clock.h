@@ -1,0 +1,103 @@
+// The layer's one clock. Every timer, wait and sleep of the layer reads it, so a test can swap in
+// a virtual clock and drive timer behaviour without sleeping.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace vl::win {
+
+using Millis = std::chrono::milliseconds;
+using TimePoint = std::chrono::steady_clock::time_point;
+using WallTime = std::chrono::system_clock::time_point;
+// A deadline of nullopt waits for ever.
+using Deadline = std::optional<TimePoint>;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual TimePoint Now() const = 0;
+    virtual WallTime WallNow() const = 0;
+    virtual bool IsVirtual() const { return false; }
+
+    // Virtual clocks call these listeners (on the advancing thread) whenever time moves, so that
+    // waits blocked on something else than the clock look at the time again. Real clocks never do.
+    using ListenerId = std::uint64_t;
+    virtual ListenerId AddAdvanceListener(std::function<void()>) { return 0; }
+    virtual void RemoveAdvanceListener(ListenerId) {}
+
+    // Called by a waiter that has nothing to do before `deadline`: a virtual clock in auto-advance
+    // mode jumps there and answers true; everything else answers false and the waiter blocks.
+    virtual bool SkipIdleTimeTo(TimePoint) { return false; }
+};
+
+class VirtualClock : public Clock {
+public:
+    // Starts at the given tick count, so wrapping of the 32-bit tick can be tested.
+    explicit VirtualClock(std::uint32_t startTick = 1'000'000, bool autoAdvance = false);
+
+    TimePoint Now() const override;
+    WallTime WallNow() const override;
+    bool IsVirtual() const override { return true; }
+    ListenerId AddAdvanceListener(std::function<void()> f) override;
+    void RemoveAdvanceListener(ListenerId id) override;
+    bool SkipIdleTimeTo(TimePoint t) override;
+
+    void Advance(Millis by);
+    void AdvanceTo(TimePoint t);
+    void SetAutoAdvance(bool on);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// The clock in use; the real monotonic clock unless a test installed another.
+Clock& CurrentClock();
+void SetClock(std::shared_ptr<Clock> clock);  // nullptr restores the real clock
+
+// Installs a virtual clock for the lifetime of the object.
+class ScopedVirtualClock {
+public:
+    explicit ScopedVirtualClock(std::uint32_t startTick = 1'000'000, bool autoAdvance = false);
+    ~ScopedVirtualClock();
+    ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+    ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
+    VirtualClock& operator*() { return *clock_; }
+    VirtualClock* operator->() { return clock_.get(); }
+
+private:
+    std::shared_ptr<VirtualClock> clock_;
+};
+
+TimePoint Now();
+// Milliseconds since an arbitrary start, 32 bits, wrapping about every 49.7 days.
+std::uint32_t TickCount();
+WallTime WallNow();
+
+struct LocalDateTime {
+    int year, month, day, hour, minute, second, millisecond;
+    int dayOfWeek;  // 0 = Sunday
+};
+LocalDateTime LocalNow();
+LocalDateTime ToLocal(WallTime t);
+
+Deadline DeadlineAfter(std::optional<Millis> timeout);  // nullopt = infinite
+// Infinite time-out as the platform spells it.
+constexpr std::uint32_t INFINITE = 0xFFFFFFFFu;
+Deadline DeadlineAfterMs(std::uint32_t ms);  // INFINITE = for ever
+
+void Sleep(Millis duration);
+void SleepUntil(TimePoint t);
+
+// Waits on `cv` (whose mutex `lock` holds) until `ready()` or the deadline passes on the current
+// clock; answers ready(). Works with virtual clocks: time advancing wakes the wait.
+bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Deadline deadline,
+               const std::function<bool()>& ready);
+
+}  // namespace vl::win

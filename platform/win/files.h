@@ -1,0 +1,78 @@
+// Files and folders by Windows path (see paths.h), with the platform's error numbers.
+//
+// The read-only attribute is the owner's write permission bit, and the layer enforces it itself
+// (writes, deletes and renames onto a read-only file are refused) so that it behaves the same
+// whoever runs the program, root included.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/hresult.h"
+#include "platform/win/clock.h"
+
+namespace vl::win::files {
+
+using Path = std::u16string_view;
+
+struct Attributes {
+    bool directory = false;
+    bool readOnly = false;
+    std::uint64_t size = 0;
+    WallTime modified;
+};
+
+LSTATUS ErrorFromErrno(int err);
+
+bool Exists(Path path);
+bool IsFolder(Path path);
+bool IsFile(Path path);
+std::optional<Attributes> GetAttributes(Path path);
+LSTATUS SetReadOnly(Path path, bool readOnly);
+
+LSTATUS CreateFolder(Path path);   // one level: ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND
+LSTATUS CreateFolders(Path path);  // every missing level
+LSTATUS RemoveFolder(Path path);   // empty folders only
+LSTATUS DeleteFile(Path path);
+LSTATUS CopyFile(Path from, Path to, bool failIfExists);
+// Renames a file or folder; the target must not exist (as the platform's MoveFile).
+LSTATUS MoveFile(Path from, Path to);
+
+// Names (not paths) of the entries of `folder` that match `pattern` ("*", "?" wildcards, any
+// letter case), sorted without regard to case; "." and ".." are never listed.
+std::vector<std::u16string> Enumerate(Path folder, std::u16string_view pattern = u"*");
+bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern);
+
+std::optional<std::string> ReadAll(Path path);  // the file's bytes; nullopt when unreadable
+// Replaces the file as a whole: writes a temporary file beside it, then renames it over the old
+// one, so a failed write leaves the old file whole. The folder must exist.
+LSTATUS WriteAll(Path path, std::string_view bytes);
+
+// A C runtime stream in text mode: a line break is written as CR LF and "\r\n" reads as "\n".
+// Modes are those of fopen: "r", "r+", "w", "w+", "a", "a+".
+class TextStream {
+public:
+    static std::unique_ptr<TextStream> Open(Path path, const char* mode, LSTATUS* error = nullptr);
+    ~TextStream();
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
+
+    // fgets: at most size-1 characters, stopping after a "\n", which is kept; nullopt at the end
+    // of the file or when size < 2.
+    std::optional<std::string> ReadLine(std::size_t size);
+    // Writes the text with "\n" expanded to "\r\n"; false when the stream refuses it.
+    bool Write(std::string_view text);
+    bool Flush();
+
+private:
+    explicit TextStream(std::FILE* f) : file_(f) {}
+    int GetTextChar();
+    std::FILE* file_;
+};
+
+}  // namespace vl::win::files

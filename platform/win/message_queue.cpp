@@ -1,0 +1,400 @@
+#include "platform/win/message_queue.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace vl::win {
+namespace {
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    Millis interval;
+    TimePoint due;
+    TimerProc proc;
+    bool pending = false;  // a WM_TIMER of this timer waits in the queue
+};
+
+class Queue {
+public:
+    explicit Queue(ThreadId owner) : owner_(owner) {}
+
+    void Post(MSG msg) {
+        {
+            std::lock_guard lock(mutex_);
+            msg.time = TickCount();
+            posted_.push_back(std::move(msg));
+        }
+        cv_.notify_all();
+    }
+
+    bool Send(std::function<void()> work) {
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_) return false;
+            sent_.push_back(std::move(work));
+        }
+        cv_.notify_all();
+        return true;
+    }
+
+    // The owner thread ended: work sent to it will never run, so it is dropped (its waiters learn
+    // of it through the work's destruction) and nothing more is accepted.
+    void Close() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+            dropped.swap(sent_);
+        }
+    }
+
+    // Owner thread only. Runs sent work, then takes (or looks at) the first posted message,
+    // generating a due timer's WM_TIMER when nothing else is posted.
+    bool Peek(MSG& out, bool remove) {
+        RunSent();
+        std::lock_guard lock(mutex_);
+        if (posted_.empty()) GenerateDueTimer();
+        if (posted_.empty()) return false;
+        out = posted_.front();
+        if (remove) {
+            posted_.pop_front();
+            if (out.message == WM_TIMER) {
+                for (auto& t : timers_)
+                    if (t.hwnd == out.hwnd && t.id == out.wParam) t.pending = false;
+            }
+        }
+        return true;
+    }
+
+    // Waits until something arrives or the deadline passes. Sent work that arrives runs here and
+    // ends the wait, so that pumping loops look at their exit condition again.
+    bool Wait(Deadline deadline) {
+        if (!RunSent()) {
+            std::unique_lock lock(mutex_);
+            auto ready = [&] { return !posted_.empty() || !sent_.empty() || TimerDueLocked(); };
+            Deadline until = deadline;
+            if (auto next = NextTimerDueLocked(); next && (!until || *next < *until)) until = next;
+            WaitUntil(cv_, lock, until, ready);
+            lock.unlock();
+            RunSent();
+        }
+        std::lock_guard lock(mutex_);
+        return !posted_.empty() || TimerDueLocked();
+    }
+
+    UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, Millis interval, TimerProc proc) {
+        std::lock_guard lock(mutex_);
+        if (hwnd == 0) id = nextTimerId_++;
+        for (auto it = timers_.begin(); it != timers_.end(); ++it)
+            if (it->hwnd == hwnd && it->id == id) {
+                timers_.erase(it);
+                break;
+            }
+        timers_.push_back({hwnd, id, interval, Now() + interval, std::move(proc)});
+        cv_.notify_all();
+        return id;
+    }
+
+    bool KillTimer(HWND hwnd, UINT_PTR id) {
+        std::lock_guard lock(mutex_);
+        for (auto it = timers_.begin(); it != timers_.end(); ++it)
+            if (it->hwnd == hwnd && it->id == id) {
+                timers_.erase(it);
+                // A WM_TIMER already queued for it is dropped too.
+                std::erase_if(posted_, [&](const MSG& m) {
+                    return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id;
+                });
+                return true;
+            }
+        return false;
+    }
+
+    // Runs only sent work until done(): a thread waiting for another thread's answer serves calls
+    // made to it meanwhile, while its posted messages stay queued.
+    void RunSentUntil(const std::function<bool()>& done) {
+        for (;;) {
+            RunSent();
+            std::unique_lock lock(mutex_);
+            if (done()) return;
+            cv_.wait(lock, [&] { return !sent_.empty() || done(); });
+        }
+    }
+
+private:
+    bool RunSent() {
+        for (bool ran = false;; ran = true) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(mutex_);
+                if (sent_.empty()) return ran;
+                work = std::move(sent_.front());
+                sent_.pop_front();
+            }
+            work();
+        }
+    }
+
+    bool TimerDueLocked() const {
+        const auto now = Now();
+        for (const auto& t : timers_)
+            if (!t.pending && t.due <= now) return true;
+        return false;
+    }
+
+    Deadline NextTimerDueLocked() const {
+        Deadline next;
+        for (const auto& t : timers_)
+            if (!t.pending && (!next || t.due < *next)) next = t.due;
+        return next;
+    }
+
+    void GenerateDueTimer() {
+        const auto now = Now();
+        Timer* first = nullptr;
+        for (auto& t : timers_)
+            if (!t.pending && t.due <= now && (!first || t.due < first->due)) first = &t;
+        if (!first) return;
+        first->pending = true;
+        first->due = now + first->interval;
+        MSG m;
+        m.hwnd = first->hwnd;
+        m.message = WM_TIMER;
+        m.wParam = first->id;
+        m.time = TickCount();
+        if (first->proc) {
+            auto proc = first->proc;
+            const HWND hwnd = first->hwnd;
+            const UINT_PTR id = first->id;
+            m.task = std::make_shared<std::function<void()>>([proc, hwnd, id] { proc(hwnd, id, TickCount()); });
+        }
+        posted_.push_back(std::move(m));
+    }
+
+    const ThreadId owner_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<MSG> posted_;
+    std::deque<std::function<void()>> sent_;
+    bool closed_ = false;
+    std::vector<Timer> timers_;
+    UINT_PTR nextTimerId_ = 1;
+};
+
+std::mutex gRegistryMutex;
+std::unordered_map<ThreadId, std::weak_ptr<Queue>> gQueues;
+WindowDispatcher gWindowDispatcher;
+
+// Unregisters the thread's queue when the thread ends.
+struct ThreadQueueHolder {
+    std::shared_ptr<Queue> queue;
+    ThreadId id = 0;
+    ~ThreadQueueHolder() {
+        if (!queue) return;
+        {
+            std::lock_guard lock(gRegistryMutex);
+            gQueues.erase(id);
+        }
+        queue->Close();
+    }
+};
+thread_local ThreadQueueHolder tQueue;
+
+Queue& Own() {
+    if (!tQueue.queue) {
+        tQueue.id = CurrentThreadId();
+        tQueue.queue = std::make_shared<Queue>(tQueue.id);
+        std::lock_guard lock(gRegistryMutex);
+        gQueues[tQueue.id] = tQueue.queue;
+    }
+    return *tQueue.queue;
+}
+
+std::shared_ptr<Queue> Find(ThreadId thread) {
+    std::lock_guard lock(gRegistryMutex);
+    const auto it = gQueues.find(thread);
+    return it == gQueues.end() ? nullptr : it->second.lock();
+}
+
+}  // namespace
+
+ThreadId CurrentThreadId() {
+    static thread_local const ThreadId id = static_cast<ThreadId>(::syscall(SYS_gettid));
+    return id;
+}
+
+void SetWindowDispatcher(WindowDispatcher dispatcher) {
+    std::lock_guard lock(gRegistryMutex);
+    gWindowDispatcher = std::move(dispatcher);
+}
+
+bool PostToThread(ThreadId thread, const MSG& msg) {
+    const auto q = Find(thread);
+    if (!q) return false;
+    q->Post(msg);
+    return true;
+}
+
+bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    return PostToThread(thread, m);
+}
+
+bool PostClosure(ThreadId thread, std::function<void()> work) {
+    MSG m;
+    m.message = WM_NULL;
+    m.task = std::make_shared<std::function<void()>>(std::move(work));
+    return PostToThread(thread, m);
+}
+
+bool SendToThread(ThreadId thread, std::function<void()> work) {
+    const auto q = Find(thread);
+    return q && q->Send(std::move(work));
+}
+
+namespace {
+
+// One call made through InvokeOnThread. It reports to the caller when it ran, and also when it
+// is destroyed without running (the target thread ended first).
+struct Invocation {
+    struct Completion {
+        std::mutex mutex;
+        bool finished = false;
+        bool ran = false;
+        std::exception_ptr error;
+    };
+    std::function<void()> work;
+    std::shared_ptr<Completion> completion = std::make_shared<Completion>();
+    ThreadId caller = 0;
+
+    void Run() {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        Finish(true, error);
+    }
+    void Finish(bool ran, std::exception_ptr error) {
+        {
+            std::lock_guard lock(completion->mutex);
+            if (completion->finished) return;
+            completion->finished = true;
+            completion->ran = ran;
+            completion->error = error;
+        }
+        SendToThread(caller, [] {});  // wakes the caller's wait
+    }
+    ~Invocation() { Finish(false, nullptr); }
+};
+
+}  // namespace
+
+bool InvokeOnThread(ThreadId thread, std::function<void()> work) {
+    if (thread == CurrentThreadId()) {
+        work();
+        return true;
+    }
+    const auto target = Find(thread);
+    if (!target) return false;
+    Queue& own = Own();
+    auto call = std::make_shared<Invocation>();
+    call->work = std::move(work);
+    call->caller = CurrentThreadId();
+    const auto completion = call->completion;
+    if (!target->Send([call] { call->Run(); })) return false;
+    call.reset();  // the queue holds the only reference now
+    own.RunSentUntil([&] {
+        std::lock_guard lock(completion->mutex);
+        return completion->finished;
+    });
+    if (completion->error) std::rethrow_exception(completion->error);
+    return completion->ran;
+}
+
+bool HasMessageQueue(ThreadId thread) { return Find(thread) != nullptr; }
+
+void EnsureMessageQueue() { Own(); }
+
+bool PeekMessage(MSG& msg, bool remove) { return Own().Peek(msg, remove); }
+
+bool GetMessage(MSG& msg) {
+    Queue& q = Own();
+    while (!q.Peek(msg, true)) q.Wait(std::nullopt);
+    return msg.message != WM_QUIT;
+}
+
+bool WaitMessage(Deadline deadline) { return Own().Wait(deadline); }
+
+LRESULT DispatchMessage(const MSG& msg) {
+    if (msg.task) {
+        (*msg.task)();
+        return 0;
+    }
+    if (msg.hwnd == 0) return 0;  // thread messages are for the loop that took them
+    WindowDispatcher dispatcher;
+    {
+        std::lock_guard lock(gRegistryMutex);
+        dispatcher = gWindowDispatcher;
+    }
+    return dispatcher ? dispatcher(msg) : 0;
+}
+
+void PostQuitMessage(int exitCode) {
+    MSG m;
+    m.message = WM_QUIT;
+    m.wParam = WPARAM(exitCode);
+    Own().Post(m);
+}
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc) {
+    // The platform raises a zero interval to its minimum of 10 ms.
+    return Own().SetTimer(hwnd, id, Millis(std::max<std::uint32_t>(elapseMs, 10)), std::move(proc));
+}
+
+bool KillTimer(HWND hwnd, UINT_PTR id) { return Own().KillTimer(hwnd, id); }
+
+void DoEvents() {
+    MSG msg;
+    while (PeekMessage(msg, true)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));  // leave it for the outer loop
+            return;
+        }
+        DispatchMessage(msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, Deadline deadline) {
+    for (;;) {
+        if (done()) return true;
+        MSG msg;
+        if (PeekMessage(msg, true)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));
+                return done();
+            }
+            DispatchMessage(msg);
+            continue;
+        }
+        // Sent work may have run inside the peek and settled the condition.
+        if (done()) return true;
+        if (deadline && Now() >= *deadline) return false;
+        WaitMessage(deadline);
+    }
+}
+
+void PumpMessagesFor(Millis duration) { PumpUntil([] { return false; }, Now() + duration); }
+
+}  // namespace vl::win

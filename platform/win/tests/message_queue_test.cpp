@@ -1,0 +1,155 @@
+#include "platform/win/message_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace vl::win;
+using namespace std::chrono_literals;
+
+TEST(MessageQueue, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
+    EnsureMessageQueue();
+    const auto self = CurrentThreadId();
+    std::thread poster([self] {
+        for (int i = 0; i < 3; ++i) PostThreadMessage(self, WM_USER + i, WPARAM(i), 0);
+        PostClosure(self, [] { PostQuitMessage(7); });
+    });
+    std::vector<UINT> seen;
+    MSG msg;
+    while (GetMessage(msg)) {
+        if (msg.message >= WM_USER) seen.push_back(msg.message);
+        DispatchMessage(msg);
+    }
+    poster.join();
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_USER + 1, WM_USER + 2}));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST(MessageQueue, PostingToAThreadWithoutAQueueFails) {
+    EXPECT_FALSE(PostThreadMessage(0x7FFFFFF0u, WM_USER, 0, 0));
+    EXPECT_FALSE(HasMessageQueue(0x7FFFFFF0u));
+}
+
+TEST(MessageQueue, TimersFireOnVirtualTimeWithoutSleeping) {
+    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    std::vector<std::uint32_t> ticks;
+    const auto id = SetTimer(0, 0, 500, [&](HWND, UINT_PTR, std::uint32_t tick) { ticks.push_back(tick); });
+    PumpMessagesFor(1600ms);
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1500, 2000, 2500}));
+    EXPECT_TRUE(KillTimer(0, id));
+    EXPECT_FALSE(KillTimer(0, id));
+    PumpMessagesFor(1000ms);
+    EXPECT_EQ(ticks.size(), 3u);
+}
+
+TEST(MessageQueue, OneWmTimerAtATimeWhileTheThreadIsBusy) {
+    ScopedVirtualClock clock;
+    int fired = 0;
+    const auto id = SetTimer(0, 0, 100, [&](HWND, UINT_PTR, std::uint32_t) { ++fired; });
+    clock->Advance(1000ms);  // ten intervals pass while nobody pumps
+    DoEvents();
+    EXPECT_EQ(fired, 1);
+    KillTimer(0, id);
+}
+
+TEST(MessageQueue, NestedPumpingRunsMessagesPostedDuringAHandler) {
+    EnsureMessageQueue();
+    const auto self = CurrentThreadId();
+    std::vector<int> order;
+    PostClosure(self, [&] {
+        order.push_back(1);
+        PostClosure(self, [&] { order.push_back(2); });
+        DoEvents();  // a handler that pumps while it waits
+        order.push_back(3);
+    });
+    DoEvents();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(MessageQueue, QuitTakenByANestedPumpIsLeftForTheOuterLoop) {
+    PostQuitMessage(3);
+    DoEvents();
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(msg, true));
+    EXPECT_EQ(msg.message, WM_QUIT);
+}
+
+TEST(MessageQueue, InvokeOnThreadRunsOnTheOwnerOnlyWhileItPumps) {
+    std::promise<ThreadId> ownerId;
+    std::atomic<bool> pumping{false}, stop{false};
+    std::atomic<ThreadId> ranOn{0};
+    std::thread owner([&] {
+        EnsureMessageQueue();
+        ownerId.set_value(CurrentThreadId());
+        std::this_thread::sleep_for(50ms);  // busy, not pumping
+        pumping = true;
+        PumpUntil([&] { return stop.load(); }, std::nullopt);
+    });
+    const ThreadId target = ownerId.get_future().get();
+    bool sawPumping = false;
+    EXPECT_TRUE(InvokeOnThread(target, [&] {
+        ranOn = CurrentThreadId();
+        sawPumping = pumping;
+    }));
+    EXPECT_EQ(ranOn, target);
+    EXPECT_TRUE(sawPumping);
+    InvokeOnThread(target, [&] { stop = true; });
+    owner.join();
+}
+
+TEST(MessageQueue, CallsBackIntoTheCallerWhileItWaitsDoNotDeadlock) {
+    EnsureMessageQueue();
+    const ThreadId caller = CurrentThreadId();
+    std::atomic<bool> stop{false};
+    std::promise<ThreadId> ownerId;
+    std::thread owner([&] {
+        EnsureMessageQueue();
+        ownerId.set_value(CurrentThreadId());
+        PumpUntil([&] { return stop.load(); }, std::nullopt);
+    });
+    const ThreadId target = ownerId.get_future().get();
+    ThreadId callbackOn = 0;
+    InvokeOnThread(target, [&] { InvokeOnThread(caller, [&] { callbackOn = CurrentThreadId(); }); });
+    EXPECT_EQ(callbackOn, caller);
+    InvokeOnThread(target, [&] { stop = true; });
+    owner.join();
+}
+
+TEST(MessageQueue, InvokeFailsWhenTheOwnerEndsWithoutRunningIt) {
+    std::promise<ThreadId> ownerId;
+    std::promise<void> release;
+    std::thread owner([&] {
+        EnsureMessageQueue();
+        ownerId.set_value(CurrentThreadId());
+        release.get_future().wait();  // ends without ever pumping
+    });
+    const ThreadId target = ownerId.get_future().get();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(20ms);
+        release.set_value();
+    });
+    EXPECT_FALSE(InvokeOnThread(target, [] { FAIL() << "must not run"; }));
+    owner.join();
+    releaser.join();
+}
+
+TEST(MessageQueue, ExceptionsOfInvokedWorkReachTheCaller) {
+    std::promise<ThreadId> ownerId;
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        EnsureMessageQueue();
+        ownerId.set_value(CurrentThreadId());
+        PumpUntil([&] { return stop.load(); }, std::nullopt);
+    });
+    const ThreadId target = ownerId.get_future().get();
+    EXPECT_THROW(InvokeOnThread(target, [] { throw std::runtime_error("x"); }), std::runtime_error);
+    InvokeOnThread(target, [&] { stop = true; });
+    owner.join();
+}
+
+}  // namespace
