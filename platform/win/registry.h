@@ -1,11 +1,43 @@
 // The registry: keys and values of HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, each stored as one
 // file in the machine root (registry/HKLM, registry/HKCU), rewritten whole and atomically under a
-// lock, so concurrent processes share it safely. HKEY_CLASSES_ROOT is the merged view of
-// HKCU\Software\Classes over HKLM\Software\Classes, as on the platform.
+// lock, so concurrent processes share it safely. A hive file that is not well formed is never
+// emptied or overwritten: every call on that hive answers ERROR_BADDB until it is mended.
+//
+// HKEY_CLASSES_ROOT is the merged view of HKCU\Software\Classes over HKLM\Software\Classes, as on
+// the platform:
+//   - reads take a value from the HKCU key when it has it, else from the HKLM key; enumeration
+//     lists the union of both, each name once;
+//   - a new key goes to HKLM, unless the nearest existing key above it exists only under HKCU;
+//   - values are written to the HKCU key when it exists, else to the HKLM key;
+//   - deleting a value or a key removes it from both, so that it is gone from the view.
 //
 // Key and value names match without regard to letter case and keep the case they were created
 // with. Text values are held as UTF-16 (with their terminating NUL, REG_MULTI_SZ with the double
 // NUL); the "A" helpers convert through the ANSI code page as the platform's ANSI calls do.
+//
+// Hive files are UTF-8 text, meant to be read (and mended) by people:
+//
+//   VOCALINE REGISTRY HIVE 1
+//
+//   [Software\Quillon Systems\SpeechPlugins1]
+//   ""=sz:"the key's default value"
+//   "Sapi5"=sz:"{5f1c0a2e-...}"
+//
+// The first line identifies the format. Then each key has a header line with its path from the
+// hive's root ("[]" is the root itself), followed by its values, one a line: a quoted name, "=",
+// a type and the data. Keys come parents first, subkeys and values in name order; blank lines and
+// lines starting with ";" are ignored. Data forms, each giving back exactly the stored bytes:
+//   sz:"text"  expand_sz:"text"   UTF-16 text followed by one NUL
+//   multi_sz:"a","b"              each string with its NUL, then one more NUL ("multi_sz:" = NUL)
+//   dword:12345678                four bytes, low byte first (the number in hex)
+//   dword_be:12345678             four bytes in the order written
+//   hex:01,ff                     REG_BINARY bytes
+//   hex(N):01,ff                  bytes of type N (decimal), for any type or data that has no
+//                                 form above (a text without its NUL, a 3-byte REG_DWORD, ...)
+// In quoted text "\\" stands for a backslash, "\"" for a quote and "\uXXXX" for any UTF-16 code
+// unit; controls, DEL and unpaired surrogates are always written that way. In header paths "\"
+// separates keys and "%XXXX" stands for a code unit (used for "%" itself, controls, DEL and
+// unpaired surrogates).
 #pragma once
 
 #include <cstdint>
@@ -37,11 +69,12 @@ enum ValueType : std::uint32_t {
 struct Value {
     std::uint32_t type = REG_NONE;
     std::vector<std::uint8_t> bytes;  // as stored: text in UTF-16LE with its NUL(s)
+    friend bool operator==(const Value&, const Value&) = default;
 };
 
 // An open key; closes itself. Empty (false) when opening failed.
 class Key {
-public:
+  public:
     Key() = default;
     ~Key();
     Key(Key&& other) noexcept;
@@ -49,6 +82,8 @@ public:
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
 
+    // Errors: ERROR_FILE_NOT_FOUND (no such key), ERROR_INVALID_HANDLE, ERROR_KEY_DELETED (the
+    // parent was deleted since it was opened), ERROR_BADDB. An empty path opens the parent again.
     static Key Open(HKEY parent, std::u16string_view path, LSTATUS* error = nullptr);
     // Opens the key, creating every missing level; *created tells whether the last level is new.
     static Key Create(HKEY parent, std::u16string_view path, LSTATUS* error = nullptr,
@@ -58,7 +93,7 @@ public:
     HKEY handle() const { return handle_; }
     HKEY release();  // the caller closes it with CloseKey
 
-private:
+  private:
     explicit Key(HKEY h) : handle_(h) {}
     HKEY handle_ = 0;
 };
@@ -74,25 +109,35 @@ LSTATUS QueryValueSized(HKEY key, std::u16string_view name, std::size_t bufferSi
 LSTATUS SetValue(HKEY key, std::u16string_view name, const Value& value);
 LSTATUS DeleteValue(HKEY key, std::u16string_view name);
 
-// Removes a key without subkeys (ERROR_ACCESS_DENIED when it has some); DeleteTree removes all.
+// Removes a key without subkeys (ERROR_ACCESS_DENIED when it has some); DeleteTree removes it with
+// everything below it. An empty path names the parent key itself; a predefined root is never
+// removed (ERROR_ACCESS_DENIED). Handles still open on a removed key answer ERROR_KEY_DELETED.
 LSTATUS DeleteKey(HKEY parent, std::u16string_view path);
 LSTATUS DeleteTree(HKEY parent, std::u16string_view path);
 
 // Enumeration by index (0, 1, ...) in name order, ERROR_NO_MORE_ITEMS past the end. A name that
 // does not fit `nameBufferChars` characters with its NUL gives ERROR_MORE_DATA for that index
-// only; the next index still works.
+// only (and no name); the next index still works. Likewise a value whose data is longer than
+// `dataBufferBytes` gives ERROR_MORE_DATA with its name and type but no data.
+constexpr std::size_t kUnlimited = SIZE_MAX;
 LSTATUS EnumKey(HKEY key, std::uint32_t index, std::size_t nameBufferChars, std::u16string& name);
 LSTATUS EnumValue(HKEY key, std::uint32_t index, std::size_t nameBufferChars, std::u16string& name,
-                  Value* value = nullptr);
+                  Value* value = nullptr, std::size_t dataBufferBytes = kUnlimited);
 
 // Typed helpers over the above.
-Value StringValue(std::u16string_view text, std::uint32_t type = REG_SZ);
+Value StringValue(std::u16string_view text, std::uint32_t type = REG_SZ);  // with its NUL
+Value MultiStringValue(const std::vector<std::u16string>& strings);
 Value DwordValue(std::uint32_t number);
-std::optional<std::u16string> ReadString(HKEY root, std::u16string_view path, std::u16string_view name);
-std::optional<std::uint32_t> ReadDword(HKEY root, std::u16string_view path, std::u16string_view name);
+// REG_SZ and REG_EXPAND_SZ text up to its first NUL (nothing expanded); REG_DWORD and
+// REG_DWORD_BIG_ENDIAN numbers of four bytes. Anything else, or a missing key or value: nullopt.
+std::optional<std::u16string> ReadString(HKEY root, std::u16string_view path,
+                                         std::u16string_view name);
+std::optional<std::uint32_t> ReadDword(HKEY root, std::u16string_view path,
+                                       std::u16string_view name);
 LSTATUS WriteString(HKEY root, std::u16string_view path, std::u16string_view name,
                     std::u16string_view text, std::uint32_t type = REG_SZ);
-LSTATUS WriteDword(HKEY root, std::u16string_view path, std::u16string_view name, std::uint32_t number);
+LSTATUS WriteDword(HKEY root, std::u16string_view path, std::u16string_view name,
+                   std::uint32_t number);
 
 // A text value's data as the ANSI calls see it: Windows-1252 bytes with the NUL(s).
 std::vector<std::uint8_t> AnsiData(const Value& value);

@@ -1,0 +1,165 @@
+#include "platform/win/registry_hive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/win/files.h"
+#include "platform/win/machine.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry_format.h"
+
+namespace vl::win::registry {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CachedHive {
+    fs::path file;  // empty: nothing read yet
+    int fd = -1;    // the file the tree was read from; -1 when there was none
+    struct stat seen {};
+    std::unique_ptr<KeyNode> tree;  // null: the file is not a well-formed hive
+};
+
+CachedHive gHives[2];
+
+fs::path HiveFile(Hive hive) {
+    return Machine::RegistryFolder() / (hive == Hive::LocalMachine ? "HKLM" : "HKCU");
+}
+
+void Forget(CachedHive& c) {
+    if (c.fd >= 0) ::close(c.fd);
+    c = CachedHive{};
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+bool StillCurrent(const CachedHive& c, const fs::path& file) {
+    if (c.file.empty() || c.file != file) return false;
+    struct stat now;
+    if (::stat(file.c_str(), &now) != 0) return errno == ENOENT && c.fd < 0;
+    return c.fd >= 0 && SameFile(now, c.seen);
+}
+
+bool ReadRest(int fd, std::string& bytes) {
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buf, std::size_t(n));
+    }
+}
+
+LSTATUS Load(CachedHive& c, const fs::path& file) {
+    Forget(c);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return files::ErrorFromErrno(errno);
+        c.file = file;
+        c.tree = std::make_unique<KeyNode>();
+        return ERROR_SUCCESS;
+    }
+    struct stat st;
+    std::string bytes;
+    if (::fstat(fd, &st) != 0 || !ReadRest(fd, bytes)) {
+        const int err = errno;
+        ::close(fd);
+        return files::ErrorFromErrno(err);
+    }
+    c.file = file;
+    c.fd = fd;
+    c.seen = st;
+    c.tree = ParseHive(bytes);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS Current(Hive hive, CachedHive*& out) {
+    auto& c = gHives[hive == Hive::LocalMachine ? 0 : 1];
+    const auto file = HiveFile(hive);
+    if (!StillCurrent(c, file)) {
+        if (const LSTATUS error = Load(c, file); error != ERROR_SUCCESS) return error;
+    }
+    if (!c.tree) return ERROR_BADDB;
+    out = &c;
+    return ERROR_SUCCESS;
+}
+
+// The exclusive lock of one hive between processes, released when closed.
+class HiveLock {
+  public:
+    explicit HiveLock(const fs::path& hiveFile) {
+        auto lockFile = hiveFile;
+        lockFile += ".lock";
+        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ < 0) error_ = files::ErrorFromErrno(errno);
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    LSTATUS error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    LSTATUS error_ = ERROR_SUCCESS;
+};
+
+}  // namespace
+
+std::mutex& HiveMutex() {
+    static std::mutex m;
+    return m;
+}
+
+LSTATUS ReadHive(Hive hive, const KeyNode*& root) {
+    CachedHive* c = nullptr;
+    const LSTATUS error = Current(hive, c);
+    root = error == ERROR_SUCCESS ? c->tree.get() : nullptr;
+    return error;
+}
+
+LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
+    const auto file = HiveFile(hive);
+    HiveLock lock(file);
+    if (lock.error() != ERROR_SUCCESS) return lock.error();
+    CachedHive* c = nullptr;
+    if (const LSTATUS error = Current(hive, c); error != ERROR_SUCCESS) return error;
+    bool changed = false;
+    const LSTATUS result = change(*c->tree, changed);
+    if (!changed) return result;
+    const LSTATUS written = files::WriteAll(FromHostPath(file), FormatHive(*c->tree));
+    if (written != ERROR_SUCCESS) {
+        Forget(*c);
+        return written;
+    }
+    // Hold the file just written; under the lock nobody else can have replaced it yet.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        Forget(*c);
+        return result;
+    }
+    if (c->fd >= 0) ::close(c->fd);
+    c->fd = fd;
+    c->seen = st;
+    return result;
+}
+
+}  // namespace vl::win::registry
