@@ -2,6 +2,7 @@
 // clock, so no test sees another's registry, files or named objects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/win/clock.h"
@@ -25,6 +26,8 @@ class FreshMachinePerTest : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests play audio into nothing, as fast as it is written, unless they choose a device.
+    setenv("VOCALINE_AUDIO_DEVICE", "virtual", /*overwrite=*/0);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachinePerTest);
     return RUN_ALL_TESTS();
 }

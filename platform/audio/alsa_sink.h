@@ -1,0 +1,16 @@
+// The sound card through ALSA. Built only where the ALSA development files are present; elsewhere
+// AlsaAvailable() answers false and OpenAlsa refuses.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/sink.h"
+
+namespace vl::audio {
+
+// True when built with ALSA and the machine has a sound card.
+bool AlsaAvailable();
+std::unique_ptr<Sink> OpenAlsa(const std::string& pcmName, int sampleRate, std::string* error);
+
+}  // namespace vl::audio

@@ -1,0 +1,59 @@
+#include "platform/audio/devices.h"
+
+#include <cstdlib>
+
+#include "platform/audio/alsa_sink.h"
+#include "platform/audio/null_sink.h"
+#include "platform/audio/virtual_sink.h"
+#include "platform/audio/wav_sink.h"
+#include "platform/win/machine.h"
+
+namespace vl::audio {
+namespace {
+
+// Splits "kind:argument"; the argument may itself hold colons (ALSA names, paths).
+std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos) return {name, {}};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+}  // namespace
+
+std::vector<DeviceInfo> ListDevices() {
+    std::vector<DeviceInfo> devices = {
+        {"virtual", "No sound; plays as fast as audio is written"},
+        {"null", "No sound; plays in real time"},
+        {"wav", "Records into a WAV file"},
+    };
+    if (AlsaAvailable()) devices.push_back({"alsa", "The sound card (ALSA)"});
+    return devices;
+}
+
+std::string DefaultDeviceName() {
+    if (const char* env = std::getenv("VOCALINE_AUDIO_DEVICE"); env && *env) return env;
+    return AlsaAvailable() ? "alsa" : "null";
+}
+
+std::unique_ptr<Sink> OpenDevice(std::string_view name, int sampleRate, std::string* error) {
+    const std::string chosen = name.empty() ? DefaultDeviceName() : std::string(name);
+    const auto [kind, argument] = SplitName(chosen);
+    if (sampleRate <= 0) {
+        if (error) *error = "invalid sample rate";
+        return nullptr;
+    }
+    if (kind == "virtual" && argument.empty()) return std::make_unique<VirtualSink>(sampleRate);
+    if (kind == "null" && argument.empty()) return std::make_unique<NullSink>(sampleRate);
+    if (kind == "wav") {
+        const std::filesystem::path path = argument.empty()
+                                               ? win::Machine::RuntimeFolder() / "speech.wav"
+                                               : std::filesystem::path(argument);
+        return WavSink::Create(path, sampleRate, error);
+    }
+    if (kind == "alsa")
+        return OpenAlsa(argument.empty() ? "default" : std::string(argument), sampleRate, error);
+    if (error) *error = "unknown audio device \"" + chosen + "\"";
+    return nullptr;
+}
+
+}  // namespace vl::audio

@@ -1,0 +1,34 @@
+// Audio devices by name. A device name is one of
+//   "virtual"       nothing heard; plays as fast as audio is written (tests and CI)
+//   "null"          nothing heard; plays in real time on the layer clock
+//   "wav"           records into <machine root>/runtime/speech.wav, as fast as written
+//   "wav:PATH"      records into PATH
+//   "alsa"          the sound card's default output (only where built with ALSA and a card exists)
+//   "alsa:PCM"      the named ALSA output
+// The device in use is VOCALINE_AUDIO_DEVICE when set, else "alsa" where it is available, else
+// "null". The test main sets "virtual" for tests that do not choose.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/sink.h"
+
+namespace vl::audio {
+
+struct DeviceInfo {
+    std::string name;
+    std::string description;
+};
+
+// The devices this machine offers, "virtual", "null" and "wav" always among them.
+std::vector<DeviceInfo> ListDevices();
+std::string DefaultDeviceName();
+// Opens a device at the given sample rate; an empty name opens the default. nullptr with
+// `error` filled for an unknown or unusable device.
+std::unique_ptr<Sink> OpenDevice(std::string_view name, int sampleRate,
+                                 std::string* error = nullptr);
+
+}  // namespace vl::audio

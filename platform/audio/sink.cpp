@@ -1,0 +1,151 @@
+#include "platform/audio/sink.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vl::audio {
+
+SampleCount Sink::Write(std::span<const std::int16_t> samples) {
+    SampleCount start;
+    {
+        std::lock_guard lock(mutex_);
+        start = played_ + queue_.size();
+        queue_.insert(queue_.end(), samples.begin(), samples.end());
+    }
+    Changed();
+    return start;
+}
+
+void Sink::Pause() {
+    std::lock_guard lock(mutex_);
+    paused_ = true;
+    ++pauseCount_;
+}
+
+void Sink::Resume() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!paused_) return;
+        paused_ = false;
+    }
+    Changed();
+}
+
+bool Sink::IsPaused() const {
+    std::lock_guard lock(mutex_);
+    return paused_;
+}
+
+void Sink::Stop() {
+    {
+        std::unique_lock lock(mutex_);
+        queue_.clear();
+        pending_.clear();
+        due_.clear();
+        // A callback already running finishes first, so that nothing of the old audio is
+        // reported after Stop returns. From inside a callback we must not wait for ourselves.
+        playedCv_.wait(lock,
+                       [&] { return !firing_ || firingThread_ == std::this_thread::get_id(); });
+    }
+    Changed();
+}
+
+SampleCount Sink::Played() const {
+    std::lock_guard lock(mutex_);
+    return played_;
+}
+
+SampleCount Sink::End() const {
+    std::lock_guard lock(mutex_);
+    return played_ + queue_.size();
+}
+
+SampleCount Sink::Queued() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+SampleCount Sink::NextNotification() const {
+    std::lock_guard lock(mutex_);
+    return pending_.empty() ? played_ + queue_.size() : pending_.begin()->first;
+}
+
+std::uint64_t Sink::PauseCount() const {
+    std::lock_guard lock(mutex_);
+    return pauseCount_;
+}
+
+void Sink::NotifyAt(SampleCount position, std::function<void()> callback) {
+    {
+        std::unique_lock lock(mutex_);
+        // Every pending notification lies ahead of the clock, so one already reached goes first.
+        if (position <= played_) {
+            due_.push_back(std::move(callback));
+            FireDue(lock);
+            return;
+        }
+        pending_.emplace(position, std::move(callback));
+    }
+    Changed();
+}
+
+bool Sink::WaitPlayed(SampleCount position, win::Deadline deadline) {
+    std::unique_lock lock(mutex_);
+    if (played_ >= position) return true;
+    lock.unlock();
+    // A notification at the position wakes us exactly when a paced device gets there.
+    NotifyAt(position, [this] {
+        std::lock_guard relock(mutex_);
+        playedCv_.notify_all();
+    });
+    lock.lock();
+    return win::WaitUntil(playedCv_, lock, deadline, [&] { return played_ >= position; });
+}
+
+SampleCount Sink::PlayQueued(SampleCount max) {
+    std::unique_lock lock(mutex_);
+    if (paused_) return 0;
+    const SampleCount n = std::min<SampleCount>(max, queue_.size());
+    if (n == 0) return 0;
+    if (n == queue_.size()) {
+        std::vector<std::int16_t> chunk(queue_.begin(), queue_.end());
+        queue_.clear();
+        Output(chunk);
+    } else {
+        std::vector<std::int16_t> chunk(queue_.begin(), queue_.begin() + n);
+        queue_.erase(queue_.begin(), queue_.begin() + n);
+        Output(chunk);
+    }
+    played_ += n;
+    while (!pending_.empty() && pending_.begin()->first <= played_) {
+        due_.push_back(std::move(pending_.begin()->second));
+        pending_.erase(pending_.begin());
+    }
+    playedCv_.notify_all();
+    FireDue(lock);
+    return n;
+}
+
+void Sink::FireDue(std::unique_lock<std::mutex>& lock) {
+    // One thread fires at a time, so callbacks keep their order even when two threads move the
+    // clock; a callback that moves the clock itself leaves the new ones to the loop below.
+    if (firing_) return;
+    firing_ = true;
+    firingThread_ = std::this_thread::get_id();
+    while (!due_.empty()) {
+        auto callback = std::move(due_.front());
+        due_.pop_front();
+        lock.unlock();
+        try {
+            callback();
+        } catch (...) {
+            // A failing listener must not stop the clock for the others.
+        }
+        lock.lock();
+    }
+    firing_ = false;
+    firingThread_ = {};
+    playedCv_.notify_all();
+}
+
+}  // namespace vl::audio

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/audio/devices.h"
+#include "platform/audio/wav_file.h"
+#include "platform/audio/wav_sink.h"
+#include "platform/win/machine.h"
+
+namespace {
+
+using namespace vl::audio;
+
+std::vector<std::int16_t> Ramp(std::size_t n) {
+    std::vector<std::int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<std::int16_t>(i * 37 - 9000);
+    return s;
+}
+
+TEST(Devices, ListsTheAlwaysPresentDevicesAndOpensEachByName) {
+    const auto devices = ListDevices();
+    for (const char* name : {"virtual", "null", "wav"}) {
+        EXPECT_TRUE(std::any_of(devices.begin(), devices.end(), [&](const DeviceInfo& d) {
+            return d.name == name;
+        })) << name;
+        std::string error;
+        auto sink = OpenDevice(name, 22050, &error);
+        ASSERT_NE(sink, nullptr) << name << ": " << error;
+        EXPECT_EQ(sink->DeviceName(), name);
+        EXPECT_EQ(sink->SampleRate(), 22050);
+    }
+}
+
+TEST(Devices, DefaultComesFromTheEnvironmentAndBadNamesAreRefused) {
+    EXPECT_EQ(DefaultDeviceName(), "virtual");  // set by the test main
+    EXPECT_EQ(OpenDevice("", 16000)->DeviceName(), "virtual");
+    setenv("VOCALINE_AUDIO_DEVICE", "null", 1);
+    EXPECT_EQ(OpenDevice("", 16000)->DeviceName(), "null");
+    setenv("VOCALINE_AUDIO_DEVICE", "virtual", 1);
+
+    for (const char* bad : {"speaker", "virtual:x", "null:y", "wav:/no/such/folder/a.wav"}) {
+        std::string error;
+        EXPECT_EQ(OpenDevice(bad, 22050, &error), nullptr) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    std::string error;
+    EXPECT_EQ(OpenDevice("virtual", 0, &error), nullptr);
+}
+
+TEST(Devices, WavDeviceRecordsExactlyWhatPlays) {
+    const auto path = vl::win::Machine::Root() / "out.wav";
+    auto sink = OpenDevice("wav:" + path.string(), 8000);
+    ASSERT_NE(sink, nullptr);
+    const auto audio = Ramp(3000);
+    sink->Write(std::span(audio).first(1000));
+    sink->Pause();
+    sink->Write(std::span(audio).subspan(1000, 500));  // held back, then dropped
+    sink->Stop();
+    sink->Resume();
+    sink->Write(std::span(audio).subspan(1500));
+    EXPECT_EQ(sink->Played(), 2500u);
+
+    // Readable while the device is still open: the header is kept true after every write.
+    auto wav = ReadWav(path);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->sampleRate, 8000);
+    EXPECT_EQ(wav->channels, 1);
+    EXPECT_EQ(wav->bitsPerSample, 16);
+    std::vector<std::int16_t> expected(audio.begin(), audio.begin() + 1000);
+    expected.insert(expected.end(), audio.begin() + 1500, audio.end());
+    EXPECT_EQ(wav->samples, expected);
+}
+
+TEST(Devices, PlainWavDeviceWritesIntoTheMachineRuntimeFolder) {
+    auto sink = OpenDevice("wav", 8000);
+    ASSERT_NE(sink, nullptr);
+    const auto audio = Ramp(10);
+    sink->Write(audio);
+    auto wav = ReadWav(vl::win::Machine::RuntimeFolder() / "speech.wav");
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->samples, audio);
+}
+
+TEST(Devices, ReadWavRefusesFilesThatAreNotWholePcmWav) {
+    const auto dir = vl::win::Machine::Root();
+    const auto write = [&](const char* name, const std::string& bytes) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return dir / name;
+    };
+    EXPECT_FALSE(ReadWav(dir / "missing.wav"));
+    EXPECT_FALSE(ReadWav(write("text.wav", "hello, not a wave file")));
+    // A header that promises more data than the file holds.
+    auto good = WavWriter::Create(dir / "good.wav", 8000);
+    const auto audio = Ramp(100);
+    good->Append(audio);
+    good.reset();
+    std::FILE* f = std::fopen((dir / "good.wav").c_str(), "rb");
+    std::string bytes(244, '\0');
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    EXPECT_TRUE(ReadWav(write("whole.wav", bytes)));
+    EXPECT_FALSE(ReadWav(write("cut.wav", bytes.substr(0, 200))));
+}
+
+}  // namespace
