@@ -24,9 +24,11 @@ void Sink::Pause() {
 
 void Sink::Resume() {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (!paused_) return;
         paused_ = false;
+        MoveDue();
+        FireDue(lock);
     }
     Changed();
 }
@@ -78,8 +80,9 @@ std::uint64_t Sink::PauseCount() const {
 void Sink::NotifyAt(SampleCount position, std::function<void()> callback) {
     {
         std::unique_lock lock(mutex_);
-        // Every pending notification lies ahead of the clock, so one already reached goes first.
-        if (position <= played_) {
+        // Unless paused, every pending notification lies ahead of the clock, so one already
+        // reached goes first.
+        if (position <= played_ && !paused_) {
             due_.push_back(std::move(callback));
             FireDue(lock);
             return;
@@ -117,13 +120,17 @@ SampleCount Sink::PlayQueued(SampleCount max) {
         Output(chunk);
     }
     played_ += n;
+    MoveDue();
+    playedCv_.notify_all();
+    FireDue(lock);
+    return n;
+}
+
+void Sink::MoveDue() {
     while (!pending_.empty() && pending_.begin()->first <= played_) {
         due_.push_back(std::move(pending_.begin()->second));
         pending_.erase(pending_.begin());
     }
-    playedCv_.notify_all();
-    FireDue(lock);
-    return n;
 }
 
 void Sink::FireDue(std::unique_lock<std::mutex>& lock) {

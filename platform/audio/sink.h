@@ -37,7 +37,7 @@ class Sink {
     // Queues samples behind those already queued; never blocks. Answers the position on the
     // played clock at which the first of them will play.
     SampleCount Write(std::span<const std::int16_t> samples);
-    // Pause holds the played clock (queued audio waits); Resume lets it run on.
+    // Pause holds the played clock (queued audio and notifications wait); Resume lets it run on.
     void Pause();
     void Resume();
     bool IsPaused() const;
@@ -48,7 +48,8 @@ class Sink {
     SampleCount Played() const;  // samples played so far
     SampleCount End() const;     // where the next written sample will play: played + queued
 
-    // Calls `callback` once the played clock reaches `position` (at once when it already has).
+    // Calls `callback` once the played clock reaches `position` (at once when it already has,
+    // unless paused: a paused sink tells nothing until it resumes).
     // Callbacks run one at a time, in order of position and then of registration, on the thread
     // that moves the clock; they may call the sink again.
     void NotifyAt(SampleCount position, std::function<void()> callback);
@@ -74,6 +75,7 @@ class Sink {
     virtual void Changed() {}
 
   private:
+    void MoveDue();  // pending notifications the clock has reached become due
     void FireDue(std::unique_lock<std::mutex>& lock);
 
     const int sampleRate_;

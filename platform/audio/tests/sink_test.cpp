@@ -63,12 +63,16 @@ TEST(Sink, NotificationsFireWhenReachedInPositionThenRegistrationOrder) {
 TEST(Sink, PauseHoldsTheClockAndResumeLetsQueuedAudioPlay) {
     for (const auto pace : {VirtualSink::Pace::AsWritten, VirtualSink::Pace::Manual}) {
         VirtualSink sink(1000, pace);
+        bool started = false;
         sink.Pause();
+        sink.NotifyAt(0, [&] { started = true; });  // reached, but a paused sink tells nothing
         sink.Write(Tone(400));
         EXPECT_EQ(sink.Advance(400), 0u);
         EXPECT_EQ(sink.Played(), 0u);
         EXPECT_TRUE(sink.IsPaused());
+        EXPECT_FALSE(started);
         sink.Resume();
+        EXPECT_TRUE(started);
         if (pace == VirtualSink::Pace::Manual) sink.AdvanceAll();
         EXPECT_EQ(sink.Played(), 400u);
     }
