@@ -45,39 +45,26 @@ Segment WordMarks(std::string_view utf8) {
     return s;
 }
 
-// A virtual sink that notes when audio first arrives.
-class FirstWriteSink : public vl::audio::VirtualSink {
+// A sink that notes when audio first arrives: the start of the first-audio time, and on the
+// real-time device the moment its audio began to play, the reference for mark lags.
+template <class Device>
+class NotingFirstAudio : public Device {
   public:
-    using VirtualSink::VirtualSink;
+    using Device::Device;
     std::atomic<bool> written{false};
     Clock::time_point at;
 
   protected:
     void Changed() override {
-        if (!written && End() > 0) {
+        if (!written && this->End() > 0) {
             at = Clock::now();
             written = true;
         }
-        VirtualSink::Changed();
+        Device::Changed();
     }
 };
-
-// A null sink that notes when its audio started to play, the reference for mark lags.
-class TimedNullSink : public vl::audio::NullSink {
-  public:
-    using NullSink::NullSink;
-    std::atomic<bool> started{false};
-    Clock::time_point at;
-
-  protected:
-    void Changed() override {
-        if (!started && End() > 0) {
-            at = Clock::now();
-            started = true;
-        }
-        NullSink::Changed();
-    }
-};
+using FirstWriteSink = NotingFirstAudio<vl::audio::VirtualSink>;
+using TimedNullSink = NotingFirstAudio<vl::audio::NullSink>;
 
 // Lets the worker finish whatever it was stopped in, so the direct calls find the library idle.
 void Settle(Channel& channel) {
