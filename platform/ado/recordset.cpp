@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::u16string_view kSource = u"ADODB.Recordset";
 
-[[noreturn]] void Fail(std::int32_t number) {
+}  // namespace
+
+void RaiseError(std::int32_t number) {
     switch (number) {
         case kErrItemNotFound:
             vb::Raise(number, kSource,
@@ -32,6 +34,12 @@ constexpr std::u16string_view kSource = u"ADODB.Recordset";
                       u"Arguments are of the wrong type, are out of acceptable range, or are in "
                       u"conflict with one another.");
     }
+}
+
+namespace {
+
+[[noreturn]] void Fail(std::int32_t number) {
+    RaiseError(number);
 }
 
 std::u16string_view TrimBlanks(std::u16string_view s) {

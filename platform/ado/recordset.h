@@ -42,6 +42,9 @@ constexpr std::int32_t kErrIllegalOperation = 3219;
 constexpr std::int32_t kErrInvalidArgument = 3001;
 constexpr std::int32_t kErrMultipleStep = -2147217887;
 
+// Raises one of the errors above with the data library's text.
+[[noreturn]] void RaiseError(std::int32_t number);
+
 struct FieldInfo {
     std::u16string name;
     DataType type = DataType::VarChar;
