@@ -1,7 +1,6 @@
 #include "platform/audio/sink.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace vl::audio {
 
@@ -41,6 +40,7 @@ bool Sink::IsPaused() const {
 void Sink::Stop() {
     {
         std::unique_lock lock(mutex_);
+        ++stopCount_;
         queue_.clear();
         pending_.clear();
         due_.clear();
@@ -105,9 +105,21 @@ bool Sink::WaitPlayed(SampleCount position, win::Deadline deadline) {
     return win::WaitUntil(playedCv_, lock, deadline, [&] { return played_ >= position; });
 }
 
-SampleCount Sink::PlayQueued(SampleCount max) {
+std::vector<std::int16_t> Sink::CopyQueued(SampleCount from, SampleCount max) const {
+    std::lock_guard lock(mutex_);
+    if (from >= queue_.size()) return {};
+    const auto n = std::min<SampleCount>(max, queue_.size() - from);
+    return {queue_.begin() + from, queue_.begin() + from + n};
+}
+
+std::uint64_t Sink::StopCount() const {
+    std::lock_guard lock(mutex_);
+    return stopCount_;
+}
+
+SampleCount Sink::PlayQueued(SampleCount max, std::optional<std::uint64_t> stops) {
     std::unique_lock lock(mutex_);
-    if (paused_) return 0;
+    if (paused_ || (stops && *stops != stopCount_)) return 0;
     const SampleCount n = std::min<SampleCount>(max, queue_.size());
     if (n == 0) return 0;
     if (n == queue_.size()) {

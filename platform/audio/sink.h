@@ -14,9 +14,11 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/clock.h"
 
@@ -60,8 +62,13 @@ class Sink {
     explicit Sink(int sampleRate) : sampleRate_(sampleRate) {}
 
     // Plays up to `max` queued samples now: hands them to Output, moves the clock and fires the
-    // notifications that became due. Answers how many were played (none while paused).
-    SampleCount PlayQueued(SampleCount max);
+    // notifications that became due. Answers how many were played (none while paused, and none
+    // when `stops` is given and Stop has been called since StopCount() answered it).
+    SampleCount PlayQueued(SampleCount max, std::optional<std::uint64_t> stops = std::nullopt);
+    // A copy of up to `max` queued samples from `from` on, for devices that buffer audio
+    // themselves and count it played only when the hardware says it was heard.
+    std::vector<std::int16_t> CopyQueued(SampleCount from, SampleCount max) const;
+    std::uint64_t StopCount() const;
     SampleCount Queued() const;
     // The position of the earliest pending notification, or End() when there is none.
     SampleCount NextNotification() const;
@@ -85,6 +92,7 @@ class Sink {
     SampleCount played_ = 0;
     bool paused_ = false;
     std::uint64_t pauseCount_ = 0;
+    std::uint64_t stopCount_ = 0;
     std::multimap<SampleCount, std::function<void()>> pending_;
     std::deque<std::function<void()>> due_;
     bool firing_ = false;
