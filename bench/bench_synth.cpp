@@ -45,8 +45,8 @@ Segment WordMarks(std::string_view utf8) {
     return s;
 }
 
-// A sink that notes when audio first arrives: the start of the first-audio time, and on the
-// real-time device the moment its audio began to play, the reference for mark lags.
+// A sink that notes when audio first arrives unpaused: the end of the first-audio time, and on
+// the real-time device the moment its audio began to play, the reference for mark lags.
 template <class Device>
 class NotingFirstAudio : public Device {
   public:
@@ -56,7 +56,7 @@ class NotingFirstAudio : public Device {
 
   protected:
     void Changed() override {
-        if (!written && this->End() > 0) {
+        if (!written && this->End() > 0 && !this->IsPaused()) {
             at = Clock::now();
             written = true;
         }
@@ -137,12 +137,17 @@ void BM_MarkLagOnRealTimeNullDevice(benchmark::State& state) {
         auto channel = service.OpenChannel(sink);
         std::mutex mutex;
         std::vector<std::pair<Clock::time_point, vl::audio::SampleCount>> arrivals;
+        // All audio is queued before playing starts, so that the reference is not thrown off by
+        // synthesis falling behind on a busy machine: what is measured is the event path alone.
+        channel->Pause();
         channel->Speak({kVoice, "", {WordMarks(kText)}}, {[&](const MarkEvent& e) {
                                                               std::lock_guard lock(mutex);
                                                               arrivals.emplace_back(Clock::now(),
                                                                                     e.position);
                                                           },
                                                           {}});
+        channel->WaitForAudio(std::nullopt);
+        channel->Resume();
         channel->WaitUntilIdle(std::nullopt);
         for (const auto& [when, position] : arrivals) {
             const auto due = sink->at + std::chrono::duration<double>(position / rate);
