@@ -93,16 +93,21 @@ void Sink::NotifyAt(SampleCount position, std::function<void()> callback) {
 }
 
 bool Sink::WaitPlayed(SampleCount position, win::Deadline deadline) {
+    // Reached, and the notifications due by then have run (unless we are one of them).
+    const auto done = [&] {
+        return played_ >= position && due_.empty() &&
+               (!firing_ || firingThread_ == std::this_thread::get_id());
+    };
     std::unique_lock lock(mutex_);
-    if (played_ >= position) return true;
+    if (done()) return true;
     lock.unlock();
-    // A notification at the position wakes us exactly when a paced device gets there.
+    // A notification at the position wakes a paced device exactly when it gets there.
     NotifyAt(position, [this] {
         std::lock_guard relock(mutex_);
         playedCv_.notify_all();
     });
     lock.lock();
-    return win::WaitUntil(playedCv_, lock, deadline, [&] { return played_ >= position; });
+    return win::WaitUntil(playedCv_, lock, deadline, done);
 }
 
 std::vector<std::int16_t> Sink::CopyQueued(SampleCount from, SampleCount max) const {

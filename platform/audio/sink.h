@@ -55,7 +55,8 @@ class Sink {
     // Callbacks run one at a time, in order of position and then of registration, on the thread
     // that moves the clock; they may call the sink again.
     void NotifyAt(SampleCount position, std::function<void()> callback);
-    // Waits until the played clock reaches `position`; false when the deadline passed first.
+    // Waits until the played clock reaches `position` and the notifications due by then have
+    // run; false when the deadline passed first.
     bool WaitPlayed(SampleCount position, win::Deadline deadline);
 
   protected:
