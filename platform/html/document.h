@@ -1,0 +1,64 @@
+// A parsed page and its selection.
+//
+// Document::Parse builds the page's tree and text stream once; every object handed out from it
+// (elements, ranges, collections, the selection) shares them and keeps them alive. The model
+// runs on one thread, as the browser's document objects are bound to their thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/html/element.h"
+
+namespace vl::html {
+
+class Selection;
+class SelectionRange;
+
+// A scrollIntoView request, kept until the page has a layout to scroll.
+struct ScrollRequest {
+    long start = 0, end = 0;  // the range's positions in the text stream
+    bool alignToTop = true;
+};
+
+class Document {
+public:
+    // The page's bytes as UTF-8 (Windows-1252 when they are not valid UTF-8) and its address.
+    static std::shared_ptr<Document> Parse(std::string_view html, std::u16string url = u"");
+    explicit Document(std::shared_ptr<detail::Tree> tree);
+
+    std::optional<std::u16string> url() const;
+    std::optional<std::u16string> title() const;  // the TITLE element's text, "" without one
+    std::shared_ptr<Element> body() const;        // BODY (or FRAMESET); null without one
+    std::shared_ptr<Element> documentElement() const;
+    std::shared_ptr<ElementCollection> all() const;
+    std::shared_ptr<Selection> selection() const;
+
+    std::vector<ScrollRequest> scrollRequests() const;
+    bool sameAs(const Document& other) const { return tree_ == other.tree_; }
+    const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
+
+private:
+    std::shared_ptr<detail::Tree> tree_;
+    detail::LiveObject live_;
+};
+
+// The document's selection: "None" (a caret), "Text" (a text range) or "Control" (a selected
+// image or form control, whose range is a ControlRange and no text range).
+class Selection {
+public:
+    explicit Selection(std::shared_ptr<detail::Tree> tree);
+
+    std::optional<std::u16string> type() const;
+    std::shared_ptr<SelectionRange> createRange() const;
+    bool empty();  // back to a caret at the selection's start
+
+private:
+    std::shared_ptr<detail::Tree> tree_;
+    detail::LiveObject live_;
+};
+
+}  // namespace vl::html

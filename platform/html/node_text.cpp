@@ -1,0 +1,66 @@
+#include "platform/html/node_text.h"
+
+#include "platform/base/text.h"
+
+namespace vl::html::detail {
+namespace {
+
+template <class F>
+void ForEachText(const Tree& tree, NodeId top, F&& f) {
+    std::vector<NodeId> stack{top};
+    while (!stack.empty()) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const Node& n = tree.node(id);
+        if (n.kind == NodeKind::Text) f(n.text);
+        if (n.kind != NodeKind::Element) continue;
+        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+}  // namespace
+
+std::u16string ElementText(const Tree& tree, NodeId element) {
+    const Node& n = tree.node(element);
+    if (n.rendered) return tree.stream().text(n.cellBegin, n.cellEnd);
+    return CollapsedText(tree, element);
+}
+
+std::u16string CollapsedText(const Tree& tree, NodeId node) {
+    std::u16string out;
+    bool space = false;
+    ForEachText(tree, node, [&](const std::u16string& text) {
+        for (char16_t c : text) {
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+                space = !out.empty();
+                continue;
+            }
+            if (space) out.push_back(u' ');
+            space = false;
+            out.push_back(c);
+        }
+    });
+    return out;
+}
+
+std::u16string RawText(const Tree& tree, NodeId node) {
+    std::u16string out;
+    ForEachText(tree, node, [&](const std::u16string& text) { out += text; });
+    return out;
+}
+
+const std::u16string& InputType(const Tree& tree, NodeId input) {
+    static const std::u16string kText = u"text";
+    static const std::u16string kKnown[] = {
+        u"button", u"checkbox", u"color",  u"date",     u"datetime-local", u"email", u"file",
+        u"hidden", u"image",    u"month",  u"number",   u"password",       u"radio", u"range",
+        u"reset",  u"search",   u"submit", u"tel",      u"text",           u"time",  u"url",
+        u"week"};
+    const auto* type = tree.attribute(input, u"type");
+    if (!type) return kText;
+    for (const auto& known : kKnown)
+        if (text::EqualsNoCase(known, *type)) return known;
+    return kText;
+}
+
+}  // namespace vl::html::detail

@@ -1,0 +1,166 @@
+#include "platform/html/stream_builder.h"
+
+#include <algorithm>
+
+namespace vl::html::detail {
+namespace {
+
+bool IsCollapsible(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == U'\f';
+}
+
+}  // namespace
+
+void StreamBuilder::Build() {
+    const NodeId root = tree_.root();
+    if (root != kNoNode && Visit(root)) {
+        struct Frame {
+            NodeId id;
+            std::size_t next;
+        };
+        std::vector<Frame> stack{{root, 0}};
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const auto& children = tree_.node(f.id).children;
+            if (f.next < children.size()) {
+                const NodeId child = children[f.next++];
+                if (Visit(child)) stack.push_back({child, 0});
+            } else {
+                Exit(f.id);
+                stack.pop_back();
+            }
+        }
+    }
+    SetCellRanges();
+    s_.computeUnits();
+}
+
+bool StreamBuilder::Visit(NodeId id) {
+    Node& node = tree_.node(id);
+    if (node.kind == NodeKind::Text) {
+        Text(id);
+        return false;
+    }
+    if (node.kind == NodeKind::Comment) {
+        s_.tags.push_back({id, TagKind::Whole});
+        return false;
+    }
+    switch (node.flow) {
+        case Flow::Hidden:
+            s_.tags.push_back({id, TagKind::Whole});
+            return false;
+        case Flow::Object:
+        case Flow::LineBreak: {
+            const auto kind = node.flow == Flow::Object ? CellKind::Object : CellKind::LineBreak;
+            Content({0, id, 0, kind}, /*ownTag=*/true);
+            node.rendered = true;
+            node.cellEnd = s_.size();
+            node.cellBegin = node.cellEnd - 1;
+            node.openTag = s_.cells.back().tagPos;
+            return false;
+        }
+        case Flow::Block:
+        case Flow::Preformatted:
+            Boundary();
+            if (node.flow == Flow::Preformatted) ++preDepth_;
+            break;
+        case Flow::Inline:
+            break;
+    }
+    node.rendered = true;
+    node.openTag = std::uint32_t(s_.tags.size());
+    s_.tags.push_back({id, TagKind::Open});
+    return true;
+}
+
+void StreamBuilder::Exit(NodeId id) {
+    Node& node = tree_.node(id);
+    node.closeTag = std::uint32_t(s_.tags.size());
+    s_.tags.push_back({id, TagKind::Close});
+    if (node.flow == Flow::Block || node.flow == Flow::Preformatted) Boundary();
+    if (node.flow == Flow::Preformatted) --preDepth_;
+}
+
+void StreamBuilder::Text(NodeId textNode) {
+    const NodeId element = tree_.node(textNode).parent;
+    const std::u16string& text = tree_.node(textNode).text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (preDepth_ > 0) {
+            if (c == U'\r' || c == U'\n') {
+                if (c == U'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+                Content({0, element, 0, CellKind::PreBreak}, false);
+            } else {
+                const bool blank = c == U' ' || c == U'\t' || c == U'\u00A0';
+                Content({c, element, 0, blank ? CellKind::Blank : CellKind::Char}, false);
+            }
+        } else if (IsCollapsible(c)) {
+            if (!lineStart_ && !pendingSpace_) {
+                pendingSpace_ = true;
+                spaceNode_ = element;
+                spaceTagPos_ = std::uint32_t(s_.tags.size());
+            }
+        } else {
+            Content({c, element, 0, c == U'\u00A0' ? CellKind::Blank : CellKind::Char}, false);
+        }
+    }
+}
+
+void StreamBuilder::Content(Cell cell, bool ownTag) {
+    const bool isBreak = cell.kind == CellKind::LineBreak || cell.kind == CellKind::PreBreak;
+    if (pendingBreak_) {
+        PlaceBlockBreak();
+    } else if (pendingSpace_ && !isBreak) {
+        s_.cells.push_back({U' ', spaceNode_, spaceTagPos_, CellKind::Blank});
+    }
+    pendingBreak_ = pendingSpace_ = false;
+    cell.tagPos = std::uint32_t(s_.tags.size());
+    s_.cells.push_back(cell);
+    if (ownTag) s_.tags.push_back({cell.node, TagKind::Whole});
+    afterContentTag_ = std::uint32_t(s_.tags.size());
+    lineStart_ = isBreak;
+}
+
+void StreamBuilder::Boundary() {
+    pendingSpace_ = false;
+    lineStart_ = true;
+    if (!s_.cells.empty() && !s_.isBreak(s_.size() - 1)) pendingBreak_ = true;
+}
+
+// The break goes where the markup between the two blocks is shallowest (after the end tags of
+// the block before, before the start tags of the block after), so it belongs to neither.
+void StreamBuilder::PlaceBlockBreak() {
+    std::uint32_t best = afterContentTag_;
+    int depth = 0, bestDepth = 0;
+    for (std::uint32_t t = afterContentTag_; t < s_.tags.size(); ++t) {
+        const auto kind = s_.tags[t].kind;
+        depth += kind == TagKind::Open ? 1 : kind == TagKind::Close ? -1 : 0;
+        if (depth < bestDepth) {
+            bestDepth = depth;
+            best = t + 1;
+        }
+    }
+    s_.cells.push_back({0, 0, best, CellKind::BlockBreak});
+}
+
+// An element's part of the stream is the cells that lie between its start and end tags.
+void StreamBuilder::SetCellRanges() {
+    const auto firstAfter = [&](std::uint32_t tag) {
+        return std::uint32_t(std::partition_point(s_.cells.begin(), s_.cells.end(),
+                                                  [&](const Cell& c) { return c.tagPos <= tag; }) -
+                             s_.cells.begin());
+    };
+    for (NodeId id : tree_.elements()) {
+        Node& node = tree_.node(id);
+        if (!node.rendered || node.flow == Flow::Object || node.flow == Flow::LineBreak) continue;
+        node.cellBegin = firstAfter(node.openTag);
+        node.cellEnd = firstAfter(node.closeTag);
+    }
+}
+
+}  // namespace vl::html::detail

@@ -1,0 +1,102 @@
+// Helpers for the document model's tests: small pages, ranges over their text, unit walks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/html/collection.h"
+#include "platform/html/document.h"
+#include "platform/html/element_kinds.h"
+#include "platform/html/text_range.h"
+
+namespace vl::html::testing {
+
+// UTF-8 for readable expectations; "<failed>" for a failed call.
+inline std::string U8(const std::optional<std::u16string>& s) {
+    return s ? text::ToUtf8(*s) : "<failed>";
+}
+inline std::u16string U16(std::string_view s) { return text::FromUtf8(s); }
+
+struct Page {
+    explicit Page(std::string_view html) : doc(Document::Parse(html, u"http://example.test/page")) {}
+
+    std::shared_ptr<TextRange> all() const { return doc->body()->asBody()->createTextRange(); }
+
+    // A range over the n-th (0-based) occurrence of `what` in the body's text.
+    std::shared_ptr<TextRange> find(std::string_view what, int occurrence = 0) const {
+        const auto positions = charPositions();
+        const auto text = U16(U8(all()->text()));
+        const auto needle = U16(what);
+        std::size_t at = text.find(needle);
+        for (int i = 0; i < occurrence && at != std::u16string::npos; ++i) at = text.find(needle, at + 1);
+        EXPECT_NE(at, std::u16string::npos) << what;
+        if (at == std::u16string::npos) return all();
+        return range(positions.at(at), positions.at(at + needle.size()));
+    }
+
+    // A range between two stream positions.
+    std::shared_ptr<TextRange> range(long start, long end) const {
+        auto r = all();
+        r->collapse(true);
+        r->moveEnd(u"character", end);
+        r->moveStart(u"character", start);
+        return r;
+    }
+
+    // The element with the given id attribute.
+    std::shared_ptr<Element> byId(std::string_view id) const {
+        auto all = doc->all();
+        for (long i = 0; i < *all->length(); ++i) {
+            auto e = all->item(i);
+            auto v = e->getAttribute(u"id");
+            if (v && std::holds_alternative<std::u16string>(*v) && std::get<std::u16string>(*v) == U16(id))
+                return e;
+        }
+        ADD_FAILURE() << "no element " << id;
+        return nullptr;
+    }
+
+    // Stream position of each UTF-16 offset of the body's text (breaks read as two characters).
+    std::vector<long> charPositions() const {
+        std::vector<long> at;
+        const long n = all()->span().end;
+        for (long p = 0; p < n; ++p) {
+            const auto cell = range(p, p + 1)->text()->size();
+            for (std::size_t k = 0; k < cell; ++k) at.push_back(p);
+        }
+        at.push_back(n);
+        return at;
+    }
+
+    // The texts of the units from the start forward (moveEnd, then collapse to the end).
+    std::vector<std::string> forward(const char16_t* unit) const {
+        std::vector<std::string> out;
+        auto r = all();
+        r->collapse(true);
+        while (r->moveEnd(unit, 1) == 1) {
+            out.push_back(U8(r->text()));
+            r->collapse(false);
+        }
+        return out;
+    }
+
+    // The same walk from the end backward, given back in document order.
+    std::vector<std::string> backward(const char16_t* unit) const {
+        std::vector<std::string> out;
+        auto r = all();
+        r->collapse(false);
+        while (r->moveStart(unit, -1) == -1) {
+            out.insert(out.begin(), U8(r->text()));
+            r->collapse(true);
+        }
+        return out;
+    }
+
+    std::shared_ptr<Document> doc;
+};
+
+}  // namespace vl::html::testing

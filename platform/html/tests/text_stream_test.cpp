@@ -1,0 +1,106 @@
+// The text stream: what a page reads as, and that every element's part of it is its innerText.
+#include <gtest/gtest.h>
+
+#include "platform/html/tests/page.h"
+
+namespace vl::html::testing {
+namespace {
+
+struct StreamCase {
+    const char* rule;
+    const char* html;
+    const char* text;
+    long positions;  // -1: not checked
+};
+
+const StreamCase kStreamCases[] = {
+    {"white space collapses across inline elements", "<p>Hello   <b>big</b>\n world.</p>",
+     "Hello big world.", -1},
+    {"blanks at block edges are dropped", "  <p>  lead and trail  </p>  ", "lead and trail", -1},
+    {"a block boundary reads as CR LF", "<p>one</p><p>two</p>", "one\r\ntwo", 7},
+    {"nested boundaries give one break", "<div><p>a</p></div><div><p>b</p></div>", "a\r\nb", 3},
+    {"empty blocks add nothing", "<p>a</p><p></p><p> </p><p>b</p>", "a\r\nb", 3},
+    {"list items and table cells are blocks",
+     "<ul><li>one</li><li>two</li></ul><table><tr><td>c1</td><td>c2</td></tr></table>",
+     "one\r\ntwo\r\nc1\r\nc2", -1},
+    {"each BR is a break", "a<br>b<br><br>c", "a\r\nb\r\n\r\nc", 6},
+    {"a BR ending a block takes the block's break", "<p>a<br></p><p>b</p>", "a\r\nb", 3},
+    {"blanks before a BR and after it are dropped", "a <br> b", "a\r\nb", 3},
+    {"PRE keeps its blanks and line breaks", "<pre>x  y\n\n  z</pre>", "x  y\r\n\r\n  z", 9},
+    {"images and form controls take one position and read as nothing",
+     "a<img src=i.png>b <input type=text> c <select><option>o</option></select>d", "ab  c d",
+     10},
+    {"hidden inputs take no position", "a<input type=hidden value=h>b", "ab", 2},
+    {"no-break spaces are kept and read as blanks", "<p>a&nbsp;&nbsp;b&nbsp;</p>", "a  b ", 5},
+    {"head, scripts, styles and comments are not read",
+     "<head><title>T</title><style>p{}</style></head><body>x<script>var a;</script> y<!-- c "
+     "--></body>",
+     "x y", 3},
+    {"entities are decoded", "<p>a &amp; b &lt;c&gt;</p>", "a & b <c>", -1},
+    {"characters beyond the basic plane are one position", "<p>a\xF0\x9F\x98\x80z</p>",
+     "a\xF0\x9F\x98\x80z", 3},
+};
+
+TEST(TextStream, ReadsAsTheFixturesSay) {
+    for (const auto& c : kStreamCases) {
+        Page page(c.html);
+        EXPECT_EQ(U8(page.all()->text()), c.text) << c.rule;
+        EXPECT_EQ(U8(page.doc->body()->innerText()), c.text) << c.rule;
+        if (c.positions >= 0) EXPECT_EQ(page.all()->span().end, c.positions) << c.rule;
+    }
+}
+
+TEST(TextStream, AnElementsRangeReadsItsInnerText) {
+    for (const auto& c : kStreamCases) {
+        Page page(c.html);
+        auto all = page.doc->all();
+        for (long i = 0; i < *all->length(); ++i) {
+            auto element = all->item(i);
+            auto range = page.all();
+            if (!range->moveToElementText(*element)) continue;
+            EXPECT_EQ(U8(range->text()), U8(element->innerText()))
+                << c.rule << ": " << U8(element->tagName());
+        }
+    }
+}
+
+TEST(TextStream, ElementsThatAreNotShownHaveNoRangeButKeepTheirText) {
+    Page page(
+        "<head><title> The  title </title><script>var x = 1;</script></head>"
+        "<body><p id=p>text</p><select><option id=o> first  option </option></select>"
+        "<input type=hidden id=h></body>");
+    for (const char* id : {"o", "h"}) EXPECT_FALSE(page.all()->moveToElementText(*page.byId(id))) << id;
+    auto head = page.doc->documentElement()->children()->item(0);
+    EXPECT_EQ(U8(head->tagName()), "HEAD");
+    EXPECT_FALSE(page.all()->moveToElementText(*head));
+    EXPECT_EQ(U8(page.byId("o")->innerText()), "first option");
+    EXPECT_EQ(U8(page.doc->title()), "The title");
+    auto range = page.all();
+    ASSERT_TRUE(range->moveToElementText(*page.byId("p")));
+    EXPECT_EQ(U8(range->text()), "text");
+}
+
+TEST(TextStream, BlockBreaksBelongToNeitherBlock) {
+    Page page("<div id=d><p id=a>one</p><p id=b>two</p></div>");
+    EXPECT_EQ(U8(page.byId("a")->innerText()), "one");
+    EXPECT_EQ(U8(page.byId("b")->innerText()), "two");
+    EXPECT_EQ(U8(page.byId("d")->innerText()), "one\r\ntwo");
+}
+
+TEST(TextStream, InvalidUtf8IsReadAsWindows1252) {
+    Page page("<p>caf\xE9 \x93quoted\x94</p>");
+    EXPECT_EQ(U8(page.all()->text()), "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D");
+}
+
+TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {
+    std::string html;
+    for (int i = 0; i < 100000; ++i) html += "<span>";
+    html += "deep";
+    Page page(html);
+    EXPECT_EQ(U8(page.all()->text()), "deep");
+    EXPECT_EQ(U8(page.all()->parentElement()->tagName()), "SPAN");
+    EXPECT_EQ(page.doc->body()->outerHTML()->size(), 100000 * 13 + 4 + 13);
+}
+
+}  // namespace
+}  // namespace vl::html::testing

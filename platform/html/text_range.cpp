@@ -1,0 +1,340 @@
+#include "platform/html/text_range.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/base/text.h"
+#include "platform/html/markup.h"
+#include "platform/html/tree.h"
+
+namespace vl::html {
+namespace {
+
+using detail::Faulted;
+using detail::Gap;
+using detail::NodeId;
+using detail::Unit;
+
+std::optional<Unit> ParseUnit(std::u16string_view name) {
+    if (text::EqualsNoCase(name, u"character")) return Unit::Character;
+    if (text::EqualsNoCase(name, u"word")) return Unit::Word;
+    if (text::EqualsNoCase(name, u"sentence")) return Unit::Sentence;
+    return std::nullopt;
+}
+
+// Which end point of this range and of the other range a "XToY" name means.
+struct EndPoints {
+    bool mineIsStart, theirsIsStart;
+};
+
+std::optional<EndPoints> ParseHow(std::u16string_view how) {
+    if (text::EqualsNoCase(how, u"StartToStart")) return EndPoints{true, true};
+    if (text::EqualsNoCase(how, u"StartToEnd")) return EndPoints{true, false};
+    if (text::EqualsNoCase(how, u"EndToStart")) return EndPoints{false, true};
+    if (text::EqualsNoCase(how, u"EndToEnd")) return EndPoints{false, false};
+    return std::nullopt;
+}
+
+enum class Command { BackColor, ForeColor };
+
+std::optional<Command> ParseCommand(std::u16string_view command) {
+    if (text::EqualsNoCase(command, u"BackColor")) return Command::BackColor;
+    if (text::EqualsNoCase(command, u"ForeColor")) return Command::ForeColor;
+    return std::nullopt;
+}
+
+// The innermost element open at a point of the merged sequence of tags and cells.
+NodeId ContainerAt(const detail::Tree& tree, Gap g) {
+    const auto& s = tree.stream();
+    for (;;) {
+        if (g.cell > 0 && s.cells[g.cell - 1].tagPos == g.tag) {  // a cell comes last
+            const auto& cell = s.cells[g.cell - 1];
+            switch (cell.kind) {
+                case detail::CellKind::BlockBreak:
+                    g = {cell.tagPos, g.cell - 1};
+                    continue;
+                case detail::CellKind::Object:
+                case detail::CellKind::LineBreak:
+                    return tree.parentOf(cell.node);
+                default:
+                    return cell.node;
+            }
+        }
+        if (g.tag == 0) return tree.root();
+        const auto& tag = s.tags[g.tag - 1];
+        return tag.kind == detail::TagKind::Open ? tag.node : tree.parentOf(tag.node);
+    }
+}
+
+NodeId RangeParent(const detail::Tree& tree, std::uint32_t start, std::uint32_t end) {
+    const auto& s = tree.stream();
+    if (s.size() == 0) return tree.body() != detail::kNoNode ? tree.body() : tree.root();
+    if (start == end)
+        return ContainerAt(tree, start < s.size() ? s.beginOf(start) : s.endOf(s.size() - 1));
+    return tree.commonAncestor(ContainerAt(tree, s.beginOf(start)),
+                               ContainerAt(tree, s.endOf(end - 1)));
+}
+
+std::u16string ToText(long n) {
+    const auto digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::optional<std::uint32_t> ParseNumber(std::u16string_view digits) {
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    std::uint32_t n = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        n = n * 10 + std::uint32_t(c - u'0');
+    }
+    return n;
+}
+
+constexpr std::u16string_view kBookmarkPrefix = u"VLBM:";
+
+}  // namespace
+
+std::shared_ptr<TextRange> SelectionRange::asTextRange() {
+    if (Faulted(Op::SelectionRangeAsTextRange)) return nullptr;
+    return std::dynamic_pointer_cast<TextRange>(shared_from_this());
+}
+
+std::shared_ptr<ControlRange> SelectionRange::asControlRange() {
+    if (Faulted(Op::SelectionRangeAsControlRange)) return nullptr;
+    return std::dynamic_pointer_cast<ControlRange>(shared_from_this());
+}
+
+TextRange::TextRange(std::shared_ptr<detail::Tree> tree, std::uint32_t start, std::uint32_t end)
+    : tree_(std::move(tree)), start_(start), end_(end) {}
+
+std::optional<std::u16string> TextRange::htmlText() const {
+    if (Faulted(Op::RangeHtmlText)) return std::nullopt;
+    return detail::RangeHtml(*tree_, start_, end_);
+}
+
+std::optional<std::u16string> TextRange::text() const {
+    if (Faulted(Op::RangeText)) return std::nullopt;
+    return tree_->stream().text(start_, end_);
+}
+
+std::shared_ptr<Element> TextRange::parentElement() const {
+    if (Faulted(Op::RangeParentElement)) return nullptr;
+    const NodeId parent = RangeParent(*tree_, start_, end_);
+    if (parent == detail::kNoNode) return nullptr;
+    return std::make_shared<Element>(tree_, parent);
+}
+
+std::shared_ptr<TextRange> TextRange::duplicate() const {
+    if (Faulted(Op::RangeDuplicate)) return nullptr;
+    return std::make_shared<TextRange>(tree_, start_, end_);
+}
+
+std::optional<bool> TextRange::inRange(const TextRange& other) const {
+    if (Faulted(Op::RangeInRange) || other.tree_ != tree_) return std::nullopt;
+    return other.start_ >= start_ && other.end_ <= end_;
+}
+
+bool TextRange::collapse(bool toStart) {
+    if (Faulted(Op::RangeCollapse)) return false;
+    if (toStart)
+        end_ = start_;
+    else
+        start_ = end_;
+    return true;
+}
+
+std::optional<bool> TextRange::expand(std::u16string_view unitName) {
+    if (Faulted(Op::RangeExpand)) return std::nullopt;
+    const auto unit = ParseUnit(unitName);
+    if (!unit) return std::nullopt;
+    const auto& s = tree_->stream();
+    if (s.size() == 0) return false;
+    std::uint32_t start = start_, end = end_;
+    if (start_ == end_ && start_ == s.size()) {  // at the very end: the last unit
+        start = s.prevBoundary(*unit, start_);
+    } else if (start_ == end_) {  // the unit that starts at or contains the point
+        if (!s.isBoundary(*unit, start_)) start = s.prevBoundary(*unit, start_);
+        end = s.nextBoundary(*unit, start_);
+    } else {
+        if (!s.isBoundary(*unit, start_)) start = s.prevBoundary(*unit, start_);
+        if (!s.isBoundary(*unit, end_)) end = s.nextBoundary(*unit, end_);
+    }
+    const bool changed = start != start_ || end != end_;
+    start_ = start;
+    end_ = end;
+    return changed;
+}
+
+std::optional<long> TextRange::moveEndPoint(bool start, std::u16string_view unitName, long count) {
+    const auto unit = ParseUnit(unitName);
+    if (!unit) return std::nullopt;
+    const auto& s = tree_->stream();
+    std::uint32_t p = start ? start_ : end_;
+    long moved = 0;
+    if (*unit == Unit::Character) {
+        const long target = std::clamp(long(p) + count, 0L, long(s.size()));
+        moved = target - long(p);
+        p = std::uint32_t(target);
+    } else if (count > 0) {
+        for (; moved < count && p < s.size(); ++moved) p = s.nextBoundary(*unit, p);
+    } else {
+        for (; moved > count && p > 0; --moved) p = s.prevBoundary(*unit, p);
+    }
+    if (start) {
+        start_ = p;
+        end_ = std::max(end_, start_);
+    } else {
+        end_ = p;
+        start_ = std::min(start_, end_);
+    }
+    return moved;
+}
+
+std::optional<long> TextRange::move(std::u16string_view unit, long count) {
+    if (Faulted(Op::RangeMove) || !ParseUnit(unit)) return std::nullopt;
+    end_ = start_;
+    const auto moved = moveEndPoint(true, unit, count);
+    end_ = start_;
+    return moved;
+}
+
+std::optional<long> TextRange::moveStart(std::u16string_view unit, long count) {
+    if (Faulted(Op::RangeMoveStart)) return std::nullopt;
+    return moveEndPoint(true, unit, count);
+}
+
+std::optional<long> TextRange::moveEnd(std::u16string_view unit, long count) {
+    if (Faulted(Op::RangeMoveEnd)) return std::nullopt;
+    return moveEndPoint(false, unit, count);
+}
+
+bool TextRange::select() {
+    if (Faulted(Op::RangeSelect)) return false;
+    auto& selection = tree_->selection;
+    selection.kind = start_ == end_ ? detail::SelectionKind::None : detail::SelectionKind::Text;
+    selection.start = start_;
+    selection.end = end_;
+    selection.control = detail::kNoNode;
+    return true;
+}
+
+bool TextRange::moveToElementText(const Element& element) {
+    if (Faulted(Op::RangeMoveToElementText) || element.tree() != tree_) return false;
+    const auto& node = tree_->node(element.node());
+    if (!node.rendered) return false;
+    start_ = node.cellBegin;
+    end_ = node.cellEnd;
+    return true;
+}
+
+bool TextRange::setEndPoint(std::u16string_view how, const TextRange& other) {
+    if (Faulted(Op::RangeSetEndPoint) || other.tree_ != tree_) return false;
+    const auto points = ParseHow(how);
+    if (!points) return false;
+    const auto value = points->theirsIsStart ? other.start_ : other.end_;
+    if (points->mineIsStart) {
+        start_ = value;
+        end_ = std::max(end_, start_);
+    } else {
+        end_ = value;
+        start_ = std::min(start_, end_);
+    }
+    return true;
+}
+
+std::optional<int> TextRange::compareEndPoints(std::u16string_view how,
+                                               const TextRange& other) const {
+    if (Faulted(Op::RangeCompareEndPoints) || other.tree_ != tree_) return std::nullopt;
+    const auto points = ParseHow(how);
+    if (!points) return std::nullopt;
+    const auto mine = points->mineIsStart ? start_ : end_;
+    const auto theirs = points->theirsIsStart ? other.start_ : other.end_;
+    return mine < theirs ? -1 : mine > theirs ? 1 : 0;
+}
+
+std::optional<std::u16string> TextRange::getBookmark() const {
+    if (Faulted(Op::RangeGetBookmark)) return std::nullopt;
+    return std::u16string(kBookmarkPrefix) + ToText(start_) + u":" + ToText(end_);
+}
+
+std::optional<bool> TextRange::moveToBookmark(std::u16string_view bookmark) {
+    if (Faulted(Op::RangeMoveToBookmark)) return std::nullopt;
+    if (bookmark.substr(0, kBookmarkPrefix.size()) != kBookmarkPrefix) return false;
+    bookmark.remove_prefix(kBookmarkPrefix.size());
+    const auto colon = bookmark.find(u':');
+    if (colon == std::u16string_view::npos) return false;
+    const auto start = ParseNumber(bookmark.substr(0, colon));
+    const auto end = ParseNumber(bookmark.substr(colon + 1));
+    if (!start || !end || *start > *end || *end > tree_->stream().size()) return false;
+    start_ = *start;
+    end_ = *end;
+    return true;
+}
+
+std::optional<bool> TextRange::execCommand(std::u16string_view commandName, bool /*showUI*/,
+                                           std::u16string_view value) {
+    if (Faulted(Op::RangeExecCommand)) return std::nullopt;
+    const auto command = ParseCommand(commandName);
+    if (!command) return std::nullopt;
+    auto& f = tree_->formatting;
+    auto it = std::find(f.palette.begin(), f.palette.end(), value);
+    if (it == f.palette.end()) {
+        if (f.palette.size() > 0xFFFF) return std::nullopt;  // no room for another colour
+        it = f.palette.insert(f.palette.end(), std::u16string(value));
+    }
+    const auto index = std::uint16_t(it - f.palette.begin());
+    auto& colours = *command == Command::BackColor ? f.back : f.fore;
+    colours.resize(tree_->stream().size());
+    std::fill(colours.begin() + start_, colours.begin() + end_, index);
+    return true;
+}
+
+std::optional<std::u16string> TextRange::queryCommandValue(std::u16string_view commandName) const {
+    if (Faulted(Op::RangeQueryCommandValue)) return std::nullopt;
+    const auto command = ParseCommand(commandName);
+    if (!command) return std::nullopt;
+    const auto& f = tree_->formatting;
+    const auto& colours = *command == Command::BackColor ? f.back : f.fore;
+    if (start_ == end_ || colours.empty()) return u"";
+    const auto first = colours[start_];
+    const bool uniform = std::all_of(colours.begin() + start_, colours.begin() + end_,
+                                     [&](std::uint16_t c) { return c == first; });
+    return uniform ? f.palette[first] : u"";
+}
+
+bool TextRange::scrollIntoView(bool alignToTop) {
+    if (Faulted(Op::RangeScrollIntoView)) return false;
+    tree_->scrolls.push_back({start_, end_, alignToTop});
+    return true;
+}
+
+ControlRange::ControlRange(std::shared_ptr<detail::Tree> tree, std::vector<std::uint32_t> nodes)
+    : tree_(std::move(tree)), nodes_(std::move(nodes)) {}
+
+bool ControlRange::add(const Element& element) {
+    if (Faulted(Op::ControlRangeAdd) || element.tree() != tree_) return false;
+    const auto& node = tree_->node(element.node());
+    if (!node.rendered || node.flow != detail::Flow::Object) return false;  // controls only
+    nodes_.push_back(element.node());
+    return true;
+}
+
+std::optional<long> ControlRange::length() const {
+    if (Faulted(Op::ControlRangeLength)) return std::nullopt;
+    return long(nodes_.size());
+}
+
+std::shared_ptr<Element> ControlRange::item(long index) const {
+    if (Faulted(Op::ControlRangeItem)) return nullptr;
+    if (index < 0 || std::size_t(index) >= nodes_.size()) return nullptr;
+    return std::make_shared<Element>(tree_, nodes_[std::size_t(index)]);
+}
+
+bool ControlRange::select() {
+    if (Faulted(Op::ControlRangeSelect) || nodes_.empty()) return false;
+    const auto& node = tree_->node(nodes_.front());
+    tree_->selection = {detail::SelectionKind::Control, node.cellBegin, node.cellEnd, nodes_.front()};
+    return true;
+}
+
+}  // namespace vl::html

@@ -1,0 +1,164 @@
+#include "platform/html/text_stream.h"
+
+namespace vl::html::detail {
+namespace {
+
+constexpr std::uint8_t kWordBit = 1;
+constexpr std::uint8_t kSentenceBit = 2;
+
+// Letters and digits of any script; the punctuation and symbol blocks are not.
+bool IsAlnum(char32_t c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
+    if (c >= 0x2000 && c < 0x2070) return false;  // general punctuation
+    if (c >= 0x2190 && c < 0x2C00) return false;  // arrows, mathematical and technical symbols
+    if (c >= 0x3000 && c < 0x3040) return false;  // CJK punctuation
+    return true;
+}
+
+bool IsApostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
+bool IsHyphen(char32_t c) { return c == U'-' || c == U'\u2010' || c == U'\u2011'; }
+bool IsTerminator(char32_t c) { return c == U'.' || c == U'!' || c == U'?'; }
+bool IsCloser(char32_t c) {
+    switch (c) {
+        case U'"': case U'\'': case U')': case U']': case U'}':
+        case U'\u2019': case U'\u201D': case U'\u00BB': case U'\u203A':
+            return true;
+        default:
+            return false;
+    }
+}
+
+void AppendCodePoint(char32_t c, std::u16string& out) {
+    if (c < 0x10000) {
+        out.push_back(char16_t(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(char16_t(0xD800 + (c >> 10)));
+        out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+}  // namespace
+
+bool TextStream::isBreak(std::uint32_t c) const {
+    const auto k = cells[c].kind;
+    return k == CellKind::BlockBreak || k == CellKind::LineBreak || k == CellKind::PreBreak;
+}
+
+// Word units: a run of characters with the blanks after it; a break or an object is a unit of
+// its own (with the blanks after it). Inside a run, an apostrophe between letters starts a new
+// unit ("can" + "'t") and a hyphen between letters ends one ("well-" + "known").
+// Sentence units: everything up to a terminator (". ! ?", then any closing quotes or
+// brackets) that is followed by blanks, or up to a break, together with those blanks or breaks.
+void TextStream::computeUnits() {
+    const std::uint32_t n = size();
+    boundaries_.assign(n + 1, 0);
+    boundaries_[0] = boundaries_[n] = kWordBit | kSentenceBit;
+    const auto isChar = [&](std::uint32_t c) { return cells[c].kind == CellKind::Char; };
+
+    bool contentSeen = false, terminated = false, breakInRun = false;
+    for (std::uint32_t p = 0; p < n; ++p) {
+        const Cell& b = cells[p];
+        const bool bTrailing = b.kind == CellKind::Blank || isBreak(p);
+        if (p > 0) {
+            const Cell& a = cells[p - 1];
+            bool word = false;
+            if (b.kind == CellKind::Blank) {
+                word = false;
+            } else if (a.kind == CellKind::Blank || isBreak(p - 1) || isBreak(p) ||
+                       a.kind == CellKind::Object || b.kind == CellKind::Object) {
+                word = true;
+            } else if (IsApostrophe(b.ch) && IsAlnum(a.ch) && p + 1 < n && isChar(p + 1) &&
+                       IsAlnum(cells[p + 1].ch)) {
+                word = true;
+            } else if (IsHyphen(a.ch) && p >= 2 && isChar(p - 2) && IsAlnum(cells[p - 2].ch) &&
+                       IsAlnum(b.ch)) {
+                word = true;
+            }
+            const bool aTrailing = a.kind == CellKind::Blank || isBreak(p - 1);
+            const bool sentence =
+                !bTrailing && aTrailing && contentSeen && (breakInRun || terminated);
+            boundaries_[p] = (word ? kWordBit : 0) | (sentence ? kSentenceBit : 0);
+        }
+        if (bTrailing) {
+            breakInRun = breakInRun || isBreak(p);
+        } else {
+            breakInRun = false;
+            contentSeen = true;
+            if (b.kind == CellKind::Object)
+                terminated = false;
+            else if (IsTerminator(b.ch))
+                terminated = true;
+            else if (!IsCloser(b.ch))
+                terminated = false;
+        }
+    }
+}
+
+bool TextStream::isBoundary(Unit unit, std::uint32_t p) const {
+    if (unit == Unit::Character) return true;
+    return boundaries_[p] & (unit == Unit::Word ? kWordBit : kSentenceBit);
+}
+
+std::uint32_t TextStream::nextBoundary(Unit unit, std::uint32_t p) const {
+    do ++p;
+    while (!isBoundary(unit, p));
+    return p;
+}
+
+std::uint32_t TextStream::prevBoundary(Unit unit, std::uint32_t p) const {
+    do --p;
+    while (!isBoundary(unit, p));
+    return p;
+}
+
+void TextStream::appendText(std::uint32_t c, std::u16string& out) const {
+    const Cell& cell = cells[c];
+    switch (cell.kind) {
+        case CellKind::Char:
+            AppendCodePoint(cell.ch, out);
+            break;
+        case CellKind::Blank:
+            out.push_back(cell.ch == U'\u00A0' ? u' ' : char16_t(cell.ch));
+            break;
+        case CellKind::BlockBreak:
+        case CellKind::LineBreak:
+        case CellKind::PreBreak:
+            out += u"\r\n";
+            break;
+        case CellKind::Object:
+            break;
+    }
+}
+
+std::u16string TextStream::text(std::uint32_t begin, std::uint32_t end) const {
+    std::u16string out;
+    out.reserve(end - begin);
+    for (std::uint32_t c = begin; c < end; ++c) appendText(c, out);
+    return out;
+}
+
+Gap TextStream::ownBegin(std::uint32_t c) const { return {cells[c].tagPos, c}; }
+
+Gap TextStream::ownEnd(std::uint32_t c) const {
+    const auto k = cells[c].kind;
+    const bool ownTag = k == CellKind::Object || k == CellKind::LineBreak;
+    return {cells[c].tagPos + (ownTag ? 1u : 0u), c + 1};
+}
+
+Gap TextStream::beginOf(std::uint32_t c) const {
+    if (cells[c].kind == CellKind::BlockBreak && c > 0 &&
+        cells[c - 1].kind != CellKind::BlockBreak)
+        return ownEnd(c - 1);
+    return ownBegin(c);
+}
+
+Gap TextStream::endOf(std::uint32_t c) const {
+    if (cells[c].kind == CellKind::BlockBreak && c + 1 < size() &&
+        cells[c + 1].kind != CellKind::BlockBreak)
+        return ownBegin(c + 1);
+    return ownEnd(c);
+}
+
+}  // namespace vl::html::detail

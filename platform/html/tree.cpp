@@ -1,0 +1,204 @@
+#include "platform/html/tree.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+
+#include "platform/base/text.h"
+#include "platform/html/stream_builder.h"
+
+namespace vl::html::detail {
+namespace {
+
+// Only the shape of the sequences; the converter replaces what is malformed beyond that.
+bool IsValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t extra = c < 0x80               ? 0
+                                  : (c & 0xE0) == 0xC0 ? 1
+                                  : (c & 0xF0) == 0xE0 ? 2
+                                  : (c & 0xF8) == 0xF0 ? 3
+                                                       : 4;
+        if (extra == 4 || s.size() - i <= extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::u16string UpperAscii(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (char c : s) out.push_back(char16_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    return out;
+}
+
+bool OneOf(std::u16string_view tag, std::initializer_list<std::u16string_view> tags) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+Flow FlowOf(const Node& e) {
+    const std::u16string_view t = e.tag;
+    if (OneOf(t, {u"HEAD", u"SCRIPT", u"STYLE", u"TITLE", u"TEMPLATE", u"NOSCRIPT", u"NOFRAMES",
+                  u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK",
+                  u"DATALIST"}))
+        return Flow::Hidden;
+    if (t == u"INPUT") {
+        for (const auto& a : e.attributes)
+            if (text::EqualsNoCase(a.name, u"type") && text::EqualsNoCase(a.value, u"hidden"))
+                return Flow::Hidden;
+        return Flow::Object;
+    }
+    if (OneOf(t, {u"IMG", u"SELECT", u"TEXTAREA", u"IFRAME", u"FRAME", u"OBJECT", u"EMBED",
+                  u"APPLET", u"CANVAS", u"VIDEO", u"AUDIO"}))
+        return Flow::Object;
+    if (t == u"BR") return Flow::LineBreak;
+    if (OneOf(t, {u"PRE", u"LISTING", u"XMP", u"PLAINTEXT"})) return Flow::Preformatted;
+    if (OneOf(t, {u"ADDRESS", u"ARTICLE", u"ASIDE", u"BLOCKQUOTE", u"BODY", u"CAPTION",
+                  u"CENTER", u"DD", u"DETAILS", u"DIALOG", u"DIR", u"DIV", u"DL", u"DT",
+                  u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER", u"FORM", u"FRAMESET", u"H1",
+                  u"H2", u"H3", u"H4", u"H5", u"H6", u"HEADER", u"HGROUP", u"HR", u"HTML",
+                  u"LEGEND", u"LI", u"MAIN", u"MENU", u"NAV", u"OL", u"P", u"SECTION",
+                  u"SUMMARY", u"TABLE", u"TBODY", u"THEAD", u"TFOOT", u"TR", u"TD", u"TH",
+                  u"UL"}))
+        return Flow::Block;
+    return Flow::Inline;
+}
+
+}  // namespace
+
+// Turns gumbo's tree into ours, in document order, without recursion (pages can nest deeply).
+class TreeBuilder {
+public:
+    explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+
+    void Convert(const GumboNode* root) {
+        struct Pending {
+            const GumboNode* node;
+            NodeId parent;
+        };
+        std::vector<Pending> stack{{root, kNoNode}};
+        while (!stack.empty()) {
+            const auto [g, parent] = stack.back();
+            stack.pop_back();
+            const NodeId id = Add(*g, parent);
+            if (id == kNoNode || tree_.nodes_[id].kind != NodeKind::Element) continue;
+            const GumboVector& children = g->v.element.children;
+            for (unsigned i = children.length; i-- > 0;)
+                stack.push_back({static_cast<const GumboNode*>(children.data[i]), id});
+        }
+        if (tree_.nodes_.empty()) return;
+        tree_.root_ = 0;
+        for (NodeId child : tree_.nodes_[0].children) {
+            const auto& tag = tree_.nodes_[child].tag;
+            if (tag == u"BODY" || tag == u"FRAMESET") {
+                tree_.body_ = child;
+                break;
+            }
+        }
+        for (NodeId e : tree_.elements_)
+            if (tree_.nodes_[e].tag == u"TITLE") {
+                tree_.title_ = e;
+                break;
+            }
+    }
+
+private:
+    NodeId Add(const GumboNode& g, NodeId parent) {
+        Node node;
+        switch (g.type) {
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE:
+                node.kind = NodeKind::Element;
+                node.tag = TagName(g.v.element);
+                for (unsigned i = 0; i < g.v.element.attributes.length; ++i) {
+                    const auto* a = static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
+                    node.attributes.push_back({text::FromUtf8(a->name), text::FromUtf8(a->value)});
+                }
+                node.flow = FlowOf(node);
+                node.sourceIndex = std::uint32_t(tree_.elements_.size());
+                break;
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_CDATA:
+            case GUMBO_NODE_WHITESPACE:
+                node.kind = NodeKind::Text;
+                node.text = text::FromUtf8(g.v.text.text);
+                break;
+            case GUMBO_NODE_COMMENT:
+                node.kind = NodeKind::Comment;
+                node.text = text::FromUtf8(g.v.text.text);
+                break;
+            default:
+                return kNoNode;
+        }
+        node.parent = parent;
+        if (parent != kNoNode) node.depth = tree_.nodes_[parent].depth + 1;
+        const NodeId id = NodeId(tree_.nodes_.size());
+        if (node.kind == NodeKind::Element) tree_.elements_.push_back(id);
+        tree_.nodes_.push_back(std::move(node));
+        if (parent != kNoNode) tree_.nodes_[parent].children.push_back(id);
+        return id;
+    }
+
+    static std::u16string TagName(const GumboElement& e) {
+        if (e.tag != GUMBO_TAG_UNKNOWN) return UpperAscii(gumbo_normalized_tagname(e.tag));
+        GumboStringPiece piece = e.original_tag;
+        gumbo_tag_from_original_text(&piece);
+        if (piece.length == 0) return u"UNKNOWN";
+        return UpperAscii(std::string_view(piece.data, piece.length));
+    }
+
+    Tree& tree_;
+};
+
+std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::string utf8 = IsValidUtf8(bytes) ? std::string(bytes) : text::AnsiToUtf8(bytes);
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;  // we never look at parse errors; recording them costs memory
+    GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    auto tree = std::make_shared<Tree>();
+    tree->url_ = std::move(url);
+    TreeBuilder(*tree).Convert(output->root);
+    gumbo_destroy_output(&options, output);
+    StreamBuilder(*tree).Build();
+    return tree;
+}
+
+NodeId Tree::commonAncestor(NodeId a, NodeId b) const {
+    while (nodes_[a].depth > nodes_[b].depth) a = nodes_[a].parent;
+    while (nodes_[b].depth > nodes_[a].depth) b = nodes_[b].parent;
+    while (a != b) {
+        a = nodes_[a].parent;
+        b = nodes_[b].parent;
+    }
+    return a;
+}
+
+bool Tree::contains(NodeId ancestor, NodeId id) const {
+    while (id != kNoNode && nodes_[id].depth > nodes_[ancestor].depth) id = nodes_[id].parent;
+    return id == ancestor;
+}
+
+const std::u16string* Tree::attribute(NodeId id, std::u16string_view name) const {
+    for (const auto& a : nodes_[id].attributes)
+        if (text::EqualsNoCase(a.name, name)) return &a.value;
+    return nullptr;
+}
+
+void Tree::setAttribute(NodeId id, std::u16string_view name, std::u16string value) {
+    for (auto& a : nodes_[id].attributes)
+        if (text::EqualsNoCase(a.name, name)) {
+            a.value = std::move(value);
+            return;
+        }
+    nodes_[id].attributes.push_back({text::Lower(name), std::move(value)});
+}
+
+void Tree::removeAttribute(NodeId id, std::u16string_view name) {
+    auto& attrs = nodes_[id].attributes;
+    std::erase_if(attrs, [&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
+}
+
+}  // namespace vl::html::detail

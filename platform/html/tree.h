@@ -1,0 +1,112 @@
+// The parsed page: our own node tree (built from gumbo's), its text stream and the state that
+// the page's users change (selection, character formatting, scroll requests). Internal to the
+// module; the public objects are views onto one shared Tree.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/html/text_stream.h"
+
+namespace vl::html::detail {
+
+using NodeId = std::uint32_t;
+constexpr NodeId kNoNode = std::numeric_limits<NodeId>::max();
+
+enum class NodeKind : std::uint8_t { Element, Text, Comment };
+
+// How an element takes part in the text stream.
+enum class Flow : std::uint8_t {
+    Inline,        // its text flows with the text around it
+    Block,         // a block boundary before and after it
+    Preformatted,  // a block whose blanks and line breaks are kept
+    LineBreak,     // BR: one break position
+    Object,        // image, form control, frame: one position, its content not shown
+    Hidden,        // not shown at all (head, script, style, hidden input, area ...)
+};
+
+struct Attribute {
+    std::u16string name;  // as parsed (lower case for HTML elements)
+    std::u16string value;
+};
+
+struct Node {
+    NodeKind kind = NodeKind::Element;
+    Flow flow = Flow::Inline;
+    NodeId parent = kNoNode;
+    std::uint32_t depth = 0;
+    std::u16string tag;   // elements: upper case
+    std::u16string text;  // text and comment nodes
+    std::vector<Attribute> attributes;
+    std::vector<NodeId> children;
+    std::uint32_t sourceIndex = 0;  // elements: index in document order
+    // Elements whose content is in the text stream: their part of it, [cellBegin, cellEnd).
+    bool rendered = false;
+    std::uint32_t cellBegin = 0;
+    std::uint32_t cellEnd = 0;
+    std::uint32_t openTag = 0;   // index of its Open (or Whole) tag in the stream's tag list
+    std::uint32_t closeTag = 0;  // index of its Close tag
+};
+
+enum class SelectionKind { None, Text, Control };
+
+struct SelectionState {
+    SelectionKind kind = SelectionKind::None;
+    std::uint32_t start = 0, end = 0;
+    NodeId control = kNoNode;
+};
+
+struct ScrollRequest {
+    std::uint32_t start = 0, end = 0;
+    bool alignToTop = true;
+};
+
+// Back and fore colours set by editing commands, per stream position; index 0 is "none".
+struct Formatting {
+    std::vector<std::u16string> palette{u""};
+    std::vector<std::uint16_t> back, fore;  // empty until the first command
+};
+
+class Tree {
+public:
+    // Bytes are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
+    static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url);
+
+    const Node& node(NodeId id) const { return nodes_[id]; }
+    Node& node(NodeId id) { return nodes_[id]; }
+    NodeId root() const { return root_; }
+    NodeId body() const { return body_; }
+    NodeId title() const { return title_; }
+    // Elements in document order (the document's `all`).
+    const std::vector<NodeId>& elements() const { return elements_; }
+    const std::u16string& url() const { return url_; }
+    const TextStream& stream() const { return stream_; }
+
+    NodeId parentOf(NodeId id) const { return nodes_[id].parent; }
+    NodeId commonAncestor(NodeId a, NodeId b) const;
+    bool contains(NodeId ancestor, NodeId id) const;  // id is ancestor or below it
+
+    // The value of an attribute (names compared without case), or nullptr.
+    const std::u16string* attribute(NodeId id, std::u16string_view name) const;
+    void setAttribute(NodeId id, std::u16string_view name, std::u16string value);
+    void removeAttribute(NodeId id, std::u16string_view name);
+
+    SelectionState selection;
+    Formatting formatting;
+    std::vector<ScrollRequest> scrolls;
+
+private:
+    friend class TreeBuilder;
+    friend class StreamBuilder;
+    std::vector<Node> nodes_;
+    std::vector<NodeId> elements_;
+    NodeId root_ = kNoNode, body_ = kNoNode, title_ = kNoNode;
+    std::u16string url_;
+    TextStream stream_;
+};
+
+}  // namespace vl::html::detail
