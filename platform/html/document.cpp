@@ -48,7 +48,8 @@ std::shared_ptr<Selection> Document::selection() const {
 
 std::vector<ScrollRequest> Document::scrollRequests() const {
     std::vector<ScrollRequest> out;
-    for (const auto& s : tree_->scrolls) out.push_back({long(s.start), long(s.end), s.alignToTop});
+    for (const auto& s : tree_->scrolls)
+        out.push_back({long(s.start), long(s.end), s.alignToTop});
     return out;
 }
 
@@ -57,9 +58,12 @@ Selection::Selection(std::shared_ptr<detail::Tree> tree) : tree_(std::move(tree)
 std::optional<std::u16string> Selection::type() const {
     if (Faulted(Op::SelectionType)) return std::nullopt;
     switch (tree_->selection.kind) {
-        case detail::SelectionKind::Text: return u"Text";
-        case detail::SelectionKind::Control: return u"Control";
-        default: return u"None";
+        case detail::SelectionKind::Text:
+            return u"Text";
+        case detail::SelectionKind::Control:
+            return u"Control";
+        default:
+            return u"None";
     }
 }
 

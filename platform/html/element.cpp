@@ -19,16 +19,18 @@ using detail::Faulted;
 // Attributes that the platform reads as numbers when they hold an integer.
 bool IsNumericAttribute(std::u16string_view name) {
     static constexpr std::u16string_view kNames[] = {
-        u"tabindex", u"width",  u"height", u"size",        u"maxlength",   u"colspan", u"rowspan",
-        u"border",   u"hspace", u"vspace", u"cols",        u"rows",        u"span",    u"start",
-        u"cellpadding", u"cellspacing"};
+        u"tabindex", u"width",  u"height",      u"size",       u"maxlength", u"colspan",
+        u"rowspan",  u"border", u"hspace",      u"vspace",     u"cols",      u"rows",
+        u"span",     u"start",  u"cellpadding", u"cellspacing"};
     return std::any_of(std::begin(kNames), std::end(kNames),
                        [&](std::u16string_view n) { return text::EqualsNoCase(n, name); });
 }
 
 std::optional<long> AsInteger(std::u16string_view v) {
-    while (!v.empty() && v.front() == u' ') v.remove_prefix(1);
-    while (!v.empty() && v.back() == u' ') v.remove_suffix(1);
+    while (!v.empty() && v.front() == u' ')
+        v.remove_prefix(1);
+    while (!v.empty() && v.back() == u' ')
+        v.remove_suffix(1);
     bool negative = false;
     if (!v.empty() && (v.front() == u'-' || v.front() == u'+')) {
         negative = v.front() == u'-';
@@ -54,7 +56,9 @@ bool TypeIn(const detail::Tree& tree, std::uint32_t node,
 Element::Element(std::shared_ptr<detail::Tree> tree, std::uint32_t node)
     : tree_(std::move(tree)), node_(node) {}
 
-const std::u16string& Element::tag() const { return tree_->node(node_).tag; }
+const std::u16string& Element::tag() const {
+    return tree_->node(node_).tag;
+}
 
 std::u16string Element::attributeText(std::u16string_view name) const {
     const auto* value = tree_->attribute(node_, name);
@@ -157,8 +161,9 @@ std::shared_ptr<InputElement> Element::asInput() const {
 }
 
 std::shared_ptr<InputElement> Element::asInputButton() const {
-    return as<InputElement>(Op::ElementAsInputButton,
-                            tag() == u"INPUT" && TypeIn(*tree_, node_, {u"button", u"submit", u"reset"}));
+    return as<InputElement>(
+        Op::ElementAsInputButton,
+        tag() == u"INPUT" && TypeIn(*tree_, node_, {u"button", u"submit", u"reset"}));
 }
 
 std::shared_ptr<InputElement> Element::asInputText() const {

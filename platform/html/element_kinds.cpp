@@ -26,7 +26,8 @@ long SelectedIndexOf(const detail::Tree& tree, std::uint32_t select) {
     for (std::size_t i = 0; i < options.size(); ++i)
         if (tree.attribute(options[i], u"selected")) return long(i);
     const auto* size = tree.attribute(select, u"size");
-    const bool dropDown = !tree.attribute(select, u"multiple") && (!size || *size == u"1" || *size == u"0");
+    const bool dropDown =
+        !tree.attribute(select, u"multiple") && (!size || *size == u"1" || *size == u"0");
     return dropDown && !options.empty() ? 0 : -1;
 }
 

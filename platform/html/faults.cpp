@@ -61,17 +61,26 @@ void Faults::Arm(Op op, long k, FaultMode mode) {
     plan.armed = k > 0;
 }
 
-void Faults::Disarm() { ThePlan().armed = false; }
-
-void Faults::ResetCounts() {
-    for (auto& c : ThePlan().calls) c = 0;
+void Faults::Disarm() {
+    ThePlan().armed = false;
 }
 
-long Faults::Calls(Op op) { return ThePlan().calls[std::size_t(op)]; }
+void Faults::ResetCounts() {
+    for (auto& c : ThePlan().calls)
+        c = 0;
+}
 
-bool Faults::Fired() { return ThePlan().fired; }
+long Faults::Calls(Op op) {
+    return ThePlan().calls[std::size_t(op)];
+}
 
-long LiveObjects() { return gLive; }
+bool Faults::Fired() {
+    return ThePlan().fired;
+}
+
+long LiveObjects() {
+    return gLive;
+}
 
 namespace detail {
 
@@ -89,9 +98,15 @@ bool Faulted(Op op) {
     return true;
 }
 
-LiveObject::LiveObject() { ++gLive; }
-LiveObject::LiveObject(const LiveObject&) { ++gLive; }
-LiveObject::~LiveObject() { --gLive; }
+LiveObject::LiveObject() {
+    ++gLive;
+}
+LiveObject::LiveObject(const LiveObject&) {
+    ++gLive;
+}
+LiveObject::~LiveObject() {
+    --gLive;
+}
 
 }  // namespace detail
 }  // namespace vl::html

@@ -19,97 +19,97 @@
 namespace vl::html {
 
 // Every operation, by the name of the member it stands for.
-#define VL_HTML_OPERATIONS(X)                                                          \
-    X(DocumentUrl, "Document.URL")                                                     \
-    X(DocumentTitle, "Document.title")                                                 \
-    X(DocumentBody, "Document.body")                                                   \
-    X(DocumentElement, "Document.documentElement")                                    \
-    X(DocumentAll, "Document.all")                                                     \
-    X(DocumentSelection, "Document.selection")                                         \
-    X(ElementTagName, "Element.tagName")                                               \
-    X(ElementTitle, "Element.title")                                                   \
-    X(ElementGetAttribute, "Element.getAttribute")                                     \
-    X(ElementParent, "Element.parentElement")                                          \
-    X(ElementChildren, "Element.children")                                             \
-    X(ElementAll, "Element.all")                                                       \
-    X(ElementSourceIndex, "Element.sourceIndex")                                       \
-    X(ElementInnerText, "Element.innerText")                                           \
-    X(ElementOuterText, "Element.outerText")                                           \
-    X(ElementInnerHtml, "Element.innerHTML")                                           \
-    X(ElementOuterHtml, "Element.outerHTML")                                           \
-    X(ElementStyle, "Element.style")                                                   \
-    X(ElementDocument, "Element.document")                                             \
-    X(ElementAsBody, "Element.asBody")                                                 \
-    X(ElementAsInput, "Element.asInput")                                               \
-    X(ElementAsInputButton, "Element.asInputButton")                                   \
-    X(ElementAsInputText, "Element.asInputText")                                       \
-    X(ElementAsInputImage, "Element.asInputImage")                                     \
-    X(ElementAsTextArea, "Element.asTextArea")                                         \
-    X(ElementAsSelect, "Element.asSelect")                                             \
-    X(ElementAsOption, "Element.asOption")                                             \
-    X(ElementAsImage, "Element.asImage")                                               \
-    X(ElementAsArea, "Element.asArea")                                                 \
-    X(ElementAsMap, "Element.asMap")                                                   \
-    X(ElementAsFont, "Element.asFont")                                                 \
-    X(ElementAsFrame, "Element.asFrame")                                               \
-    X(CollectionLength, "ElementCollection.length")                                    \
-    X(CollectionItem, "ElementCollection.item")                                        \
-    X(CollectionTags, "ElementCollection.tags")                                        \
-    X(StyleBackgroundColor, "Style.backgroundColor")                                   \
-    X(StyleColor, "Style.color")                                                       \
-    X(StyleFontSize, "Style.fontSize")                                                 \
-    X(StyleSetBackgroundColor, "Style.setBackgroundColor")                             \
-    X(StyleSetColor, "Style.setColor")                                                 \
-    X(StyleSetFontSize, "Style.setFontSize")                                           \
-    X(BodyCreateTextRange, "BodyElement.createTextRange")                              \
-    X(BodyCreateControlRange, "BodyElement.createControlRange")                        \
-    X(InputType, "InputElement.type")                                                  \
-    X(InputValue, "InputElement.value")                                                \
-    X(InputAlt, "InputElement.alt")                                                    \
-    X(TextAreaValue, "TextAreaElement.value")                                          \
-    X(SelectSelectedIndex, "SelectElement.selectedIndex")                              \
-    X(SelectLength, "SelectElement.length")                                            \
-    X(SelectItem, "SelectElement.item")                                                \
-    X(OptionText, "OptionElement.text")                                                \
-    X(OptionValue, "OptionElement.value")                                              \
-    X(OptionSelected, "OptionElement.selected")                                        \
-    X(ImageAlt, "ImageElement.alt")                                                    \
-    X(ImageSrc, "ImageElement.src")                                                    \
-    X(AreaAlt, "AreaElement.alt")                                                      \
-    X(AreaHref, "AreaElement.href")                                                    \
-    X(MapName, "MapElement.name")                                                      \
-    X(MapAreas, "MapElement.areas")                                                    \
-    X(FontColor, "FontElement.color")                                                  \
-    X(FontSetColor, "FontElement.setColor")                                            \
-    X(FrameSrc, "FrameElement.src")                                                    \
-    X(FrameName, "FrameElement.name")                                                  \
-    X(SelectionType, "Selection.type")                                                 \
-    X(SelectionCreateRange, "Selection.createRange")                                   \
-    X(SelectionEmpty, "Selection.empty")                                               \
-    X(SelectionRangeAsTextRange, "SelectionRange.asTextRange")                         \
-    X(SelectionRangeAsControlRange, "SelectionRange.asControlRange")                   \
-    X(RangeHtmlText, "TextRange.htmlText")                                             \
-    X(RangeText, "TextRange.text")                                                     \
-    X(RangeParentElement, "TextRange.parentElement")                                   \
-    X(RangeDuplicate, "TextRange.duplicate")                                           \
-    X(RangeInRange, "TextRange.inRange")                                               \
-    X(RangeCollapse, "TextRange.collapse")                                             \
-    X(RangeExpand, "TextRange.expand")                                                 \
-    X(RangeMove, "TextRange.move")                                                     \
-    X(RangeMoveStart, "TextRange.moveStart")                                           \
-    X(RangeMoveEnd, "TextRange.moveEnd")                                               \
-    X(RangeSelect, "TextRange.select")                                                 \
-    X(RangeMoveToElementText, "TextRange.moveToElementText")                           \
-    X(RangeSetEndPoint, "TextRange.setEndPoint")                                       \
-    X(RangeCompareEndPoints, "TextRange.compareEndPoints")                             \
-    X(RangeGetBookmark, "TextRange.getBookmark")                                       \
-    X(RangeMoveToBookmark, "TextRange.moveToBookmark")                                 \
-    X(RangeExecCommand, "TextRange.execCommand")                                       \
-    X(RangeQueryCommandValue, "TextRange.queryCommandValue")                           \
-    X(RangeScrollIntoView, "TextRange.scrollIntoView")                                 \
-    X(ControlRangeAdd, "ControlRange.add")                                             \
-    X(ControlRangeLength, "ControlRange.length")                                       \
-    X(ControlRangeItem, "ControlRange.item")                                           \
+#define VL_HTML_OPERATIONS(X)                                        \
+    X(DocumentUrl, "Document.URL")                                   \
+    X(DocumentTitle, "Document.title")                               \
+    X(DocumentBody, "Document.body")                                 \
+    X(DocumentElement, "Document.documentElement")                   \
+    X(DocumentAll, "Document.all")                                   \
+    X(DocumentSelection, "Document.selection")                       \
+    X(ElementTagName, "Element.tagName")                             \
+    X(ElementTitle, "Element.title")                                 \
+    X(ElementGetAttribute, "Element.getAttribute")                   \
+    X(ElementParent, "Element.parentElement")                        \
+    X(ElementChildren, "Element.children")                           \
+    X(ElementAll, "Element.all")                                     \
+    X(ElementSourceIndex, "Element.sourceIndex")                     \
+    X(ElementInnerText, "Element.innerText")                         \
+    X(ElementOuterText, "Element.outerText")                         \
+    X(ElementInnerHtml, "Element.innerHTML")                         \
+    X(ElementOuterHtml, "Element.outerHTML")                         \
+    X(ElementStyle, "Element.style")                                 \
+    X(ElementDocument, "Element.document")                           \
+    X(ElementAsBody, "Element.asBody")                               \
+    X(ElementAsInput, "Element.asInput")                             \
+    X(ElementAsInputButton, "Element.asInputButton")                 \
+    X(ElementAsInputText, "Element.asInputText")                     \
+    X(ElementAsInputImage, "Element.asInputImage")                   \
+    X(ElementAsTextArea, "Element.asTextArea")                       \
+    X(ElementAsSelect, "Element.asSelect")                           \
+    X(ElementAsOption, "Element.asOption")                           \
+    X(ElementAsImage, "Element.asImage")                             \
+    X(ElementAsArea, "Element.asArea")                               \
+    X(ElementAsMap, "Element.asMap")                                 \
+    X(ElementAsFont, "Element.asFont")                               \
+    X(ElementAsFrame, "Element.asFrame")                             \
+    X(CollectionLength, "ElementCollection.length")                  \
+    X(CollectionItem, "ElementCollection.item")                      \
+    X(CollectionTags, "ElementCollection.tags")                      \
+    X(StyleBackgroundColor, "Style.backgroundColor")                 \
+    X(StyleColor, "Style.color")                                     \
+    X(StyleFontSize, "Style.fontSize")                               \
+    X(StyleSetBackgroundColor, "Style.setBackgroundColor")           \
+    X(StyleSetColor, "Style.setColor")                               \
+    X(StyleSetFontSize, "Style.setFontSize")                         \
+    X(BodyCreateTextRange, "BodyElement.createTextRange")            \
+    X(BodyCreateControlRange, "BodyElement.createControlRange")      \
+    X(InputType, "InputElement.type")                                \
+    X(InputValue, "InputElement.value")                              \
+    X(InputAlt, "InputElement.alt")                                  \
+    X(TextAreaValue, "TextAreaElement.value")                        \
+    X(SelectSelectedIndex, "SelectElement.selectedIndex")            \
+    X(SelectLength, "SelectElement.length")                          \
+    X(SelectItem, "SelectElement.item")                              \
+    X(OptionText, "OptionElement.text")                              \
+    X(OptionValue, "OptionElement.value")                            \
+    X(OptionSelected, "OptionElement.selected")                      \
+    X(ImageAlt, "ImageElement.alt")                                  \
+    X(ImageSrc, "ImageElement.src")                                  \
+    X(AreaAlt, "AreaElement.alt")                                    \
+    X(AreaHref, "AreaElement.href")                                  \
+    X(MapName, "MapElement.name")                                    \
+    X(MapAreas, "MapElement.areas")                                  \
+    X(FontColor, "FontElement.color")                                \
+    X(FontSetColor, "FontElement.setColor")                          \
+    X(FrameSrc, "FrameElement.src")                                  \
+    X(FrameName, "FrameElement.name")                                \
+    X(SelectionType, "Selection.type")                               \
+    X(SelectionCreateRange, "Selection.createRange")                 \
+    X(SelectionEmpty, "Selection.empty")                             \
+    X(SelectionRangeAsTextRange, "SelectionRange.asTextRange")       \
+    X(SelectionRangeAsControlRange, "SelectionRange.asControlRange") \
+    X(RangeHtmlText, "TextRange.htmlText")                           \
+    X(RangeText, "TextRange.text")                                   \
+    X(RangeParentElement, "TextRange.parentElement")                 \
+    X(RangeDuplicate, "TextRange.duplicate")                         \
+    X(RangeInRange, "TextRange.inRange")                             \
+    X(RangeCollapse, "TextRange.collapse")                           \
+    X(RangeExpand, "TextRange.expand")                               \
+    X(RangeMove, "TextRange.move")                                   \
+    X(RangeMoveStart, "TextRange.moveStart")                         \
+    X(RangeMoveEnd, "TextRange.moveEnd")                             \
+    X(RangeSelect, "TextRange.select")                               \
+    X(RangeMoveToElementText, "TextRange.moveToElementText")         \
+    X(RangeSetEndPoint, "TextRange.setEndPoint")                     \
+    X(RangeCompareEndPoints, "TextRange.compareEndPoints")           \
+    X(RangeGetBookmark, "TextRange.getBookmark")                     \
+    X(RangeMoveToBookmark, "TextRange.moveToBookmark")               \
+    X(RangeExecCommand, "TextRange.execCommand")                     \
+    X(RangeQueryCommandValue, "TextRange.queryCommandValue")         \
+    X(RangeScrollIntoView, "TextRange.scrollIntoView")               \
+    X(ControlRangeAdd, "ControlRange.add")                           \
+    X(ControlRangeLength, "ControlRange.length")                     \
+    X(ControlRangeItem, "ControlRange.item")                         \
     X(ControlRangeSelect, "ControlRange.select")
 
 enum class Op : int {
@@ -124,12 +124,12 @@ std::optional<Op> OpFromName(std::string_view name);
 
 // What a call wrapper raises when an operation fails (only fault injection throws it).
 class Error : public std::runtime_error {
-public:
+  public:
     Error(Op op, HRESULT code);
     Op operation() const { return op_; }
     HRESULT code() const { return code_; }
 
-private:
+  private:
     Op op_;
     HRESULT code_;
 };
@@ -139,7 +139,7 @@ enum class FaultMode { Fail, Throw };
 // Process-wide fault plan. Counting starts at Arm (or ResetCounts): the k-th call (1-based) of
 // `op`, or of all operations together for Op::Any, fails once in the given mode.
 class Faults {
-public:
+  public:
     static void Arm(Op op, long k, FaultMode mode);
     static void Disarm();
     static void ResetCounts();
@@ -150,7 +150,7 @@ public:
 
 // Arms a fault for the lifetime of the object.
 class ScopedFault {
-public:
+  public:
     ScopedFault(Op op, long k, FaultMode mode) { Faults::Arm(op, k, mode); }
     ~ScopedFault() { Faults::Disarm(); }
     ScopedFault(const ScopedFault&) = delete;
@@ -168,7 +168,7 @@ bool Faulted(Op op);
 
 // A member of every object the model hands out; copies count too.
 class LiveObject {
-public:
+  public:
     LiveObject();
     LiveObject(const LiveObject&);
     LiveObject& operator=(const LiveObject&) = default;

@@ -25,12 +25,23 @@ bool HoldsRawText(const Node& e) {
 void AppendEscaped(std::u16string_view text, bool attribute, std::u16string& out) {
     for (char16_t c : text) {
         switch (c) {
-            case u'&': out += u"&amp;"; break;
-            case u'\u00A0': out += u"&nbsp;"; break;
-            case u'<': out += attribute ? u"<" : u"&lt;"; break;
-            case u'>': out += attribute ? u">" : u"&gt;"; break;
-            case u'"': out += attribute ? u"&quot;" : u"\""; break;
-            default: out.push_back(c);
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'\u00A0':
+                out += u"&nbsp;";
+                break;
+            case u'<':
+                out += attribute ? u"<" : u"&lt;";
+                break;
+            case u'>':
+                out += attribute ? u">" : u"&gt;";
+                break;
+            case u'"':
+                out += attribute ? u"&quot;" : u"\"";
+                break;
+            default:
+                out.push_back(c);
         }
     }
 }
@@ -175,7 +186,8 @@ std::u16string RangeHtml(const Tree& tree, std::uint32_t begin, std::uint32_t en
         else
             AppendTree(tree, tag.node, true, out);
     }
-    for (auto it = open.rbegin(); it != open.rend(); ++it) AppendEndTag(tree.node(*it), out);
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        AppendEndTag(tree.node(*it), out);
     return out;
 }
 

@@ -14,7 +14,8 @@ void ForEachText(const Tree& tree, NodeId top, F&& f) {
         const Node& n = tree.node(id);
         if (n.kind == NodeKind::Text) f(n.text);
         if (n.kind != NodeKind::Element) continue;
-        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.push_back(*it);
+        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
+            stack.push_back(*it);
     }
 }
 
@@ -52,10 +53,10 @@ std::u16string RawText(const Tree& tree, NodeId node) {
 const std::u16string& InputType(const Tree& tree, NodeId input) {
     static const std::u16string kText = u"text";
     static const std::u16string kKnown[] = {
-        u"button", u"checkbox", u"color",  u"date",     u"datetime-local", u"email", u"file",
-        u"hidden", u"image",    u"month",  u"number",   u"password",       u"radio", u"range",
-        u"reset",  u"search",   u"submit", u"tel",      u"text",           u"time",  u"url",
-        u"week"};
+        u"button", u"checkbox", u"color", u"date",   u"datetime-local", u"email",
+        u"file",   u"hidden",   u"image", u"month",  u"number",         u"password",
+        u"radio",  u"range",    u"reset", u"search", u"submit",         u"tel",
+        u"text",   u"time",     u"url",   u"week"};
     const auto* type = tree.attribute(input, u"type");
     if (!type) return kText;
     for (const auto& known : kKnown)

@@ -11,8 +11,10 @@ namespace {
 using detail::Faulted;
 
 std::u16string_view Trim(std::u16string_view s) {
-    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\n')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\n')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t' || s.back() == u'\n'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -55,7 +57,8 @@ void Style::set(std::u16string_view property, std::u16string_view value) {
     const auto* css = tree_->attribute(node_, u"style");
     auto declarations = css ? Parse(*css) : std::vector<Declaration>{};
     std::erase_if(declarations, [&](const Declaration& d) { return d.property == property; });
-    if (!Trim(value).empty()) declarations.push_back({std::u16string(property), std::u16string(Trim(value))});
+    if (!Trim(value).empty())
+        declarations.push_back({std::u16string(property), std::u16string(Trim(value))});
     std::u16string text;
     for (const auto& d : declarations) {
         if (!text.empty()) text += u"; ";

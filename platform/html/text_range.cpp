@@ -176,9 +176,11 @@ std::optional<long> TextRange::moveEndPoint(bool start, std::u16string_view unit
         moved = target - long(p);
         p = std::uint32_t(target);
     } else if (count > 0) {
-        for (; moved < count && p < s.size(); ++moved) p = s.nextBoundary(*unit, p);
+        for (; moved < count && p < s.size(); ++moved)
+            p = s.nextBoundary(*unit, p);
     } else {
-        for (; moved > count && p > 0; --moved) p = s.prevBoundary(*unit, p);
+        for (; moved > count && p > 0; --moved)
+            p = s.prevBoundary(*unit, p);
     }
     if (start) {
         start_ = p;
@@ -333,7 +335,8 @@ std::shared_ptr<Element> ControlRange::item(long index) const {
 bool ControlRange::select() {
     if (Faulted(Op::ControlRangeSelect) || nodes_.empty()) return false;
     const auto& node = tree_->node(nodes_.front());
-    tree_->selection = {detail::SelectionKind::Control, node.cellBegin, node.cellEnd, nodes_.front()};
+    tree_->selection = {detail::SelectionKind::Control, node.cellBegin, node.cellEnd,
+                        nodes_.front()};
     return true;
 }
 

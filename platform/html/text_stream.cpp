@@ -16,13 +16,26 @@ bool IsAlnum(char32_t c) {
     return true;
 }
 
-bool IsApostrophe(char32_t c) { return c == U'\'' || c == U'\u2019'; }
-bool IsHyphen(char32_t c) { return c == U'-' || c == U'\u2010' || c == U'\u2011'; }
-bool IsTerminator(char32_t c) { return c == U'.' || c == U'!' || c == U'?'; }
+bool IsApostrophe(char32_t c) {
+    return c == U'\'' || c == U'\u2019';
+}
+bool IsHyphen(char32_t c) {
+    return c == U'-' || c == U'\u2010' || c == U'\u2011';
+}
+bool IsTerminator(char32_t c) {
+    return c == U'.' || c == U'!' || c == U'?';
+}
 bool IsCloser(char32_t c) {
     switch (c) {
-        case U'"': case U'\'': case U')': case U']': case U'}':
-        case U'\u2019': case U'\u201D': case U'\u00BB': case U'\u203A':
+        case U'"':
+        case U'\'':
+        case U')':
+        case U']':
+        case U'}':
+        case U'\u2019':
+        case U'\u201D':
+        case U'\u00BB':
+        case U'\u203A':
             return true;
         default:
             return false;
@@ -102,13 +115,15 @@ bool TextStream::isBoundary(Unit unit, std::uint32_t p) const {
 }
 
 std::uint32_t TextStream::nextBoundary(Unit unit, std::uint32_t p) const {
-    do ++p;
+    do
+        ++p;
     while (!isBoundary(unit, p));
     return p;
 }
 
 std::uint32_t TextStream::prevBoundary(Unit unit, std::uint32_t p) const {
-    do --p;
+    do
+        --p;
     while (!isBoundary(unit, p));
     return p;
 }
@@ -135,11 +150,14 @@ void TextStream::appendText(std::uint32_t c, std::u16string& out) const {
 std::u16string TextStream::text(std::uint32_t begin, std::uint32_t end) const {
     std::u16string out;
     out.reserve(end - begin);
-    for (std::uint32_t c = begin; c < end; ++c) appendText(c, out);
+    for (std::uint32_t c = begin; c < end; ++c)
+        appendText(c, out);
     return out;
 }
 
-Gap TextStream::ownBegin(std::uint32_t c) const { return {cells[c].tagPos, c}; }
+Gap TextStream::ownBegin(std::uint32_t c) const {
+    return {cells[c].tagPos, c};
+}
 
 Gap TextStream::ownEnd(std::uint32_t c) const {
     const auto k = cells[c].kind;
@@ -148,8 +166,7 @@ Gap TextStream::ownEnd(std::uint32_t c) const {
 }
 
 Gap TextStream::beginOf(std::uint32_t c) const {
-    if (cells[c].kind == CellKind::BlockBreak && c > 0 &&
-        cells[c - 1].kind != CellKind::BlockBreak)
+    if (cells[c].kind == CellKind::BlockBreak && c > 0 && cells[c - 1].kind != CellKind::BlockBreak)
         return ownEnd(c - 1);
     return ownBegin(c);
 }

@@ -14,7 +14,7 @@ namespace {
 bool IsValidUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c < 0x80               ? 0
+        const std::size_t extra = c < 0x80             ? 0
                                   : (c & 0xE0) == 0xC0 ? 1
                                   : (c & 0xF0) == 0xE0 ? 2
                                   : (c & 0xF8) == 0xF0 ? 3
@@ -30,7 +30,8 @@ bool IsValidUtf8(std::string_view s) {
 std::u16string UpperAscii(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    for (char c : s) out.push_back(char16_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    for (char c : s)
+        out.push_back(char16_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
     return out;
 }
 
@@ -41,8 +42,7 @@ bool OneOf(std::u16string_view tag, std::initializer_list<std::u16string_view> t
 Flow FlowOf(const Node& e) {
     const std::u16string_view t = e.tag;
     if (OneOf(t, {u"HEAD", u"SCRIPT", u"STYLE", u"TITLE", u"TEMPLATE", u"NOSCRIPT", u"NOFRAMES",
-                  u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK",
-                  u"DATALIST"}))
+                  u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK", u"DATALIST"}))
         return Flow::Hidden;
     if (t == u"INPUT") {
         for (const auto& a : e.attributes)
@@ -55,13 +55,14 @@ Flow FlowOf(const Node& e) {
         return Flow::Object;
     if (t == u"BR") return Flow::LineBreak;
     if (OneOf(t, {u"PRE", u"LISTING", u"XMP", u"PLAINTEXT"})) return Flow::Preformatted;
-    if (OneOf(t, {u"ADDRESS", u"ARTICLE", u"ASIDE", u"BLOCKQUOTE", u"BODY", u"CAPTION",
-                  u"CENTER", u"DD", u"DETAILS", u"DIALOG", u"DIR", u"DIV", u"DL", u"DT",
-                  u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER", u"FORM", u"FRAMESET", u"H1",
-                  u"H2", u"H3", u"H4", u"H5", u"H6", u"HEADER", u"HGROUP", u"HR", u"HTML",
-                  u"LEGEND", u"LI", u"MAIN", u"MENU", u"NAV", u"OL", u"P", u"SECTION",
-                  u"SUMMARY", u"TABLE", u"TBODY", u"THEAD", u"TFOOT", u"TR", u"TD", u"TH",
-                  u"UL"}))
+    if (OneOf(t, {u"ADDRESS", u"ARTICLE",  u"ASIDE",    u"BLOCKQUOTE", u"BODY",   u"CAPTION",
+                  u"CENTER",  u"DD",       u"DETAILS",  u"DIALOG",     u"DIR",    u"DIV",
+                  u"DL",      u"DT",       u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER",
+                  u"FORM",    u"FRAMESET", u"H1",       u"H2",         u"H3",     u"H4",
+                  u"H5",      u"H6",       u"HEADER",   u"HGROUP",     u"HR",     u"HTML",
+                  u"LEGEND",  u"LI",       u"MAIN",     u"MENU",       u"NAV",    u"OL",
+                  u"P",       u"SECTION",  u"SUMMARY",  u"TABLE",      u"TBODY",  u"THEAD",
+                  u"TFOOT",   u"TR",       u"TD",       u"TH",         u"UL"}))
         return Flow::Block;
     return Flow::Inline;
 }
@@ -70,7 +71,7 @@ Flow FlowOf(const Node& e) {
 
 // Turns gumbo's tree into ours, in document order, without recursion (pages can nest deeply).
 class TreeBuilder {
-public:
+  public:
     explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
     void Convert(const GumboNode* root) {
@@ -104,7 +105,7 @@ public:
             }
     }
 
-private:
+  private:
     NodeId Add(const GumboNode& g, NodeId parent) {
         Node node;
         switch (g.type) {
@@ -113,7 +114,8 @@ private:
                 node.kind = NodeKind::Element;
                 node.tag = TagName(g.v.element);
                 for (unsigned i = 0; i < g.v.element.attributes.length; ++i) {
-                    const auto* a = static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
+                    const auto* a =
+                        static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
                     node.attributes.push_back({text::FromUtf8(a->name), text::FromUtf8(a->value)});
                 }
                 node.flow = FlowOf(node);
@@ -167,8 +169,10 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
 }
 
 NodeId Tree::commonAncestor(NodeId a, NodeId b) const {
-    while (nodes_[a].depth > nodes_[b].depth) a = nodes_[a].parent;
-    while (nodes_[b].depth > nodes_[a].depth) b = nodes_[b].parent;
+    while (nodes_[a].depth > nodes_[b].depth)
+        a = nodes_[a].parent;
+    while (nodes_[b].depth > nodes_[a].depth)
+        b = nodes_[b].parent;
     while (a != b) {
         a = nodes_[a].parent;
         b = nodes_[b].parent;
@@ -177,7 +181,8 @@ NodeId Tree::commonAncestor(NodeId a, NodeId b) const {
 }
 
 bool Tree::contains(NodeId ancestor, NodeId id) const {
-    while (id != kNoNode && nodes_[id].depth > nodes_[ancestor].depth) id = nodes_[id].parent;
+    while (id != kNoNode && nodes_[id].depth > nodes_[ancestor].depth)
+        id = nodes_[id].parent;
     return id == ancestor;
 }
 

@@ -19,10 +19,13 @@ namespace vl::html::testing {
 inline std::string U8(const std::optional<std::u16string>& s) {
     return s ? text::ToUtf8(*s) : "<failed>";
 }
-inline std::u16string U16(std::string_view s) { return text::FromUtf8(s); }
+inline std::u16string U16(std::string_view s) {
+    return text::FromUtf8(s);
+}
 
 struct Page {
-    explicit Page(std::string_view html) : doc(Document::Parse(html, u"http://example.test/page")) {}
+    explicit Page(std::string_view html)
+        : doc(Document::Parse(html, u"http://example.test/page")) {}
 
     std::shared_ptr<TextRange> all() const { return doc->body()->asBody()->createTextRange(); }
 
@@ -32,7 +35,8 @@ struct Page {
         const auto text = U16(U8(all()->text()));
         const auto needle = U16(what);
         std::size_t at = text.find(needle);
-        for (int i = 0; i < occurrence && at != std::u16string::npos; ++i) at = text.find(needle, at + 1);
+        for (int i = 0; i < occurrence && at != std::u16string::npos; ++i)
+            at = text.find(needle, at + 1);
         EXPECT_NE(at, std::u16string::npos) << what;
         if (at == std::u16string::npos) return all();
         return range(positions.at(at), positions.at(at + needle.size()));
@@ -53,7 +57,8 @@ struct Page {
         for (long i = 0; i < *all->length(); ++i) {
             auto e = all->item(i);
             auto v = e->getAttribute(u"id");
-            if (v && std::holds_alternative<std::u16string>(*v) && std::get<std::u16string>(*v) == U16(id))
+            if (v && std::holds_alternative<std::u16string>(*v) &&
+                std::get<std::u16string>(*v) == U16(id))
                 return e;
         }
         ADD_FAILURE() << "no element " << id;
@@ -66,7 +71,8 @@ struct Page {
         const long n = all()->span().end;
         for (long p = 0; p < n; ++p) {
             const auto cell = range(p, p + 1)->text()->size();
-            for (std::size_t k = 0; k < cell; ++k) at.push_back(p);
+            for (std::size_t k = 0; k < cell; ++k)
+                at.push_back(p);
         }
         at.push_back(n);
         return at;

@@ -28,8 +28,7 @@ const StreamCase kStreamCases[] = {
     {"blanks before a BR and after it are dropped", "a <br> b", "a\r\nb", 3},
     {"PRE keeps its blanks and line breaks", "<pre>x  y\n\n  z</pre>", "x  y\r\n\r\n  z", 9},
     {"images and form controls take one position and read as nothing",
-     "a<img src=i.png>b <input type=text> c <select><option>o</option></select>d", "ab  c d",
-     10},
+     "a<img src=i.png>b <input type=text> c <select><option>o</option></select>d", "ab  c d", 10},
     {"hidden inputs take no position", "a<input type=hidden value=h>b", "ab", 2},
     {"no-break spaces are kept and read as blanks", "<p>a&nbsp;&nbsp;b&nbsp;</p>", "a  b ", 5},
     {"head, scripts, styles and comments are not read",
@@ -69,7 +68,8 @@ TEST(TextStream, ElementsThatAreNotShownHaveNoRangeButKeepTheirText) {
         "<head><title> The  title </title><script>var x = 1;</script></head>"
         "<body><p id=p>text</p><select><option id=o> first  option </option></select>"
         "<input type=hidden id=h></body>");
-    for (const char* id : {"o", "h"}) EXPECT_FALSE(page.all()->moveToElementText(*page.byId(id))) << id;
+    for (const char* id : {"o", "h"})
+        EXPECT_FALSE(page.all()->moveToElementText(*page.byId(id))) << id;
     auto head = page.doc->documentElement()->children()->item(0);
     EXPECT_EQ(U8(head->tagName()), "HEAD");
     EXPECT_FALSE(page.all()->moveToElementText(*head));
@@ -94,7 +94,8 @@ TEST(TextStream, InvalidUtf8IsReadAsWindows1252) {
 
 TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {
     std::string html;
-    for (int i = 0; i < 100000; ++i) html += "<span>";
+    for (int i = 0; i < 100000; ++i)
+        html += "<span>";
     html += "deep";
     Page page(html);
     EXPECT_EQ(U8(page.all()->text()), "deep");

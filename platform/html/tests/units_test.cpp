@@ -16,9 +16,12 @@ struct UnitCase {
 
 const UnitCase kWordCases[] = {
     {"a word keeps its trailing blanks; an apostrophe between letters starts a unit",
-     "I can't  go.", {"I ", "can", "'t ", "go."}},
+     "I can't  go.",
+     {"I ", "can", "'t ", "go."}},
     {"apostrophes inside a word split it each time", "rock'n'roll", {"rock", "'n", "'roll"}},
-    {"an apostrophe that ends a word stays with it", "the parts' rule", {"the ", "parts' ", "rule"}},
+    {"an apostrophe that ends a word stays with it",
+     "the parts' rule",
+     {"the ", "parts' ", "rule"}},
     {"a hyphen between letters ends a unit", "well-known fact", {"well-", "known ", "fact"}},
     {"other punctuation stays with its word",
      "Hello, world! (yes) 3.14 e.g. a - b",
@@ -35,8 +38,10 @@ const UnitCase kSentenceCases[] = {
      "Mr. Smith went. He came! Why? Because.",
      {"Mr. ", "Smith went. ", "He came! ", "Why? ", "Because."}},
     {"closing quotes and brackets stay with their sentence",
-     "He said \"Stop.\" Then (he left.) Done", {"He said \"Stop.\" ", "Then (he left.) ", "Done"}},
-    {"a terminator followed by a letter or digit ends nothing", "Pi is 3.14 and e.g.x too. End",
+     "He said \"Stop.\" Then (he left.) Done",
+     {"He said \"Stop.\" ", "Then (he left.) ", "Done"}},
+    {"a terminator followed by a letter or digit ends nothing",
+     "Pi is 3.14 and e.g.x too. End",
      {"Pi is 3.14 and e.g.x too. ", "End"}},
     {"a block boundary ends a sentence, its break included",
      "<h1>Title</h1><p>Body one. Two</p><p>Three.</p>",
@@ -89,9 +94,9 @@ TEST(Units, MovesLandOnUnitsAndClampAtTheEnds) {
         {"four", false, MoveCase::MoveEnd, u"word", 1, 0, "four"},
         {"one", false, MoveCase::MoveStart, u"word", -1, 0, "one "},
         {"three", false, MoveCase::MoveStart, u"word", -5, -2, "one two three "},
-        {"two", false, MoveCase::MoveStart, u"word", 2, 2, ""},  // drags the end along
+        {"two", false, MoveCase::MoveStart, u"word", 2, 2, ""},    // drags the end along
         {"three", false, MoveCase::MoveEnd, u"word", -2, -2, ""},  // drags the start back
-        {"two", false, MoveCase::Move, u"word", 1, 1, ""},  // collapses to the start first
+        {"two", false, MoveCase::Move, u"word", 1, 1, ""},         // collapses to the start first
         {"two", false, MoveCase::Move, u"word", -100, -1, ""},
         {"two", false, MoveCase::MoveStart, u"character", -100, -4, "one two "},
         {"two", false, MoveCase::MoveEnd, u"character", 100, 10, "two three four"},
