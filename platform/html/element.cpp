@@ -85,8 +85,9 @@ std::optional<AttributeValue> Element::getAttribute(std::u16string_view name) co
     if (Faulted(Op::ElementGetAttribute)) return std::nullopt;
     const auto* value = tree_->attribute(node_, name);
     if (!value) return AttributeValue{};
-    if (IsNumericAttribute(name))
+    if (IsNumericAttribute(name)) {
         if (auto number = AsInteger(*value)) return AttributeValue{*number};
+    }
     return AttributeValue{*value};
 }
 

@@ -45,7 +45,9 @@ TEST(TextStream, ReadsAsTheFixturesSay) {
         Page page(c.html);
         EXPECT_EQ(U8(page.all()->text()), c.text) << c.rule;
         EXPECT_EQ(U8(page.doc->body()->innerText()), c.text) << c.rule;
-        if (c.positions >= 0) EXPECT_EQ(page.all()->span().end, c.positions) << c.rule;
+        if (c.positions >= 0) {
+            EXPECT_EQ(page.all()->span().end, c.positions) << c.rule;
+        }
     }
 }
 
