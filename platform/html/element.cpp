@@ -108,13 +108,7 @@ std::shared_ptr<ElementCollection> Element::children() const {
 
 std::shared_ptr<ElementCollection> Element::all() const {
     if (Faulted(Op::ElementAll)) return nullptr;
-    // Elements below this one are the ones after it in document order until one is not below.
-    const auto& order = tree_->elements();
-    std::vector<std::uint32_t> elements;
-    for (auto i = tree_->node(node_).sourceIndex + 1; i < order.size(); ++i) {
-        if (!tree_->contains(node_, order[i])) break;
-        elements.push_back(order[i]);
-    }
+    auto elements = tree_->descendants(node_);
     return std::make_shared<ElementCollection>(tree_, std::move(elements));
 }
 

@@ -12,13 +12,7 @@ using detail::Faulted;
 
 // The OPTION elements of a SELECT, in document order (also inside OPTGROUP).
 std::vector<std::uint32_t> OptionsOf(const detail::Tree& tree, std::uint32_t select) {
-    std::vector<std::uint32_t> options;
-    const auto& order = tree.elements();
-    for (auto i = tree.node(select).sourceIndex + 1; i < order.size(); ++i) {
-        if (!tree.contains(select, order[i])) break;
-        if (tree.node(order[i]).tag == u"OPTION") options.push_back(order[i]);
-    }
-    return options;
+    return tree.descendants(select, u"OPTION");
 }
 
 long SelectedIndexOf(const detail::Tree& tree, std::uint32_t select) {
@@ -133,12 +127,7 @@ std::optional<std::u16string> MapElement::name() const {
 
 std::shared_ptr<ElementCollection> MapElement::areas() const {
     if (Faulted(Op::MapAreas)) return nullptr;
-    std::vector<std::uint32_t> areas;
-    const auto& order = tree_->elements();
-    for (auto i = tree_->node(node_).sourceIndex + 1; i < order.size(); ++i) {
-        if (!tree_->contains(node_, order[i])) break;
-        if (tree_->node(order[i]).tag == u"AREA") areas.push_back(order[i]);
-    }
+    auto areas = tree_->descendants(node_, u"AREA");
     return std::make_shared<ElementCollection>(tree_, std::move(areas));
 }
 

@@ -103,16 +103,12 @@ void AppendTree(const Tree& tree, NodeId top, bool withSelf, std::u16string& out
     }
 }
 
-void AppendCell(const Cell& cell, std::u16string& out) {
+void AppendCell(const TextStream& s, std::uint32_t c, std::u16string& out) {
+    const Cell& cell = s.cells[c];
     switch (cell.kind) {
         case CellKind::Char: {
             std::u16string text;
-            if (cell.ch < 0x10000) {
-                text.push_back(char16_t(cell.ch));
-            } else {
-                text.push_back(char16_t(0xD800 + ((cell.ch - 0x10000) >> 10)));
-                text.push_back(char16_t(0xDC00 + ((cell.ch - 0x10000) & 0x3FF)));
-            }
+            s.appendText(c, text);
             AppendEscaped(text, false, out);
             break;
         }
@@ -175,7 +171,7 @@ std::u16string RangeHtml(const Tree& tree, std::uint32_t begin, std::uint32_t en
     std::uint32_t t = from.tag, c = from.cell;
     while (t < to.tag || c < to.cell) {
         if (c < to.cell && (t >= to.tag || s.cells[c].tagPos <= t)) {
-            AppendCell(s.cells[c++], out);
+            AppendCell(s, c++, out);
             continue;
         }
         const Tag& tag = s.tags[t++];

@@ -79,6 +79,7 @@ class TreeBuilder {
             const GumboNode* node;
             NodeId parent;
         };
+        tree_.nodes_.reserve(CountNodes(root));
         std::vector<Pending> stack{{root, kNoNode}};
         while (!stack.empty()) {
             const auto [g, parent] = stack.back();
@@ -106,6 +107,20 @@ class TreeBuilder {
     }
 
   private:
+    static std::size_t CountNodes(const GumboNode* root) {
+        std::size_t count = 0;
+        std::vector<const GumboNode*> stack{root};
+        while (!stack.empty()) {
+            const GumboNode* g = stack.back();
+            stack.pop_back();
+            ++count;
+            if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) continue;
+            for (unsigned i = 0; i < g->v.element.children.length; ++i)
+                stack.push_back(static_cast<const GumboNode*>(g->v.element.children.data[i]));
+        }
+        return count;
+    }
+
     NodeId Add(const GumboNode& g, NodeId parent) {
         Node node;
         switch (g.type) {
@@ -184,6 +199,16 @@ bool Tree::contains(NodeId ancestor, NodeId id) const {
     while (id != kNoNode && nodes_[id].depth > nodes_[ancestor].depth)
         id = nodes_[id].parent;
     return id == ancestor;
+}
+
+std::vector<NodeId> Tree::descendants(NodeId element, std::u16string_view tag) const {
+    // They are the elements after it in document order, up to the first one not below it.
+    std::vector<NodeId> out;
+    for (auto i = nodes_[element].sourceIndex + 1; i < elements_.size(); ++i) {
+        if (!contains(element, elements_[i])) break;
+        if (tag.empty() || nodes_[elements_[i]].tag == tag) out.push_back(elements_[i]);
+    }
+    return out;
 }
 
 const std::u16string* Tree::attribute(NodeId id, std::u16string_view name) const {

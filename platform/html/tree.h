@@ -89,6 +89,8 @@ class Tree {
     NodeId parentOf(NodeId id) const { return nodes_[id].parent; }
     NodeId commonAncestor(NodeId a, NodeId b) const;
     bool contains(NodeId ancestor, NodeId id) const;  // id is ancestor or below it
+    // The elements below one, in document order; with a tag name, only those with that tag.
+    std::vector<NodeId> descendants(NodeId element, std::u16string_view tag = {}) const;
 
     // The value of an attribute (names compared without case), or nullptr.
     const std::u16string* attribute(NodeId id, std::u16string_view name) const;

@@ -1,0 +1,259 @@
+// libs: vl_html
+// Builds a page's text stream and walks every word of it, as the highlight control does while
+// reading a page: parse time, walk time and peak memory, over a generated page of growing size
+// (the cost must grow linearly) or over a page file given as the first argument or in
+// VOCALINE_HTML_PAGE. Before timing, it checks that walking every word and every sentence,
+// forward and backward, covers the page's innerText exactly once, and reports where it does not.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/html/document.h"
+#include "platform/html/element_kinds.h"
+#include "platform/html/text_range.h"
+
+namespace {
+
+using vl::html::Document;
+using vl::html::TextRange;
+
+// A page of about `bytes` bytes with the markup real pages have: paragraphs, headings, inline
+// elements, links, lists, tables, images, line breaks, preformatted text and punctuation.
+std::string GeneratedPage(std::size_t bytes) {
+    static const char* const kWords[] = {
+        "reading", "can't",   "well-known", "Mr.",    "page",  "text",   "the",   "a",
+        "word",    "(aside)", "3.14",       "e.g.",   "quick", "brown",  "fox's", "jumps",
+        "over",    "lazy",    "dog",        "\"so\"", "it's",  "higher", "on",    "screen"};
+    static const char* const kEnds[] = {".", "!", "?", ".\"", ""};
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::string html = "<html><head><title>Generated</title><style>p{}</style></head><body>\n";
+    while (html.size() < bytes) {
+        switch (next(8)) {
+            case 0:
+                html += "<h2>Section " + std::to_string(html.size()) + "</h2>\n";
+                break;
+            case 1:
+                html += "<ul><li>first item</li><li>second <b>bold</b> item</li></ul>\n";
+                break;
+            case 2:
+                html += "<table><tr><td>cell one</td><td>cell two</td></tr></table>\n";
+                break;
+            case 3:
+                html += "<pre>code  line\n  indented line\n</pre>\n";
+                break;
+            default: {
+                html += "<p>";
+                const auto sentences = 1 + next(5);
+                for (std::uint32_t s = 0; s < sentences; ++s) {
+                    const auto words = 3 + next(15);
+                    for (std::uint32_t w = 0; w < words; ++w) {
+                        const char* word = kWords[next(std::size(kWords))];
+                        switch (next(12)) {
+                            case 0:
+                                html += std::string("<b>") + word + "</b>";
+                                break;
+                            case 1:
+                                html += std::string("<a href=\"#x\">") + word + "</a>";
+                                break;
+                            case 2:
+                                html += std::string("<img src=\"i.png\" alt=\"") + word + "\">";
+                                break;
+                            case 3:
+                                html += std::string(word) + "<br>";
+                                break;
+                            default:
+                                html += word;
+                        }
+                        html += w + 1 < words ? " " : "";
+                    }
+                    html += std::string(kEnds[next(std::size(kEnds))]) + " ";
+                }
+                html += "</p>\n";
+            }
+        }
+    }
+    return html + "</body></html>\n";
+}
+
+std::string PageFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(path) || !in) {
+        std::fprintf(stderr, "bench_html_walk: cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::shared_ptr<TextRange> BodyRange(const Document& doc) {
+    auto body = doc.body();
+    auto bodyKind = body ? body->asBody() : nullptr;
+    return bodyKind ? bodyKind->createTextRange() : nullptr;
+}
+
+// Every unit's text walking forward, and walking backward (put back in document order).
+std::u16string WalkForward(const TextRange& all, const char16_t* unit, long* count) {
+    std::u16string out;
+    auto r = all.duplicate();
+    r->collapse(true);
+    *count = 0;
+    while (r->moveEnd(unit, 1) == 1) {
+        out += *r->text();
+        r->collapse(false);
+        ++*count;
+    }
+    return out;
+}
+
+std::u16string WalkBackward(const TextRange& all, const char16_t* unit) {
+    std::vector<std::u16string> parts;
+    auto r = all.duplicate();
+    r->collapse(false);
+    while (r->moveStart(unit, -1) == -1) {
+        parts.push_back(*r->text());
+        r->collapse(true);
+    }
+    std::u16string out;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        out += *it;
+    return out;
+}
+
+std::string Context(const std::u16string& s, std::size_t at) {
+    const auto from = at < 30 ? 0 : at - 30;
+    std::string out;
+    for (char c : vl::text::ToUtf8(s.substr(from, 60)))
+        out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string(1, c);
+    return out;
+}
+
+bool Covers(const std::u16string& expected, const std::u16string& walked, const char* what) {
+    if (walked == expected) return true;
+    std::size_t at = 0;
+    while (at < expected.size() && at < walked.size() && expected[at] == walked[at])
+        ++at;
+    std::fprintf(
+        stderr,
+        "bench_html_walk: the %s walk does not cover innerText exactly once: they differ "
+        "at character %zu of %zu (walk %zu)\n  innerText: ...%s...\n  walk:      ...%s...\n",
+        what, at, expected.size(), walked.size(), Context(expected, at).c_str(),
+        Context(walked, at).c_str());
+    return false;
+}
+
+// The coverage check; false (with a report) when a walk misses or repeats text.
+bool CheckCoverage(const std::string& html, const std::string& name) {
+    auto doc = Document::Parse(html);
+    auto all = BodyRange(*doc);
+    if (!all) {
+        std::fprintf(stderr, "bench_html_walk: %s has no body to walk\n", name.c_str());
+        return true;
+    }
+    const auto inner = *doc->body()->innerText();
+    long words = 0, sentences = 0;
+    bool ok = Covers(inner, WalkForward(*all, u"word", &words), "forward word");
+    ok = Covers(inner, WalkBackward(*all, u"word"), "backward word") && ok;
+    ok = Covers(inner, WalkForward(*all, u"sentence", &sentences), "forward sentence") && ok;
+    ok = Covers(inner, WalkBackward(*all, u"sentence"), "backward sentence") && ok;
+    std::fprintf(stderr,
+                 "bench_html_walk: %s: %zu bytes, %zu characters, %ld words, %ld sentences: %s\n",
+                 name.c_str(), html.size(), inner.size(), words, sentences,
+                 ok ? "every walk covers innerText once" : "COVERAGE FAILED");
+    return ok;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The page's word walk as the control's word list builds it: one word per step.
+long WalkWords(const TextRange& all) {
+    auto cursor = all.duplicate();
+    cursor->collapse(true);
+    long words = 0;
+    while (cursor->moveEnd(u"word", 1) == 1) {
+        benchmark::DoNotOptimize(cursor->text());
+        cursor->collapse(false);
+        ++words;
+    }
+    return words;
+}
+
+void BuildAndWalk(benchmark::State& state, const std::string& html) {
+    long words = 0;
+    for (auto _ : state) {
+        auto doc = Document::Parse(html);
+        auto all = BodyRange(*doc);
+        words = all ? WalkWords(*all) : 0;
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
+    state.SetComplexityN(std::int64_t(html.size()));
+    state.counters["words"] = double(words);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void Walk(benchmark::State& state, const std::string& html) {
+    auto doc = Document::Parse(html);
+    auto all = BodyRange(*doc);
+    long words = 0;
+    for (auto _ : state)
+        words = all ? WalkWords(*all) : 0;
+    state.SetComplexityN(std::int64_t(html.size()));
+    state.counters["words"] = double(words);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void BM_GeneratedBuildAndWalk(benchmark::State& state) {
+    BuildAndWalk(state, GeneratedPage(std::size_t(state.range(0))));
+}
+
+void BM_GeneratedWalk(benchmark::State& state) {
+    Walk(state, GeneratedPage(std::size_t(state.range(0))));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::string path = argc > 1 ? argv[1] : "";
+    if (path.empty()) {
+        if (const char* env = std::getenv("VOCALINE_HTML_PAGE")) path = env;
+    }
+    bool covered = true;
+    if (!path.empty()) {
+        static const std::string html = PageFromFile(path);
+        covered = CheckCoverage(html, path);
+        benchmark::RegisterBenchmark("BM_PageBuildAndWalk", [](benchmark::State& s) {
+            BuildAndWalk(s, html);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PageWalk", [](benchmark::State& s) {
+            Walk(s, html);
+        })->Unit(benchmark::kMillisecond);
+    } else {
+        covered = CheckCoverage(GeneratedPage(1 << 20), "generated 1 MB page");
+        for (auto* b :
+             {benchmark::RegisterBenchmark("BM_GeneratedBuildAndWalk", BM_GeneratedBuildAndWalk),
+              benchmark::RegisterBenchmark("BM_GeneratedWalk", BM_GeneratedWalk)})
+            b->RangeMultiplier(2)
+                ->Range(128 << 10, 1 << 20)
+                ->Complexity(benchmark::oN)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return covered ? 0 : 1;
+}
