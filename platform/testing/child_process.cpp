@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace vl::testing {
@@ -46,6 +49,23 @@ int ChildProcess::Wait(int timeoutMs) {
         }
         if (std::chrono::steady_clock::now() > until) return -1000;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool ChildProcess::WaitUntilBlocked(int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::string statFile = "/proc/" + std::to_string(pid_) + "/stat";
+    for (;;) {
+        std::ifstream in(statFile);
+        std::stringstream content;
+        content << in.rdbuf();
+        // "pid (command) state ...": the command may hold blanks and parentheses.
+        const std::string stat = content.str();
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S')
+            return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -18,6 +18,9 @@ public:
     pid_t pid() const { return pid_; }
     // Exit status, or -signal when a signal ended it; waits at most `timeoutMs`.
     int Wait(int timeoutMs = 30000);
+    // Waits until the child sleeps in a blocking call (a wait on something), so that a test can
+    // act on a waiter that really sleeps; false after `timeoutMs`.
+    bool WaitUntilBlocked(int timeoutMs = 10000);
     void Kill();
 
 private:

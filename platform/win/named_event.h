@@ -1,0 +1,52 @@
+// Named events shared by the processes of the user: auto-reset (a set releases at most one
+// waiter and stays set while nobody waits) or manual-reset (stays set until reset). One can wait on
+// one event or on several at once, with a time-out on the layer's clock; nothing busy-waits.
+// docs/named-objects.md gives the memory layout and the wake protocol, for peers.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "platform/base/hresult.h"
+#include "platform/win/clock.h"
+#include "platform/win/named_memory.h"
+#include "platform/win/wait_status.h"
+
+namespace vl::win {
+
+class NamedEvent {
+public:
+    // Creates the event, or opens it when it exists (then AlreadyExisted(), *error is
+    // ERROR_ALREADY_EXISTS, and the event keeps its own kind and state).
+    static std::optional<NamedEvent> Create(std::u16string_view name, bool manualReset,
+                                            bool initiallySet, LSTATUS* error = nullptr);
+    // Opens an event that some process holds; ERROR_FILE_NOT_FOUND when there is none.
+    static std::optional<NamedEvent> Open(std::u16string_view name, LSTATUS* error = nullptr);
+
+    bool AlreadyExisted() const { return !memory_.created(); }
+    bool IsManualReset() const;
+
+    void Set() const;
+    void Reset() const;
+    // Signalled (an auto-reset event is reset by it) or TimedOut.
+    WaitStatus Wait(Deadline deadline) const;
+
+private:
+    friend WaitResult WaitForEvents(std::span<const NamedEvent> events, Deadline deadline);
+    static std::optional<NamedEvent> Acquire(std::u16string_view name, bool create,
+                                             bool manualReset, bool initiallySet, LSTATUS* error);
+    NamedEvent(NamedMemory memory, NamedMemory generation)
+        : memory_(std::move(memory)), generation_(std::move(generation)) {}
+    bool TryTake() const;
+
+    NamedMemory memory_;
+    NamedMemory generation_;  // the namespace's word that every set changes
+};
+
+// Waits until one of the events is signalled and answers the lowest index among those signalled
+// (taking that one only, when it is auto-reset), or TimedOut. Failed for an empty list or events
+// of different machine roots.
+WaitResult WaitForEvents(std::span<const NamedEvent> events, Deadline deadline);
+
+}  // namespace vl::win

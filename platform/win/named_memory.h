@@ -1,0 +1,74 @@
+// The shared memory behind every named object (mutex, file mapping, event): a file in /dev/shm,
+// owner-only, in a namespace of the user and the machine root, that lives as long as some process
+// holds it. When the last holder is gone (also by a crash), the next creator gets fresh, zeroed
+// memory. docs/named-objects.md describes the names and the protocol, for peers.
+//
+// Within one process, every handle to one object shares one descriptor and one mapping: the
+// liveness protocol uses process-owned record locks, which a second descriptor would disturb and
+// which a forked child does not inherit (a child holds only what it opens itself).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/base/hresult.h"
+
+namespace vl::win {
+
+// Each kind has names of its own: a mutex and an event may carry the same name.
+enum class NamedKind { Mutex, Mapping, Event };
+
+// The file name in /dev/shm of the object `name` of `kind` in the current namespace:
+// "vocaline-<uid>-<namespace id>-<kind>-<escaped name>". Names are case-sensitive. nullopt, with
+// *error set, for an empty name, one with a lone surrogate or one too long for a file name.
+std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_view name,
+                                               LSTATUS* error = nullptr);
+
+// The namespace's one word that every event set changes (waits on several events sleep on it).
+std::string EventGenerationFileName();
+
+namespace detail {
+struct NamedMemoryEntry;
+}
+
+class NamedMemory {
+public:
+    struct Request {
+        std::string fileName;
+        bool create = true;           // false: open an object that some process holds, only
+        std::size_t size = 0;         // the size of a new object (not 0)
+        std::size_t minimumSize = 1;  // an existing object smaller than this is refused
+        // Runs on the zeroed memory of a new object before another process can open it.
+        std::function<void(std::byte*)> initialise;
+        // Runs when the process lets go of the object, before unmapping; false keeps it mapped
+        // and held (a mutex that another thread of the process still owns).
+        std::function<bool(std::byte*)> beforeUnmap;
+    };
+
+    // Creates or opens the object. *error is ERROR_ALREADY_EXISTS when it existed, as the
+    // platform's last error; ERROR_FILE_NOT_FOUND when opening one that nobody holds.
+    static std::optional<NamedMemory> Acquire(const Request& request, LSTATUS* error = nullptr);
+
+    NamedMemory(NamedMemory&& other) noexcept;
+    NamedMemory& operator=(NamedMemory&& other) noexcept;
+    NamedMemory(const NamedMemory&) = delete;
+    NamedMemory& operator=(const NamedMemory&) = delete;
+    ~NamedMemory();
+
+    std::byte* data() const;
+    std::size_t size() const;
+    // Whether this handle brought the object into being (false: it existed already).
+    bool created() const { return created_; }
+
+private:
+    NamedMemory(detail::NamedMemoryEntry* entry, bool created) : entry_(entry), created_(created) {}
+    void Release();
+
+    detail::NamedMemoryEntry* entry_ = nullptr;
+    bool created_ = false;
+};
+
+}  // namespace vl::win

@@ -1,0 +1,132 @@
+#include "platform/win/named_mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "platform/testing/child_process.h"
+
+namespace {
+
+using namespace vl::win;
+using namespace std::chrono_literals;
+using vl::testing::ChildProcess;
+using vl::testing::PipeSignal;
+
+constexpr char16_t kAppMutex[] = u"QuillonVocaline_APPLICATION_MUTEX";
+
+// A child that creates the mutex owned, says so and then sleeps until it is killed.
+int OwnAndSleep(PipeSignal& owned) {
+    const auto mutex = NamedMutex::Create(kAppMutex, true);
+    if (!mutex || mutex->AlreadyExisted()) return 2;
+    owned.Notify();
+    for (;;)
+        pause();
+}
+
+TEST(NamedMutex, ASecondProcessLearnsThatItExistsAndCannotOwnIt) {
+    const auto first = NamedMutex::Create(kAppMutex, true);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->AlreadyExisted());
+    ChildProcess second([] {
+        LSTATUS error = ERROR_SUCCESS;
+        const auto mine = NamedMutex::Create(kAppMutex, true, &error);
+        if (!mine || !mine->AlreadyExisted() || error != ERROR_ALREADY_EXISTS) return 1;
+        return mine->Wait(DeadlineAfterMs(30)) == WaitStatus::TimedOut ? 0 : 2;
+    });
+    EXPECT_EQ(second.Wait(), 0);
+}
+
+TEST(NamedMutex, WhenTheOwnerIsKilledAWaiterInAnotherProcessOwnsItAbandoned) {
+    PipeSignal owned;
+    ChildProcess owner([&] { return OwnAndSleep(owned); });
+    ASSERT_EQ(owned.WaitFor(), 1);
+    const auto mine = NamedMutex::Create(kAppMutex, false);
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->AlreadyExisted());
+    ChildProcess waiter([] {
+        const auto theirs = NamedMutex::Open(kAppMutex);
+        if (!theirs) return 1;
+        const auto status = theirs->Wait(DeadlineAfterMs(10000));
+        return status == WaitStatus::Abandoned && theirs->Release() ? 0 : 2;
+    });
+    ASSERT_TRUE(waiter.WaitUntilBlocked());
+    owner.Kill();
+    EXPECT_EQ(waiter.Wait(), 0);
+    owner.Wait();
+    // Once made consistent by the waiter, it is an ordinary free mutex again.
+    EXPECT_EQ(mine->Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
+    EXPECT_TRUE(mine->Release());
+}
+
+TEST(NamedMutex, AfterEveryHolderDiedTheNextCreatorGetsAFreshMutex) {
+    PipeSignal owned;
+    ChildProcess owner([&] { return OwnAndSleep(owned); });
+    ASSERT_EQ(owned.WaitFor(), 1);
+    owner.Kill();
+    owner.Wait();
+    const auto fresh = NamedMutex::Create(kAppMutex, false);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh->AlreadyExisted());
+    EXPECT_EQ(fresh->Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);  // not abandoned
+    EXPECT_TRUE(fresh->Release());
+}
+
+TEST(NamedMutex, OwnershipIsRecursiveAndBelongsToAThread) {
+    const auto mutex = NamedMutex::Create(u"m", true).value();
+    EXPECT_EQ(mutex.Wait(), WaitStatus::Signalled);  // twice owned now
+    std::thread([&] {
+        EXPECT_FALSE(mutex.Release());
+        EXPECT_EQ(mutex.Wait(DeadlineAfterMs(20)), WaitStatus::TimedOut);
+    }).join();
+    EXPECT_TRUE(mutex.Release());
+    EXPECT_TRUE(mutex.Release());
+    EXPECT_FALSE(mutex.Release());
+    std::thread([&] {
+        EXPECT_EQ(mutex.Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
+        EXPECT_TRUE(mutex.Release());
+    }).join();
+}
+
+TEST(NamedMutex, ClosingTheProcesssLastHandleReleasesWhatTheThreadOwns) {
+    auto owning = NamedMutex::Create(kAppMutex, true);
+    auto second = NamedMutex::Create(kAppMutex, false);
+    ASSERT_TRUE(second && second->AlreadyExisted());
+    ChildProcess waiter([] {
+        const auto mutex = NamedMutex::Open(kAppMutex);
+        return mutex && mutex->Wait(DeadlineAfterMs(10000)) == WaitStatus::Signalled ? 0 : 1;
+    });
+    ASSERT_TRUE(waiter.WaitUntilBlocked());
+    second.reset();  // the thread still owns it through the other handle of the process
+    EXPECT_EQ(waiter.Wait(50), -1000);
+    owning.reset();
+    EXPECT_EQ(waiter.Wait(), 0);
+    // Its last holder has ended: there is nothing to open any more (and its remains go).
+    EXPECT_FALSE(NamedMutex::Open(kAppMutex));
+}
+
+TEST(NamedMutex, TimedWaitsEndOnVirtualTime) {
+    const auto mutex = NamedMutex::Create(u"busy", true).value();
+    {
+        ScopedVirtualClock clock;
+        const auto deadline = Now() + 1000ms;
+        auto waiter = std::async(std::launch::async, [&] { return mutex.Wait(deadline); });
+        clock->Advance(1000ms);
+        EXPECT_EQ(waiter.get(), WaitStatus::TimedOut);
+    }
+    ScopedVirtualClock autoAdvancing(1000, /*autoAdvance=*/true);
+    const auto deadline = Now() + 5000ms;
+    std::thread([&] { EXPECT_EQ(mutex.Wait(deadline), WaitStatus::TimedOut); }).join();
+    EXPECT_GE(Now(), deadline);
+}
+
+TEST(NamedMutex, OpeningAMutexThatNobodyHoldsFails) {
+    LSTATUS error = ERROR_SUCCESS;
+    EXPECT_FALSE(NamedMutex::Open(kAppMutex, &error));
+    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(NamedMutex::Create(u"", false, &error));
+    EXPECT_EQ(error, ERROR_INVALID_NAME);
+}
+
+}  // namespace
