@@ -1,7 +1,16 @@
 #include "platform/win/named_event.h"
 
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <future>
 #include <vector>
 
@@ -27,6 +36,75 @@ std::vector<NamedEvent> BusEvents(int count) {
         events.push_back(AutoEvent(name));
     }
     return events;
+}
+
+// A peer that knows only docs/named-objects.md: it joins an object that we hold with plain system
+// calls and works its words by hand.
+class DocumentPeer {
+public:
+    explicit DocumentPeer(const std::string& file) {
+        fd_ = ::shm_open(("/" + file).c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        Lock(F_WRLCK, 1, F_SETLKW);                  // the guard
+        if (Lock(F_WRLCK, 0, F_SETLK) == 0) return;  // nobody holds it: not ours to join
+        struct stat st {};
+        ::fstat(fd_, &st);
+        void* p = ::mmap(nullptr, st.st_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (p != MAP_FAILED) words_ = static_cast<std::uint32_t*>(p);
+        Lock(F_RDLCK, 0, F_SETLK);  // the holder lock
+        Lock(F_UNLCK, 1, F_SETLK);
+    }
+    bool joined() const { return words_ != nullptr; }
+    std::atomic_ref<std::uint32_t> word(int index) const { return std::atomic_ref(words_[index]); }
+    void Wake(int index) const {
+        syscall(SYS_futex, &words_[index], FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    }
+    void Sleep(int index, std::uint32_t seen) const {
+        syscall(SYS_futex, &words_[index], FUTEX_WAIT, seen, nullptr, nullptr, 0);
+    }
+
+private:
+    int Lock(short type, off_t byte, int command) {
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = byte;
+        lock.l_len = 1;
+        return ::fcntl(fd_, command, &lock);
+    }
+    int fd_ = -1;
+    std::uint32_t* words_ = nullptr;
+};
+
+TEST(NamedEvent, APeerThatFollowsTheDocumentWorksWithOurEvents) {
+    const auto events = BusEvents(3);
+    const auto manual = NamedEvent::Create(u"manual", true, false).value();
+    ChildProcess peer([] {
+        const DocumentPeer second(NamedObjectFileName(NamedKind::Event, u"qlComEvt2").value());
+        const DocumentPeer third(NamedObjectFileName(NamedKind::Event, u"qlComEvt3").value());
+        const DocumentPeer manual(NamedObjectFileName(NamedKind::Event, u"manual").value());
+        const DocumentPeer generation(EventGenerationFileName());
+        if (!second.joined() || !third.joined() || !manual.joined() || !generation.joined())
+            return 1;
+        if (manual.word(2).load() != 1 || second.word(2).load() != 0) return 2;
+        // Set "qlComEvt2": state, then the event's wake word, then the namespace's generation.
+        second.word(0).store(1);
+        second.word(1).fetch_add(1);
+        second.Wake(1);
+        generation.word(0).fetch_add(1);
+        generation.Wake(0);
+        // Wait on "qlComEvt3" (auto-reset) for one set of ours.
+        for (;;) {
+            const std::uint32_t seen = third.word(1).load();
+            std::uint32_t signalled = 1;
+            if (third.word(0).compare_exchange_strong(signalled, 0)) return 0;
+            third.Sleep(1, seen);
+        }
+    });
+    EXPECT_EQ(WaitForEvents(events, DeadlineAfterMs(kLongMs)).index, 1u);
+    ASSERT_TRUE(peer.WaitUntilBlocked());
+    events[2].Set();
+    EXPECT_EQ(peer.Wait(), 0);
 }
 
 TEST(NamedEvent, ASetInOneProcessWakesAWaiterInAnother) {

@@ -1,0 +1,97 @@
+// libs: vl_win
+// Cross-process wake-up of a named event: the time from Set in one process to the return of the
+// Wait in another, as the median and the 99th percentile (microseconds).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "platform/win/file_mapping.h"
+#include "platform/win/machine.h"
+#include "platform/win/named_event.h"
+
+namespace {
+
+using namespace vl::win;
+
+// Written by both processes through a named mapping.
+struct Times {
+    std::atomic<std::uint64_t> setAtNs;
+    std::atomic<std::uint64_t> wakeNs;
+    std::atomic<std::uint32_t> stop;
+};
+
+std::uint64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::uint64_t(ts.tv_sec) * 1'000'000'000u + std::uint64_t(ts.tv_nsec);
+}
+
+// Gives the other process time to fall asleep in its wait, so that every round measures a real
+// wake-up and not an event that was already set when the wait began.
+void LetTheWaiterSleep() {
+    const auto until = MonotonicNs() + 50'000;
+    while (MonotonicNs() < until) {
+    }
+}
+
+// The waiting process: wakes on "ping", notes when, answers on "pong".
+[[noreturn]] void Waiter() {
+    const auto ping = NamedEvent::Open(u"bench-ping");
+    const auto pong = NamedEvent::Open(u"bench-pong");
+    const auto cell = FileMapping::Open(u"bench-times");
+    if (!ping || !pong || !cell) _exit(1);
+    auto* times = reinterpret_cast<Times*>(cell->Data());
+    for (;;) {
+        ping->Wait(std::nullopt);
+        const auto woke = MonotonicNs();
+        if (times->stop.load()) _exit(0);
+        times->wakeNs.store(woke - times->setAtNs.load());
+        pong->Set();
+    }
+}
+
+double Percentile(std::vector<double>& values, double fraction) {
+    const auto at = std::min(values.size() - 1, std::size_t(double(values.size()) * fraction));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+    return values[at];
+}
+
+void BM_CrossProcessEventWake(benchmark::State& state) {
+    ScopedMachineRoot machine;
+    const auto ping = NamedEvent::Create(u"bench-ping", false, false).value();
+    const auto pong = NamedEvent::Create(u"bench-pong", false, false).value();
+    const auto cell = FileMapping::Create(u"bench-times", sizeof(Times)).value();
+    auto* times = reinterpret_cast<Times*>(cell.Data());
+    const pid_t child = fork();
+    if (child == 0) Waiter();
+
+    std::vector<double> wakeUs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LetTheWaiterSleep();
+        state.ResumeTiming();
+        times->setAtNs.store(MonotonicNs());
+        ping.Set();
+        pong.Wait(std::nullopt);
+        wakeUs.push_back(double(times->wakeNs.load()) / 1000.0);
+    }
+    times->stop.store(1);
+    ping.Set();
+    waitpid(child, nullptr, 0);
+
+    if (wakeUs.empty()) return;
+    state.counters["median_us"] = Percentile(wakeUs, 0.5);
+    state.counters["p99_us"] = Percentile(wakeUs, 0.99);
+}
+BENCHMARK(BM_CrossProcessEventWake)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
