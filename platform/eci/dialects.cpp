@@ -1,0 +1,37 @@
+#include "platform/eci/dialects.h"
+
+#include "platform/eci/eci.h"
+#include "platform/synth/speech_service.h"
+
+namespace vl::eci {
+namespace {
+
+struct DialectEntry {
+    int dialect;
+    const char* language;  // empty: the synthesiser has no voice for it
+};
+
+// Canadian French has no voice of its own in the synthesiser; speaking it as the French of France
+// would pass a wrong accent off as the one asked for, so it is refused and the caller chooses.
+constexpr DialectEntry kDialects[] = {
+    {ECI_DIALECT_AMERICAN_ENGLISH, "en-us"},     {ECI_DIALECT_BRITISH_ENGLISH, "en-gb"},
+    {ECI_DIALECT_CASTILIAN_SPANISH, "es"},       {ECI_DIALECT_MEXICAN_SPANISH, "es-419"},
+    {ECI_DIALECT_STANDARD_FRENCH, "fr-fr"},      {ECI_DIALECT_CANADIAN_FRENCH, ""},
+    {ECI_DIALECT_STANDARD_GERMAN, "de"},         {ECI_DIALECT_STANDARD_ITALIAN, "it"},
+    {ECI_DIALECT_BRAZILIAN_PORTUGUESE, "pt-br"}, {ECI_DIALECT_STANDARD_FINNISH, "fi"},
+};
+
+}  // namespace
+
+std::optional<std::string> DialectLanguage(int dialect) {
+    for (const auto& entry : kDialects) {
+        if (entry.dialect != dialect) continue;
+        const std::string language = entry.language;
+        const auto& voices = synth::SpeechService::Instance().Voices();
+        if (language.empty() || !synth::FindVoice(voices, language)) return std::nullopt;
+        return language;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vl::eci
