@@ -16,7 +16,7 @@
 namespace vl::eci {
 
 class EngineInstance : public std::enable_shared_from_this<EngineInstance> {
-  public:
+public:
     // An instance on the default audio device, or on `sink`; nullptr when the synthesiser or the
     // device is unavailable.
     static std::shared_ptr<EngineInstance> Open();
@@ -39,7 +39,7 @@ class EngineInstance : public std::enable_shared_from_this<EngineInstance> {
 
     synth::Channel& Channel() { return *channel_; }
 
-  private:
+private:
     static std::shared_ptr<EngineInstance> Over(std::unique_ptr<synth::Channel> channel);
     explicit EngineInstance(std::unique_ptr<synth::Channel> channel);
     void Deliver(std::int64_t marker);

@@ -27,7 +27,7 @@ struct Heard {
 };
 
 class Recorder {
-  public:
+public:
     // Registers itself as the instance's callback.
     void Listen(EciHandle engine) {
         ASSERT_EQ(eci_set_notify(engine, &Recorder::Callback, reinterpret_cast<intptr_t>(this)), 0);
@@ -60,7 +60,7 @@ class Recorder {
     // Called inside the callback, after the marker is recorded.
     std::function<void(EciHandle, std::int32_t)> onMarker;
 
-  private:
+private:
     static int Callback(EciHandle engine, int message, std::int32_t parameter, intptr_t user) {
         auto* self = reinterpret_cast<Recorder*>(user);
         const auto instance = vl::eci::FindInstance(engine);
@@ -91,7 +91,7 @@ void Feed(EciHandle engine, const std::vector<const char*>& words, std::int32_t 
 }
 
 class EciEngineTest : public ::testing::Test {
-  protected:
+protected:
     // Closing the instances before the recorder goes ensures no callback can reach it after.
     void TearDown() override {
         for (EciHandle h : opened_)
@@ -110,13 +110,13 @@ class EciEngineTest : public ::testing::Test {
 
     Recorder rec;
 
-  private:
+private:
     std::vector<EciHandle> opened_;
 };
 
 // An instance whose audio plays only when the test says so.
 class EciEngineManualTest : public EciEngineTest {
-  protected:
+protected:
     EciHandle OpenManual() {
         sink = std::make_shared<VirtualSink>(vl::synth::SpeechService::Instance().SampleRate(),
                                              VirtualSink::Pace::Manual);
