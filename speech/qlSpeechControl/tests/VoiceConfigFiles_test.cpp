@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
@@ -124,6 +127,36 @@ TEST(VoiceNames, LookupsFallBackToTheGivenName) {
     AddVoiceMap(names, WriteDataFile(u"more.ini", "A=Z\n"));
     EXPECT_EQ(names.MappedVoiceFromVoice(u"A"), u"Z");
     EXPECT_EQ(names.MappedVoiceFromVoice(u"voice A"), u"display A");
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string ShippedFile(std::u16string_view name) {
+    return vl::win::JoinPath(vl::win::FromHostPath(VOCALINE_SOURCE_DATA_DIR), name);
+}
+
+TEST(ShippedVoiceFiles, EveryVoiceHasItsOwnIdAndTheMapNamesListedVoices) {
+    const auto voices = ReadSafeVoices(ShippedFile(u"safevoices.ini"));
+    ASSERT_TRUE(voices);
+    ASSERT_FALSE(voices->empty());
+    VoiceNames names;
+    std::set<std::int32_t> ids;
+    for (const auto& voice : *voices) {
+        EXPECT_TRUE(ids.insert(voice.id).second) << "id " << voice.id << " given twice";
+        EXPECT_TRUE(voice.withBookmarks);
+        names.AddSafeVoice(voice);
+    }
+    const auto map = ReadVoiceMap(ShippedFile(u"voicemap.ini"));
+    ASSERT_TRUE(map);
+    for (const auto& line : *map) {
+        EXPECT_TRUE(std::any_of(voices->begin(), voices->end(),
+                                [&](const SafeVoiceLine& v) { return v.name == line.voice; }));
+    }
+    const auto subs = ReadSubstitutions(ShippedFile(u"sub.ini"));
+    ASSERT_TRUE(subs);
+    EXPECT_EQ(subs->size() % 2, 0u);
 }
 
 }  // namespace

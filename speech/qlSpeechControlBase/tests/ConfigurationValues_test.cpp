@@ -143,3 +143,18 @@ TEST(ConfigurationValues, LangIniLiesBesideConfig) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigurationValues, ShippedFilesGiveTheDefaultsAndTheValidCharacters) {
+    vl::speech::ConfigurationValues values;
+    ASSERT_TRUE(values.Read(
+        vl::win::JoinPath(vl::win::FromHostPath(VOCALINE_SOURCE_DATA_DIR), u"Config.ini")));
+    EXPECT_EQ(values.locale(), u"en");
+    EXPECT_EQ(values.voiceTimeoutMs(), 2000);
+    EXPECT_EQ(values.speechTimeoutMs(), 6000);
+    EXPECT_EQ(values.validPronunciationChars().size(), 62u);  // letters and digits
+    EXPECT_EQ(values.streamingLogFile(), u"");
+}
+
+}  // namespace
