@@ -18,3 +18,27 @@ function(vocaline_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# The build's machine root: components are registered into it as they are built.
+set(VOCALINE_BUILD_ROOT ${CMAKE_BINARY_DIR}/machine CACHE PATH "Machine root the build registers components into")
+
+# vocaline_com_component(NAME SOURCES... MODULE file LIBS...): an in-process COM component.
+#   NAME_core  static library with the component's code (SOURCES); its tests link it directly;
+#   NAME       the loadable module (file NAME.so) built from the MODULE file, which defines the
+#              class table (vl::com::ThisModule); it exports DllGetClassObject, DllRegisterServer,
+#              DllUnregisterServer and DllCanUnloadNow.
+# Both are compiled with hidden visibility, so components loaded into one process never bind to
+# each other's symbols. After each build the module is registered into VOCALINE_BUILD_ROOT.
+function(vocaline_com_component name)
+    cmake_parse_arguments(ARG "" "MODULE" "SOURCES;LIBS" ${ARGN})
+    add_library(${name}_core STATIC ${ARG_SOURCES})
+    target_link_libraries(${name}_core PUBLIC vl_com ${ARG_LIBS})
+    add_library(${name} MODULE ${ARG_MODULE} $<TARGET_OBJECTS:vl_com_exports>)
+    target_link_libraries(${name} PRIVATE ${name}_core)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    set_target_properties(${name}_core ${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    set_target_properties(${name} PROPERTIES PREFIX "")
+    add_custom_command(TARGET ${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E env VOCALINE_ROOT=${VOCALINE_BUILD_ROOT} $<TARGET_FILE:vlregsvr> $<TARGET_FILE:${name}>
+        VERBATIM)
+endfunction()

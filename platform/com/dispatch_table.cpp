@@ -1,5 +1,6 @@
 #include "platform/com/dispatch_table.h"
 
+#include <array>
 #include <memory>
 
 #include "platform/base/text.h"
@@ -16,17 +17,14 @@ HRESULT PrepareSlot(VARIANT& arg, VARTYPE declared, const IID* iid, Variant& hol
         slot = (arg.vt == (VT_BYREF | VT_VARIANT)) ? arg.pvarVal : &arg;
         return S_OK;
     }
-    if (declared & VT_BYREF) {
-        if (arg.vt == declared) {  // the caller's own storage: changes reach the caller
-            slot = arg.byref;
-            return S_OK;
-        }
-        if (base == VT_VARIANT) {
-            if (const HRESULT hr = VariantCopyInd(&holder, &arg); FAILED(hr))
-                return DISP_E_TYPEMISMATCH;
-            slot = &holder;
-            return S_OK;
-        }
+    if (arg.vt == declared && !iid) {  // already the right kind: the caller's value as it is
+        slot = (declared & VT_BYREF) ? arg.byref : static_cast<void*>(&arg);
+        return S_OK;
+    }
+    if (declared == (VT_BYREF | VT_VARIANT)) {  // a copy of the value for the member to change
+        if (FAILED(VariantCopyInd(&holder, &arg))) return DISP_E_TYPEMISMATCH;
+        slot = &holder;
+        return S_OK;
     }
     if (const HRESULT hr = VariantChangeType(&holder, &arg, 0, base); FAILED(hr))
         return hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH;
@@ -126,8 +124,20 @@ HRESULT DispatchTable::Invoke(void* target, DISPID id, REFIID iid, WORD flags, D
 
     // Parameter i is rgvarg[count - 1 - i]: last-first, and a put's value (the named argument at
     // rgvarg[0]) is its last parameter.
-    auto holders = std::make_unique<Variant[]>(count);
-    std::vector<void*> slots(count);
+    // Most members take a few arguments: their temporaries stay on the stack.
+    constexpr std::size_t kInline = 8;
+    std::array<Variant, kInline> inlineHolders;
+    std::array<void*, kInline> inlineSlots{};
+    std::unique_ptr<Variant[]> heapHolders;
+    std::vector<void*> heapSlots;
+    Variant* holders = inlineHolders.data();
+    void** slots = inlineSlots.data();
+    if (count > kInline) {
+        heapHolders = std::make_unique<Variant[]>(count);
+        heapSlots.resize(count);
+        holders = heapHolders.get();
+        slots = heapSlots.data();
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const UINT index = UINT(count - 1 - i);
         const HRESULT hr = PrepareSlot(params->rgvarg[index], member->params[i],
@@ -144,7 +154,7 @@ HRESULT DispatchTable::Invoke(void* target, DISPID id, REFIID iid, WORD flags, D
     } else if (member->result != VT_EMPTY) {
         resultSlot = &value.llVal;  // zeroed: the member writes its value here
     }
-    const HRESULT hr = member->call(target, slots.data(), resultSlot);
+    const HRESULT hr = member->call(target, slots, resultSlot);
     if (member->result != VT_EMPTY && member->result != VT_VARIANT) value.vt = member->result;
     if (FAILED(hr)) {
         if (!excepInfo) return hr;

@@ -124,7 +124,12 @@ class Object : public detail::Entry<Entries>::Base... {
 
   protected:
     Object() { ++ModuleLockCount(); }
-    virtual ~Object() { --ModuleLockCount(); }
+    // For objects that must not keep their module loaded (class factories).
+    struct DoesNotLockModule {};
+    explicit Object(DoesNotLockModule) : locksModule_(false) {}
+    virtual ~Object() {
+        if (locksModule_) --ModuleLockCount();
+    }
 
   private:
     template <typename E>
@@ -137,6 +142,7 @@ class Object : public detail::Entry<Entries>::Base... {
     }
 
     std::atomic<ULONG> refs_{0};
+    bool locksModule_ = true;
 };
 
 // Creates an object and takes its first reference; runs FinalConstruct when the class has one
