@@ -52,7 +52,7 @@ struct FieldInfo {
 };
 
 class Recordset {
-  public:
+public:
     static std::shared_ptr<Recordset> Create();
 
     // Fields: appended while the recordset is closed.
@@ -97,7 +97,7 @@ class Recordset {
     void Find(std::u16string_view criteria, long skip = 0,
               SearchDirection direction = SearchDirection::Forward);
 
-  private:
+private:
     using Record = std::vector<Value>;
 
     void RequireOpen() const;

@@ -22,7 +22,7 @@ FieldRef FieldOf(const VARIANT& field, std::u16string& name) {
 }
 
 class RecordsetComObject final : public com::Object<com::Dual<IRecordset>, IRecordsetTable> {
-  public:
+public:
     explicit RecordsetComObject(std::shared_ptr<Recordset> table) : table_(std::move(table)) {}
 
     HRESULT get_RecordCount(LONG* count) override {
@@ -97,7 +97,7 @@ class RecordsetComObject final : public com::Object<com::Dual<IRecordset>, IReco
         return S_OK;
     }
 
-  private:
+private:
     template <class Body>
     HRESULT Run(Body&& body) {
         return vb::ComMember(kSource, std::forward<Body>(body));

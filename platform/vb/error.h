@@ -49,7 +49,7 @@ HRESULT HResultOf(std::int32_t number);
 
 // A raised run-time error. An empty description takes the runtime's text for the number.
 class RuntimeError : public std::exception {
-  public:
+public:
     explicit RuntimeError(std::int32_t number, std::u16string_view source = {},
                           std::u16string_view description = {});
     explicit RuntimeError(ErrorInfo info);
@@ -60,7 +60,7 @@ class RuntimeError : public std::exception {
     const std::u16string& source() const { return info_.source; }
     const char* what() const noexcept override { return what_.c_str(); }
 
-  private:
+private:
     ErrorInfo info_;
     std::string what_;
 };
@@ -75,7 +75,7 @@ ErrorInfo CurrentErrorInfo();
 
 // The Err object of the calling thread: the last error trapped on it.
 class ErrObject {
-  public:
+public:
     std::int32_t Number() const { return info_.number; }
     const std::u16string& Description() const { return info_.description; }
     const std::u16string& Source() const { return info_.source; }
@@ -83,7 +83,7 @@ class ErrObject {
     void Set(ErrorInfo info) { info_ = std::move(info); }
     void Clear() { info_ = {}; }
 
-  private:
+private:
     ErrorInfo info_;
 };
 

@@ -23,7 +23,7 @@
 namespace vl::vb {
 
 class ResumeNext {
-  public:
+public:
     // Runs one statement. An error is stored in Err() and skipped; false when one occurred.
     template <class Statement>
     bool operator()(Statement&& statement) noexcept {
@@ -38,7 +38,7 @@ class ResumeNext {
 };
 
 class SkipMissingMember {
-  public:
+public:
     // Runs one statement. Errors 424 and 438 are stored in Err() and skipped (false); any other
     // error propagates.
     template <class Statement>

@@ -10,7 +10,7 @@
 namespace vl::config {
 
 class clsGran {
-  public:
+public:
     void SetID(std::u16string_view id) { id_ = id; }
     void DataFolder(std::u16string_view folder) { folder_ = folder; }
     void URLPath(std::u16string_view url) { url_ = url; }
@@ -25,7 +25,7 @@ class clsGran {
     // The voice of the include rule that matched last; 0 when none did.
     std::int32_t SetVoice() const { return voice_; }
 
-  private:
+private:
     std::u16string id_, folder_, url_;
     std::int32_t voice_ = 0;
 };

@@ -8,7 +8,7 @@
 namespace vl::config {
 
 class clsINI {
-  public:
+public:
     void Section(std::u16string_view section) { section_ = section; }
     void Key(std::u16string_view key) { key_ = key; }
     void ININame(std::u16string_view path) { path_ = path; }
@@ -19,7 +19,7 @@ class clsINI {
     // read failed at run time; callers take that as the integer 0.
     std::optional<std::u16string> ReadINISettings() const;
 
-  private:
+private:
     std::u16string section_, key_, path_;
 };
 

@@ -13,7 +13,7 @@
 namespace vl::config {
 
 class clsMiscSet {
-  public:
+public:
     // User options: settings.ini or Default.ini, section "DefaultSettings".
     std::u16string VoiceID;
     std::int32_t Speed = 0;
@@ -83,7 +83,7 @@ class clsMiscSet {
     std::u16string ShowBarText() const;
     void ShowBarText(std::u16string_view text);
 
-  private:
+private:
     std::u16string folder_;
 };
 

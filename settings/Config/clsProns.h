@@ -11,7 +11,7 @@
 namespace vl::config {
 
 class clsProns {
-  public:
+public:
     // Re-creates userprons.ini from the held table: the section line, then for each row the
     // original and the replacement without blanks around them, joined by "=". Raises error 91
     // when no table is held, and the runtime's file error on failure (the old file stays whole).
@@ -29,7 +29,7 @@ class clsProns {
     std::shared_ptr<ado::Recordset> UserProns();
     void UserProns(std::shared_ptr<ado::Recordset> table) { table_ = std::move(table); }
 
-  private:
+private:
     std::u16string folder_;
     std::shared_ptr<ado::Recordset> table_;
 };

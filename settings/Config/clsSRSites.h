@@ -8,7 +8,7 @@
 namespace vl::config {
 
 class clsSRSites {
-  public:
+public:
     void DataFolder(std::u16string_view folder) { folder_ = folder; }
     // The identifier of the site to test.
     void GetID(std::u16string_view id) { id_ = id; }
@@ -18,7 +18,7 @@ class clsSRSites {
     // cannot be read lists nothing (access denied is reported).
     bool CheckSR() const;
 
-  private:
+private:
     std::u16string folder_, id_;
 };
 

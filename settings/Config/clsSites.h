@@ -15,7 +15,7 @@
 namespace vl::config {
 
 class clsSites {
-  public:
+public:
     // Looks the current host up: an exact match of a listed site first; otherwise, without a
     // leading "www" and the character after it, the sites listed with their subdomains, each
     // under its name without "www.": the host is that name, or ends in a dot and that name. True
@@ -45,7 +45,7 @@ class clsSites {
     // (i mod length) + 1, modulo 256, in the ANSI code page; an empty key changes nothing.
     static std::u16string DecryptText(std::u16string_view text, std::u16string_view key);
 
-  private:
+private:
     void ParseSites();
     bool VerifySite();
     void TakeResult();

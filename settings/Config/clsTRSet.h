@@ -9,7 +9,7 @@
 namespace vl::config {
 
 class clsTRSet {
-  public:
+public:
     std::u16string TRFName;
     std::int16_t TRFSize = 0;
     bool TRFBold = false;
@@ -39,7 +39,7 @@ class clsTRSet {
     // "MS Sans Serif" 8 without styles and nothing is read.
     void GetTRSet();
 
-  private:
+private:
     std::u16string folder_;
 };
 

@@ -8,7 +8,7 @@
 namespace vl::config {
 
 class clsVersion {
-  public:
+public:
     // Reads Silent, MajorVersion, MinorVersion, Revision, msg and url in that order. A value
     // that does not convert is shown in a message box and ends the read; the values before it
     // keep what was read.
@@ -22,7 +22,7 @@ class clsVersion {
     const std::u16string& GetUrl() const { return url_; }
     bool Silent() const { return silent_; }
 
-  private:
+private:
     std::u16string folder_;
     bool silent_ = false;
     std::int32_t major_ = 0, minor_ = 0, revision_ = 0;

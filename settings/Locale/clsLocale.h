@@ -11,7 +11,7 @@ namespace vl::locale {
 inline constexpr std::u16string_view kAppTitle = u"prjLocale";
 
 class clsLocale {
-  public:
+public:
     // Appends "frmName-ctl-strText" to locale.ini in the folder. The file is not created: when
     // it is missing or cannot be written, a message box shows the error and nothing is written.
     void WriteTextToIni(std::u16string_view frmName, std::u16string_view ctl,
@@ -25,7 +25,7 @@ class clsLocale {
 
     void DataFolder(std::u16string_view folder) { folder_ = folder; }
 
-  private:
+private:
     std::u16string Path() const;
     std::u16string folder_;
 };

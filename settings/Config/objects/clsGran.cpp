@@ -9,7 +9,7 @@ namespace {
 constexpr std::u16string_view kProgId = u"Config.clsGran";
 
 class clsGranObject final : public com::Object<com::Dual<_clsGran>>, Properties<clsGran> {
-  public:
+public:
     HRESULT put_SetID(BSTR id) override { return Let(&clsGran::SetID, id); }
     HRESULT GranRules(VARIANT_BOOL* covered) override {
         if (!covered) return E_POINTER;

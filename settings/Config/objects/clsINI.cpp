@@ -7,7 +7,7 @@ namespace vl::config {
 namespace {
 
 class clsINIObject final : public com::Object<com::Dual<_clsINI>> {
-  public:
+public:
     HRESULT put_Section(BSTR* section) override { return Let(section, &clsINI::Section); }
     HRESULT put_Key(BSTR* key) override { return Let(key, &clsINI::Key); }
     HRESULT put_ININame(BSTR* path) override { return Let(path, &clsINI::ININame); }
@@ -19,7 +19,7 @@ class clsINIObject final : public com::Object<com::Dual<_clsINI>> {
         return result.Detach(value);
     }
 
-  private:
+private:
     HRESULT Let(BSTR* text, void (clsINI::*let)(std::u16string_view)) {
         if (!text) return E_POINTER;
         (core_.*let)(com::View(*text));

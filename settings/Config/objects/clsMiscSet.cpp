@@ -12,7 +12,7 @@ class clsMiscSetObject final
     : public com::Object<com::AlsoAnswers<com::Dual<_clsMiscSet>, IID__clsMiscSet_Earlier1,
                                           IID__clsMiscSet_Earlier2, IID__clsMiscSet_Earlier3>>,
       Properties<clsMiscSet> {
-  public:
+public:
     HRESULT get_VoiceID(BSTR* value) override { return Get(&clsMiscSet::VoiceID, value); }
     HRESULT put_VoiceID(BSTR value) override { return Let(&clsMiscSet::VoiceID, value); }
     HRESULT get_Speed(LONG* value) override { return Get(&clsMiscSet::Speed, value); }

@@ -10,7 +10,7 @@ namespace {
 constexpr std::u16string_view kProgId = u"Config.clsProns";
 
 class clsPronsObject final : public com::Object<com::Dual<_clsProns>>, Properties<clsProns> {
-  public:
+public:
     HRESULT WriteProns() override {
         return vb::ComMember(kProgId, [&] { core_.WriteProns(); });
     }

@@ -9,7 +9,7 @@ namespace {
 constexpr std::u16string_view kProgId = u"Config.clsSRSites";
 
 class clsSRSitesObject final : public com::Object<com::Dual<_clsSRSites>>, Properties<clsSRSites> {
-  public:
+public:
     HRESULT put_DataFolder(BSTR folder) override { return Let(&clsSRSites::DataFolder, folder); }
     HRESULT put_GetID(BSTR id) override { return Let(&clsSRSites::GetID, id); }
     HRESULT get_CheckSR(VARIANT_BOOL* listed) override {

@@ -11,7 +11,7 @@ constexpr std::u16string_view kProgId = u"Config.clsSites";
 class clsSitesObject final
     : public com::Object<com::AlsoAnswers<com::Dual<_clsSites>, IID__clsSites_Earlier1>>,
       Properties<clsSites> {
-  public:
+public:
     HRESULT get_VerifyURL(VARIANT_BOOL* listed) override {
         if (!listed) return E_POINTER;
         return vb::ComMember(kProgId, [&] { vb::OutBool(listed, core_.VerifyURL()); });

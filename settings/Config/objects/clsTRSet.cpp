@@ -11,7 +11,7 @@ constexpr std::u16string_view kProgId = u"Config.clsTRSet";
 class clsTRSetObject final
     : public com::Object<com::AlsoAnswers<com::Dual<_clsTRSet>, IID__clsTRSet_Earlier1>>,
       Properties<clsTRSet> {
-  public:
+public:
     HRESULT WriteTRSet(VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
         return vb::ComMember(kProgId, [&] { core_.WriteTRSet(); });

@@ -9,7 +9,7 @@ namespace {
 constexpr std::u16string_view kProgId = u"Config.clsVersion";
 
 class clsVersionObject final : public com::Object<com::Dual<_clsVersion>>, Properties<clsVersion> {
-  public:
+public:
     HRESULT ReadINI(VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
         return vb::ComMember(kProgId, [&] { core_.ReadINI(); });

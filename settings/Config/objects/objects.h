@@ -32,7 +32,7 @@ HRESULT CreateClsVoice(REFIID iid, void** object);
 // The wrapped class, and the get and let of its properties.
 template <class Core>
 class Properties {
-  protected:
+protected:
     HRESULT Get(std::u16string Core::*m, BSTR* out) const { return vb::Out(out, core_.*m); }
     HRESULT Get(bool Core::*m, VARIANT_BOOL* out) const { return vb::OutBool(out, core_.*m); }
     HRESULT Get(std::int32_t Core::*m, LONG* out) const { return vb::Out(out, core_.*m); }
@@ -49,7 +49,7 @@ class Properties {
 
     Core core_;
 
-  private:
+private:
     template <class T, class V>
     HRESULT Set(T Core::*m, V&& value) {
         core_.*m = std::forward<V>(value);

@@ -9,7 +9,7 @@ namespace {
 using vb::ErrorNumberOf;
 
 class MiscSet : public testing::DataFolderTest {
-  protected:
+protected:
     clsMiscSet Loaded(bool defaults = false) {
         clsMiscSet misc;
         misc.DataFolder(folder);

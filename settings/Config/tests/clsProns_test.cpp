@@ -12,7 +12,7 @@ using vb::ErrorNumberOf;
 using Rows = std::vector<std::pair<std::u16string, std::u16string>>;
 
 class Prons : public testing::DataFolderTest {
-  protected:
+protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         prons.DataFolder(folder);

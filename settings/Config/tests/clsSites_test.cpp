@@ -28,7 +28,7 @@ struct Row {
 };
 
 class Sites : public testing::DataFolderTest {
-  protected:
+protected:
     void List(std::initializer_list<Row> rows, std::u16string_view key = kKey) {
         std::string bytes;
         for (const auto& r : rows)

@@ -16,7 +16,7 @@
 namespace vl::config::testing {
 
 class DataFolderTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         folder = win::Machine::SpecialFolderPath(win::SpecialFolder::AppData) +
                  u"\\Quillon Systems\\Vocaline\\6.0";

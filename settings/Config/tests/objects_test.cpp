@@ -64,7 +64,7 @@ TEST(ConfigObjects, EachClassAnswersExactlyItsIdentities) {
 }
 
 class ConfigObject : public testing::DataFolderTest {
-  protected:
+protected:
     template <class I>
     ComPtr<I> Create(HRESULT (*create)(REFIID, void**)) {
         ComPtr<I> object;

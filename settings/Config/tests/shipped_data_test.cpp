@@ -14,7 +14,7 @@ namespace vl::config {
 namespace {
 
 class ShippedData : public testing::DataFolderTest {
-  protected:
+protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         for (const auto& entry : std::filesystem::directory_iterator(VOCALINE_SOURCE_DATA_DIR)) {

@@ -14,7 +14,7 @@ std::u16string_view Text(BSTR* text) {
 }
 
 class clsLocaleObject final : public com::Object<com::Dual<_clsLocale>> {
-  public:
+public:
     HRESULT WriteTextToIni(BSTR* frmName, BSTR* ctl, BSTR* strText, VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
         return vb::ComMember(
@@ -30,7 +30,7 @@ class clsLocaleObject final : public com::Object<com::Dual<_clsLocale>> {
         return S_OK;
     }
 
-  private:
+private:
     clsLocale core_;
 };
 

@@ -12,7 +12,7 @@ namespace vl::locale {
 namespace {
 
 class Locale : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         folder = win::JoinPath(win::FromHostPath(win::Machine::Root()), u"Program Files\\Vocaline");
         ASSERT_EQ(win::files::CreateFolders(folder), ERROR_SUCCESS);
