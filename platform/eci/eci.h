@@ -7,7 +7,9 @@
 //
 //   HKEY_LOCAL_MACHINE\SOFTWARE\ECI Engine   "Library" = REG_SZ, the library's path
 //
-// A missing value, a missing file or a file without these functions means "not installed".
+// A missing value, a missing file or a file without these functions means "not installed". The
+// library writes and removes the value itself through the registration exports that components
+// have (DllRegisterServer, DllUnregisterServer), so the registration tool installs it.
 //
 // An engine instance collects input (text and index markers), synthesises it in the background
 // and plays it on the default audio device. When the played clock reaches an index marker, the

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -13,6 +14,8 @@
 #include "platform/audio/virtual_sink.h"
 #include "platform/eci/eci.h"
 #include "platform/eci/engine_instance.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
 
 namespace {
 
@@ -150,6 +153,27 @@ TEST(EciLibrary, TheBuiltLibraryExportsEveryFunctionByItsName) {
     EXPECT_EQ(ordinals, (std::set<int>{1, 2, 11, 12, 13, 16, 17, 18, 19, 24, 25, 31, 32}));
     // Nothing of the implementation leaks out beside them.
     EXPECT_EQ(dlsym(library, "_ZN2vl3eci12FindInstanceEP9EciEngine"), nullptr);
+    dlclose(library);
+}
+
+TEST(EciLibrary, RegisteringInstallsItWhereCallersLookAndUnregisteringRemovesIt) {
+    namespace reg = vl::win::registry;
+    void* library = dlopen(VL_ECI_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Registration = HRESULT (*)();
+    auto install = reinterpret_cast<Registration>(dlsym(library, "DllRegisterServer"));
+    auto uninstall = reinterpret_cast<Registration>(dlsym(library, "DllUnregisterServer"));
+    ASSERT_TRUE(install && uninstall);
+
+    EXPECT_EQ(uninstall(), S_OK);  // nothing to remove is no error
+    ASSERT_EQ(install(), S_OK);
+    const auto path =
+        reg::ReadString(reg::HKEY_LOCAL_MACHINE, vl::eci::kInstallKey, vl::eci::kInstallValue);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(std::filesystem::equivalent(vl::win::ToHostPath(*path), VL_ECI_LIBRARY));
+    EXPECT_EQ(uninstall(), S_OK);
+    EXPECT_FALSE(
+        reg::ReadString(reg::HKEY_LOCAL_MACHINE, vl::eci::kInstallKey, vl::eci::kInstallValue));
     dlclose(library);
 }
 
