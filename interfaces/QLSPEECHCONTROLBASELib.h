@@ -12,8 +12,10 @@
 // speech/common/SpeechPlugins.h).
 #pragma once
 
+#include <span>
 #include <string_view>
 
+#include "platform/com/connection_point.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/com/error_info.h"
 
@@ -247,11 +249,50 @@ inline const vl::com::DispatchTable& vl::com::DispatchTableOf<IqlPluginConfig>()
 }
 
 // ---- classes ---------------------------------------------------------------------------------
-// ProgIDs "QlSpeechControlBase.<class>.1" and "QlSpeechControlBase.<class>", description
-// "<class> Class", threading model "Both".
+
+namespace vl::speech {
+// A class of the speech libraries: its identity, how it registers (threading model "Both") and
+// exactly which interfaces it answers besides IUnknown.
+struct SpeechClassInfo {
+    CLSID clsid;
+    std::u16string_view progId;                    // "<Library>.<class>.1"
+    std::u16string_view versionIndependentProgId;  // "<Library>.<class>"
+    std::u16string_view description;               // "<class> Class"
+    std::span<const IID> interfaces;
+};
+}  // namespace vl::speech
 
 inline constexpr CLSID CLSID_qlConfigurationSettings =
     MakeGuid("bf79e3e0-87df-41d0-b9d5-f5875b732c99");
 inline constexpr CLSID CLSID_qlSpeechSettings = MakeGuid("c38ab374-a266-49cf-840a-a34520af0c98");
 inline constexpr CLSID CLSID_qlVoice = MakeGuid("4905585d-2dc7-4d9a-8ffa-a1c2c6447139");
 inline constexpr CLSID CLSID_qlProgressDialog = MakeGuid("dc483764-1b87-42cf-8746-d0bc6c34f1df");
+
+namespace vl::speech {
+
+inline constexpr IID kqlConfigurationSettingsInterfaces[] = {IID_IqlConfigurationSettings,
+                                                             IID_IDispatch, IID_ISupportErrorInfo};
+inline constexpr IID kqlSpeechSettingsInterfaces[] = {IID_IqlSpeechSettings, IID_IDispatch,
+                                                      IID_ISupportErrorInfo};
+inline constexpr IID kqlVoiceInterfaces[] = {IID_IqlVoice, IID_IDispatch, IID_IqlVoicePrivate,
+                                             IID_ISupportErrorInfo};
+inline constexpr IID kqlProgressDialogInterfaces[] = {IID_IqlProgressDialog, IID_IDispatch,
+                                                      IID_ISupportErrorInfo};
+
+inline constexpr SpeechClassInfo kqlConfigurationSettings{
+    CLSID_qlConfigurationSettings, u"QlSpeechControlBase.qlConfigurationSettings.1",
+    u"QlSpeechControlBase.qlConfigurationSettings", u"qlConfigurationSettings Class",
+    kqlConfigurationSettingsInterfaces};
+inline constexpr SpeechClassInfo kqlSpeechSettings{
+    CLSID_qlSpeechSettings, u"QlSpeechControlBase.qlSpeechSettings.1",
+    u"QlSpeechControlBase.qlSpeechSettings", u"qlSpeechSettings Class",
+    kqlSpeechSettingsInterfaces};
+inline constexpr SpeechClassInfo kqlVoice{CLSID_qlVoice, u"QlSpeechControlBase.qlVoice.1",
+                                          u"QlSpeechControlBase.qlVoice", u"qlVoice Class",
+                                          kqlVoiceInterfaces};
+inline constexpr SpeechClassInfo kqlProgressDialog{
+    CLSID_qlProgressDialog, u"QlSpeechControlBase.qlProgressDialog.1",
+    u"QlSpeechControlBase.qlProgressDialog", u"qlProgressDialog Class",
+    kqlProgressDialogInterfaces};
+
+}  // namespace vl::speech

@@ -326,8 +326,9 @@ inline const vl::com::DispatchTable& vl::com::DispatchTableOf<IqlPronunciationPr
 }
 
 // ---- classes ---------------------------------------------------------------------------------
-// ProgIDs "QlSpeechControl.<class>.1" and "QlSpeechControl.<class>", description
-// "<class> Class", threading model "Both".
+// The speech manager and the plug-in manager answer voice members through IqlVoiceManager only,
+// not by the identity of IqlVoiceManagerForPlugins. The speech manager's connection points are
+// _IqlSpeechManagerEvents (default) and IqlVTBLSpeechEvents.
 
 inline constexpr CLSID CLSID_qlSpeechManager = MakeGuid("064404e7-51ec-453a-b2d3-91dc7c460b7b");
 inline constexpr CLSID CLSID_qlPluginManager = MakeGuid("6ff5e007-925d-4d1c-9616-7c305647b4cd");
@@ -339,3 +340,64 @@ inline constexpr CLSID CLSID_qlPronunciationManager =
 inline constexpr CLSID CLSID_qlPronunciations = MakeGuid("80a47c67-b0b9-412f-bc5a-29553836bb97");
 inline constexpr CLSID CLSID_qlPronunciation = MakeGuid("d74572d7-7566-4ecc-8af3-7d35588ae4a0");
 inline constexpr CLSID CLSID_qlWord = MakeGuid("5de406f0-134d-490d-a313-477c6f7f1d83");
+
+namespace vl::speech {
+
+inline constexpr IID kqlSpeechManagerInterfaces[] = {
+    IID_IqlSpeechManager, IID_IDispatch,           IID_IqlSpeech,
+    IID_IqlVoiceManager,  IID_IqlVTBLSpeechEvents, IID_IConnectionPointContainer,
+    IID_ISupportErrorInfo};
+inline constexpr IID kqlPluginManagerInterfaces[] = {IID_IqlPluginManager,
+                                                     IID_IDispatch,
+                                                     IID_IqlSpeech,
+                                                     IID_IqlVoiceManager,
+                                                     IID_IqlPluginManagerPrivate,
+                                                     IID_IConnectionPointContainer,
+                                                     IID_ISupportErrorInfo};
+inline constexpr IID kqlEventSinkInterfaces[] = {
+    IID_IqlEventSink, IID_IDispatch, IID_IqlVTBLSpeechEvents, IID_IConnectionPointContainer,
+    IID_ISupportErrorInfo};
+inline constexpr IID kqlConfigManagerInterfaces[] = {
+    IID_IqlConfigManager, IID_IDispatch, IID_IqlConfigManagerPrivate, IID_ISupportErrorInfo};
+inline constexpr IID kqlVoiceConfigInterfaces[] = {IID_IqlVoiceManagerConfig, IID_IDispatch,
+                                                   IID_IqlVoiceManagerConfigPrivate,
+                                                   IID_ISupportErrorInfo};
+inline constexpr IID kqlPronunciationManagerInterfaces[] = {
+    IID_IqlPronunciationManager, IID_IDispatch, IID_IqlPronunciationManagerPrivate,
+    IID_ISupportErrorInfo};
+inline constexpr IID kqlPronunciationsInterfaces[] = {
+    IID_IqlPronunciations, IID_IDispatch, IID_IqlPronunciationsPrivate, IID_ISupportErrorInfo};
+inline constexpr IID kqlPronunciationInterfaces[] = {
+    IID_IqlPronunciation, IID_IDispatch, IID_IqlPronunciationPrivate, IID_ISupportErrorInfo};
+inline constexpr IID kqlWordInterfaces[] = {IID_IqlWord, IID_IDispatch, IID_ISupportErrorInfo};
+
+inline constexpr SpeechClassInfo kqlSpeechManager{
+    CLSID_qlSpeechManager, u"QlSpeechControl.qlSpeechManager.1", u"QlSpeechControl.qlSpeechManager",
+    u"qlSpeechManager Class", kqlSpeechManagerInterfaces};
+inline constexpr SpeechClassInfo kqlPluginManager{
+    CLSID_qlPluginManager, u"QlSpeechControl.qlPluginManager.1", u"QlSpeechControl.qlPluginManager",
+    u"qlPluginManager Class", kqlPluginManagerInterfaces};
+inline constexpr SpeechClassInfo kqlEventSink{CLSID_qlEventSink, u"QlSpeechControl.qlEventSink.1",
+                                              u"QlSpeechControl.qlEventSink", u"qlEventSink Class",
+                                              kqlEventSinkInterfaces};
+inline constexpr SpeechClassInfo kqlConfigManager{
+    CLSID_qlConfigManager, u"QlSpeechControl.qlConfigManager.1", u"QlSpeechControl.qlConfigManager",
+    u"qlConfigManager Class", kqlConfigManagerInterfaces};
+inline constexpr SpeechClassInfo kqlVoiceConfig{
+    CLSID_qlVoiceConfig, u"QlSpeechControl.qlVoiceConfig.1", u"QlSpeechControl.qlVoiceConfig",
+    u"qlVoiceConfig Class", kqlVoiceConfigInterfaces};
+inline constexpr SpeechClassInfo kqlPronunciationManager{
+    CLSID_qlPronunciationManager, u"QlSpeechControl.qlPronunciationManager.1",
+    u"QlSpeechControl.qlPronunciationManager", u"qlPronunciationManager Class",
+    kqlPronunciationManagerInterfaces};
+inline constexpr SpeechClassInfo kqlPronunciations{
+    CLSID_qlPronunciations, u"QlSpeechControl.qlPronunciations.1",
+    u"QlSpeechControl.qlPronunciations", u"qlPronunciations Class", kqlPronunciationsInterfaces};
+inline constexpr SpeechClassInfo kqlPronunciation{
+    CLSID_qlPronunciation, u"QlSpeechControl.qlPronunciation.1", u"QlSpeechControl.qlPronunciation",
+    u"qlPronunciation Class", kqlPronunciationInterfaces};
+inline constexpr SpeechClassInfo kqlWord{CLSID_qlWord, u"QlSpeechControl.qlWord.1",
+                                         u"QlSpeechControl.qlWord", u"qlWord Class",
+                                         kqlWordInterfaces};
+
+}  // namespace vl::speech

@@ -3,6 +3,8 @@
 // empty; a 16-bit Boolean keeps whatever value it was given).
 #pragma once
 
+#include <string_view>
+
 #include "platform/com/bstr.h"
 
 namespace vl::speech {
@@ -17,6 +19,11 @@ template <typename T>
 HRESULT SetField(T& field, T value) {
     field = value;
     return S_OK;
+}
+// A new copy of a text for a BSTR out parameter.
+inline HRESULT CopyText(std::u16string_view text, BSTR* out) {
+    if (!out) return E_POINTER;
+    return com::Bstr(text).CopyTo(out);
 }
 inline HRESULT SetField(com::Bstr& field, BSTR value) {
     field = com::Bstr::CopyOf(value);

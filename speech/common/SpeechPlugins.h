@@ -5,18 +5,16 @@
 
 #include <string_view>
 
-#include "platform/base/guid.h"
-#include "platform/base/hresult.h"
+#include "platform/com/module.h"
 
 namespace vl::speech {
 
 // Under HKEY_LOCAL_MACHINE.
 constexpr std::u16string_view kSpeechPluginsKey = u"SOFTWARE\\Quillon Systems\\SpeechPlugins1";
 
-// Adds (or replaces) the engine's value, creating the key when needed.
-HRESULT RegisterSpeechPlugin(std::u16string_view engineKey, const CLSID& engineClass);
-// Removes the engine's value only: the key is shared with the other engines and stays. An engine
-// that is not registered is no failure.
-HRESULT UnregisterSpeechPlugin(std::u16string_view engineKey);
+// The engine's entry for its module's registration (ModuleDefinition::values): registering adds
+// the value, creating the key when needed; unregistering removes the value only, since the key
+// is shared with the other engines.
+com::ModuleValue SpeechPluginValue(std::u16string_view engineKey, const CLSID& engineClass);
 
 }  // namespace vl::speech

@@ -13,7 +13,7 @@
 namespace vl::speech {
 
 class qlTextFile {
-  public:
+public:
     qlTextFile() = default;
     ~qlTextFile() = default;
     qlTextFile(const qlTextFile&) = delete;
@@ -37,7 +37,7 @@ class qlTextFile {
     bool WriteLine(std::string_view ansiText);
     bool WriteLineWide(std::u16string_view text);
 
-  private:
+private:
     std::u16string path_;
     std::unique_ptr<win::files::TextStream> stream_;
 };
@@ -49,12 +49,12 @@ constexpr std::size_t kLineBufferSize = 1999;
 // Reads whole lines of a data file without their line break. A line too long for the buffer is
 // skipped whole: its pieces are neither a line nor its truncated value.
 class DataFileLines {
-  public:
+public:
     explicit DataFileLines(qlTextFile& file, std::size_t bufferSize = kLineBufferSize)
         : file_(file), bufferSize_(bufferSize) {}
     std::optional<std::string> Next();
 
-  private:
+private:
     qlTextFile& file_;
     std::size_t bufferSize_;
 };

@@ -12,7 +12,7 @@ namespace {
 
 // The fields of a safevoices.ini line, front to back.
 class FieldCursor {
-  public:
+public:
     explicit FieldCursor(std::string_view line) : rest_(line) {}
 
     // The next field, or nullopt once the line has ended (at its end or at an apostrophe).
@@ -30,7 +30,7 @@ class FieldCursor {
     }
     void End() { ended_ = true; }
 
-  private:
+private:
     std::string_view rest_;
     bool ended_ = false;
 };

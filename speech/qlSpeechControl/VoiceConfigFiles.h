@@ -45,7 +45,7 @@ std::optional<std::vector<std::u16string>> ReadSubstitutions(std::u16string_view
 // pairs. Names compare ordinally and with case. Files read again add to the maps; a later line
 // replaces an entry of the same key.
 class VoiceNames {
-  public:
+public:
     void AddSafeVoice(const SafeVoiceLine& voice) { voiceIds_[voice.id] = voice.name; }
     void AddMapping(const VoiceMapLine& line);
 
@@ -56,7 +56,7 @@ class VoiceNames {
     // The voice of the last line with that id.
     std::optional<std::u16string> VoiceFromId(std::int32_t id) const;
 
-  private:
+private:
     std::map<std::int32_t, std::u16string> voiceIds_;
     std::map<std::u16string, std::u16string> mappedNames_;
     std::map<std::u16string, std::u16string> voiceNames_;

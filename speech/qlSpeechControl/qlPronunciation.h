@@ -10,13 +10,13 @@ namespace vl::speech {
 class qlPronunciation
     : public com::Object<com::Dual<IqlPronunciation>, com::Dual<IqlPronunciationPrivate>,
                          com::SupportErrorInfoFor<IqlPronunciation>> {
-  public:
+public:
     HRESULT get_Word(BSTR* word) override;
     HRESULT get_Pronunciation(BSTR* pronunciation) override;
     HRESULT put_Word(BSTR word) override;
     HRESULT put_Pronunciation(BSTR pronunciation) override;
 
-  private:
+private:
     com::Bstr word_;
     com::Bstr pronunciation_;
 };

@@ -10,7 +10,7 @@ namespace vl::speech {
 class qlVoiceConfig
     : public com::Object<com::Dual<IqlVoiceManagerConfig>, com::Dual<IqlVoiceManagerConfigPrivate>,
                          com::SupportErrorInfoFor<IqlVoiceManagerConfig>> {
-  public:
+public:
     HRESULT get_Id(LONG* id) override;
     HRESULT get_WithBookmarks(VARIANT_BOOL* bookmarks) override;
     HRESULT get_Pitch(LONG* pitch) override;
@@ -21,7 +21,7 @@ class qlVoiceConfig
     HRESULT Initialise(LONG lId, VARIANT_BOOL vbWithBookmarks, LONG lPitch, LONG lVolume,
                        LONG lSpeed) override;
 
-  private:
+private:
     LONG id_ = 0;
     LONG speed_ = 0;
     LONG volume_ = 0;

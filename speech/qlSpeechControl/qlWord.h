@@ -7,7 +7,7 @@
 namespace vl::speech {
 
 class qlWord : public com::Object<com::Dual<IqlWord>, com::SupportErrorInfoFor<IqlWord>> {
-  public:
+public:
     HRESULT get_Word(BSTR* word) override;
     HRESULT put_Word(BSTR word) override;
     HRESULT get_Preword(BSTR* preword) override;
@@ -15,7 +15,7 @@ class qlWord : public com::Object<com::Dual<IqlWord>, com::SupportErrorInfoFor<I
     HRESULT get_Postword(BSTR* postword) override;
     HRESULT put_Postword(BSTR postword) override;
 
-  private:
+private:
     com::Bstr word_;
     com::Bstr preword_;
     com::Bstr postword_;

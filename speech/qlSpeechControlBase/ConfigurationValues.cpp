@@ -28,7 +28,7 @@ std::int32_t SecondsToMs(std::int32_t seconds) {
 // One pass over the files: values land in the object as they are read, except the servers, which
 // are collected by number and become the list at the end.
 class ConfigurationValues::Reading {
-  public:
+public:
     explicit Reading(ConfigurationValues& values) : values_(values) {}
 
     void ReadAll(qlTextFile& file) {
@@ -70,7 +70,7 @@ class ConfigurationValues::Reading {
         values_.servers_ = std::move(list);
     }
 
-  private:
+private:
     ConfigurationValues& values_;
     std::map<std::int32_t, std::u16string> servers_;
 };

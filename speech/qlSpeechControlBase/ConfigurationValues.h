@@ -12,7 +12,7 @@
 namespace vl::speech {
 
 class ConfigurationValues {
-  public:
+public:
     // Reads config.ini at `configPath`, then lang.ini in the same folder, whose locale line wins
     // over config.ini's. Keys the files do not hold keep their earlier values; the speech-server
     // list comes from these files alone. False, with nothing changed, when config.ini cannot be
@@ -29,7 +29,7 @@ class ConfigurationValues {
     std::int32_t voiceTimeoutMs() const;
     std::int32_t speechTimeoutMs() const;
 
-  private:
+private:
     class Reading;
 
     std::optional<std::vector<std::u16string>> servers_;

@@ -5,12 +5,6 @@
 
 namespace vl::speech {
 
-namespace {
-HRESULT CopyText(const std::u16string& text, BSTR* out) {
-    return com::Bstr(text).CopyTo(out);
-}
-}  // namespace
-
 HRESULT qlConfigurationSettings::put_ConfigurationFile(BSTR path) {
     return values_.Read(com::View(path)) ? S_OK : E_FAIL;
 }

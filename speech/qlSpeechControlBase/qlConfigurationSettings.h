@@ -11,7 +11,7 @@ namespace vl::speech {
 class qlConfigurationSettings
     : public com::Object<com::Dual<IqlConfigurationSettings>,
                          com::SupportErrorInfoFor<IqlConfigurationSettings>> {
-  public:
+public:
     // E_FAIL, with every value as it was, when config.ini cannot be opened.
     HRESULT put_ConfigurationFile(BSTR path) override;
     // VT_EMPTY until a file was read, then VT_ARRAY|VT_BSTR from index 0.
@@ -23,7 +23,7 @@ class qlConfigurationSettings
     HRESULT get_SpeechTimeout(LONG* ms) override;
     HRESULT get_BlankChars(BSTR* chars) override;
 
-  private:
+private:
     ConfigurationValues values_;
 };
 

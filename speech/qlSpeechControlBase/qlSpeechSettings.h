@@ -9,7 +9,7 @@ namespace vl::speech {
 
 class qlSpeechSettings : public com::Object<com::Dual<IqlSpeechSettings>,
                                             com::SupportErrorInfoFor<IqlSpeechSettings>> {
-  public:
+public:
     HRESULT get_BookmarksEnabled(VARIANT_BOOL* enabled) override;
     HRESULT put_BookmarksEnabled(VARIANT_BOOL enabled) override;
     HRESULT get_PronunciationsEnabled(VARIANT_BOOL* enabled) override;
@@ -23,7 +23,7 @@ class qlSpeechSettings : public com::Object<com::Dual<IqlSpeechSettings>,
     HRESULT get_SitesID(BSTR* id) override;
     HRESULT put_SitesID(BSTR id) override;
 
-  private:
+private:
     VARIANT_BOOL pronunciationsEnabled_ = VARIANT_TRUE;
     VARIANT_BOOL bookmarksEnabled_ = VARIANT_TRUE;
     VARIANT_BOOL saveToMp3_ = VARIANT_FALSE;

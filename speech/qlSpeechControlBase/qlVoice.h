@@ -9,7 +9,7 @@ namespace vl::speech {
 
 class qlVoice : public com::Object<com::Dual<IqlVoice>, com::Dual<IqlVoicePrivate>,
                                    com::SupportErrorInfoFor<IqlVoice>> {
-  public:
+public:
     HRESULT get_Id(LONG* id) override;
     HRESULT get_Name(BSTR* name) override;
     HRESULT get_VoiceType(BSTR* type) override;
@@ -22,7 +22,7 @@ class qlVoice : public com::Object<com::Dual<IqlVoice>, com::Dual<IqlVoicePrivat
     HRESULT put_SupportsEvents(VARIANT_BOOL supports) override;
     HRESULT put_SupportsSavingToMp3(VARIANT_BOOL supports) override;
 
-  private:
+private:
     LONG id_ = 0;
     com::Bstr name_;
     com::Bstr voiceType_;

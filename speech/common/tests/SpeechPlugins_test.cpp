@@ -9,12 +9,19 @@ namespace {
 using namespace vl;
 namespace reg = win::registry;
 
-constexpr CLSID kEngine = MakeGuid("4905585d-2dc7-4d9a-8ffa-a1c2c6447139");
-constexpr CLSID kOther = MakeGuid("bf79e3e0-87df-41d0-b9d5-f5875b732c99");
+constexpr CLSID kSapi5 = MakeGuid("4905585d-2dc7-4d9a-8ffa-a1c2c6447139");
+constexpr CLSID kEci = MakeGuid("bf79e3e0-87df-41d0-b9d5-f5875b732c99");
 
-TEST(SpeechPlugins, ValuesComeAndGoButTheKeyStays) {
-    ASSERT_EQ(speech::RegisterSpeechPlugin(u"Sapi5", kEngine), S_OK);
-    ASSERT_EQ(speech::RegisterSpeechPlugin(u"ECI", kOther), S_OK);
+std::optional<std::u16string> Entry(std::u16string_view engine) {
+    return reg::ReadString(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey, engine);
+}
+
+TEST(SpeechPlugins, ValuesComeAndGoWithTheirModulesButTheKeyStays) {
+    const com::ModuleDefinition sapi5{.values = {speech::SpeechPluginValue(u"Sapi5", kSapi5)}};
+    const com::ModuleDefinition eci{.values = {speech::SpeechPluginValue(u"ECI", kEci)}};
+    ASSERT_EQ(com::RegisterModule(sapi5, "/opt/qlSapi5Plugin.so"), S_OK);
+    ASSERT_EQ(com::RegisterModule(eci, "/opt/qlECIPlugin.so"), S_OK);
+
     reg::Value value;
     {
         auto key = reg::Key::Open(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey);
@@ -22,21 +29,15 @@ TEST(SpeechPlugins, ValuesComeAndGoButTheKeyStays) {
         ASSERT_EQ(reg::QueryValue(key.handle(), u"Sapi5", value), ERROR_SUCCESS);
     }
     EXPECT_EQ(value.type, reg::REG_SZ);
-    EXPECT_EQ(reg::ReadString(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey, u"Sapi5"),
-              u"{4905585D-2DC7-4D9A-8FFA-A1C2C6447139}");
+    EXPECT_EQ(Entry(u"Sapi5"), u"{4905585D-2DC7-4D9A-8FFA-A1C2C6447139}");
 
-    EXPECT_EQ(speech::UnregisterSpeechPlugin(u"Sapi5"), S_OK);
-    EXPECT_EQ(speech::UnregisterSpeechPlugin(u"Sapi5"), S_OK);  // already gone
-    EXPECT_FALSE(reg::ReadString(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey, u"Sapi5"));
-    EXPECT_TRUE(reg::ReadString(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey, u"ECI"));
+    EXPECT_EQ(com::UnregisterModule(sapi5), S_OK);
+    EXPECT_EQ(com::UnregisterModule(sapi5), S_OK);  // already gone
+    EXPECT_FALSE(Entry(u"Sapi5"));
+    EXPECT_EQ(Entry(u"ECI"), u"{BF79E3E0-87DF-41D0-B9D5-F5875B732C99}");
 
-    EXPECT_EQ(speech::UnregisterSpeechPlugin(u"ECI"), S_OK);
+    EXPECT_EQ(com::UnregisterModule(eci), S_OK);
     EXPECT_TRUE(reg::Key::Open(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey));
-}
-
-TEST(SpeechPlugins, UnregisteringWithoutTheKeyIsNoFailure) {
-    EXPECT_EQ(speech::UnregisterSpeechPlugin(u"SpeechServer"), S_OK);
-    EXPECT_FALSE(reg::Key::Open(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey));
 }
 
 }  // namespace

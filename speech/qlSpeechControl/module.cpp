@@ -1,0 +1,19 @@
+// qlSpeechControl's classes built so far and its type library.
+#include "platform/com/module.h"
+#include "speech/common/SpeechClassRegistration.h"
+#include "speech/qlSpeechControl/qlConfigManager.h"
+#include "speech/qlSpeechControl/qlPronunciation.h"
+#include "speech/qlSpeechControl/qlVoiceConfig.h"
+#include "speech/qlSpeechControl/qlWord.h"
+
+const vl::com::ModuleDefinition& vl::com::ThisModule() {
+    using namespace vl::speech;
+    static const ModuleDefinition module{
+        .classes = {Registration(kqlConfigManager, CreatorOf<qlConfigManager>),
+                    Registration(kqlVoiceConfig, CreatorOf<qlVoiceConfig>),
+                    Registration(kqlPronunciation, CreatorOf<qlPronunciation>),
+                    Registration(kqlWord, CreatorOf<qlWord>)},
+        .typeLibrary =
+            TypeLibraryRegistration{LIBID_QLSPEECHCONTROLLib, u"1.0", u"QLSPEECHCONTROLLib"}};
+    return module;
+}

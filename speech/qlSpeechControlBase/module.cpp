@@ -1,0 +1,18 @@
+// qlSpeechControlBase's classes and type library. The MP3 progress dialog belongs to the
+// speech-server work and is not served yet.
+#include "platform/com/module.h"
+#include "speech/common/SpeechClassRegistration.h"
+#include "speech/qlSpeechControlBase/qlConfigurationSettings.h"
+#include "speech/qlSpeechControlBase/qlSpeechSettings.h"
+#include "speech/qlSpeechControlBase/qlVoice.h"
+
+const vl::com::ModuleDefinition& vl::com::ThisModule() {
+    using namespace vl::speech;
+    static const ModuleDefinition module{
+        .classes = {Registration(kqlConfigurationSettings, CreatorOf<qlConfigurationSettings>),
+                    Registration(kqlSpeechSettings, CreatorOf<qlSpeechSettings>),
+                    Registration(kqlVoice, CreatorOf<qlVoice>)},
+        .typeLibrary = TypeLibraryRegistration{LIBID_QLSPEECHCONTROLBASELib, u"1.0",
+                                               u"QLSPEECHCONTROLBASELib"}};
+    return module;
+}
