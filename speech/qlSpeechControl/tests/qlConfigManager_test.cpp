@@ -118,9 +118,9 @@ TEST_F(qlConfigManagerTest, TheVoiceMapWorksBothWaysAndMayBeMissing) {
 }
 
 TEST_F(qlConfigManagerTest, SubstitutionsAreListedInPairs) {
-    com::Variant list;
-    ASSERT_EQ(data->get_SubFile(&list), S_OK);
-    EXPECT_EQ(list.type(), VT_EMPTY);
+    com::Variant none, list;  // out parameters start empty
+    ASSERT_EQ(data->get_SubFile(&none), S_OK);
+    EXPECT_EQ(none.type(), VT_EMPTY);
     ASSERT_EQ(manager->put_SubFile(
                   File(u"sub.ini", "&= and \r\n%=percent\r\n+= plus \r\n# the end=x").get()),
               S_OK);
@@ -129,8 +129,9 @@ TEST_F(qlConfigManagerTest, SubstitutionsAreListedInPairs) {
     const std::vector<std::u16string> pairs{u"&", u" and ", u"%", u"percent", u"+", u" plus "};
     EXPECT_EQ(com::SafeArray::CopyOf(list.parray).ToStrings(), pairs);
     EXPECT_EQ(manager->put_SubFile(Missing().get()), E_FAIL);
-    ASSERT_EQ(data->get_SubFile(&list), S_OK);
-    EXPECT_EQ(com::SafeArray::CopyOf(list.parray).ToStrings(), pairs);  // kept
+    com::Variant kept;
+    ASSERT_EQ(data->get_SubFile(&kept), S_OK);
+    EXPECT_EQ(com::SafeArray::CopyOf(kept.parray).ToStrings(), pairs);
 }
 
 TEST_F(qlConfigManagerTest, ConfigurationGoesToItsOneSettingsObject) {

@@ -17,9 +17,9 @@ std::u16string DataFile(std::u16string_view name) {
 
 TEST(qlConfigurationSettings, ReadsTheFilesAndHandsOutCopies) {
     auto settings = com::Make<speech::qlConfigurationSettings>().As<IqlConfigurationSettings>();
-    com::Variant servers;
-    ASSERT_EQ(settings->get_SpeechServers(&servers), S_OK);
-    EXPECT_EQ(servers.type(), VT_EMPTY);
+    com::Variant none, servers;  // out parameters start empty
+    ASSERT_EQ(settings->get_SpeechServers(&none), S_OK);
+    EXPECT_EQ(none.type(), VT_EMPTY);
 
     ASSERT_EQ(win::files::WriteAll(DataFile(u"config.ini"),
                                    "[config]\r\nspeechserver1=hostA\r\nspeechserver2=hostB:8080\r\n"
