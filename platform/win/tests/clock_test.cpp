@@ -19,8 +19,9 @@ TEST(Clock, TickCountWrapsAt32Bits) {
 TEST(Clock, VirtualTimeWakesWaitersOnlyWhenAdvanced) {
     ScopedVirtualClock clock;
     std::atomic<bool> woke{false};
+    const auto wakeAt = Now() + 100ms;  // fixed here, whenever the thread gets to run
     std::thread sleeper([&] {
-        Sleep(100ms);
+        SleepUntil(wakeAt);
         woke = true;
     });
     std::this_thread::sleep_for(20ms);  // real time passes; virtual time does not
