@@ -19,6 +19,7 @@
 // (VT_UI4), SHORT (VT_BOOL: 16-bit values are Booleans in this system; `.Shorts()` makes them
 // VT_I2 numbers), double (VT_R8), float (VT_R4), BSTR, VARIANT (any kind), IUnknown*, IDispatch*
 // and other interface pointers (passed as VT_DISPATCH or VT_UNKNOWN and asked for the interface).
+// A type library's 32-bit enumeration travels as VT_I4, as the platform passes enums.
 // A pointer to one of these is a by-reference argument; the last parameter of Get and Function
 // is the result ([out, retval]).
 //
@@ -105,6 +106,11 @@ template <>
 struct Kind<float> : FieldKind<float, VT_R4, &VARIANT::fltVal> {};
 template <>
 struct Kind<BSTR> : FieldKind<BSTR, VT_BSTR, &VARIANT::bstrVal> {};
+template <typename E>
+requires(std::is_enum_v<E> && sizeof(E) == sizeof(LONG)) struct Kind<E> {
+    static constexpr VARTYPE vt = VT_I4;
+    static E Read(const VARIANT& v) { return static_cast<E>(v.lVal); }
+};
 template <>
 struct Kind<VARIANT> {
     static constexpr VARTYPE vt = VT_VARIANT;

@@ -89,6 +89,25 @@ WaitStatus NamedEvent::Wait(Deadline deadline) const {
                : WaitStatus::TimedOut;
 }
 
+std::uint32_t NamedEvent::SetCount() const {
+    return Words(memory_).wake.load();
+}
+
+std::uint32_t NamedEvent::Generation() const {
+    return Word(generation_).load();
+}
+
+bool NamedEvent::WaitForGenerationChange(std::uint32_t seen, Deadline deadline) const {
+    auto& generation = Word(generation_);
+    return FutexWaitUntil(generation, deadline, [&] { return generation.load() != seen; });
+}
+
+void NamedEvent::TouchGeneration() const {
+    auto& generation = Word(generation_);
+    generation.fetch_add(1);
+    FutexWakeAll(generation);
+}
+
 WaitResult WaitForEvents(std::span<const NamedEvent> events, Deadline deadline) {
     if (events.empty()) return {WaitStatus::Failed, 0};
     const std::byte* generation = events.front().generation_.data();

@@ -4,6 +4,7 @@
 // docs/named-objects.md gives the memory layout and the wake protocol, for peers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,7 +17,7 @@
 namespace vl::win {
 
 class NamedEvent {
-public:
+  public:
     // Creates the event, or opens it when it exists (then AlreadyExisted(), *error is
     // ERROR_ALREADY_EXISTS, and the event keeps its own kind and state).
     static std::optional<NamedEvent> Create(std::u16string_view name, bool manualReset,
@@ -32,7 +33,18 @@ public:
     // Signalled (an auto-reset event is reset by it) or TimedOut.
     WaitStatus Wait(Deadline deadline) const;
 
-private:
+    // Watching without taking, for waiters that must each see every set (a broadcast) rather
+    // than compete for it. SetCount is how many times the event has been set (wrapping);
+    // Generation is the namespace's word that every set of any event changes.
+    // WaitForGenerationChange sleeps until the generation differs from `seen` (true) or the
+    // deadline passes (false); TouchGeneration changes it and wakes every such sleeper without
+    // setting anything, so a watcher can be made to look again.
+    std::uint32_t SetCount() const;
+    std::uint32_t Generation() const;
+    bool WaitForGenerationChange(std::uint32_t seen, Deadline deadline) const;
+    void TouchGeneration() const;
+
+  private:
     friend WaitResult WaitForEvents(std::span<const NamedEvent> events, Deadline deadline);
     static std::optional<NamedEvent> Acquire(std::u16string_view name, bool create,
                                              bool manualReset, bool initiallySet, LSTATUS* error);

@@ -41,7 +41,7 @@ std::vector<NamedEvent> BusEvents(int count) {
 // A peer that knows only docs/named-objects.md: it joins an object that we hold with plain system
 // calls and works its words by hand.
 class DocumentPeer {
-public:
+  public:
     explicit DocumentPeer(const std::string& file) {
         fd_ = ::shm_open(("/" + file).c_str(), O_RDWR | O_CLOEXEC, 0);
         if (fd_ < 0) return;
@@ -63,7 +63,7 @@ public:
         syscall(SYS_futex, &words_[index], FUTEX_WAIT, seen, nullptr, nullptr, 0);
     }
 
-private:
+  private:
     int Lock(short type, off_t byte, int command) {
         struct flock lock {};
         lock.l_type = type;
@@ -224,6 +224,37 @@ TEST(NamedEvent, AnIdleWaitSkipsAutoAdvancingVirtualTime) {
     const auto deadline = Now() + 5000ms;
     EXPECT_EQ(event.Wait(deadline), WaitStatus::TimedOut);
     EXPECT_GE(Now(), deadline);
+}
+
+TEST(NamedEvent, AWatcherSeesEverySetOfAnotherProcessWithoutTakingIt) {
+    const auto event = AutoEvent(u"watched");
+    const std::uint32_t count = event.SetCount();
+    const std::uint32_t generation = event.Generation();
+    ChildProcess setter([] {
+        const auto mine = AutoEvent(u"watched");
+        mine.Set();
+        mine.Set();
+        return 0;
+    });
+    ASSERT_EQ(setter.Wait(), 0);
+    EXPECT_EQ(event.SetCount() - count, 2u);
+    EXPECT_NE(event.Generation(), generation);
+    EXPECT_TRUE(event.WaitForGenerationChange(generation, DeadlineAfterMs(0)));
+    // Watching took nothing: the set is still there for a waiter.
+    EXPECT_EQ(event.Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
+}
+
+TEST(NamedEvent, AGenerationWaitEndsOnATouchOrAtItsDeadline) {
+    const auto event = AutoEvent(u"touched");
+    const std::uint32_t seen = event.Generation();
+    EXPECT_FALSE(event.WaitForGenerationChange(seen, DeadlineAfterMs(20)));
+    auto watcher = std::async(std::launch::async, [&] {
+        return event.WaitForGenerationChange(seen, DeadlineAfterMs(kLongMs));
+    });
+    event.TouchGeneration();
+    EXPECT_TRUE(watcher.get());
+    EXPECT_EQ(event.SetCount(), 0u);  // a touch sets nothing
+    EXPECT_EQ(event.Wait(DeadlineAfterMs(0)), WaitStatus::TimedOut);
 }
 
 TEST(NamedEvent, CreatingAnExistingEventOpensItAsItIs) {
