@@ -1,0 +1,140 @@
+#include "ipc/qlCommunicationControl/ReceiverWatcher.h"
+
+#include <atomic>
+
+#include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "ipc/qlCommunicationControl/BroadcastScanner.h"
+#include "ipc/qlCommunicationControl/ReceiverProxies.h"
+#include "platform/com/apartment.h"
+#include "platform/win/clock.h"
+
+namespace vl::ipc {
+namespace {
+
+thread_local int tDeliveryDepth = 0;
+
+using PrivateMember = HRESULT (IqlCommunicationReceiverPrivate::*)();
+using Private2Member = HRESULT (IqlCommunicationReceiverPrivate2::*)();
+
+// The private member of each bus event, in event order.
+constexpr PrivateMember kPrivateMembers[] = {
+    &IqlCommunicationReceiverPrivate::OnVoiceChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnSpeedChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnSpeechEnabledChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnCustomPointerEnabledChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnColouringEnabledPrv,
+    &IqlCommunicationReceiverPrivate::OnPronunciationsChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnTextReaderEnabledChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnTranslucentTextReaderEnabledChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnFGColorChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnBGColorChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnTextReaderModeChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnContinuousReadingChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnWatchSelectionsChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnIdentifyHyperlinksChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnSpeakingStateChangedPrv,
+    &IqlCommunicationReceiverPrivate::OnSpeechShortcutStateChangedPrv,
+};
+constexpr Private2Member kPrivate2Members[] = {
+    &IqlCommunicationReceiverPrivate2::OnDictionaryLookupPrv,
+    &IqlCommunicationReceiverPrivate2::OnTranslatePrv,
+    &IqlCommunicationReceiverPrivate2::OnSaveToMp3Prv,
+    &IqlCommunicationReceiverPrivate2::OnSpeakSelectionPrv,
+    &IqlCommunicationReceiverPrivate2::OnSpeakingChangedPrv,
+    &IqlCommunicationReceiverPrivate2::OnStopSpeechPrv,
+};
+static_assert(std::size(kPrivateMembers) == kFirstEventOfSecondInterface - 1);
+static_assert(std::size(kPrivate2Members) == kLastEvent - kFirstEventOfSecondInterface + 1);
+
+}  // namespace
+
+bool InsideBusDelivery() {
+    return tDeliveryDepth > 0;
+}
+BusDeliveryScope::BusDeliveryScope() {
+    ++tDeliveryDepth;
+}
+BusDeliveryScope::~BusDeliveryScope() {
+    --tDeliveryDepth;
+}
+
+struct ReceiverWatcher::State {
+    std::shared_ptr<const qlCommunicationCells> cells;
+    com::ComPtr<IGlobalInterfaceTable> table;
+    DWORD privateCookie = 0;
+    DWORD private2Cookie = 0;
+    BroadcastScanner scanner;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+
+    State(std::shared_ptr<const qlCommunicationCells> c, com::ComPtr<IGlobalInterfaceTable> t,
+          DWORD p1, DWORD p2)
+        : cells(std::move(c)),
+          table(std::move(t)),
+          privateCookie(p1),
+          private2Cookie(p2),
+          scanner(cells->signals()) {}
+};
+
+ReceiverWatcher::ReceiverWatcher(std::shared_ptr<const qlCommunicationCells> cells,
+                                 com::ComPtr<IGlobalInterfaceTable> table, DWORD privateCookie,
+                                 DWORD private2Cookie)
+    : state_(std::make_shared<State>(std::move(cells), std::move(table), privateCookie,
+                                     private2Cookie)),
+      owner_(win::CurrentThreadId()) {
+    thread_ = std::thread(&ReceiverWatcher::Run, state_);
+}
+
+ReceiverWatcher::~ReceiverWatcher() {
+    Stop();
+}
+
+void ReceiverWatcher::Stop() {
+    if (!thread_.joinable()) return;
+    state_->stop = true;
+    state_->cells->signals().Touch();
+    if (win::CurrentThreadId() == owner_) {
+        if (InsideBusDelivery()) {
+            // The watcher waits for the call this thread is in; it ends once that call returns.
+            thread_.detach();
+            return;
+        }
+        // The watcher may be waiting for a call into this thread: let such calls run.
+        while (!state_->finished)
+            win::WaitMessage(win::Now() + win::Millis(5));
+    }
+    thread_.join();
+}
+
+void ReceiverWatcher::Run(std::shared_ptr<State> state) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        com::ComPtr<IqlCommunicationReceiverPrivate> first;
+        com::ComPtr<IqlCommunicationReceiverPrivate2> second;
+        const bool reachable =
+            SUCCEEDED(state->table->GetInterfaceFromGlobal(
+                state->privateCookie, IID_IqlCommunicationReceiverPrivate, first.put_void())) &&
+            SUCCEEDED(state->table->GetInterfaceFromGlobal(
+                state->private2Cookie, IID_IqlCommunicationReceiverPrivate2, second.put_void()));
+        const BusSignals& signals = state->cells->signals();
+        while (reachable) {
+            const std::uint32_t generation = signals.Generation();
+            if (state->stop) break;
+            for (const int event : state->scanner.Scan(state->cells->ClientCount(), win::Now())) {
+                if (state->stop) break;
+                // Results are the receiver's own business: its private members answer S_OK.
+                if (event < kFirstEventOfSecondInterface)
+                    (first.get()->*kPrivateMembers[event - 1])();
+                else
+                    (second.get()->*kPrivate2Members[event - kFirstEventOfSecondInterface])();
+            }
+            if (state->stop) break;
+            signals.WaitForChange(generation, std::nullopt);
+        }
+    }
+    state->table.reset();
+    CoUninitialize();
+    state->finished = true;
+}
+
+}  // namespace vl::ipc

@@ -1,0 +1,166 @@
+// The settings bus across real processes: one writer (this test, through the registered
+// controller, or by hand from docs/named-objects.md alone) and several bus_receiver processes.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "platform/base/text.h"
+#include "platform/com/apartment.h"
+#include "platform/com/bstr.h"
+#include "platform/com/creation.h"
+#include "platform/testing/child_process.h"
+#include "platform/win/file_mapping.h"
+#include "platform/win/named_event.h"
+#include "tests/bus/receiver_process.h"
+
+namespace {
+
+using bus_test::ReceiverProcess;
+using vl::com::ComPtr;
+using vl::win::FileMapping;
+using vl::win::NamedEvent;
+
+std::atomic_ref<std::int32_t> Int32At(const FileMapping& mapping) {
+    return std::atomic_ref(*reinterpret_cast<std::int32_t*>(mapping.Data()));
+}
+
+class Bus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(apartment_.result(), S_OK);
+        ASSERT_EQ(vl::com::RegisterServer(BUS_COMPONENT), S_OK);
+    }
+
+    ComPtr<IqlCommunicationController> Controller() {
+        ComPtr<IqlCommunicationController> controller;
+        EXPECT_EQ(
+            vl::com::CoCreate(u"QlCommunicationControl.qlCommunicationController", controller),
+            S_OK);
+        return controller;
+    }
+
+    // Broadcasts "stop speech" and waits until every callback of every process has it. It is the
+    // highest event, which a watcher that finds it with others delivers last: by then everything
+    // sent before it has been delivered, and whatever was delivered twice is there too.
+    void SendMarkerAndWait(const std::vector<ReceiverProcess*>& processes,
+                           const std::vector<int>& callbacks) {
+        ASSERT_EQ(Controller().As<IqlCommunicationController2>()->StopSpeech(), S_OK);
+        for (std::size_t p = 0; p < processes.size(); ++p)
+            for (int c = 1; c <= callbacks[p]; ++c)
+                ASSERT_TRUE(processes[p]->WaitForLine(std::to_string(c) + " OnStopSpeech"))
+                    << "process " << p << " callback " << c;
+    }
+
+    vl::com::ScopedApartment apartment_;
+};
+
+TEST_F(Bus, OneBroadcastReachesEveryCallbackInEveryProcessOnce) {
+    ReceiverProcess one, two, three, twoCallbacks(2);
+    const std::vector<ReceiverProcess*> all{&one, &two, &three, &twoCallbacks};
+    for (auto* p : all)
+        ASSERT_TRUE(p->ready());
+    const auto counter = FileMapping::Open(u"qlcomevtnumofclients").value();
+    EXPECT_EQ(Int32At(counter).load(), 5);
+
+    auto controller = Controller();
+    ASSERT_EQ(controller->put_Speed(7), S_OK);
+    ASSERT_EQ(controller->put_Voice(vl::com::Bstr(u"Zo\u00eb").get()), S_OK);
+    ComPtr<IqlCommunicationController2> second = controller.As<IqlCommunicationController2>();
+    ASSERT_EQ(second->SpeakSelection(0x1234), S_OK);
+    SendMarkerAndWait(all, {1, 1, 1, 2});
+
+    for (auto* p : all) {
+        const int callbacks = p == &twoCallbacks ? 2 : 1;
+        for (int c = 1; c <= callbacks; ++c) {
+            const std::string n = std::to_string(c);
+            EXPECT_EQ(p->Count(n + " OnSpeedChanged 7"), 1);
+            EXPECT_EQ(p->Count(n + " OnVoiceChanged Zo\u00eb"), 1);
+            EXPECT_EQ(p->Count(n + " OnSpeakSelection 4660"), 1);
+            EXPECT_EQ(p->Count(n + " OnStopSpeech"), 1);
+        }
+        EXPECT_EQ(p->lines().size(), std::size_t(4 * callbacks));
+    }
+
+    // Processes that remove their callbacks take them off the counter.
+    for (auto* p : all)
+        EXPECT_EQ(p->Quit(), 0);
+    EXPECT_EQ(Int32At(counter).load(), 0);
+}
+
+TEST_F(Bus, AValueWrittenBeforeAReceiverExistedIsReadWhenItsEventNextArrives) {
+    auto controller = Controller();
+    ASSERT_EQ(controller->put_Speed(5), S_OK);  // nobody listens: stored, nothing signalled
+    EXPECT_EQ(NamedEvent::Open(u"qlComEvt2").value().SetCount(), 0u);
+
+    ReceiverProcess late;
+    ASSERT_TRUE(late.ready());
+    // The event alone, as a writer outside would send it (one set per counted callback).
+    const auto event = NamedEvent::Open(u"qlComEvt2").value();
+    event.Set();
+    SendMarkerAndWait({&late}, {1});
+    EXPECT_EQ(late.lines(), (std::vector<std::string>{"1 OnSpeedChanged 5", "1 OnStopSpeech"}));
+}
+
+TEST_F(Bus, AProcessThatDiesWithoutRemovingItsCallbackHurtsNoOne) {
+    ReceiverProcess doomed, survivor;
+    ASSERT_TRUE(doomed.ready());
+    ASSERT_TRUE(survivor.ready());
+    doomed.Kill();
+    const auto counter = FileMapping::Open(u"qlcomevtnumofclients").value();
+    EXPECT_EQ(Int32At(counter).load(), 2);  // the dead callback stays counted
+
+    ComPtr<IqlCommunicationController2> controller = Controller().As<IqlCommunicationController2>();
+    ASSERT_EQ(controller->put_Speaking(VARIANT_TRUE), S_OK);
+    SendMarkerAndWait({&survivor}, {1});
+    EXPECT_EQ(survivor.Count("1 OnSpeakingChanged -1"), 1);
+}
+
+TEST_F(Bus, WritersThatKnowOnlyTheEventsAreHeardOncePerBroadcast) {
+    ReceiverProcess one, twoCallbacks(2);
+    ASSERT_TRUE(one.ready());
+    ASSERT_TRUE(twoCallbacks.ready());
+    // By the document's names alone: store the value, then set the event once per counted
+    // callback, as a writer that knows nothing of the broadcast record does.
+    const auto counter = FileMapping::Open(u"qlcomevtnumofclients").value();
+    const auto speed = FileMapping::Open(u"qlcomevtspeed").value();
+    const auto event = NamedEvent::Create(u"qlComEvt2", false, false).value();
+    Int32At(speed).store(11);
+    for (int i = 0; i < Int32At(counter).load(); ++i)
+        event.Set();
+
+    SendMarkerAndWait({&one, &twoCallbacks}, {1, 2});
+    EXPECT_EQ(one.Count("1 OnSpeedChanged 11"), 1);
+    EXPECT_EQ(twoCallbacks.Count("1 OnSpeedChanged 11"), 1);
+    EXPECT_EQ(twoCallbacks.Count("2 OnSpeedChanged 11"), 1);
+}
+
+TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {
+    vl::testing::PipeSignal ready, woken;
+    vl::testing::ChildProcess waiter([&] {
+        // A receiver written from the document's events alone: it counts its one callback and
+        // waits on all 23 events.
+        std::vector<NamedEvent> events;
+        events.push_back(NamedEvent::Create(u"qlComEvtExit", false, false).value());
+        for (int i = 1; i <= 22; ++i)
+            events.push_back(
+                NamedEvent::Create(u"qlComEvt" + vl::text::U16(std::to_string(i)), false, false)
+                    .value());
+        const auto counter = FileMapping::Create(u"qlcomevtnumofclients", 4).value();
+        Int32At(counter).fetch_add(1);
+        ready.Notify();
+        const auto result = vl::win::WaitForEvents(events, vl::win::DeadlineAfterMs(10000));
+        woken.Notify(result.status == vl::win::WaitStatus::Signalled ? char(result.index) : -2);
+        Int32At(counter).fetch_sub(1);
+        return 0;
+    });
+    ASSERT_EQ(ready.WaitFor(), 1);
+    ASSERT_EQ(Controller()->put_Speed(3), S_OK);
+    EXPECT_EQ(woken.WaitFor(), 2);
+    EXPECT_EQ(waiter.Wait(), 0);
+}
+
+}  // namespace
