@@ -93,13 +93,15 @@ void ReceiverWatcher::Stop() {
     if (!thread_.joinable()) return;
     state_->stop = true;
     state_->cells->signals().Touch();
+    // Inside a delivery (the watcher may be waiting for the very call this thread is in), or on
+    // the watcher itself (a receiver of the multi-threaded apartment is called there): the thread
+    // ends on its own once the call returns.
+    if (InsideBusDelivery() || std::this_thread::get_id() == thread_.get_id()) {
+        thread_.detach();
+        return;
+    }
+    // The watcher may be waiting for a call into this thread: let such calls run.
     if (win::CurrentThreadId() == owner_) {
-        if (InsideBusDelivery()) {
-            // The watcher waits for the call this thread is in; it ends once that call returns.
-            thread_.detach();
-            return;
-        }
-        // The watcher may be waiting for a call into this thread: let such calls run.
         while (!state_->finished)
             win::WaitMessage(win::Now() + win::Millis(5));
     }

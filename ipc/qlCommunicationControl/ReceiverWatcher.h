@@ -30,8 +30,8 @@ public:
 
     // Ends the thread and waits for it. On the thread that owns the receiver's apartment, calls
     // that the watcher makes into it meanwhile still run (they find nothing to deliver to once the
-    // receiver is detached). From inside one of those calls the thread cannot be waited for; it is
-    // then left to end on its own, holding nothing of the receiver.
+    // receiver is detached). From inside a delivery, or on the watcher itself, the thread cannot be
+    // waited for; it is then left to end on its own, holding nothing of the receiver.
     void Stop();
 
 private:

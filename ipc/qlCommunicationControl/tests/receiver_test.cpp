@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "ipc/qlCommunicationControl/qlCommunicationController.h"
@@ -329,6 +330,27 @@ TEST_F(Receiver, WritersThatOnlySetEventsAreHeardOncePerBroadcast) {
     MarkAndWait();
     EXPECT_EQ(log_.Count("a:OnSpeedChanged 21"), 1);
     EXPECT_EQ(log_.Count("b:OnSpeedChanged 21"), 1);
+}
+
+TEST(ReceiverInTheMultiThreadedApartment, DeliversOnItsWatcherAndMayBeReleasedThere) {
+    vl::com::ScopedApartment mta(vl::com::ApartmentKind::MultiThreaded);
+    ComPtr<qlCommunicationReceiver> receiver;
+    ASSERT_EQ(vl::com::CreateObject(receiver), S_OK);
+    CallLog log;
+    auto callback = Make<FullCallback>("a", log);
+    std::promise<vl::win::ThreadId> delivered;
+    callback->onCall = [&](const std::string&) {
+        receiver.reset();  // the last reference, on the watcher's thread
+        delivered.set_value(vl::win::CurrentThreadId());
+    };
+    LONG cookie = 0;
+    ASSERT_EQ(receiver->AddCallback(callback.get(), &cookie), S_OK);
+    qlCommunicationCells writer;
+    ASSERT_TRUE(writer.OpenCells());
+    writer.WriteLong(kSpeedEvent, 1);
+    auto arrival = delivered.get_future();
+    ASSERT_EQ(arrival.wait_for(10s), std::future_status::ready);
+    EXPECT_NE(arrival.get(), vl::win::CurrentThreadId());
 }
 
 TEST(ReceiverConstruction, FailsWhenTheBusCannotBeOpened) {
