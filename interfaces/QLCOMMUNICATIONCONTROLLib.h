@@ -6,7 +6,10 @@
 // Callbacks are called through their vtables, on the thread that created the receiver.
 #pragma once
 
+#include <string_view>
 #include "platform/base/colour.h"
+
+#include "platform/com/connection_point.h"
 #include "platform/com/dispatch_table.h"
 
 inline constexpr GUID LIBID_QLCOMMUNICATIONCONTROLLib =
@@ -148,6 +151,23 @@ inline constexpr CLSID CLSID_qlCommunicationController =
     MakeGuid("753F9D04-82BD-4512-BC98-AC900C3B0CD4");
 inline constexpr CLSID CLSID_qlCommunicationReceiver =
     MakeGuid("0F07F638-8A68-4641-8AAB-4D73A6F63DA0");
+
+inline constexpr std::u16string_view kqlCommunicationControllerProgId =
+    u"QlCommunicationControl.qlCommunicationController.1";
+inline constexpr std::u16string_view kqlCommunicationControllerVersionIndependentProgId =
+    u"QlCommunicationControl.qlCommunicationController";
+inline constexpr std::u16string_view kqlCommunicationReceiverProgId =
+    u"QlCommunicationControl.qlCommunicationReceiver.1";
+inline constexpr std::u16string_view kqlCommunicationReceiverVersionIndependentProgId =
+    u"QlCommunicationControl.qlCommunicationReceiver";
+
+// What each class answers to QueryInterface (besides IUnknown); IDispatch is that of the first
+// interface.
+inline constexpr IID kqlCommunicationControllerInterfaces[] = {
+    IID_IqlCommunicationController, IID_IDispatch, IID_IqlCommunicationController2};
+inline constexpr IID kqlCommunicationReceiverInterfaces[] = {
+    IID_IqlCommunicationReceiver, IID_IDispatch, IID_IqlCommunicationReceiverPrivate,
+    IID_IqlCommunicationReceiverPrivate2, IID_IConnectionPointContainer};
 
 // ---- dispatch tables of the dual interfaces --------------------------------------------------
 

@@ -10,7 +10,7 @@ const vl::com::ModuleDefinition& vl::com::ThisModule() {
         .classes = {{.clsid = CLSID_qlCommunicationController,
                      .create = CreatorOf<ipc::qlCommunicationController>,
                      .description = u"qlCommunicationController Class",
-                     .progId = u"QlCommunicationControl.qlCommunicationController.1",
+                     .progId = std::u16string(kqlCommunicationControllerProgId),
                      .versionIndependentProgId =
                          u"QlCommunicationControl.qlCommunicationController",
                      .threadingModel = u"Both",
@@ -18,8 +18,9 @@ const vl::com::ModuleDefinition& vl::com::ThisModule() {
                     {.clsid = CLSID_qlCommunicationReceiver,
                      .create = CreatorOf<ipc::qlCommunicationReceiver>,
                      .description = u"qlCommunicationReceiver Class",
-                     .progId = u"QlCommunicationControl.qlCommunicationReceiver.1",
-                     .versionIndependentProgId = u"QlCommunicationControl.qlCommunicationReceiver",
+                     .progId = std::u16string(kqlCommunicationReceiverProgId),
+                     .versionIndependentProgId =
+                         std::u16string(kqlCommunicationReceiverVersionIndependentProgId),
                      .threadingModel = u"Both",
                      .programmable = true}},
         .typeLibrary = TypeLibraryRegistration{LIBID_QLCOMMUNICATIONCONTROLLib, u"1.0",

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     com::ScopedApartment apartment;
     com::ComPtr<IqlCommunicationReceiver> receiver;
     if (const HRESULT hr =
-            com::CoCreate(u"QlCommunicationControl.qlCommunicationReceiver", receiver);
+            com::CoCreate(kqlCommunicationReceiverVersionIndependentProgId, receiver);
         FAILED(hr)) {
         std::fprintf(stderr, "bus_receiver: no receiver (0x%08X)\n", unsigned(hr));
         return 1;

@@ -37,9 +37,8 @@ protected:
 
     ComPtr<IqlCommunicationController> Controller() {
         ComPtr<IqlCommunicationController> controller;
-        EXPECT_EQ(
-            vl::com::CoCreate(u"QlCommunicationControl.qlCommunicationController", controller),
-            S_OK);
+        EXPECT_EQ(vl::com::CoCreate(kqlCommunicationControllerVersionIndependentProgId, controller),
+                  S_OK);
         return controller;
     }
 

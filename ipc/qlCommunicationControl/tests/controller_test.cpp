@@ -34,8 +34,7 @@ protected:
 
 TEST_F(Controller, AnswersExactlyItsInterfaces) {
     IUnknown* object = controller_->Identity();
-    for (const IID& iid : {IID_IUnknown, IID_IDispatch, IID_IqlCommunicationController,
-                           IID_IqlCommunicationController2}) {
+    for (const IID& iid : kqlCommunicationControllerInterfaces) {
         ComPtr<IUnknown> answer;
         EXPECT_EQ(object->QueryInterface(iid, answer.put_void()), S_OK);
     }

@@ -57,9 +57,7 @@ protected:
 
 TEST_F(Receiver, AnswersExactlyItsInterfaces) {
     IUnknown* object = receiver_->Identity();
-    for (const IID& iid : {IID_IUnknown, IID_IDispatch, IID_IqlCommunicationReceiver,
-                           IID_IqlCommunicationReceiverPrivate,
-                           IID_IqlCommunicationReceiverPrivate2, IID_IConnectionPointContainer}) {
+    for (const IID& iid : kqlCommunicationReceiverInterfaces) {
         ComPtr<IUnknown> answer;
         EXPECT_EQ(object->QueryInterface(iid, answer.put_void()), S_OK);
     }
