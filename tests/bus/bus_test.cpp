@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "platform/base/guid.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
 #include "platform/com/bstr.h"
@@ -15,6 +16,7 @@
 #include "platform/testing/child_process.h"
 #include "platform/win/file_mapping.h"
 #include "platform/win/named_event.h"
+#include "platform/win/registry.h"
 #include "tests/bus/receiver_process.h"
 
 namespace {
@@ -56,6 +58,38 @@ protected:
 
     vl::com::ScopedApartment apartment_;
 };
+
+TEST_F(Bus, BothClassesAreRegisteredWithTheirProgIdsThreadingModelAndTypeLibrary) {
+    namespace reg = vl::win::registry;
+    struct Class {
+        CLSID clsid;
+        std::u16string_view progId, versionIndependent, description;
+    };
+    const Class classes[] = {
+        {CLSID_qlCommunicationController, kqlCommunicationControllerProgId,
+         kqlCommunicationControllerVersionIndependentProgId, u"qlCommunicationController Class"},
+        {CLSID_qlCommunicationReceiver, kqlCommunicationReceiverProgId,
+         kqlCommunicationReceiverVersionIndependentProgId, u"qlCommunicationReceiver Class"},
+    };
+    const auto root = reg::HKEY_CLASSES_ROOT;
+    for (const Class& c : classes) {
+        const std::u16string key = u"CLSID\\" + vl::guid::FormatWide(c.clsid);
+        EXPECT_EQ(reg::ReadString(root, key, u""), c.description);
+        EXPECT_EQ(reg::ReadString(root, key + u"\\InprocServer32", u"ThreadingModel"), u"Both");
+        EXPECT_EQ(reg::ReadString(root, key + u"\\ProgID", u""), c.progId);
+        EXPECT_EQ(reg::ReadString(root, key + u"\\TypeLib", u""),
+                  vl::guid::FormatWide(LIBID_QLCOMMUNICATIONCONTROLLib));
+        EXPECT_TRUE(reg::Key::Open(root, key + u"\\Programmable"));
+        EXPECT_EQ(reg::ReadString(root, std::u16string(c.versionIndependent) + u"\\CurVer", u""),
+                  c.progId);
+        EXPECT_EQ(reg::ReadString(root, std::u16string(c.progId), u""), c.description);
+    }
+    EXPECT_EQ(
+        reg::ReadString(
+            root, u"TypeLib\\" + vl::guid::FormatWide(LIBID_QLCOMMUNICATIONCONTROLLib) + u"\\1.0",
+            u""),
+        u"qlCommunicationControl 1.0 Type Library");
+}
 
 TEST_F(Bus, OneBroadcastReachesEveryCallbackInEveryProcessOnce) {
     ReceiverProcess one, two, three, twoCallbacks(2);
