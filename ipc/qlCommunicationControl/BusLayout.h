@@ -59,7 +59,7 @@ enum class CellEncoding {
     Handle32,  // a window handle as a 32-bit value
 };
 
-struct CellSpec {
+struct CellLayout {
     std::u16string_view key;
     std::size_t size;
     CellEncoding encoding;
@@ -67,7 +67,7 @@ struct CellSpec {
 };
 
 // The 17 cells in the order in which they are opened (the client counter is the eighth).
-inline constexpr std::array<CellSpec, 17> kCells{{
+inline constexpr std::array<CellLayout, 17> kCells{{
     {u"voice", 1024, CellEncoding::AnsiText, 1},
     {u"speed", 4, CellEncoding::Int32, 2},
     {u"speechenabled", 2, CellEncoding::Bool16, 3},
@@ -86,8 +86,6 @@ inline constexpr std::array<CellSpec, 17> kCells{{
     {u"winhandle", 4, CellEncoding::Handle32, 20},
     {u"speaking", 2, CellEncoding::Bool16, 21},
 }};
-
-constexpr std::size_t kVoiceCellSize = 1024;
 
 // Index into kCells of the cell that an event announces; -1 for a command without a value.
 constexpr int CellOfEvent(int event) {

@@ -37,10 +37,10 @@ std::int32_t CellInt32(std::u16string_view key) {
 
 TEST(BusCells, EveryCellExistsUnderItsNameWithItsSize) {
     const auto cells = OpenedCells();
-    for (const CellSpec& spec : kCells) {
-        const auto mapping = FileMapping::Open(u"qlcomevt" + std::u16string(spec.key));
-        ASSERT_TRUE(mapping) << vl::text::ToUtf8(spec.key);
-        EXPECT_EQ(mapping->Size(), spec.size) << vl::text::ToUtf8(spec.key);
+    for (const CellLayout& cell : kCells) {
+        const auto mapping = FileMapping::Open(u"qlcomevt" + std::u16string(cell.key));
+        ASSERT_TRUE(mapping) << vl::text::ToUtf8(cell.key);
+        EXPECT_EQ(mapping->Size(), cell.size) << vl::text::ToUtf8(cell.key);
     }
     for (int i = 0; i < kEventCount; ++i)
         EXPECT_TRUE(vl::win::NamedEvent::Open(EventName(i))) << i;
