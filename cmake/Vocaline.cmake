@@ -28,9 +28,11 @@ set(VOCALINE_BUILD_ROOT ${CMAKE_BINARY_DIR}/machine CACHE PATH "Machine root the
 #              class table (vl::com::ThisModule); it exports DllGetClassObject, DllRegisterServer,
 #              DllUnregisterServer and DllCanUnloadNow.
 # Both are compiled with hidden visibility, so components loaded into one process never bind to
-# each other's symbols. After each build the module is registered into VOCALINE_BUILD_ROOT.
+# each other's symbols. After each build the module is registered into VOCALINE_BUILD_ROOT, unless
+# NOT_INSTALLED says it is not part of the system (a test component that tests register into
+# their own machines).
 function(vocaline_com_component name)
-    cmake_parse_arguments(ARG "" "MODULE" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NOT_INSTALLED" "MODULE" "SOURCES;LIBS" ${ARGN})
     add_library(${name}_core STATIC ${ARG_SOURCES})
     target_link_libraries(${name}_core PUBLIC vl_com ${ARG_LIBS})
     add_library(${name} MODULE ${ARG_MODULE} $<TARGET_OBJECTS:vl_com_exports>)
@@ -38,6 +40,9 @@ function(vocaline_com_component name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
     set_target_properties(${name}_core ${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     set_target_properties(${name} PROPERTIES PREFIX "")
+    if(ARG_NOT_INSTALLED)
+        return()
+    endif()
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E env VOCALINE_ROOT=${VOCALINE_BUILD_ROOT} $<TARGET_FILE:vlregsvr> $<TARGET_FILE:${name}>
         VERBATIM)

@@ -33,14 +33,12 @@ const IID kEveryInterface[] = {
     IID_IqlPronunciationsPrivate, IID_IqlPronunciationManager, IID_IqlPronunciationManagerPrivate,
     IID_IqlWord, IID_IqlPronunciation, IID_IqlPronunciationPrivate};
 
-// The classes the two modules serve today.
-const speech::SpeechClassInfo* const kServedClasses[] = {&speech::kqlConfigurationSettings,
-                                                         &speech::kqlSpeechSettings,
-                                                         &speech::kqlVoice,
-                                                         &speech::kqlConfigManager,
-                                                         &speech::kqlVoiceConfig,
-                                                         &speech::kqlPronunciation,
-                                                         &speech::kqlWord};
+// The classes the two modules serve.
+const speech::SpeechClassInfo* const kServedClasses[] = {
+    &speech::kqlConfigurationSettings, &speech::kqlSpeechSettings, &speech::kqlVoice,
+    &speech::kqlSpeechManager,         &speech::kqlPluginManager,  &speech::kqlEventSink,
+    &speech::kqlConfigManager,         &speech::kqlVoiceConfig,    &speech::kqlPronunciationManager,
+    &speech::kqlPronunciations,        &speech::kqlPronunciation,  &speech::kqlWord};
 
 using SpeechClasses = speech::testing::ComponentTest;
 

@@ -1,0 +1,204 @@
+#include "speech/qlSpeechControl/qlSpeechManager.h"
+
+#include "platform/base/text.h"
+#include "platform/com/creation.h"
+#include "speech/qlSpeechControl/WordArrays.h"
+
+namespace vl::speech {
+namespace {
+
+// The texts of a word record.
+struct WordTexts {
+    com::Bstr word, preword, postword;
+};
+
+HRESULT ReadWord(IDispatch* object, bool withWord, WordTexts& out) {
+    com::ComPtr<IqlWord> word;
+    if (!object) return E_POINTER;
+    if (const HRESULT hr = object->QueryInterface(IID_IqlWord, word.put_void()); FAILED(hr))
+        return hr;
+    if (withWord) {
+        if (const HRESULT hr = word->get_Word(out.word.put()); FAILED(hr)) return hr;
+    }
+    if (const HRESULT hr = word->get_Preword(out.preword.put()); FAILED(hr)) return hr;
+    return word->get_Postword(out.postword.put());
+}
+
+}  // namespace
+
+HRESULT qlSpeechManager::get_Pronunciations(IqlPronunciationManager** manager) {
+    return pronunciations_.CopyTo(manager);
+}
+
+HRESULT qlSpeechManager::get_ConfigManager(IqlConfigManager** manager) {
+    return config_.CopyTo(manager);
+}
+
+HRESULT qlSpeechManager::Initialise() {
+    if (const HRESULT hr = com::CoCreate(CLSID_qlPluginManager, plugins_); FAILED(hr)) return hr;
+    if (const HRESULT hr = com::CoCreate(CLSID_qlPronunciationManager, pronunciations_); FAILED(hr))
+        return hr;
+    return com::CoCreate(CLSID_qlConfigManager, config_);
+}
+
+HRESULT qlSpeechManager::Uninitialise() {
+    if (!plugins_) return S_OK;
+    if (const auto engines = plugins_.As<IqlSpeech>()) engines->Uninitialise();
+    // The plug-in manager's sink holds this object; dropping that reference lets both go.
+    if (const auto route = plugins_.As<IqlPluginManagerPrivate>()) route->SetOnSpeech(nullptr);
+    return S_OK;
+}
+
+HRESULT qlSpeechManager::get_Voices(VARIANT* pvarVoices) {
+    if (!pvarVoices) return E_POINTER;
+    if (const HRESULT hr = SetUpVoices(); FAILED(hr)) return hr;
+    return plugins_->get_Voices(pvarVoices);
+}
+
+HRESULT qlSpeechManager::SetUpVoices() {
+    const auto files = config_.As<IqlConfigManagerPrivate>();
+    const auto engines = plugins_.As<IqlPluginManagerPrivate>();
+    if (!files || !engines) return E_FAIL;
+    if (voicesReady_) return S_OK;
+    if (const HRESULT hr = engines->Initialise(files.get()); FAILED(hr)) return hr;
+    if (const HRESULT hr = engines->SetOnSpeech(this); FAILED(hr)) return hr;
+    com::ComPtr<IqlConfigurationSettings> settings;
+    if (const HRESULT hr = files->get_ConfigurationSettings(settings.put()); FAILED(hr)) return hr;
+    if (settings) {
+        com::Bstr chars;
+        if (const HRESULT hr = settings->get_ValidPronunciationChars(chars.put()); FAILED(hr))
+            return hr;
+        if (const auto lookup = pronunciations_.As<IqlPronunciationManagerPrivate>()) {
+            if (const HRESULT hr = lookup->put_ValidPronunciationChars(chars.get()); FAILED(hr))
+                return hr;
+        }
+    }
+    voicesReady_ = true;
+    return S_OK;
+}
+
+HRESULT qlSpeechManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
+                               IqlSpeechSettings* poSpeechSettings) {
+    Stop();
+    if (!poSpeechSettings) return E_INVALIDARG;
+    const com::ComPtr<IqlSpeechSettings> settings(poSpeechSettings);
+    if (const HRESULT hr = FillSitesId(*settings); FAILED(hr)) return hr;
+    if (const HRESULT hr = LoadSubstitutions(); FAILED(hr)) return hr;
+    if (varWordsToSpeak.vt != (VT_ARRAY | VT_DISPATCH)) return E_FAIL;
+    VARIANT_BOOL pronunciationsEnabled = VARIANT_FALSE;
+    if (const HRESULT hr = settings->get_PronunciationsEnabled(&pronunciationsEnabled); FAILED(hr))
+        return hr;
+    std::vector<std::u16string> texts;
+    if (const HRESULT hr =
+            PrepareWords(varWordsToSpeak, pronunciationsEnabled == VARIANT_TRUE, texts);
+        FAILED(hr))
+        return hr;
+    if (!plugins_) return E_FAIL;
+    if (const HRESULT hr = plugins_->Speak(StringArray(texts), lSession, settings.get());
+        FAILED(hr))
+        return hr;
+    return S_OK;
+}
+
+// An empty SitesID takes the pronunciation lists' active site sections.
+HRESULT qlSpeechManager::FillSitesId(IqlSpeechSettings& settings) {
+    com::Bstr sites;
+    if (const HRESULT hr = settings.get_SitesID(sites.put()); FAILED(hr)) return hr;
+    if (sites.length() != 0) return S_OK;
+    const auto lookup = pronunciations_.As<IqlPronunciationManagerPrivate>();
+    if (!lookup) return E_FAIL;
+    com::Bstr site;
+    if (const HRESULT hr = lookup->get_SiteIdString(site.put()); FAILED(hr)) return hr;
+    return site.length() != 0 ? settings.put_SitesID(site.get()) : S_OK;
+}
+
+// Read once, at the first request: a substitution file set later changes nothing.
+HRESULT qlSpeechManager::LoadSubstitutions() {
+    if (substitutionsLoaded_) return S_OK;
+    const auto files = config_.As<IqlConfigManagerPrivate>();
+    if (!files) return E_FAIL;
+    com::Variant list;
+    if (const HRESULT hr = files->get_SubFile(&list); FAILED(hr)) return hr;
+    std::vector<std::u16string> pairs;
+    if (SUCCEEDED(ReadStrings(list, pairs))) substitutions_.Load(pairs);
+    substitutionsLoaded_ = true;
+    return S_OK;
+}
+
+HRESULT qlSpeechManager::PrepareWords(const VARIANT& words, bool withPronunciations,
+                                      std::vector<std::u16string>& texts) {
+    std::vector<com::ComPtr<IDispatch>> records, pronounced;
+    if (const HRESULT hr = ReadObjects(words, records); FAILED(hr)) return hr;
+    if (withPronunciations) {
+        if (!pronunciations_) return E_FAIL;
+        com::Variant result;
+        if (const HRESULT hr = pronunciations_->Pronunciations(words, &result); FAILED(hr))
+            return hr;
+        if (result.vt != VT_EMPTY) {
+            if (const HRESULT hr = ReadObjects(result, pronounced); FAILED(hr)) return hr;
+        }
+    }
+    texts.clear();
+    texts.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const bool fromPronunciations = i < pronounced.size();
+        WordTexts word;
+        if (const HRESULT hr = ReadWord(records[i].get(), !fromPronunciations, word); FAILED(hr))
+            return hr;
+        if (fromPronunciations) {
+            com::ComPtr<IqlWord> replacement;
+            if (const HRESULT hr = pronounced[i].As(replacement); FAILED(hr)) return hr;
+            if (const HRESULT hr = replacement->get_Word(word.word.put()); FAILED(hr)) return hr;
+        }
+        const std::string ansi =
+            text::ToAnsi(JoinWord(word.preword.view(), word.word.view(), word.postword.view()));
+        texts.push_back(text::FromAnsi(substitutions_.Apply(ansi)));
+    }
+    return S_OK;
+}
+
+HRESULT qlSpeechManager::Stop() {
+    return plugins_ ? plugins_->Stop() : E_FAIL;
+}
+
+HRESULT qlSpeechManager::Pause() {
+    return plugins_ ? plugins_->Pause() : E_FAIL;
+}
+
+HRESULT qlSpeechManager::put_Voice(BSTR voice) {
+    return plugins_ ? plugins_->put_Voice(voice) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::put_Speed(LONG speed) {
+    return plugins_ ? plugins_->put_Speed(speed) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::put_Volume(LONG volume) {
+    return plugins_ ? plugins_->put_Volume(volume) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::put_Pitch(LONG pitch) {
+    return plugins_ ? plugins_->put_Pitch(pitch) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::put_VoiceById(LONG id) {
+    return plugins_ ? plugins_->put_VoiceById(id) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::VoiceDetails(BSTR bstrVoice, IqlVoice** poVoice) {
+    return plugins_ ? plugins_->VoiceDetails(bstrVoice, poVoice) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::VoiceDetailsById(LONG lId, IqlVoice** poVoice) {
+    return plugins_ ? plugins_->VoiceDetailsById(lId, poVoice) : E_FAIL;
+}
+
+HRESULT qlSpeechManager::OnSpeech(LONG lWord, LONG lSession) {
+    dispatchEvents_.FireDispatch(DISPID_IqlSpeechManagerEvents_OnSpeech,
+                                 {com::Variant(lWord), com::Variant(lSession)});
+    vtableEvents_.ForEach<IqlVTBLSpeechEvents>(
+        [&](IqlVTBLSpeechEvents& sink) { sink.OnSpeech(lWord, lSession); });
+    return S_OK;
+}
+
+}  // namespace vl::speech

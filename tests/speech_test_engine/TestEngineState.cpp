@@ -1,0 +1,47 @@
+#include "tests/speech_test_engine/TestEngineState.h"
+
+namespace vl::speech::testing {
+
+TestEngineState& TestEngineState::Instance() {
+    static TestEngineState state;
+    return state;
+}
+
+void TestEngineState::Record(std::u16string call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+}
+
+std::vector<std::u16string> TestEngineState::Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void TestEngineState::Reset() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+    threaded_ = false;
+    failing_.clear();
+}
+
+bool TestEngineState::Threaded() const {
+    std::lock_guard lock(mutex_);
+    return threaded_;
+}
+
+void TestEngineState::SetThreaded(bool threaded) {
+    std::lock_guard lock(mutex_);
+    threaded_ = threaded;
+}
+
+bool TestEngineState::InitialiseFails(const std::u16string& engine) const {
+    std::lock_guard lock(mutex_);
+    return failing_.contains(engine);
+}
+
+void TestEngineState::FailInitialise(std::u16string engine) {
+    std::lock_guard lock(mutex_);
+    failing_.insert(std::move(engine));
+}
+
+}  // namespace vl::speech::testing
