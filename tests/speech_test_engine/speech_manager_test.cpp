@@ -94,6 +94,32 @@ TEST_F(SpeechManager, EventsFromTheEnginesThreadArriveUnchangedAndInOrderForEver
         EXPECT_NE(thread, win::CurrentThreadId());
 }
 
+TEST_F(SpeechManager, SinksMayComeAndGoWhileEventsArriveOnTheEnginesThread) {
+    StartSpeechManager();
+    control->put_Threaded(VARIANT_TRUE);
+    ASSERT_EQ(SelectVoice(u"Alice"), S_OK);
+    com::ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(manager.As<IConnectionPointContainer>()->FindConnectionPoint(IID_IqlVTBLSpeechEvents,
+                                                                           point.put()),
+              S_OK);
+    const std::vector<WordSpec> words(50, WordSpec{u"word "});
+    Events expected;
+    for (LONG session = 1; session <= 20; ++session) {
+        ASSERT_EQ(Speak(words, session), S_OK);
+        const auto events = EventsOf(session, 50);
+        expected.insert(expected.end(), events.begin(), events.end());
+        // A listener that joins and leaves while the engine fires.
+        auto passing = com::Make<speech::testing::VtableSink>();
+        DWORD cookie = 0;
+        ASSERT_EQ(point->Advise(passing->Identity(), &cookie), S_OK);
+        ASSERT_EQ(point->Unadvise(cookie), S_OK);
+    }
+    ASSERT_TRUE(vtableSink->log.WaitForEnd(20));
+    ASSERT_TRUE(dispatchSink->log.WaitForEnd(20));
+    EXPECT_EQ(vtableSink->log.Events(), expected);
+    EXPECT_EQ(dispatchSink->log.Events(), expected);
+}
+
 TEST_F(SpeechManager, ABadRequestStillStopsTheCurrentSpeech) {
     StartSpeechManager();
     ASSERT_EQ(SelectVoice(u"Alice"), S_OK);
