@@ -1,5 +1,7 @@
 #include "speech/qlSpeechControl/PronunciationList.h"
 
+#include <atomic>
+
 #include "platform/base/text.h"
 #include "speech/qlSpeechControl/PronunciationWords.h"
 
@@ -69,11 +71,11 @@ std::string DisplayText(const std::vector<std::string>& pieces) {
 void PronunciationList::Clear() {
     sections_.clear();
     order_.clear();
-    ++generation_;
+    Changed();
 }
 
 void PronunciationList::Load(const std::vector<std::string>& lines, bool resetActive) {
-    ++generation_;
+    Changed();
     if (resetActive) active_.clear();
     PronunciationSection* current = nullptr;
     for (const std::string& line : lines) {
@@ -113,7 +115,7 @@ std::string PronunciationList::WrittenForm() const {
 
 void PronunciationList::SetActiveSection(std::string name) {
     active_ = std::move(name);
-    ++generation_;
+    Changed();
 }
 
 const PronunciationSection* PronunciationList::ActiveEntries() const {
@@ -130,7 +132,7 @@ void PronunciationList::Add(std::vector<std::string> words,
         entry.pronunciations.emplace_back(given ? TrimBlanks(pronunciations[i]) : "");
     }
     Section(active_)[static_cast<int>(words.size())].push_back(std::move(entry));
-    ++generation_;
+    Changed();
 }
 
 bool PronunciationList::Remove(const std::vector<std::string>& words) {
@@ -145,7 +147,7 @@ bool PronunciationList::Remove(const std::vector<std::string>& words) {
             same = text::AnsiLower(TrimBlanks(words[k])) == text::AnsiLower(it->words[k]);
         if (same) {
             entries.erase(it);
-            ++generation_;
+            Changed();
             return true;
         }
     }
@@ -168,6 +170,11 @@ std::vector<PronunciationDisplayItem> PronunciationList::Display() const {
     for (auto& [key, item] : byKey)
         items.push_back(std::move(item));
     return items;
+}
+
+void PronunciationList::Changed() {
+    static std::atomic<unsigned long> last{0};
+    generation_ = ++last;
 }
 
 PronunciationSection& PronunciationList::Section(const std::string& name) {

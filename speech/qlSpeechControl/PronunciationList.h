@@ -58,7 +58,8 @@ public:
     // entry replaces an earlier one), sorted by that key.
     std::vector<PronunciationDisplayItem> Display() const;
 
-    // Counts changes of the active entries, so that a lookup can tell when its index is stale.
+    // Names the active entries' content: every change gives a number never given before, so a
+    // lookup can tell when its index is stale (a copy keeps the number with the same content).
     unsigned long generation() const { return generation_; }
 
 private:
@@ -66,6 +67,8 @@ private:
 
     std::map<std::string, PronunciationSection> sections_;
     std::vector<std::string> order_;  // each section once
+    void Changed();
+
     std::string active_;
     unsigned long generation_ = 0;
 };

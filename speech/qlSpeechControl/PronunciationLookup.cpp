@@ -13,8 +13,7 @@ void PronunciationLookup::Index(const PronunciationList& list) {
         for (const auto& [length, entries] : *section) {
             if (length < 1) continue;  // entries without pairs never match
             for (std::size_t i = 0; i < entries.size(); ++i)
-                byFirstWord_[text::AnsiLower(entries[i].words.front())].push_back(
-                    {length, i, &entries[i]});
+                byFirstWord_[text::AnsiLower(entries[i].words.front())].push_back({length, i});
         }
     }
     indexed_ = true;
@@ -44,6 +43,7 @@ bool PronunciationLookup::Lookup(const PronunciationList& list, const ValidChara
                                  const std::vector<std::string>& texts,
                                  std::vector<std::string>& results) {
     Index(list);
+    const PronunciationSection* section = list.ActiveEntries();
     const std::size_t n = texts.size();
     std::vector<std::string_view> words(n);
     std::vector<std::string> lowerWords(n);
@@ -60,7 +60,7 @@ bool PronunciationLookup::Lookup(const PronunciationList& list, const ValidChara
         for (const Candidate& candidate : CandidatesFor(words[i], lowerWords[i], valid)) {
             const auto length = static_cast<std::size_t>(candidate.length);
             if (i + length > n) continue;
-            const PronunciationEntry& entry = *candidate.entry;
+            const PronunciationEntry& entry = section->at(candidate.length)[candidate.position];
             int counter = 0, score = 0;
             bool matches = true;
             for (std::size_t k = 0; matches && k < length; ++k) {

@@ -31,10 +31,10 @@ public:
                 const std::vector<std::string>& texts, std::vector<std::string>& results);
 
 private:
+    // An entry by its place in the active section (a restored copy of the list keeps places).
     struct Candidate {
         int length;
         std::size_t position;  // in the list of its length
-        const PronunciationEntry* entry;
     };
     void Index(const PronunciationList& list);
     // `lower` is the word lower-cased.

@@ -57,11 +57,19 @@ TEST_F(qlPronunciationsTest, EditsRewriteTheFileAtOnce) {
 
 TEST_F(qlPronunciationsTest, AnEditThatCannotBeSavedIsUndoneAndReported) {
     auto list = Open("[UserPronunciations]\r\nhello=heh low\r\n");
+    const com::Variant words(com::SafeArray::OfStrings({u"hello"}));
+    const auto spoken = [&] {
+        com::Variant found;
+        EXPECT_EQ(list->ContextPronunciations(words, &found), 1);
+        return com::SafeArray::CopyOf(found.parray).ToStrings();
+    };
+    EXPECT_EQ(spoken(), std::vector<std::u16string>{u"heh low"});
     ASSERT_EQ(win::files::SetReadOnly(Path(), true), ERROR_SUCCESS);
     EXPECT_TRUE(FAILED(list->AddPronunciation(Bstr(u"new").get(), Bstr(u"noo").get())));
     EXPECT_TRUE(FAILED(list->RemovePronunciation(Bstr(u"hello").get())));
     EXPECT_EQ(Shown(*list), std::vector<std::u16string>{u"hello =heh low "});
     EXPECT_EQ(File(), "[UserPronunciations]\r\nhello=heh low\r\n");
+    EXPECT_EQ(spoken(), std::vector<std::u16string>{u"heh low"});
 }
 
 TEST_F(qlPronunciationsTest, ContextEntriesTakeArraysOfTheSameLength) {
