@@ -3,38 +3,21 @@
 // audio sample written (goal: under 1.2 times the direct call), and the lag between a mark's
 // audio position and its event on the real-time null device (goal: under 10 ms).
 #include <benchmark/benchmark.h>
-#include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "platform/audio/null_sink.h"
-#include "platform/audio/virtual_sink.h"
+#include "bench/speech_timing.h"
 #include "platform/base/text.h"
 #include "platform/synth/speech_service.h"
 
 namespace {
 
 using namespace vl::synth;
-using Clock = std::chrono::steady_clock;
-
-constexpr const char* kText = "The quick brown fox jumps over the lazy dog near the river bank.";
-constexpr const char* kVoice = "gmw/en-US";
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
-}
+using namespace vl::bench;
 
 Segment WordMarks(std::string_view utf8) {
     Segment s{vl::text::FromUtf8(utf8), {}, {}};
@@ -45,50 +28,10 @@ Segment WordMarks(std::string_view utf8) {
     return s;
 }
 
-// A sink that notes when audio first arrives unpaused: the end of the first-audio time, and on
-// the real-time device the moment its audio began to play, the reference for mark lags.
-template <class Device>
-class NotingFirstAudio : public Device {
-  public:
-    using Device::Device;
-    std::atomic<bool> written{false};
-    Clock::time_point at;
-
-  protected:
-    void Changed() override {
-        if (!written && this->End() > 0 && !this->IsPaused()) {
-            at = Clock::now();
-            written = true;
-        }
-        Device::Changed();
-    }
-};
-using FirstWriteSink = NotingFirstAudio<vl::audio::VirtualSink>;
-using TimedNullSink = NotingFirstAudio<vl::audio::NullSink>;
-
 // Lets the worker finish whatever it was stopped in, so the direct calls find the library idle.
 void Settle(Channel& channel) {
     channel.Speak({kVoice, "", {Segment{}}}, {});
     channel.WaitUntilIdle(std::nullopt);
-}
-
-Clock::time_point gDirectFirst;
-bool gDirectGot = false;
-int DirectCallback(short*, int count, espeak_EVENT*) {
-    if (count > 0 && !gDirectGot) {
-        gDirectFirst = Clock::now();
-        gDirectGot = true;
-    }
-    return gDirectGot ? 1 : 0;  // enough: stop synthesising
-}
-
-double DirectFirstAudioMicros() {
-    gDirectGot = false;
-    espeak_SetSynthCallback(DirectCallback);
-    const auto start = Clock::now();
-    espeak_Synth(kText, std::strlen(kText) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                 nullptr);
-    return std::chrono::duration<double, std::micro>(gDirectFirst - start).count();
 }
 
 double ServiceFirstAudioMicros(Channel& channel, FirstWriteSink& sink) {

@@ -9,10 +9,25 @@ namespace {
 // Mark tags of a request: the bookmarks' indexes, and this one for the start of the stream.
 constexpr std::int64_t kStartTag = -1;
 
+std::mutex gSinkMakerMutex;
+SinkMaker gSinkMaker;
+
 }  // namespace
 
+void SetSinkMaker(SinkMaker maker) {
+    std::lock_guard lock(gSinkMakerMutex);
+    gSinkMaker = std::move(maker);
+}
+
 std::unique_ptr<Voice> Voice::Create(std::string* error) {
-    auto channel = synth::SpeechService::Instance().OpenChannel({}, error);
+    SinkMaker maker;
+    {
+        std::lock_guard lock(gSinkMakerMutex);
+        maker = gSinkMaker;
+    }
+    auto& service = synth::SpeechService::Instance();
+    if (maker && service.Available()) return Create(maker(service.SampleRate()), error);
+    auto channel = service.OpenChannel({}, error);
     if (!channel) return nullptr;
     return std::unique_ptr<Voice>(new Voice(std::move(channel)));
 }

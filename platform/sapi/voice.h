@@ -38,11 +38,17 @@ enum SpeakFlags : std::uint32_t {
     SPF_IS_NOT_XML = 16,
 };
 
+// Where voices created without a sink speak: the default audio device, unless a sink maker is
+// set (so that tests reach the sinks of voices that components create). nullptr restores the
+// device.
+using SinkMaker = std::function<std::shared_ptr<audio::Sink>(int sampleRate)>;
+void SetSinkMaker(SinkMaker maker);
+
 class Voice {
 public:
-    // A voice on the default audio device, speaking with the first token of the voices category
-    // (with no token installed every Speak fails). nullptr with `error` filled when the
-    // synthesiser or the device is unavailable.
+    // A voice on the default audio device (or the sink maker's sink), speaking with the first token
+    // of the voices category (with no token installed every Speak fails). nullptr with `error`
+    // filled when the synthesiser or the device is unavailable.
     static std::unique_ptr<Voice> Create(std::string* error = nullptr);
     // The same over a sink of the caller's (tests); the sink must serve this voice alone.
     static std::unique_ptr<Voice> Create(std::shared_ptr<audio::Sink> sink,

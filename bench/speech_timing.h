@@ -1,0 +1,73 @@
+// What the speech benchmarks share: statistics of timings, the text and voice they time, the
+// direct call of libespeak-ng they compare against, and sinks that note when their audio began.
+#pragma once
+
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "platform/audio/null_sink.h"
+#include "platform/audio/virtual_sink.h"
+
+namespace vl::bench {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kText = "The quick brown fox jumps over the lazy dog near the river bank.";
+constexpr const char* kVoice = "gmw/en-US";
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+inline double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
+}
+
+// A sink that notes when audio first arrives unpaused: the end of the first-audio time, and on
+// the real-time device the moment its audio began to play, the reference for event lags.
+template <class Device>
+class NotingFirstAudio : public Device {
+public:
+    using Device::Device;
+    std::atomic<bool> written{false};
+    Clock::time_point at;
+
+protected:
+    void Changed() override {
+        if (!written && this->End() > 0 && !this->IsPaused()) {
+            at = Clock::now();
+            written = true;
+        }
+        Device::Changed();
+    }
+};
+using FirstWriteSink = NotingFirstAudio<vl::audio::VirtualSink>;
+using TimedNullSink = NotingFirstAudio<vl::audio::NullSink>;
+
+// libespeak-ng called directly on kText (the library must be idle, with kVoice loaded by the
+// service): microseconds to its first audio.
+inline double DirectFirstAudioMicros() {
+    static Clock::time_point first;
+    static bool got = false;
+    got = false;
+    espeak_SetSynthCallback([](short*, int count, espeak_EVENT*) {
+        if (count > 0 && !got) {
+            first = Clock::now();
+            got = true;
+        }
+        return got ? 1 : 0;  // enough: stop synthesising
+    });
+    const auto start = Clock::now();
+    espeak_Synth(kText, std::strlen(kText) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 nullptr);
+    return std::chrono::duration<double, std::micro>(first - start).count();
+}
+
+}  // namespace vl::bench

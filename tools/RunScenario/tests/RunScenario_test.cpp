@@ -1,0 +1,83 @@
+// The run scenario end to end on a fresh machine: set up, then the shipped text read aloud into a
+// WAV file through the speech manager and the SAPI 5 engine plug-in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/audio/wav_file.h"
+#include "platform/base/text.h"
+#include "platform/win/machine.h"
+#include "tools/RunScenario/ReadAloud.h"
+#include "tools/RunScenario/RunScenarioConfig.h"
+
+namespace {
+
+using namespace vl::run;
+
+std::u16string ShippedText() {
+    std::ifstream in(std::string(VOCALINE_SOURCE_DATA_DIR) + "/" + kShippedText);
+    std::stringstream text;
+    text << in.rdbuf();
+    return vl::text::FromUtf8(text.str());
+}
+
+// Speech goes into a WAV file for the test's lifetime.
+class WavDevice {
+public:
+    explicit WavDevice(const std::filesystem::path& path) {
+        if (const char* d = std::getenv("VOCALINE_AUDIO_DEVICE")) previous_ = d;
+        setenv("VOCALINE_AUDIO_DEVICE", ("wav:" + path.string()).c_str(), 1);
+    }
+    ~WavDevice() { setenv("VOCALINE_AUDIO_DEVICE", previous_.c_str(), 1); }
+
+private:
+    std::string previous_ = "virtual";
+};
+
+TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
+    std::string error;
+    ASSERT_TRUE(SetUpMachine(DefaultMachineSetup(), &error)) << error;
+    const auto wavPath = vl::win::Machine::Root() / "run.wav";
+    WavDevice device(wavPath);
+
+    ReadAloudOptions options;
+    options.dataFolder = DataFolder();
+    options.voice = u"American English";
+    options.words = SplitWords(ShippedText());
+    ASSERT_GE(options.words.size(), 20u);
+    std::mutex mutex;
+    std::vector<long> events;
+    options.onEvent = [&](long word, long session) {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(session, options.session);
+        events.push_back(word);
+    };
+    ReadAloudResult result;
+    ASSERT_TRUE(ReadAloud(options, result, &error)) << error;
+    EXPECT_NE(std::find(result.voices.begin(), result.voices.end(), u"American English"),
+              result.voices.end());
+
+    // Every word, in order, between the start and the end.
+    std::vector<long> expected{-2};
+    for (long i = 0; i < static_cast<long>(options.words.size()); ++i)
+        expected.push_back(i);
+    expected.push_back(-1);
+    EXPECT_EQ(events, expected);
+
+    // Real speech of a plausible length: a third to a whole second per word.
+    const auto wav = vl::audio::ReadWav(wavPath);
+    ASSERT_TRUE(wav.has_value());
+    const double seconds = double(wav->samples.size()) / wav->sampleRate;
+    EXPECT_GT(seconds, options.words.size() / 3.0);
+    EXPECT_LT(seconds, options.words.size() * 1.0);
+    double energy = 0;
+    for (auto s : wav->samples)
+        energy += double(s) * s;
+    EXPECT_GT(std::sqrt(energy / wav->samples.size()), 500.0);
+}
+
+}  // namespace
