@@ -35,7 +35,9 @@ std::unique_ptr<WavWriter> WavWriter::Create(const std::filesystem::path& path, 
         return nullptr;
     }
     std::unique_ptr<WavWriter> writer(new WavWriter(file, sampleRate));
-    if (!writer->WriteHeader()) {
+    // On disk at once, as after every write: a writer that writes nothing more must not leave a
+    // header in its buffer to land on the file when it closes.
+    if (!writer->WriteHeader() || std::fflush(file) != 0) {
         if (error) *error = path.string() + ": cannot write";
         return nullptr;
     }

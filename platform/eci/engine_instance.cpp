@@ -29,22 +29,35 @@ std::unordered_map<EciHandle, std::shared_ptr<EngineInstance>> gInstances;
 }  // namespace
 
 std::shared_ptr<EngineInstance> EngineInstance::Open() {
-    return Over(synth::SpeechService::Instance().OpenChannel());
+    if (!synth::SpeechService::Instance().Available()) return nullptr;
+    return std::shared_ptr<EngineInstance>(new EngineInstance());
 }
 
 std::shared_ptr<EngineInstance> EngineInstance::Open(std::shared_ptr<audio::Sink> sink) {
-    return Over(synth::SpeechService::Instance().OpenChannel(std::move(sink)));
-}
-
-std::shared_ptr<EngineInstance> EngineInstance::Over(std::unique_ptr<synth::Channel> channel) {
+    auto channel = synth::SpeechService::Instance().OpenChannel(std::move(sink));
     if (!channel) return nullptr;
-    return std::shared_ptr<EngineInstance>(new EngineInstance(std::move(channel)));
+    auto instance = std::shared_ptr<EngineInstance>(new EngineInstance());
+    instance->channel_ = std::move(channel);
+    return instance;
 }
 
-EngineInstance::EngineInstance(std::unique_ptr<synth::Channel> channel)
+EngineInstance::EngineInstance()
     : language_(DialectLanguage(ECI_DIALECT_AMERICAN_ENGLISH).value_or("en-us")),
-      voice_(FindPreset(1)->settings),
-      channel_(std::move(channel)) {}
+      voice_(FindPreset(1)->settings) {}
+
+synth::Channel* EngineInstance::Channel() const {
+    std::lock_guard lock(mutex_);
+    return channel_.get();
+}
+
+synth::Channel* EngineInstance::SpeakingChannel() {
+    std::lock_guard lock(mutex_);
+    if (!channel_) {
+        channel_ = synth::SpeechService::Instance().OpenChannel();
+        if (channel_ && held_) channel_->Pause();
+    }
+    return channel_.get();
+}
 
 int EngineInstance::SetEngineParameter(int parameter, int value) {
     if (parameter != ECI_PARAM_DIALECT) return ECI_FAILURE;
@@ -103,7 +116,9 @@ int EngineInstance::SpeakInput() {
                                  if (auto instance = self.lock()) instance->Deliver(e.tag);
                              },
                              {}};
-    return channel_->Speak(std::move(request), std::move(listener)) != 0 ? 0 : ECI_FAILURE;
+    synth::Channel* channel = SpeakingChannel();
+    if (!channel) return ECI_FAILURE;
+    return channel->Speak(std::move(request), std::move(listener)) != 0 ? 0 : ECI_FAILURE;
 }
 
 void EngineInstance::Deliver(std::int64_t marker) {
@@ -119,23 +134,34 @@ void EngineInstance::Deliver(std::int64_t marker) {
 }
 
 void EngineInstance::Halt() {
+    synth::Channel* channel;
     {
         std::lock_guard lock(mutex_);
         input_.clear();
         markers_.clear();
+        held_ = false;
+        channel = channel_.get();
     }
-    channel_->Stop();
+    if (channel) channel->Stop();
 }
 
 bool EngineInstance::Speaking() const {
-    return channel_->Speaking();
+    const synth::Channel* channel = Channel();
+    return channel && channel->Speaking();
 }
 
 void EngineInstance::Hold(bool on) {
+    synth::Channel* channel;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = on;
+        channel = channel_.get();
+    }
+    if (!channel) return;
     if (on)
-        channel_->Pause();
+        channel->Pause();
     else
-        channel_->Resume();
+        channel->Resume();
 }
 
 void EngineInstance::SetNotify(EciCallback callback, std::intptr_t userValue) {

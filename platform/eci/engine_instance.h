@@ -1,5 +1,6 @@
 // One engine instance: its active voice and dialect, the input being collected, and the channel
-// of the speech service that speaks it.
+// of the speech service that speaks it. The instance takes its audio device when it first
+// speaks, so that instances that are only made ready hold no device.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@ namespace vl::eci {
 
 class EngineInstance : public std::enable_shared_from_this<EngineInstance> {
 public:
-    // An instance on the default audio device, or on `sink`; nullptr when the synthesiser or the
-    // device is unavailable.
+    // An instance that will speak on the default audio device, or on `sink`; nullptr when the
+    // synthesiser is unavailable or `sink` cannot serve it.
     static std::shared_ptr<EngineInstance> Open();
     static std::shared_ptr<EngineInstance> Open(std::shared_ptr<audio::Sink> sink);
     EngineInstance(const EngineInstance&) = delete;
@@ -31,17 +32,20 @@ public:
     int SetVoiceParameter(int voice, int parameter, int value);
     void AppendText(std::string_view ansi);
     void AddMarker(std::int32_t value);
+    // ECI_FAILURE also when the audio device cannot be opened.
     int SpeakInput();
     void Halt();
     bool Speaking() const;
     void Hold(bool on);
     void SetNotify(EciCallback callback, std::intptr_t userValue);
 
-    synth::Channel& Channel() { return *channel_; }
+    // The instance's channel; null until it has spoken (or was opened on a sink).
+    synth::Channel* Channel() const;
 
 private:
-    static std::shared_ptr<EngineInstance> Over(std::unique_ptr<synth::Channel> channel);
-    explicit EngineInstance(std::unique_ptr<synth::Channel> channel);
+    EngineInstance();
+    // The channel, opened on first use.
+    synth::Channel* SpeakingChannel();
     void Deliver(std::int64_t marker);
 
     mutable std::mutex mutex_;
@@ -52,7 +56,9 @@ private:
     std::vector<synth::Mark> markers_;
     EciCallback callback_ = nullptr;
     std::intptr_t userValue_ = 0;
-    const std::unique_ptr<synth::Channel> channel_;
+    bool held_ = false;  // hold asked for before the channel existed
+    // Set once, then kept for the instance's lifetime.
+    std::unique_ptr<synth::Channel> channel_;
 };
 
 // The instances that callers hold handles of. A handle not in the table (0, closed, or never

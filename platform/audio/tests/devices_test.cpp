@@ -73,6 +73,20 @@ TEST(Devices, WavDeviceRecordsExactlyWhatPlays) {
     EXPECT_EQ(wav->samples, expected);
 }
 
+TEST(Devices, AWavDeviceThatRecordsNothingLeavesAnotherOnTheSameFileIntact) {
+    // Two engines of one process open the device; only the second speaks.
+    const auto path = vl::win::Machine::Root() / "shared.wav";
+    auto silent = OpenDevice("wav:" + path.string(), 8000);
+    auto speaking = OpenDevice("wav:" + path.string(), 8000);
+    ASSERT_TRUE(silent && speaking);
+    const auto audio = Ramp(500);
+    speaking->Write(audio);
+    silent.reset();
+    const auto wav = ReadWav(path);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->samples, audio);
+}
+
 TEST(Devices, PlainWavDeviceWritesIntoTheMachineRuntimeFolder) {
     auto sink = OpenDevice("wav", 8000);
     ASSERT_NE(sink, nullptr);

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/audio/virtual_sink.h"
+#include "platform/audio/wav_file.h"
 #include "platform/eci/eci.h"
 #include "platform/eci/engine_instance.h"
+#include "platform/win/machine.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 
@@ -67,7 +69,8 @@ private:
     static int Callback(EciHandle engine, int message, std::int32_t parameter, intptr_t user) {
         auto* self = reinterpret_cast<Recorder*>(user);
         const auto instance = vl::eci::FindInstance(engine);
-        const SampleCount played = instance ? instance->Channel().Sink().Played() : 0;
+        vl::synth::Channel* channel = instance ? instance->Channel() : nullptr;
+        const SampleCount played = channel ? channel->Sink().Played() : 0;
         {
             std::lock_guard lock(self->mutex_);
             self->messages.push_back(message);
@@ -108,7 +111,7 @@ protected:
     }
     void Opened(EciHandle h) { opened_.push_back(h); }
     static vl::synth::Channel& ChannelOf(EciHandle h) {
-        return vl::eci::FindInstance(h)->Channel();
+        return *vl::eci::FindInstance(h)->Channel();
     }
 
     Recorder rec;
@@ -230,7 +233,8 @@ TEST_F(EciEngineTest, VoiceSettingsAreKeptWithinRangeAndChangeTheSpeech) {
         eci_voice_setting(h, ECI_ACTIVE_VOICE, ECI_VOICE_SPEED, speed);
         rec.Clear();
         rec.Listen(h);
-        const SampleCount before = ChannelOf(h).Sink().End();
+        vl::synth::Channel* spoken = vl::eci::FindInstance(h)->Channel();
+        const SampleCount before = spoken ? spoken->Sink().End() : 0;
         Feed(h, {"Speed ", "changes ", "how ", "long ", "this ", "takes."});
         EXPECT_EQ(eci_speak_input(h), 0);
         EXPECT_TRUE(rec.WaitFor(-1));
@@ -296,6 +300,31 @@ TEST_F(EciEngineManualTest, HaltSilencesAtOnceAndNoMarkerOfTheHaltedSpeechFollow
     EXPECT_EQ(std::count(markers.begin(), markers.end(), -1), 0);
     EXPECT_EQ(std::vector<std::int32_t>(markers.end() - 2, markers.end()),
               (std::vector<std::int32_t>{100, 101}));
+}
+
+TEST_F(EciEngineTest, AnInstanceTakesItsAudioDeviceOnlyWhenItFirstSpeaks) {
+    // Into a WAV file: an instance that is only made ready leaves no file behind.
+    const auto path = vl::win::Machine::Root() / "eci.wav";
+    setenv("VOCALINE_AUDIO_DEVICE", ("wav:" + path.string()).c_str(), 1);
+    EciHandle idle = Open();
+    EciHandle h = Open();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    eci_hold(h, 1);  // asked for before the device is open, and kept
+    rec.Listen(h);
+    Feed(h, {"Into ", "a ", "file."});
+    const int spoken = eci_speak_input(h);
+    setenv("VOCALINE_AUDIO_DEVICE", "virtual", 1);
+    ASSERT_EQ(spoken, 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(ChannelOf(h).WaitForAudio(std::nullopt));
+    EXPECT_EQ(ChannelOf(h).Sink().Played(), 0u);
+    eci_hold(h, 0);
+    ASSERT_TRUE(rec.WaitFor(-1));
+    eci_engine_close(idle);
+    eci_engine_close(h);  // the file is complete once its instance is gone
+    const auto wav = vl::audio::ReadWav(path);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_GT(wav->samples.size(), 22050u / 2);
 }
 
 TEST_F(EciEngineTest, ACallbackMayCloseItsInstanceAndSpeakOnANewOne) {
