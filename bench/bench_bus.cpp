@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "ipc/qlCommunicationControl/qlCommunicationCells.h"
 #include "ipc/qlCommunicationControl/qlCommunicationReceiver.h"
 #include "ipc/qlCommunicationControl/tests/text_callback.h"
@@ -23,18 +23,13 @@
 namespace {
 
 using namespace vl;
-
-std::uint64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1'000'000'000u + std::uint64_t(ts.tv_nsec);
-}
+using vl::bench::MonotonicNs;
+using vl::bench::Percentile;
+using vl::bench::SpinForNs;
 
 // Gives the receivers time to fall asleep, so that every round measures a real wake-up.
 void LetTheWatchersSleep() {
-    const auto until = MonotonicNs() + 100'000;
-    while (MonotonicNs() < until) {
-    }
+    SpinForNs(100'000);
 }
 
 // Writes the time of each speed change into a pipe.
@@ -66,12 +61,6 @@ private:
     while (win::GetMessage(msg))
         win::DispatchMessage(msg);
     _exit(0);
-}
-
-double Percentile(std::vector<double>& values, double fraction) {
-    const auto at = std::min(values.size() - 1, std::size_t(double(values.size()) * fraction));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
-    return values[at];
 }
 
 void BM_BroadcastToCallbacksInOtherProcesses(benchmark::State& state) {

@@ -5,13 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
+#include "bench/timing.h"
 #include "platform/win/file_mapping.h"
 #include "platform/win/machine.h"
 #include "platform/win/named_event.h"
@@ -19,6 +18,9 @@
 namespace {
 
 using namespace vl::win;
+using vl::bench::MonotonicNs;
+using vl::bench::Percentile;
+using vl::bench::SpinForNs;
 
 // Written by both processes through a named mapping.
 struct Times {
@@ -27,18 +29,10 @@ struct Times {
     std::atomic<std::uint32_t> stop;
 };
 
-std::uint64_t MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint64_t(ts.tv_sec) * 1'000'000'000u + std::uint64_t(ts.tv_nsec);
-}
-
 // Gives the other process time to fall asleep in its wait, so that every round measures a real
 // wake-up and not an event that was already set when the wait began.
 void LetTheWaiterSleep() {
-    const auto until = MonotonicNs() + 50'000;
-    while (MonotonicNs() < until) {
-    }
+    SpinForNs(50'000);
 }
 
 // The waiting process: wakes on "ping", notes when, answers on "pong".
@@ -55,12 +49,6 @@ void LetTheWaiterSleep() {
         times->wakeNs.store(woke - times->setAtNs.load());
         pong->Set();
     }
-}
-
-double Percentile(std::vector<double>& values, double fraction) {
-    const auto at = std::min(values.size() - 1, std::size_t(double(values.size()) * fraction));
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
-    return values[at];
 }
 
 void BM_CrossProcessEventWake(benchmark::State& state) {

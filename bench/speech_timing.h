@@ -1,15 +1,15 @@
-// What the speech benchmarks share: statistics of timings, the text and voice they time, the
-// direct call of libespeak-ng they compare against, and sinks that note when their audio began.
+// What the speech benchmarks share: the text and voice they time, the direct call of libespeak-ng
+// they compare against, and sinks that note when their audio began.
 #pragma once
 
 #include <espeak-ng/speak_lib.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/timing.h"
 #include "platform/audio/null_sink.h"
 #include "platform/audio/virtual_sink.h"
 
@@ -19,16 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kText = "The quick brown fox jumps over the lazy dog near the river bank.";
 constexpr const char* kVoice = "gmw/en-US";
-
-inline double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-inline double Percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()))];
-}
 
 // A sink that notes when audio first arrives unpaused: the end of the first-audio time, and on
 // the real-time device the moment its audio began to play, the reference for event lags.
