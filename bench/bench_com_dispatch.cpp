@@ -35,7 +35,7 @@ inline const DispatchTable& vl::com::DispatchTableOf<IAdder>() {
 namespace {
 
 class Adder final : public Object<Dual<IAdder>> {
-  public:
+public:
     HRESULT Add(LONG a, LONG b, LONG* sum) override {
         *sum = a + b;
         return S_OK;
@@ -43,7 +43,7 @@ class Adder final : public Object<Dual<IAdder>> {
 };
 
 class AdderProxy final : public ApartmentProxy<IAdder> {
-  public:
+public:
     using ApartmentProxy::ApartmentProxy;
     HRESULT Add(LONG a, LONG b, LONG* sum) override {
         return Call([=](IAdder& t) { return t.Add(a, b, sum); });
@@ -120,7 +120,7 @@ BENCHMARK(BM_InvokeToVtableRatio);
 
 // An owner thread in its STA, pumping messages until told to stop.
 class PumpingOwner {
-  public:
+public:
     PumpingOwner() {
         thread_ = std::thread([this] {
             ScopedApartment sta;
@@ -144,7 +144,7 @@ class PumpingOwner {
     }
     DWORD cookie() const { return cookie_; }
 
-  private:
+private:
     std::thread thread_;
     std::atomic<bool> ready_{false}, stop_{false};
     std::atomic<vl::win::ThreadId> id_{0};

@@ -17,7 +17,7 @@ constexpr SampleCount kChunkMs = 10;
 // was given less what it still holds), so notifications follow what is heard. Pausing and
 // stopping drop the card's buffer: a pause keeps the unheard samples queued, a stop drops them.
 class AlsaSink final : public Sink {
-  public:
+public:
     AlsaSink(snd_pcm_t* pcm, int sampleRate)
         : Sink(sampleRate), pcm_(pcm), thread_([this] { Run(); }) {}
     ~AlsaSink() override {
@@ -31,7 +31,7 @@ class AlsaSink final : public Sink {
     }
     std::string DeviceName() const override { return "alsa"; }
 
-  protected:
+protected:
     void Changed() override {
         {
             std::lock_guard lock(mutex_);
@@ -40,7 +40,7 @@ class AlsaSink final : public Sink {
         cv_.notify_all();
     }
 
-  private:
+private:
     void Drop() {
         snd_pcm_drop(pcm_);
         snd_pcm_prepare(pcm_);

@@ -11,15 +11,15 @@
 namespace vl::audio {
 
 class NullSink : public Sink {
-  public:
+public:
     explicit NullSink(int sampleRate);
     ~NullSink() override;
     std::string DeviceName() const override { return "null"; }
 
-  protected:
+protected:
     void Changed() override;
 
-  private:
+private:
     void Run();
 
     std::mutex mutex_;

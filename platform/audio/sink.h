@@ -27,7 +27,7 @@ namespace vl::audio {
 using SampleCount = std::uint64_t;
 
 class Sink {
-  public:
+public:
     virtual ~Sink() = default;
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
@@ -59,7 +59,7 @@ class Sink {
     // run; false when the deadline passed first.
     bool WaitPlayed(SampleCount position, win::Deadline deadline);
 
-  protected:
+protected:
     explicit Sink(int sampleRate) : sampleRate_(sampleRate) {}
 
     // Plays up to `max` queued samples now: hands them to Output, moves the clock and fires the
@@ -82,7 +82,7 @@ class Sink {
     // Called without the lock.
     virtual void Changed() {}
 
-  private:
+private:
     void MoveDue();  // pending notifications the clock has reached become due
     void FireDue(std::unique_lock<std::mutex>& lock);
 

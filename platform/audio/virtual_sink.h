@@ -7,7 +7,7 @@
 namespace vl::audio {
 
 class VirtualSink : public Sink {
-  public:
+public:
     enum class Pace { AsWritten, Manual };
 
     explicit VirtualSink(int sampleRate, Pace pace = Pace::AsWritten);
@@ -20,10 +20,10 @@ class VirtualSink : public Sink {
     SampleCount AdvanceAll() { return Advance(Queued()); }
     using Sink::Queued;
 
-  protected:
+protected:
     void Changed() override;
 
-  private:
+private:
     const Pace pace_;
 };
 

@@ -13,7 +13,7 @@
 namespace vl::audio {
 
 class WavWriter {
-  public:
+public:
     // Creates (or truncates) the file; nullptr with `error` filled when it cannot.
     static std::unique_ptr<WavWriter> Create(const std::filesystem::path& path, int sampleRate,
                                              std::string* error = nullptr);
@@ -25,7 +25,7 @@ class WavWriter {
     bool Append(std::span<const std::int16_t> samples);
     std::uint64_t SampleCount() const { return samples_; }
 
-  private:
+private:
     WavWriter(std::FILE* file, int sampleRate) : file_(file), sampleRate_(sampleRate) {}
     bool WriteHeader();
 

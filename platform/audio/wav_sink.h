@@ -13,7 +13,7 @@
 namespace vl::audio {
 
 class WavSink : public VirtualSink {
-  public:
+public:
     // nullptr with `error` filled when the file cannot be created.
     static std::unique_ptr<WavSink> Create(const std::filesystem::path& path, int sampleRate,
                                            std::string* error = nullptr);
@@ -22,10 +22,10 @@ class WavSink : public VirtualSink {
     // False once a write to the file has failed.
     bool Healthy() const { return healthy_; }
 
-  protected:
+protected:
     void Output(std::span<const std::int16_t> samples) override;
 
-  private:
+private:
     WavSink(std::unique_ptr<WavWriter> writer, std::filesystem::path path, int sampleRate);
 
     std::unique_ptr<WavWriter> writer_;

@@ -7,6 +7,10 @@ using VARIANT_BOOL = std::int16_t;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-constexpr VARIANT_BOOL ToVariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+constexpr VARIANT_BOOL ToVariantBool(bool b) {
+    return b ? VARIANT_TRUE : VARIANT_FALSE;
+}
 // Any non-zero value reads as yes, as the language runtime does.
-constexpr bool FromVariantBool(VARIANT_BOOL b) { return b != 0; }
+constexpr bool FromVariantBool(VARIANT_BOOL b) {
+    return b != 0;
+}

@@ -21,7 +21,8 @@ struct Scheme {
     std::array<std::atomic<COLORREF>, kSystemColourCount> colours;
     Scheme() { Reset(); }
     void Reset() {
-        for (int i = 0; i < kSystemColourCount; ++i) colours[i] = kDefaults[i];
+        for (int i = 0; i < kSystemColourCount; ++i)
+            colours[i] = kDefaults[i];
     }
 };
 
@@ -41,7 +42,9 @@ void SetSysColor(int index, COLORREF value) {
     if (index >= 0 && index < kSystemColourCount) Table().colours[index] = value & 0x00FFFFFFu;
 }
 
-void ResetSysColors() { Table().Reset(); }
+void ResetSysColors() {
+    Table().Reset();
+}
 
 std::optional<COLORREF> TranslateColor(OLE_COLOR c) {
     if (IsSystemColour(c)) {

@@ -11,9 +11,15 @@ using OLE_COLOR = std::uint32_t;
 constexpr COLORREF RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
 }
-constexpr std::uint8_t GetRValue(COLORREF c) { return std::uint8_t(c & 0xFF); }
-constexpr std::uint8_t GetGValue(COLORREF c) { return std::uint8_t(c >> 8 & 0xFF); }
-constexpr std::uint8_t GetBValue(COLORREF c) { return std::uint8_t(c >> 16 & 0xFF); }
+constexpr std::uint8_t GetRValue(COLORREF c) {
+    return std::uint8_t(c & 0xFF);
+}
+constexpr std::uint8_t GetGValue(COLORREF c) {
+    return std::uint8_t(c >> 8 & 0xFF);
+}
+constexpr std::uint8_t GetBValue(COLORREF c) {
+    return std::uint8_t(c >> 16 & 0xFF);
+}
 
 namespace vl::colour {
 
@@ -36,8 +42,12 @@ enum SystemColour : int {
     COLOR_INFOBK = 24,
 };
 
-constexpr bool IsSystemColour(OLE_COLOR c) { return (c & kSystemColourFlag) != 0; }
-constexpr OLE_COLOR SystemColour(int index) { return kSystemColourFlag | OLE_COLOR(index); }
+constexpr bool IsSystemColour(OLE_COLOR c) {
+    return (c & kSystemColourFlag) != 0;
+}
+constexpr OLE_COLOR SystemColour(int index) {
+    return kSystemColourFlag | OLE_COLOR(index);
+}
 
 COLORREF GetSysColor(int index);  // 0 for an index out of range
 void SetSysColor(int index, COLORREF value);

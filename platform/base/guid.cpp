@@ -14,6 +14,8 @@ std::string Format(const GUID& g, bool braces) {
     return buf;
 }
 
-std::u16string FormatWide(const GUID& g, bool braces) { return text::FromAnsi(Format(g, braces)); }
+std::u16string FormatWide(const GUID& g, bool braces) {
+    return text::FromAnsi(Format(g, braces));
+}
 
 }  // namespace vl::guid

@@ -60,14 +60,19 @@ constexpr std::optional<GUID> Parse(std::basic_string_view<Char> s) {
               std::uint32_t(bytes[2]) << 8 | bytes[3];
     g.Data2 = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
     g.Data3 = static_cast<std::uint16_t>(bytes[6] << 8 | bytes[7]);
-    for (int i = 0; i < 8; ++i) g.Data4[i] = bytes[8 + i];
+    for (int i = 0; i < 8; ++i)
+        g.Data4[i] = bytes[8 + i];
     return g;
 }
 }  // namespace detail
 
 // "{7E4D939B-554A-4328-A704-350EDFF74C3D}" or the same without braces; any letter case.
-constexpr std::optional<GUID> Parse(std::string_view s) { return detail::Parse(s); }
-constexpr std::optional<GUID> Parse(std::u16string_view s) { return detail::Parse(s); }
+constexpr std::optional<GUID> Parse(std::string_view s) {
+    return detail::Parse(s);
+}
+constexpr std::optional<GUID> Parse(std::u16string_view s) {
+    return detail::Parse(s);
+}
 
 // Upper-case, the platform's registry form; with or without the braces.
 std::string Format(const GUID& g, bool braces = true);
@@ -88,7 +93,8 @@ struct std::hash<GUID> {
         std::uint64_t h = g.Data1;
         h = h * 1000003u ^ g.Data2;
         h = h * 1000003u ^ g.Data3;
-        for (auto b : g.Data4) h = h * 1000003u ^ b;
+        for (auto b : g.Data4)
+            h = h * 1000003u ^ b;
         return static_cast<std::size_t>(h);
     }
 };

@@ -48,8 +48,12 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Calls f(codePoint) for every code point of UTF-16 text; lone surrogates give U+FFFD.
 template <typename F>
@@ -75,7 +79,11 @@ std::u16string FromUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b0 = static_cast<unsigned char>(s[i]);
-        int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+        int len = b0 < 0x80         ? 1
+                  : (b0 >> 5) == 6  ? 2
+                  : (b0 >> 4) == 14 ? 3
+                  : (b0 >> 3) == 30 ? 4
+                                    : 0;
         char32_t cp = len == 1 ? b0 : len == 2 ? b0 & 0x1F : len == 3 ? b0 & 0x0F : b0 & 0x07;
         bool ok = len > 0 && i + len <= s.size();
         for (int k = 1; ok && k < len; ++k) {
@@ -89,7 +97,8 @@ std::u16string FromUtf8(std::string_view s) {
         if (!ok) {
             out += char16_t(0xFFFD);
             ++i;
-            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+                ++i;
             continue;
         }
         AppendUtf16(out, cp);
@@ -127,8 +136,12 @@ std::string ToAnsi(std::u16string_view s, bool* usedDefault) {
     return out;
 }
 
-std::string AnsiToUtf8(std::string_view ansi) { return ToUtf8(FromAnsi(ansi)); }
-std::string Utf8ToAnsi(std::string_view utf8) { return ToAnsi(FromUtf8(utf8)); }
+std::string AnsiToUtf8(std::string_view ansi) {
+    return ToUtf8(FromAnsi(ansi));
+}
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return ToAnsi(FromUtf8(utf8));
+}
 
 char16_t Lower(char16_t c) {
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
@@ -137,7 +150,8 @@ char16_t Lower(char16_t c) {
     // Latin Extended-A: pairs of upper (even) and lower (odd), with the run 0x139-0x148 and
     // 0x179-0x17E shifted by one.
     if (c >= 0x100 && c <= 0x137) return char16_t(c | 1);
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? char16_t(c + 1) : c;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? char16_t(c + 1) : c;
     if (c >= 0x14A && c <= 0x177) return char16_t(c | 1);
     if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return char16_t(c + 32);  // Greek
     if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);                // Cyrillic
@@ -150,7 +164,8 @@ char16_t Upper(char16_t c) {
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 32);
     if (c == 0xFF) return 0x178;
     if (c >= 0x100 && c <= 0x137) return char16_t(c & ~1);
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : char16_t(c - 1);
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        return (c & 1) ? c : char16_t(c - 1);
     if (c >= 0x14A && c <= 0x177) return char16_t(c & ~1);
     if (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) return char16_t(c - 32);
     if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);
@@ -160,13 +175,15 @@ char16_t Upper(char16_t c) {
 
 std::u16string Lower(std::u16string_view s) {
     std::u16string out(s);
-    for (auto& c : out) c = Lower(c);
+    for (auto& c : out)
+        c = Lower(c);
     return out;
 }
 
 std::u16string Upper(std::u16string_view s) {
     std::u16string out(s);
-    for (auto& c : out) c = Upper(c);
+    for (auto& c : out)
+        c = Upper(c);
     return out;
 }
 
@@ -185,13 +202,15 @@ char AnsiUpper(char c) {
 
 std::string AnsiLower(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = AnsiLower(c);
+    for (auto& c : out)
+        c = AnsiLower(c);
     return out;
 }
 
 std::string AnsiUpper(std::string_view s) {
     std::string out(s);
-    for (auto& c : out) c = AnsiUpper(c);
+    for (auto& c : out)
+        c = AnsiUpper(c);
     return out;
 }
 

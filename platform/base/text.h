@@ -1,5 +1,6 @@
 // Text conversion between the three encodings of the system: UTF-16 (interfaces and the system's
-// own logic), "ANSI" Windows-1252 (INI files, engines, the bus's text cell) and UTF-8 (Linux calls).
+// own logic), "ANSI" Windows-1252 (INI files, engines, the bus's text cell) and UTF-8 (Linux
+// calls).
 #pragma once
 
 #include <string>
@@ -38,6 +39,8 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCaseAnsi(std::string_view a, std::string_view b);
 
 // Convenience for literals in tests and code: u16 from plain ASCII/UTF-8 text.
-inline std::u16string U16(std::string_view utf8) { return FromUtf8(utf8); }
+inline std::u16string U16(std::string_view utf8) {
+    return FromUtf8(utf8);
+}
 
 }  // namespace vl::text

@@ -32,7 +32,7 @@ namespace vl::com {
 enum class ApartmentKind { None, SingleThreaded, MultiThreaded };
 
 class Apartment {
-  public:
+public:
     ApartmentKind kind() const { return kind_; }
     win::ThreadId thread() const { return thread_; }  // the owner of an STA
     bool alive() const { return alive_; }
@@ -49,7 +49,7 @@ class Apartment {
     Apartment(ApartmentKind kind, win::ThreadId thread) : kind_(kind), thread_(thread) {}
     void End() { alive_ = false; }
 
-  private:
+private:
     const ApartmentKind kind_;
     const win::ThreadId thread_;
     std::atomic<bool> alive_{true};
@@ -62,14 +62,14 @@ ApartmentKind CurrentApartmentKind();
 
 // Initialises COM on the calling thread for the lifetime of the object.
 class ScopedApartment {
-  public:
+public:
     explicit ScopedApartment(ApartmentKind kind = ApartmentKind::SingleThreaded);
     ~ScopedApartment();
     ScopedApartment(const ScopedApartment&) = delete;
     ScopedApartment& operator=(const ScopedApartment&) = delete;
     HRESULT result() const { return result_; }
 
-  private:
+private:
     HRESULT result_;
 };
 

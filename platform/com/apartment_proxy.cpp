@@ -7,12 +7,12 @@ namespace vl::com {
 namespace {
 
 class DispatchProxy final : public ApartmentProxy<IDispatch> {
-  public:
+public:
     using ApartmentProxy::ApartmentProxy;
 };
 
 class UnknownProxy final : public ApartmentProxy<IUnknown> {
-  public:
+public:
     using ApartmentProxy::ApartmentProxy;
 };
 

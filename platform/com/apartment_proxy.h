@@ -37,7 +37,7 @@ namespace detail {
 
 // What every proxy holds: the target (answering the proxied interface) and its apartment.
 class ProxyLink {
-  public:
+public:
     ProxyLink() = default;
     ~ProxyLink();  // the target is released in its apartment
     ProxyLink(const ProxyLink&) = delete;
@@ -46,24 +46,24 @@ class ProxyLink {
     IUnknown* target() const { return target_; }
     HRESULT Run(const std::function<HRESULT()>& call) const;
 
-  private:
+private:
     IUnknown* target_ = nullptr;
     ApartmentRef apartment_;
 };
 
 template <typename I, bool = std::is_base_of_v<IDispatch, I>>
 class ProxyBase : public I {
-  public:
+public:
     using Interface = I;
 
-  protected:
+protected:
     ProxyLink link_;
 };
 
 // A dispatch-based interface: IDispatch's members run in the target's apartment too.
 template <typename I>
 class ProxyBase<I, true> : public I {
-  public:
+public:
     using Interface = I;
     HRESULT GetTypeInfoCount(UINT* count) override {
         return link_.Run([&] { return Target().GetTypeInfoCount(count); });
@@ -82,7 +82,7 @@ class ProxyBase<I, true> : public I {
         });
     }
 
-  protected:
+protected:
     IDispatch& Target() const { return *static_cast<I*>(link_.target()); }
     ProxyLink link_;
 };
@@ -92,12 +92,12 @@ class ProxyBase<I, true> : public I {
 // The base of a typed proxy for interface I; `target` answers I.
 template <typename I>
 class ApartmentProxy : public Object<detail::ProxyBase<I>> {
-  public:
+public:
     ApartmentProxy(ComPtr<IUnknown> target, ApartmentRef apartment) {
         this->link_.Bind(std::move(target), std::move(apartment));
     }
 
-  protected:
+protected:
     // Runs `call(I&)` on the target in its apartment and answers its HRESULT (or
     // RPC_E_DISCONNECTED when the apartment has ended).
     template <typename F>

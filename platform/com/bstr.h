@@ -33,7 +33,7 @@ BSTR AllocBstr(std::u16string_view text);
 
 // Owns one BSTR (or null).
 class Bstr {
-  public:
+public:
     Bstr() = default;
     explicit Bstr(std::u16string_view text) : s_(AllocBstr(text)) {}
     explicit Bstr(const char16_t* text) : s_(SysAllocString(text)) {}
@@ -72,7 +72,7 @@ class Bstr {
     friend bool operator==(const Bstr& a, const Bstr& b) { return a.view() == b.view(); }
     friend bool operator==(const Bstr& a, std::u16string_view b) { return a.view() == b; }
 
-  private:
+private:
     BSTR s_ = nullptr;
 };
 

@@ -22,7 +22,7 @@ HRESULT CreatorOf(REFIID iid, void** object) {
 // A factory is compiled into each component (this header is), so that LockServer keeps that
 // component's module loaded. Classes are not aggregatable.
 class ClassFactory final : public Object<IClassFactory> {
-  public:
+public:
     explicit ClassFactory(Creator create) : Object(DoesNotLockModule{}), create_(create) {}
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (!object) return E_POINTER;
@@ -38,7 +38,7 @@ class ClassFactory final : public Object<IClassFactory> {
         return S_OK;
     }
 
-  private:
+private:
     Creator create_;
 };
 

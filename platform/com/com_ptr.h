@@ -11,7 +11,7 @@ namespace vl::com {
 
 template <typename T>
 class ComPtr {
-  public:
+public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
     // Takes a reference of its own (AddRef); use Attach to adopt one.
@@ -76,7 +76,7 @@ class ComPtr {
     friend bool operator==(const ComPtr& a, const ComPtr& b) { return a.p_ == b.p_; }
     friend bool operator==(const ComPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
 
-  private:
+private:
     T* p_ = nullptr;
 };
 

@@ -11,7 +11,7 @@ namespace {
 // Enumerators over a fixed list, as the platform's are: Next hands out AddRef'ed items.
 template <typename Enum, typename Item, typename Held>
 class ListEnumerator final : public Object<Enum> {
-  public:
+public:
     ListEnumerator(std::vector<Held> items, std::size_t position = 0)
         : items_(std::move(items)), position_(position) {}
 
@@ -38,7 +38,7 @@ class ListEnumerator final : public Object<Enum> {
                                               position_);
     }
 
-  private:
+private:
     static CONNECTDATA HandOut(const std::pair<DWORD, ComPtr<IUnknown>>& item) {
         item.second->AddRef();
         return {item.second.get(), item.first};

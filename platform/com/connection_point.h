@@ -68,18 +68,18 @@ class ConnectionPoint;
 
 // IConnectionPointContainer over the object's ConnectionPoint members, in declaration order.
 class ConnectionPointContainer : public IConnectionPointContainer {
-  public:
+public:
     using Interface = IConnectionPointContainer;
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override;
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
 
-  private:
+private:
     friend class ConnectionPoint;
     std::vector<ConnectionPoint*> points_;
 };
 
 class ConnectionPoint final : public IConnectionPoint {
-  public:
+public:
     ConnectionPoint(ConnectionPointContainer& container, REFIID iid);
     ~ConnectionPoint();
     ConnectionPoint(const ConnectionPoint&) = delete;
@@ -108,7 +108,7 @@ class ConnectionPoint final : public IConnectionPoint {
     // every sink (which is an IDispatch for a dispatch-only interface). Sink results are ignored.
     void FireDispatch(DISPID id, const std::vector<Variant>& args) const;
 
-  private:
+private:
     std::vector<std::pair<DWORD, ComPtr<IUnknown>>> Snapshot() const;
     bool IsAdvised(DWORD cookie) const;
 

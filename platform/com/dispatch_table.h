@@ -64,7 +64,7 @@ struct DispatchMember {
 };
 
 class DispatchTable {
-  public:
+public:
     DispatchTable(std::initializer_list<DispatchMember> members);
     explicit DispatchTable(std::vector<DispatchMember> members);
 
@@ -76,7 +76,7 @@ class DispatchTable {
     // The member that a call with these flags reaches, or null.
     const DispatchMember* Find(DISPID id, WORD flags) const;
 
-  private:
+private:
     std::vector<DispatchMember> members_;
 };
 
@@ -226,7 +226,7 @@ struct DispatchMembers {
 // `Source::DispatchTable()` gives the table. No type information is offered.
 template <typename I, typename Target, typename Source>
 class TableDispatch : public I {
-  public:
+public:
     using Interface = I;
     HRESULT GetTypeInfoCount(UINT* count) override {
         if (!count) return E_POINTER;

@@ -11,7 +11,7 @@ using namespace vl::com;
 // The platform's error object. Error objects travel between threads (a caller reads what a
 // call on another thread raised), so its fields are guarded.
 class ErrorObject final : public Object<IErrorInfo, ICreateErrorInfo> {
-  public:
+public:
     HRESULT GetGUID(GUID* guid) override {
         if (!guid) return E_INVALIDARG;
         std::lock_guard lock(mutex_);
@@ -44,7 +44,7 @@ class ErrorObject final : public Object<IErrorInfo, ICreateErrorInfo> {
         return S_OK;
     }
 
-  private:
+private:
     HRESULT Read(std::u16string ErrorDetails::*field, BSTR* out) {
         if (!out) return E_INVALIDARG;
         std::lock_guard lock(mutex_);

@@ -59,7 +59,7 @@ bool TakeErrorInfo(ErrorDetails& out);
 // ISupportErrorInfo for a class's list: S_OK for the interfaces named here, S_FALSE for others.
 template <typename... Interfaces>
 class SupportErrorInfoFor : public ISupportErrorInfo {
-  public:
+public:
     using Interface = ISupportErrorInfo;
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override {
         return ((iid == IidOf<Interfaces>()) || ...) ? S_OK : S_FALSE;

@@ -27,7 +27,7 @@ Table& TheTable() {
 }
 
 class GlobalInterfaceTable final : public Object<IGlobalInterfaceTable> {
-  public:
+public:
     HRESULT RegisterInterfaceInGlobal(IUnknown* object, REFIID iid, DWORD* cookie) override {
         if (!cookie) return E_INVALIDARG;
         *cookie = 0;

@@ -19,7 +19,7 @@ std::u16string Replace(std::u16string text, std::u16string_view placeholder,
 
 // Writes the values one by one and keeps the first failure.
 class Writer {
-  public:
+public:
     void Write(reg::HKEY root, std::u16string_view key, std::u16string_view name,
                std::u16string_view value) {
         const LSTATUS status = reg::WriteString(root, key, name, value);
@@ -32,7 +32,7 @@ class Writer {
     }
     HRESULT result() const { return result_; }
 
-  private:
+private:
     HRESULT result_ = S_OK;
 };
 

@@ -85,7 +85,7 @@ class Object : public detail::Entry<Entries>::Base... {
     using DefaultDispatch =
         typename detail::FirstDispatch<typename detail::Entry<Entries>::Interface...>::type;
 
-  public:
+public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -122,7 +122,7 @@ class Object : public detail::Entry<Entries>::Base... {
     // The object's identity: the pointer QueryInterface answers for IUnknown.
     IUnknown* Identity() { return static_cast<IUnknown*>(static_cast<First*>(this)); }
 
-  protected:
+protected:
     Object() { ++ModuleLockCount(); }
     // For objects that must not keep their module loaded (class factories).
     struct DoesNotLockModule {};
@@ -131,7 +131,7 @@ class Object : public detail::Entry<Entries>::Base... {
         if (locksModule_) --ModuleLockCount();
     }
 
-  private:
+private:
     template <typename E>
     void* Match(REFIID iid) {
         using I = typename detail::Entry<E>::Interface;

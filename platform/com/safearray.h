@@ -65,7 +65,7 @@ namespace vl::com {
 
 // Owns one SAFEARRAY (or none).
 class SafeArray {
-  public:
+public:
     SafeArray() = default;
     SafeArray(const SafeArray& other);
     SafeArray(SafeArray&& other) noexcept : a_(std::exchange(other.a_, nullptr)) {}
@@ -106,7 +106,7 @@ class SafeArray {
     // Every element of a one-dimensional array coerced to text; nullopt if one does not coerce.
     std::optional<std::vector<std::u16string>> ToStrings() const;
 
-  private:
+private:
     SAFEARRAY* a_ = nullptr;
 };
 

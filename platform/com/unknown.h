@@ -32,7 +32,7 @@ struct IUnknown {
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
-  protected:
+protected:
     ~IUnknown() = default;  // objects end through Release, never through delete
 };
 VL_DEFINE_IID(IUnknown, "00000000-0000-0000-C000-000000000046");

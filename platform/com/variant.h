@@ -125,7 +125,7 @@ class SafeArray;
 
 // Owns one VARIANT. Same layout as VARIANT, so arrays of Variant can serve as DISPPARAMS.
 class Variant : public VARIANT {
-  public:
+public:
     Variant() { VariantInit(this); }
     Variant(const VARIANT& other);  // deep copy
     Variant(const Variant& other) : Variant(static_cast<const VARIANT&>(other)) {}
@@ -174,7 +174,7 @@ class Variant : public VARIANT {
     bool ToBool(bool fallback = false) const;
     std::u16string ToString() const;  // "" when it does not coerce
 
-  private:
+private:
     template <typename T>
     static Variant Of(VARTYPE kind, T VARIANT::*field, T value) {
         Variant v;

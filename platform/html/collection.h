@@ -11,7 +11,7 @@
 namespace vl::html {
 
 class ElementCollection {
-  public:
+public:
     ElementCollection(std::shared_ptr<detail::Tree> tree, std::vector<std::uint32_t> nodes);
 
     std::optional<long> length() const;
@@ -19,7 +19,7 @@ class ElementCollection {
     // The elements with that tag name (compared without case).
     std::shared_ptr<ElementCollection> tags(std::u16string_view tagName) const;
 
-  private:
+private:
     std::shared_ptr<detail::Tree> tree_;
     std::vector<std::uint32_t> nodes_;
     detail::LiveObject live_;

@@ -25,7 +25,7 @@ struct ScrollRequest {
 };
 
 class Document {
-  public:
+public:
     // The page's bytes as UTF-8 (Windows-1252 when they are not valid UTF-8) and its address.
     static std::shared_ptr<Document> Parse(std::string_view html, std::u16string url = u"");
     explicit Document(std::shared_ptr<detail::Tree> tree);
@@ -41,7 +41,7 @@ class Document {
     bool sameAs(const Document& other) const { return tree_ == other.tree_; }
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
 
-  private:
+private:
     std::shared_ptr<detail::Tree> tree_;
     detail::LiveObject live_;
 };
@@ -49,14 +49,14 @@ class Document {
 // The document's selection: "None" (a caret), "Text" (a text range) or "Control" (a selected
 // image or form control, whose range is a ControlRange and no text range).
 class Selection {
-  public:
+public:
     explicit Selection(std::shared_ptr<detail::Tree> tree);
 
     std::optional<std::u16string> type() const;
     std::shared_ptr<SelectionRange> createRange() const;
     bool empty();  // back to a caret at the selection's start
 
-  private:
+private:
     std::shared_ptr<detail::Tree> tree_;
     detail::LiveObject live_;
 };

@@ -39,7 +39,7 @@ class FrameElement;
 using AttributeValue = std::variant<std::monostate, std::u16string, long>;
 
 class Element {
-  public:
+public:
     Element(std::shared_ptr<detail::Tree> tree, std::uint32_t node);
     virtual ~Element() = default;
 
@@ -80,7 +80,7 @@ class Element {
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
     std::uint32_t node() const { return node_; }
 
-  protected:
+protected:
     template <class Kind>
     std::shared_ptr<Kind> as(Op op, bool isKind) const;
     std::u16string attributeText(std::u16string_view name) const;  // "" when absent
@@ -89,7 +89,7 @@ class Element {
     std::shared_ptr<detail::Tree> tree_;
     std::uint32_t node_;
 
-  private:
+private:
     detail::LiveObject live_;
 };
 

@@ -11,14 +11,14 @@ class TextRange;
 class ControlRange;
 
 class BodyElement : public Element {
-  public:
+public:
     using Element::Element;
     std::shared_ptr<TextRange> createTextRange() const;  // over the whole text stream
     std::shared_ptr<ControlRange> createControlRange() const;
 };
 
 class InputElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> type() const;  // lower case; "text" when absent or unknown
     std::optional<std::u16string> value() const;
@@ -26,13 +26,13 @@ class InputElement : public Element {
 };
 
 class TextAreaElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> value() const;
 };
 
 class SelectElement : public Element {
-  public:
+public:
     using Element::Element;
     // The first option marked selected; else 0 for a drop-down list with options; else -1.
     std::optional<long> selectedIndex() const;
@@ -41,7 +41,7 @@ class SelectElement : public Element {
 };
 
 class OptionElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> text() const;  // white space collapsed and trimmed
     std::optional<std::u16string> value() const;
@@ -49,35 +49,35 @@ class OptionElement : public Element {
 };
 
 class ImageElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> alt() const;
     std::optional<std::u16string> src() const;
 };
 
 class AreaElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> alt() const;
     std::optional<std::u16string> href() const;
 };
 
 class MapElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> name() const;
     std::shared_ptr<ElementCollection> areas() const;
 };
 
 class FontElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> color() const;
     bool setColor(std::u16string_view color);  // "" removes the colour
 };
 
 class FrameElement : public Element {
-  public:
+public:
     using Element::Element;
     std::optional<std::u16string> src() const;
     std::optional<std::u16string> name() const;

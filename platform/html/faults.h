@@ -124,12 +124,12 @@ std::optional<Op> OpFromName(std::string_view name);
 
 // What a call wrapper raises when an operation fails (only fault injection throws it).
 class Error : public std::runtime_error {
-  public:
+public:
     Error(Op op, HRESULT code);
     Op operation() const { return op_; }
     HRESULT code() const { return code_; }
 
-  private:
+private:
     Op op_;
     HRESULT code_;
 };
@@ -139,7 +139,7 @@ enum class FaultMode { Fail, Throw };
 // Process-wide fault plan. Counting starts at Arm (or ResetCounts): the k-th call (1-based) of
 // `op`, or of all operations together for Op::Any, fails once in the given mode.
 class Faults {
-  public:
+public:
     static void Arm(Op op, long k, FaultMode mode);
     static void Disarm();
     static void ResetCounts();
@@ -150,7 +150,7 @@ class Faults {
 
 // Arms a fault for the lifetime of the object.
 class ScopedFault {
-  public:
+public:
     ScopedFault(Op op, long k, FaultMode mode) { Faults::Arm(op, k, mode); }
     ~ScopedFault() { Faults::Disarm(); }
     ScopedFault(const ScopedFault&) = delete;
@@ -168,7 +168,7 @@ bool Faulted(Op op);
 
 // A member of every object the model hands out; copies count too.
 class LiveObject {
-  public:
+public:
     LiveObject();
     LiveObject(const LiveObject&);
     LiveObject& operator=(const LiveObject&) = default;

@@ -7,11 +7,11 @@
 namespace vl::html::detail {
 
 class StreamBuilder {
-  public:
+public:
     explicit StreamBuilder(Tree& tree) : tree_(tree), s_(tree.stream_) {}
     void Build();
 
-  private:
+private:
     bool Visit(NodeId id);  // true when the node's children are to be walked
     void Exit(NodeId id);
     void Text(NodeId textNode);

@@ -16,7 +16,7 @@ class Tree;
 }
 
 class Style {
-  public:
+public:
     Style(std::shared_ptr<detail::Tree> tree, std::uint32_t node);
 
     std::optional<std::u16string> backgroundColor() const;  // "" when not set
@@ -26,7 +26,7 @@ class Style {
     bool setColor(std::u16string_view value);
     bool setFontSize(std::u16string_view value);
 
-  private:
+private:
     std::u16string get(std::u16string_view property) const;
     void set(std::u16string_view property, std::u16string_view value);
 

@@ -23,14 +23,14 @@ class ControlRange;
 
 // What a selection's createRange gives: a text range or a control range.
 class SelectionRange : public std::enable_shared_from_this<SelectionRange> {
-  public:
+public:
     virtual ~SelectionRange() = default;
     std::shared_ptr<TextRange> asTextRange();
     std::shared_ptr<ControlRange> asControlRange();
 };
 
 class TextRange : public SelectionRange {
-  public:
+public:
     TextRange(std::shared_ptr<detail::Tree> tree, std::uint32_t start, std::uint32_t end);
 
     std::optional<std::u16string> htmlText() const;
@@ -69,7 +69,7 @@ class TextRange : public SelectionRange {
     Span span() const { return {long(start_), long(end_)}; }
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
 
-  private:
+private:
     std::optional<long> moveEndPoint(bool start, std::u16string_view unit, long count);
 
     std::shared_ptr<detail::Tree> tree_;
@@ -79,7 +79,7 @@ class TextRange : public SelectionRange {
 
 // A selection of whole elements (images, form controls).
 class ControlRange : public SelectionRange {
-  public:
+public:
     explicit ControlRange(std::shared_ptr<detail::Tree> tree,
                           std::vector<std::uint32_t> nodes = {});
 
@@ -88,7 +88,7 @@ class ControlRange : public SelectionRange {
     std::shared_ptr<Element> item(long index) const;
     bool select();  // the first element becomes the document's control selection
 
-  private:
+private:
     std::shared_ptr<detail::Tree> tree_;
     std::vector<std::uint32_t> nodes_;
     detail::LiveObject live_;

@@ -49,7 +49,7 @@ struct Gap {
 enum class Unit { Character, Word, Sentence };
 
 class TextStream {
-  public:
+public:
     std::vector<Cell> cells;
     std::vector<Tag> tags;
 
@@ -72,7 +72,7 @@ class TextStream {
     Gap beginOf(std::uint32_t c) const;
     Gap endOf(std::uint32_t c) const;
 
-  private:
+private:
     Gap ownBegin(std::uint32_t c) const;
     Gap ownEnd(std::uint32_t c) const;
     std::vector<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence

@@ -71,7 +71,7 @@ Flow FlowOf(const Node& e) {
 
 // Turns gumbo's tree into ours, in document order, without recursion (pages can nest deeply).
 class TreeBuilder {
-  public:
+public:
     explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
     void Convert(const GumboNode* root) {
@@ -106,7 +106,7 @@ class TreeBuilder {
             }
     }
 
-  private:
+private:
     static std::size_t CountNodes(const GumboNode* root) {
         std::size_t count = 0;
         std::vector<const GumboNode*> stack{root};

@@ -72,7 +72,7 @@ struct Formatting {
 };
 
 class Tree {
-  public:
+public:
     // Bytes are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
     static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url);
 
@@ -101,7 +101,7 @@ class Tree {
     Formatting formatting;
     std::vector<ScrollRequest> scrolls;
 
-  private:
+private:
     friend class TreeBuilder;
     friend class StreamBuilder;
     std::vector<Node> nodes_;

@@ -28,7 +28,7 @@ struct ChannelEvent {
 };
 
 class ChannelState : public std::enable_shared_from_this<ChannelState> {
-  public:
+public:
     explicit ChannelState(std::shared_ptr<audio::Sink> sink) : sink(std::move(sink)) {}
     void StartEvents();
     void StopEvents();  // ends the event thread (detached when called on it)
@@ -50,7 +50,7 @@ class ChannelState : public std::enable_shared_from_this<ChannelState> {
     bool quit = false;
     std::thread::id eventThreadId;
 
-  private:
+private:
     void RunEvents();
     std::thread eventThread_;
 };

@@ -23,7 +23,7 @@ struct PlacedMark {
 };
 
 class MarkMapper {
-  public:
+public:
     explicit MarkMapper(const std::vector<Mark>& marks);
     // A word that begins at text offset `offset` begins in the audio at `sample`: answers the
     // marks placed by it.
@@ -31,7 +31,7 @@ class MarkMapper {
     // The audio ended at `sample`: answers every mark not yet placed.
     std::vector<PlacedMark> AtEnd(std::uint64_t sample);
 
-  private:
+private:
     std::vector<PlacedMark> PlaceUpTo(std::size_t offset, std::uint64_t sample);
 
     std::vector<PlacedMark> order_;  // by text offset, then caller order
@@ -42,13 +42,13 @@ class MarkMapper {
 // The text as the synthesiser takes it (UTF-8), and the way back from the synthesiser's text
 // positions (1-based code points) to UTF-16 offsets.
 class SynthText {
-  public:
+public:
     explicit SynthText(std::u16string_view text);
     const std::string& Utf8() const { return utf8_; }
     // The UTF-16 offset of a 1-based code point position; positions past the end give the length.
     std::size_t OffsetOf(int position) const;
 
-  private:
+private:
     std::string utf8_;
     std::vector<std::size_t> offsets_;  // code point i (0-based) begins at offsets_[i]
 };

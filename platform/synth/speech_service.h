@@ -30,7 +30,7 @@ class Worker;
 // One caller's speech: its requests play in order on its sink; its events arrive on its own
 // event thread. A stop concerns this channel alone.
 class Channel {
-  public:
+public:
     ~Channel();  // stops
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
@@ -56,14 +56,14 @@ class Channel {
 
     audio::Sink& Sink();
 
-  private:
+private:
     friend class SpeechService;
     explicit Channel(std::shared_ptr<ChannelState> state);
     std::shared_ptr<ChannelState> state_;
 };
 
 class SpeechService {
-  public:
+public:
     static SpeechService& Instance();
 
     // False when libespeak-ng or its data is missing; Error() tells why.
@@ -81,7 +81,7 @@ class SpeechService {
     std::unique_ptr<Channel> OpenChannel(std::string_view device = {},
                                          std::string* error = nullptr);
 
-  private:
+private:
     SpeechService();
     friend class Channel;
 

@@ -22,12 +22,12 @@ struct Job {
 };
 
 class Worker {
-  public:
+public:
     Worker();
     ~Worker();
     void Submit(Job job);
 
-  private:
+private:
     void Run();
     void Serve(const Job& job);
 

@@ -82,7 +82,9 @@ PipeSignal::~PipeSignal() {
     ::close(fds_[1]);
 }
 
-void PipeSignal::Notify(char value) { [[maybe_unused]] auto n = ::write(fds_[1], &value, 1); }
+void PipeSignal::Notify(char value) {
+    [[maybe_unused]] auto n = ::write(fds_[1], &value, 1);
+}
 
 int PipeSignal::WaitFor(int timeoutMs) {
     pollfd p{fds_[0], POLLIN, 0};

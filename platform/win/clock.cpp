@@ -42,7 +42,8 @@ struct VirtualClock::State {
     std::map<Clock::ListenerId, std::function<void()>> listeners;
 };
 
-VirtualClock::VirtualClock(std::uint32_t startTick, bool autoAdvance) : state_(std::make_shared<State>()) {
+VirtualClock::VirtualClock(std::uint32_t startTick, bool autoAdvance)
+    : state_(std::make_shared<State>()) {
     state_->now = TimePoint(Millis(startTick));
     state_->start = state_->now;
     state_->wallAtStart = std::chrono::system_clock::now();
@@ -73,7 +74,9 @@ void VirtualClock::RemoveAdvanceListener(ListenerId id) {
     state_->listeners.erase(id);
 }
 
-void VirtualClock::Advance(Millis by) { AdvanceTo(Now() + by); }
+void VirtualClock::Advance(Millis by) {
+    AdvanceTo(Now() + by);
+}
 
 void VirtualClock::AdvanceTo(TimePoint t) {
     std::lock_guard dispatching(state_->dispatch);
@@ -83,7 +86,8 @@ void VirtualClock::AdvanceTo(TimePoint t) {
         if (t > state_->now) state_->now = t;
         listeners = state_->listeners;
     }
-    for (auto& [id, f] : listeners) f();
+    for (auto& [id, f] : listeners)
+        f();
 }
 
 void VirtualClock::SetAutoAdvance(bool on) {
@@ -116,7 +120,9 @@ ScopedVirtualClock::ScopedVirtualClock(std::uint32_t startTick, bool autoAdvance
     SetClock(clock_);
 }
 
-ScopedVirtualClock::~ScopedVirtualClock() { SetClock(nullptr); }
+ScopedVirtualClock::~ScopedVirtualClock() {
+    SetClock(nullptr);
+}
 
 TimePoint Now() {
     auto c = Pinned();
@@ -142,7 +148,9 @@ LocalDateTime ToLocal(WallTime t) {
             tm.tm_min,         tm.tm_sec,     int(ms),    tm.tm_wday};
 }
 
-LocalDateTime LocalNow() { return ToLocal(WallNow()); }
+LocalDateTime LocalNow() {
+    return ToLocal(WallNow());
+}
 
 Deadline DeadlineAfter(std::optional<Millis> timeout) {
     if (!timeout) return std::nullopt;
@@ -208,6 +216,8 @@ void SleepUntil(TimePoint t) {
     WaitUntil(cv, lock, t, [] { return false; });
 }
 
-void Sleep(Millis duration) { SleepUntil(Now() + duration); }
+void Sleep(Millis duration) {
+    SleepUntil(Now() + duration);
+}
 
 }  // namespace vl::win

@@ -19,18 +19,19 @@ namespace vl::win::files {
 namespace {
 
 bool HostReadOnly(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 bool HostExists(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0;
 }
 
 LSTATUS ParentError(const fs::path& p) {
-    return HostExists(p.parent_path().empty() ? fs::path(".") : p.parent_path()) ? ERROR_FILE_NOT_FOUND
-                                                                                  : ERROR_PATH_NOT_FOUND;
+    return HostExists(p.parent_path().empty() ? fs::path(".") : p.parent_path())
+               ? ERROR_FILE_NOT_FOUND
+               : ERROR_PATH_NOT_FOUND;
 }
 
 std::string TemporaryNameBeside(const fs::path& target) {
@@ -57,25 +58,36 @@ bool WriteFully(int fd, std::string_view bytes) {
 
 LSTATUS ErrorFromErrno(int err) {
     switch (err) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return ERROR_ACCESS_DENIED;
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
         case EEXIST:
-        case ENOTEMPTY: return ERROR_ALREADY_EXISTS;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        case ENOTEMPTY:
+            return ERROR_ALREADY_EXISTS;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
         case EBUSY:
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
         case EINVAL:
-        case ENAMETOOLONG: return ERROR_INVALID_PARAMETER;
-        default: return ERROR_WRITE_FAULT;
+        case ENAMETOOLONG:
+            return ERROR_INVALID_PARAMETER;
+        default:
+            return ERROR_WRITE_FAULT;
     }
 }
 
-bool Exists(Path path) { return HostExists(ToHostPath(path)); }
+bool Exists(Path path) {
+    return HostExists(ToHostPath(path));
+}
 
 bool IsFolder(Path path) {
     std::error_code ec;
@@ -88,7 +100,7 @@ bool IsFile(Path path) {
 }
 
 std::optional<Attributes> GetAttributes(Path path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(ToHostPath(path).c_str(), &st) != 0) return std::nullopt;
     Attributes a;
     a.directory = S_ISDIR(st.st_mode);
@@ -101,10 +113,10 @@ std::optional<Attributes> GetAttributes(Path path) {
 
 LSTATUS SetReadOnly(Path path, bool readOnly) {
     const auto p = ToHostPath(path);
-    struct stat st{};
+    struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return ErrorFromErrno(errno);
-    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
-                                 : (st.st_mode | S_IWUSR);
+    const mode_t mode =
+        readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
     return ::chmod(p.c_str(), mode & 07777) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
 }
 
@@ -162,7 +174,8 @@ bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) {
     // Iterative glob with backtracking to the last "*".
     std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || text::Lower(pattern[p]) == text::Lower(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == u'?' || text::Lower(pattern[p]) == text::Lower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -175,7 +188,8 @@ bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
     // "*.*" matches names without a dot, as on the platform.
     if (p + 2 == pattern.size() && pattern.substr(p) == u".*") return true;
     return p == pattern.size();
@@ -184,7 +198,8 @@ bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) {
 std::vector<std::u16string> Enumerate(Path folder, std::u16string_view pattern) {
     std::vector<std::u16string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(ToHostPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(ToHostPath(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
         auto name = text::FromUtf8(it->path().filename().string());
         if (MatchesWildcard(name, pattern)) names.push_back(std::move(name));
     }
@@ -248,7 +263,9 @@ std::unique_ptr<TextStream> TextStream::Open(Path path, const char* mode, LSTATU
     return std::unique_ptr<TextStream>(new TextStream(f));
 }
 
-TextStream::~TextStream() { std::fclose(file_); }
+TextStream::~TextStream() {
+    std::fclose(file_);
+}
 
 int TextStream::GetTextChar() {
     int c = std::getc(file_);
@@ -282,6 +299,8 @@ bool TextStream::Write(std::string_view text) {
     return true;
 }
 
-bool TextStream::Flush() { return std::fflush(file_) == 0; }
+bool TextStream::Flush() {
+    return std::fflush(file_) == 0;
+}
 
 }  // namespace vl::win::files

@@ -20,7 +20,8 @@ std::optional<fs::path> gRoot;  // read from the environment once; SetRoot repla
 
 fs::path DefaultRoot() {
     if (const char* env = std::getenv("VOCALINE_ROOT"); env && *env) return fs::absolute(env);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "vocaline";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "vocaline";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / ".local/share/vocaline";
 }
@@ -45,17 +46,31 @@ void Machine::SetRoot(const fs::path& root) {
     setenv("VOCALINE_ROOT", gRoot->c_str(), 1);
 }
 
-fs::path Machine::RegistryFolder() { return EnsureFolder(Root() / "registry"); }
-fs::path Machine::RuntimeFolder() { return EnsureFolder(Root() / "runtime"); }
-fs::path Machine::InstalledProgramFolder() { return EnsureFolder(Root() / "program"); }
+fs::path Machine::RegistryFolder() {
+    return EnsureFolder(Root() / "registry");
+}
+fs::path Machine::RuntimeFolder() {
+    return EnsureFolder(Root() / "runtime");
+}
+fs::path Machine::InstalledProgramFolder() {
+    return EnsureFolder(Root() / "program");
+}
 
 std::u16string Machine::SpecialFolderPath(SpecialFolder which) {
     const char* relative = "user/AppData/Roaming";
     switch (which) {
-        case SpecialFolder::AppData: relative = "user/AppData/Roaming"; break;
-        case SpecialFolder::Documents: relative = "user/Documents"; break;
-        case SpecialFolder::Music: relative = "user/Music"; break;
-        case SpecialFolder::Desktop: relative = "user/Desktop"; break;
+        case SpecialFolder::AppData:
+            relative = "user/AppData/Roaming";
+            break;
+        case SpecialFolder::Documents:
+            relative = "user/Documents";
+            break;
+        case SpecialFolder::Music:
+            relative = "user/Music";
+            break;
+        case SpecialFolder::Desktop:
+            relative = "user/Desktop";
+            break;
     }
     return text::FromUtf8(EnsureFolder(Root() / relative).string());
 }

@@ -173,7 +173,8 @@ private:
             auto proc = first->proc;
             const HWND hwnd = first->hwnd;
             const UINT_PTR id = first->id;
-            m.task = std::make_shared<std::function<void()>>([proc, hwnd, id] { proc(hwnd, id, TickCount()); });
+            m.task = std::make_shared<std::function<void()>>(
+                [proc, hwnd, id] { proc(hwnd, id, TickCount()); });
         }
         posted_.push_back(std::move(m));
     }
@@ -323,19 +324,28 @@ bool InvokeOnThread(ThreadId thread, std::function<void()> work) {
     return completion->ran;
 }
 
-bool HasMessageQueue(ThreadId thread) { return Find(thread) != nullptr; }
+bool HasMessageQueue(ThreadId thread) {
+    return Find(thread) != nullptr;
+}
 
-void EnsureMessageQueue() { Own(); }
+void EnsureMessageQueue() {
+    Own();
+}
 
-bool PeekMessage(MSG& msg, bool remove) { return Own().Peek(msg, remove); }
+bool PeekMessage(MSG& msg, bool remove) {
+    return Own().Peek(msg, remove);
+}
 
 bool GetMessage(MSG& msg) {
     Queue& q = Own();
-    while (!q.Peek(msg, true)) q.Wait(std::nullopt);
+    while (!q.Peek(msg, true))
+        q.Wait(std::nullopt);
     return msg.message != WM_QUIT;
 }
 
-bool WaitMessage(Deadline deadline) { return Own().Wait(deadline); }
+bool WaitMessage(Deadline deadline) {
+    return Own().Wait(deadline);
+}
 
 LRESULT DispatchMessage(const MSG& msg) {
     if (msg.task) {
@@ -363,7 +373,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc
     return Own().SetTimer(hwnd, id, Millis(std::max<std::uint32_t>(elapseMs, 10)), std::move(proc));
 }
 
-bool KillTimer(HWND hwnd, UINT_PTR id) { return Own().KillTimer(hwnd, id); }
+bool KillTimer(HWND hwnd, UINT_PTR id) {
+    return Own().KillTimer(hwnd, id);
+}
 
 void DoEvents() {
     MSG msg;
@@ -395,6 +407,8 @@ bool PumpUntil(const std::function<bool()>& done, Deadline deadline) {
     }
 }
 
-void PumpMessagesFor(Millis duration) { PumpUntil([] { return false; }, Now() + duration); }
+void PumpMessagesFor(Millis duration) {
+    PumpUntil([] { return false; }, Now() + duration);
+}
 
 }  // namespace vl::win

@@ -84,8 +84,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc
 bool KillTimer(HWND hwnd, UINT_PTR id);
 
 // Pumping helpers (the thread runs every message it takes through DispatchMessage).
-void DoEvents();                                                // what is there now, then return
-void PumpMessagesFor(Millis duration);                          // for that long
+void DoEvents();                        // what is there now, then return
+void PumpMessagesFor(Millis duration);  // for that long
 bool PumpUntil(const std::function<bool()>& done, Deadline deadline);  // done() or deadline
 
 }  // namespace vl::win

@@ -17,7 +17,7 @@
 namespace vl::win {
 
 class NamedEvent {
-  public:
+public:
     // Creates the event, or opens it when it exists (then AlreadyExisted(), *error is
     // ERROR_ALREADY_EXISTS, and the event keeps its own kind and state).
     static std::optional<NamedEvent> Create(std::u16string_view name, bool manualReset,
@@ -44,7 +44,7 @@ class NamedEvent {
     bool WaitForGenerationChange(std::uint32_t seen, Deadline deadline) const;
     void TouchGeneration() const;
 
-  private:
+private:
     friend WaitResult WaitForEvents(std::span<const NamedEvent> events, Deadline deadline);
     static std::optional<NamedEvent> Acquire(std::u16string_view name, bool create,
                                              bool manualReset, bool initiallySet, LSTATUS* error);

@@ -18,8 +18,8 @@ std::filesystem::path ToHostPath(std::u16string_view winPath);
 std::u16string FromHostPath(const std::filesystem::path& hostPath);
 
 // Path pieces in Windows terms (either separator counts).
-std::u16string_view FileNamePart(std::u16string_view path);    // after the last separator
-std::u16string_view FolderPart(std::u16string_view path);      // before the last separator
+std::u16string_view FileNamePart(std::u16string_view path);  // after the last separator
+std::u16string_view FolderPart(std::u16string_view path);    // before the last separator
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name);  // with one "\"
 
 }  // namespace vl::win

@@ -72,7 +72,8 @@ struct Parsed {
     // The lines after a header up to the next header.
     std::pair<std::size_t, std::size_t> Body(std::size_t header) const {
         std::size_t end = header + 1;
-        while (end < lines.size() && !SectionHeader(lines[end])) ++end;
+        while (end < lines.size() && !SectionHeader(lines[end]))
+            ++end;
         return {header + 1, end};
     }
 };
@@ -88,8 +89,12 @@ std::string Cut(std::string_view s, std::size_t bufferSize) {
     return std::string(s.substr(0, std::min(s.size(), bufferSize - 1)));
 }
 
-std::u16string W(std::string_view a) { return text::FromAnsi(a); }
-std::string A(std::u16string_view w) { return text::ToAnsi(w); }
+std::u16string W(std::string_view a) {
+    return text::FromAnsi(a);
+}
+std::string A(std::u16string_view w) {
+    return text::ToAnsi(w);
+}
 
 }  // namespace
 
@@ -194,18 +199,21 @@ bool WriteString(Path file, std::string_view section, std::optional<std::string_
         } else if (value) {
             // After the section's last non-blank line, before the blank lines that part sections.
             std::size_t at = end;
-            while (at > begin && Trim(lines[at - 1]).empty()) --at;
+            while (at > begin && Trim(lines[at - 1]).empty())
+                --at;
             lines.insert(lines.begin() + std::ptrdiff_t(at),
                          std::string(Trim(*key)) + "=" + std::string(*value));
         }
     }
 
     std::string out;
-    for (const auto& line : lines) out += line + "\r\n";
+    for (const auto& line : lines)
+        out += line + "\r\n";
     return files::WriteAll(file, out) == ERROR_SUCCESS;
 }
 
-std::optional<std::u16string> ReadValueW(Path file, std::u16string_view section, std::u16string_view key) {
+std::optional<std::u16string> ReadValueW(Path file, std::u16string_view section,
+                                         std::u16string_view key) {
     auto v = ReadValue(file, A(section), A(key));
     if (!v) return std::nullopt;
     return W(*v);
@@ -215,12 +223,14 @@ std::u16string GetStringW(Path file, std::u16string_view section, std::u16string
                           std::u16string_view defaultValue, std::size_t bufferSize) {
     const auto v = ReadValueW(file, section, key);
     const auto whole = v ? *v : W(TrimEnd(A(defaultValue)));
-    return bufferSize == 0 ? std::u16string() : whole.substr(0, std::min(whole.size(), bufferSize - 1));
+    return bufferSize == 0 ? std::u16string()
+                           : whole.substr(0, std::min(whole.size(), bufferSize - 1));
 }
 
 std::vector<std::u16string> SectionNamesW(Path file) {
     std::vector<std::u16string> out;
-    for (const auto& n : SectionNames(file)) out.push_back(W(n));
+    for (const auto& n : SectionNames(file))
+        out.push_back(W(n));
     return out;
 }
 
@@ -228,7 +238,8 @@ std::optional<std::vector<std::u16string>> SectionLinesW(Path file, std::u16stri
     const auto lines = SectionLines(file, A(section));
     if (!lines) return std::nullopt;
     std::vector<std::u16string> out;
-    for (const auto& l : *lines) out.push_back(W(l));
+    for (const auto& l : *lines)
+        out.push_back(W(l));
     return out;
 }
 

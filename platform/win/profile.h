@@ -45,7 +45,8 @@ bool WriteString(Path file, std::string_view section, std::optional<std::string_
                  std::optional<std::string_view> value);
 
 // The same calls in UTF-16 (the "W" calls): text is converted from and to the ANSI code page.
-std::optional<std::u16string> ReadValueW(Path file, std::u16string_view section, std::u16string_view key);
+std::optional<std::u16string> ReadValueW(Path file, std::u16string_view section,
+                                         std::u16string_view key);
 std::u16string GetStringW(Path file, std::u16string_view section, std::u16string_view key,
                           std::u16string_view defaultValue, std::size_t bufferSize);
 std::vector<std::u16string> SectionNamesW(Path file);

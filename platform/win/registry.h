@@ -74,7 +74,7 @@ struct Value {
 
 // An open key; closes itself. Empty (false) when opening failed.
 class Key {
-  public:
+public:
     Key() = default;
     ~Key();
     Key(Key&& other) noexcept;
@@ -93,7 +93,7 @@ class Key {
     HKEY handle() const { return handle_; }
     HKEY release();  // the caller closes it with CloseKey
 
-  private:
+private:
     explicit Key(HKEY h) : handle_(h) {}
     HKEY handle_ = 0;
 };

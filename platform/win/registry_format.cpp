@@ -154,7 +154,7 @@ int HexDigit(char16_t c) {
 
 // Reads one line of the file; every Take/Read answers false (or nullopt) on malformed text.
 class LineReader {
-  public:
+public:
     explicit LineReader(std::u16string_view line) : s_(line) {}
 
     bool AtEnd() const { return pos_ == s_.size(); }
@@ -213,7 +213,7 @@ class LineReader {
         return bytes;
     }
 
-  private:
+private:
     std::u16string_view s_;
     std::size_t pos_ = 0;
 };

@@ -96,7 +96,7 @@ LSTATUS Current(Hive hive, CachedHive*& out) {
 
 // The exclusive lock of one hive between processes, released when closed.
 class HiveLock {
-  public:
+public:
     explicit HiveLock(const fs::path& hiveFile) {
         auto lockFile = hiveFile;
         lockFile += ".lock";
@@ -115,7 +115,7 @@ class HiveLock {
     HiveLock& operator=(const HiveLock&) = delete;
     LSTATUS error() const { return error_; }
 
-  private:
+private:
     int fd_ = -1;
     LSTATUS error_ = ERROR_SUCCESS;
 };

@@ -31,7 +31,7 @@ std::optional<std::u16string> Read(std::u16string_view key, std::u16string_view 
 }
 
 class VtableSink final : public Object<ITestEvents> {
-  public:
+public:
     HRESULT OnValue(LONG value) override {
         seen.push_back(value);
         if (during) during();
@@ -42,7 +42,7 @@ class VtableSink final : public Object<ITestEvents> {
 };
 
 class DispatchSink final : public Object<Dispinterface<_DTestEvents, DispatchSink>> {
-  public:
+public:
     static const vl::com::DispatchTable& DispatchTable() {
         static const vl::com::DispatchTable table{
             DispatchMembers<DispatchSink>::Method(u"OnValue", 1, &DispatchSink::OnValue)};
@@ -56,7 +56,7 @@ class DispatchSink final : public Object<Dispinterface<_DTestEvents, DispatchSin
 };
 
 class ComponentTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_EQ(RegisterServer(VL_COM_TEST_MODULE), S_OK); }
     ComPtr<ITestCalc> Create() {
         ComPtr<ITestCalc> calc;

@@ -11,7 +11,7 @@ class TestCalc final
     : public vl::com::Object<vl::com::AlsoAnswers<vl::com::Dual<ITestCalc>, IID_ITestCalcEarlier>,
                              vl::com::SupportErrorInfoFor<ITestCalc>,
                              vl::com::ConnectionPointContainer> {
-  public:
+public:
     HRESULT get_Name(BSTR* name) override;
     HRESULT put_Name(BSTR name) override;
     HRESULT Add(LONG a, LONG b, LONG* sum) override;
@@ -19,7 +19,7 @@ class TestCalc final
     HRESULT Raise(BSTR description) override;
     HRESULT get_ThreadId(LONG* thread) override;
 
-  private:
+private:
     vl::com::Bstr name_;
     vl::com::ConnectionPoint vtableEvents_{*this, IID_ITestEvents};
     vl::com::ConnectionPoint dispatchEvents_{*this, IID__DTestEvents};

@@ -45,7 +45,7 @@ inline const vl::com::DispatchTable& vl::com::DispatchTableOf<ITestCalc>() {
 
 // Calls from other apartments through the vtable.
 class TestCalcProxy final : public vl::com::ApartmentProxy<ITestCalc> {
-  public:
+public:
     using ApartmentProxy::ApartmentProxy;
     HRESULT get_Name(BSTR* name) override {
         return Call([=](ITestCalc& t) { return t.get_Name(name); });

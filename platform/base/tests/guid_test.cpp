@@ -9,9 +9,9 @@ namespace {
 constexpr GUID kConfigLib = MakeGuid("C247DF49-DF39-4B13-A2AA-148AF59EC4D4");
 
 TEST(Guid, ParsesBracedAndBareFormsInAnyCase) {
-    for (const char* text : {"{C247DF49-DF39-4B13-A2AA-148AF59EC4D4}",
-                             "C247DF49-DF39-4B13-A2AA-148AF59EC4D4",
-                             "{c247df49-df39-4b13-a2aa-148af59ec4d4}"}) {
+    for (const char* text :
+         {"{C247DF49-DF39-4B13-A2AA-148AF59EC4D4}", "C247DF49-DF39-4B13-A2AA-148AF59EC4D4",
+          "{c247df49-df39-4b13-a2aa-148af59ec4d4}"}) {
         auto g = vl::guid::Parse(std::string_view(text));
         ASSERT_TRUE(g) << text;
         EXPECT_EQ(*g, kConfigLib) << text;
@@ -21,11 +21,10 @@ TEST(Guid, ParsesBracedAndBareFormsInAnyCase) {
 }
 
 TEST(Guid, RejectsMalformedText) {
-    for (const char* text : {"", "{}", "C247DF49DF394B13A2AA148AF59EC4D4",
-                             "{C247DF49-DF39-4B13-A2AA-148AF59EC4D4",
-                             "C247DF49-DF39-4B13-A2AA-148AF59EC4DG",
-                             "(C247DF49-DF39-4B13-A2AA-148AF59EC4D4)",
-                             "C247DF49+DF39-4B13-A2AA-148AF59EC4D4"}) {
+    for (const char* text :
+         {"", "{}", "C247DF49DF394B13A2AA148AF59EC4D4", "{C247DF49-DF39-4B13-A2AA-148AF59EC4D4",
+          "C247DF49-DF39-4B13-A2AA-148AF59EC4DG", "(C247DF49-DF39-4B13-A2AA-148AF59EC4D4)",
+          "C247DF49+DF39-4B13-A2AA-148AF59EC4D4"}) {
         EXPECT_FALSE(vl::guid::Parse(std::string_view(text))) << text;
     }
 }

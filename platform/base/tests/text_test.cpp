@@ -14,16 +14,17 @@ TEST(Text, Utf8RoundTripsEveryPlane) {
 
 TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(FromUtf8("a\xFFz"), u"a\uFFFDz");
-    EXPECT_EQ(FromUtf8("a\xC3"), u"a\uFFFD");          // cut short
-    EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD");        // overlong
-    EXPECT_EQ(FromUtf8("\xED\xA0\x80"), u"\uFFFD");    // encoded surrogate
+    EXPECT_EQ(FromUtf8("a\xC3"), u"a\uFFFD");        // cut short
+    EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD");      // overlong
+    EXPECT_EQ(FromUtf8("\xED\xA0\x80"), u"\uFFFD");  // encoded surrogate
     EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
 TEST(Text, AnsiIsWindows1252) {
     // Every byte maps to one character and back again, the five undefined bytes included.
     std::string all;
-    for (int b = 1; b < 256; ++b) all += char(b);
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
     EXPECT_EQ(ToAnsi(FromAnsi(all)), all);
     EXPECT_EQ(FromAnsi("\x80\x9F\xE9"), u"\u20AC\u0178\u00E9");
     EXPECT_EQ(FromAnsi("\x81"), u"\u0081");
@@ -46,8 +47,10 @@ TEST(Text, AnsiCasing) {
 }
 
 TEST(Text, WideCasing) {
-    EXPECT_EQ(Lower(u"\u0100\u0139\u0178\u0391\u0410\u0401"), u"\u0101\u013A\u00FF\u03B1\u0430\u0451");
-    EXPECT_EQ(Upper(u"\u0101\u013A\u00FF\u03B1\u0430\u0451"), u"\u0100\u0139\u0178\u0391\u0410\u0401");
+    EXPECT_EQ(Lower(u"\u0100\u0139\u0178\u0391\u0410\u0401"),
+              u"\u0101\u013A\u00FF\u03B1\u0430\u0451");
+    EXPECT_EQ(Upper(u"\u0101\u013A\u00FF\u03B1\u0430\u0451"),
+              u"\u0100\u0139\u0178\u0391\u0410\u0401");
     EXPECT_TRUE(EqualsNoCase(u"Sites.ini", u"SITES.INI"));
     EXPECT_FALSE(EqualsNoCase(u"Sites.ini", u"Sites.in"));
 }

@@ -21,7 +21,7 @@ struct _DTickEvents : IDispatch {};
 VL_DEFINE_IID(_DTickEvents, "6C2F0E3A-1B4D-4E8F-9A7C-2D5E8F1A3B02");
 
 class Ticker final : public Object<ConnectionPointContainer> {
-  public:
+public:
     explicit Ticker(bool* destroyed = nullptr) : destroyed_(destroyed) {}
     ~Ticker() override {
         if (destroyed_) *destroyed_ = true;
@@ -33,12 +33,12 @@ class Ticker final : public Object<ConnectionPointContainer> {
     ConnectionPoint vtable{*this, IID_ITickEvents};
     ConnectionPoint dispatch{*this, IID__DTickEvents};
 
-  private:
+private:
     bool* destroyed_;
 };
 
 class VtableSink final : public Object<ITickEvents> {
-  public:
+public:
     HRESULT OnTick(LONG value) override {
         seen.push_back(value);
         if (during) during();
@@ -49,7 +49,7 @@ class VtableSink final : public Object<ITickEvents> {
 };
 
 class DispatchSink final : public Object<Dispinterface<_DTickEvents, DispatchSink>> {
-  public:
+public:
     static const vl::com::DispatchTable& DispatchTable() {
         static const vl::com::DispatchTable table{
             DispatchMembers<DispatchSink>::Method(u"OnTick", 1, &DispatchSink::OnTick)};
@@ -63,7 +63,7 @@ class DispatchSink final : public Object<Dispinterface<_DTickEvents, DispatchSin
 };
 
 class ConnectionPointTest : public ::testing::Test {
-  protected:
+protected:
     ComPtr<IConnectionPoint> Point(REFIID iid) {
         ComPtr<IConnectionPoint> point;
         EXPECT_EQ(ticker->FindConnectionPoint(iid, point.put()), S_OK);

@@ -52,7 +52,7 @@ inline const DispatchTable& vl::com::DispatchTableOf<IRecorder>() {
 namespace {
 
 class Recorder final : public Object<Dual<IRecorder>> {
-  public:
+public:
     HRESULT get_Name(BSTR* name) override { return name_.CopyTo(name); }
     HRESULT put_Name(BSTR name) override {
         name_ = Bstr::CopyOf(name);
@@ -102,14 +102,14 @@ class Recorder final : public Object<Dual<IRecorder>> {
         return v.Detach(words);
     }
 
-  private:
+private:
     Bstr name_;
     SHORT level_ = 0;
     Bstr items_[3];
 };
 
 class DispatchTableTest : public ::testing::Test {
-  protected:
+protected:
     ComPtr<IRecorder> recorder = Make<Recorder>().As<IRecorder>();
     ComPtr<IDispatch> dispatch = recorder.As<IDispatch>();
 };

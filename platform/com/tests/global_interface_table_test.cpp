@@ -41,7 +41,7 @@ namespace {
 
 // Records the thread of every call and whether its owner was pumping then.
 class Counter final : public Object<Dual<ICounter>, INoProxy> {
-  public:
+public:
     Counter(std::atomic<ThreadId>* destroyedOn = nullptr) : destroyedOn_(destroyedOn) {}
     ~Counter() override {
         if (destroyedOn_) *destroyedOn_ = vl::win::CurrentThreadId();
@@ -61,13 +61,13 @@ class Counter final : public Object<Dual<ICounter>, INoProxy> {
     std::atomic<bool> ownerPumping{false};
     std::atomic<bool> calledWhilePumping{false};
 
-  private:
+private:
     std::atomic<ThreadId>* destroyedOn_;
     LONG sum = 0;
 };
 
 class CounterProxy final : public ApartmentProxy<ICounter> {
-  public:
+public:
     using ApartmentProxy::ApartmentProxy;
     HRESULT Add(LONG amount, LONG* total) override {
         return Call([=](ICounter& target) { return target.Add(amount, total); });
@@ -105,7 +105,7 @@ void OnWorkerWhilePumping(Counter* counter, ApartmentKind kind, const std::funct
 }
 
 class GlobalInterfaceTableTest : public ::testing::Test {
-  protected:
+protected:
     ScopedApartment sta;
     ComPtr<IGlobalInterfaceTable> git = Table();
     ComPtr<Counter> counter = Make<Counter>();

@@ -40,7 +40,7 @@ namespace {
 
 class Square final : public Object<AlsoAnswers<Dual<IPolygon>, kEarlierPolygon1, kEarlierPolygon2>,
                                    SupportErrorInfoFor<IPolygon>> {
-  public:
+public:
     explicit Square(bool* destroyed = nullptr) : destroyed_(destroyed) {}
     ~Square() override {
         if (destroyed_) *destroyed_ = true;
@@ -51,13 +51,13 @@ class Square final : public Object<AlsoAnswers<Dual<IPolygon>, kEarlierPolygon1,
     }
     HRESULT Scale(double factor) override { return factor > 0 ? S_OK : E_INVALIDARG; }
 
-  private:
+private:
     bool* destroyed_;
 };
 
 // Construction that can fail, as some classes' final construction does.
 class Fragile final : public Object<IShape> {
-  public:
+public:
     HRESULT FinalConstruct() { return E_FAIL; }
     HRESULT get_Sides(LONG*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }

@@ -41,7 +41,7 @@ std::vector<std::int64_t> Tags(const Segment& s) {
 
 // Records what a channel reports, and the played clock at the moment each mark arrives.
 class Recorder {
-  public:
+public:
     explicit Recorder(Channel& channel) : channel_(channel) {}
     Listener Listen() {
         return {[this](const MarkEvent& e) {
@@ -76,14 +76,14 @@ class Recorder {
     std::vector<SampleCount> playedAt;
     std::vector<RequestId> done;
 
-  private:
+private:
     Channel& channel_;
     std::mutex mutex_;
     std::condition_variable cv_;
 };
 
 class SpeechServiceTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_TRUE(service.Available()) << service.Error();
         rate = service.SampleRate();

@@ -10,7 +10,9 @@ namespace {
 
 using namespace vl::win;
 
-std::u16string InRoot(std::u16string_view name) { return JoinPath(FromHostPath(Machine::Root()), name); }
+std::u16string InRoot(std::u16string_view name) {
+    return JoinPath(FromHostPath(Machine::Root()), name);
+}
 
 TEST(Files, WriteReadCopyMoveDelete) {
     const auto a = InRoot(u"a.txt"), b = InRoot(u"b.txt"), c = InRoot(u"c.txt");
@@ -67,7 +69,8 @@ TEST(Files, FoldersAndEnumeration) {
     EXPECT_EQ(files::CreateFolders(f), ERROR_SUCCESS);
     EXPECT_EQ(files::CreateFolder(f), ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(files::IsFolder(InRoot(u"a\\b")));
-    for (auto n : {u"x.ini", u"Y.INI", u"z.txt"}) files::WriteAll(JoinPath(f, n), "");
+    for (auto n : {u"x.ini", u"Y.INI", u"z.txt"})
+        files::WriteAll(JoinPath(f, n), "");
     EXPECT_EQ(files::Enumerate(f, u"*.ini"), (std::vector<std::u16string>{u"x.ini", u"Y.INI"}));
     EXPECT_EQ(files::Enumerate(f).size(), 3u);
     EXPECT_EQ(files::RemoveFolder(f), ERROR_ALREADY_EXISTS);  // not empty
@@ -77,9 +80,10 @@ TEST(Files, Wildcards) {
     struct Case {
         const char16_t *name, *pattern;
         bool match;
-    } cases[] = {{u"a.txt", u"*", true},      {u"a.txt", u"*.TXT", true}, {u"a.txt", u"?.txt", true},
-                 {u"ab.txt", u"?.txt", false}, {u"abc", u"a*c", true},     {u"abc", u"a*b", false},
-                 {u"noext", u"*.*", true},     {u"a.b.c", u"*.c", true},   {u"", u"*", true}};
+    } cases[] = {
+        {u"a.txt", u"*", true},       {u"a.txt", u"*.TXT", true}, {u"a.txt", u"?.txt", true},
+        {u"ab.txt", u"?.txt", false}, {u"abc", u"a*c", true},     {u"abc", u"a*b", false},
+        {u"noext", u"*.*", true},     {u"a.b.c", u"*.c", true},   {u"", u"*", true}};
     for (const auto& c : cases)
         EXPECT_EQ(files::MatchesWildcard(c.name, c.pattern), c.match)
             << vl::text::ToUtf8(c.name) << " ~ " << vl::text::ToUtf8(c.pattern);

@@ -16,7 +16,8 @@ TEST(MessageQueue, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
     EnsureMessageQueue();
     const auto self = CurrentThreadId();
     std::thread poster([self] {
-        for (int i = 0; i < 3; ++i) PostThreadMessage(self, WM_USER + i, WPARAM(i), 0);
+        for (int i = 0; i < 3; ++i)
+            PostThreadMessage(self, WM_USER + i, WPARAM(i), 0);
         PostClosure(self, [] { PostQuitMessage(7); });
     });
     std::vector<UINT> seen;
@@ -38,7 +39,8 @@ TEST(MessageQueue, PostingToAThreadWithoutAQueueFails) {
 TEST(MessageQueue, TimersFireOnVirtualTimeWithoutSleeping) {
     ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
     std::vector<std::uint32_t> ticks;
-    const auto id = SetTimer(0, 0, 500, [&](HWND, UINT_PTR, std::uint32_t tick) { ticks.push_back(tick); });
+    const auto id =
+        SetTimer(0, 0, 500, [&](HWND, UINT_PTR, std::uint32_t tick) { ticks.push_back(tick); });
     PumpMessagesFor(1600ms);
     EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1500, 2000, 2500}));
     EXPECT_TRUE(KillTimer(0, id));
@@ -114,7 +116,8 @@ TEST(MessageQueue, CallsBackIntoTheCallerWhileItWaitsDoNotDeadlock) {
     });
     const ThreadId target = ownerId.get_future().get();
     ThreadId callbackOn = 0;
-    InvokeOnThread(target, [&] { InvokeOnThread(caller, [&] { callbackOn = CurrentThreadId(); }); });
+    InvokeOnThread(target,
+                   [&] { InvokeOnThread(caller, [&] { callbackOn = CurrentThreadId(); }); });
     EXPECT_EQ(callbackOn, caller);
     InvokeOnThread(target, [&] { stop = true; });
     owner.join();

@@ -41,7 +41,7 @@ std::vector<NamedEvent> BusEvents(int count) {
 // A peer that knows only docs/named-objects.md: it joins an object that we hold with plain system
 // calls and works its words by hand.
 class DocumentPeer {
-  public:
+public:
     explicit DocumentPeer(const std::string& file) {
         fd_ = ::shm_open(("/" + file).c_str(), O_RDWR | O_CLOEXEC, 0);
         if (fd_ < 0) return;
@@ -63,7 +63,7 @@ class DocumentPeer {
         syscall(SYS_futex, &words_[index], FUTEX_WAIT, seen, nullptr, nullptr, 0);
     }
 
-  private:
+private:
     int Lock(short type, off_t byte, int command) {
         struct flock lock {};
         lock.l_type = type;

@@ -13,7 +13,9 @@ namespace {
 using namespace vl::win;
 namespace fs = std::filesystem;
 
-void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
+void Touch(const fs::path& p) {
+    std::ofstream(p) << "x";
+}
 
 TEST(Paths, DriveAndBackslashesMapOntoTheMachineRoot) {
     EXPECT_EQ(ToHostPath(u"C:\\Program Files\\x.ini"), Machine::Root() / "Program Files/x.ini");

@@ -17,7 +17,9 @@ protected:
 };
 
 TEST_F(Profile, ValuesAreTrimmedAndMatchedWithoutCase) {
-    Write("[Misc]\r\n  Voice =  Alex Voice  \r\nBlank=   \r\nQuoted=\"a b\"\r\n[misc]\r\nVoice=second\r\n");
+    Write(
+        "[Misc]\r\n  Voice =  Alex Voice  \r\nBlank=   \r\nQuoted=\"a "
+        "b\"\r\n[misc]\r\nVoice=second\r\n");
     struct Case {
         const char *section, *key, *expected;
     } cases[] = {{"Misc", "Voice", "Alex Voice"}, {"MISC", "voice", "Alex Voice"},  // first wins
@@ -44,7 +46,9 @@ TEST_F(Profile, SettingsIniAndSettingsIniInAnotherCaseAreOneFile) {
 }
 
 TEST_F(Profile, MalformedLinesAreSkippedForKeysButKeptAsSectionLines) {
-    Write("junk before sections\n[list]\n  IFRAME  \n\nkey = value\n\x01\x02garbage\n[keys]\nnoequals\na=1\n");
+    Write(
+        "junk before sections\n[list]\n  IFRAME  \n\nkey = "
+        "value\n\x01\x02garbage\n[keys]\nnoequals\na=1\n");
     EXPECT_EQ(profile::GetString(file, "keys", "noequals", "d", 255), "d");
     EXPECT_EQ(profile::GetString(file, "keys", "a", "", 255), "1");
     const auto lines = profile::SectionLines(file, "LIST");
@@ -61,7 +65,8 @@ TEST_F(Profile, WritingKeepsOtherLinesAndUsesCrLf) {
     ASSERT_TRUE(profile::WriteString(file, "a", "new", "n"));
     ASSERT_TRUE(profile::WriteString(file, "c", "z", "3"));
     ASSERT_TRUE(profile::WriteString(file, "b", "y", std::nullopt));
-    EXPECT_EQ(files::ReadAll(file), "; comment\r\n[a]\r\nx=10\r\nnew=n\r\n\r\n[b]\r\n\r\n[c]\r\nz=3\r\n");
+    EXPECT_EQ(files::ReadAll(file),
+              "; comment\r\n[a]\r\nx=10\r\nnew=n\r\n\r\n[b]\r\n\r\n[c]\r\nz=3\r\n");
     ASSERT_TRUE(profile::WriteString(file, "b", std::nullopt, std::nullopt));
     EXPECT_EQ(profile::SectionNames(file), (std::vector<std::string>{"a", "c"}));
 }
