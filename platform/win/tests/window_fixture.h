@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -87,6 +91,54 @@ inline HWND Make(const Spec& spec) {
     EXPECT_NE(hwnd, 0u) << text::ToUtf8(spec.title);
     return hwnd;
 }
+
+// A thread that makes a window (of the process's "TestWindow" class unless `make` says otherwise)
+// and pumps messages until it is destroyed; Hang stops its pumping until Resume.
+class PumpingThread {
+public:
+    explicit PumpingThread(std::function<HWND()> make) {
+        std::promise<std::pair<ThreadId, HWND>> started;
+        thread_ = std::thread([this, &started, make] {
+            EnsureMessageQueue();
+            started.set_value({CurrentThreadId(), make()});
+            PumpUntil([this] { return stop_.load(); }, std::nullopt);
+        });
+        std::tie(id_, window_) = started.get_future().get();
+    }
+    ~PumpingThread() {
+        Resume();
+        PostClosure(id_, [this] { stop_ = true; });
+        thread_.join();
+    }
+    ThreadId id() const { return id_; }
+    HWND window() const { return window_; }
+
+    // The thread stops pumping (it waits for Resume without looking at its queue).
+    void Hang() {
+        std::promise<void> hanging;
+        PostClosure(id_, [this, &hanging] {
+            std::unique_lock lock(mutex_);
+            hung_ = true;
+            hanging.set_value();
+            cv_.wait(lock, [this] { return !hung_; });
+        });
+        hanging.get_future().wait();
+    }
+    void Resume() {
+        std::lock_guard lock(mutex_);
+        hung_ = false;
+        cv_.notify_all();
+    }
+
+private:
+    std::thread thread_;
+    ThreadId id_ = 0;
+    HWND window_ = 0;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool hung_ = false;
+};
 
 // A test that makes windows of the class "TestWindow" logging `logged`; what the test leaves is
 // destroyed after it.
