@@ -124,12 +124,14 @@ void Serve(int fd) {
         const auto bytes = Encode(r);
         WriteAll(fd, bytes.data(), bytes.size(), kTransferTimeoutMs);
     };
+    // The header is read in every case, so that the peer has written its request when it is
+    // answered.
+    std::array<std::byte, kRequestHeaderSize> header{};
+    if (!ReadAll(fd, header.data(), header.size(), kTransferTimeoutMs)) return;
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid())
         return reply({ReplyStatus::Refused, 0});  // another user's process
-    std::array<std::byte, kRequestHeaderSize> header{};
-    if (!ReadAll(fd, header.data(), header.size(), kTransferTimeoutMs)) return;
     const auto request = DecodeRequest(header);
     if (!request || request->cbData > kMaxRecordBytes ||
         (request->cbData && request->message != WM_COPYDATA))
