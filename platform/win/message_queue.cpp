@@ -105,9 +105,11 @@ public:
         }
     }
 
-    bool IsHung() const {
+    bool IsHung() {
         std::lock_guard lock(mutex_);
-        return pumping_ == 0 && Now() - lastPumped_ >= kHungAfter;
+        const auto now = Now();
+        if (lastPumped_ > now) lastPumped_ = now;  // another clock was installed meanwhile
+        return pumping_ == 0 && now - lastPumped_ >= kHungAfter;
     }
 
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, Millis interval, TimerProc proc) {

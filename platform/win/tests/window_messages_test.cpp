@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/win/tests/window_fixture.h"
 #include "platform/win/window.h"
@@ -131,6 +132,30 @@ TEST_F(WindowMessages, SendMessageTimeoutOnTheVirtualClock) {
     InvokeOnThread(peer.id(), [] {});  // the peer has pumped past where the messages were
     EXPECT_EQ(trace.Take(), std::vector<std::string>{}) << "timed-out messages are withdrawn";
     EXPECT_FALSE(IsThreadHung(peer.id()));
+}
+
+TEST_F(WindowMessages, APauseThatDoesNotPumpHoldsMessagesSentToItsThreadUntilItEnds) {
+    ScopedVirtualClock clock(1000);
+    std::uint32_t ranAt = 0;
+    const HWND mine = MakeWithProc([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m == kAsk) ranAt = TickCount();
+        return 0;
+    });
+    DoEvents();  // pumped once on this clock
+    const ThreadId self = CurrentThreadId();
+    const auto pauseEnds = Now() + 6s;  // fixed before the other thread can move the clock
+    std::thread user([&] {
+        SendNotifyMessage(mine, kAsk, 0, 0);
+        clock->Advance(6s);  // ends the pause
+        EXPECT_TRUE(IsThreadHung(self)) << "6 s without pumping";
+    });
+    SleepUntil(pauseEnds);
+    user.join();
+    EXPECT_EQ(ranAt, 0u) << "the pause did not pump";
+    DoEvents();
+    EXPECT_EQ(ranAt, 7000u);
+    EXPECT_FALSE(IsThreadHung(self));
+    DestroyWindow(mine);
 }
 
 TEST_F(WindowMessages, CopyDataSentToAnotherThreadArrivesAsACopy) {
