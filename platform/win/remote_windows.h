@@ -32,8 +32,9 @@ std::optional<Published> FindPublished(HWND hwnd);
 // Which messages may cross: WM_COPYDATA and the private range from WM_USER up.
 bool MayCross(UINT message);
 
-// Delivers to another process's window and waits for its answer (SendMessageTimeout's flags and
-// time-out, measured on the real clock; nullopt waits as long as it takes).
+// Delivers to another process's window and waits for its answer. The flags and the time-out
+// (nullopt: none) travel with the message and the receiving process applies them; the sender
+// waits for the answer on the real clock, the time-out and 5 seconds at most.
 SendResult Send(const Published& target, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
                 std::optional<std::uint32_t> timeoutMs);
 bool Post(const Published& target, UINT message, WPARAM wParam, LPARAM lParam);

@@ -71,9 +71,10 @@ struct CreateWindowParams {
 // Creates a window of a class of the calling thread's process and sends it WM_NCCREATE and
 // WM_CREATE (lParam: the params). It goes to the top of its z-order band, or for a child to the
 // bottom of its siblings (first created, first in the walk). With WS_VISIBLE it is then shown as
-// by ShowWindow(SW_SHOW) (children: as by SW_SHOWNA). Answers 0 when the class is unknown, the
-// parent or owner is not a window, WS_CHILD comes without a parent, or the procedure refuses
-// (WM_NCCREATE answers 0 or WM_CREATE answers -1; the window is then destroyed again).
+// by ShowWindow(SW_SHOW), or as by SW_SHOWNA for a child or a window with WS_EX_NOACTIVATE. Answers
+// 0 when the class is unknown, the parent or owner is not a window, WS_CHILD comes without a
+// parent, or the procedure refuses (WM_NCCREATE answers 0 or WM_CREATE answers -1; the window is
+// then destroyed again).
 HWND CreateWindow(const CreateWindowParams& params);
 
 // Destroys a window of the calling thread, in this order:
@@ -138,7 +139,8 @@ struct ThreadProcess {
 };
 ThreadProcess GetWindowThreadProcessId(HWND hwnd);
 
-// The parent of a child window; for a top-level window its owner when it has WS_POPUP, else 0.
+// The parent of a window that is not top-level (a child, or a window SetParent put under
+// another); for a top-level window its owner when it has WS_POPUP, else 0.
 HWND GetParent(HWND hwnd);
 // Parent: the parent, the desktop window for a top-level window. Root: the top-level window it
 // is in. RootOwner: that window's owner chain followed to its end.

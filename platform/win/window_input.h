@@ -49,9 +49,9 @@ struct GuiThreadInfo {
 std::optional<GuiThreadInfo> GetGUIThreadInfo(ThreadId thread);
 
 // Makes `thread` share the input state of `attachTo` (attach), or gives it back a state of its
-// own (detach: it keeps no focus, and its active window only when that is its own). False when
-// either thread has no message queue, the two are one thread, or detaching threads that are not
-// attached.
+// own (detach: the activation and focus of its own windows go with it, the rest stays with
+// `attachTo`). False when either thread has no message queue, the two are one thread, or when
+// detaching threads that are not attached.
 bool AttachThreadInput(ThreadId thread, ThreadId attachTo, bool attach);
 
 namespace model {

@@ -62,7 +62,7 @@ SendResult SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // False when hwnd is not a window (0 posts a thread message to the calling thread), or for
 // WM_COPYDATA.
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// False when hwnd is not a window of this process.
+// False when hwnd is not a window of this process, or for WM_COPYDATA.
 bool SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // What a window does with a message it does not handle: WM_NCCREATE answers TRUE; WM_CLOSE
