@@ -68,7 +68,7 @@ inline void RegisterLoggingClass(MessageLog& log, std::vector<UINT> logged,
                    }});
 }
 
-struct Spec {
+struct NewWindow {
     std::u16string title{};
     RECT rect{0, 0, 100, 100};
     HWND parent = 0;
@@ -78,17 +78,17 @@ struct Spec {
     std::u16string className = u"TestWindow";
 };
 
-inline HWND Make(const Spec& spec) {
+inline HWND Make(const NewWindow& w) {
     CreateWindowParams params;
-    params.className = spec.className;
-    params.title = spec.title;
-    params.style = spec.style | (spec.parent ? WS_CHILD : 0);
-    params.exStyle = spec.exStyle;
-    params.rect = spec.rect;
-    params.parent = spec.parent;
-    params.owner = spec.owner;
+    params.className = w.className;
+    params.title = w.title;
+    params.style = w.style | (w.parent ? WS_CHILD : 0);
+    params.exStyle = w.exStyle;
+    params.rect = w.rect;
+    params.parent = w.parent;
+    params.owner = w.owner;
     const HWND hwnd = CreateWindow(params);
-    EXPECT_NE(hwnd, 0u) << text::ToUtf8(spec.title);
+    EXPECT_NE(hwnd, 0u) << text::ToUtf8(w.title);
     return hwnd;
 }
 

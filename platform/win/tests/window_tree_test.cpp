@@ -14,7 +14,7 @@ namespace {
 
 using namespace vl::win;
 using vl::win::testing::Make;
-using vl::win::testing::Spec;
+using vl::win::testing::NewWindow;
 using vl::win::testing::WindowTest;
 
 std::vector<std::string> Titles(const std::vector<HWND>& handles) {
