@@ -23,7 +23,9 @@ Mp3Decoder::Mp3Decoder() : handle_(std::make_unique<Handle>()) {
         failed_ = true;
         return;
     }
-    mpg123_param(h, MPG123_FLAGS, MPG123_MONO_MIX | MPG123_QUIET, 0.0);
+    // Without read-ahead a frame is decoded as soon as its own bytes are there, not only once
+    // the next frame's header has confirmed it: playback starts after one frame of data.
+    mpg123_param(h, MPG123_FLAGS, MPG123_MONO_MIX | MPG123_QUIET | MPG123_NO_READAHEAD, 0.0);
     // Every rate the decoder knows, always mono 16-bit.
     mpg123_format_none(h);
     const long* rates = nullptr;
