@@ -70,7 +70,6 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
         request.result = hr;
         return;
     }
-    server_ = server;
 
     if (request.mp3File.empty() && request.saveToMp3) {
         const HRESULT chosen = ChooseSaveFile(request);
