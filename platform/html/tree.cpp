@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/html/nesting_limit.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
@@ -169,6 +170,7 @@ private:
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string utf8 = IsValidUtf8(bytes) ? std::string(bytes) : text::AnsiToUtf8(bytes);
+    if (auto limited = LimitNesting(utf8)) utf8 = std::move(*limited);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;  // we never look at parse errors; recording them costs memory
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
