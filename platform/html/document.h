@@ -37,6 +37,18 @@ public:
     std::shared_ptr<ElementCollection> all() const;
     std::shared_ptr<Selection> selection() const;
 
+    // The deepest element at a point in layout pixels of the client area (a frame's element for
+    // a point over a frame); null outside the view.
+    std::shared_ptr<Element> elementFromPoint(long x, long y) const;
+    // How far the page is scrolled, in layout pixels.
+    std::optional<long> scrollLeft() const;
+    std::optional<long> scrollTop() const;
+
+    // The model's side: the user scrolls (kept within the page), or sizes the view of a page
+    // that no browser shows (window pixels; 1024 x 768 until then).
+    void scrollTo(long x, long y);
+    void resizeView(long width, long height);
+
     std::vector<ScrollRequest> scrollRequests() const;
     bool sameAs(const Document& other) const { return tree_ == other.tree_; }
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }

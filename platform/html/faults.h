@@ -110,7 +110,29 @@ namespace vl::html {
     X(ControlRangeAdd, "ControlRange.add")                           \
     X(ControlRangeLength, "ControlRange.length")                     \
     X(ControlRangeItem, "ControlRange.item")                         \
-    X(ControlRangeSelect, "ControlRange.select")
+    X(ControlRangeSelect, "ControlRange.select")                     \
+    X(RangeGetClientRects, "TextRange.getClientRects")               \
+    X(RangeBoundingLeft, "TextRange.boundingLeft")                   \
+    X(RangeBoundingTop, "TextRange.boundingTop")                     \
+    X(RangeBoundingWidth, "TextRange.boundingWidth")                 \
+    X(RangeBoundingHeight, "TextRange.boundingHeight")               \
+    X(RangeOffsetLeft, "TextRange.offsetLeft")                       \
+    X(RangeOffsetTop, "TextRange.offsetTop")                         \
+    X(RangeMoveToPoint, "TextRange.moveToPoint")                     \
+    X(RectCollectionLength, "RectCollection.length")                 \
+    X(RectCollectionItem, "RectCollection.item")                     \
+    X(RectLeft, "Rect.left")                                         \
+    X(RectTop, "Rect.top")                                           \
+    X(RectRight, "Rect.right")                                       \
+    X(RectBottom, "Rect.bottom")                                     \
+    X(ElementGetBoundingClientRect, "Element.getBoundingClientRect") \
+    X(ElementOffsetLeft, "Element.offsetLeft")                       \
+    X(ElementOffsetTop, "Element.offsetTop")                         \
+    X(ElementOffsetWidth, "Element.offsetWidth")                     \
+    X(ElementOffsetHeight, "Element.offsetHeight")                   \
+    X(DocumentElementFromPoint, "Document.elementFromPoint")         \
+    X(DocumentScrollLeft, "Document.scrollLeft")                     \
+    X(DocumentScrollTop, "Document.scrollTop")
 
 enum class Op : int {
 #define VL_HTML_OP_ENUM(name, text) name,

@@ -304,12 +304,6 @@ std::optional<std::u16string> TextRange::queryCommandValue(std::u16string_view c
     return uniform ? f.palette[first] : u"";
 }
 
-bool TextRange::scrollIntoView(bool alignToTop) {
-    if (Faulted(Op::RangeScrollIntoView)) return false;
-    tree_->scrolls.push_back({start_, end_, alignToTop});
-    return true;
-}
-
 ControlRange::ControlRange(std::shared_ptr<detail::Tree> tree, std::vector<std::uint32_t> nodes)
     : tree_(std::move(tree)), nodes_(std::move(nodes)) {}
 

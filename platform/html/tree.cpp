@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/html/browser_state.h"
 #include "platform/html/nesting_limit.h"
 #include "platform/html/stream_builder.h"
 
@@ -179,7 +180,24 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     TreeBuilder(*tree).Convert(output->root);
     gumbo_destroy_output(&options, output);
     StreamBuilder(*tree).Build();
+    AddEmbeddings(tree);
     return tree;
+}
+
+// Frames get a browser each (with no page until one is loaded into it); plug-ins are listed too.
+void Tree::AddEmbeddings(const std::shared_ptr<Tree>& tree) {
+    for (NodeId e : tree->elements_) {
+        const Node& n = tree->nodes_[e];
+        if (!n.rendered || n.flow != Flow::Object) continue;
+        if (n.tag == u"FRAME" || n.tag == u"IFRAME") {
+            auto browser = std::make_shared<BrowserState>();
+            browser->parent = tree;
+            browser->frameElement = e;
+            tree->embeddings.push_back({e, std::move(browser)});
+        } else if (TagIsOneOf(n.tag, {u"OBJECT", u"EMBED", u"APPLET"})) {
+            tree->embeddings.push_back({e, nullptr});
+        }
+    }
 }
 
 NodeId Tree::commonAncestor(NodeId a, NodeId b) const {

@@ -67,6 +67,27 @@ struct ScrollRequest {
     bool alignToTop = true;
 };
 
+class Layout;
+struct BrowserState;
+
+// How the page is viewed: the view's size in the window's pixels, how far it is scrolled (in
+// layout pixels), and the layout made for the last size, zoom and font (view.h).
+struct ViewState {
+    bool sized = false;  // given by resizeView; otherwise the browser's or the default size
+    int width = 1024, height = 768;
+    int scrollX = 0, scrollY = 0;
+    std::shared_ptr<const Layout> layout;
+    int layoutWidth = -1, layoutHeight = -1;
+    const void* layoutMetrics = nullptr;
+};
+
+// An object embedded in the page, as its container lists it: a frame's browser, or a plug-in
+// (browser null).
+struct Embedding {
+    NodeId element = kNoNode;
+    std::shared_ptr<BrowserState> browser;
+};
+
 // Back and fore colours set by editing commands, per stream position; index 0 is "none".
 struct Formatting {
     std::vector<std::u16string> palette{u""};
@@ -88,6 +109,7 @@ public:
     const std::u16string& url() const { return url_; }
     const TextStream& stream() const { return stream_; }
 
+    std::size_t nodeCount() const { return nodes_.size(); }
     NodeId parentOf(NodeId id) const { return nodes_[id].parent; }
     NodeId commonAncestor(NodeId a, NodeId b) const;
     bool contains(NodeId ancestor, NodeId id) const;  // id is ancestor or below it
@@ -102,8 +124,13 @@ public:
     SelectionState selection;
     Formatting formatting;
     std::vector<ScrollRequest> scrolls;
+    ViewState view;
+    std::weak_ptr<BrowserState> host;   // the browser showing the page
+    std::vector<Embedding> embeddings;  // in the order the container lists them
 
 private:
+    static void AddEmbeddings(const std::shared_ptr<Tree>& tree);
+
     friend class TreeBuilder;
     friend class StreamBuilder;
     std::vector<Node> nodes_;

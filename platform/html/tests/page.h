@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 
 namespace vl::html::testing {
@@ -21,6 +23,22 @@ inline std::string U8(const std::optional<std::u16string>& s) {
 }
 inline std::u16string U16(std::string_view s) {
     return text::FromUtf8(s);
+}
+
+// A rectangle's sides: left, top, right, bottom.
+using Sides = std::array<long, 4>;
+
+inline Sides SidesOf(const Rect& r) {
+    return {*r.left(), *r.top(), *r.right(), *r.bottom()};
+}
+
+// A range's client rectangles.
+inline std::vector<Sides> Rects(const TextRange& range) {
+    std::vector<Sides> out;
+    auto rects = range.getClientRects();
+    for (long i = 0; i < *rects->length(); ++i)
+        out.push_back(SidesOf(*rects->item(i)));
+    return out;
 }
 
 struct Page {

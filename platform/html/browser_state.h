@@ -1,0 +1,37 @@
+// What a browser holds: the page it shows, whether it is busy, where it shows it. A top-level
+// browser shows its page in a document window; a frame's browser shows it in a frame element of
+// another page. Internal to the module: WebBrowser (web_browser.h) is the view onto one, and
+// the model browser (model_browser.h) drives it.
+//
+// Ownership runs one way: a browser owns its page, a page owns the browsers of its frames, and
+// a page knows its own browser only weakly.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/html/tree.h"
+#include "platform/win/message_types.h"
+
+namespace vl::html::detail {
+
+struct BrowserState {
+    // Guards busy, url and document, which the browser's own thread reads when it answers for
+    // its window; the rest is set once.
+    mutable std::mutex mutex;
+    bool busy = false;
+    std::u16string url;
+    std::shared_ptr<Tree> document;  // none while nothing is loaded (or the frame's page is not)
+
+    win::HWND window = 0;        // top-level: the document window
+    std::weak_ptr<Tree> parent;  // a frame: the page that holds the frame element
+    NodeId frameElement = kNoNode;
+
+    std::shared_ptr<Tree> page() const {
+        std::lock_guard lock(mutex);
+        return document;
+    }
+};
+
+}  // namespace vl::html::detail
