@@ -17,6 +17,8 @@ namespace vl::html {
 
 class Selection;
 class SelectionRange;
+class WebBrowser;
+class EmbeddedObjects;
 
 // A scrollIntoView request, kept until the page has a layout to scroll.
 struct ScrollRequest {
@@ -50,6 +52,11 @@ public:
     void resizeView(long width, long height);
 
     std::vector<ScrollRequest> scrollRequests() const;
+
+    // The browser showing the page (web_browser.h); null for a page no browser shows.
+    std::shared_ptr<WebBrowser> browser() const;
+    // The objects embedded in the page: frames' browsers and plug-ins.
+    std::shared_ptr<EmbeddedObjects> embeddedObjects() const;
     bool sameAs(const Document& other) const { return tree_ == other.tree_; }
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
 

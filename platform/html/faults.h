@@ -132,7 +132,16 @@ namespace vl::html {
     X(ElementOffsetHeight, "Element.offsetHeight")                   \
     X(DocumentElementFromPoint, "Document.elementFromPoint")         \
     X(DocumentScrollLeft, "Document.scrollLeft")                     \
-    X(DocumentScrollTop, "Document.scrollTop")
+    X(DocumentScrollTop, "Document.scrollTop")                       \
+    X(DocumentBrowser, "Document.browser")                           \
+    X(DocumentEmbeddedObjects, "Document.embeddedObjects")           \
+    X(EmbeddedObjectsNext, "EmbeddedObjects.next")                   \
+    X(EmbeddedObjectAsWebBrowser, "EmbeddedObject.asWebBrowser")     \
+    X(WebBrowserBusy, "WebBrowser.Busy")                             \
+    X(WebBrowserTop, "WebBrowser.Top")                               \
+    X(WebBrowserDocument, "WebBrowser.Document")                     \
+    X(WebBrowserLocationUrl, "WebBrowser.LocationURL")               \
+    X(ObjectFromLresult, "ObjectFromLresult")
 
 enum class Op : int {
 #define VL_HTML_OP_ENUM(name, text) name,

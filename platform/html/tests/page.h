@@ -44,6 +44,7 @@ inline std::vector<Sides> Rects(const TextRange& range) {
 struct Page {
     explicit Page(std::string_view html)
         : doc(Document::Parse(html, u"http://example.test/page")) {}
+    explicit Page(std::shared_ptr<Document> document) : doc(std::move(document)) {}
 
     std::shared_ptr<TextRange> all() const { return doc->body()->asBody()->createTextRange(); }
 

@@ -1,0 +1,96 @@
+#include "platform/html/model_browser.h"
+
+#include <algorithm>
+
+#include "platform/html/browser_state.h"
+#include "platform/html/document_from_window.h"
+#include "platform/win/window_messages.h"
+
+namespace vl::html::model {
+namespace {
+
+// At most this many frame pages are loaded for one page, however its frames repeat.
+constexpr int kMaxFramePages = 256;
+
+std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
+                                   const std::shared_ptr<detail::BrowserState>& browser) {
+    auto page = Document::Parse(html, std::move(url))->tree();
+    page->host = browser;
+    return page;
+}
+
+void LoadFrames(const detail::Tree& page, const Site& site, int depth, int& budget) {
+    for (const auto& embedding : page.embeddings) {
+        const auto& frame = embedding.browser;
+        if (!frame) continue;
+        const auto* src = page.attribute(embedding.element, u"src");
+        const std::u16string url = src ? *src : u"";
+        {
+            std::lock_guard lock(frame->mutex);
+            frame->url = url;
+        }
+        const auto it = site.find(url);
+        if (it == site.end() || depth > kMaxFrameDepth || budget <= 0) continue;
+        --budget;
+        auto framePage = Load(url, it->second, frame);
+        LoadFrames(*framePage, site, depth + 1, budget);
+        std::lock_guard lock(frame->mutex);
+        frame->document = std::move(framePage);
+    }
+}
+
+}  // namespace
+
+Browser::Browser(desktop::model::Program& program, std::u16string title, win::RECT frame)
+    : program_(program),
+      windows_(desktop::model::BuildInternetExplorer(program, std::move(title), frame)),
+      state_(std::make_shared<detail::BrowserState>()) {
+    state_->window = windows_.document;
+    program_.Answer(windows_.document, win::RegisterWindowMessage(kGetObjectMessage),
+                    [state = state_](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+                        return detail::LresultFromDocument(state->page());
+                    });
+}
+
+Browser::~Browser() = default;
+
+std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
+                                            const Site& site) {
+    auto page = Load(url, html, state_);
+    int budget = kMaxFramePages;
+    LoadFrames(*page, site, 1, budget);
+    std::lock_guard lock(state_->mutex);
+    state_->document = page;
+    state_->url = std::move(url);
+    state_->busy = false;
+    return std::make_shared<Document>(std::move(page));
+}
+
+void Browser::setBusy(bool busy) {
+    std::lock_guard lock(state_->mutex);
+    state_->busy = busy;
+}
+
+std::shared_ptr<Document> Browser::document() const {
+    auto page = state_->page();
+    return page ? std::make_shared<Document>(std::move(page)) : nullptr;
+}
+
+bool SetEmbeddingOrder(const Document& page, const std::vector<std::size_t>& order) {
+    auto& embeddings = page.tree()->embeddings;
+    std::vector<bool> seen(embeddings.size(), false);
+    if (order.size() != embeddings.size()) return false;
+    for (std::size_t place : order) {
+        if (place >= seen.size() || seen[place]) return false;
+        seen[place] = true;
+    }
+    auto inDocumentOrder = embeddings;
+    std::sort(inDocumentOrder.begin(), inDocumentOrder.end(), [&](const auto& a, const auto& b) {
+        return page.tree()->node(a.element).sourceIndex < page.tree()->node(b.element).sourceIndex;
+    });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        embeddings[i] = inDocumentOrder[order[i]];
+    return true;
+}
+
+}  // namespace vl::html::model
