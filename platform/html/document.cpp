@@ -70,6 +70,21 @@ std::shared_ptr<EmbeddedObjects> Document::embeddedObjects() const {
     return std::make_shared<EmbeddedObjects>(std::move(objects));
 }
 
+std::shared_ptr<HtmlWindow> Document::parentWindow() const {
+    if (Faulted(Op::DocumentParentWindow)) return nullptr;
+    return std::make_shared<HtmlWindow>(tree_);
+}
+
+std::shared_ptr<ScriptObject> Document::script() const {
+    if (Faulted(Op::DocumentScript)) return nullptr;
+    if (tree_->scripts.support == ScriptSupport::NoScriptEngine) return nullptr;
+    return std::make_shared<ScriptObject>(tree_);
+}
+
+void Document::setScriptSupport(ScriptSupport support) {
+    tree_->scripts.support = support;
+}
+
 Selection::Selection(std::shared_ptr<detail::Tree> tree) : tree_(std::move(tree)) {}
 
 std::optional<std::u16string> Selection::type() const {

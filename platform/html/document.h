@@ -19,6 +19,9 @@ class Selection;
 class SelectionRange;
 class WebBrowser;
 class EmbeddedObjects;
+class HtmlWindow;
+class ScriptObject;
+enum class ScriptSupport;
 
 // A scrollIntoView request, kept until the page has a layout to scroll.
 struct ScrollRequest {
@@ -57,6 +60,12 @@ public:
     std::shared_ptr<WebBrowser> browser() const;
     // The objects embedded in the page: frames' browsers and plug-ins.
     std::shared_ptr<EmbeddedObjects> embeddedObjects() const;
+
+    // The page's window and script object (script_host.h); no script object without a script
+    // engine. setScriptSupport is the model's switch.
+    std::shared_ptr<HtmlWindow> parentWindow() const;
+    std::shared_ptr<ScriptObject> script() const;
+    void setScriptSupport(ScriptSupport support);
     bool sameAs(const Document& other) const { return tree_ == other.tree_; }
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
 

@@ -141,7 +141,12 @@ namespace vl::html {
     X(WebBrowserTop, "WebBrowser.Top")                               \
     X(WebBrowserDocument, "WebBrowser.Document")                     \
     X(WebBrowserLocationUrl, "WebBrowser.LocationURL")               \
-    X(ObjectFromLresult, "ObjectFromLresult")
+    X(ObjectFromLresult, "ObjectFromLresult")                        \
+    X(DocumentParentWindow, "Document.parentWindow")                 \
+    X(DocumentScript, "Document.Script")                             \
+    X(HtmlWindowExecScript, "HtmlWindow.execScript")                 \
+    X(ScriptObjectGetIDsOfNames, "ScriptObject.GetIDsOfNames")       \
+    X(ScriptObjectInvoke, "ScriptObject.Invoke")
 
 enum class Op : int {
 #define VL_HTML_OP_ENUM(name, text) name,

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/html/script_host.h"
 #include "platform/html/text_stream.h"
 
 namespace vl::html::detail {
@@ -88,6 +89,14 @@ struct Embedding {
     std::shared_ptr<BrowserState> browser;
 };
 
+// The helper functions installed in the page by execScript (script_host.h), in the order they
+// were installed; their numbers index the host's table.
+enum class ScriptFunction : std::uint8_t { HiliteRange = 0, UnhiliteRange = 1 };
+struct ScriptState {
+    ScriptSupport support = ScriptSupport::Normal;
+    std::vector<ScriptFunction> installed;
+};
+
 // Back and fore colours set by editing commands, per stream position; index 0 is "none".
 struct Formatting {
     std::vector<std::u16string> palette{u""};
@@ -125,6 +134,7 @@ public:
     Formatting formatting;
     std::vector<ScrollRequest> scrolls;
     ViewState view;
+    ScriptState scripts;
     std::weak_ptr<BrowserState> host;   // the browser showing the page
     std::vector<Embedding> embeddings;  // in the order the container lists them
 
