@@ -133,3 +133,62 @@ XPBRIDGE_API BSTR XPAllocBString(const char* text);
 // Writes an error report to the debugger output when hr is negative (docs/connection-library.md).
 XPBRIDGE_API void XPLogEntryPointError(LONG hr, const OLECHAR* function);
 
+// ---- The server ------------------------------------------------------------------------------
+//
+// Pipe names are full paths: "\\.\pipe\" and a name (platform/win/pipe.h). Only processes of the
+// user are served. Every client gets the next id (the first 1), its own event pipe and a named
+// event, both called "VLXP_CLIENT_PIPE_<id>_<pid>_<n>", which it learns by asking (kind 6, id 3).
+// The callback gets XP_MSG_CONNECTED before the client's first request and XP_MSG_GONE after its
+// last one (not while the manager closes).
+
+// Serves `pipeName` (*manager is the handle). E_INVALIDARG for a null pointer; E_UNEXPECTED when
+// the pipe cannot be served (another server has the name, for example).
+XPBRIDGE_API LONG XPCreateConnectionManager(const OLECHAR* pipeName, XPServerCallback callback,
+                                            void* user, void** manager);
+// Sends the event to every client, skipping clients still busy with the previous event after
+// 3000 ms and clients that fail. S_OK; E_INVALIDARG for a null pointer or a kind 6, id 2 packet.
+// The packet stays the caller's.
+XPBRIDGE_API LONG XPFireServerEvent(void* manager, _dataPacket* event);
+// Sends the event to one client: S_OK when written; S_FALSE when the client was still busy with
+// the previous event after 3000 ms (nothing written); E_UNEXPECTED when waiting or writing failed;
+// E_INVALIDARG for a null pointer, a kind 6, id 2 packet or an id that no client has.
+XPBRIDGE_API LONG XPFireClientEvent(ULONG clientId, void* manager, _dataPacket* event);
+// Tells every client that the manager closes (kind 6, id 1 on its event pipe), drops them and
+// waits until every callback in progress has returned; the handle is gone. A callback may close
+// its own manager: only its own thread is then not waited for.
+XPBRIDGE_API LONG XPCloseConnectionManager(void* manager);
+
+// ---- The client ------------------------------------------------------------------------------
+
+// Connects to the server of `pipeName` (*connection is the handle, untouched on failure):
+// XP_SERVER_UNAVAILABLE (1722) when no server of the user serves it, else an HRESULT.
+XPBRIDGE_API LONG XPCreateClientConnection(const OLECHAR* pipeName, XPClientCallback callback,
+                                           void* user, void** connection);
+// Sends a request (it stays the caller's) and waits for the answer: S_OK and *reply (the
+// caller's to release) when it is a packet, else the result code the server answered and a null
+// *reply. S_FALSE when an unread answer still waited after 3000 ms (nothing sent); E_UNEXPECTED
+// when the pipe failed; XP_E_BADPACKET; E_INVALIDARG for a null pointer or a kind 6, id 2 packet.
+XPBRIDGE_API LONG XPSendData(void* connection, _dataPacket* request, _dataPacket** reply);
+// The general request: `argc` VARIANTs; when the answer is a packet, its first argument goes
+// into `result` (expected empty), a text as a new system string.
+XPBRIDGE_API LONG XPInvokeOperation(void* connection, USHORT argc, ULONG id, USHORT kind,
+                                    VARIANT* args, VARIANT* result);
+// Method calls (kind 1) without arguments: the result code; the low 16 or 32 bits of the
+// answer's first argument (0 for a bare result code); its text as a new system string (empty
+// when it holds none). Out values are set unless the result is a failure.
+XPBRIDGE_API LONG XPInvokeOperation(void* connection, ULONG id);
+XPBRIDGE_API LONG XPInvokeOperation(void* connection, ULONG id, SHORT* value);
+XPBRIDGE_API LONG XPInvokeOperation(void* connection, ULONG id, LONG* value);
+XPBRIDGE_API LONG XPInvokeOperation(void* connection, ULONG id, BSTR* value);
+// Property gets (kind 3), answered as the method calls above.
+XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, SHORT* value);
+XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, LONG* value);
+XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, BSTR* value);
+// Property puts (kind 5) of one argument: VT_BOOL holding the short unchanged, VT_I4, or VT_BSTR
+// (a system string; it stays the caller's).
+XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, SHORT value);
+XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, LONG value);
+XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, BSTR value);
+// Disconnects and waits until a callback in progress has returned; the handle is gone. A
+// callback may close its own connection.
+XPBRIDGE_API LONG XPCloseClientConnection(void* connection);
