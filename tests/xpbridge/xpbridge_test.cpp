@@ -354,12 +354,12 @@ TEST(XpServer, ProcessesOfAnotherUserAreNotServed) {
 // ---- This process as the client ---------------------------------------------------------------
 
 // A client connection to kPipe whose callback writes "<kind> <id> <argc>" of every event to its
-// log, and the thread it ran on.
+// log, notes whether it ran on the test's thread, and then runs `duringCallback`.
 class Client {
 public:
-    explicit Client(std::u16string_view pipe = kPipe) {
-        result_ =
-            XPCreateClientConnection(std::u16string(pipe).c_str(), &Callback, this, &connection_);
+    explicit Client(std::function<void()> duringCallback = {})
+        : duringCallback_(std::move(duringCallback)) {
+        result_ = XPCreateClientConnection(kPipe.data(), &Callback, this, &connection_);
     }
     ~Client() {
         if (connection_) XPCloseClientConnection(connection_);
@@ -370,17 +370,17 @@ public:
 
     LineLog events;
     std::atomic<bool> calledOnThisThread{false};
-    std::function<void()> duringCallback;
 
 private:
     static void Callback(void* user, _dataPacket* event) {
         auto* self = static_cast<Client*>(user);
         if (std::this_thread::get_id() == self->creator_) self->calledOnThisThread = true;
         self->events.Add(Describe(event));
-        if (self->duringCallback) self->duringCallback();
+        if (self->duringCallback_) self->duringCallback_();
     }
 
-    std::thread::id creator_ = std::this_thread::get_id();
+    const std::function<void()> duringCallback_;
+    const std::thread::id creator_ = std::this_thread::get_id();
     void* connection_ = nullptr;
     LONG result_ = E_FAIL;
 };
@@ -454,12 +454,11 @@ TEST(XpClient, EventsComeOneAtATimeOnTheLibrarysThread) {
     ProgramProcess server = PeerServer();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    Client client;
+    std::atomic<int> calls{0};
+    Client client([&calls, released] {
+        if (++calls == 1) released.wait();  // the first event's callback holds on
+    });
     ASSERT_EQ(client.result(), S_OK);
-    client.duringCallback = [&, released] {
-        if (client.events.Count("1 31 1") == 1 && client.events.lines().size() == 1)
-            released.wait();
-    };
     server.Send("fire 31");
     ASSERT_TRUE(client.events.WaitFor("1 31 1"));
     server.Send("fire 32");  // waits in the server until the callback of 31 has returned
