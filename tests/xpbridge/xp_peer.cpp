@@ -19,8 +19,8 @@
 //
 // The client prints "event <packet>" for every event. Commands: "ask <kind> <id>" (a request
 // without arguments: "answer <result> <vt> <value>"), "hold" (event callbacks wait until
-// "release"), "release", "stress <n> <id>" (n calls: "stressed <n that answered S_OK>"),
-// "close", "quit".
+// "release"; answers "holding"), "release", "stress <n> <id>" (n calls: "stressed <n that answered
+// S_OK>"), "close", "quit".
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -192,9 +192,12 @@ int Client(const std::u16string& pipe) {
                   (result.vt == VT_BSTR ? ToUtf8(vl::com::View(result.bstrVal))
                                         : std::to_string(result.llVal)));
         } else if (command == "hold" || command == "release") {
-            std::lock_guard lock(gHoldMutex);
-            gHolding = command == "hold";
-            gHoldChanged.notify_all();
+            {
+                std::lock_guard lock(gHoldMutex);
+                gHolding = command == "hold";
+                gHoldChanged.notify_all();
+            }
+            if (gHolding) Print("holding");
         } else if (command == "stress") {
             int count = 0;
             ULONG id = 0;
