@@ -322,8 +322,14 @@ TEST(PacketPipe, APacketThatFitsOneBufferIsOneMessage) {
 
 TEST(PacketPipe, ALargerPacketFollowsAChunkHeaderInPiecesOf4096) {
     MessageLog log;
-    ASSERT_TRUE(vl::xp::WritePacket(*PacketOfSize(4098), log.Writer()));
-    EXPECT_EQ(Sizes(log), (std::vector<std::size_t>{44, 4096, 2}));
+    // 4097 bytes: a byte string of odd length makes the size odd.
+    Variant bytes;
+    bytes.vt = VT_BSTR;
+    bytes.bstrVal = SysAllocStringByteLen(std::string(4097 - 46, 'x').c_str(), 4097 - 46);
+    const PacketPtr packet(XPCreateDataPacket(1, 77, XP_KIND_METHOD, &bytes));
+    ASSERT_EQ(packet->size, 4097u);
+    ASSERT_TRUE(vl::xp::WritePacket(*packet, log.Writer()));
+    EXPECT_EQ(Sizes(log), (std::vector<std::size_t>{44, 4096, 1}));
     HRESULT hr = E_FAIL;
     const PacketPtr header = FromWire(log.written[0], &hr);
     ASSERT_EQ(hr, S_OK);
