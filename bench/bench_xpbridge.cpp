@@ -70,9 +70,8 @@ void Report(benchmark::State& state, const std::vector<double>& us) {
 
 LONG AnswerRequests(ULONG, void*, _dataPacket* request, _dataPacket** reply) {
     if (request->kind == XP_KIND_INTERNAL) return S_OK;
-    vl::com::Variant value = request->id == kLarge
-                                 ? vl::com::Variant(std::u16string(20000, u'x'))
-                                 : vl::com::Variant::I4(42);
+    vl::com::Variant value = request->id == kLarge ? vl::com::Variant(std::u16string(20000, u'x'))
+                                                   : vl::com::Variant::I4(42);
     *reply = XPCreateDataPacket(1, request->id, XP_KIND_REPLY, &value);
     return S_OK;
 }
