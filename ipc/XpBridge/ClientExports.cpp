@@ -3,18 +3,15 @@
 // request functions are thin forms of XPInvokeOperation and do not.
 #include <memory>
 
+#include "ipc/XpBridge/ErrorReport.h"
 #include "ipc/XpBridge/XPClientConnection.h"
 #include "ipc/XpBridge/XpBridge.h"
 #include "platform/com/bstr.h"
 
+using vl::xp::Reported;
 using vl::xp::XPClientConnection;
 
 namespace {
-
-LONG Reported(LONG hr, const OLECHAR* function) {
-    XPLogEntryPointError(hr, function);
-    return hr;
-}
 
 // A request without arguments whose answer's first argument is wanted.
 HRESULT Ask(void* connection, ULONG id, USHORT kind, vl::com::Variant& result) {

@@ -39,13 +39,6 @@ bool HoldsItsOwnValue(VARTYPE vt) {
     }
 }
 
-template <typename T>
-T LoadAt(std::span<const std::byte> bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
 // The offset just past the NUL of the text that starts at `offset`, or 0 when no NUL character
 // lies inside the packet.
 std::size_t TextEnd(std::span<const std::byte> bytes, std::size_t offset) {

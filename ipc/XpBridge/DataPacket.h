@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -13,6 +14,14 @@ namespace vl::xp {
 constexpr std::size_t kPipeBufferSize = 4096;
 constexpr std::size_t kEmptyPacketSize = 32;
 constexpr std::size_t kChunkHeaderSize = 44;
+
+// A value of the packet's bytes at `offset` (which may be unaligned).
+template <typename T>
+T LoadAt(std::span<const std::byte> bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
 
 // Where the texts of a packet with `argc` arguments begin.
 constexpr std::size_t TextsOffset(std::size_t argc) {

@@ -11,13 +11,6 @@ std::size_t ChunkCount(std::size_t size) {
     return (size + kPipeBufferSize - 1) / kPipeBufferSize;
 }
 
-template <typename T>
-T LoadAt(std::span<const std::byte> bytes, std::size_t offset) {
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
-
 // The count that a chunk header announces, or 0 when the message is not a well-formed one.
 std::size_t AnnouncedChunks(std::span<const std::byte> header) {
     if (header.size() != kChunkHeaderSize || FAILED(CheckPacket(header))) return 0;

@@ -2,19 +2,12 @@
 // made. Each export reports its own failures under its name.
 #include <memory>
 
+#include "ipc/XpBridge/ErrorReport.h"
 #include "ipc/XpBridge/XPManager.h"
 #include "ipc/XpBridge/XpBridge.h"
 
+using vl::xp::Reported;
 using vl::xp::XPManager;
-
-namespace {
-
-LONG Reported(LONG hr, const OLECHAR* function) {
-    XPLogEntryPointError(hr, function);
-    return hr;
-}
-
-}  // namespace
 
 LONG XPCreateConnectionManager(const OLECHAR* pipeName, XPServerCallback callback, void* user,
                                void** manager) {

@@ -29,13 +29,13 @@ constexpr std::size_t kMaxEscapedName = 75;
 // Creating a listener gives up when its lock file is replaced under it this many times in a row.
 constexpr int kCreateAttempts = 100;
 
-LSTATUS Fail(LSTATUS status, LSTATUS* error) {
+LSTATUS FailPipeCall(LSTATUS status, LSTATUS* error) {
     SetLastError(status);
     if (error) *error = status;
     return status;
 }
 
-LSTATUS StatusFromErrno(int err) {
+LSTATUS PipeStatusOf(int err) {
     switch (err) {
         case ENOENT:
         case ECONNREFUSED:  // a socket file left behind: nobody serves the name
@@ -75,14 +75,14 @@ std::u16string LowerAscii(std::u16string_view s) {
     return out;
 }
 
-class Fd {
+class PipeFd {
 public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
+    explicit PipeFd(int fd = -1) : fd_(fd) {}
+    ~PipeFd() {
         if (fd_ >= 0) ::close(fd_);
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+    PipeFd(const PipeFd&) = delete;
+    PipeFd& operator=(const PipeFd&) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
 
@@ -94,13 +94,13 @@ private:
 // of the user's alone is not used: someone else could have put sockets into it.
 int OpenPipeFolder(const std::string& folder, LSTATUS& status) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        status = StatusFromErrno(errno);
+        status = PipeStatusOf(errno);
         return -1;
     }
-    Fd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    PipeFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-        status = StatusFromErrno(errno);
+        status = PipeStatusOf(errno);
         return -1;
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
@@ -134,7 +134,7 @@ PipePeer PeerOf(int fd) {
 
 // Milliseconds left until the deadline on the layer's clock, for a real-time system wait; -1 for
 // no deadline.
-int MillisLeft(Deadline deadline) {
+int PipeMillisLeft(Deadline deadline) {
     if (!deadline) return -1;
     const auto left = std::chrono::duration_cast<Millis>(*deadline - Now()).count();
     return int(std::clamp<long long>(left, 0, INT_MAX));
@@ -154,7 +154,7 @@ bool TakeWriteLock(int fd) {
 
 // Whether `name` in the folder is still the file open as `fd` (it is not once a listener that
 // was closing unlinked it).
-bool NameStillMeans(int folderFd, const std::string& name, int fd) {
+bool LockFileStillNamed(int folderFd, const std::string& name, int fd) {
     struct stat opened {
     }, named{};
     return ::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name.c_str(), &named, 0) == 0 &&
@@ -164,11 +164,11 @@ bool NameStillMeans(int folderFd, const std::string& name, int fd) {
 // The lock file that says a listener serves the name: whoever holds its write lock.
 int TakeNameLock(int folderFd, const std::string& lockName, LSTATUS& status) {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        Fd fd(
+        PipeFd fd(
             ::openat(folderFd, lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         struct stat st {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
-            status = StatusFromErrno(errno);
+            status = PipeStatusOf(errno);
             return -1;
         }
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
@@ -177,10 +177,10 @@ int TakeNameLock(int folderFd, const std::string& lockName, LSTATUS& status) {
         }
         if (!TakeWriteLock(fd.get())) {
             status =
-                (errno == EAGAIN || errno == EACCES) ? ERROR_ACCESS_DENIED : StatusFromErrno(errno);
+                (errno == EAGAIN || errno == EACCES) ? ERROR_ACCESS_DENIED : PipeStatusOf(errno);
             return -1;
         }
-        if (NameStillMeans(folderFd, lockName, fd.get())) return fd.release();
+        if (LockFileStillNamed(folderFd, lockName, fd.get())) return fd.release();
     }
     status = ERROR_ACCESS_DENIED;
     return -1;
@@ -190,17 +190,17 @@ int TakeNameLock(int folderFd, const std::string& lockName, LSTATUS& status) {
 
 std::optional<PipeFile> PipeFileOf(std::u16string_view path, LSTATUS* error) {
     if (!StartsWithNoCase(path, kPipePrefix) || path.size() == kPipePrefix.size()) {
-        Fail(ERROR_INVALID_NAME, error);
+        FailPipeCall(ERROR_INVALID_NAME, error);
         return std::nullopt;
     }
     const std::u16string name = LowerAscii(path.substr(kPipePrefix.size()));
     if (text::FromUtf8(text::ToUtf8(name)) != name) {  // a lone surrogate
-        Fail(ERROR_INVALID_NAME, error);
+        FailPipeCall(ERROR_INVALID_NAME, error);
         return std::nullopt;
     }
     const std::string escaped = EscapeObjectName(name);
     if (escaped.size() > kMaxEscapedName) {
-        Fail(ERROR_FILENAME_EXCED_RANGE, error);
+        FailPipeCall(ERROR_FILENAME_EXCED_RANGE, error);
         return std::nullopt;
     }
     return PipeFile{(Machine::RuntimeFolder() / "pipes").string(), "pipe-" + escaped,
@@ -232,18 +232,18 @@ std::optional<PipeConnection> PipeConnection::Connect(std::u16string_view path, 
     const auto file = PipeFileOf(path, error);
     if (!file) return std::nullopt;
     LSTATUS status = ERROR_SUCCESS;
-    const Fd folder(OpenPipeFolder(file->folder, status));
+    const PipeFd folder(OpenPipeFolder(file->folder, status));
     if (folder.get() < 0) {
-        Fail(status, error);
+        FailPipeCall(status, error);
         return std::nullopt;
     }
-    Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    PipeFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) {
-        Fail(StatusFromErrno(errno), error);
+        FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     // A full listener makes connect wait at most the send time-out (none: it fails at once).
-    const int waitMs = std::max(MillisLeft(deadline), 0);
+    const int waitMs = std::max(PipeMillisLeft(deadline), 0);
     const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     if (deadline && waitMs == 0) {
         ::fcntl(fd.get(), F_SETFL, O_NONBLOCK);
@@ -257,7 +257,7 @@ std::optional<PipeConnection> PipeConnection::Connect(std::u16string_view path, 
         result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        Fail(errno == EINPROGRESS ? ERROR_PIPE_BUSY : StatusFromErrno(errno), error);
+        FailPipeCall(errno == EINPROGRESS ? ERROR_PIPE_BUSY : PipeStatusOf(errno), error);
         return std::nullopt;
     }
     // Writes block without a time-out from now on.
@@ -269,14 +269,14 @@ std::optional<PipeConnection> PipeConnection::Connect(std::u16string_view path, 
 
 bool PipeConnection::Write(std::span<const std::byte> message, LSTATUS* error) const {
     if (message.empty()) {
-        Fail(ERROR_INVALID_PARAMETER, error);
+        FailPipeCall(ERROR_INVALID_PARAMETER, error);
         return false;
     }
     for (;;) {
         const ssize_t sent = ::send(fd_, message.data(), message.size(), MSG_NOSIGNAL);
         if (sent == ssize_t(message.size())) return true;
         if (sent < 0 && errno == EINTR) continue;
-        Fail(sent < 0 ? StatusFromErrno(errno) : ERROR_BROKEN_PIPE, error);
+        FailPipeCall(sent < 0 ? PipeStatusOf(errno) : ERROR_BROKEN_PIPE, error);
         return false;
     }
 }
@@ -287,15 +287,15 @@ std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, LST
         const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            Fail(StatusFromErrno(errno), error);
+            FailPipeCall(PipeStatusOf(errno), error);
             return std::nullopt;
         }
         if (got == 0) {  // empty messages are never sent: the other end is gone
-            Fail(ERROR_BROKEN_PIPE, error);
+            FailPipeCall(ERROR_BROKEN_PIPE, error);
             return std::nullopt;
         }
         if (std::size_t(got) > buffer.size()) {
-            Fail(ERROR_MORE_DATA, error);
+            FailPipeCall(ERROR_MORE_DATA, error);
             return std::nullopt;
         }
         return std::size_t(got);
@@ -305,13 +305,13 @@ std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, LST
 std::optional<std::size_t> PipeConnection::Peek(LSTATUS* error) const {
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
-        Fail(StatusFromErrno(errno), error);
+        FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     if (waiting > 0) return std::size_t(waiting);
     pollfd p{fd_, POLLIN | POLLRDHUP, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0) {
-        Fail(ERROR_BROKEN_PIPE, error);
+        FailPipeCall(ERROR_BROKEN_PIPE, error);
         return std::nullopt;
     }
     return 0;
@@ -333,7 +333,7 @@ std::optional<PipeListener> PipeListener::Create(std::u16string_view path, LSTAT
     if (listener.folder_ >= 0)
         listener.lock_ = TakeNameLock(listener.folder_, file->lockName, status);
     if (listener.lock_ < 0) {
-        Fail(status, error);
+        FailPipeCall(status, error);
         return std::nullopt;
     }
     listener.lockName_ = file->lockName;
@@ -344,14 +344,14 @@ std::optional<PipeListener> PipeListener::Create(std::u16string_view path, LSTAT
     const sockaddr_un address = AddressOf(file->folder, listener.folder_, file->name, length);
     if (listener.socket_ < 0 ||
         ::bind(listener.socket_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        Fail(StatusFromErrno(errno), error);
+        FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     listener.name_ = file->name;
     if (::fchmodat(listener.folder_, file->name.c_str(), 0600, 0) != 0 ||
         ::listen(listener.socket_, backlog) != 0 ||
         (listener.cancel_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
-        Fail(StatusFromErrno(errno), error);
+        FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     return listener;
@@ -396,26 +396,26 @@ void PipeListener::Close() {
 std::optional<PipeConnection> PipeListener::Accept(Deadline deadline, LSTATUS* error) const {
     for (;;) {
         pollfd p[2] = {{cancel_, POLLIN, 0}, {socket_, POLLIN, 0}};
-        const int ready = ::poll(p, 2, MillisLeft(deadline));
+        const int ready = ::poll(p, 2, PipeMillisLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {
-            Fail(StatusFromErrno(errno), error);
+            FailPipeCall(PipeStatusOf(errno), error);
             return std::nullopt;
         }
         if (p[0].revents != 0) {
-            Fail(ERROR_OPERATION_ABORTED, error);
+            FailPipeCall(ERROR_OPERATION_ABORTED, error);
             return std::nullopt;
         }
         if (p[1].revents != 0) {
             const int fd = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) return PipeConnection(fd);
             if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
-                Fail(StatusFromErrno(errno), error);
+                FailPipeCall(PipeStatusOf(errno), error);
                 return std::nullopt;
             }
         }
         if (ready == 0 || (deadline && Now() >= *deadline)) {
-            Fail(ERROR_TIMEOUT, error);
+            FailPipeCall(ERROR_TIMEOUT, error);
             return std::nullopt;
         }
     }
