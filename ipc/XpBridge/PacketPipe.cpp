@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "platform/win/last_error.h"
-
 namespace vl::xp {
 namespace {
 
@@ -68,11 +66,6 @@ bool WritePacket(const _dataPacket& packet, const MessageWriter& write) {
     return true;
 }
 
-bool WritePacket(const _dataPacket& packet, const win::PipeConnection& pipe) {
-    return WritePacket(packet,
-                       [&pipe](std::span<const std::byte> message) { return pipe.Write(message); });
-}
-
 HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
                          std::size_t& received) {
     LSTATUS error = ERROR_SUCCESS;
@@ -80,11 +73,6 @@ HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
     if (!got) return error == ERROR_MORE_DATA ? XP_E_BADPACKET : E_UNEXPECTED;
     received = *got;
     return S_OK;
-}
-
-HRESULT ReadFirstMessage(const win::PipeConnection& pipe, std::span<std::byte> buffer,
-                         std::size_t& received) {
-    return ReadFirstMessage(ReaderOf(pipe), buffer, received);
 }
 
 HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, PacketPtr& packet) {
@@ -96,25 +84,6 @@ HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, 
         return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, packet);
     }
     return CopyPacket(first, packet);
-}
-
-HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& pipe,
-                   PacketPtr& packet) {
-    return ReadPacket(first, ReaderOf(pipe), packet);
-}
-
-HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet) {
-    packet.reset();
-    std::byte first[kPipeBufferSize];
-    std::size_t received = 0;
-    if (const HRESULT hr = ReadFirstMessage(pipe, first, received); FAILED(hr))
-        return win::GetLastError() == win::ERROR_BROKEN_PIPE ? S_FALSE : hr;
-    return ReadPacket({first, received}, pipe, packet);
-}
-
-MessageReader ReaderOf(const win::PipeConnection& pipe) {
-    return
-        [&pipe](std::span<std::byte> buffer, LSTATUS* error) { return pipe.Read(buffer, error); };
 }
 
 }  // namespace vl::xp

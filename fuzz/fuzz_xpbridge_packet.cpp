@@ -2,7 +2,9 @@
 // one packet's bytes, and the input as a stream of pipe messages (each a 2-byte little-endian
 // length and its bytes; the first is the packet's first read). Every packet that is accepted is
 // walked to the end of its texts, so that a read past what arrived shows.
-// libs: XpBridge_core
+// clang-format off
+// sources: ipc/XpBridge/DataPacket.cpp ipc/XpBridge/PacketPipe.cpp platform/win/virtual_memory.cpp platform/win/last_error.cpp platform/com/bstr.cpp
+// clang-format on
 #include <cstdint>
 #include <cstring>
 #include <span>
