@@ -24,6 +24,7 @@ class Document;
 class ElementCollection;
 class Style;
 class Rect;
+class Accessible;
 class BodyElement;
 class InputElement;
 class TextAreaElement;
@@ -69,6 +70,9 @@ public:
     std::optional<long> offsetTop() const;
     std::optional<long> offsetWidth() const;
     std::optional<long> offsetHeight() const;
+
+    // The element's accessible object, which only equations have (equation.h).
+    std::shared_ptr<Accessible> asAccessible() const;
 
     std::shared_ptr<BodyElement> asBody() const;
     std::shared_ptr<InputElement> asInput() const;        // any INPUT

@@ -1,5 +1,8 @@
-// Element's geometry: its bounding rectangle and offsets.
+// Element's geometry: its bounding rectangle and offsets; the accessible object of equations.
+#include "platform/html/accessible.h"
 #include "platform/html/element.h"
+#include "platform/html/equation_plugin.h"
+#include "platform/html/page_accessible.h"
 #include "platform/html/rect.h"
 #include "platform/html/tree.h"
 #include "platform/html/view.h"
@@ -44,6 +47,16 @@ std::optional<long> Element::offsetWidth() const {
 std::optional<long> Element::offsetHeight() const {
     if (Faulted(Op::ElementOffsetHeight)) return std::nullopt;
     return DocumentBox(*tree_, node_, detail::View(*tree_)).height();
+}
+
+std::shared_ptr<Accessible> Element::asAccessible() const {
+    if (Faulted(Op::ElementAsAccessible)) return nullptr;
+    auto equation = detail::BindEquation(tree_, node_);
+    if (!equation) return nullptr;
+    const Box box = detail::ScreenBoxOf(*tree_, node_);
+    return std::make_shared<Accessible>(
+        AccessibleInfo{kRoleEquation, u"", u"", {box.left, box.top, box.width(), box.height()}},
+        std::move(equation));
 }
 
 }  // namespace vl::html

@@ -146,7 +146,21 @@ namespace vl::html {
     X(DocumentScript, "Document.Script")                             \
     X(HtmlWindowExecScript, "HtmlWindow.execScript")                 \
     X(ScriptObjectGetIDsOfNames, "ScriptObject.GetIDsOfNames")       \
-    X(ScriptObjectInvoke, "ScriptObject.Invoke")
+    X(ScriptObjectInvoke, "ScriptObject.Invoke")                     \
+    X(AccessibleAtPoint, "AccessibleAtPoint")                        \
+    X(ElementAsAccessible, "Element.asAccessible")                   \
+    X(AccessibleRole, "Accessible.accRole")                          \
+    X(AccessibleName, "Accessible.accName")                          \
+    X(AccessibleValue, "Accessible.accValue")                        \
+    X(AccessibleLocation, "Accessible.accLocation")                  \
+    X(AccessibleAsEquation, "Accessible.asEquation")                 \
+    X(EquationBegin, "Equation.begin")                               \
+    X(EquationSpokenText, "Equation.spokenText")                     \
+    X(EquationSetOption, "Equation.setOption")                       \
+    X(EquationSetColour, "Equation.setColour")                       \
+    X(EquationHighlightPart, "Equation.highlightPart")               \
+    X(EquationAsVersion, "Equation.asVersion")                       \
+    X(EquationVersionVersion, "EquationVersion.version")
 
 enum class Op : int {
 #define VL_HTML_OP_ENUM(name, text) name,

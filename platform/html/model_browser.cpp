@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/html/accessible.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/document_from_window.h"
+#include "platform/html/node_text.h"
+#include "platform/html/page_accessible.h"
+#include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
 namespace vl::html::model {
@@ -11,6 +15,8 @@ namespace {
 
 // At most this many frame pages are loaded for one page, however its frames repeat.
 constexpr int kMaxFramePages = 256;
+
+constexpr win::UINT kListBoxItemHeight = 0x01A1;  // LB_GETITEMHEIGHT
 
 std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
                                    const std::shared_ptr<detail::BrowserState>& browser) {
@@ -50,6 +56,8 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
                     [state = state_](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
                         return detail::LresultFromDocument(state->page());
                     });
+    win::AttachToWindow(windows_.document, AccessibleSource::kKey,
+                        std::make_shared<detail::PageAccessibleSource>(windows_.document, state_));
 }
 
 Browser::~Browser() = default;
@@ -74,6 +82,56 @@ void Browser::setBusy(bool busy) {
 std::shared_ptr<Document> Browser::document() const {
     auto page = state_->page();
     return page ? std::make_shared<Document>(std::move(page)) : nullptr;
+}
+
+bool Browser::shows(const detail::Tree& page) const {
+    auto host = page.host.lock();
+    for (int depth = 0; host && depth <= kMaxFrameDepth; ++depth) {
+        if (host == state_) return true;
+        const auto parent = host->parent.lock();
+        host = parent ? parent->host.lock() : nullptr;
+    }
+    return false;
+}
+
+void Browser::attachRows(win::HWND window, const Element& select, bool comboBox) {
+    const int rowHeight = CurrentFontMetrics()->lineHeight();
+    using Kind = detail::SelectAccessibleSource::Kind;
+    win::AttachToWindow(window, AccessibleSource::kKey,
+                        std::make_shared<detail::SelectAccessibleSource>(
+                            window, select.tree(), select.node(),
+                            comboBox ? Kind::ComboBox : Kind::Rows, rowHeight));
+    if (!comboBox)
+        program_.Answer(window, kListBoxItemHeight,
+                        [rowHeight](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+                            return win::LRESULT(rowHeight);
+                        });
+}
+
+win::HWND Browser::showFormWindow(const Element& select) {
+    const auto& page = *select.tree();
+    if (page.node(select.node()).tag != u"SELECT" || !shows(page)) return 0;
+    const auto box = detail::ScreenBoxOf(*select.tree(), select.node());
+    const auto at = win::ScreenToClient(windows_.document, {box.left, box.top});
+    const bool dropDown = detail::IsDropDownList(page, select.node());
+    const win::HWND window = desktop::model::BuildPageControl(
+        program_, windows_.document,
+        dropDown ? u"Internet Explorer_TridentCmboBx" : u"Internet Explorer_TridentLstBox",
+        {at.x, at.y, at.x + box.width(), at.y + box.height()});
+    attachRows(window, select, dropDown);
+    return window;
+}
+
+win::HWND Browser::openDropDown(const Element& select) {
+    const auto& page = *select.tree();
+    if (page.node(select.node()).tag != u"SELECT" || !shows(page)) return 0;
+    const auto box = detail::ScreenBoxOf(*select.tree(), select.node());
+    const int rows = int(detail::SelectOptions(page, select.node()).size());
+    const win::HWND window = desktop::model::BuildDropDownList(
+        program_,
+        {box.left, box.bottom, box.right, box.bottom + rows * CurrentFontMetrics()->lineHeight()});
+    attachRows(window, select, false);
+    return window;
 }
 
 bool SetEmbeddingOrder(const Document& page, const std::vector<std::size_t>& order) {

@@ -24,7 +24,8 @@ namespace vl::html {
 
 namespace detail {
 struct BrowserState;
-}
+class Tree;
+}  // namespace detail
 
 namespace model {
 
@@ -54,7 +55,20 @@ public:
     // The page shown; null before the first navigate.
     std::shared_ptr<Document> document() const;
 
+    // Shows a SELECT of the page (or of a frame's page) in a window of its own, as the browser
+    // draws form controls: a combo box ("Internet Explorer_TridentCmboBx") for a drop-down
+    // list, a list box ("Internet Explorer_TridentLstBox") answering LB_GETITEMHEIGHT
+    // otherwise; a child of the document window over the element. Answers the window, 0 for
+    // an element that is no SELECT shown by this browser.
+    win::HWND showFormWindow(const Element& select);
+    // Opens the drop-down list of a SELECT: a topmost "ComboLBox" under the element, one row
+    // of a line's height per option. Answers the window, 0 as above.
+    win::HWND openDropDown(const Element& select);
+
 private:
+    bool shows(const detail::Tree& page) const;
+    void attachRows(win::HWND window, const Element& select, bool comboBox);
+
     desktop::model::Program& program_;
     desktop::model::InternetExplorerWindow windows_;
     std::shared_ptr<detail::BrowserState> state_;

@@ -57,12 +57,13 @@ Size InputSize(const Tree& tree, NodeId input, const FontMetrics& metrics) {
 
 Size SelectSize(const Tree& tree, NodeId select, const FontMetrics& metrics) {
     int widest = 0;
-    for (NodeId option : tree.descendants(select, u"OPTION"))
+    for (NodeId option : SelectOptions(tree, select))
         widest = std::max(widest, TextWidth(CollapsedText(tree, option), metrics));
-    const auto size = PixelAttribute(tree, select, u"size");
-    int rows = size.value_or(0);
-    if (tree.attribute(select, u"multiple") && rows <= 1) rows = 4;
-    rows = std::clamp(rows, 1, 1000);
+    int rows = 1;
+    if (!IsDropDownList(tree, select)) {
+        rows = PixelAttribute(tree, select, u"size").value_or(4);
+        rows = rows <= 1 ? 4 : std::min(rows, 1000);
+    }
     return {widest + 24, rows * metrics.lineHeight() + 4};
 }
 

@@ -8,7 +8,7 @@
 //   - buttons: their value's width + 16 (value "Submit" or "Reset" by default), a line + 4;
 //   - check boxes and radio buttons: 13 x 13; file fields: 220 wide, a line + 4;
 //   - SELECT: the widest option + 24 wide; a drop-down list a line + 4 high, a list box (size
-//     above 1, or multiple: 4 rows) that many lines + 4;
+//     above 1, or multiple) size rows (4 when size says none) of a line, + 4;
 //   - TEXTAREA: cols (20) average characters + 6 by rows (2) lines + 4;
 //   - IFRAME, OBJECT, EMBED, APPLET, CANVAS, VIDEO, AUDIO: width and height, else 300 x 150.
 // FRAMEs take the place their FRAMESET gives them (frameset_layout.h).
