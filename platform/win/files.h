@@ -52,6 +52,9 @@ std::optional<std::string> ReadAll(Path path);  // the file's bytes; nullopt whe
 // Replaces the file as a whole: writes a temporary file beside it, then renames it over the old
 // one, so a failed write leaves the old file whole. The folder must exist.
 LSTATUS WriteAll(Path path, std::string_view bytes);
+// Adds the bytes at the end of the file, creating it when missing (a log's open for append with
+// read sharing: readers see every record that was written whole). The folder must exist.
+LSTATUS AppendAll(Path path, std::string_view bytes);
 
 // A C runtime stream in text mode: a line break is written as CR LF and "\r\n" reads as "\n".
 // Modes are those of fopen: "r", "r+", "w", "w+", "a", "a+".
