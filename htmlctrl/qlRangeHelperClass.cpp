@@ -4,6 +4,7 @@
 
 #include "htmlctrl/contained.h"
 #include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/string_functions.h"
 #include "platform/html/collection.h"
 
 namespace vl::htmlctrl {
@@ -12,13 +13,6 @@ namespace {
 // A move that must cover the full count.
 bool MovedExactly(std::optional<long> moved, long n) {
     return moved && *moved == n;
-}
-
-std::u16string_view TrimBlanks(std::u16string_view s) {
-    constexpr std::u16string_view kBlanks = u" \t\r\n";
-    const auto begin = s.find_first_not_of(kBlanks);
-    if (begin == std::u16string_view::npos) return {};
-    return s.substr(begin, s.find_last_not_of(kBlanks) - begin + 1);
 }
 
 // A reference output: cleared first, filled with what the call gives; false when it gives none.
@@ -101,8 +95,17 @@ long qlRangeHelperClass::moveRangeStartByCharCount(const RangePtr& range, long n
     });
 }
 
-bool qlRangeHelperClass::moveRangeEndByWord(const RangePtr& range, long n) const {
-    return Contained(false, [&] { return range && MovedExactly(range->moveEnd(u"word", n), n); });
+bool qlRangeHelperClass::moveRangeEndByWord(const RangePtr& range, long n, bool acceptAny) const {
+    return Contained(false, [&] {
+        if (!range) return false;
+        const auto moved = range->moveEnd(u"word", n);
+        return moved && (acceptAny || *moved == n);
+    });
+}
+
+bool qlRangeHelperClass::moveRangeStartByWordCount(const RangePtr& range, long n,
+                                                   long& moved) const {
+    return range && Take(moved, [&] { return range->moveStart(u"word", n); });
 }
 
 bool qlRangeHelperClass::moveRangeEndBySentence(const RangePtr& range, long n) const {
@@ -177,7 +180,7 @@ bool qlRangeHelperClass::getAttributeText(const ElementPtr& element, std::u16str
         if (!element) return false;
         const auto value = element->getAttribute(name);
         if (!value || !std::holds_alternative<std::u16string>(*value)) return false;
-        out = TrimBlanks(std::get<std::u16string>(*value));
+        out = trimBlanks(std::get<std::u16string>(*value));
         return true;
     });
 }

@@ -33,9 +33,12 @@ public:
     bool moveRangeStartByWord(const RangePtr& range, long n, bool acceptAny = false) const;
     bool moveRangeStartByChar(const RangePtr& range, long n) const;       // exactly
     long moveRangeStartByCharCount(const RangePtr& range, long n) const;  // moved; 0 on failure
-    bool moveRangeEndByWord(const RangePtr& range, long n) const;         // exactly
-    bool moveRangeEndBySentence(const RangePtr& range, long n) const;     // exactly
-    bool moveRangeStartBySentence(const RangePtr& range, long n) const;   // exactly
+    // Exactly, or any count when acceptAny (reaching an end of the page is then no failure).
+    bool moveRangeEndByWord(const RangePtr& range, long n, bool acceptAny = false) const;
+    // The number of words the start moved, in `moved`; false only when the call failed.
+    bool moveRangeStartByWordCount(const RangePtr& range, long n, long& moved) const;
+    bool moveRangeEndBySentence(const RangePtr& range, long n) const;    // exactly
+    bool moveRangeStartBySentence(const RangePtr& range, long n) const;  // exactly
     bool moveRangeEndByChar(const RangePtr& range, long n) const;  // any count; false on failure
     bool setRangeEndPoint(const RangePtr& range, std::u16string_view how,
                           const RangePtr& other) const;

@@ -13,6 +13,29 @@ bool Blank(char16_t c) {
 
 }  // namespace
 
+bool isBlankChar(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v' ||
+           c == u'\u00a0';
+}
+
+std::u16string_view trimLeftBlanks(std::u16string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size() && isBlankChar(text[begin]))
+        ++begin;
+    return text.substr(begin);
+}
+
+std::u16string_view trimRightBlanks(std::u16string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && isBlankChar(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+std::u16string_view trimBlanks(std::u16string_view text) {
+    return trimRightBlanks(trimLeftBlanks(text));
+}
+
 void keepPrintable(std::u16string& text) {
     text.erase(std::remove_if(text.begin(), text.end(), Blank), text.end());
 }

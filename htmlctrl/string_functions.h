@@ -12,6 +12,12 @@
 
 namespace vl::htmlctrl {
 
+// Blanks as the control trims texts: space, tab, line breaks, form feed, no-break space.
+bool isBlankChar(char16_t c);
+std::u16string_view trimBlanks(std::u16string_view text);
+std::u16string_view trimLeftBlanks(std::u16string_view text);
+std::u16string_view trimRightBlanks(std::u16string_view text);
+
 // Keeps only characters above code 32.
 void keepPrintable(std::u16string& text);
 // Lower-cases the text, then keeps only characters above code 32.
