@@ -28,12 +28,12 @@ std::u16string PreParagraphMark(const std::u16string& lowerEntry) {
     return lowerEntry;
 }
 
-bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16string>& entries,
+bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16string>& lowerEntries,
                 bool preNames) {
-    for (const auto& entry : entries) {
-        std::u16string mark = text::Lower(entry);
-        if (preNames) mark = PreParagraphMark(mark);
-        if (lowerHtml.find(mark) != std::u16string::npos) return true;
+    for (const auto& entry : lowerEntries) {
+        const auto found =
+            preNames ? lowerHtml.find(PreParagraphMark(entry)) : lowerHtml.find(entry);
+        if (found != std::u16string::npos) return true;
     }
     return false;
 }
@@ -76,12 +76,12 @@ bool qlHtmlOpsClass::getCleanSentenceRange(const RangePtr& range, bool preFormat
 }
 
 bool qlHtmlOpsClass::hasParagraphMarks(std::u16string_view html, bool preFormatted) const {
+    const auto* marks = prefs().lowerLines(u"paragraphs");
+    if (!marks) return false;
     const std::u16string lower = text::Lower(html);
-    std::vector<std::u16string> entries;
-    if (!prefs().getList(u"paragraphs", entries)) return false;
-    if (AnyEntryIn(lower, entries, false)) return true;
-    if (!preFormatted || !prefs().getList(u"preparagraphs", entries)) return false;
-    return AnyEntryIn(lower, entries, true);
+    if (AnyEntryIn(lower, *marks, false)) return true;
+    const auto* preMarks = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
+    return preMarks && AnyEntryIn(lower, *preMarks, true);
 }
 
 bool qlHtmlOpsClass::rangeHasParagraphMarks(const RangePtr& range, bool preFormatted) const {

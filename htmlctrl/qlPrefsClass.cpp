@@ -80,9 +80,15 @@ const qlPrefsClass& qlPrefsClass::none() {
 }
 
 void qlPrefsClass::clear() {
-    names_.clear();
-    entries_.clear();
+    sections_.clear();
     path_.clear();
+}
+
+std::vector<std::u16string> qlPrefsClass::sectionNames() const {
+    std::vector<std::u16string> names;
+    for (const auto& section : sections_)
+        names.push_back(section.name);
+    return names;
 }
 
 bool qlPrefsClass::load(std::u16string_view path) {
@@ -112,13 +118,27 @@ bool qlPrefsClass::load(std::u16string_view path) {
             stored.push_back(ReplaceSpaceMarks(line));
         }
         if (stored.empty()) continue;  // comments only: absent, and it takes no place
-        if (names_.size() == kMaxSections) {
+        if (sections_.size() == kMaxSections) {
             traceError(u"qlPrefsClass::load - more than " + Decimal(long(kMaxSections)) +
                        u" sections, [" + name + u"] not read");
             continue;
         }
-        names_.push_back(name);
-        entries_.push_back(std::move(stored));
+        Section section;
+        section.name = name;
+        section.lines = std::move(stored);
+        for (const auto& line : section.lines) {
+            section.lowerLines.push_back(text::Lower(line));
+            const long code = prefs_rules::chrCode(line);
+            section.listedChar.push_back(code >= 0      ? code
+                                         : line.empty() ? -1
+                                                        : long(text::Lower(line[0])));
+            const auto eq = line.find(u'=');
+            const std::u16string_view key(line.data(), eq == std::u16string::npos ? 0 : eq);
+            section.keyChar.push_back(key.size() == 1 ? long(key[0])
+                                      : key.empty()   ? -1
+                                                      : prefs_rules::chrCode(key));
+        }
+        sections_.push_back(std::move(section));
     }
 
     long maxWords = 0;
@@ -127,15 +147,26 @@ bool qlPrefsClass::load(std::u16string_view path) {
     return true;
 }
 
-const std::vector<std::u16string>* qlPrefsClass::section(std::u16string_view name) const {
-    for (std::size_t i = names_.size(); i-- > 0;)
-        if (text::EqualsNoCase(names_[i], name)) return &entries_[i];
+const qlPrefsClass::Section* qlPrefsClass::section(std::u16string_view name) const {
+    for (std::size_t i = sections_.size(); i-- > 0;)
+        if (sections_[i].name.size() == name.size() && text::EqualsNoCase(sections_[i].name, name))
+            return &sections_[i];
     return nullptr;
+}
+
+const std::vector<std::u16string>* qlPrefsClass::lines(std::u16string_view name) const {
+    const auto* found = section(name);
+    return found ? &found->lines : nullptr;
+}
+
+const std::vector<std::u16string>* qlPrefsClass::lowerLines(std::u16string_view name) const {
+    const auto* found = section(name);
+    return found ? &found->lowerLines : nullptr;
 }
 
 bool qlPrefsClass::isListed(std::u16string_view value, std::u16string_view name) const {
     if (standIn_) traceError(u"FATAL PROGRAM ERROR: Prefs Obj NULL!");
-    const auto* lines = section(name);
+    const auto* lines = this->lines(name);
     if (!lines) return false;
     bool listed = false;
     for (const auto& line : *lines)
@@ -145,7 +176,7 @@ bool qlPrefsClass::isListed(std::u16string_view value, std::u16string_view name)
 
 bool qlPrefsClass::isPrefixListed(std::u16string_view value, std::u16string_view name) const {
     if (standIn_) traceError(u"FATAL PROGRAM ERROR: Prefs Obj NULL!");
-    const auto* lines = section(name);
+    const auto* lines = this->lines(name);
     if (!lines) return false;
     bool listed = false;
     for (const auto& line : *lines)
@@ -154,7 +185,7 @@ bool qlPrefsClass::isPrefixListed(std::u16string_view value, std::u16string_view
 }
 
 bool qlPrefsClass::getList(std::u16string_view name, std::vector<std::u16string>& out) const {
-    const auto* lines = section(name);
+    const auto* lines = this->lines(name);
     if (!lines) return false;
     out = *lines;
     return true;
@@ -163,7 +194,7 @@ bool qlPrefsClass::getList(std::u16string_view name, std::vector<std::u16string>
 std::optional<std::u16string> qlPrefsClass::lastValue(std::u16string_view name,
                                                       std::u16string_view key) const {
     std::optional<std::u16string> value;
-    if (const auto* lines = section(name)) {
+    if (const auto* lines = this->lines(name)) {
         const std::u16string keyEq = std::u16string(key) + u"=";
         for (const auto& line : *lines)
             if (StartsWithNoCase(line, keyEq)) value = line.substr(keyEq.size());
@@ -199,36 +230,30 @@ bool qlPrefsClass::getBool(std::u16string_view name, std::u16string_view key, bo
 }
 
 bool qlPrefsClass::getCharValue(std::u16string_view name, char16_t c, std::u16string& out) const {
-    const auto* lines = section(name);
-    if (!lines) return false;
-    for (const auto& line : *lines) {
-        const auto eq = line.find(u'=');
-        if (eq == std::u16string::npos || eq == 0) continue;
-        const std::u16string_view key(line.data(), eq);
-        const bool names = key.size() == 1 ? key[0] == c : prefs_rules::chrCode(key) == long(c);
-        if (names) {
-            out = line.substr(eq + 1);
+    const auto* found = section(name);
+    if (!found) return false;
+    for (std::size_t i = 0; i < found->lines.size(); ++i)
+        if (found->keyChar[i] == long(c)) {
+            out = found->lines[i].substr(found->lines[i].find(u'=') + 1);
             break;
         }
-    }
     return true;
 }
 
 bool qlPrefsClass::isCharListed(std::u16string_view name, char16_t c) const {
-    const auto* lines = section(name);
-    if (!lines) return false;
-    for (const auto& line : *lines) {
-        if (line.empty()) continue;
-        const long code = prefs_rules::chrCode(line);
-        const char16_t listed = code >= 0 ? char16_t(code) : text::Lower(line[0]);
-        if (listed == c) return true;
-    }
+    const auto* found = section(name);
+    if (!found) return false;
+    for (long listed : found->listedChar)
+        if (listed == long(c)) return true;
     return false;
 }
 
 bool qlPrefsClass::anyCharListed(std::u16string_view name, std::u16string_view text) const {
+    const auto* found = section(name);
+    if (!found) return false;
     for (char16_t c : text)
-        if (isCharListed(name, c)) return true;
+        for (long listed : found->listedChar)
+            if (listed == long(c)) return true;
     return false;
 }
 

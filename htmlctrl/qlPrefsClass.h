@@ -61,18 +61,30 @@ public:
     bool isCharListed(std::u16string_view section, char16_t c) const;
     bool anyCharListed(std::u16string_view section, std::u16string_view text) const;
 
+    // The section's lines without a copy, as written or lower-cased; null when it is absent.
+    // For readers that ask on every word.
+    const std::vector<std::u16string>* lines(std::u16string_view section) const;
+    const std::vector<std::u16string>* lowerLines(std::u16string_view section) const;
+
     const std::u16string& path() const { return path_; }
-    std::size_t count() const { return names_.size(); }
-    const std::vector<std::u16string>& sectionNames() const { return names_; }
+    std::size_t count() const { return sections_.size(); }
+    std::vector<std::u16string> sectionNames() const;
 
 private:
-    const std::vector<std::u16string>* section(std::u16string_view name) const;
+    // A stored section, with what the lookups need of each line worked out once.
+    struct Section {
+        std::u16string name;
+        std::vector<std::u16string> lines;
+        std::vector<std::u16string> lowerLines;
+        std::vector<long> listedChar;  // the character a line lists (chr(n) or its first), or -1
+        std::vector<long> keyChar;     // the character a key=value line's key names, or -1
+    };
+    const Section* section(std::u16string_view name) const;
     // The value of the section's last key=value line for the key; nullopt when none.
     std::optional<std::u16string> lastValue(std::u16string_view name,
                                             std::u16string_view key) const;
 
-    std::vector<std::u16string> names_;
-    std::vector<std::vector<std::u16string>> entries_;  // entries_[i] belongs to names_[i]
+    std::vector<Section> sections_;
     std::u16string path_;
     bool standIn_ = false;
 };

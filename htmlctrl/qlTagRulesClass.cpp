@@ -11,13 +11,12 @@ enum class Match { FollowsOpeningBracket, Anywhere, AtStart };
 
 bool HtmlMatches(const qlPrefsClass& prefs, std::u16string_view html, std::u16string_view section,
                  Match how) {
-    std::vector<std::u16string> entries;
-    if (!prefs.getList(section, entries)) return false;
+    const auto* entries = prefs.lowerLines(section);
+    if (!entries) return false;
     const std::u16string lower = text::Lower(html);
-    for (const auto& entry : entries) {
-        std::u16string needle = text::Lower(entry);
-        if (how == Match::FollowsOpeningBracket) needle.insert(0, 1, u'<');
-        const auto at = lower.find(needle);
+    for (const auto& entry : *entries) {
+        const auto at =
+            how == Match::FollowsOpeningBracket ? lower.find(u"<" + entry) : lower.find(entry);
         if (how == Match::AtStart ? at == 0 : at != std::u16string::npos) return true;
     }
     return false;

@@ -18,6 +18,12 @@ std::u16string_view trimBlanks(std::u16string_view text);
 std::u16string_view trimLeftBlanks(std::u16string_view text);
 std::u16string_view trimRightBlanks(std::u16string_view text);
 
+// A decimal digit of any script: the ten digits of every digit row of the basic plane (ASCII,
+// Arabic-Indic, Devanagari, Thai, fullwidth ...).
+bool isDecimalDigit(char16_t c);
+// A letter that has case (Latin, Greek, Cyrillic and the other letters the text layer cases).
+bool isCasedLetter(char16_t c);
+
 // Keeps only characters above code 32.
 void keepPrintable(std::u16string& text);
 // Lower-cases the text, then keeps only characters above code 32.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "htmlctrl/qlPhoneNumParseClass.h"
 #include "htmlctrl/qlSwitchesClass.h"
 #include "platform/html/faults.h"
 #include "platform/win/files.h"
@@ -48,6 +49,7 @@ void ControlTest::SetUp() {
     setenv("VOCALINE_PROGRAM_FOLDER", program.c_str(), 1);
     qlSwitches() = qlSwitchesClass{};
     qlBuildOptions() = qlBuildOptionsClass{};
+    qlPhoneNumParse() = qlPhoneNumParseClass{};
     qlDebugLog().setPrefs(nullptr);
     qlDebugLog().setScreen(nullptr);
     qlDebugLog().setListener(&traced);
@@ -60,6 +62,7 @@ void ControlTest::TearDown() {
     qlDebugLog().setPrefs(nullptr);
     qlSwitches() = qlSwitchesClass{};
     qlBuildOptions() = qlBuildOptionsClass{};
+    qlPhoneNumParse() = qlPhoneNumParseClass{};
     html::Faults::Disarm();
     unsetenv("VOCALINE_PROGRAM_FOLDER");
 }
@@ -74,6 +77,7 @@ void ControlTest::LoadIni(std::string_view text) {
     prefs.load(WriteIni(text));
     qlSwitches().setPrefs(&prefs);
     qlDebugLog().setPrefs(&prefs);
+    qlPhoneNumParse().loadTemplates(&prefs);
 }
 
 namespace {

@@ -80,7 +80,8 @@ protected:
 
     // Writes html.ini text (ANSI, lines as given) into the machine root and answers its path.
     std::u16string WriteIni(std::string_view text, std::u16string_view name = u"html.ini") const;
-    // Loads html.ini text into `prefs`; the library's switches read it as the control does.
+    // Loads html.ini text into `prefs`; the library's switches and phone-number parser read it
+    // as the control's set-up does.
     void LoadIni(std::string_view text);
     void LoadFixtureIni() { LoadIni(FixtureText("html.ini")); }
 
