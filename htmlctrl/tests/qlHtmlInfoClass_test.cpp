@@ -194,18 +194,25 @@ TEST_F(UnitRecord, UnitsPastMaxWordsOfALongPageComeBackWhole) {
         html += "word" + std::to_string(i) + (i % 10 == 9 ? ". " : " ");
     html += "</p>";
     Page page(html);
-    // Whole word units: a unit ending inside a word comes back to that word's end.
-    for (const char* text : {"word19995 word19996 word19997 ", "word22000 word22001 word22002 ",
-                             "word24997 word24998 word24999."}) {
-        auto unit = page.find(text);
+    // Three whole word units from word k on.
+    const auto wordsFrom = [&](long k) {
+        auto unit = page.all();
+        unit->move(u"word", k);
+        unit->moveEnd(u"word", 3);
+        return unit;
+    };
+    for (const auto& [k, text] : {std::pair{19995L, "word19995 word19996 word19997 "},
+                                  {22000L, "word22000 word22001 word22002 "},
+                                  {24997L, "word24997 word24998 word24999."}}) {
+        auto unit = wordsFrom(k);
+        ASSERT_EQ(U8(unit->text()), text);
         EXPECT_EQ(RoundTrip(page, unit), text);
     }
-    // The word offsets of the element tests still count back at most maxwords.
     qlHtmlInfoClass info;
-    info.setRange(page.find("word22000"));
+    info.setRange(wordsFrom(22000));
     ASSERT_TRUE(info.preserveRange());
     EXPECT_EQ(info.preservedStart(), 22000);
-    EXPECT_EQ(info.preservedLength(), 1);
+    EXPECT_EQ(info.preservedLength(), 3);
 }
 
 TEST_F(UnitRecord, PreserveAndReconstructFailuresAnswerFalseWithTheirTraceLines) {
