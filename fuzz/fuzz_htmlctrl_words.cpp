@@ -1,10 +1,13 @@
-// libs: vlhtmlctrl_core
 // The HTML highlight control's word list and speech text over any page and any text rules.
 //
 // An input is html.ini text, a line "====", then a page; an input without that line is a page
 // read with the rules below. Its first byte also switches hyperlink flags and the blank flag.
 // For every input the word list and speech text must keep their invariants
 // (htmlctrl/tests/word_list_invariants.h): a failure aborts with what failed.
+// sources: htmlctrl/*.cpp platform/html/*.cpp platform/base/text.cpp
+// sources: platform/win/profile.cpp platform/win/files.cpp platform/win/paths.cpp
+// sources: platform/win/machine.cpp platform/win/clock.cpp
+// links: gumbo
 #include <unistd.h>
 
 #include <cstdint>
