@@ -32,7 +32,7 @@ struct PrefsCase {
     std::string expected;
 };
 
-const PrefsCase kCases[] = {
+const PrefsCase kPrefsCases[] = {
     {"a section header in capitals is found in any case", "[IECLASSES]\r\nIEFrame\r\n",
      [](const qlPrefsClass& p) { return Answer(p.isListed(u"ieframe", u"ieclasses")); }, "TRUE"},
     {"blanks around = are kept, so the key does not match", "[debug]\r\ndebugfile = yes\r\n",
@@ -151,7 +151,7 @@ const PrefsCase kCases[] = {
 class Prefs : public ControlTest {};
 
 TEST_F(Prefs, EdgeTable) {
-    for (const auto& c : kCases) {
+    for (const auto& c : kPrefsCases) {
         LoadIni(c.ini);
         EXPECT_EQ(c.ask(prefs), c.expected) << c.rule;
     }

@@ -77,7 +77,7 @@ std::string OutElement(Inputs&, Outputs& out) {
     return Tag(out.element);
 }
 
-const HelperCase kCases[] = {
+const HelperCase kHelperCases[] = {
     {"selectRange", [](Page& p) { return RangeOn(p, "words"); },
      [](auto& h, Inputs& in, Outputs&) { return long(h.selectRange(in.range)); }, Nothing, "1",
      "0"},
@@ -238,7 +238,7 @@ class RangeHelpers : public ControlTest {};
 
 TEST_F(RangeHelpers, EveryHelperWorksFailsAndRaisesWithoutKeepingReferences) {
     const qlRangeHelperClass helpers;
-    for (const auto& c : kCases) {
+    for (const auto& c : kHelperCases) {
         Page page(kPage);
         const long baseline = html::LiveObjects();
 
