@@ -6,7 +6,7 @@
 // (htmlctrl/tests/word_list_invariants.h): a failure aborts with what failed.
 // sources: htmlctrl/*.cpp platform/html/*.cpp platform/base/text.cpp
 // sources: platform/win/profile.cpp platform/win/files.cpp platform/win/paths.cpp
-// sources: platform/win/machine.cpp platform/win/clock.cpp
+// sources: platform/win/machine.cpp platform/win/clock.cpp platform/win/registry*.cpp
 // links: gumbo
 #include <unistd.h>
 

@@ -2,7 +2,6 @@
 
 #include "platform/html/equation.h"
 #include "platform/html/equation_plugin.h"
-#include "platform/win/window_walk.h"
 
 namespace vl::html {
 
@@ -36,13 +35,6 @@ std::shared_ptr<Equation> Accessible::asEquation() const {
     if (Faulted(Op::AccessibleAsEquation) || !equation_ || !equation_->plugin.lock())
         return nullptr;
     return std::make_shared<Equation>(equation_);
-}
-
-std::shared_ptr<Accessible> AccessibleAtPoint(win::POINT screen) {
-    if (Faulted(Op::AccessibleAtPoint)) return nullptr;
-    const win::HWND window = win::WindowFromPoint(screen);
-    const auto source = win::AttachmentOf<AccessibleSource>(window, AccessibleSource::kKey);
-    return source ? source->accessibleAt(screen) : nullptr;
 }
 
 }  // namespace vl::html

@@ -3,9 +3,9 @@
 //
 // An Accessible answers, for itself, what accessibility reads of one thing on the screen: its
 // role, name, value and location (screen pixels), as they were when it was asked for. Windows
-// that show such things carry an AccessibleSource (a window attachment); AccessibleAtPoint asks
-// the window under a screen point for it, as the platform's accessibility asks a window for its
-// accessible object. What a page region answers (page_accessible.h):
+// that show such things carry an AccessibleSource (browser/accessible_source.h), which
+// AccessibleAtPoint asks as the platform's accessibility asks a window for its accessible
+// object. What a page region answers (browser/page_accessible.h):
 //   - text: role text (42), its element's text as the name, no value;
 //   - a link (an A with href, or anything inside one): role link (30), its text, value href;
 //   - an image: role graphic (40), name alt;
@@ -24,7 +24,6 @@
 #include <string>
 
 #include "platform/html/faults.h"
-#include "platform/win/window_attachment.h"
 
 namespace vl::html {
 
@@ -74,17 +73,5 @@ private:
     std::shared_ptr<detail::EquationBinding> equation_;
     detail::LiveObject live_;
 };
-
-// What a window attaches to answer for the accessible objects it shows.
-class AccessibleSource : public win::WindowAttachment {
-public:
-    static constexpr std::string_view kKey = "html.accessible";
-    // The accessible object at a screen point inside the window; null where there is none.
-    virtual std::shared_ptr<Accessible> accessibleAt(win::POINT screen) const = 0;
-};
-
-// The accessible object of the window under a screen point; null when that window shows
-// nothing accessible here (it has no AccessibleSource).
-std::shared_ptr<Accessible> AccessibleAtPoint(win::POINT screen);
 
 }  // namespace vl::html

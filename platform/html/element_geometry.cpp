@@ -2,7 +2,7 @@
 #include "platform/html/accessible.h"
 #include "platform/html/element.h"
 #include "platform/html/equation_plugin.h"
-#include "platform/html/page_accessible.h"
+#include "platform/html/page_geometry.h"
 #include "platform/html/rect.h"
 #include "platform/html/tree.h"
 #include "platform/html/view.h"

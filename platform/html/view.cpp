@@ -5,7 +5,6 @@
 
 #include "platform/html/browser_state.h"
 #include "platform/win/registry.h"
-#include "platform/win/window.h"
 
 namespace vl::html::detail {
 namespace {
@@ -18,10 +17,7 @@ struct WindowSize {
 WindowSize ViewSize(Tree& tree, double zoom) {
     if (tree.view.sized) return {tree.view.width, tree.view.height};
     if (const auto host = tree.host.lock()) {
-        if (host->window) {
-            const auto client = win::GetClientRect(host->window);
-            return {client.right - client.left, client.bottom - client.top};
-        }
+        if (host->window) return {host->window->clientWidth(), host->window->clientHeight()};
         if (const auto parent = host->parent.lock()) {
             const View outer(*parent);
             const Box frame = outer.layout().elementBox(host->frameElement);

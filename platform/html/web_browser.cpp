@@ -3,7 +3,6 @@
 #include "platform/html/browser_state.h"
 #include "platform/html/document.h"
 #include "platform/html/view.h"
-#include "platform/win/window.h"
 
 namespace vl::html {
 
@@ -19,9 +18,7 @@ std::optional<bool> WebBrowser::Busy() const {
 
 std::optional<long> WebBrowser::Top() const {
     if (Faulted(Op::WebBrowserTop)) return std::nullopt;
-    if (state_->window) {
-        return win::GetWindowRect(win::GetAncestor(state_->window, win::Ancestor::Root)).top;
-    }
+    if (state_->window) return state_->window->frameTopOnScreen();
     const auto parent = state_->parent.lock();
     if (!parent) return 0;
     const detail::View view(*parent);

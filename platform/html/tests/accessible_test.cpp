@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/program.h"
-#include "platform/html/accessible.h"
+#include "platform/html/browser/accessible_source.h"
+#include "platform/html/browser/model_browser.h"
 #include "platform/html/equation.h"
-#include "platform/html/model_browser.h"
 #include "platform/html/tests/page.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"

@@ -5,8 +5,8 @@
 #include <future>
 
 #include "platform/desktop/program.h"
-#include "platform/html/document_from_window.h"
-#include "platform/html/model_browser.h"
+#include "platform/html/browser/document_from_window.h"
+#include "platform/html/browser/model_browser.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/web_browser.h"
 #include "platform/testing/advance_until.h"

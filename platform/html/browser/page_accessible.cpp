@@ -1,7 +1,8 @@
-#include "platform/html/page_accessible.h"
+#include "platform/html/browser/page_accessible.h"
 
 #include "platform/html/equation_plugin.h"
 #include "platform/html/node_text.h"
+#include "platform/html/page_geometry.h"
 #include "platform/html/view.h"
 #include "platform/win/window.h"
 
@@ -115,28 +116,6 @@ AccessibleInfo AccessibleInfoOf(const Tree& tree, NodeId element, bool onText) {
     const std::u16string title =
         tree.title() != kNoNode ? CollapsedText(tree, tree.title()) : std::u16string();
     return Info(kRoleDocument, title, tree.url());
-}
-
-Box ScreenBoxOf(Tree& tree, NodeId element) {
-    Box box;
-    {
-        const View view(tree);
-        box = view.windowBox(view.layout().elementBox(element));
-    }
-    auto host = tree.host.lock();
-    for (int depth = 0; host && depth <= 16; ++depth) {
-        if (host->window) {
-            const auto origin = win::ClientToScreen(host->window, {0, 0});
-            return Moved(box, origin.x, origin.y);
-        }
-        const auto parent = host->parent.lock();
-        if (!parent) break;
-        const View view(*parent);
-        const Box frame = view.windowBox(view.layout().elementBox(host->frameElement));
-        box = Moved(box, frame.left, frame.top);
-        host = parent->host.lock();
-    }
-    return box;
 }
 
 PageAccessibleSource::PageAccessibleSource(win::HWND window, std::shared_ptr<BrowserState> browser)

@@ -1,12 +1,14 @@
-#include "platform/html/model_browser.h"
+#include "platform/html/browser/model_browser.h"
 
 #include <algorithm>
 
-#include "platform/html/accessible.h"
+#include "platform/html/browser/browser_window.h"
+#include "platform/html/browser/document_from_window.h"
+#include "platform/html/browser/page_accessible.h"
 #include "platform/html/browser_state.h"
-#include "platform/html/document_from_window.h"
+#include "platform/html/font_metrics.h"
 #include "platform/html/node_text.h"
-#include "platform/html/page_accessible.h"
+#include "platform/html/page_geometry.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
@@ -51,7 +53,7 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
     : program_(program),
       windows_(desktop::model::BuildInternetExplorer(program, std::move(title), frame)),
       state_(std::make_shared<detail::BrowserState>()) {
-    state_->window = windows_.document;
+    state_->window = std::make_shared<detail::DocumentWindow>(windows_.document);
     program_.Answer(windows_.document, win::RegisterWindowMessage(kGetObjectMessage),
                     [state = state_](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
                         return detail::LresultFromDocument(state->page());

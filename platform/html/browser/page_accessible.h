@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/html/accessible.h"
 #include "platform/html/box.h"
+#include "platform/html/browser/accessible_source.h"
 #include "platform/html/browser_state.h"
 
 namespace vl::html::detail {
@@ -24,10 +24,6 @@ std::optional<PageHit> HitPage(std::shared_ptr<Tree> top, double x, double y);
 
 // What accessibility reads of an element (the README's table), its location left empty.
 AccessibleInfo AccessibleInfoOf(const Tree& tree, NodeId element, bool onText);
-
-// An element's box on the screen, through the frames its page is in and the window of the
-// browser at the top (window pixels of its own page's client area when no window shows it).
-Box ScreenBoxOf(Tree& tree, NodeId element);
 
 class PageAccessibleSource : public AccessibleSource {
 public:

@@ -1,4 +1,4 @@
-#include "platform/html/document_from_window.h"
+#include "platform/html/browser/document_from_window.h"
 
 #include <deque>
 #include <mutex>

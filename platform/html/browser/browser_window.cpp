@@ -1,0 +1,29 @@
+#include "platform/html/browser/browser_window.h"
+
+#include "platform/win/window.h"
+
+namespace vl::html::detail {
+
+int DocumentWindow::clientWidth() const {
+    const auto client = win::GetClientRect(window_);
+    return client.right - client.left;
+}
+
+int DocumentWindow::clientHeight() const {
+    const auto client = win::GetClientRect(window_);
+    return client.bottom - client.top;
+}
+
+int DocumentWindow::clientLeftOnScreen() const {
+    return win::ClientToScreen(window_, {0, 0}).x;
+}
+
+int DocumentWindow::clientTopOnScreen() const {
+    return win::ClientToScreen(window_, {0, 0}).y;
+}
+
+long DocumentWindow::frameTopOnScreen() const {
+    return win::GetWindowRect(win::GetAncestor(window_, win::Ancestor::Root)).top;
+}
+
+}  // namespace vl::html::detail
