@@ -7,6 +7,7 @@
 #include "platform/desktop/program.h"
 #include "platform/html/browser/document_from_window.h"
 #include "platform/html/browser/model_browser.h"
+#include "platform/html/page_display.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/web_browser.h"
 #include "platform/testing/advance_until.h"
@@ -151,6 +152,17 @@ TEST(ModelBrowser, AFramesPageIsLaidOutInItsFrame) {
     EXPECT_EQ(SidesOf(*pageD.byId("pd")->getBoundingClientRect()),
               (Sides{8, 8, client.right - 100 - 8, 26}));
     EXPECT_EQ(U8(top->elementFromPoint(150, 100)->tagName()), "FRAME");
+
+    // Painted, the frames' pages lie in their frames.
+    std::vector<std::pair<std::string, Sides>> texts;
+    for (const auto& run : detail::DisplayList(*top->tree(), {0, 0, client.right, client.bottom}))
+        if (run.kind == detail::DisplayRun::Kind::Text)
+            texts.push_back({text::ToUtf8(run.text),
+                             Sides{run.box.left, run.box.top, run.box.right, run.box.bottom}});
+    EXPECT_EQ(texts, (std::vector<std::pair<std::string, Sides>>{
+                         {"one two ", Sides{8, 8, 60, 26}},
+                         {"three", Sides{8, 26, 40, 44}},
+                         {"bottom right", Sides{108, 58, 184, 76}}}));
 }
 
 TEST(ModelBrowser, EveryStepOfTheBusyTestCanFail) {

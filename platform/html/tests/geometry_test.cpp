@@ -4,6 +4,9 @@
 // and a paragraph keeps 9 from the next.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "platform/html/page_display.h"
 #include "platform/html/tests/page.h"
 #include "platform/win/registry.h"
 
@@ -254,6 +257,29 @@ TEST(Geometry, FramesetPagesDivideTheView) {
         EXPECT_EQ(SidesOf(*page.byId(c.id)->getBoundingClientRect()), c.box) << c.id;
     EXPECT_EQ(TagAt(page, 10, 10), "FRAME#a");
     EXPECT_EQ(TagAt(page, 100, 80), "FRAME#d");
+}
+
+TEST(Geometry, TheDisplayListHasRunsOfTextByElementAndColourAndTheObjects) {
+    const Page page =
+        ViewedPage("<p>one <b>two</b> three</p><p>a <img src=x width=10 height=10></p>", 400);
+    page.find("hre")->execCommand(u"BackColor", false, u"ffff00");
+    using Run = std::tuple<std::string, Sides, std::string>;  // text, box, background
+    const auto list = [&](detail::Box clip) {
+        std::vector<Run> out;
+        for (const auto& r : detail::DisplayList(*page.doc->tree(), clip))
+            out.push_back({text::ToUtf8(r.text),
+                           {r.box.left, r.box.top, r.box.right, r.box.bottom},
+                           text::ToUtf8(r.backColor)});
+        return out;
+    };
+    EXPECT_EQ(list({0, 0, 400, 300}), (std::vector<Run>{{"one ", {8, 8, 36, 26}, ""},
+                                                        {"two", {36, 8, 60, 26}, ""},
+                                                        {" t", {60, 8, 68, 26}, ""},
+                                                        {"hre", {68, 8, 88, 26}, "ffff00"},
+                                                        {"e", {88, 8, 96, 26}, ""},
+                                                        {"a ", {8, 35, 20, 53}, ""},
+                                                        {"", {20, 43, 30, 53}, ""}}));
+    EXPECT_EQ(list({0, 30, 400, 300}).size(), 2u) << "only what meets the rectangle";
 }
 
 }  // namespace
