@@ -133,12 +133,13 @@ std::string LowerAscii(std::string_view s) {
 // The installed files of one family, the best for the style first. Files are compared by a
 // score (normal width, then the wanted weight and slant) and then by path, so that the choice
 // does not depend on the order in which fontconfig lists them.
-std::optional<FaceChoice> ChooseFile(const std::string& family, bool bold, bool italic) {
+std::optional<FaceChoice> ChooseFile(FcConfig* config, const std::string& family, bool bold,
+                                     bool italic) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcObjectSet* objects =
         FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     if (!fonts) return std::nullopt;
@@ -175,8 +176,16 @@ std::optional<FaceChoice> ChooseFile(const std::string& family, bool bold, bool 
                       italic && slant == FC_SLANT_ROMAN};
 }
 
-bool FamilyInstalled(const std::string& family) {
-    return ChooseFile(family, false, false).has_value();
+// The fonts the system knows: the packages' folder, read through the caches that the packages
+// keep up to date, with none of the machine's or the user's matching rules.
+FcConfig* PackagedFonts() {
+    static constexpr char kConfig[] =
+        "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts</dir>"
+        "<cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue);
+    FcConfigBuildFonts(config);
+    return config;
 }
 
 int Scaled(double units, double em, const DesignMetrics& m) {
@@ -236,7 +245,11 @@ public:
     }
 
 private:
-    FontCache() { FcInit(); }
+    FontCache() : config_(PackagedFonts()) {}
+
+    bool FamilyInstalled(const std::string& family) {
+        return ChooseFile(config_, family, false, false).has_value();
+    }
 
     std::string FamilyLocked(std::u16string_view face) {
         const std::u16string lower = text::Lower(face);
@@ -258,7 +271,7 @@ private:
         if (auto found = styles_.find(styleKey); found != styles_.end())
             return faces_.at(found->second);
 
-        std::optional<FaceChoice> choice = ChooseFile(family, bold, italic);
+        std::optional<FaceChoice> choice = ChooseFile(config_, family, bold, italic);
         if (!choice) choice = LastResortFile(bold, italic);
         if (!faces_.contains(*choice)) {
             FcPattern* pattern = FcPatternCreate();
@@ -277,13 +290,12 @@ private:
         return faces_.at(*choice);
     }
 
-    // Without the default family: whatever fontconfig offers for "sans-serif".
-    static FaceChoice LastResortFile(bool bold, bool italic) {
+    // Without the default family: the font fontconfig finds closest to a plain sans-serif one.
+    FaceChoice LastResortFile(bool bold, bool italic) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPattern* match = FcFontMatch(config_, pattern, &result);
         FcPatternDestroy(pattern);
         FaceChoice choice{"", 0, bold, italic};
         FcChar8* file = nullptr;
@@ -295,6 +307,7 @@ private:
         return choice;
     }
 
+    FcConfig* config_;  // kept for the process's life, like the faces
     std::mutex mutex_;
     std::map<std::u16string, std::string> families_;
     std::map<std::tuple<std::string, bool, bool>, FaceChoice> styles_;

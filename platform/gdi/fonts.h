@@ -7,11 +7,12 @@
 // real "Arial" still measures text as every other machine does. The families come from Debian's
 // font packages that scripts/setup installs (fonts-liberation2, fonts-dejavu-core).
 //
-// Stable extents. Text is measured and drawn through FreeType faces opened from those files with
-// fixed rendering settings, never the machine's font configuration: slight hinting (vertical
-// only, so the design advance widths are kept), metrics hinting on (each advance rounded to whole
-// pixels, as the platform's text widths are), grey anti-aliasing, no kerning or shaping. Widths
-// are sums of integer advances, the same in every run and on every machine set up alike.
+// Stable extents. Fonts are looked for only in the packages' folder (/usr/share/fonts), without
+// the machine's or the user's fontconfig rules, and text is measured and drawn through FreeType
+// faces opened from those files with fixed rendering settings: slight hinting (vertical only, so
+// the design advance widths are kept), metrics hinting on (each advance rounded to whole pixels,
+// as the platform's text widths are), grey anti-aliasing, no kerning or shaping. Widths are sums
+// of integer advances, the same in every run and on every machine set up alike.
 //
 // Heights follow the platform's reading of a font's tables: ascent and descent from the OS/2
 // table's Windows ascent and descent, scaled to the character height and rounded.
