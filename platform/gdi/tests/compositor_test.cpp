@@ -7,7 +7,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/tests/review.h"
 
-namespace vl::gdi::testing {
+namespace vl::gdi::testing::compositor {
 namespace {
 
 constexpr COLORREF kDesktop = RGB(0, 128, 128);
@@ -90,4 +90,4 @@ TEST(Compositor, TheColourKeyMakesItsPixelsTransparentAlsoUnderAlpha) {
 }
 
 }  // namespace
-}  // namespace vl::gdi::testing
+}  // namespace vl::gdi::testing::compositor

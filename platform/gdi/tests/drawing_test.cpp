@@ -8,7 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/tests/review.h"
 
-namespace vl::gdi::testing {
+namespace vl::gdi::testing::drawing {
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -324,4 +324,4 @@ TEST(HoverFrame, TheFrameAndItsShadingLandWhereTheControlDrawsThem) {
 }
 
 }  // namespace
-}  // namespace vl::gdi::testing
+}  // namespace vl::gdi::testing::drawing

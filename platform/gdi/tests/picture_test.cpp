@@ -10,7 +10,7 @@
 #include "platform/gdi/tests/picture_fixtures.h"
 #include "platform/gdi/tests/review.h"
 
-namespace vl::gdi::testing {
+namespace vl::gdi::testing::picture {
 namespace {
 
 constexpr Rgba kClear{0, 0, 0, 0};
@@ -232,4 +232,4 @@ TEST(Pictures, AnAnimationDrawnFrameByFrameShowsItsFrames) {
 }
 
 }  // namespace
-}  // namespace vl::gdi::testing
+}  // namespace vl::gdi::testing::picture

@@ -5,7 +5,7 @@
 
 #include "platform/gdi/region.h"
 
-namespace vl::gdi::testing {
+namespace vl::gdi::testing::region {
 namespace {
 
 // The region's pixels inside `box`, one string per row ('#' inside).
@@ -107,4 +107,4 @@ TEST(Regions, RowRunsUnitedOneByOneGiveTheShapeTheyCover) {
 }
 
 }  // namespace
-}  // namespace vl::gdi::testing
+}  // namespace vl::gdi::testing::region

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace vl::gdi::testing {
+namespace vl::gdi::testing::text_extents {
 namespace {
 
 Font FontOf(const char16_t* face, double points, int weight = FW_NORMAL) {
@@ -188,4 +188,4 @@ TEST(Text, TextOutStaysInsideItsCellAndDrawsTheUnderlineAcrossIt) {
 }
 
 }  // namespace
-}  // namespace vl::gdi::testing
+}  // namespace vl::gdi::testing::text_extents
