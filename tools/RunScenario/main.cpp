@@ -2,7 +2,10 @@
 // machine needs, then has the speech manager read a shipped text aloud into a WAV file, printing
 // each word as its event arrives.
 //
-//   vlrun [--text FILE] [--wav FILE] [--voice NAME]
+//   vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server]
+//
+// --speech-server speaks through the speech-server engine against the test speech server, which
+// vlrun starts on a loopback address of its own, port 80 (run as root).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
+#include "tools/RunScenario/SpeechServerSetup.h"
 
 namespace {
 
@@ -26,21 +30,31 @@ struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
     std::string voice = "American English";
+    bool speechServer = false;
+    bool voiceGiven = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--text")
-            args.text = argv[i + 1];
-        else if (option == "--wav")
-            args.wav = argv[i + 1];
-        else if (option == "--voice")
-            args.voice = argv[i + 1];
-        else
+        if (option == "--speech-server") {
+            args.speechServer = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (option == "--text") {
+            args.text = value;
+        } else if (option == "--wav") {
+            args.wav = value;
+        } else if (option == "--voice") {
+            args.voice = value;
+            args.voiceGiven = true;
+        } else {
             return false;
+        }
     }
-    return argc % 2 == 1;
+    return true;
 }
 
 int Fail(const std::string& what) {
@@ -53,7 +67,7 @@ int Fail(const std::string& what) {
 int main(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args))
-        return Fail("usage: vlrun [--text FILE] [--wav FILE] [--voice NAME]");
+        return Fail("usage: vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server]");
     if (args.wav.empty()) args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;
@@ -62,6 +76,13 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!vl::run::SetUpMachine(vl::run::DefaultMachineSetup(), &error)) return Fail(error);
+    std::unique_ptr<vl::testing::TestSpeechServer> server;
+    if (args.speechServer) {
+        server = vl::run::StartTestSpeechServer(&error);
+        if (!server) return Fail(error);
+        if (!args.voiceGiven) args.voice = ToUtf8(vl::run::kSpeechServerVoice);
+        std::cout << "Test speech server: http://" << server->server() << "\n";
+    }
     fs::create_directories(args.wav.parent_path());
     setenv("VOCALINE_AUDIO_DEVICE", ("wav:" + args.wav.string()).c_str(), 1);
 

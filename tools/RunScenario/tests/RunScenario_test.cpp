@@ -1,5 +1,6 @@
 // The run scenario end to end on a fresh machine: set up, then the shipped text read aloud into a
-// WAV file through the speech manager and the SAPI 5 engine plug-in.
+// WAV file through the speech manager and the SAPI 5 engine plug-in, or through the speech-server
+// engine plug-in against the test speech server.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "platform/win/machine.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
+#include "tools/RunScenario/SpeechServerSetup.h"
 
 namespace {
 
@@ -78,6 +80,39 @@ TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
     for (auto s : wav->samples)
         energy += double(s) * s;
     EXPECT_GT(std::sqrt(energy / wav->samples.size()), 500.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunScenario, TheTestSpeechServerSpeaksThroughTheSpeechServerEngine) {
+    std::string error;
+    ASSERT_TRUE(SetUpMachine(DefaultMachineSetup(), &error)) << error;
+    auto server = vl::run::StartTestSpeechServer(&error);
+    if (!server) GTEST_SKIP() << error;
+    const auto wavPath = vl::win::Machine::Root() / "server.wav";
+    WavDevice device(wavPath);
+
+    ReadAloudOptions options;
+    options.dataFolder = DataFolder();
+    options.voice = vl::run::kSpeechServerVoice;
+    options.words = {u"Read", u"by", u"the", u"server."};
+    std::mutex mutex;
+    std::vector<long> events;
+    options.onEvent = [&](long word, long) {
+        std::lock_guard lock(mutex);
+        events.push_back(word);
+    };
+    ReadAloudResult result;
+    ASSERT_TRUE(ReadAloud(options, result, &error)) << error;
+    EXPECT_NE(std::find(result.voices.begin(), result.voices.end(), u"Streaming Kate"),
+              result.voices.end());
+    EXPECT_EQ(events, (std::vector<long>{-2, 0, 1, 2, 3, -1}));
+    const auto wav = vl::audio::ReadWav(wavPath);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->sampleRate, server->Speeches().at(0).sampleRate);
+    EXPECT_GT(wav->samples.size(), std::size_t(wav->sampleRate / 2));
 }
 
 }  // namespace
