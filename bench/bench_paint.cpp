@@ -61,7 +61,7 @@ BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMillisecond);
 void DrawHoverOutline(DC& dc, const std::vector<RECT>& lines) {
     dc.SelectBrush(Brush::Solid(RGB(255, 255, 192)));
     for (const RECT& r : lines)
-        dc.PatBlt(r.left + 2, r.top + 2, r.Width() - 3, r.Height() - 3, PATAND);
+        dc.PatBlt(r.left + 2, r.top + 2, r.width() - 3, r.height() - 3, PATAND);
     dc.SelectPen({PS_SOLID, 1, RGB(255, 0, 0)});
     for (std::size_t first = 0; first < lines.size(); first += 127) {
         const std::size_t count = std::min<std::size_t>(127, lines.size() - first);

@@ -68,7 +68,7 @@ void Bitmap::SetPixel(int x, int y, COLORREF colour) {
 
 void Bitmap::Fill(const RECT& r, COLORREF colour) {
     const RECT area = Intersect(r, bounds());
-    if (area.IsEmpty()) return;
+    if (IsEmpty(area)) return;
     const std::uint32_t pixel = detail::PixelOf(colour);
     BeginDirect();
     for (int y = area.top; y < area.bottom; ++y) {

@@ -25,15 +25,15 @@ std::vector<RECT> VisibleRects(const Layer& layer, const RECT& screen) {
 // A keyed layer's visible box as an image whose key-coloured pixels are transparent, so that
 // it blends through the same path as every other layer.
 SurfacePtr KeyedCopy(const Bitmap& content, const RECT& box, COLORREF key) {
-    SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.Width(), box.Height()));
+    SurfacePtr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width(), box.height()));
     const std::uint32_t keyPixel = PixelOf(key);
     content.BeginDirect();
     auto* data = cairo_image_surface_get_data(copy.get());
     const int stride = cairo_image_surface_get_stride(copy.get());
-    for (int y = 0; y < box.Height(); ++y) {
+    for (int y = 0; y < box.height(); ++y) {
         const std::uint32_t* from = content.Row(box.top + y) + box.left;
         auto* to = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-        for (int x = 0; x < box.Width(); ++x) {
+        for (int x = 0; x < box.width(); ++x) {
             const std::uint32_t pixel = from[x] & kRgbMask;
             to[x] = pixel == keyPixel ? 0 : pixel | 0xFF000000u;
         }
@@ -54,14 +54,14 @@ void Compose(Bitmap& screen, COLORREF background, std::span<const Layer> bottomT
 
         cairo_save(cr.get());
         for (const RECT& r : rects)
-            cairo_rectangle(cr.get(), r.left, r.top, r.Width(), r.Height());
+            cairo_rectangle(cr.get(), r.left, r.top, r.width(), r.height());
         cairo_clip(cr.get());
         SurfacePtr keyed;
         if (layer.colourKey) {
             // Only the content's part inside the screen is copied.
             const RECT box =
                 Intersect(layer.content->bounds(),
-                          screen.bounds().Offset(-layer.position.x, -layer.position.y));
+                          Offset(screen.bounds(), -layer.position.x, -layer.position.y));
             keyed = KeyedCopy(*layer.content, box, *layer.colourKey);
             cairo_set_source_surface(cr.get(), keyed.get(), layer.position.x + box.left,
                                      layer.position.y + box.top);

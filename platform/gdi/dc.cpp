@@ -67,17 +67,17 @@ class SourceCopy {
 public:
     SourceCopy(const Bitmap& bitmap, const RECT& wanted)
         : area_(Intersect(wanted, bitmap.bounds())) {
-        pixels_.resize(std::size_t(std::max(0, area_.Width())) *
-                       std::size_t(std::max(0, area_.Height())));
+        pixels_.resize(std::size_t(std::max(0, area_.width())) *
+                       std::size_t(std::max(0, area_.height())));
         bitmap.BeginDirect();
         for (int y = area_.top; y < area_.bottom; ++y) {
-            std::memcpy(&pixels_[std::size_t(y - area_.top) * std::size_t(area_.Width())],
-                        bitmap.Row(y) + area_.left, std::size_t(area_.Width()) * 4);
+            std::memcpy(&pixels_[std::size_t(y - area_.top) * std::size_t(area_.width())],
+                        bitmap.Row(y) + area_.left, std::size_t(area_.width()) * 4);
         }
     }
     bool Has(int x, int y) const { return area_.Contains({x, y}); }
     std::uint32_t At(int x, int y) const {
-        return pixels_[std::size_t(y - area_.top) * std::size_t(area_.Width()) +
+        return pixels_[std::size_t(y - area_.top) * std::size_t(area_.width()) +
                        std::size_t(x - area_.left)];
     }
 
@@ -124,7 +124,7 @@ std::shared_ptr<Bitmap> DC::SelectBitmap(std::shared_ptr<Bitmap> bitmap) {
 }
 
 RECT DC::GetClipBox() const {
-    return clipBox_.IsEmpty() ? RECT{} : clipBox_.Offset(-origin_.x, -origin_.y);
+    return IsEmpty(clipBox_) ? RECT{} : Offset(clipBox_, -origin_.x, -origin_.y);
 }
 
 Pen DC::SelectPen(const Pen& pen) {
@@ -149,7 +149,7 @@ BkMode DC::SetBkMode(BkMode mode) {
 std::vector<RECT> DC::ClippedRects(const RECT& bitmapRect) const {
     if (clipIsBox_) {
         const RECT r = Intersect(bitmapRect, clipBox_);
-        return r.IsEmpty() ? std::vector<RECT>{} : std::vector<RECT>{r};
+        return IsEmpty(r) ? std::vector<RECT>{} : std::vector<RECT>{r};
     }
     Region area(bitmapRect);
     area.Combine(area, clip_, RGN_AND);
@@ -163,7 +163,7 @@ bool DC::InClip(int bx, int by) const {
 ContextPtr DC::Cairo() const {
     ContextPtr cr(cairo_create(target_->surface()));
     for (const RECT& r : clipIsBox_ ? std::vector<RECT>{clipBox_} : clip_.Rects()) {
-        cairo_rectangle(cr.get(), r.left, r.top, r.Width(), r.Height());
+        cairo_rectangle(cr.get(), r.left, r.top, r.width(), r.height());
     }
     cairo_clip(cr.get());
     cairo_translate(cr.get(), origin_.x, origin_.y);
@@ -312,7 +312,7 @@ void DC::StrokePath(const std::function<void(cairo_t*)>& path) {
 
 bool DC::Rectangle(const RECT& given) {
     const RECT r = Normalised(given);
-    if (r.IsEmpty()) return true;
+    if (IsEmpty(r)) return true;
     if (pen_.style == PS_NULL) {
         FillWithBrush(Region(ToBitmap({r.left, r.top, r.right - 1, r.bottom - 1})), brush_);
         return true;
@@ -329,19 +329,19 @@ bool DC::Rectangle(const RECT& given) {
     }
     FillWithBrush(Region(ToBitmap(r)), brush_);
     StrokePath([&](cairo_t* cr) {
-        cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1);
+        cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.width() - 1, r.height() - 1);
     });
     return true;
 }
 
 bool DC::RoundRect(const RECT& given, int ellipseWidth, int ellipseHeight) {
     const RECT r = Normalised(given);
-    if (r.IsEmpty()) return true;
+    if (IsEmpty(r)) return true;
     Region inside = Region::RoundRect(r, ellipseWidth, ellipseHeight);
     inside.Offset(origin_.x, origin_.y);
     FillWithBrush(inside, brush_);
-    const double rx = std::clamp(ellipseWidth, 0, r.Width()) / 2.0 - 0.5;
-    const double ry = std::clamp(ellipseHeight, 0, r.Height()) / 2.0 - 0.5;
+    const double rx = std::clamp(ellipseWidth, 0, r.width()) / 2.0 - 0.5;
+    const double ry = std::clamp(ellipseHeight, 0, r.height()) / 2.0 - 0.5;
     StrokePath([&](cairo_t* cr) {
         const double l = r.left + 0.5, t = r.top + 0.5, rt = r.right - 0.5, b = r.bottom - 0.5;
         if (rx <= 0 || ry <= 0) {
@@ -362,8 +362,8 @@ bool DC::PatBlt(int x, int y, int width, int height, RasterOp op) {
     if (UsesSource(op)) return false;
     if (UsesPattern(op) && brush_.kind() == Brush::Kind::kNull) return true;
     const RECT to = Normalised({x, y, x + width, y + height});
-    return StretchBlt(to.left, to.top, to.Width(), to.Height(), *this, 0, 0, to.Width(),
-                      to.Height(), op);
+    return StretchBlt(to.left, to.top, to.width(), to.height(), *this, 0, 0, to.width(),
+                      to.height(), op);
 }
 
 bool DC::BitBlt(int x, int y, int width, int height, const DC& source, int sx, int sy,
@@ -484,12 +484,12 @@ bool DC::DrawImage(const Image& image, int x, int y) {
 
 bool DC::DrawImage(const Image& image, const RECT& given) {
     const RECT to = Normalised(given);
-    if (to.IsEmpty() || image.width() == 0 || image.height() == 0) return true;
+    if (IsEmpty(to) || image.width() == 0 || image.height() == 0) return true;
     ContextPtr cr = Cairo();
-    cairo_rectangle(cr.get(), to.left, to.top, to.Width(), to.Height());
+    cairo_rectangle(cr.get(), to.left, to.top, to.width(), to.height());
     cairo_clip(cr.get());
     cairo_translate(cr.get(), to.left, to.top);
-    cairo_scale(cr.get(), double(to.Width()) / image.width(), double(to.Height()) / image.height());
+    cairo_scale(cr.get(), double(to.width()) / image.width(), double(to.height()) / image.height());
     cairo_set_source_surface(cr.get(), image.surface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_NEAREST);
     cairo_paint(cr.get());

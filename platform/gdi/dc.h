@@ -112,7 +112,7 @@ private:
     // The clip's rectangles that meet `r` (in bitmap coordinates), cut to `r`.
     std::vector<RECT> ClippedRects(const RECT& bitmapRect) const;
     bool InClip(int bx, int by) const;  // a bitmap point
-    RECT ToBitmap(const RECT& r) const { return r.Offset(origin_.x, origin_.y); }
+    RECT ToBitmap(const RECT& r) const { return Offset(r, origin_.x, origin_.y); }
 
     // A cairo context on the target, clipped, with the context's coordinates.
     detail::ContextPtr Cairo() const;

@@ -111,7 +111,7 @@ private:
             const RECT& area = previousArea_;
             for (int y = area.top; y < area.bottom; ++y) {
                 std::fill_n(&canvas_[std::size_t(y) * std::size_t(width_) + std::size_t(area.left)],
-                            area.Width(), Rgba{});
+                            area.width(), Rgba{});
             }
         } else if (previousDisposal_ == DISPOSE_PREVIOUS) {
             canvas_ = std::move(saved_);

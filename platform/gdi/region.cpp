@@ -17,7 +17,7 @@ using detail::RegionPtr;
 using detail::SurfacePtr;
 
 cairo_rectangle_int_t ToCairo(const RECT& r) {
-    return {r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height())};
+    return {r.left, r.top, std::max(0, r.width()), std::max(0, r.height())};
 }
 
 RECT FromCairo(const cairo_rectangle_int_t& r) {
@@ -38,12 +38,12 @@ RegionPtr Checked(cairo_region_t* region) {
 RegionPtr Rasterise(RECT box, cairo_fill_rule_t rule, const std::function<void(cairo_t*)>& trace) {
     box =
         Intersect(box, {-Bitmap::kMaxSide, -Bitmap::kMaxSide, Bitmap::kMaxSide, Bitmap::kMaxSide});
-    if (box.IsEmpty()) return Checked(cairo_region_create());
+    if (IsEmpty(box)) return Checked(cairo_region_create());
     constexpr int kBandRows = 64;
     std::vector<cairo_rectangle_int_t> runs;
     for (int bandTop = box.top; bandTop < box.bottom; bandTop += kBandRows) {
         const int rows = std::min(kBandRows, box.bottom - bandTop);
-        SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, box.Width(), rows));
+        SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, box.width(), rows));
         ContextPtr cr(cairo_create(mask.get()));
         cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
         cairo_set_fill_rule(cr.get(), rule);
@@ -58,13 +58,13 @@ RegionPtr Rasterise(RECT box, cairo_fill_rule_t rule, const std::function<void(c
         const int stride = cairo_image_surface_get_stride(mask.get());
         for (int y = 0; y < rows; ++y) {
             const unsigned char* row = data + std::ptrdiff_t(y) * stride;
-            for (int x = 0; x < box.Width();) {
+            for (int x = 0; x < box.width();) {
                 if (row[x] == 0) {
                     ++x;
                     continue;
                 }
                 const int start = x;
-                while (x < box.Width() && row[x] != 0)
+                while (x < box.width() && row[x] != 0)
                     ++x;
                 runs.push_back({box.left + start, bandTop + y, x - start, 1});
             }
@@ -86,7 +86,8 @@ Region::Region() : region_(Checked(cairo_region_create())) {}
 
 Region::Region(const RECT& r) {
     const cairo_rectangle_int_t rect = ToCairo(r);
-    region_ = Checked(r.IsEmpty() ? cairo_region_create() : cairo_region_create_rectangle(&rect));
+    region_ =
+        Checked(gdi::IsEmpty(r) ? cairo_region_create() : cairo_region_create_rectangle(&rect));
 }
 
 Region::Region(const Region& other) : region_(Checked(cairo_region_copy(other.region_.get()))) {}
@@ -98,9 +99,9 @@ Region& Region::operator=(const Region& other) {
 
 Region Region::RoundRect(const RECT& r, int ellipseWidth, int ellipseHeight) {
     const RECT box{Bounded(r.left), Bounded(r.top), Bounded(r.right), Bounded(r.bottom)};
-    if (box.IsEmpty()) return Region();
-    const double rx = std::clamp(ellipseWidth, 0, box.Width()) / 2.0;
-    const double ry = std::clamp(ellipseHeight, 0, box.Height()) / 2.0;
+    if (gdi::IsEmpty(box)) return Region();
+    const double rx = std::clamp(ellipseWidth, 0, box.width()) / 2.0;
+    const double ry = std::clamp(ellipseHeight, 0, box.height()) / 2.0;
     if (rx <= 0 || ry <= 0) return Region(box);
     return Region(Rasterise(box, CAIRO_FILL_RULE_WINDING, [&](cairo_t* cr) {
         detail::RoundRectPath(cr, box.left, box.top, box.right, box.bottom, rx, ry);
@@ -129,7 +130,7 @@ Region Region::FromRects(std::span<const RECT> rects) {
     std::vector<cairo_rectangle_int_t> list;
     list.reserve(rects.size());
     for (const RECT& r : rects) {
-        if (!r.IsEmpty()) list.push_back(ToCairo(r));
+        if (!gdi::IsEmpty(r)) list.push_back(ToCairo(r));
     }
     return Region(Checked(cairo_region_create_rectangles(list.data(), int(list.size()))));
 }
@@ -175,7 +176,7 @@ bool Region::Contains(POINT p) const {
 }
 
 bool Region::Intersects(const RECT& r) const {
-    if (r.IsEmpty()) return false;
+    if (gdi::IsEmpty(r)) return false;
     const cairo_rectangle_int_t rect = ToCairo(r);
     return cairo_region_contains_rectangle(region_.get(), &rect) != CAIRO_REGION_OVERLAP_OUT;
 }

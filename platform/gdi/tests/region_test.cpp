@@ -23,7 +23,7 @@ std::vector<std::string> Picture(const Region& r, const RECT& box) {
 int Area(const Region& r) {
     int area = 0;
     for (const RECT& rect : r.Rects())
-        area += rect.Width() * rect.Height();
+        area += rect.width() * rect.height();
     return area;
 }
 
