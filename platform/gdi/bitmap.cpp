@@ -25,6 +25,7 @@ Bitmap::Bitmap(int width, int height, COLORREF fill)
 }
 
 Bitmap Bitmap::Clone() const {
+    const auto lock = Lock();
     Bitmap copy(width_, height_);
     BeginDirect();
     copy.BeginDirect();
@@ -54,12 +55,14 @@ void Bitmap::EndDirect() {
 }
 
 COLORREF Bitmap::Pixel(int x, int y) const {
+    const auto lock = Lock();
     if (!bounds().Contains({x, y})) return CLR_INVALID;
     BeginDirect();
     return detail::ColourOf(Row(y)[x]);
 }
 
 void Bitmap::SetPixel(int x, int y, COLORREF colour) {
+    const auto lock = Lock();
     if (!bounds().Contains({x, y})) return;
     BeginDirect();
     Row(y)[x] = detail::PixelOf(colour);
@@ -67,6 +70,7 @@ void Bitmap::SetPixel(int x, int y, COLORREF colour) {
 }
 
 void Bitmap::Fill(const RECT& r, COLORREF colour) {
+    const auto lock = Lock();
     const RECT area = Intersect(r, bounds());
     if (IsEmpty(area)) return;
     const std::uint32_t pixel = detail::PixelOf(colour);
@@ -78,6 +82,8 @@ void Bitmap::Fill(const RECT& r, COLORREF colour) {
 }
 
 bool Bitmap::SamePixels(const Bitmap& other) const {
+    const auto lock = Lock();
+    const auto otherLock = other.Lock();
     if (size() != other.size()) return false;
     BeginDirect();
     other.BeginDirect();
@@ -92,6 +98,7 @@ bool Bitmap::SamePixels(const Bitmap& other) const {
 }
 
 bool Bitmap::SaveAsPng(const std::filesystem::path& path) const {
+    const auto lock = Lock();
     return detail::WritePng(surface_.get(), path);
 }
 

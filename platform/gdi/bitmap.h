@@ -2,12 +2,15 @@
 // a picture box's drawing and a memory context's bitmap are all bitmaps; the compositor puts them
 // together into the screen, and any of them can be saved as a PNG file.
 //
-// A bitmap is not thread-safe: one thread draws into it at a time (windows are drawn on their
-// own user-interface thread).
+// Threads: a window's surface is drawn by its own thread, by another program drawing into the
+// window through its device context, and read by the compositor. Every call here, and every
+// drawing call of a context, holds the bitmap's lock for its duration, so each call is whole.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include "platform/base/colour.h"
 #include "platform/gdi/cairo_handles.h"
@@ -50,8 +53,11 @@ public:
     // it cannot be written.
     bool SaveAsPng(const std::filesystem::path& path) const;
 
-    // For the module's drawing code: the cairo surface and direct rows. Code that writes rows
-    // calls BeginDirect first and EndDirect afterwards, so cairo sees the change.
+    // For the module's drawing code: the lock (recursive: the calls above take it again), the
+    // cairo surface and direct rows. Code that writes rows calls BeginDirect first and EndDirect
+    // afterwards, so cairo sees the change.
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(*mutex_); }
+    std::recursive_mutex& mutex() const { return *mutex_; }
     cairo_surface_t* surface() const { return surface_.get(); }
     std::uint32_t* Row(int y);
     const std::uint32_t* Row(int y) const;
@@ -59,6 +65,7 @@ public:
     void EndDirect();
 
 private:
+    std::unique_ptr<std::recursive_mutex> mutex_ = std::make_unique<std::recursive_mutex>();
     detail::SurfacePtr surface_;
     int width_ = 0;
     int height_ = 0;

@@ -45,6 +45,7 @@ SurfacePtr KeyedCopy(const Bitmap& content, const RECT& box, COLORREF key) {
 }  // namespace
 
 void Compose(Bitmap& screen, COLORREF background, std::span<const Layer> bottomToTop) {
+    const auto screenLock = screen.Lock();
     screen.Fill(screen.bounds(), background);
     ContextPtr cr(cairo_create(screen.surface()));
     for (const Layer& layer : bottomToTop) {
@@ -52,6 +53,7 @@ void Compose(Bitmap& screen, COLORREF background, std::span<const Layer> bottomT
         const std::vector<RECT> rects = VisibleRects(layer, screen.bounds());
         if (rects.empty()) continue;
 
+        const auto contentLock = layer.content->Lock();
         cairo_save(cr.get());
         for (const RECT& r : rects)
             cairo_rectangle(cr.get(), r.left, r.top, r.width(), r.height());

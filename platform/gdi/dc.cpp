@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/gdi/font_cache.h"
@@ -226,6 +227,7 @@ POINT DC::MoveToEx(POINT to) {
 }
 
 bool DC::LineTo(POINT to) {
+    const auto lock = target_->Lock();
     const std::array<POINT, 2> line{position_, to};
     DrawLines(line);
     position_ = to;
@@ -233,6 +235,7 @@ bool DC::LineTo(POINT to) {
 }
 
 bool DC::PolylineTo(std::span<const POINT> points) {
+    const auto lock = target_->Lock();
     if (points.empty()) return true;
     std::vector<POINT> line{position_};
     line.insert(line.end(), points.begin(), points.end());
@@ -242,6 +245,7 @@ bool DC::PolylineTo(std::span<const POINT> points) {
 }
 
 bool DC::Polyline(std::span<const POINT> points) {
+    const auto lock = target_->Lock();
     if (points.size() < 2) return false;
     DrawLines(points);
     return true;
@@ -311,6 +315,7 @@ void DC::StrokePath(const std::function<void(cairo_t*)>& path) {
 }
 
 bool DC::Rectangle(const RECT& given) {
+    const auto lock = target_->Lock();
     const RECT r = Normalised(given);
     if (IsEmpty(r)) return true;
     if (pen_.style == PS_NULL) {
@@ -335,6 +340,7 @@ bool DC::Rectangle(const RECT& given) {
 }
 
 bool DC::RoundRect(const RECT& given, int ellipseWidth, int ellipseHeight) {
+    const auto lock = target_->Lock();
     const RECT r = Normalised(given);
     if (IsEmpty(r)) return true;
     Region inside = Region::RoundRect(r, ellipseWidth, ellipseHeight);
@@ -354,6 +360,7 @@ bool DC::RoundRect(const RECT& given, int ellipseWidth, int ellipseHeight) {
 }
 
 bool DC::FillRect(const RECT& r, const Brush& brush) {
+    const auto lock = target_->Lock();
     FillWithBrush(Region(ToBitmap(r)), brush);
     return true;
 }
@@ -373,6 +380,9 @@ bool DC::BitBlt(int x, int y, int width, int height, const DC& source, int sx, i
 
 bool DC::StretchBlt(int x, int y, int width, int height, const DC& source, int sx, int sy,
                     int sourceWidth, int sourceHeight, RasterOp op) {
+    std::unique_lock targetLock(target_->mutex(), std::defer_lock);
+    std::unique_lock sourceLock(source.target_->mutex(), std::defer_lock);
+    std::lock(targetLock, sourceLock);
     if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return true;
     bool mirrorX = false, mirrorY = false;
     if (width < 0) x += width, width = -width, mirrorX = !mirrorX;
@@ -450,6 +460,7 @@ COLORREF DC::GetPixel(int x, int y) const {
 }
 
 bool DC::TextOut(int x, int y, std::u16string_view text) {
+    const auto lock = target_->Lock();
     const auto font = detail::Realize(font_);
     const TEXTMETRIC& tm = font->metrics;
     std::vector<cairo_glyph_t> glyphs;
@@ -483,6 +494,7 @@ bool DC::DrawImage(const Image& image, int x, int y) {
 }
 
 bool DC::DrawImage(const Image& image, const RECT& given) {
+    const auto lock = target_->Lock();
     const RECT to = Normalised(given);
     if (IsEmpty(to) || image.width() == 0 || image.height() == 0) return true;
     ContextPtr cr = Cairo();
