@@ -48,7 +48,8 @@ void BM_ComposeScreen(benchmark::State& state) {
     const std::vector<Layer> layers = Desktop();
     Bitmap screen(1920, 1080);
     for (auto _ : state) {
-        Compose(screen, RGB(0, 128, 128), layers);
+        screen.Fill(screen.bounds(), RGB(0, 128, 128));
+        Compose(screen, layers);
         benchmark::DoNotOptimize(screen.surface());
     }
     state.counters["frames/s"] =

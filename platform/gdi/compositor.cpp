@@ -44,9 +44,8 @@ SurfacePtr KeyedCopy(const Bitmap& content, const RECT& box, COLORREF key) {
 
 }  // namespace
 
-void Compose(Bitmap& screen, COLORREF background, std::span<const Layer> bottomToTop) {
+void Compose(Bitmap& screen, std::span<const Layer> bottomToTop) {
     const auto screenLock = screen.Lock();
-    screen.Fill(screen.bounds(), background);
     ContextPtr cr(cairo_create(screen.surface()));
     for (const Layer& layer : bottomToTop) {
         if (!layer.content || (layer.alpha && *layer.alpha == 0)) continue;

@@ -26,7 +26,7 @@ struct Layer {
     std::optional<COLORREF> colourKey = std::nullopt;
 };
 
-// Fills `screen` with `background` and lays the layers over it, the first one at the bottom.
-void Compose(Bitmap& screen, COLORREF background, std::span<const Layer> bottomToTop);
+// Lays the layers over what `screen` holds, the first one at the bottom.
+void Compose(Bitmap& screen, std::span<const Layer> bottomToTop);
 
 }  // namespace vl::gdi

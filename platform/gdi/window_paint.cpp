@@ -89,7 +89,8 @@ bool AddToUpdateLocked(PaintState& state, const Region& area, bool erase) {
 // surface keeps what the old one held and is wholly invalid.
 std::shared_ptr<Bitmap> SurfaceOf(HWND hwnd, PaintState& state, const Geometry& g) {
     const SIZE screen = ScreenSize();
-    const SIZE wanted{std::min(g.window.width(), screen.cx), std::min(g.window.height(), screen.cy)};
+    const SIZE wanted{std::min(g.window.width(), screen.cx),
+                      std::min(g.window.height(), screen.cy)};
     bool post = false;
     std::shared_ptr<Bitmap> surface;
     {

@@ -27,7 +27,8 @@ TEST(Compositor, LaterLayersCoverEarlierOnesAndTheDesktopShowsElsewhere) {
         {Surface(30, 20, kBlue), {20, 15}},
         {Surface(30, 20, kWhite), {50, 30}},  // partly off the screen
     };
-    Compose(screen, kDesktop, layers);
+    screen.Fill(screen.bounds(), kDesktop);
+    Compose(screen, layers);
     SaveForReview(screen, "compose_z_order");
     EXPECT_EQ(screen.Pixel(0, 0), kDesktop);
     EXPECT_EQ(screen.Pixel(10, 10), kRed);
@@ -41,7 +42,8 @@ TEST(Compositor, ARoundRectangleRegionCutsTheWindowsCorners) {
     auto window = std::make_shared<Bitmap>(40, 30, kRed);
     Bitmap screen(60, 50);
     const Layer layers[] = {{window, {10, 10}, Region::RoundRect({0, 0, 40, 30}, 20, 20)}};
-    Compose(screen, kDesktop, layers);
+    screen.Fill(screen.bounds(), kDesktop);
+    Compose(screen, layers);
     SaveForReview(screen, "compose_round_region");
     EXPECT_EQ(screen.Pixel(10, 10), kDesktop) << "the window's corner pixel is cut away";
     EXPECT_EQ(screen.Pixel(49, 39), kDesktop);
@@ -56,7 +58,8 @@ TEST(Compositor, ALayeredWindowAtAlpha128BlendsWithWhatIsUnderIt) {
         {Surface(20, 20, kWhite), {0, 0}},
         {Surface(40, 10, kBlack), {0, 5}, std::nullopt, std::uint8_t(128)},
     };
-    Compose(screen, RGB(0, 0, 200), layers);
+    screen.Fill(screen.bounds(), RGB(0, 0, 200));
+    Compose(screen, layers);
     SaveForReview(screen, "compose_alpha");
     const COLORREF overWhite = screen.Pixel(10, 8);
     const COLORREF overDesktop = screen.Pixel(30, 8);
@@ -67,7 +70,8 @@ TEST(Compositor, ALayeredWindowAtAlpha128BlendsWithWhatIsUnderIt) {
     EXPECT_EQ(screen.Pixel(10, 2), kWhite) << "outside the layered window";
 
     const Layer invisible[] = {{Surface(40, 20, kBlack), {0, 0}, std::nullopt, std::uint8_t(0)}};
-    Compose(screen, kDesktop, invisible);
+    screen.Fill(screen.bounds(), kDesktop);
+    Compose(screen, invisible);
     EXPECT_EQ(screen.Pixel(5, 5), kDesktop) << "alpha 0 shows nothing";
 }
 
@@ -77,12 +81,14 @@ TEST(Compositor, TheColourKeyMakesItsPixelsTransparentAlsoUnderAlpha) {
     dc.FillRect({5, 5, 15, 15}, Brush::Solid(kRed));
     Bitmap screen(20, 20);
     const Layer keyed[] = {{mask, {0, 0}, std::nullopt, std::nullopt, kBlack}};
-    Compose(screen, kWhite, keyed);
+    screen.Fill(screen.bounds(), kWhite);
+    Compose(screen, keyed);
     EXPECT_EQ(screen.Pixel(1, 1), kWhite);
     EXPECT_EQ(screen.Pixel(10, 10), kRed);
 
     const Layer both[] = {{mask, {0, 0}, std::nullopt, std::uint8_t(128), kBlack}};
-    Compose(screen, kWhite, both);
+    screen.Fill(screen.bounds(), kWhite);
+    Compose(screen, both);
     SaveForReview(screen, "compose_colour_key");
     EXPECT_EQ(screen.Pixel(1, 1), kWhite);
     EXPECT_NEAR(GetGValue(screen.Pixel(10, 10)), 127, 1);
