@@ -12,10 +12,10 @@
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
 
+namespace vl::desktop::screen_image_test {
 namespace {
 
-using namespace vl;
-using namespace vl::desktop::model;
+using namespace model;
 using gdi::Bitmap;
 using win::HWND;
 using win::RECT;
@@ -176,3 +176,4 @@ TEST(ScreenImage, TheScreenWithABrowserAndAShapedToolbarIsSavedAsAPicture) {
 }
 
 }  // namespace
+}  // namespace vl::desktop::screen_image_test
