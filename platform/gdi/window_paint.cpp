@@ -96,8 +96,12 @@ std::shared_ptr<Bitmap> SurfaceOf(HWND hwnd, PaintState& state, const Geometry& 
     {
         std::lock_guard lock(state.mutex);
         if (!state.surface || state.surface->size() != wanted) {
+            // The frame in the button-face colour, the client area in the window colour, until
+            // the window paints.
             auto fresh = std::make_shared<Bitmap>(wanted.cx, wanted.cy,
-                                                  colour::GetSysColor(colour::COLOR_WINDOW));
+                                                  colour::GetSysColor(colour::COLOR_BTNFACE));
+            fresh->Fill(Offset(g.client, g.clientOrigin.x, g.clientOrigin.y),
+                        colour::GetSysColor(colour::COLOR_WINDOW));
             if (state.surface) {
                 DC to(fresh);
                 const DC from(state.surface);
