@@ -1,15 +1,21 @@
-// libs: vl_gdi
+// libs: vl_gdi vl_desktop
 // Painting costs: composing a 1920 x 1080 screen from 20 windows (opaque ones, shaped ones and
-// layered ones, as the reading aids put on screen), and drawing the hover outline of a unit of
-// 300 line rectangles the way the highlight control does (each line shaded, then the outline
-// drawn twice, one and two pixels inside). Both report the time per frame.
+// layered ones, as the reading aids put on screen), first from ready surfaces and then through
+// the window system (the desktop walking the z-order and each window's children), and drawing
+// the hover outline of a unit of 300 line rectangles the way the highlight control does (each
+// line shaded, then the outline drawn twice, one and two pixels inside). Each reports the time
+// per frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "platform/desktop/screen_image.h"
 #include "platform/gdi/compositor.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/window_paint.h"
+#include "platform/win/machine.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -56,6 +62,36 @@ void BM_ComposeScreen(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMillisecond);
+
+// The same desktop as windows of this thread: surfaces painted once, regions and layered
+// attributes set, then the screen rendered by the desktop.
+void BM_RenderScreenFromWindows(benchmark::State& state) {
+    vl::win::ScopedMachineRoot machine;  // the windows are published in a machine of their own
+    vl::win::RegisterClass({u"BenchWindow", nullptr});
+    std::vector<vl::win::ScopedWindow> windows;
+    for (const Layer& layer : Desktop()) {
+        vl::win::CreateWindowParams params;
+        params.className = u"BenchWindow";
+        params.style = vl::win::WS_POPUP | vl::win::WS_VISIBLE;
+        params.exStyle = layer.alpha || layer.colourKey ? vl::win::WS_EX_LAYERED : 0;
+        params.rect = RectOfSize(layer.position.x, layer.position.y, layer.content->width(),
+                                 layer.content->height());
+        windows.emplace_back(vl::win::CreateWindow(params));
+        const vl::win::HWND hwnd = windows.back();
+        UpdateWindow(hwnd);
+        const DC from(std::make_shared<Bitmap>(layer.content->Clone()));
+        GetWindowDC(hwnd)->BitBlt(0, 0, layer.content->width(), layer.content->height(), from, 0, 0,
+                                  SRCCOPY);
+        if (layer.shape) SetWindowRgn(hwnd, layer.shape, false);
+        if (layer.alpha) SetLayeredWindowAttributes(hwnd, 0, *layer.alpha, LWA_ALPHA);
+        if (layer.colourKey) SetLayeredWindowAttributes(hwnd, *layer.colourKey, 255, LWA_COLORKEY);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vl::desktop::RenderScreen().surface());
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderScreenFromWindows)->Unit(benchmark::kMillisecond);
 
 // The outline of n line rectangles, as the hover painting draws it; one outline holds at most
 // 127 rectangles, so longer units are drawn in pieces.
