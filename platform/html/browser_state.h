@@ -26,6 +26,8 @@ public:
     virtual int clientLeftOnScreen() const = 0;
     virtual int clientTopOnScreen() const = 0;
     virtual long frameTopOnScreen() const = 0;  // the top of the browser's frame window
+    // What the window shows changed: it is to be painted again.
+    virtual void invalidate() const = 0;
 };
 
 struct BrowserState {

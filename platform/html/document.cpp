@@ -65,6 +65,7 @@ std::shared_ptr<WebBrowser> Document::browser() const {
 std::shared_ptr<EmbeddedObjects> Document::embeddedObjects() const {
     if (Faulted(Op::DocumentEmbeddedObjects)) return nullptr;
     std::vector<std::shared_ptr<detail::BrowserState>> objects;
+    std::lock_guard lock(tree_->sharedStateMutex);
     for (const auto& e : tree_->embeddings)
         objects.push_back(e.browser);
     return std::make_shared<EmbeddedObjects>(std::move(objects));

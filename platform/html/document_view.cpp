@@ -35,6 +35,7 @@ void Document::scrollTo(long x, long y) {
 }
 
 void Document::resizeView(long width, long height) {
+    std::lock_guard lock(tree_->sharedStateMutex);
     auto& view = tree_->view;
     view.sized = true;
     view.width = int(std::clamp(width, 0L, 1L << 20));

@@ -1,6 +1,5 @@
 #include "platform/html/font_metrics.h"
 
-#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -14,7 +13,9 @@ bool IsIdeograph(char32_t c) {
 
 struct Current {
     std::mutex mutex;
-    std::shared_ptr<const FontMetrics> metrics = std::make_shared<FixedFontMetrics>();
+    std::shared_ptr<const FontMetrics> chosen;  // by SetFontMetrics
+    std::shared_ptr<const FontMetrics> painting;
+    const std::shared_ptr<const FontMetrics> fixed = std::make_shared<FixedFontMetrics>();
 };
 
 Current& TheCurrent() {
@@ -36,13 +37,21 @@ int FixedFontMetrics::advance(char32_t c) const {
 void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics) {
     auto& current = TheCurrent();
     std::lock_guard lock(current.mutex);
-    current.metrics = metrics ? std::move(metrics) : std::make_shared<FixedFontMetrics>();
+    current.chosen = std::move(metrics);
 }
 
 std::shared_ptr<const FontMetrics> CurrentFontMetrics() {
     auto& current = TheCurrent();
     std::lock_guard lock(current.mutex);
-    return current.metrics;
+    return current.chosen ? current.chosen : current.painting ? current.painting : current.fixed;
 }
+
+namespace detail {
+void SetDefaultFontMetrics(std::shared_ptr<const FontMetrics> metrics) {
+    auto& current = TheCurrent();
+    std::lock_guard lock(current.mutex);
+    current.painting = std::move(metrics);
+}
+}  // namespace detail
 
 }  // namespace vl::html

@@ -2,8 +2,10 @@
 //
 // A page is set in one font: every line of text has the same height and each character its own
 // whole-pixel advance, so that geometry is the same on every machine. The layout asks the
-// process's metrics (CurrentFontMetrics); until a painting layer provides the fonts pages are
-// drawn with, they are FixedFontMetrics, a table that needs no font files.
+// process's metrics (CurrentFontMetrics): those SetFontMetrics gave, else the font pages are
+// painted in (browser/page_font.h, which the browser part of this module provides as the
+// default), else FixedFontMetrics, a table that needs no font files (where the page model is
+// built without the browser part). Tests that compute geometry by hand set FixedFontMetrics.
 #pragma once
 
 #include <memory>
@@ -30,8 +32,13 @@ public:
     int averageCharWidth() const override { return 8; }
 };
 
-// The metrics that layouts made from now on use; null restores FixedFontMetrics.
+// The metrics that layouts made from now on use; null restores the default.
 void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics);
 std::shared_ptr<const FontMetrics> CurrentFontMetrics();
+
+namespace detail {
+// The default: the metrics of the font pages are painted in.
+void SetDefaultFontMetrics(std::shared_ptr<const FontMetrics> metrics);
+}  // namespace detail
 
 }  // namespace vl::html

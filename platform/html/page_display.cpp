@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/html/browser_state.h"
+#include "platform/html/page_geometry.h"
 #include "platform/html/view.h"
 
 namespace vl::html::detail {
@@ -31,7 +32,11 @@ public:
         const View view(page);
         const Layout& layout = view.layout();
         const auto& s = page.stream();
-        const auto& f = page.formatting;
+        Formatting f;
+        {
+            std::lock_guard lock(page.sharedStateMutex);
+            f = page.formatting;
+        }
         for (const Line& line : layout.lines()) {
             if (!Meets(Offset(view.windowBox(
                                   {0, line.top, layout.pageWidth(), line.top + line.height}),
@@ -74,15 +79,13 @@ private:
     void Object(Tree& page, NodeId element, const Box& box, int depth) {
         if (!Meets(box, clip_)) return;
         runs.push_back({DisplayRun::Kind::Object, box, u"", u"", u"", element, &page});
-        for (const auto& e : page.embeddings) {
-            if (e.element != element || !e.browser || depth >= kMaxFrameNesting) continue;
-            if (auto inner = e.browser->page()) {
-                const Box clip = clip_;
-                clip_ = {std::max(clip.left, box.left), std::max(clip.top, box.top),
-                         std::min(clip.right, box.right), std::min(clip.bottom, box.bottom)};
-                List(*inner, box.left, box.top, depth + 1);
-                clip_ = clip;
-            }
+        if (depth >= kMaxFrameNesting) return;
+        if (auto inner = FramePageOf(page, element)) {
+            const Box clip = clip_;
+            clip_ = {std::max(clip.left, box.left), std::max(clip.top, box.top),
+                     std::min(clip.right, box.right), std::min(clip.bottom, box.bottom)};
+            List(*inner, box.left, box.top, depth + 1);
+            clip_ = clip;
         }
     }
 

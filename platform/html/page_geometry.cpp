@@ -33,4 +33,26 @@ Box ScreenBoxOf(Tree& tree, NodeId element) {
     return box;
 }
 
+std::shared_ptr<Tree> FramePageOf(const Tree& page, NodeId element) {
+    std::shared_ptr<BrowserState> frame;
+    {
+        std::lock_guard lock(page.sharedStateMutex);
+        for (const auto& e : page.embeddings)
+            if (e.element == element) frame = e.browser;
+    }
+    return frame ? frame->page() : nullptr;
+}
+
+void AskForRepaint(const Tree& page) {
+    auto host = page.host.lock();
+    for (int depth = 0; host && depth <= 16; ++depth) {
+        if (host->window) {
+            host->window->invalidate();
+            return;
+        }
+        const auto parent = host->parent.lock();
+        host = parent ? parent->host.lock() : nullptr;
+    }
+}
+
 }  // namespace vl::html::detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/html/page_geometry.h"
 
 namespace vl::html::detail {
 namespace {
@@ -34,16 +35,20 @@ std::optional<ColourCommand> ParseColourCommand(std::u16string_view name) {
 
 bool ApplyColour(Tree& tree, ColourCommand command, std::uint32_t start, std::uint32_t end,
                  std::u16string_view value) {
-    auto& f = tree.formatting;
-    auto it = std::find(f.palette.begin(), f.palette.end(), value);
-    if (it == f.palette.end()) {
-        if (f.palette.size() > 0xFFFF) return false;  // no room for another colour
-        it = f.palette.insert(f.palette.end(), std::u16string(value));
+    {
+        std::lock_guard lock(tree.sharedStateMutex);
+        auto& f = tree.formatting;
+        auto it = std::find(f.palette.begin(), f.palette.end(), value);
+        if (it == f.palette.end()) {
+            if (f.palette.size() > 0xFFFF) return false;  // no room for another colour
+            it = f.palette.insert(f.palette.end(), std::u16string(value));
+        }
+        const auto index = std::uint16_t(it - f.palette.begin());
+        auto& colours = command == ColourCommand::BackColor ? f.back : f.fore;
+        colours.resize(tree.stream().size());
+        std::fill(colours.begin() + start, colours.begin() + end, index);
     }
-    const auto index = std::uint16_t(it - f.palette.begin());
-    auto& colours = command == ColourCommand::BackColor ? f.back : f.fore;
-    colours.resize(tree.stream().size());
-    std::fill(colours.begin() + start, colours.begin() + end, index);
+    if (start < end) AskForRepaint(tree);
     return true;
 }
 

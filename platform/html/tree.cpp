@@ -235,6 +235,7 @@ const std::u16string* Tree::attribute(NodeId id, std::u16string_view name) const
 }
 
 void Tree::setAttribute(NodeId id, std::u16string_view name, std::u16string value) {
+    std::lock_guard lock(sharedStateMutex);
     for (auto& a : nodes_[id].attributes)
         if (text::EqualsNoCase(a.name, name)) {
             a.value = std::move(value);
@@ -244,6 +245,7 @@ void Tree::setAttribute(NodeId id, std::u16string_view name, std::u16string valu
 }
 
 void Tree::removeAttribute(NodeId id, std::u16string_view name) {
+    std::lock_guard lock(sharedStateMutex);
     auto& attrs = nodes_[id].attributes;
     std::erase_if(attrs, [&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,11 @@ public:
     const std::u16string* attribute(NodeId id, std::u16string_view name) const;
     void setAttribute(NodeId id, std::u16string_view name, std::u16string value);
     void removeAttribute(NodeId id, std::u16string_view name);
+
+    // The browser paints the page on its own thread while the reader uses it on another: this
+    // guards what painting reads and others change (the view and its layout, the formatting,
+    // attributes, the order of the embeddings). The rest is the reader's alone.
+    mutable std::mutex sharedStateMutex;
 
     SelectionState selection;
     Formatting formatting;

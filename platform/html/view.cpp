@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/html/browser_state.h"
+#include "platform/html/page_geometry.h"
 #include "platform/win/registry.h"
 
 namespace vl::html::detail {
@@ -15,7 +16,14 @@ struct WindowSize {
 
 // The view's size in window pixels.
 WindowSize ViewSize(Tree& tree, double zoom) {
-    if (tree.view.sized) return {tree.view.width, tree.view.height};
+    WindowSize given;
+    bool sized = false;
+    {
+        std::lock_guard lock(tree.sharedStateMutex);
+        sized = tree.view.sized;
+        given = {tree.view.width, tree.view.height};
+    }
+    if (sized) return given;
     if (const auto host = tree.host.lock()) {
         if (host->window) return {host->window->clientWidth(), host->window->clientHeight()};
         if (const auto parent = host->parent.lock()) {
@@ -25,7 +33,7 @@ WindowSize ViewSize(Tree& tree, double zoom) {
                     int(std::lround(frame.height() * zoom))};
         }
     }
-    return {tree.view.width, tree.view.height};
+    return given;
 }
 
 }  // namespace
@@ -41,6 +49,7 @@ View::View(Tree& tree) : tree_(tree), zoom_(ZoomFromRegistry()) {
     const auto size = ViewSize(tree, zoom_);
     const int width = int(size.width / zoom_), height = int(size.height / zoom_);
     auto metrics = CurrentFontMetrics();
+    std::lock_guard lock(tree.sharedStateMutex);
     auto& v = tree.view;
     if (!v.layout || v.layoutWidth != width || v.layoutHeight != height ||
         v.layoutMetrics != metrics.get()) {
@@ -48,9 +57,11 @@ View::View(Tree& tree) : tree_(tree), zoom_(ZoomFromRegistry()) {
         v.layoutWidth = width;
         v.layoutHeight = height;
         v.layoutMetrics = metrics.get();
-        scrollTo(v.scrollX, v.scrollY);
+        clampScroll(v.scrollX, v.scrollY);
     }
     layout_ = v.layout;
+    scrollX_ = v.scrollX;
+    scrollY_ = v.scrollY;
 }
 
 Box View::clientBox(const Box& d) const {
@@ -76,10 +87,21 @@ bool View::inView(double x, double y) const {
     return x >= 0 && y >= 0 && x < l.viewWidth() && y < l.viewHeight();
 }
 
-void View::scrollTo(int x, int y) {
+void View::clampScroll(int x, int y) {
     const Layout& l = *tree_.view.layout;
     tree_.view.scrollX = std::clamp(x, 0, std::max(0, l.pageWidth() - l.viewWidth()));
     tree_.view.scrollY = std::clamp(y, 0, std::max(0, l.pageHeight() - l.viewHeight()));
+}
+
+void View::scrollTo(int x, int y) {
+    {
+        std::lock_guard lock(tree_.sharedStateMutex);
+        clampScroll(x, y);
+        if (tree_.view.scrollX == scrollX_ && tree_.view.scrollY == scrollY_) return;
+        scrollX_ = tree_.view.scrollX;
+        scrollY_ = tree_.view.scrollY;
+    }
+    AskForRepaint(tree_);
 }
 
 }  // namespace vl::html::detail

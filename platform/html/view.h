@@ -31,8 +31,8 @@ public:
 
     const Layout& layout() const { return *layout_; }
     double zoom() const { return zoom_; }
-    int scrollX() const { return tree_.view.scrollX; }
-    int scrollY() const { return tree_.view.scrollY; }
+    int scrollX() const { return scrollX_; }
+    int scrollY() const { return scrollY_; }
 
     // A box of the document in layout pixels of the client area, or in window pixels.
     Box clientBox(const Box& document) const;
@@ -47,9 +47,12 @@ public:
     void scrollTo(int x, int y);
 
 private:
+    void clampScroll(int x, int y);  // with the tree's lock held
+
     Tree& tree_;
     double zoom_;
     std::shared_ptr<const Layout> layout_;
+    int scrollX_ = 0, scrollY_ = 0;
 };
 
 // The zoom as the registry gives it (see above).

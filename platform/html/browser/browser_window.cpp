@@ -1,5 +1,6 @@
 #include "platform/html/browser/browser_window.h"
 
+#include "platform/gdi/window_paint.h"
 #include "platform/win/window.h"
 
 namespace vl::html::detail {
@@ -24,6 +25,10 @@ int DocumentWindow::clientTopOnScreen() const {
 
 long DocumentWindow::frameTopOnScreen() const {
     return win::GetWindowRect(win::GetAncestor(window_, win::Ancestor::Root)).top;
+}
+
+void DocumentWindow::invalidate() const {
+    gdi::InvalidateRect(window_, std::nullopt, true);
 }
 
 }  // namespace vl::html::detail

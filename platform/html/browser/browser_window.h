@@ -14,6 +14,7 @@ public:
     int clientLeftOnScreen() const override;
     int clientTopOnScreen() const override;
     long frameTopOnScreen() const override;
+    void invalidate() const override;
 
 private:
     win::HWND window_;

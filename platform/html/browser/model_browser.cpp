@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/gdi/window_paint.h"
 #include "platform/html/browser/browser_window.h"
 #include "platform/html/browser/document_from_window.h"
 #include "platform/html/browser/page_accessible.h"
+#include "platform/html/browser/page_painter.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/font_metrics.h"
 #include "platform/html/node_text.h"
@@ -60,6 +62,18 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
                     });
     win::AttachToWindow(windows_.document, AccessibleSource::kKey,
                         std::make_shared<detail::PageAccessibleSource>(windows_.document, state_));
+    program_.Answer(windows_.document, gdi::WM_PAINT,
+                    [state = state_](win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
+                        gdi::PAINTSTRUCT paint;
+                        if (auto dc = gdi::BeginPaint(hwnd, paint)) {
+                            if (auto page = state->page())
+                                detail::PaintPage(*dc, *page, paint.rcPaint);
+                            else
+                                dc->FillRect(paint.rcPaint, gdi::Brush::Solid(RGB(255, 255, 255)));
+                        }
+                        gdi::EndPaint(hwnd, paint);
+                        return win::LRESULT(0);
+                    });
 }
 
 Browser::~Browser() = default;
@@ -69,10 +83,13 @@ std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view
     auto page = Load(url, html, state_);
     int budget = kMaxFramePages;
     LoadFrames(*page, site, 1, budget);
-    std::lock_guard lock(state_->mutex);
-    state_->document = page;
-    state_->url = std::move(url);
-    state_->busy = false;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->document = page;
+        state_->url = std::move(url);
+        state_->busy = false;
+    }
+    gdi::InvalidateRect(windows_.document, std::nullopt, true);
     return std::make_shared<Document>(std::move(page));
 }
 
@@ -137,6 +154,7 @@ win::HWND Browser::openDropDown(const Element& select) {
 }
 
 bool SetEmbeddingOrder(const Document& page, const std::vector<std::size_t>& order) {
+    std::lock_guard lock(page.tree()->sharedStateMutex);
     auto& embeddings = page.tree()->embeddings;
     std::vector<bool> seen(embeddings.size(), false);
     if (order.size() != embeddings.size()) return false;

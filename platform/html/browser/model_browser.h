@@ -1,7 +1,10 @@
 // The browser of the model desktop: a browser window (desktop::model::BuildInternetExplorer)
 // that shows a page with its frames, is busy while it loads, and gives its page to whoever asks
 // its document window with the registered message (document_from_window.h), on the browser
-// program's own thread, so that a hung browser keeps its page to itself.
+// program's own thread, so that a hung browser keeps its page to itself. The document window
+// paints the page (page_painter.h) whenever it is invalidated, on that thread too: what another
+// program draws over it goes when the area is invalidated, and colouring or scrolling the page
+// invalidates it.
 //
 // Usage:
 //   desktop::model::Program ie(u"iexplore.exe");

@@ -21,13 +21,6 @@ AccessibleLocation LocationOf(const Box& b) {
     return {b.left, b.top, b.width(), b.height()};
 }
 
-// The page a frame element shows, if it shows one.
-std::shared_ptr<Tree> FramePage(const Tree& page, NodeId element) {
-    for (const auto& e : page.embeddings)
-        if (e.element == element && e.browser) return e.browser->page();
-    return nullptr;
-}
-
 // The element itself or the nearest element above it that the installed plug-in shows as an
 // equation.
 std::shared_ptr<EquationBinding> EquationAround(const std::shared_ptr<Tree>& page, NodeId element) {
@@ -88,7 +81,7 @@ std::optional<PageHit> HitPage(std::shared_ptr<Tree> top, double x, double y) {
                                   : layout.elementAt(at.x, at.y).value_or(kNoNode);
         if (element == kNoNode) return std::nullopt;
         const Box box = Moved(view.windowBox(layout.elementBox(element)), dx, dy);
-        if (auto inner = FramePage(*page, element)) {
+        if (auto inner = FramePageOf(*page, element)) {
             dx = box.left;
             dy = box.top;
             page = std::move(inner);

@@ -93,6 +93,7 @@ TEST(Accessible, APageRegionAnswersForWhatIsUnderThePoint) {
 }
 
 TEST(Accessible, FormWindowsAnswerForTheirSelect) {
+    const FixedMetrics fixed;
     BrowserPage b;
     const win::HWND combo = b.browser.showFormWindow(*b.page.byId("s"));
     const win::HWND list = b.browser.showFormWindow(*b.page.byId("list"));

@@ -5,8 +5,10 @@
 #include <future>
 
 #include "platform/desktop/program.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/html/browser/document_from_window.h"
 #include "platform/html/browser/model_browser.h"
+#include "platform/html/browser/page_font.h"
 #include "platform/html/page_display.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/web_browser.h"
@@ -128,6 +130,7 @@ TEST(ModelBrowser, APageListsItsEmbeddedObjectsInTheOrderSet) {
 }
 
 TEST(ModelBrowser, AFramesPageIsLaidOutInItsFrame) {
+    const FixedMetrics fixed;
     desk::Program ie(u"iexplore.exe");
     model::Browser browser(ie, u"Frames", {0, 0, 800, 600});
     auto top = browser.navigate(
@@ -163,6 +166,55 @@ TEST(ModelBrowser, AFramesPageIsLaidOutInItsFrame) {
                          {"one two ", Sides{8, 8, 60, 26}},
                          {"three", Sides{8, 26, 40, 44}},
                          {"bottom right", Sides{108, 58, 184, 76}}}));
+}
+
+TEST(ModelBrowser, PagesAreLaidOutInTheFontTheyArePaintedIn) {
+    const auto metrics = CurrentFontMetrics();
+    EXPECT_EQ(metrics->advance(U'W'), gdi::GetTextExtentPoint(PageFont(), u"W").cx);
+    const auto font = gdi::GetTextMetrics(PageFont());
+    EXPECT_EQ(metrics->lineHeight(), font.tmHeight + font.tmExternalLeading);
+    const Page page("<p>Widths</p>");
+    const Sides word = Rects(*page.find("Widths"))[0];
+    EXPECT_EQ(word[2] - word[0], gdi::GetTextExtentPoint(PageFont(), u"Widths").cx);
+}
+
+TEST(ModelBrowser, ThePageIsPaintedAndWhatIsDrawnOverItGoesWhenTheAreaIsInvalidated) {
+    desk::Program ie(u"iexplore.exe");
+    model::Browser browser(ie, u"Paint", {0, 0, 500, 400});
+    const Page page{browser.navigate(u"http://paint.test/", "<p>Some words to paint</p>")};
+    const win::HWND window = browser.documentWindow();
+    ASSERT_TRUE(gdi::UpdateWindow(window));
+    const gdi::Bitmap painted = gdi::WindowSurface(window)->Clone();
+    const Sides word = Rects(*page.find("words"))[0];
+    bool ink = false;
+    for (long y = word[1]; y < word[3]; ++y)
+        for (long x = word[0]; x < word[2]; ++x)
+            ink = ink || painted.Pixel(int(x), int(y)) != RGB(255, 255, 255);
+    EXPECT_TRUE(ink) << "the word is drawn where the layout put it";
+
+    // Another program draws a frame over the word, as the hover outline does.
+    const auto red = RGB(255, 0, 0);
+    {
+        auto dc = gdi::GetDC(window);
+        ASSERT_TRUE(dc);
+        dc->SelectPen({gdi::PS_SOLID, 2, red});
+        dc->MoveToEx({int(word[0]) - 4, int(word[1]) - 2});
+        dc->LineTo({int(word[2]), int(word[1]) - 2});
+        dc->LineTo({int(word[2]), int(word[3])});
+    }
+    EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(word[0]), int(word[1]) - 2), red);
+    gdi::InvalidateRect(
+        window, win::RECT{int(word[0]) - 6, int(word[1]) - 4, int(word[2]) + 3, int(word[3]) + 3},
+        true);
+    ASSERT_TRUE(gdi::UpdateWindow(window));
+    EXPECT_TRUE(gdi::WindowSurface(window)->SamePixels(painted)) << "the frame is gone";
+
+    // Colouring a word makes the page paint it in its colour.
+    page.find("paint")->execCommand(u"BackColor", false, u"ffff00");
+    ASSERT_TRUE(gdi::UpdateWindow(window));
+    const Sides coloured = Rects(*page.find("paint"))[0];
+    EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
+              RGB(255, 255, 0));
 }
 
 TEST(ModelBrowser, EveryStepOfTheBusyTestCanFail) {

@@ -50,6 +50,7 @@ std::string TagAt(const Page& page, long x, long y) {
 }
 
 TEST(Geometry, AWrappedParagraphHasOneRectanglePerLine) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(kWrapped);
     const struct {
         const char* range;
@@ -68,6 +69,7 @@ TEST(Geometry, AWrappedParagraphHasOneRectanglePerLine) {
 }
 
 TEST(Geometry, ARangeEndingJustAfterALineBreakGetsAnEmptyRectangleOnTheNextLine) {
+    const FixedMetrics fixed;
     const struct {
         const char* rule;
         const char* html;
@@ -91,6 +93,7 @@ TEST(Geometry, ARangeEndingJustAfterALineBreakGetsAnEmptyRectangleOnTheNextLine)
 }
 
 TEST(Geometry, RangeMetricsAreTheBoundsAndWhereTheRangeStarts) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(kWrapped);
     auto r = page.find("three four");
     EXPECT_EQ(r->boundingLeft(), 8);
@@ -107,6 +110,7 @@ TEST(Geometry, RangeMetricsAreTheBoundsAndWhereTheRangeStarts) {
 }
 
 TEST(Geometry, APointOverEachWordGivesThatWord) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(std::string(kWrapped) + kWithImage);
     auto cursor = page.all();
     cursor->collapse(true);
@@ -124,6 +128,7 @@ TEST(Geometry, APointOverEachWordGivesThatWord) {
 }
 
 TEST(Geometry, MoveToPointPutsACaretBeforeTheCharacterUnderThePoint) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(std::string(kWrapped) + kWithImage);
     const struct {
         const char* rule;
@@ -154,6 +159,7 @@ TEST(Geometry, MoveToPointPutsACaretBeforeTheCharacterUnderThePoint) {
 }
 
 TEST(Geometry, ElementFromPointGivesTheDeepestElement) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(std::string(kWrapped) + kWithImage);
     const struct {
         const char* rule;
@@ -176,6 +182,7 @@ TEST(Geometry, ElementFromPointGivesTheDeepestElement) {
 }
 
 TEST(Geometry, ElementBoxesAndOffsets) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(std::string(kWrapped) + kWithImage);
     const struct {
         const char* id;
@@ -199,6 +206,7 @@ TEST(Geometry, ElementBoxesAndOffsets) {
 }
 
 TEST(Geometry, AScrolledPageMovesClientCoordinatesButNotOffsets) {
+    const FixedMetrics fixed;
     std::string html;
     for (int i = 0; i < 30; ++i)
         html += "<p id=p" + std::to_string(i) + ">w" + std::to_string(i) + "</p>";
@@ -223,6 +231,7 @@ TEST(Geometry, AScrolledPageMovesClientCoordinatesButNotOffsets) {
 }
 
 TEST(Geometry, ZoomScalesRangeGeometryButNotElementGeometry) {
+    const FixedMetrics fixed;
     SetZoomFactor(125000);
     const Page page = ViewedPage(kWrapped, 150, 375);  // 120 x 300 layout pixels
     EXPECT_EQ(Rects(*page.find("four ")), (std::vector<Sides>{{10, 33, 45, 55}}));
@@ -240,6 +249,7 @@ TEST(Geometry, ZoomScalesRangeGeometryButNotElementGeometry) {
 }
 
 TEST(Geometry, FramesetPagesDivideTheView) {
+    const FixedMetrics fixed;
     const Page page = ViewedPage(
         "<frameset cols='25%,*'><frame id=a><frameset rows='40,*,*'>"
         "<frame id=b><frame id=c><frame id=d></frameset></frameset>",
@@ -260,6 +270,7 @@ TEST(Geometry, FramesetPagesDivideTheView) {
 }
 
 TEST(Geometry, TheDisplayListHasRunsOfTextByElementAndColourAndTheObjects) {
+    const FixedMetrics fixed;
     const Page page =
         ViewedPage("<p>one <b>two</b> three</p><p>a <img src=x width=10 height=10></p>", 400);
     page.find("hre")->execCommand(u"BackColor", false, u"ffff00");

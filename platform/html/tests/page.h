@@ -12,6 +12,7 @@
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/font_metrics.h"
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 
@@ -24,6 +25,14 @@ inline std::string U8(const std::optional<std::u16string>& s) {
 inline std::u16string U16(std::string_view s) {
     return text::FromUtf8(s);
 }
+
+// Lays pages out in FixedFontMetrics while it lives, so that a test can reckon geometry by hand.
+struct FixedMetrics {
+    FixedMetrics() { SetFontMetrics(std::make_shared<FixedFontMetrics>()); }
+    ~FixedMetrics() { SetFontMetrics(nullptr); }
+    FixedMetrics(const FixedMetrics&) = delete;
+    FixedMetrics& operator=(const FixedMetrics&) = delete;
+};
 
 // A rectangle's sides: left, top, right, bottom.
 using Sides = std::array<long, 4>;
