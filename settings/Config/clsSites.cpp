@@ -129,7 +129,8 @@ bool clsSites::VerifySite() {
         }
     }
 
-    if (vb::Left(host_, 3) == u"www") host_ = vb::Mid(host_, 5);
+    // Only a real "www." label goes: "www2ebay.com" or "wwwxexample.org" are other sites.
+    if (vb::Left(host_, 4) == u"www.") host_ = vb::Mid(host_, 5);
     for (sites_->MoveFirst(); !sites_->Eof(); sites_->MoveNext()) {
         if (sites_->GetValue(u"DoSubDomains") != u"1") continue;
         const auto site = sites_->GetValue(u"Site");

@@ -17,8 +17,8 @@ namespace vl::config {
 class clsSites {
 public:
     // Looks the current host up: an exact match of a listed site first; otherwise, without a
-    // leading "www" and the character after it, the sites listed with their subdomains, each
-    // under its name without "www.": the host is that name, or ends in a dot and that name. True
+    // leading "www.", the sites listed with their subdomains, each under its name without
+    // "www.": the host is that name, or ends in a dot and that name. True
     // when a site was found; its options are then the result. Raises an error when the list
     // cannot be read (access denied) or the site found holds a value that does not convert.
     bool VerifyURL();

@@ -88,7 +88,11 @@ TEST_F(Sites, LookupsOfHostsAgainstTheList) {
         {u"http://news.example.org/a", true, u"000011", 3},
         {u"http://a.b.example.org/", true, u"000011", 3},
         {u"http://www.example.org/", true, u"000011", 3},  // the listed site itself, with "www."
-        {u"http://wwwxexample.org/", true, u"000011", 3},  // "wwwx" goes, "example.org" is left
+        // Only "www." itself is dropped: these hosts are other sites.
+        {u"http://wwwxexample.org/", false, u"", 0},
+        {u"http://www-example.org/", false, u"", 0},
+        {u"http://www2example.org/", false, u"", 0},
+        {u"http://www2.example.org/", true, u"000011", 3},  // a subdomain
         {u"http://badexample.org/", false, u"", 0},
         {u"http://www.other.wide.test/", true, u"000012", 4},  // the row's "www." is dropped
         {u"http://wide.test/", true, u"000012", 4},
