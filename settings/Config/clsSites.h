@@ -1,8 +1,9 @@
 // clsSites: the site list Sites.ini and the options of the site that a page belongs to.
 //
 // Each line of Sites.ini holds eight comma-separated fields: Site (the host name, scrambled),
-// Voice, DoPron, DoGran, DoPDFs, DoSubDomains, DoFrames and ID. The list is loaded by the first
-// lookup of an object and kept, ordered by Site.
+// Voice, DoPron, DoGran, DoPDFs, DoSubDomains, DoFrames and ID; a flag is "1" or "0", or "True" or
+// "False" in any letter case. The list is loaded by the first lookup of an object and kept,
+// ordered by Site.
 #pragma once
 
 #include <cstdint>

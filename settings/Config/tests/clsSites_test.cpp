@@ -133,6 +133,18 @@ TEST_F(Sites, ResultsOfTheLastLookup) {
     EXPECT_TRUE(Lookup(sites, u"http://a.test/"));  // no subdomain row: the exact search again
 }
 
+TEST_F(Sites, FlagsMayReadTrueOrFalse) {
+    List({{"words.test", "2", "True", "false", "TRUE", " True ", "False", "000021"}});
+    auto sites = Object();
+    ASSERT_TRUE(Lookup(sites, u"http://news.words.test/"));  // DoSubDomains "True" covers them
+    EXPECT_EQ(sites.GetID(), u"000021");
+    EXPECT_TRUE(sites.DoPronOnThisSite());
+    EXPECT_FALSE(sites.DoGranOnThisSite());
+    EXPECT_TRUE(sites.DoPDFOnThisSite());
+    EXPECT_FALSE(sites.DoFramesOnThisSite());
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(Sites, AnEmptyKeyTakesTheListAsPlainText) {
     List({{"plain.test", "1", "1", "1", "1", "0", "1", "000042"}}, u"");
     auto sites = Object(u"");
