@@ -9,9 +9,9 @@ HRESULT qlCommunicationController::FinalConstruct() {
     return cells_.OpenCells() ? S_OK : E_FAIL;
 }
 
-HRESULT qlCommunicationController::Finish(bool sent) {
+HRESULT qlCommunicationController::Finish() {
     win::PumpMessagesFor(kPumpTime);
-    return sent ? S_OK : E_INVALIDARG;
+    return S_OK;
 }
 
 HRESULT qlCommunicationController::Boolean(int event, VARIANT_BOOL value) {
@@ -25,7 +25,8 @@ HRESULT qlCommunicationController::Command(int event) {
 }
 
 HRESULT qlCommunicationController::put_Voice(BSTR voice) {
-    return Finish(cells_.WriteVoice(com::View(voice)));
+    cells_.WriteVoice(com::View(voice));
+    return Finish();
 }
 
 HRESULT qlCommunicationController::put_Speed(LONG speed) {
@@ -54,11 +55,13 @@ HRESULT qlCommunicationController::put_TranslucentTextReaderEnabled(VARIANT_BOOL
 }
 
 HRESULT qlCommunicationController::put_FGColour(OLE_COLOR colour) {
-    return Finish(cells_.WriteColour(kFGColourEvent, colour));
+    cells_.WriteColour(kFGColourEvent, colour);
+    return Finish();
 }
 
 HRESULT qlCommunicationController::put_BGColour(OLE_COLOR colour) {
-    return Finish(cells_.WriteColour(kBGColourEvent, colour));
+    cells_.WriteColour(kBGColourEvent, colour);
+    return Finish();
 }
 
 HRESULT qlCommunicationController::put_TextReaderMode(qlTextReaderMode mode) {

@@ -18,8 +18,9 @@ public:
 
     HRESULT FinalConstruct();
 
-    // A null or empty voice name, or a colour that stands for no colour, is not sent: the member
-    // still pumps and then answers E_INVALIDARG.
+    // Every member answers S_OK: callers in the forms language have no error trap around them.
+    // A null or empty voice name is not sent; a colour that stands for no colour leaves its cell
+    // as it was, and its event is still announced.
     HRESULT put_Voice(BSTR voice) override;
     HRESULT put_Speed(LONG speed) override;
     HRESULT put_SpeechEnabled(VARIANT_BOOL enabled) override;
@@ -45,8 +46,8 @@ public:
     HRESULT StopSpeech() override;
 
 private:
-    // Pumps and answers S_OK when the value was sent, E_INVALIDARG when it was not.
-    HRESULT Finish(bool sent = true);
+    // Pumps, then answers S_OK.
+    HRESULT Finish();
     HRESULT Boolean(int event, VARIANT_BOOL value);
     HRESULT Command(int event);
 
