@@ -99,6 +99,8 @@ HRESULT qlPluginManager::put_Voice(BSTR voice) {
         return hr;
     const auto engineKey = voiceEngines_.find(engineName.str());
     if (engineKey == voiceEngines_.end()) return E_INVALIDARG;
+    // Without the event sink (Initialise failed before making it) no engine can be current.
+    if (!sink_) return E_FAIL;
     if (engineKey->second != currentKey_) MakeCurrent(engineKey->second);
     if (!current_ || !currentVoices_) return E_FAIL;
 

@@ -40,8 +40,9 @@ public:
 
     // A copy of the voice list (VT_EMPTY before Initialise).
     HRESULT get_Voices(VARIANT* pvarVoices) override;
-    // By display or engine name: E_INVALIDARG for a voice that is not listed. Leaves the engine at
-    // the voice's own speed, volume and pitch from safevoices.ini.
+    // By display or engine name: E_INVALIDARG for a voice that is not listed, E_FAIL when
+    // Initialise did not finish. Leaves the engine at the voice's own speed, volume and pitch
+    // from safevoices.ini.
     HRESULT put_Voice(BSTR voice) override;
     // Kept for engines made current later, and passed to the current engine.
     HRESULT put_Speed(LONG speed) override;

@@ -111,6 +111,17 @@ TEST_F(PluginManager, TheEventConnectionMovesWithTheCurrentEngine) {
     EXPECT_EQ(Calls(u"A.Stop").size() + Calls(u"B.Stop").size(), 2u);
 }
 
+TEST_F(PluginManager, SelectingAVoiceAfterAFailedVoiceListFailsCleanly) {
+    // Engine A lists a voice that is no voice after Alice and Bob: the plug-in manager's
+    // Initialise ends there, after the configuration was set and before the event sink exists.
+    control->ListNonVoice(com::Bstr(u"A").get());
+    CreateSpeechManager();
+    com::Variant list;
+    EXPECT_EQ(voices->get_Voices(&list), E_FAIL);
+    EXPECT_EQ(SelectVoice(u"Alice"), E_FAIL);  // listed, but nothing to speak with
+    EXPECT_TRUE(Calls(u"A.Voice=").empty());
+}
+
 TEST_F(PluginManager, UnlistedVoicesAndIdsAreRefused) {
     StartSpeechManager();
     EXPECT_EQ(SelectVoice(u"Test Nobody"), E_INVALIDARG);  // offered, but not a safe voice
