@@ -18,12 +18,24 @@ qlPluginManager::~qlPluginManager() {
 HRESULT qlPluginManager::Initialise(IqlConfigManagerPrivate* piConfigMgrPrv) {
     config_ = piConfigMgrPrv;
     if (!config_) return E_FAIL;
-    if (!voiceList_) voiceList_.emplace();
+    // The speech manager calls again after a failed attempt: start from nothing, so that no voice
+    // is listed twice and no engine of the last attempt is left initialised.
+    DropEngines();
+    voiceList_.emplace();
     for (const SpeechPluginEntry& entry : ReadSpeechPluginEntries()) {
         if (const HRESULT hr = LoadEngine(entry.key, entry.engineClass); FAILED(hr)) return hr;
     }
     if (!sink_ && FAILED(com::CreateObject(sink_))) return E_OUTOFMEMORY;
     return S_OK;
+}
+
+void qlPluginManager::DropEngines() {
+    ReleaseCurrent();
+    Uninitialise();
+    engines_.clear();
+    voiceEngines_.clear();
+    voiceObjects_.clear();
+    voiceList_.reset();
 }
 
 HRESULT qlPluginManager::LoadEngine(const std::u16string& key, const std::u16string& engineClass) {

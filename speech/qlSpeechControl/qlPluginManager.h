@@ -33,7 +33,9 @@ public:
     ~qlPluginManager() override;
 
     // Loads every listed engine that can be created, initialised and configured (the others are
-    // passed over) and builds the voice list; E_FAIL for a null configuration manager.
+    // passed over) and builds the voice list; E_FAIL for a null configuration manager. A second
+    // call starts afresh: the engines of the first are uninitialised and dropped, and the voice
+    // list is built anew.
     HRESULT Initialise(IqlConfigManagerPrivate* piConfigMgrPrv) override;
     // The target of the event sink (after Initialise).
     HRESULT SetOnSpeech(IqlVTBLSpeechEvents* pISpeechEvents) override;
@@ -69,6 +71,8 @@ private:
     HRESULT LoadEngine(const std::u16string& key, const std::u16string& engineClass);
     HRESULT ListVoice(const std::u16string& key, IDispatch* object);
     void MakeCurrent(const std::u16string& key);
+    // Uninitialises and releases every engine and forgets every voice.
+    void DropEngines();
     void ReleaseCurrent();
     com::ComPtr<IqlVoice> ListedVoice(const std::u16string& name) const;
 

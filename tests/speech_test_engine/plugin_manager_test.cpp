@@ -111,7 +111,7 @@ TEST_F(PluginManager, TheEventConnectionMovesWithTheCurrentEngine) {
     EXPECT_EQ(Calls(u"A.Stop").size() + Calls(u"B.Stop").size(), 2u);
 }
 
-TEST_F(PluginManager, SelectingAVoiceAfterAFailedVoiceListFailsCleanly) {
+TEST_F(PluginManager, ARetryAfterAFailedVoiceListStartsAfresh) {
     // Engine A lists a voice that is no voice after Alice and Bob: the plug-in manager's
     // Initialise ends there, after the configuration was set and before the event sink exists.
     control->ListNonVoice(com::Bstr(u"A").get());
@@ -120,6 +120,16 @@ TEST_F(PluginManager, SelectingAVoiceAfterAFailedVoiceListFailsCleanly) {
     EXPECT_EQ(voices->get_Voices(&list), E_FAIL);
     EXPECT_EQ(SelectVoice(u"Alice"), E_FAIL);  // listed, but nothing to speak with
     EXPECT_TRUE(Calls(u"A.Voice=").empty());
+
+    // The speech manager's next Voices tries again: the first attempt's engine is uninitialised
+    // before the new ones load, and each voice is listed once.
+    control->Reset();
+    const auto start = Calls().size();
+    EXPECT_EQ(VoiceNames(), (std::vector<std::u16string>{u"Alice", u"Test Bob", u"Test Carol"}));
+    EXPECT_EQ(Since(Calls(), start),
+              (CallList{u"A.Uninitialise", u"A.Initialise", u"A.ConfigurationSettings", u"A.Voices",
+                        u"B.Initialise", u"B.ConfigurationSettings", u"B.Voices"}));
+    EXPECT_EQ(SelectVoice(u"Alice"), S_OK);
 }
 
 TEST_F(PluginManager, UnlistedVoicesAndIdsAreRefused) {
