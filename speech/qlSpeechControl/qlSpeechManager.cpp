@@ -1,6 +1,5 @@
 #include "speech/qlSpeechControl/qlSpeechManager.h"
 
-#include "platform/base/text.h"
 #include "platform/com/creation.h"
 #include "speech/qlSpeechControl/WordArrays.h"
 
@@ -150,9 +149,8 @@ HRESULT qlSpeechManager::PrepareWords(const VARIANT& words, bool withPronunciati
             if (const HRESULT hr = pronounced[i].As(replacement); FAILED(hr)) return hr;
             if (const HRESULT hr = replacement->get_Word(word.word.put()); FAILED(hr)) return hr;
         }
-        const std::string ansi =
-            text::ToAnsi(JoinWord(word.preword.view(), word.word.view(), word.postword.view()));
-        texts.push_back(text::FromAnsi(substitutions_.Apply(ansi)));
+        texts.push_back(substitutions_.Apply(
+            JoinWord(word.preword.view(), word.word.view(), word.postword.view())));
     }
     return S_OK;
 }
