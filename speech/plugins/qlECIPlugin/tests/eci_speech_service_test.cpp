@@ -129,7 +129,8 @@ TEST_F(EciSpeechService, StopEndsTheSessionAtOnceAndNothingOfItFollows) {
     EXPECT_EQ(Of(all, 4), EventsOf(4, 1));
 }
 
-TEST_F(EciSpeechService, ALocaleWhoseDialectTheEngineRefusesIsSpokenInBritishEnglish) {
+// Canadian French has no voice of its own: the engine speaks it with the French voice.
+TEST_F(EciSpeechService, ACanadianFrenchLocaleIsSpoken) {
     InstallEngine();
     WriteDataFile(u"lang.ini", {"[locale]", "locale=fr-ca"});
     Start();
