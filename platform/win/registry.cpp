@@ -150,6 +150,18 @@ const typename Map::mapped_type* NthEntry(const Layers& layers, Map KeyNode::*me
     }
 }
 
+// The index-th value of the layers taken together: the first layer's values in the order they
+// were written, then those of the second layer that the first does not have.
+const NamedValue* NthValue(const Layers& layers, std::uint32_t index) {
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        for (const NamedValue& v : layers[l].node->values) {
+            if (l > 0 && layers[0].node->FindValue(v.name)) continue;
+            if (index-- == 0) return &v;
+        }
+    }
+    return nullptr;
+}
+
 bool NameFits(const std::u16string& name, std::size_t bufferChars) {
     return name.size() < bufferChars;
 }
@@ -293,10 +305,13 @@ LSTATUS SetValue(HKEY key, std::u16string_view name, const Value& value) {
         // The Classes key itself may not exist yet in that hive; any other key must.
         KeyNode* node = ref.path.empty() ? &root.Make(inHive) : root.Find(inHive);
         if (!node) return ERROR_KEY_DELETED;
-        auto [it, added] =
-            node->values.try_emplace(FoldName(name), NamedValue{std::u16string(name), value});
-        changed = added || it->second.value != value;
-        it->second.value = value;
+        if (NamedValue* existing = node->FindValue(name)) {
+            changed = existing->value != value;
+            existing->value = value;
+        } else {
+            node->values.push_back({std::u16string(name), value});
+            changed = true;
+        }
         return ERROR_SUCCESS;
     });
 }
@@ -314,7 +329,7 @@ LSTATUS DeleteValue(HKEY key, std::u16string_view name) {
     for (const Hive hive : holders) {
         const LSTATUS error = UpdateHive(hive, [&](KeyNode& root, bool& changed) {
             KeyNode* node = root.Find(inHive);
-            changed = node && node->values.erase(FoldName(name)) > 0;
+            changed = node && node->RemoveValue(name);
             deleted = deleted || changed;
             return ERROR_SUCCESS;
         });
@@ -351,7 +366,7 @@ LSTATUS EnumValue(HKEY key, std::uint32_t index, std::size_t nameBufferChars, st
     KeyRef ref;
     Layers layers;
     if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
-    const NamedValue* entry = NthEntry(layers, &KeyNode::values, index);
+    const NamedValue* entry = NthValue(layers, index);
     if (!entry) return ERROR_NO_MORE_ITEMS;
     if (!NameFits(entry->name, nameBufferChars)) {
         name.clear();

@@ -25,7 +25,7 @@ CallList Since(const CallList& calls, std::size_t from) {
 
 TEST_F(PluginManager, EnginesThatCannotLoadArePassedOverAndTheOthersStillLoad) {
     const auto plugins = speech::kSpeechPluginsKey;
-    // Listed before the test engines (values are read in name order).
+    // Listed after the test engines (values are read in the order they were written).
     const CLSID missingLibrary = MakeGuid("0d0c8b0e-5a52-4b8e-8f6a-2f0c1f9b7a01");
     const std::u16string classKey = u"CLSID\\" + guid::FormatWide(missingLibrary);
     ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"",
