@@ -1,8 +1,10 @@
 // vlrun: the run scenario. On the machine root it is given ($VOCALINE_ROOT) it sets up what a fresh
-// machine needs, then has the speech manager read a shipped text aloud into a WAV file, printing
-// each word as its event arrives.
+// machine needs, then has the speech manager read a shipped text aloud, printing each word as its
+// event arrives with its place in the audio: into a WAV file (as fast as the events are heard,
+// each at its exact place), or with --realtime through the sound card where there is one, else
+// the "null" device, at the pace of speech.
 //
-//   vlrun [--text FILE] [--wav FILE] [--voice NAME]
+//   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/audio/devices.h"
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
@@ -22,25 +25,41 @@ namespace {
 namespace fs = std::filesystem;
 using vl::text::ToUtf8;
 
+constexpr const char* kUsage =
+    "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime]";
+
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
     std::string voice = "American English";
+    bool realtime = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--realtime") {
+            args.realtime = true;
+            continue;
+        }
+        if (i + 1 == argc) return false;
         if (option == "--text")
-            args.text = argv[i + 1];
+            args.text = argv[++i];
         else if (option == "--wav")
-            args.wav = argv[i + 1];
+            args.wav = argv[++i];
         else if (option == "--voice")
-            args.voice = argv[i + 1];
+            args.voice = argv[++i];
         else
             return false;
     }
-    return argc % 2 == 1;
+    return !(args.realtime && !args.wav.empty());
+}
+
+// The sound card where the machine has one, else the device that plays in real time into nothing.
+std::string RealTimeDevice() {
+    for (const auto& device : vl::audio::ListDevices())
+        if (device.name == "alsa") return "alsa";
+    return "null";
 }
 
 int Fail(const std::string& what) {
@@ -52,9 +71,9 @@ int Fail(const std::string& what) {
 
 int main(int argc, char** argv) {
     Arguments args;
-    if (!Parse(argc, argv, args))
-        return Fail("usage: vlrun [--text FILE] [--wav FILE] [--voice NAME]");
-    if (args.wav.empty()) args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
+    if (!Parse(argc, argv, args)) return Fail(kUsage);
+    if (!args.realtime && args.wav.empty())
+        args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -62,41 +81,46 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!vl::run::SetUpMachine(vl::run::DefaultMachineSetup(), &error)) return Fail(error);
-    fs::create_directories(args.wav.parent_path());
-    setenv("VOCALINE_AUDIO_DEVICE", ("wav:" + args.wav.string()).c_str(), 1);
+    if (!args.realtime) fs::create_directories(args.wav.parent_path());
 
     vl::run::ReadAloudOptions options;
     options.dataFolder = vl::run::DataFolder();
     options.voice = vl::text::FromUtf8(args.voice);
     options.words = vl::run::SplitWords(vl::text::FromUtf8(text.str()));
+    options.device = args.realtime ? RealTimeDevice() : "wav:" + args.wav.string();
     std::mutex printing;
-    options.onEvent = [&](long word, long) {
+    options.onEvent = [&](const vl::run::WordEvent& e) {
         std::lock_guard lock(printing);
-        if (word == -2)
-            std::cout << "[speech started]\n";
-        else if (word == -1)
-            std::cout << "[speech ended]\n";
-        else if (word >= 0 && word < static_cast<long>(options.words.size()))
-            std::cout << word << "\t" << ToUtf8(options.words[word]) << "\n";
-        std::cout.flush();
+        if (e.word == -2)
+            std::printf("%8.2f s  [speech started]\n", e.seconds);
+        else if (e.word == -1)
+            std::printf("%8.2f s  [speech ended]\n", e.seconds);
+        else if (e.word >= 0 && e.word < static_cast<long>(options.words.size()))
+            std::printf("%8.2f s  %4ld  %s\n", e.seconds, e.word,
+                        ToUtf8(options.words[e.word]).c_str());
+        std::fflush(stdout);
     };
 
     std::cout << "Machine: " << vl::win::Machine::Root().string() << "\n";
     std::cout << "Reading " << args.text.string() << " (" << options.words.size()
-              << " words) with the voice \"" << args.voice << "\" into " << args.wav.string()
-              << "\n";
+              << " words) with the voice \"" << args.voice << "\" "
+              << (args.realtime ? "through the \"" + options.device + "\" device, in real time"
+                                : "into " + args.wav.string())
+              << "\nEach word is printed when its event arrives, with where it is in the audio.\n";
     options.onVoices = [](const std::vector<std::u16string>& voices) {
         std::cout << "Voices offered:";
         for (const auto& v : voices)
             std::cout << " \"" << ToUtf8(v) << "\"";
         std::cout << "\n";
+        std::cout.flush();
     };
     vl::run::ReadAloudResult result;
     if (!vl::run::ReadAloud(options, result, &error)) return Fail(error);
+    if (args.realtime) return 0;
 
     const auto wav = vl::audio::ReadWav(args.wav);
     if (!wav || wav->sampleRate <= 0) return Fail("the WAV file cannot be read");
-    std::printf("Wrote %s: %.1f seconds of speech\n", args.wav.string().c_str(),
+    std::printf("Wrote %s: %.2f seconds of speech\n", args.wav.string().c_str(),
                 double(wav->samples.size()) / wav->sampleRate);
     return 0;
 }
