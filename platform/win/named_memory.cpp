@@ -281,23 +281,12 @@ std::string EscapeName(std::u16string_view name) {
     return out;
 }
 
-void SetError(LSTATUS* error, LSTATUS value) {
-    if (error) *error = value;
-}
-
 }  // namespace
 
-std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_view name,
-                                               LSTATUS* error) {
-    if (name.empty() || HasLoneSurrogate(name)) {
-        SetError(error, ERROR_INVALID_NAME);
-        return std::nullopt;
-    }
+Result<std::string, LSTATUS> NamedObjectFileName(NamedKind kind, std::u16string_view name) {
+    if (name.empty() || HasLoneSurrogate(name)) return Failure(ERROR_INVALID_NAME);
     std::string fileName = NamespacePrefix() + KindName(kind) + "-" + EscapeName(name);
-    if (fileName.size() > NAME_MAX) {
-        SetError(error, ERROR_FILENAME_EXCED_RANGE);
-        return std::nullopt;
-    }
+    if (fileName.size() > NAME_MAX) return Failure(ERROR_FILENAME_EXCED_RANGE);
     return fileName;
 }
 
@@ -305,33 +294,27 @@ std::string EventGenerationFileName() {
     return NamespacePrefix() + "events";
 }
 
-std::optional<NamedMemory> NamedMemory::Acquire(const Request& request, LSTATUS* error) {
-    if (request.create && request.size == 0) {
-        SetError(error, ERROR_INVALID_PARAMETER);
-        return std::nullopt;
-    }
+Result<NamedMemory, LSTATUS> NamedMemory::Acquire(const Request& request) {
+    if (request.create && request.size == 0) return Failure(ERROR_INVALID_PARAMETER);
     std::lock_guard lock(gTableMutex);
     auto& table = Table();
     if (const auto it = table.find(request.fileName); it != table.end()) {
-        if (it->second->size < request.minimumSize) {
-            SetError(error, ERROR_INVALID_HANDLE);
-            return std::nullopt;
-        }
+        if (it->second->size < request.minimumSize) return Failure(ERROR_INVALID_HANDLE);
         ++it->second->handles;
-        SetError(error, ERROR_ALREADY_EXISTS);
         return NamedMemory(it->second, false);
     }
     bool created = false;
     LSTATUS status = ERROR_SUCCESS;
     Entry* entry = OpenAcrossProcesses(request, created, status);
-    if (!entry) {
-        SetError(error, status);
-        return std::nullopt;
-    }
+    if (!entry) return Failure(status);
     entry->handles = 1;
     table.emplace(entry->fileName, entry);
-    SetError(error, created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return NamedMemory(entry, created);
+}
+
+LSTATUS LastErrorOf(const Result<NamedMemory, LSTATUS>& acquired) {
+    if (!acquired) return acquired.error();
+    return acquired->created() ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
 }
 
 NamedMemory::NamedMemory(NamedMemory&& other) noexcept
