@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio/sink.h"
+#include "platform/base/result.h"
 
 namespace vl::audio {
 
@@ -26,9 +27,8 @@ struct DeviceInfo {
 // The devices this machine offers, "virtual", "null" and "wav" always among them.
 std::vector<DeviceInfo> ListDevices();
 std::string DefaultDeviceName();
-// Opens a device at the given sample rate; an empty name opens the default. nullptr with
-// `error` filled for an unknown or unusable device.
-std::unique_ptr<Sink> OpenDevice(std::string_view name, int sampleRate,
-                                 std::string* error = nullptr);
+// Opens a device at the given sample rate; an empty name opens the default. Fails with a message
+// for an unknown or unusable device.
+Result<std::unique_ptr<Sink>, std::string> OpenDevice(std::string_view name, int sampleRate);
 
 }  // namespace vl::audio

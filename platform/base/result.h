@@ -11,8 +11,8 @@
 //   if (!event) return event.error();
 //   event->Set();
 //
-// value(), operator* and operator-> need a value, error() needs a failure: the wrong one is a
-// broken invariant (VL_CHECK), not a recoverable error.
+// value(), operator* and operator-> need a value, error() needs a failure: asking for the wrong
+// one stops the process with a message, in every build (it costs one comparison).
 #pragma once
 
 #include <optional>
@@ -60,7 +60,9 @@ public:
     const T* operator->() const { return &value(); }
 
     const E& error() const {
-        VL_CHECK(!has_value(), "the error of a call that succeeded");
+        if (has_value())
+            detail::CheckFailed("!has_value()", "the error of a call that succeeded", __FILE__,
+                                __LINE__);
         return error_;
     }
 
@@ -70,7 +72,11 @@ public:
     }
 
 private:
-    void Checked() const { VL_CHECK(has_value(), "the value of a call that failed"); }
+    void Checked() const {
+        if (!has_value())
+            detail::CheckFailed("has_value()", "the value of a call that failed", __FILE__,
+                                __LINE__);
+    }
 
     std::optional<T> value_;
     E error_{};

@@ -54,7 +54,11 @@ std::unique_ptr<Channel> SpeechService::OpenChannel(std::string_view device, std
         sink = maker(sampleRate_);
         if (!sink && error) *error = "the sink maker made no sink";
     } else {
-        sink = audio::OpenDevice(device, sampleRate_, error);
+        auto opened = audio::OpenDevice(device, sampleRate_);
+        if (opened)
+            sink = std::move(*opened);
+        else if (error)
+            *error = opened.error();
     }
     if (!sink) return nullptr;
     return OpenChannel(std::move(sink));

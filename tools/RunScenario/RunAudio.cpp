@@ -60,6 +60,9 @@ std::unique_ptr<RunAudio> RunAudio::Open(const std::string& device, std::string*
         if (!writer) return nullptr;
         audio->wav_ = std::move(writer);
         audio->player_ = std::thread([raw = audio.get()] { raw->PlayWav(); });
+    } else if (const auto tried = audio::OpenDevice(device, 16000); !tried) {
+        *error = tried.error();
+        return nullptr;
     }
     synth::SetDefaultSinkMaker([raw = audio.get()](int rate) { return raw->MakeSink(rate); });
     return audio;
@@ -77,10 +80,11 @@ RunAudio::~RunAudio() {
 
 std::shared_ptr<audio::Sink> RunAudio::MakeSink(int sampleRate) {
     std::shared_ptr<audio::Sink> sink;
-    if (wav_)
+    if (wav_) {
         sink = std::make_shared<SteppedSink>(sampleRate, wav_);
-    else
-        sink = audio::OpenDevice(device_, sampleRate);
+    } else if (auto opened = audio::OpenDevice(device_, sampleRate)) {
+        sink = std::move(*opened);
+    }
     if (!sink) return nullptr;
     std::lock_guard lock(mutex_);
     sinks_.push_back(sink);
