@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/try.h"
 #include "platform/win/registry_hive.h"
 #include "platform/win/registry_tree.h"
 
@@ -85,7 +86,7 @@ LSTATUS ReadLayers(const KeyRef& ref, Layers& layers) {
                            : std::vector{HiveOfView(ref.view)};
     for (const Hive hive : hives) {
         const KeyNode* root = nullptr;
-        if (const LSTATUS error = ReadHive(hive, root); error != ERROR_SUCCESS) return error;
+        VL_RETURN_IF_ERROR(ReadHive(hive, root));
         if (const KeyNode* node = root->Find(path)) layers.push_back({hive, node});
     }
     return ERROR_SUCCESS;
@@ -97,8 +98,8 @@ bool Exists(const KeyRef& ref, const Layers& layers) {
 
 // The key of an open handle; ERROR_KEY_DELETED when it has been removed since.
 LSTATUS OpenLayers(HKEY key, KeyRef& ref, Layers& layers) {
-    if (const LSTATUS error = RefOf(key, ref); error != ERROR_SUCCESS) return error;
-    if (const LSTATUS error = ReadLayers(ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(RefOf(key, ref));
+    VL_RETURN_IF_ERROR(ReadLayers(ref, layers));
     return Exists(ref, layers) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
@@ -114,7 +115,7 @@ LSTATUS HiveForNewClassesKey(const KeyRef& ref, Hive& hive) {
     for (std::size_t depth = ref.path.size(); depth > 0; --depth) {
         Layers layers;
         const KeyRef above{View::Classes, KeyPath(ref.path.begin(), ref.path.begin() + depth)};
-        if (const LSTATUS error = ReadLayers(above, layers); error != ERROR_SUCCESS) return error;
+        VL_RETURN_IF_ERROR(ReadLayers(above, layers));
         if (!layers.empty()) {
             hive = HasLayerIn(layers, Hive::LocalMachine) ? Hive::LocalMachine : Hive::CurrentUser;
             return ERROR_SUCCESS;
@@ -171,10 +172,10 @@ LSTATUS RemoveKey(HKEY parent, std::u16string_view path, bool whole) {
     std::lock_guard lock(HiveMutex());
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(parent, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(parent, ref, layers));
     ref.path = JoinKeyPaths(ref.path, SplitKeyPath(path));
     if (ref.path.empty()) return ERROR_ACCESS_DENIED;
-    if (const LSTATUS error = ReadLayers(ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(ReadLayers(ref, layers));
     if (layers.empty()) return ERROR_FILE_NOT_FOUND;
     const auto inHive = PathInHive(ref);
     std::vector<Hive> holders;
@@ -267,7 +268,7 @@ LSTATUS QueryValue(HKEY key, std::u16string_view name, Value& out) {
     std::lock_guard lock(HiveMutex());
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(key, ref, layers));
     for (const auto& layer : layers) {
         if (const NamedValue* v = layer.node->FindValue(name)) {
             out = v->value;
@@ -296,7 +297,7 @@ LSTATUS SetValue(HKEY key, std::u16string_view name, const Value& value) {
     std::lock_guard lock(HiveMutex());
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(key, ref, layers));
     Hive hive = HiveOfView(ref.view);
     if (ref.view == View::Classes)
         hive = HasLayerIn(layers, Hive::CurrentUser) ? Hive::CurrentUser : Hive::LocalMachine;
@@ -320,7 +321,7 @@ LSTATUS DeleteValue(HKEY key, std::u16string_view name) {
     std::lock_guard lock(HiveMutex());
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(key, ref, layers));
     const auto inHive = PathInHive(ref);
     std::vector<Hive> holders;
     for (const auto& layer : layers)
@@ -349,7 +350,7 @@ LSTATUS EnumKey(HKEY key, std::uint32_t index, std::size_t nameBufferChars, std:
     std::lock_guard lock(HiveMutex());
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(key, ref, layers));
     const auto* sub = NthEntry(layers, &KeyNode::subkeys, index);
     if (!sub) return ERROR_NO_MORE_ITEMS;
     if (!NameFits((*sub)->name, nameBufferChars)) {
@@ -365,7 +366,7 @@ LSTATUS EnumValue(HKEY key, std::uint32_t index, std::size_t nameBufferChars, st
     std::lock_guard lock(HiveMutex());
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(key, ref, layers));
     const NamedValue* entry = NthValue(layers, index);
     if (!entry) return ERROR_NO_MORE_ITEMS;
     if (!NameFits(entry->name, nameBufferChars)) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/base/try.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
@@ -87,7 +88,7 @@ LSTATUS Current(Hive hive, CachedHive*& out) {
     auto& c = gHives[hive == Hive::LocalMachine ? 0 : 1];
     const auto file = HiveFile(hive);
     if (!StillCurrent(c, file)) {
-        if (const LSTATUS error = Load(c, file); error != ERROR_SUCCESS) return error;
+        VL_RETURN_IF_ERROR(Load(c, file));
     }
     if (!c.tree) return ERROR_BADDB;
     out = &c;
@@ -139,7 +140,7 @@ LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
     HiveLock lock(file);
     if (lock.error() != ERROR_SUCCESS) return lock.error();
     CachedHive* c = nullptr;
-    if (const LSTATUS error = Current(hive, c); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(Current(hive, c));
     bool changed = false;
     const LSTATUS result = change(*c->tree, changed);
     if (!changed) return result;
