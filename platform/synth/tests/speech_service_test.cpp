@@ -323,7 +323,7 @@ TEST_F(SpeechServiceTest, StopWhileSynthesisingLeavesNoStaleAudio) {
 }
 
 TEST_F(SpeechServiceTest, PauseHoldsThePlayedClockAndTheMarks) {
-    vl::win::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    vl::win::ScopedVirtualClock clock(1000, vl::win::VirtualTime::AutoAdvance);
     auto sink = std::make_shared<vl::audio::NullSink>(rate);
     auto channel = service.OpenChannel(sink);
     Recorder rec(*channel);

@@ -327,7 +327,7 @@ TEST_F(qlECIPluginTest, StopWaitsForSilenceWithoutSpinningAndNotForEver) {
     Limit(1);
     ASSERT_EQ(speech->Speak(Words({u"a"}), 6, Settings(true).get()), S_OK);
     fake.neverSilent(1);
-    win::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    win::ScopedVirtualClock clock(1000, win::VirtualTime::AutoAdvance);
     const auto before = win::Now();
     EXPECT_EQ(speech->Stop(), S_OK);
     const auto waited = win::Now() - before;
