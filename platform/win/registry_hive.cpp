@@ -14,6 +14,7 @@
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry_format.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::win::registry {
 namespace {
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 struct CachedHive {
     fs::path file;  // empty: nothing read yet
-    int fd = -1;    // the file the tree was read from; -1 when there was none
+    UniqueFd fd;    // the file the tree was read from; none when there was none
     struct stat seen {};
     std::unique_ptr<KeyNode> tree;  // null: the file is not a well-formed hive
 };
@@ -34,7 +35,6 @@ fs::path HiveFile(Hive hive) {
 }
 
 void Forget(CachedHive& c) {
-    if (c.fd >= 0) ::close(c.fd);
     c = CachedHive{};
 }
 
@@ -46,8 +46,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool StillCurrent(const CachedHive& c, const fs::path& file) {
     if (c.file.empty() || c.file != file) return false;
     struct stat now;
-    if (::stat(file.c_str(), &now) != 0) return errno == ENOENT && c.fd < 0;
-    return c.fd >= 0 && SameFile(now, c.seen);
+    if (::stat(file.c_str(), &now) != 0) return errno == ENOENT && !c.fd;
+    return c.fd && SameFile(now, c.seen);
 }
 
 bool ReadRest(int fd, std::string& bytes) {
@@ -63,8 +63,8 @@ bool ReadRest(int fd, std::string& bytes) {
 
 LSTATUS Load(CachedHive& c, const fs::path& file) {
     Forget(c);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno != ENOENT) return files::ErrorFromErrno(errno);
         c.file = file;
         c.tree = std::make_unique<KeyNode>();
@@ -72,13 +72,10 @@ LSTATUS Load(CachedHive& c, const fs::path& file) {
     }
     struct stat st;
     std::string bytes;
-    if (::fstat(fd, &st) != 0 || !ReadRest(fd, bytes)) {
-        const int err = errno;
-        ::close(fd);
-        return files::ErrorFromErrno(err);
-    }
+    if (::fstat(fd.get(), &st) != 0 || !ReadRest(fd.get(), bytes))
+        return files::ErrorFromErrno(errno);
     c.file = file;
-    c.fd = fd;
+    c.fd = std::move(fd);
     c.seen = st;
     c.tree = ParseHive(bytes);
     return ERROR_SUCCESS;
@@ -101,23 +98,18 @@ public:
     explicit HiveLock(const fs::path& hiveFile) {
         auto lockFile = hiveFile;
         lockFile += ".lock";
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+        fd_.reset(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        while (fd_ && ::flock(fd_.get(), LOCK_EX) != 0) {
             if (errno == EINTR) continue;
-            ::close(fd_);
-            fd_ = -1;
+            error_ = files::ErrorFromErrno(errno);
+            fd_.reset();
         }
-        if (fd_ < 0) error_ = files::ErrorFromErrno(errno);
+        if (!fd_ && error_ == ERROR_SUCCESS) error_ = files::ErrorFromErrno(errno);
     }
-    ~HiveLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
     LSTATUS error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     LSTATUS error_ = ERROR_SUCCESS;
 };
 
@@ -150,15 +142,13 @@ LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
         return written;
     }
     // Hold the file just written; under the lock nobody else can have replaced it yet.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0) ::close(fd);
+    if (!fd || ::fstat(fd.get(), &st) != 0) {
         Forget(*c);
         return result;
     }
-    if (c->fd >= 0) ::close(c->fd);
-    c->fd = fd;
+    c->fd = std::move(fd);
     c->seen = st;
     return result;
 }
