@@ -28,8 +28,6 @@ struct CachedHive {
     std::unique_ptr<KeyNode> tree;  // null: the file is not a well-formed hive
 };
 
-CachedHive gHives[2];
-
 fs::path HiveFile(Hive hive) {
     return Machine::RegistryFolder() / (hive == Hive::LocalMachine ? "HKLM" : "HKCU");
 }
@@ -81,8 +79,7 @@ LSTATUS Load(CachedHive& c, const fs::path& file) {
     return ERROR_SUCCESS;
 }
 
-LSTATUS Current(Hive hive, CachedHive*& out) {
-    auto& c = gHives[hive == Hive::LocalMachine ? 0 : 1];
+LSTATUS Current(CachedHive& c, Hive hive, CachedHive*& out) {
     const auto file = HiveFile(hive);
     if (!StillCurrent(c, file)) {
         VL_RETURN_IF_ERROR(Load(c, file));
@@ -115,24 +112,27 @@ private:
 
 }  // namespace
 
-std::mutex& HiveMutex() {
-    static std::mutex m;
-    return m;
-}
+struct HiveCache::Cached {
+    CachedHive hives[2];
+    CachedHive& of(Hive hive) { return hives[hive == Hive::LocalMachine ? 0 : 1]; }
+};
 
-LSTATUS ReadHive(Hive hive, const KeyNode*& root) {
+HiveCache::HiveCache() : cached_(std::make_unique<Cached>()) {}
+HiveCache::~HiveCache() = default;
+
+LSTATUS HiveCache::Read(Hive hive, const KeyNode*& root) {
     CachedHive* c = nullptr;
-    const LSTATUS error = Current(hive, c);
+    const LSTATUS error = Current(cached_->of(hive), hive, c);
     root = error == ERROR_SUCCESS ? c->tree.get() : nullptr;
     return error;
 }
 
-LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
+LSTATUS HiveCache::Update(Hive hive, const HiveChange& change) {
     const auto file = HiveFile(hive);
     HiveLock lock(file);
     if (lock.error() != ERROR_SUCCESS) return lock.error();
     CachedHive* c = nullptr;
-    VL_RETURN_IF_ERROR(Current(hive, c));
+    VL_RETURN_IF_ERROR(Current(cached_->of(hive), hive, c));
     bool changed = false;
     const LSTATUS result = change(*c->tree, changed);
     if (!changed) return result;
