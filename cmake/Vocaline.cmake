@@ -1,5 +1,25 @@
 # Small helpers shared by every component's CMakeLists.
 
+# vocaline_glob(VAR PATTERNS...): the files matching each pattern, relative to the current source
+# folder ("*.cpp", "objects/*.cpp", "tests/*_test.cpp"). This is the one way sources are listed:
+# a component's code is the .cpp files of its folder, its unit tests are tests/*_test.cpp, and the
+# build notices files that are added or removed.
+function(vocaline_glob var)
+    set(files)
+    foreach(pattern ${ARGN})
+        file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+        list(APPEND files ${found})
+    endforeach()
+    list(SORT files)
+    set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# vocaline_uses_source_data(TARGET): the target reads the shipped data files of the source tree
+# (tests that check them, and the run scenario, which copies them into its machine).
+function(vocaline_uses_source_data target)
+    target_compile_definitions(${target} PRIVATE VOCALINE_SOURCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+endfunction()
+
 # vocaline_tests(NAME SOURCES... LIBS...): one GoogleTest program, every test registered with ctest.
 # Tests run with the shared test main, which gives each test a fresh machine root.
 function(vocaline_tests name)
@@ -33,6 +53,8 @@ set(VOCALINE_BUILD_ROOT ${CMAKE_BINARY_DIR}/machine CACHE PATH "Machine root the
 # their own machines).
 function(vocaline_com_component name)
     cmake_parse_arguments(ARG "NOT_INSTALLED" "MODULE" "SOURCES;LIBS" ${ARGN})
+    # The module file may come with a glob of the folder: it belongs to the module alone.
+    list(REMOVE_ITEM ARG_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_MODULE})
     add_library(${name}_core STATIC ${ARG_SOURCES})
     target_link_libraries(${name}_core PUBLIC vl_com ${ARG_LIBS})
     add_library(${name} MODULE ${ARG_MODULE} $<TARGET_OBJECTS:vl_com_exports>)

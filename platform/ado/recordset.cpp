@@ -6,31 +6,25 @@
 #include "platform/vb/error.h"
 
 namespace vl::ado {
-namespace {
-
-constexpr std::u16string_view kSource = u"ADODB.Recordset";
-
-}  // namespace
-
 void RaiseError(std::int32_t number) {
     switch (number) {
         case kErrItemNotFound:
-            vb::Raise(number, kSource,
+            vb::Raise(number, kErrorSource,
                       u"Item cannot be found in the collection corresponding to the requested name "
                       u"or ordinal.");
         case kErrNoCurrentRecord:
-            vb::Raise(number, kSource,
+            vb::Raise(number, kErrorSource,
                       u"Either BOF or EOF is True, or the current record has been deleted. "
                       u"Requested operation requires a current record.");
         case kErrObjectClosed:
-            vb::Raise(number, kSource, u"Operation is not allowed when the object is closed.");
+            vb::Raise(number, kErrorSource, u"Operation is not allowed when the object is closed.");
         case kErrIllegalOperation:
-            vb::Raise(number, kSource, u"Operation is not allowed in this context.");
+            vb::Raise(number, kErrorSource, u"Operation is not allowed in this context.");
         case kErrMultipleStep:
-            vb::Raise(number, kSource,
+            vb::Raise(number, kErrorSource,
                       u"Multiple-step operation generated errors. Check each status value.");
         default:
-            vb::Raise(number, kSource,
+            vb::Raise(number, kErrorSource,
                       u"Arguments are of the wrong type, are out of acceptable range, or are in "
                       u"conflict with one another.");
     }

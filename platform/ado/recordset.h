@@ -35,6 +35,9 @@ using FieldRef = std::variant<std::u16string_view, long>;
 
 enum class SearchDirection { Forward, Backward };
 
+// The source of the errors the recordset raises.
+inline constexpr std::u16string_view kErrorSource = u"ADODB.Recordset";
+
 constexpr std::int32_t kErrItemNotFound = 3265;
 constexpr std::int32_t kErrNoCurrentRecord = 3021;
 constexpr std::int32_t kErrObjectClosed = 3704;

@@ -6,8 +6,6 @@
 namespace vl::ado {
 namespace {
 
-constexpr std::u16string_view kSource = u"ADODB.Recordset";
-
 FieldRef FieldOf(const VARIANT& field, std::u16string& name) {
     com::Variant copy;
     VariantCopyInd(&copy, &field);
@@ -17,7 +15,7 @@ FieldRef FieldOf(const VARIANT& field, std::u16string& name) {
     }
     HRESULT hr = S_OK;
     const com::Variant number = copy.As(VT_I4, &hr);
-    if (FAILED(hr)) vb::Raise(vb::kTypeMismatch, kSource);
+    if (FAILED(hr)) vb::Raise(vb::kTypeMismatch, kErrorSource);
     return long(number.lVal);
 }
 
@@ -86,7 +84,7 @@ public:
             }
             HRESULT hr = S_OK;
             const com::Variant text = v.As(VT_BSTR, &hr);
-            if (FAILED(hr)) vb::Raise(vb::kTypeMismatch, kSource);
+            if (FAILED(hr)) vb::Raise(vb::kTypeMismatch, kErrorSource);
             table_->SetValue(ref, text.ToString());
         });
     }
@@ -100,7 +98,7 @@ public:
 private:
     template <class Body>
     HRESULT Run(Body&& body) {
-        return vb::ComMember(kSource, std::forward<Body>(body));
+        return vb::ComMember(kErrorSource, std::forward<Body>(body));
     }
     // A member with an [out] pointer checks it first.
     template <class Body>

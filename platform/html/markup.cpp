@@ -6,20 +6,16 @@
 namespace vl::html::detail {
 namespace {
 
-bool OneOf(std::u16string_view tag, std::initializer_list<std::u16string_view> tags) {
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
 bool IsVoid(const Node& e) {
-    return OneOf(e.tag, {u"AREA", u"BASE", u"BASEFONT", u"BGSOUND", u"BR", u"COL", u"EMBED",
-                         u"FRAME", u"HR", u"IMG", u"INPUT", u"KEYGEN", u"LINK", u"META", u"PARAM",
-                         u"SOURCE", u"TRACK", u"WBR"});
+    return TagIsOneOf(e.tag, {u"AREA", u"BASE", u"BASEFONT", u"BGSOUND", u"BR", u"COL", u"EMBED",
+                              u"FRAME", u"HR", u"IMG", u"INPUT", u"KEYGEN", u"LINK", u"META",
+                              u"PARAM", u"SOURCE", u"TRACK", u"WBR"});
 }
 
 // Elements whose text is written as it is, without escapes.
 bool HoldsRawText(const Node& e) {
-    return OneOf(e.tag, {u"SCRIPT", u"STYLE", u"XMP", u"IFRAME", u"NOEMBED", u"NOFRAMES",
-                         u"PLAINTEXT", u"NOSCRIPT"});
+    return TagIsOneOf(e.tag, {u"SCRIPT", u"STYLE", u"XMP", u"IFRAME", u"NOEMBED", u"NOFRAMES",
+                              u"PLAINTEXT", u"NOSCRIPT"});
 }
 
 void AppendEscaped(std::u16string_view text, bool attribute, std::u16string& out) {

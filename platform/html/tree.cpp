@@ -35,14 +35,11 @@ std::u16string UpperAscii(std::string_view s) {
     return out;
 }
 
-bool OneOf(std::u16string_view tag, std::initializer_list<std::u16string_view> tags) {
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
 Flow FlowOf(const Node& e) {
     const std::u16string_view t = e.tag;
-    if (OneOf(t, {u"HEAD", u"SCRIPT", u"STYLE", u"TITLE", u"TEMPLATE", u"NOSCRIPT", u"NOFRAMES",
-                  u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK", u"DATALIST"}))
+    if (TagIsOneOf(
+            t, {u"HEAD", u"SCRIPT", u"STYLE", u"TITLE", u"TEMPLATE", u"NOSCRIPT", u"NOFRAMES",
+                u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK", u"DATALIST"}))
         return Flow::Hidden;
     if (t == u"INPUT") {
         for (const auto& a : e.attributes)
@@ -50,19 +47,19 @@ Flow FlowOf(const Node& e) {
                 return Flow::Hidden;
         return Flow::Object;
     }
-    if (OneOf(t, {u"IMG", u"SELECT", u"TEXTAREA", u"IFRAME", u"FRAME", u"OBJECT", u"EMBED",
-                  u"APPLET", u"CANVAS", u"VIDEO", u"AUDIO"}))
+    if (TagIsOneOf(t, {u"IMG", u"SELECT", u"TEXTAREA", u"IFRAME", u"FRAME", u"OBJECT", u"EMBED",
+                       u"APPLET", u"CANVAS", u"VIDEO", u"AUDIO"}))
         return Flow::Object;
     if (t == u"BR") return Flow::LineBreak;
-    if (OneOf(t, {u"PRE", u"LISTING", u"XMP", u"PLAINTEXT"})) return Flow::Preformatted;
-    if (OneOf(t, {u"ADDRESS", u"ARTICLE",  u"ASIDE",    u"BLOCKQUOTE", u"BODY",   u"CAPTION",
-                  u"CENTER",  u"DD",       u"DETAILS",  u"DIALOG",     u"DIR",    u"DIV",
-                  u"DL",      u"DT",       u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER",
-                  u"FORM",    u"FRAMESET", u"H1",       u"H2",         u"H3",     u"H4",
-                  u"H5",      u"H6",       u"HEADER",   u"HGROUP",     u"HR",     u"HTML",
-                  u"LEGEND",  u"LI",       u"MAIN",     u"MENU",       u"NAV",    u"OL",
-                  u"P",       u"SECTION",  u"SUMMARY",  u"TABLE",      u"TBODY",  u"THEAD",
-                  u"TFOOT",   u"TR",       u"TD",       u"TH",         u"UL"}))
+    if (TagIsOneOf(t, {u"PRE", u"LISTING", u"XMP", u"PLAINTEXT"})) return Flow::Preformatted;
+    if (TagIsOneOf(t, {u"ADDRESS", u"ARTICLE",  u"ASIDE",    u"BLOCKQUOTE", u"BODY",   u"CAPTION",
+                       u"CENTER",  u"DD",       u"DETAILS",  u"DIALOG",     u"DIR",    u"DIV",
+                       u"DL",      u"DT",       u"FIELDSET", u"FIGCAPTION", u"FIGURE", u"FOOTER",
+                       u"FORM",    u"FRAMESET", u"H1",       u"H2",         u"H3",     u"H4",
+                       u"H5",      u"H6",       u"HEADER",   u"HGROUP",     u"HR",     u"HTML",
+                       u"LEGEND",  u"LI",       u"MAIN",     u"MENU",       u"NAV",    u"OL",
+                       u"P",       u"SECTION",  u"SUMMARY",  u"TABLE",      u"TBODY",  u"THEAD",
+                       u"TFOOT",   u"TR",       u"TD",       u"TH",         u"UL"}))
         return Flow::Block;
     return Flow::Inline;
 }

@@ -3,7 +3,9 @@
 // module; the public objects are views onto one shared Tree.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -110,5 +112,10 @@ private:
     std::u16string url_;
     TextStream stream_;
 };
+
+// Whether an upper-case tag name is one of the given ones.
+inline bool TagIsOneOf(std::u16string_view tag, std::initializer_list<std::u16string_view> tags) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
 
 }  // namespace vl::html::detail

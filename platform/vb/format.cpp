@@ -15,7 +15,7 @@ struct Element {
     std::u16string literal;
 };
 
-struct Pattern {
+struct FormatPattern {
     std::vector<Element> whole, fraction;
     bool hasPoint = false;
     bool grouping = false;
@@ -27,8 +27,8 @@ struct Pattern {
     }
 };
 
-Pattern Parse(std::u16string_view p) {
-    Pattern out;
+FormatPattern ParseFormat(std::u16string_view p) {
+    FormatPattern out;
     auto* part = &out.whole;
     auto literal = [&](std::u16string text) {
         if (!part->empty() && !part->back().placeholder)
@@ -79,7 +79,7 @@ std::u16string Group(const std::u16string& digits) {
     return out;
 }
 
-std::u16string RenderWhole(const Pattern& pat, std::u16string digits) {
+std::u16string RenderWhole(const FormatPattern& pat, std::u16string digits) {
     if (pat.grouping) digits = Group(digits);
     std::size_t placeholders = 0;
     for (const auto& e : pat.whole)
@@ -110,7 +110,7 @@ std::u16string RenderWhole(const Pattern& pat, std::u16string digits) {
     return out;
 }
 
-std::u16string RenderFraction(const Pattern& pat, const std::u16string& digits) {
+std::u16string RenderFraction(const FormatPattern& pat, const std::u16string& digits) {
     // Trailing "#" places drop their zeros.
     std::vector<char16_t> kinds;
     for (const auto& e : pat.fraction)
@@ -132,7 +132,7 @@ std::u16string RenderFraction(const Pattern& pat, const std::u16string& digits) 
 }  // namespace
 
 std::u16string Format(double value, std::u16string_view pattern) {
-    const Pattern pat = Parse(pattern);
+    const FormatPattern pat = ParseFormat(pattern);
     const std::size_t decimals = pat.FractionDigits();
     const double scaled = std::round(std::fabs(value) * std::pow(10.0, double(decimals)));
     std::u16string all = WholeDigits(scaled);

@@ -5,10 +5,11 @@
 
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/win/window_system_detail.h"
 
 namespace vl::win {
 namespace {
@@ -24,7 +25,7 @@ struct Timer {
 
 class Queue {
 public:
-    explicit Queue(ThreadId owner) : owner_(owner) {}
+    Queue() : lastPumped_(Now()) {}
 
     void Post(MSG msg) {
         {
@@ -49,11 +50,9 @@ public:
     // of it through the work's destruction) and nothing more is accepted.
     void Close() {
         std::deque<std::function<void()>> dropped;
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-            dropped.swap(sent_);
-        }
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(sent_);
     }
 
     // Owner thread only. Runs sent work, then takes (or looks at) the first posted message,
@@ -61,15 +60,15 @@ public:
     bool Peek(MSG& out, bool remove) {
         RunSent();
         std::lock_guard lock(mutex_);
+        lastPumped_ = Now();
         if (posted_.empty()) GenerateDueTimer();
         if (posted_.empty()) return false;
         out = posted_.front();
         if (remove) {
             posted_.pop_front();
-            if (out.message == WM_TIMER) {
+            if (out.message == WM_TIMER)
                 for (auto& t : timers_)
                     if (t.hwnd == out.hwnd && t.id == out.wParam) t.pending = false;
-            }
         }
         return true;
     }
@@ -79,6 +78,7 @@ public:
     bool Wait(Deadline deadline) {
         if (!RunSent()) {
             std::unique_lock lock(mutex_);
+            PumpingScope pumping(*this);
             auto ready = [&] { return !posted_.empty() || !sent_.empty() || TimerDueLocked(); };
             Deadline until = deadline;
             if (auto next = NextTimerDueLocked(); next && (!until || *next < *until)) until = next;
@@ -87,17 +87,35 @@ public:
             RunSent();
         }
         std::lock_guard lock(mutex_);
+        lastPumped_ = Now();
         return !posted_.empty() || TimerDueLocked();
+    }
+
+    // Runs only sent work until done() or the deadline: a thread waiting for another thread's
+    // answer serves calls made to it meanwhile, while its posted messages stay queued. Answers
+    // done().
+    bool RunSentUntil(const std::function<bool()>& done, Deadline deadline) {
+        for (;;) {
+            RunSent();
+            std::unique_lock lock(mutex_);
+            PumpingScope pumping(*this);
+            if (done()) return true;
+            if (!WaitUntil(cv_, lock, deadline, [&] { return !sent_.empty() || done(); }))
+                return false;
+        }
+    }
+
+    bool IsHung() {
+        std::lock_guard lock(mutex_);
+        const auto now = Now();
+        if (lastPumped_ > now) lastPumped_ = now;  // another clock was installed meanwhile
+        return pumping_ == 0 && now - lastPumped_ >= kHungAfter;
     }
 
     UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, Millis interval, TimerProc proc) {
         std::lock_guard lock(mutex_);
-        if (hwnd == 0) id = nextTimerId_++;
-        for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->hwnd == hwnd && it->id == id) {
-                timers_.erase(it);
-                break;
-            }
+        if (hwnd == 0 && (id == 0 || !FindTimerLocked(0, id))) id = nextTimerId_++;
+        RemoveTimerLocked(hwnd, id);
         timers_.push_back({hwnd, id, interval, Now() + interval, std::move(proc)});
         cv_.notify_all();
         return id;
@@ -105,30 +123,29 @@ public:
 
     bool KillTimer(HWND hwnd, UINT_PTR id) {
         std::lock_guard lock(mutex_);
-        for (auto it = timers_.begin(); it != timers_.end(); ++it)
-            if (it->hwnd == hwnd && it->id == id) {
-                timers_.erase(it);
-                // A WM_TIMER already queued for it is dropped too.
-                std::erase_if(posted_, [&](const MSG& m) {
-                    return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id;
-                });
-                return true;
-            }
-        return false;
+        return RemoveTimerLocked(hwnd, id);
     }
 
-    // Runs only sent work until done(): a thread waiting for another thread's answer serves calls
-    // made to it meanwhile, while its posted messages stay queued.
-    void RunSentUntil(const std::function<bool()>& done) {
-        for (;;) {
-            RunSent();
-            std::unique_lock lock(mutex_);
-            if (done()) return;
-            cv_.wait(lock, [&] { return !sent_.empty() || done(); });
-        }
+    void KillTimersOf(HWND hwnd) {
+        std::lock_guard lock(mutex_);
+        std::vector<UINT_PTR> ids;
+        for (const auto& t : timers_)
+            if (t.hwnd == hwnd) ids.push_back(t.id);
+        for (const auto id : ids)
+            RemoveTimerLocked(hwnd, id);
     }
 
 private:
+    // Marks the owner as pumping while it blocks in a wait that serves sent work.
+    struct PumpingScope {
+        explicit PumpingScope(Queue& q) : q_(q) { ++q_.pumping_; }
+        ~PumpingScope() {
+            --q_.pumping_;
+            q_.lastPumped_ = Now();
+        }
+        Queue& q_;
+    };
+
     bool RunSent() {
         for (bool ran = false;; ran = true) {
             std::function<void()> work;
@@ -137,9 +154,27 @@ private:
                 if (sent_.empty()) return ran;
                 work = std::move(sent_.front());
                 sent_.pop_front();
+                lastPumped_ = Now();
             }
-            work();
+            work();  // a long handler makes the thread hung, as any busy stretch does
         }
+    }
+
+    Timer* FindTimerLocked(HWND hwnd, UINT_PTR id) {
+        for (auto& t : timers_)
+            if (t.hwnd == hwnd && t.id == id) return &t;
+        return nullptr;
+    }
+
+    // Removes the timer and the WM_TIMER of it that waits in the queue.
+    bool RemoveTimerLocked(HWND hwnd, UINT_PTR id) {
+        const auto removed =
+            std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+        if (removed == 0) return false;
+        std::erase_if(posted_, [&](const MSG& m) {
+            return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id;
+        });
+        return true;
     }
 
     bool TimerDueLocked() const {
@@ -179,26 +214,29 @@ private:
         posted_.push_back(std::move(m));
     }
 
-    const ThreadId owner_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<MSG> posted_;
     std::deque<std::function<void()>> sent_;
     bool closed_ = false;
     std::vector<Timer> timers_;
     UINT_PTR nextTimerId_ = 1;
+    // How many waits that serve sent work the owner is in, and when it last pumped; together they
+    // say whether the thread is hung.
+    int pumping_ = 0;
+    TimePoint lastPumped_;
 };
 
 std::mutex gRegistryMutex;
 std::unordered_map<ThreadId, std::weak_ptr<Queue>> gQueues;
-WindowDispatcher gWindowDispatcher;
 
-// Unregisters the thread's queue when the thread ends.
+// Unregisters the thread's queue when the thread ends, and takes its windows with it.
 struct ThreadQueueHolder {
     std::shared_ptr<Queue> queue;
     ThreadId id = 0;
     ~ThreadQueueHolder() {
         if (!queue) return;
+        detail::DestroyWindowsOfThread(id);
         {
             std::lock_guard lock(gRegistryMutex);
             gQueues.erase(id);
@@ -207,11 +245,12 @@ struct ThreadQueueHolder {
     }
 };
 thread_local ThreadQueueHolder tQueue;
+thread_local ProcessId tPlayedProcess = 0;
 
 Queue& Own() {
     if (!tQueue.queue) {
         tQueue.id = CurrentThreadId();
-        tQueue.queue = std::make_shared<Queue>(tQueue.id);
+        tQueue.queue = std::make_shared<Queue>();
         std::lock_guard lock(gRegistryMutex);
         gQueues[tQueue.id] = tQueue.queue;
     }
@@ -231,9 +270,12 @@ ThreadId CurrentThreadId() {
     return id;
 }
 
-void SetWindowDispatcher(WindowDispatcher dispatcher) {
-    std::lock_guard lock(gRegistryMutex);
-    gWindowDispatcher = std::move(dispatcher);
+ProcessId CurrentProcessId() {
+    return tPlayedProcess ? tPlayedProcess : static_cast<ProcessId>(::getpid());
+}
+
+void model::PlayProcess(ProcessId process) {
+    tPlayedProcess = process;
 }
 
 bool PostToThread(ThreadId thread, const MSG& msg) {
@@ -266,10 +308,13 @@ bool SendToThread(ThreadId thread, std::function<void()> work) {
 namespace {
 
 // One call made through InvokeOnThread. It reports to the caller when it ran, and also when it
-// is destroyed without running (the target thread ended first).
+// is destroyed without running (the target thread ended first). A caller that gives up withdraws
+// it; withdrawn work that has not started never runs.
 struct Invocation {
     struct Completion {
         std::mutex mutex;
+        bool started = false;
+        bool withdrawn = false;
         bool finished = false;
         bool ran = false;
         std::exception_ptr error;
@@ -279,6 +324,11 @@ struct Invocation {
     ThreadId caller = 0;
 
     void Run() {
+        {
+            std::lock_guard lock(completion->mutex);
+            if (completion->withdrawn) return;
+            completion->started = true;
+        }
         std::exception_ptr error;
         try {
             work();
@@ -290,7 +340,7 @@ struct Invocation {
     void Finish(bool ran, std::exception_ptr error) {
         {
             std::lock_guard lock(completion->mutex);
-            if (completion->finished) return;
+            if (completion->finished || completion->withdrawn) return;
             completion->finished = true;
             completion->ran = ran;
             completion->error = error;
@@ -300,28 +350,55 @@ struct Invocation {
     ~Invocation() { Finish(false, nullptr); }
 };
 
-}  // namespace
+struct InvokeOutcome {
+    InvokeStatus status;
+    std::exception_ptr error;
+};
 
-bool InvokeOnThread(ThreadId thread, std::function<void()> work) {
+InvokeOutcome Invoke(ThreadId thread, std::function<void()> work, Deadline deadline) {
     if (thread == CurrentThreadId()) {
         work();
-        return true;
+        return {InvokeStatus::Ran, nullptr};
     }
     const auto target = Find(thread);
-    if (!target) return false;
+    if (!target) return {InvokeStatus::NoThread, nullptr};
     Queue& own = Own();
     auto call = std::make_shared<Invocation>();
     call->work = std::move(work);
     call->caller = CurrentThreadId();
     const auto completion = call->completion;
-    if (!target->Send([call] { call->Run(); })) return false;
+    if (!target->Send([call] { call->Run(); })) return {InvokeStatus::NoThread, nullptr};
     call.reset();  // the queue holds the only reference now
-    own.RunSentUntil([&] {
-        std::lock_guard lock(completion->mutex);
-        return completion->finished;
-    });
-    if (completion->error) std::rethrow_exception(completion->error);
-    return completion->ran;
+    const bool finished = own.RunSentUntil(
+        [&] {
+            std::lock_guard lock(completion->mutex);
+            return completion->finished;
+        },
+        deadline);
+    std::lock_guard lock(completion->mutex);
+    if (!finished && !completion->finished) {
+        completion->withdrawn = true;  // not started: it never will; started: runs on unheard
+        return {InvokeStatus::TimedOut, nullptr};
+    }
+    return {completion->ran ? InvokeStatus::Ran : InvokeStatus::NoThread, completion->error};
+}
+
+}  // namespace
+
+bool InvokeOnThread(ThreadId thread, std::function<void()> work) {
+    const auto outcome = Invoke(thread, std::move(work), std::nullopt);
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    return outcome.status == InvokeStatus::Ran;
+}
+
+InvokeStatus InvokeOnThreadUntil(ThreadId thread, std::function<void()> work, Deadline deadline) {
+    auto guarded = [work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+        }
+    };
+    return Invoke(thread, std::move(guarded), deadline).status;
 }
 
 bool HasMessageQueue(ThreadId thread) {
@@ -330,6 +407,11 @@ bool HasMessageQueue(ThreadId thread) {
 
 void EnsureMessageQueue() {
     Own();
+}
+
+bool IsThreadHung(ThreadId thread) {
+    const auto q = Find(thread);
+    return q && q->IsHung();
 }
 
 bool PeekMessage(MSG& msg, bool remove) {
@@ -353,12 +435,7 @@ LRESULT DispatchMessage(const MSG& msg) {
         return 0;
     }
     if (msg.hwnd == 0) return 0;  // thread messages are for the loop that took them
-    WindowDispatcher dispatcher;
-    {
-        std::lock_guard lock(gRegistryMutex);
-        dispatcher = gWindowDispatcher;
-    }
-    return dispatcher ? dispatcher(msg) : 0;
+    return detail::DispatchWindowMessage(msg);
 }
 
 void PostQuitMessage(int exitCode) {
@@ -369,12 +446,16 @@ void PostQuitMessage(int exitCode) {
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc) {
-    // The platform raises a zero interval to its minimum of 10 ms.
-    return Own().SetTimer(hwnd, id, Millis(std::max<std::uint32_t>(elapseMs, 10)), std::move(proc));
+    if (hwnd != 0 && detail::ThreadOfWindow(hwnd) != CurrentThreadId()) return 0;
+    return Own().SetTimer(hwnd, id, Millis(std::max<std::uint32_t>(elapseMs, 1)), std::move(proc));
 }
 
 bool KillTimer(HWND hwnd, UINT_PTR id) {
     return Own().KillTimer(hwnd, id);
+}
+
+void detail::KillTimersOfWindow(HWND hwnd) {
+    Own().KillTimersOf(hwnd);
 }
 
 void DoEvents() {

@@ -1,37 +1,36 @@
-// Threads and their message queues. Every thread that asks for its queue gets one; posted
-// messages, thread timers and closures sent from other threads all arrive through it, and a
-// handler may pump again while it waits (nested pumping is normal in this system).
+// Threads and their message queues. Every thread that asks for its queue gets one (creating a
+// window asks too); posted messages, timers and work sent from other threads all arrive through
+// it, and a handler may pump again while it waits (nested pumping is normal in this system).
 //
-// Two kinds of arrivals, as on the platform:
-//   - posted messages (PostMessage, timers, quit) wait in order until Get/Peek takes them;
-//   - sent work (SendToThread, InvokeOnThread) runs inside whatever Get, Peek or wait the owner is
-//     in, before any posted message, and the sender waits for it.
-// Windows plug in later through SetWindowDispatcher: DispatchMessage hands them every message
-// that has a window.
+// What arrives, and in which order:
+//   - Sent work (a message sent to one of the thread's windows from another thread, and work
+//     given to InvokeOnThread or SendToThread) runs on the thread in the order it arrived, inside
+//     whatever pumping call the thread is in, before that call returns any posted message.
+//     InvokeOnThread and SendMessage wait for it; SendToThread does not.
+//   - Posted messages (PostMessage, PostThreadMessage, PostClosure, PostQuitMessage) wait in the
+//     order they were posted until GetMessage or PeekMessage takes them; DispatchMessage hands a
+//     message with a window to that window's procedure.
+//   - WM_TIMER of a due timer is generated when the thread looks for a posted message and none is
+//     there; each timer has at most one WM_TIMER waiting (see SetTimer).
+//
+// "The thread pumps" means: the thread is inside GetMessage, PeekMessage or WaitMessage (or a
+// helper built on them: DoEvents, PumpUntil, PumpMessagesFor), or it waits for a call it made to
+// another thread (SendMessage, SendMessageTimeout, InvokeOnThread). Sent work runs only then. A
+// thread that waits for its own call serves work sent to it meanwhile (so two threads that call
+// each other do not deadlock, and re-entrant delivery happens), but it takes no posted message and
+// no timer until its call returns. Sleep and every other wait of the layer do not pump.
+//
+// A thread that is not pumping now and has not pumped for kHungAfter on the layer's clock is hung
+// (IsThreadHung); SendMessageTimeout with "abort if hung" gives up on it at once.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/win/clock.h"
+#include "platform/win/message_types.h"
 
 namespace vl::win {
-
-using ThreadId = std::uint32_t;
-using HWND = std::uintptr_t;  // 0 = no window
-using UINT = std::uint32_t;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-using UINT_PTR = std::uintptr_t;
-
-constexpr UINT WM_NULL = 0x0000;
-constexpr UINT WM_QUIT = 0x0012;
-constexpr UINT WM_TIMER = 0x0113;
-constexpr UINT WM_USER = 0x0400;
-constexpr UINT WM_APP = 0x8000;
 
 using TimerProc = std::function<void(HWND, UINT_PTR id, std::uint32_t tick)>;
 
@@ -46,21 +45,37 @@ struct MSG {
 };
 
 ThreadId CurrentThreadId();
+// The process the calling thread belongs to: this process, or the modelled process whose thread
+// it plays (model::PlayProcess).
+ProcessId CurrentProcessId();
 
-// Windows register here how messages with a window are dispatched (one dispatcher per process).
-using WindowDispatcher = std::function<LRESULT(const MSG&)>;
-void SetWindowDispatcher(WindowDispatcher dispatcher);
+namespace model {
+// Makes the calling thread a thread of a modelled process (another program on the model
+// desktop): the windows and window classes it creates belong to that process. For
+// platform/desktop, which plays other programs on threads of its own.
+void PlayProcess(ProcessId process);
+}  // namespace model
 
 // Posting, from any thread. False when the thread has no queue (it never asked for one or ended).
 bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam);
 bool PostToThread(ThreadId thread, const MSG& msg);
 bool PostClosure(ThreadId thread, std::function<void()> work);
 
-// Runs `work` on `thread` the next time it gets, peeks or waits for a message, and waits until
-// it ran. While waiting, the caller's own sent work still runs (so two threads calling each
-// other cannot deadlock). False when the thread has no queue; no time-out.
+// Runs `work` on `thread` the next time it pumps, and waits until it ran; the caller pumps sent
+// work meanwhile (see above). Runs at once when `thread` is the caller. False when the thread has
+// no queue, or ended before running it; an exception thrown by `work` is thrown here again. No
+// time-out.
 bool InvokeOnThread(ThreadId thread, std::function<void()> work);
-// The same without waiting.
+
+enum class InvokeStatus { Ran, TimedOut, NoThread };
+// The same with a deadline on the layer's clock. Work that has not started when the deadline
+// passes is withdrawn and never runs. Work that has started runs to its end while the caller
+// returns TimedOut; so `work` must own what it uses (no references to the caller's locals) when a
+// deadline is given. Exceptions thrown by `work` are swallowed.
+InvokeStatus InvokeOnThreadUntil(ThreadId thread, std::function<void()> work, Deadline deadline);
+
+// Runs `work` on `thread` the next time it pumps, without waiting for it. False when the thread
+// has no queue.
 bool SendToThread(ThreadId thread, std::function<void()> work);
 
 // Whether a thread has a message queue (has called any of the calls below).
@@ -68,22 +83,42 @@ bool HasMessageQueue(ThreadId thread);
 // Gives the calling thread its queue now, so others can post to it before it first pumps.
 void EnsureMessageQueue();
 
+// How long a thread may go without pumping before it counts as hung.
+constexpr Millis kHungAfter{5000};
+// Whether `thread` has a queue, is not pumping, and last pumped kHungAfter or longer ago.
+bool IsThreadHung(ThreadId thread);
+
 // The calling thread's own queue.
 bool GetMessage(MSG& msg);  // blocks; false when the message is WM_QUIT
 bool PeekMessage(MSG& msg, bool remove);
+// Runs a posted closure or a timer's callback; hands a message with a window to the window's
+// procedure (when the window belongs to the calling thread); a thread message is left to the loop
+// that took it. Answers the procedure's result, else 0.
 LRESULT DispatchMessage(const MSG& msg);
 void PostQuitMessage(int exitCode);
 // Waits until a posted message, a due timer or sent work is there, or the deadline passes;
 // sent work that arrives meanwhile runs. True when a message can be taken.
 bool WaitMessage(Deadline deadline);
 
-// Thread timers (hwnd 0) or window timers: WM_TIMER is posted when due and no other posted
-// message waits; one WM_TIMER at a time per timer. SetTimer with hwnd 0 ignores `id` and answers
-// a new one; with a window, it replaces the window's timer of that id.
+// Timers of the calling thread, on the layer's clock.
+//   - A thread timer (hwnd 0) runs `proc` when its WM_TIMER is dispatched. `id` 0, or an id that
+//     is not one of the thread's timers, makes a new timer and answers its new id; the id of an
+//     existing thread timer replaces that timer. A window timer (hwnd of a window of the calling
+//     thread) goes to `proc` or, without one, to the window procedure as WM_TIMER with wParam
+//     `id`; it replaces the window's timer of that id. 0 when hwnd is not a window of the thread.
+//   - The interval is `elapseMs` (at least 1 ms), counted from when the timer was set and then
+//     from each generated tick. Setting a timer again, also from inside its own tick, starts it
+//     afresh with the new interval and drops its WM_TIMER if one is waiting.
+//   - WM_TIMER is generated only when no posted message waits, at most one per timer at a time:
+//     a timer whose intervals pass while the thread does not pump ticks once, and a handler that
+//     pumps may let other timers tick (once each) but never floods the queue.
+// KillTimer stops the timer and drops its waiting WM_TIMER; false when there is no such timer.
+// Destroying a window kills its timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc = nullptr);
 bool KillTimer(HWND hwnd, UINT_PTR id);
 
-// Pumping helpers (the thread runs every message it takes through DispatchMessage).
+// Pumping helpers (the thread runs every message it takes through DispatchMessage; a WM_QUIT
+// taken is posted again for the outer loop and ends the helper).
 void DoEvents();                        // what is there now, then return
 void PumpMessagesFor(Millis duration);  // for that long
 bool PumpUntil(const std::function<bool()>& done, Deadline deadline);  // done() or deadline

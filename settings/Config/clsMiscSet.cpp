@@ -11,14 +11,14 @@
 namespace vl::config {
 namespace {
 
-using S = Setting<clsMiscSet>;
+using MiscSetting = Setting<clsMiscSet>;
 using M = clsMiscSet;
 
-constexpr std::u16string_view kSection = u"DefaultSettings";
+constexpr std::u16string_view kMiscSection = u"DefaultSettings";
 constexpr std::u16string_view kConfigSection = u"config";
 
 // settings.ini in the order the keys are read.
-const std::array<S, 32> kReadOrder{{
+const std::array<MiscSetting, 32> kReadOrder{{
     {u"Voice", &M::VoiceID},
     {u"Speed", &M::Speed},
     {u"AltKey", &M::AltKey},
@@ -59,7 +59,7 @@ constexpr std::array<std::size_t, 32> kWriteOrder{0,  1,  3,  2,  4,  5,  6,  7,
                                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                                   22, 25, 23, 24, 26, 27, 28, 29, 31, 30};
 
-const std::array<S, 9> kConfig{{
+const std::array<MiscSetting, 9> kConfig{{
     {u"DictionaryOn", &M::DictionaryOn},
     {u"TranslatorOn", &M::TranslatorOn},
     {u"TranslateURL", &M::TranslateURL},
@@ -75,7 +75,7 @@ const std::array<S, 9> kConfig{{
 // that is missing, cannot be read or has no such section changes nothing: otherwise every text
 // option would read as "" while the others kept their values, and a save would write that mix.
 void LoadEach(clsMiscSet& owner, std::u16string_view path, std::u16string_view section,
-              std::span<const S> settings) {
+              std::span<const MiscSetting> settings) {
     if (!win::profile::SectionLines(path, text::ToAnsi(section))) return;
     clsINI reader;
     reader.ININame(path);
@@ -89,15 +89,15 @@ void LoadEach(clsMiscSet& owner, std::u16string_view path, std::u16string_view s
 
 void clsMiscSet::GetMisc() {
     const auto settingsFile = FileIn(folder_, Defaults ? u"Default.ini" : u"Settings.ini");
-    LoadEach(*this, settingsFile, kSection, kReadOrder);
+    LoadEach(*this, settingsFile, kMiscSection, kReadOrder);
     LoadEach(*this, FileIn(folder_, u"Config.ini"), kConfigSection, kConfig);
 }
 
 void clsMiscSet::WriteToSettings() const {
-    std::vector<S> order;
+    std::vector<MiscSetting> order;
     for (const std::size_t position : kWriteOrder)
         order.push_back(kReadOrder[position]);
-    WriteSettings<clsMiscSet>(FileIn(folder_, u"settings.ini"), kSection, *this, order);
+    WriteSettings<clsMiscSet>(FileIn(folder_, u"settings.ini"), kMiscSection, *this, order);
 }
 
 std::u16string clsMiscSet::GetLocale() const {

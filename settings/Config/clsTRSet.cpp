@@ -8,12 +8,12 @@
 namespace vl::config {
 namespace {
 
-using S = Setting<clsTRSet>;
+using TRSetting = Setting<clsTRSet>;
 using T = clsTRSet;
 
-constexpr std::u16string_view kSection = u"CustomTRSet";
+constexpr std::u16string_view kTRSetSection = u"CustomTRSet";
 
-const std::array<S, 13> kSettings{{
+const std::array<TRSetting, 13> kTRSettings{{
     {u"FName", &T::TRFName},
     {u"FSize", &T::TRFSize},
     {u"FBold", &T::TRFBold},
@@ -32,7 +32,7 @@ const std::array<S, 13> kSettings{{
 }  // namespace
 
 void clsTRSet::WriteTRSet() const {
-    WriteSettings<clsTRSet>(FileIn(folder_, u"TRSet.ini"), kSection, *this, kSettings);
+    WriteSettings<clsTRSet>(FileIn(folder_, u"TRSet.ini"), kTRSetSection, *this, kTRSettings);
 }
 
 void clsTRSet::GetTRSet() {
@@ -45,8 +45,8 @@ void clsTRSet::GetTRSet() {
     }
     clsINI reader;
     reader.ININame(FileIn(folder_, Defaults ? u"DefaultTRSet.ini" : u"TRSet.ini"));
-    reader.Section(kSection);
-    for (const auto& setting : kSettings)
+    reader.Section(kTRSetSection);
+    for (const auto& setting : kTRSettings)
         ReadSetting(reader, *this, setting);
 }
 

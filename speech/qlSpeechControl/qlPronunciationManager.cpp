@@ -22,7 +22,7 @@ std::u16string KeepFramingBlanks(std::u16string_view word, std::u16string_view p
     return text;
 }
 
-HRESULT WordTexts(const VARIANT& words, std::vector<std::u16string>& texts) {
+HRESULT TextsOfWords(const VARIANT& words, std::vector<std::u16string>& texts) {
     std::vector<com::ComPtr<IDispatch>> objects;
     if (const HRESULT hr = ReadObjects(words, objects); FAILED(hr)) return hr;
     texts.clear();
@@ -92,7 +92,7 @@ HRESULT qlPronunciationManager::PronunciationsForFile(BSTR bstrFile, IqlPronunci
 HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarProns) {
     if (!pvarProns) return E_POINTER;
     std::vector<std::u16string> texts;
-    if (const HRESULT hr = WordTexts(pvarWords, texts); FAILED(hr)) return hr;
+    if (const HRESULT hr = TextsOfWords(pvarWords, texts); FAILED(hr)) return hr;
     std::vector<std::u16string> replacements = texts;
     std::vector<bool> taken(texts.size(), false);
     const com::Variant request = StringArray(texts);

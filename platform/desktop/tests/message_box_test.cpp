@@ -5,6 +5,7 @@
 namespace {
 
 using namespace vl::desktop;
+namespace model = vl::desktop::model;
 
 TEST(MessageBox, RecordsEveryBoxAndAnswersWithQueuedAnswersThenTheDefaultButton) {
     model::ResetMessageBoxes();

@@ -6,7 +6,7 @@
 namespace vl::config {
 namespace {
 
-constexpr std::u16string_view kProgId = u"Config.clsMiscSet";
+constexpr std::u16string_view kMiscSetProgId = u"Config.clsMiscSet";
 
 class clsMiscSetObject final
     : public com::Object<com::AlsoAnswers<com::Dual<_clsMiscSet>, IID__clsMiscSet_Earlier1,
@@ -18,7 +18,7 @@ public:
     HRESULT get_Speed(LONG* value) override { return Get(&clsMiscSet::Speed, value); }
     HRESULT put_Speed(LONG value) override { return Let(&clsMiscSet::Speed, value); }
     HRESULT WriteToSettings() override {
-        return vb::ComMember(kProgId, [&] { core_.WriteToSettings(); });
+        return vb::ComMember(kMiscSetProgId, [&] { core_.WriteToSettings(); });
     }
     HRESULT get_Auto(VARIANT_BOOL* value) override { return Get(&clsMiscSet::Auto, value); }
     HRESULT put_Auto(VARIANT_BOOL value) override { return Let(&clsMiscSet::Auto, value); }
@@ -62,7 +62,7 @@ public:
     }
     HRESULT GetMisc(VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
-        return vb::ComMember(kProgId, [&] { core_.GetMisc(); });
+        return vb::ComMember(kMiscSetProgId, [&] { core_.GetMisc(); });
     }
     HRESULT put_DataFolder(BSTR folder) override { return Let(&clsMiscSet::DataFolder, folder); }
     HRESULT get_Selection(VARIANT_BOOL* value) override {
@@ -168,7 +168,7 @@ public:
     HRESULT put_ToolbarX(LONG value) override { return Let(&clsMiscSet::ToolbarX, value); }
     HRESULT get_ShowBar(BSTR* value) override { return vb::Out(value, core_.ShowBarText()); }
     HRESULT put_ShowBar(BSTR value) override {
-        return vb::ComMember(kProgId, [&] { core_.ShowBarText(vb::In(value)); });
+        return vb::ComMember(kMiscSetProgId, [&] { core_.ShowBarText(vb::In(value)); });
     }
     HRESULT get_OnlinePDF(VARIANT_BOOL* value) override {
         return Get(&clsMiscSet::OnlinePDF, value);

@@ -7,26 +7,26 @@
 namespace vl::config {
 namespace {
 
-constexpr std::u16string_view kProgId = u"Config.clsProns";
+constexpr std::u16string_view kPronsProgId = u"Config.clsProns";
 
 class clsPronsObject final : public com::Object<com::Dual<_clsProns>>, Properties<clsProns> {
 public:
     HRESULT WriteProns() override {
-        return vb::ComMember(kProgId, [&] { core_.WriteProns(); });
+        return vb::ComMember(kPronsProgId, [&] { core_.WriteProns(); });
     }
     HRESULT ReadProns() override {
-        return vb::ComMember(kProgId, [&] { core_.ReadProns(); });
+        return vb::ComMember(kPronsProgId, [&] { core_.ReadProns(); });
     }
     HRESULT put_DataFolder(BSTR folder) override { return Let(&clsProns::DataFolder, folder); }
     HRESULT get_UserProns(IDispatch** table) override {
         if (!table) return E_POINTER;
         *table = nullptr;
-        return vb::ComMember(kProgId,
+        return vb::ComMember(kPronsProgId,
                              [&] { *table = ado::RecordsetObject(core_.UserProns()).Detach(); });
     }
     // The table must be a recordset of this process; any other object is a type mismatch.
     HRESULT put_UserProns(IDispatch* table) override {
-        return vb::ComMember(kProgId, [&] {
+        return vb::ComMember(kPronsProgId, [&] {
             auto held = ado::TableOf(table);
             if (table && !held) vb::Raise(vb::kTypeMismatch);
             core_.UserProns(std::move(held));

@@ -6,7 +6,7 @@
 namespace vl::config {
 namespace {
 
-constexpr std::u16string_view kProgId = u"Config.clsSRSites";
+constexpr std::u16string_view kSRSitesProgId = u"Config.clsSRSites";
 
 class clsSRSitesObject final : public com::Object<com::Dual<_clsSRSites>>, Properties<clsSRSites> {
 public:
@@ -14,7 +14,7 @@ public:
     HRESULT put_GetID(BSTR id) override { return Let(&clsSRSites::GetID, id); }
     HRESULT get_CheckSR(VARIANT_BOOL* listed) override {
         if (!listed) return E_POINTER;
-        return vb::ComMember(kProgId, [&] { vb::OutBool(listed, core_.CheckSR()); });
+        return vb::ComMember(kSRSitesProgId, [&] { vb::OutBool(listed, core_.CheckSR()); });
     }
 };
 

@@ -6,7 +6,7 @@
 namespace vl::config {
 namespace {
 
-constexpr std::u16string_view kProgId = u"Config.clsSites";
+constexpr std::u16string_view kSitesProgId = u"Config.clsSites";
 
 class clsSitesObject final
     : public com::Object<com::AlsoAnswers<com::Dual<_clsSites>, IID__clsSites_Earlier1>>,
@@ -14,7 +14,7 @@ class clsSitesObject final
 public:
     HRESULT get_VerifyURL(VARIANT_BOOL* listed) override {
         if (!listed) return E_POINTER;
-        return vb::ComMember(kProgId, [&] { vb::OutBool(listed, core_.VerifyURL()); });
+        return vb::ComMember(kSitesProgId, [&] { vb::OutBool(listed, core_.VerifyURL()); });
     }
     HRESULT put_SetURL(BSTR url) override { return Let(&clsSites::SetURL, url); }
     HRESULT put_SetPass(BSTR key) override { return Let(&clsSites::SetPass, key); }

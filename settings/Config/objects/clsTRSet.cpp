@@ -6,7 +6,7 @@
 namespace vl::config {
 namespace {
 
-constexpr std::u16string_view kProgId = u"Config.clsTRSet";
+constexpr std::u16string_view kTRSetProgId = u"Config.clsTRSet";
 
 class clsTRSetObject final
     : public com::Object<com::AlsoAnswers<com::Dual<_clsTRSet>, IID__clsTRSet_Earlier1>>,
@@ -14,11 +14,11 @@ class clsTRSetObject final
 public:
     HRESULT WriteTRSet(VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
-        return vb::ComMember(kProgId, [&] { core_.WriteTRSet(); });
+        return vb::ComMember(kTRSetProgId, [&] { core_.WriteTRSet(); });
     }
     HRESULT GetTRSet(VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
-        return vb::ComMember(kProgId, [&] { core_.GetTRSet(); });
+        return vb::ComMember(kTRSetProgId, [&] { core_.GetTRSet(); });
     }
     HRESULT get_TRFName(BSTR* value) override { return Get(&clsTRSet::TRFName, value); }
     HRESULT put_TRFName(BSTR value) override { return Let(&clsTRSet::TRFName, value); }

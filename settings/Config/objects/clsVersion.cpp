@@ -6,13 +6,13 @@
 namespace vl::config {
 namespace {
 
-constexpr std::u16string_view kProgId = u"Config.clsVersion";
+constexpr std::u16string_view kVersionProgId = u"Config.clsVersion";
 
 class clsVersionObject final : public com::Object<com::Dual<_clsVersion>>, Properties<clsVersion> {
 public:
     HRESULT ReadINI(VARIANT* result) override {
         if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
-        return vb::ComMember(kProgId, [&] { core_.ReadINI(); });
+        return vb::ComMember(kVersionProgId, [&] { core_.ReadINI(); });
     }
     HRESULT put_DataFolder(BSTR folder) override { return Let(&clsVersion::DataFolder, folder); }
     HRESULT get_MajVer(LONG* value) override { return vb::Out(value, core_.MajVer()); }

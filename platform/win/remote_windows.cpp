@@ -1,0 +1,362 @@
+// Messages between processes: the listener that delivers what other processes send to this
+// process's windows, and the client side that sends to theirs.
+#include "platform/win/remote_windows.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/win/remote_entries.h"
+#include "platform/win/remote_protocol.h"
+#include "platform/win/window.h"
+
+namespace fs = std::filesystem;
+
+namespace vl::win::remote {
+namespace {
+
+// How long a connection may take to send its request or take its answer; a peer that stalls
+// longer is dropped, so that it cannot hold up the listener.
+constexpr int kTransferTimeoutMs = 2000;
+// How much longer than its time-out a sender waits for the other process's answer.
+constexpr int kAnswerGraceMs = 5000;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// Waits until `fd` is ready for `events`; false after `timeoutMs` (-1: no limit).
+bool WaitReady(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, timeoutMs);
+        if (r > 0) return true;
+        if (r == 0 || errno != EINTR) return false;
+    }
+}
+
+bool ReadAll(int fd, std::byte* data, std::size_t size, int timeoutMs) {
+    while (size > 0) {
+        if (!WaitReady(fd, POLLIN, timeoutMs)) return false;
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::byte* data, std::size_t size, int timeoutMs) {
+    while (size > 0) {
+        if (!WaitReady(fd, POLLOUT, timeoutMs)) return false;
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// The wire's status numbers are SendStatus's own.
+static_assert(std::uint32_t(ReplyStatus::Delivered) == std::uint32_t(SendStatus::Delivered) &&
+              std::uint32_t(ReplyStatus::NoWindow) == std::uint32_t(SendStatus::NoWindow) &&
+              std::uint32_t(ReplyStatus::Hung) == std::uint32_t(SendStatus::Hung) &&
+              std::uint32_t(ReplyStatus::TimedOut) == std::uint32_t(SendStatus::TimedOut) &&
+              std::uint32_t(ReplyStatus::Refused) == std::uint32_t(SendStatus::Refused));
+SendStatus ToStatus(ReplyStatus status) {
+    return SendStatus(std::uint32_t(status));
+}
+ReplyStatus ToReply(SendStatus status) {
+    return ReplyStatus(std::uint32_t(status));
+}
+
+// A window of this very process (not a modelled one) that a request may reach.
+bool IsOurWindow(HWND hwnd) {
+    return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd).process == ProcessId(::getpid());
+}
+
+// What a request asks, done here.
+Reply Deliver(const RequestHeader& request, std::vector<std::byte>& record) {
+    if (!MayCross(request.message)) return {ReplyStatus::Refused, 0};
+    if (!IsOurWindow(request.hwnd)) return {ReplyStatus::NoWindow, 0};
+    if (request.kind == RequestKind::Post) {
+        const bool posted = request.message != WM_COPYDATA &&
+                            PostMessage(request.hwnd, request.message, WPARAM(request.wParam),
+                                        LPARAM(request.lParam));
+        return {posted ? ReplyStatus::Delivered : ReplyStatus::Refused, 0};
+    }
+    COPYDATASTRUCT copy{std::uintptr_t(request.dwData), std::uint32_t(record.size()),
+                        record.empty() ? nullptr : record.data()};
+    const LPARAM lParam =
+        request.message == WM_COPYDATA ? reinterpret_cast<LPARAM>(&copy) : LPARAM(request.lParam);
+    const auto sent = SendMessageTimeout(request.hwnd, request.message, WPARAM(request.wParam),
+                                         lParam, request.flags, request.timeoutMs);
+    return {ToReply(sent.status), sent.result};
+}
+
+void Serve(int fd) {
+    const auto reply = [fd](Reply r) {
+        const auto bytes = Encode(r);
+        WriteAll(fd, bytes.data(), bytes.size(), kTransferTimeoutMs);
+    };
+    // The header is read in every case, so that the peer has written its request when it is
+    // answered.
+    std::array<std::byte, kRequestHeaderSize> header{};
+    if (!ReadAll(fd, header.data(), header.size(), kTransferTimeoutMs)) return;
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid())
+        return reply({ReplyStatus::Refused, 0});  // another user's process
+    const auto request = DecodeRequest(header);
+    if (!request || request->cbData > kMaxRecordBytes ||
+        (request->cbData && request->message != WM_COPYDATA))
+        return reply({ReplyStatus::Refused, 0});
+    std::vector<std::byte> record(request->cbData);
+    if (!ReadAll(fd, record.data(), record.size(), kTransferTimeoutMs)) return;
+    reply(Deliver(*request, record));
+}
+
+// The process's listener: one thread that accepts connections on the process's socket in the
+// windows folder of the current machine root, and serves them one after the other.
+class Listener {
+public:
+    // Listens in `folder` (again when the machine root changed). False when it cannot.
+    bool EnsureListening(const fs::path& folder) {
+        if (owner_ == ::getpid() && folder_ == folder && thread_) return true;
+        Stop();
+        SweepStale(folder);
+        const fs::path path = SocketPath(folder, ProcessId(::getpid()));
+        ::unlink(path.c_str());
+        Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const SocketAddress address(path);
+        if (listening.get() < 0 || !address.valid() ||
+            ::bind(listening.get(), address.get(), address.size()) != 0 ||
+            ::listen(listening.get(), 16) != 0)
+            return false;
+        int wake[2];
+        if (::pipe2(wake, O_CLOEXEC) != 0) return false;
+        listenFd_ = listening.release();
+        wakeRead_ = wake[0];
+        wakeWrite_ = wake[1];
+        folder_ = folder;
+        socketPath_ = path;
+        owner_ = ::getpid();
+        thread_ = new std::thread([fd = listenFd_, wakeFd = wakeRead_] { Run(fd, wakeFd); });
+        return true;
+    }
+
+    // A forked child inherits the parent's listener but not its thread: it forgets it (the
+    // socket stays the parent's).
+    void ForgetAfterFork() {
+        if (listenFd_ >= 0) ::close(listenFd_);
+        if (wakeRead_ >= 0) ::close(wakeRead_);
+        if (wakeWrite_ >= 0) ::close(wakeWrite_);
+        listenFd_ = wakeRead_ = wakeWrite_ = -1;
+        thread_ = nullptr;  // not ours to join
+        owner_ = 0;
+        folder_.clear();
+    }
+
+    void Stop() {
+        if (owner_ != ::getpid()) ForgetAfterFork();
+        if (!thread_) return;
+        const char stop = 1;
+        [[maybe_unused]] const auto written = ::write(wakeWrite_, &stop, 1);
+        thread_->join();
+        delete thread_;
+        thread_ = nullptr;
+        ::unlink(socketPath_.c_str());
+        ForgetAfterFork();
+    }
+
+private:
+    static void Run(int listenFd, int wakeFd) {
+        for (;;) {
+            pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            if (!(fds[0].revents & POLLIN)) continue;
+            const Descriptor connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+            if (connection.get() >= 0) Serve(connection.get());
+        }
+    }
+
+    pid_t owner_ = 0;
+    fs::path folder_;
+    fs::path socketPath_;
+    int listenFd_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::thread* thread_ = nullptr;
+};
+
+struct State {
+    std::mutex mutex;
+    Listener listener;
+    std::map<HWND, fs::path> published;  // entries this process wrote
+};
+
+State& TheState() {
+    // Never destroyed, so that windows going away late in the exit still find it; the listener
+    // is stopped (and its socket removed) when the process exits normally.
+    static auto* state = new State;
+    static struct StopAtExit {
+        ~StopAtExit() {
+            std::lock_guard lock(state->mutex);
+            state->listener.Stop();
+        }
+    } stopAtExit;
+    return *state;
+}
+
+void ForkPrepare() {
+    TheState().mutex.lock();
+}
+void ForkParent() {
+    TheState().mutex.unlock();
+}
+void ForkChild() {
+    auto& state = TheState();
+    state.listener.ForgetAfterFork();
+    state.published.clear();  // the parent's to withdraw
+    state.mutex.unlock();
+}
+[[maybe_unused]] const int gForkHandlers = pthread_atfork(ForkPrepare, ForkParent, ForkChild);
+
+// The machine root's entry for hwnd, when its process is another living one.
+std::optional<Published> LiveEntryOfOther(const fs::path& folder, HWND hwnd) {
+    auto entry = ReadEntry(EntryPath(folder, hwnd));
+    if (!entry || entry->process == ProcessId(::getpid()) || !ProcessAlive(entry->process))
+        return std::nullopt;
+    return entry;
+}
+
+// Connects to the process's socket and exchanges one request for one reply.
+std::optional<Reply> Exchange(const Published& target, const RequestHeader& header,
+                              std::span<const std::byte> record, int answerTimeoutMs) {
+    const auto folder = WindowsFolder();
+    if (!folder) return std::nullopt;
+    const SocketAddress address(SocketPath(*folder, target.process));
+    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address.valid() || fd.get() < 0 || ::connect(fd.get(), address.get(), address.size()) != 0)
+        return std::nullopt;
+    const auto bytes = Encode(header);
+    if (!WriteAll(fd.get(), bytes.data(), bytes.size(), kTransferTimeoutMs) ||
+        !WriteAll(fd.get(), record.data(), record.size(), kTransferTimeoutMs))
+        return std::nullopt;
+    std::array<std::byte, kReplySize> answer{};
+    if (!ReadAll(fd.get(), answer.data(), answer.size(), answerTimeoutMs)) return std::nullopt;
+    return DecodeReply(answer);
+}
+
+}  // namespace
+
+bool MayCross(UINT message) {
+    return message == WM_COPYDATA || (message >= WM_USER && message <= 0xFFFF);
+}
+
+void Publish(HWND hwnd, std::u16string_view className, std::u16string_view title) {
+    auto& state = TheState();
+    std::lock_guard lock(state.mutex);
+    // A window destroyed meanwhile is not announced again.
+    if (!IsOurWindow(hwnd)) return;
+    const auto folder = WindowsFolder();
+    if (!folder || !state.listener.EnsureListening(*folder)) return;
+    const Published entry{hwnd, ProcessId(::getpid()), std::u16string(className),
+                          std::u16string(title)};
+    if (WriteEntry(*folder, entry)) state.published[hwnd] = EntryPath(*folder, hwnd);
+}
+
+void Withdraw(HWND hwnd) {
+    auto& state = TheState();
+    std::lock_guard lock(state.mutex);
+    const auto it = state.published.find(hwnd);
+    if (it == state.published.end()) return;
+    ::unlink(it->second.c_str());
+    state.published.erase(it);
+}
+
+std::vector<Published> OtherProcessesWindows() {
+    std::vector<Published> live;
+    const auto folder = WindowsFolder();
+    if (!folder) return live;
+    for (auto& entry : ReadEntries(*folder))
+        if (entry.process != ProcessId(::getpid()) && ProcessAlive(entry.process))
+            live.push_back(std::move(entry));
+    return live;
+}
+
+std::optional<Published> FindPublished(HWND hwnd) {
+    if (hwnd == 0) return std::nullopt;
+    const auto folder = WindowsFolder();
+    return folder ? LiveEntryOfOther(*folder, hwnd) : std::nullopt;
+}
+
+SendResult Send(const Published& target, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                std::optional<std::uint32_t> timeoutMs) {
+    if (!MayCross(message)) return {SendStatus::Refused, 0};
+    RequestHeader header;
+    header.kind = RequestKind::Send;
+    header.hwnd = target.hwnd;
+    header.message = message;
+    header.wParam = wParam;
+    header.lParam = lParam;
+    header.flags = flags;
+    header.timeoutMs = timeoutMs.value_or(0xFFFFFFFF);
+    std::span<const std::byte> record;
+    if (message == WM_COPYDATA) {
+        header.lParam = 0;
+        if (const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam)) {
+            header.dwData = cds->dwData;
+            if (cds->lpData) record = {static_cast<const std::byte*>(cds->lpData), cds->cbData};
+            header.cbData = std::uint32_t(record.size());
+        }
+        if (header.cbData > kMaxRecordBytes) return {SendStatus::Refused, 0};
+    }
+    const int answerTimeout =
+        timeoutMs
+            ? int(std::min<std::uint64_t>(std::uint64_t(*timeoutMs) + kAnswerGraceMs, 1 << 30))
+            : -1;
+    const auto reply = Exchange(target, header, record, answerTimeout);
+    if (!reply) return {SendStatus::NoWindow, 0};
+    return {ToStatus(reply->status), LRESULT(reply->result)};
+}
+
+bool Post(const Published& target, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!MayCross(message) || message == WM_COPYDATA) return false;
+    RequestHeader header;
+    header.kind = RequestKind::Post;
+    header.hwnd = target.hwnd;
+    header.message = message;
+    header.wParam = wParam;
+    header.lParam = lParam;
+    const auto reply = Exchange(target, header, {}, kTransferTimeoutMs);
+    return reply && reply->status == ReplyStatus::Delivered;
+}
+
+}  // namespace vl::win::remote

@@ -1,0 +1,159 @@
+// Windows across real processes: a WM_COPYDATA record from another process reaches a window found
+// by class name, and a process of another user is refused (docs/window-messages.md).
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <numeric>
+
+#include "platform/testing/child_process.h"
+#include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "platform/win/window_messages.h"
+#include "platform/win/window_walk.h"
+
+namespace {
+
+using namespace vl::win;
+using namespace std::chrono_literals;
+using vl::testing::ChildProcess;
+using vl::testing::PipeSignal;
+
+constexpr UINT kHaltCheck = WM_USER + 1000;
+constexpr std::uint32_t kRecordSize = 2064;
+
+// The navigation record the browser helper sends: type, address, browser window.
+std::vector<std::byte> NavigationRecord(std::int32_t type, std::u16string_view address,
+                                        std::uint32_t browser) {
+    std::vector<std::byte> record(kRecordSize);
+    std::memcpy(&record[0], &type, 4);
+    std::memcpy(&record[4], address.data(), address.size() * 2);
+    std::memcpy(&record[2052], &browser, 4);
+    return record;
+}
+
+std::int64_t Checksum(const std::byte* bytes, std::size_t size) {
+    return std::accumulate(bytes, bytes + size, std::int64_t(0), [](std::int64_t sum, std::byte b) {
+        return sum * 31 % 1000003 + int(b);
+    });
+}
+
+// The receiving process: a hidden window of the helper's class that takes one record and one
+// private message, checks them, and ends.
+int MessageWindowProcess(PipeSignal& ready) {
+    const auto expected = NavigationRecord(2, u"http://example.test/page", 0x000A0B0C);
+    bool recordOk = false;
+    LPARAM halted = 0;
+    RegisterClass({u"VL4WebMessageWindow", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_COPYDATA) {
+                           const auto& cds = *reinterpret_cast<const COPYDATASTRUCT*>(l);
+                           const auto* bytes = static_cast<const std::byte*>(cds.lpData);
+                           recordOk = cds.dwData == 0 && cds.cbData == kRecordSize &&
+                                      std::equal(bytes, bytes + kRecordSize, expected.begin());
+                           return LRESULT(Checksum(bytes, cds.cbData));
+                       }
+                       if (m == kHaltCheck) halted = l;
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    const HWND window = CreateWindow({.className = u"VL4WebMessageWindow",
+                                      .title = u"VL4WebMessageWindow",
+                                      .style = WS_CAPTION,
+                                      .rect = {-200, -200, -100, -100}});
+    ready.Notify();
+    const bool done = PumpUntil([&] { return recordOk && halted != 0; }, Now() + 20s);
+    DestroyWindow(window);
+    return done && halted == 0x0A0B0C ? 0 : 1;
+}
+
+TEST(RemoteWindows, ACopyDataRecordFromAnotherProcessReachesTheWindowFoundByClass) {
+    PipeSignal ready;
+    ChildProcess child([&] { return MessageWindowProcess(ready); });
+    ASSERT_EQ(ready.WaitFor(), 1);
+
+    const HWND window = FindWindow(u"vl4webmessagewindow", std::nullopt);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(FindWindow(u"VL4WebMessageWindow", u"VL4WebMessageWindow"), window);
+    EXPECT_EQ(FindWindow(u"VL4WebMessageWindow", u"other title"), 0u);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(GetWindowThreadProcessId(window).process, 0u) << "nothing else is known of it";
+
+    const auto record = NavigationRecord(2, u"http://example.test/page", 0x000A0B0C);
+    const COPYDATASTRUCT cds{0, kRecordSize, record.data()};
+    EXPECT_EQ(SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
+              Checksum(record.data(), record.size()))
+        << "delivered whole and answered synchronously";
+    EXPECT_EQ(SendMessageTimeout(window, WM_CLOSE, 0, 0, SMTO_NORMAL, 1000).status,
+              SendStatus::Refused)
+        << "system messages do not cross";
+    EXPECT_TRUE(PostMessage(window, kHaltCheck, 0, 0x0A0B0C));
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_FALSE(IsWindow(window)) << "its entry went with it";
+    EXPECT_EQ(FindWindow(u"VL4WebMessageWindow", std::nullopt), 0u);
+}
+
+// A peer that follows docs/window-messages.md byte by byte: sends WM_USER + 1 to `hwnd` of
+// process `pid`; answers the reply's status, or -1 when it cannot connect, -2 without a reply.
+int PeerSend(const std::string& folder, pid_t pid, std::uint32_t hwnd) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = folder + "/p" + std::to_string(pid) + ".sock";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    unsigned char request[56] = {'V', 'L', 'W', 'M', 1};
+    const std::uint32_t message = WM_USER + 1, timeoutMs = 1000;
+    std::memcpy(&request[8], &hwnd, 4);
+    std::memcpy(&request[12], &message, 4);
+    std::memcpy(&request[36], &timeoutMs, 4);
+    unsigned char reply[16] = {};
+    const bool answered =
+        ::send(fd, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request) &&
+        ::read(fd, reply, sizeof reply) == ssize_t(sizeof reply);
+    ::close(fd);
+    return answered ? reply[0] : -2;
+}
+
+TEST(RemoteWindows, AProcessOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    std::atomic<int> received{0};
+    RegisterClass({u"Target", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_USER + 1) ++received;
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    const HWND target = CreateWindow({.className = u"Target"});
+    const std::string folder = (Machine::RuntimeFolder() / "windows").string();
+    const pid_t self = ::getpid();
+
+    PipeSignal triedClosed, opened;
+    ChildProcess other([&] {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            return 10;
+        const int closedDoor = PeerSend(folder, self, target);
+        triedClosed.Notify();
+        opened.WaitFor();
+        const int openDoor = PeerSend(folder, self, target);
+        return closedDoor == -1 && openDoor == 4 ? 0 : 20 + openDoor;
+    });
+    // First the folder's permissions keep the other user out; then, with every door opened, the
+    // listener's own check of the peer's user still refuses it.
+    ASSERT_EQ(triedClosed.WaitFor(), 1);
+    for (const auto& path :
+         {Machine::Root(), Machine::RuntimeFolder(), Machine::RuntimeFolder() / "windows"})
+        ::chmod(path.c_str(), 0755);
+    ::chmod((folder + "/p" + std::to_string(self) + ".sock").c_str(), 0777);
+    opened.Notify();
+    EXPECT_EQ(other.Wait(), 0);
+    DoEvents();
+    EXPECT_EQ(received, 0) << "nothing was delivered";
+    DestroyWindow(target);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Timers on the virtual clock: ticks only while the thread pumps, never a flood, nested pumps,
+// intervals changed from inside their own tick, and timers that end with their window.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/win/message_queue.h"
+#include "platform/win/tests/window_fixture.h"
+#include "platform/win/window.h"
+
+namespace {
+
+using namespace vl::win;
+using namespace std::chrono_literals;
+using vl::win::testing::Make;
+using vl::win::testing::WindowTest;
+
+TEST(Timers, AOneMillisecondTimerTicksEveryMillisecondOnlyWhileTheThreadPumps) {
+    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    int ticks = 0;
+    const auto id = SetTimer(0, 0, 1, [&](HWND, UINT_PTR, std::uint32_t) { ++ticks; });
+    PumpMessagesFor(1000ms);
+    EXPECT_EQ(ticks, 1000);
+
+    ticks = 0;
+    clock->Advance(1000ms);  // a second in which the thread does not pump
+    DoEvents();
+    EXPECT_EQ(ticks, 1) << "one tick, not one per interval missed";
+    KillTimer(0, id);
+}
+
+TEST(Timers, ATickThatPumpsLetsTheOtherTimersTickOnceEach) {
+    ScopedVirtualClock clock;
+    std::vector<std::string> ticks;
+    int depth = 0;
+    UINT_PTR fast = 0;
+    const auto slow = SetTimer(0, 0, 50, [&](HWND, UINT_PTR, std::uint32_t) {
+        ticks.push_back("slow at depth " + std::to_string(depth));
+    });
+    fast = SetTimer(0, 0, 1, [&](HWND, UINT_PTR, std::uint32_t) {
+        ticks.push_back("fast at depth " + std::to_string(depth));
+        if (depth++ == 0) {
+            clock->Advance(100ms);  // both are due again while the handler runs
+            DoEvents();             // a handler that pumps
+        }
+        --depth;
+    });
+    clock->Advance(1ms);
+    DoEvents();
+    EXPECT_EQ(ticks,
+              (std::vector<std::string>{"fast at depth 0", "fast at depth 1", "slow at depth 1"}));
+    KillTimer(0, fast);
+    KillTimer(0, slow);
+}
+
+class WindowTimers : public WindowTest {
+protected:
+    WindowTimers() : WindowTest({WM_TIMER}) {}
+};
+
+TEST_F(WindowTimers, AnIntervalChangedInsideItsOwnTickTakesOverFromThere) {
+    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    std::vector<std::uint32_t> at;
+    RegisterClass({u"Retimed", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
+                       at.push_back(TickCount());
+                       if (at.size() == 1) SetTimer(h, w, 300);
+                       return 0;
+                   }});
+    const HWND w = CreateWindow({.className = u"Retimed"});
+    EXPECT_EQ(SetTimer(w, 7, 100), 7u);
+    PumpMessagesFor(1000ms);
+    EXPECT_EQ(at, (std::vector<std::uint32_t>{1100, 1400, 1700, 2000}));
+
+    // A thread timer is replaced through its id in the same way.
+    std::vector<std::uint32_t> threadTicks;
+    UINT_PTR id = 0;
+    TimerProc proc = [&](HWND, UINT_PTR, std::uint32_t tick) {
+        threadTicks.push_back(tick);
+        if (threadTicks.size() == 1) {
+            EXPECT_EQ(SetTimer(0, id, 250, proc), id);
+        }
+    };
+    id = SetTimer(0, 0, 100, proc);
+    PumpMessagesFor(600ms);
+    EXPECT_EQ(threadTicks, (std::vector<std::uint32_t>{2100, 2350, 2600}));
+    KillTimer(0, id);
+    DestroyWindow(w);
+    UnregisterClass(u"Retimed");
+}
+
+TEST_F(WindowTimers, TimersBelongToTheirWindowsThreadAndEndWithTheWindow) {
+    ScopedVirtualClock clock;
+    const HWND w = Make({u"timed"});
+    EXPECT_EQ(SetTimer(w, 1, 10), 1u);
+    clock->Advance(10ms);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(msg, false)) << "its WM_TIMER waits";
+    EXPECT_TRUE(KillTimer(w, 1));
+    EXPECT_FALSE(PeekMessage(msg, false)) << "and goes with the timer";
+    EXPECT_FALSE(KillTimer(w, 1));
+
+    SetTimer(w, 2, 10);
+    std::thread([w] { EXPECT_EQ(SetTimer(w, 3, 10), 0u) << "another thread's window"; }).join();
+    DestroyWindow(w);
+    EXPECT_FALSE(KillTimer(w, 2)) << "destroying the window killed it";
+    EXPECT_EQ(SetTimer(w, 4, 10), 0u);
+}
+
+}  // namespace

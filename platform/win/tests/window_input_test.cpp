@@ -1,0 +1,104 @@
+// The foreground, activation and the focus: the rules for taking the foreground, attached input,
+// another thread's focus, and where the foreground goes when its window leaves.
+#include <gtest/gtest.h>
+
+#include "platform/win/tests/window_fixture.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
+
+namespace {
+
+using namespace vl::win;
+using vl::win::testing::Make;
+using vl::win::testing::PumpingThread;
+using vl::win::testing::WindowTest;
+
+constexpr ProcessId kOtherProgram = 0x00400001;
+
+class Focus : public WindowTest {
+protected:
+    Focus() : WindowTest({WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATE}) {}
+};
+
+TEST_F(Focus, SetFocusAnswersThePreviousFocusAndTellsBothWindows) {
+    const HWND top = Make({u"top"});
+    const HWND a = Make({.title = u"a", .parent = top});
+    const HWND b = Make({.title = u"b", .parent = top});
+    const HWND off = Make({.title = u"off", .parent = top, .style = WS_VISIBLE | WS_DISABLED});
+    const HWND hidden = Make({.title = u"hidden", .parent = top, .style = 0});
+    log.Take();
+    EXPECT_EQ(GetActiveWindow(), top);
+    EXPECT_EQ(GetFocus(), top) << "activation gave the window the focus";
+
+    EXPECT_EQ(SetFocus(a), top);
+    EXPECT_EQ(SetFocus(b), a);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"top:killfocus", "a:setfocus", "a:killfocus",
+                                                    "b:setfocus"}));
+    EXPECT_EQ(SetFocus(off), 0u) << "a disabled window cannot take the focus";
+    EXPECT_EQ(SetFocus(hidden), 0u) << "nor a hidden one";
+    EXPECT_EQ(GetFocus(), b);
+
+    EnableWindow(top, false);
+    EXPECT_EQ(GetFocus(), 0u) << "disabling an ancestor of the focus takes it away";
+    EnableWindow(top, true);
+    EXPECT_EQ(SetFocus(b), 0u) << "nobody had it";
+    EXPECT_EQ(SetFocus(0), b);
+    EXPECT_EQ(GetFocus(), 0u);
+}
+
+TEST_F(Focus, AProgramTakesTheForegroundFromAnotherOnlyThroughAttachedInput) {
+    PumpingThread other([] {
+        model::PlayProcess(kOtherProgram);
+        RegisterClass({u"Browser", nullptr});
+        const HWND frame = CreateWindow({.className = u"Browser", .style = WS_VISIBLE});
+        const HWND page =
+            CreateWindow({.className = u"Browser", .style = WS_VISIBLE, .parent = frame});
+        SetFocus(page);
+        return frame;
+    });
+    const HWND page = GetWindow(other.window(), GW_CHILD);
+    EXPECT_EQ(GetWindowThreadProcessId(other.window()).process, kOtherProgram);
+    EXPECT_TRUE(model::ActivateWindow(other.window())) << "the user clicks the browser";
+    EXPECT_EQ(GetForegroundWindow(), other.window());
+    EXPECT_EQ(GetGUIThreadInfo(other.id())->focus, page) << "another thread's focus";
+    EXPECT_EQ(GetGUIThreadInfo(0)->active, other.window()) << "0: the foreground thread";
+
+    const HWND mine = Make({u"mine"});
+    EXPECT_EQ(GetForegroundWindow(), other.window()) << "showing it did not take the foreground";
+    EXPECT_FALSE(SetForegroundWindow(mine));
+
+    EXPECT_TRUE(AttachThreadInput(other.id(), CurrentThreadId(), true));
+    EXPECT_TRUE(SetForegroundWindow(mine));
+    EXPECT_NE(SetFocus(mine), 0u);
+    EXPECT_TRUE(AttachThreadInput(other.id(), CurrentThreadId(), false));
+    EXPECT_FALSE(AttachThreadInput(other.id(), CurrentThreadId(), false)) << "not attached";
+    EXPECT_FALSE(AttachThreadInput(CurrentThreadId(), CurrentThreadId(), true));
+    EXPECT_EQ(GetForegroundWindow(), mine);
+    EXPECT_EQ(GetFocus(), mine);
+    EXPECT_EQ(GetGUIThreadInfo(other.id())->focus, 0u) << "the focus left its windows";
+
+    // A window of this process in front may be replaced by another of this process.
+    const HWND second = Make({u"second"});
+    EXPECT_EQ(GetForegroundWindow(), second);
+    EXPECT_FALSE(GetGUIThreadInfo(0x7FFFFFF0).has_value()) << "no such thread";
+}
+
+TEST_F(Focus, TheForegroundPassesToTheOwnerWhenItsWindowLeaves) {
+    const HWND owner = Make({u"owner"});
+    const HWND dialog = Make({.title = u"dialog", .owner = owner});
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    log.Take();
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"dialog:killfocus", "dialog:activate",
+                                                    "owner:activate", "owner:setfocus"}));
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(GetForegroundWindow(), owner);
+    DestroyWindow(owner);
+    EXPECT_EQ(GetForegroundWindow(), 0u);
+    EXPECT_EQ(GetActiveWindow(), 0u);
+}
+
+}  // namespace

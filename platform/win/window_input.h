@@ -1,0 +1,63 @@
+// The foreground window, the active window and the keyboard focus.
+//
+// The desktop has one foreground window, a top-level window. Each thread has an input state: its
+// active window (a top-level window of the thread) and its focus window (the active window or one
+// of its descendants). AttachThreadInput makes two threads share one input state, as the
+// platform does, so that one may set the focus to the other's windows.
+//
+// Taking the foreground from a program: SetForegroundWindow, and showing or activating a window
+// (ShowWindow, SetWindowPos, SetFocus), take the foreground only when there is no foreground
+// window, when the calling thread shares its input state with the foreground window's thread, or
+// when the foreground window belongs to the caller's process. Otherwise they fail (activation
+// then stays within the window's thread). The user's own moves on the model desktop are not
+// bound by this (model::ActivateWindow).
+//
+// Changes send WM_ACTIVATE to the window that loses and the one that gains the activation, and
+// WM_KILLFOCUS and WM_SETFOCUS as the focus moves, as window.h says for every change.
+#pragma once
+
+#include <optional>
+
+#include "platform/win/message_types.h"
+
+namespace vl::win {
+
+HWND GetForegroundWindow();
+// Brings hwnd's top-level window to the top of its band and makes it the foreground window and
+// the active window of its thread; the focus goes to it unless it is in it already. False when
+// hwnd is not a window or the caller may not take the foreground (see above).
+bool SetForegroundWindow(HWND hwnd);
+
+// The calling thread's active and focus windows (0: none).
+HWND GetActiveWindow();
+HWND GetFocus();
+// Gives the keyboard focus to hwnd, a visible and enabled window of the calling thread or of a
+// thread attached to it (0 takes the focus away). Its top-level window becomes the active window
+// of that input state, and the foreground window when that input state holds the foreground and
+// the caller may take it. Answers the window that had the focus before (0 when none had), and 0
+// when nothing changed because hwnd cannot take the focus.
+HWND SetFocus(HWND hwnd);
+
+struct GuiThreadInfo {
+    HWND active = 0;
+    HWND focus = 0;
+    HWND capture = 0;  // no window system call captures the mouse yet: always 0
+    HWND caret = 0;    // nor shows a caret
+};
+// The input state of `thread` (0: the foreground window's thread); nullopt when that thread has
+// no message queue.
+std::optional<GuiThreadInfo> GetGUIThreadInfo(ThreadId thread);
+
+// Makes `thread` share the input state of `attachTo` (attach), or gives it back a state of its
+// own (detach: the activation and focus of its own windows go with it, the rest stays with
+// `attachTo`). False when either thread has no message queue, the two are one thread, or when
+// detaching threads that are not attached.
+bool AttachThreadInput(ThreadId thread, ThreadId attachTo, bool attach);
+
+namespace model {
+// The user brings hwnd's top-level window to the front (a click on it): it becomes the foreground
+// window whoever holds the foreground now. False when hwnd is not a window.
+bool ActivateWindow(HWND hwnd);
+}  // namespace model
+
+}  // namespace vl::win

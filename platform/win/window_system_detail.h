@@ -1,0 +1,18 @@
+// What the message queue and the windows ask of each other inside platform/win; not for callers.
+#pragma once
+
+#include "platform/win/message_queue.h"
+
+namespace vl::win::detail {
+
+// Windows side.
+ThreadId ThreadOfWindow(HWND hwnd);  // 0 when hwnd is not a window
+// Calls the procedure of a window of the calling thread; 0 for any other window.
+LRESULT DispatchWindowMessage(const MSG& msg);
+// A thread ends: its windows go away without messages (their attachments are told).
+void DestroyWindowsOfThread(ThreadId thread);
+
+// Queue side: the calling thread's timers of a window that is being destroyed.
+void KillTimersOfWindow(HWND hwnd);
+
+}  // namespace vl::win::detail
