@@ -17,16 +17,18 @@
 #include "platform/win/unique_fd.h"
 
 namespace vl::win::registry {
-namespace {
 
 namespace fs = std::filesystem;
 
+// One hive as this process last read it (HiveCache::Cached holds both).
 struct CachedHive {
     fs::path file;  // empty: nothing read yet
     UniqueFd fd;    // the file the tree was read from; none when there was none
     struct stat seen {};
     std::unique_ptr<KeyNode> tree;  // null: the file is not a well-formed hive
 };
+
+namespace {
 
 fs::path HiveFile(Hive hive) {
     return Machine::RegistryFolder() / (hive == Hive::LocalMachine ? "HKLM" : "HKCU");
