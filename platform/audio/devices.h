@@ -9,6 +9,7 @@
 // "null". The test main sets "virtual" for tests that do not choose.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,5 +31,11 @@ std::string DefaultDeviceName();
 // Opens a device at the given sample rate; an empty name opens the default. Fails with a message
 // for an unknown or unusable device.
 Result<std::unique_ptr<Sink>, std::string> OpenDevice(std::string_view name, int sampleRate);
+
+// While a maker is set, the default device (an empty name) is a sink the maker makes: a tool that
+// follows where in the audio each event comes supplies its own. A device asked for by name is
+// always that device. nullptr restores the default device.
+using DeviceMaker = std::function<Result<std::unique_ptr<Sink>, std::string>(int sampleRate)>;
+void SetDefaultDeviceMaker(DeviceMaker maker);
 
 }  // namespace vl::audio

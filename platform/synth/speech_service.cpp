@@ -1,28 +1,10 @@
 #include "platform/synth/speech_service.h"
 
-#include <mutex>
-
 #include "platform/audio/devices.h"
 #include "platform/synth/espeak_engine.h"
 #include "platform/synth/worker.h"
 
 namespace vl::synth {
-namespace {
-
-std::mutex gSinkMakerMutex;
-SinkMaker gSinkMaker;
-
-SinkMaker CurrentSinkMaker() {
-    std::lock_guard lock(gSinkMakerMutex);
-    return gSinkMaker;
-}
-
-}  // namespace
-
-void SetDefaultSinkMaker(SinkMaker maker) {
-    std::lock_guard lock(gSinkMakerMutex);
-    gSinkMaker = std::move(maker);
-}
 
 SpeechService& SpeechService::Instance() {
     // Never destroyed: the worker may be inside libespeak-ng when the process ends.
@@ -49,19 +31,12 @@ std::unique_ptr<Channel> SpeechService::OpenChannel(std::string_view device, std
         if (error) *error = error_;
         return nullptr;
     }
-    std::shared_ptr<audio::Sink> sink;
-    if (const auto maker = device.empty() ? CurrentSinkMaker() : nullptr) {
-        sink = maker(sampleRate_);
-        if (!sink && error) *error = "the sink maker made no sink";
-    } else {
-        auto opened = audio::OpenDevice(device, sampleRate_);
-        if (opened)
-            sink = std::move(*opened);
-        else if (error)
-            *error = opened.error();
+    auto sink = audio::OpenDevice(device, sampleRate_);
+    if (!sink) {
+        if (error) *error = sink.error();
+        return nullptr;
     }
-    if (!sink) return nullptr;
-    return OpenChannel(std::move(sink));
+    return OpenChannel(std::shared_ptr<audio::Sink>(std::move(*sink)));
 }
 
 }  // namespace vl::synth

@@ -12,7 +12,6 @@
 // Nothing else in the process may call libespeak-ng while the service is busy.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,12 +62,6 @@ private:
     std::shared_ptr<ChannelState> state_;
 };
 
-// Where channels opened on the default device play: when a maker is set, on a sink it makes for
-// each of them (a tool that shows where in the audio each event comes supplies its own), else on
-// the device. nullptr restores the device.
-using SinkMaker = std::function<std::shared_ptr<audio::Sink>(int sampleRate)>;
-void SetDefaultSinkMaker(SinkMaker maker);
-
 class SpeechService {
 public:
     static SpeechService& Instance();
@@ -83,8 +76,8 @@ public:
     // A channel over `sink`, which must play at SampleRate() and serve this channel alone;
     // nullptr otherwise or when the service is unavailable.
     std::unique_ptr<Channel> OpenChannel(std::shared_ptr<audio::Sink> sink);
-    // A channel over the named audio device (audio/devices.h; empty = the default device, or the
-    // sink maker's sink); nullptr with `error` filled when the device cannot be opened.
+    // A channel over the named audio device (audio/devices.h; empty = the default device);
+    // nullptr with `error` filled when the device cannot be opened.
     std::unique_ptr<Channel> OpenChannel(std::string_view device = {},
                                          std::string* error = nullptr);
 

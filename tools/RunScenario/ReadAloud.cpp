@@ -25,7 +25,7 @@ std::vector<std::u16string> SplitWords(std::u16string_view text) {
 
 bool ReadAloud(const ReadAloudOptions& options, ReadAloudResult& result, std::string* error) {
     // The audio outlives the speech session, whose engines play on it.
-    const auto audio = RunAudio::Open(options.device, error);
+    const auto audio = RunAudio::Open(options.audio, error);
     if (!audio) return false;
     com::ScopedApartment apartment;
     const auto onEvent = [&](long word, long session) {

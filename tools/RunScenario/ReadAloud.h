@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/RunScenario/RunAudio.h"
+
 namespace vl::run {
 
 struct WordEvent {
@@ -21,8 +23,8 @@ struct ReadAloudOptions {
     std::u16string voice;       // as the voice list names it
     std::vector<std::u16string> words;
     long session = 1;
-    // Where the speech plays (RunAudio.h): "wav:PATH", or a real-time device ("null", "alsa").
-    std::string device;
+    // Where the speech plays (RunAudio.h).
+    AudioOutput audio = AudioOutput::RealTime();
     // The voice list, once the engines are loaded and before anything is spoken.
     std::function<void(const std::vector<std::u16string>&)> onVoices;
     // Every word event, as it arrives.

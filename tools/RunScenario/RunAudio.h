@@ -1,58 +1,51 @@
-// Where the run scenario's speech plays, and where in that audio each event comes. While an
-// object lives, every channel the speech layer opens on the default device plays on a sink made
-// here; the position of an event is all the audio these sinks have played so far (one speaks at a
-// time, so that is the position in what was heard, or in the WAV file).
+// Where the run scenario's speech plays, and where in that audio each event comes. While a
+// RunAudio lives, the default audio device of every engine is a sink of its own (through
+// audio::SetDefaultDeviceMaker), which a thread of the RunAudio plays:
 //
-//   "wav:PATH"  the audio goes into a WAV file, played by a thread of this object as fast as the
-//               events it brings are heard: each event's position is the one its word has in the
-//               file, however fast the file is written
-//   "null", "alsa", ...  a device that plays in real time (platform/audio/devices.h)
+//   into a WAV file  as fast as the events it brings are heard: the clock stops at each
+//                    notification until its events have arrived, so each event's place is the
+//                    one its word has in the file, however fast the file is written;
+//   in real time     at the pace of speech, on the layer clock, passing the audio on to the
+//                    sound card where there is one.
+//
+// An event's place is all the audio these sinks have played so far (one speaks at a time).
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include "platform/audio/sink.h"
-#include "platform/audio/wav_file.h"
 
 namespace vl::run {
 
+struct AudioOutput {
+    // Into a WAV file, at the rate of the first engine that plays (one engine speaks in a run).
+    static AudioOutput WavFile(std::filesystem::path path) { return {std::move(path)}; }
+    // At the pace of speech, through the sound card where there is one.
+    static AudioOutput RealTime() { return {}; }
+
+    std::filesystem::path wav;  // empty: real time
+};
+
 class RunAudio {
 public:
-    // nullptr with `error` filled when the device or the file cannot be opened.
-    static std::unique_ptr<RunAudio> Open(const std::string& device, std::string* error);
-    // Channels opened from now on play on the default device again.
+    // nullptr with `error` filled when the WAV file cannot be created.
+    static std::unique_ptr<RunAudio> Open(const AudioOutput& output, std::string* error);
+    // Engines' default device is the platform's again; the player stops.
     ~RunAudio();
     RunAudio(const RunAudio&) = delete;
     RunAudio& operator=(const RunAudio&) = delete;
 
     // Seconds of audio played so far.
     double PlayedSeconds() const;
-    // Tells the WAV file's player that an event has been handled, so that it moves on.
+    // Tells the player that an event has been handled, so that it moves on.
     void EventHeard();
 
-private:
-    class SteppedSink;
-    RunAudio() = default;
-    std::shared_ptr<audio::Sink> MakeSink(int sampleRate);
-    std::vector<std::shared_ptr<audio::Sink>> Sinks() const;
-    void PlayWav();
-    // After the clock reached a notification: waits until the events it brought have been heard.
-    void WaitForEvents(std::unique_lock<std::mutex>& lock, std::uint64_t heardBefore);
+    struct Shared;
 
-    std::string device_;
-    std::shared_ptr<audio::WavWriter> wav_;  // null for a real-time device
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::shared_ptr<audio::Sink>> sinks_;
-    std::uint64_t eventsHeard_ = 0;
-    bool quit_ = false;
-    std::thread player_;
+private:
+    explicit RunAudio(std::shared_ptr<Shared> shared);
+
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace vl::run

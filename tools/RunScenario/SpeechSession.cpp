@@ -1,5 +1,6 @@
 #include "tools/RunScenario/SpeechSession.h"
 
+#include <atomic>
 #include <cstdio>
 #include <set>
 
@@ -7,6 +8,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/object.h"
 #include "platform/com/safearray.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 
 namespace vl::run {
@@ -22,20 +24,28 @@ public:
         if (word == -1) {
             std::lock_guard lock(mutex_);
             ended_.insert(session);
-            cv_.notify_all();
+            // Wakes a waiter pumping on another thread.
+            if (const win::ThreadId waiter = waiter_)
+                win::PostThreadMessage(waiter, win::WM_NULL, 0, 0);
         }
         return S_OK;
     }
+    // Pumps the thread's messages while it waits: an engine may deliver its events through them.
     bool WaitForEnd(long session, win::Deadline deadline) {
-        std::unique_lock lock(mutex_);
-        return win::WaitUntil(cv_, lock, deadline, [&] { return ended_.count(session) > 0; });
+        waiter_ = win::CurrentThreadId();
+        return win::PumpUntil(
+            [&] {
+                std::lock_guard lock(mutex_);
+                return ended_.count(session) > 0;
+            },
+            deadline);
     }
 
 private:
     EventFn onEvent_;
     std::mutex mutex_;
-    std::condition_variable cv_;
     std::set<long> ended_;
+    std::atomic<win::ThreadId> waiter_{0};
 };
 
 namespace {

@@ -1,10 +1,13 @@
 // vlrun: the run scenario. On the machine root it is given ($VOCALINE_ROOT) it sets up what a fresh
 // machine needs, then has the speech manager read a shipped text aloud, printing each word as its
-// event arrives with its place in the audio: into a WAV file (as fast as the events are heard,
-// each at its exact place), or with --realtime through the sound card where there is one, else
-// the "null" device, at the pace of speech.
+// event arrives with its place in the audio: into a WAV file (written faster than it plays, each
+// word still at its exact place), or with --realtime at the pace of speech, through the sound card
+// where there is one.
 //
-//   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime]
+//   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]
+//
+// --speech-server speaks through the speech-server engine against the test speech server, which
+// vlrun starts on a loopback address of its own, port 80 (run as root).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,13 +15,13 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/audio/devices.h"
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
+#include "tools/RunScenario/SpeechServerSetup.h"
 
 namespace {
 
@@ -26,13 +29,15 @@ namespace fs = std::filesystem;
 using vl::text::ToUtf8;
 
 constexpr const char* kUsage =
-    "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime]";
+    "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]";
 
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
     std::string voice = "American English";
     bool realtime = false;
+    bool speechServer = false;
+    bool voiceGiven = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
@@ -42,24 +47,24 @@ bool Parse(int argc, char** argv, Arguments& args) {
             args.realtime = true;
             continue;
         }
-        if (i + 1 == argc) return false;
-        if (option == "--text")
-            args.text = argv[++i];
-        else if (option == "--wav")
-            args.wav = argv[++i];
-        else if (option == "--voice")
-            args.voice = argv[++i];
-        else
+        if (option == "--speech-server") {
+            args.speechServer = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (option == "--text") {
+            args.text = value;
+        } else if (option == "--wav") {
+            args.wav = value;
+        } else if (option == "--voice") {
+            args.voice = value;
+            args.voiceGiven = true;
+        } else {
             return false;
+        }
     }
     return !(args.realtime && !args.wav.empty());
-}
-
-// The sound card where the machine has one, else the device that plays in real time into nothing.
-std::string RealTimeDevice() {
-    for (const auto& device : vl::audio::ListDevices())
-        if (device.name == "alsa") return "alsa";
-    return "null";
 }
 
 int Fail(const std::string& what) {
@@ -81,13 +86,21 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (!vl::run::SetUpMachine(vl::run::DefaultMachineSetup(), &error)) return Fail(error);
+    std::unique_ptr<vl::testing::TestSpeechServer> server;
+    if (args.speechServer) {
+        server = vl::run::StartTestSpeechServer(&error);
+        if (!server) return Fail(error);
+        if (!args.voiceGiven) args.voice = ToUtf8(vl::run::kSpeechServerVoice);
+        std::cout << "Test speech server: http://" << server->server() << "\n";
+    }
     if (!args.realtime) fs::create_directories(args.wav.parent_path());
 
     vl::run::ReadAloudOptions options;
     options.dataFolder = vl::run::DataFolder();
     options.voice = vl::text::FromUtf8(args.voice);
     options.words = vl::run::SplitWords(vl::text::FromUtf8(text.str()));
-    options.device = args.realtime ? RealTimeDevice() : "wav:" + args.wav.string();
+    options.audio =
+        args.realtime ? vl::run::AudioOutput::RealTime() : vl::run::AudioOutput::WavFile(args.wav);
     std::mutex printing;
     options.onEvent = [&](const vl::run::WordEvent& e) {
         std::lock_guard lock(printing);
@@ -104,8 +117,7 @@ int main(int argc, char** argv) {
     std::cout << "Machine: " << vl::win::Machine::Root().string() << "\n";
     std::cout << "Reading " << args.text.string() << " (" << options.words.size()
               << " words) with the voice \"" << args.voice << "\" "
-              << (args.realtime ? "through the \"" + options.device + "\" device, in real time"
-                                : "into " + args.wav.string())
+              << (args.realtime ? std::string("in real time") : "into " + args.wav.string())
               << "\nEach word is printed when its event arrives, with where it is in the audio.\n";
     options.onVoices = [](const std::vector<std::u16string>& voices) {
         std::cout << "Voices offered:";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/audio/devices.h"
+#include "platform/audio/null_sink.h"
 #include "platform/audio/wav_file.h"
 #include "platform/audio/wav_sink.h"
 #include "platform/win/machine.h"
@@ -55,6 +56,25 @@ TEST(Devices, DefaultComesFromTheEnvironmentAndBadNamesAreRefused) {
         EXPECT_FALSE(refused.error().empty()) << bad;
     }
     EXPECT_FALSE(OpenDevice("virtual", 0));
+}
+
+TEST(Devices, TheDefaultDeviceIsTheMakersWhileOneIsSet) {
+    std::vector<int> rates;
+    SetDefaultDeviceMaker([&](int rate) -> vl::Result<std::unique_ptr<Sink>, std::string> {
+        rates.push_back(rate);
+        if (rate == 8000) return vl::Failure(std::string("not at that rate"));
+        return std::unique_ptr<Sink>(std::make_unique<NullSink>(rate));
+    });
+    EXPECT_EQ(Opened("", 16000)->DeviceName(), "null");  // the maker's, not the environment's
+    EXPECT_EQ(Opened("virtual", 16000)->DeviceName(), "virtual");  // a device by name is itself
+    const auto refused = OpenDevice("", 8000);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "not at that rate");
+    EXPECT_EQ(rates, (std::vector<int>{16000, 8000}));
+
+    SetDefaultDeviceMaker(nullptr);
+    EXPECT_EQ(Opened("", 16000)->DeviceName(), "virtual");
+    EXPECT_EQ(rates.size(), 2u);
 }
 
 TEST(Devices, WavDeviceRecordsExactlyWhatPlays) {

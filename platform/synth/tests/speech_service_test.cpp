@@ -227,29 +227,6 @@ TEST_F(SpeechServiceTest, EachWordsEventComesNoEarlierThanTheEngineSaysTheWordBe
     }
 }
 
-TEST_F(SpeechServiceTest, ChannelsOnTheDefaultDevicePlayOnTheSinkMakersSinks) {
-    std::vector<std::shared_ptr<VirtualSink>> made;
-    SetDefaultSinkMaker([&](int sampleRate) {
-        made.push_back(std::make_shared<VirtualSink>(sampleRate));
-        return made.back();
-    });
-    const auto channel = service.OpenChannel();
-    ASSERT_NE(channel, nullptr);
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(&channel->Sink(), made[0].get());
-    EXPECT_EQ(made[0]->SampleRate(), rate);
-    EXPECT_NE(service.OpenChannel("virtual"), nullptr);  // a device named is that device
-    EXPECT_EQ(made.size(), 1u);
-
-    SetDefaultSinkMaker([](int) { return nullptr; });
-    std::string error;
-    EXPECT_EQ(service.OpenChannel({}, &error), nullptr);
-    EXPECT_FALSE(error.empty());
-    SetDefaultSinkMaker(nullptr);
-    EXPECT_NE(service.OpenChannel(), nullptr);
-    EXPECT_EQ(made.size(), 1u);
-}
-
 TEST_F(SpeechServiceTest, TextThatSpeaksAsMoreOrFewerWordsStillGivesEveryMarkOnce) {
     auto channel = service.OpenChannel();  // plays as fast as written
     Recorder rec(*channel);

@@ -1,6 +1,6 @@
 // The run scenario end to end on a fresh machine: set up, then the shipped text read aloud into a
 // WAV file through the speech manager and the SAPI 5 engine plug-in, each word with its place in
-// the file.
+// the file, or through the speech-server engine plug-in against the test speech server.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "platform/win/machine.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
+#include "tools/RunScenario/SpeechServerSetup.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
     options.dataFolder = DataFolder();
     options.voice = u"American English";
     options.words = SplitWords(ShippedText());
-    options.device = "wav:" + wavPath.string();
+    options.audio = AudioOutput::WavFile(wavPath);
     ASSERT_GE(options.words.size(), 20u);
     std::mutex mutex;
     std::vector<long> events;
@@ -84,6 +85,39 @@ TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
     EXPECT_GT(places.size(), seconds.size() * 3 / 4);
     EXPECT_NEAR(seconds.back(), fileSeconds, 0.02);
     EXPECT_GT(seconds[seconds.size() / 2], fileSeconds / 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunScenario, TheTestSpeechServerSpeaksThroughTheSpeechServerEngine) {
+    std::string error;
+    ASSERT_TRUE(SetUpMachine(DefaultMachineSetup(), &error)) << error;
+    auto server = vl::run::StartTestSpeechServer(&error);
+    if (!server) GTEST_SKIP() << error;
+    const auto wavPath = vl::win::Machine::Root() / "server.wav";
+
+    ReadAloudOptions options;
+    options.dataFolder = DataFolder();
+    options.voice = vl::run::kSpeechServerVoice;
+    options.words = {u"Read", u"by", u"the", u"server."};
+    options.audio = AudioOutput::WavFile(wavPath);
+    std::mutex mutex;
+    std::vector<long> events;
+    options.onEvent = [&](const WordEvent& e) {
+        std::lock_guard lock(mutex);
+        events.push_back(e.word);
+    };
+    ReadAloudResult result;
+    ASSERT_TRUE(ReadAloud(options, result, &error)) << error;
+    EXPECT_NE(std::find(result.voices.begin(), result.voices.end(), u"Streaming Kate"),
+              result.voices.end());
+    EXPECT_EQ(events, (std::vector<long>{-2, 0, 1, 2, 3, -1}));
+    const auto wav = vl::audio::ReadWav(wavPath);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->sampleRate, server->Speeches().at(0).sampleRate);
+    EXPECT_GT(wav->samples.size(), std::size_t(wav->sampleRate / 2));
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "platform/http/request.h"
+#include "platform/http/url.h"
+#include "platform/testing/advance_until.h"
+#include "platform/testing/http_server.h"
+#include "platform/win/clock.h"
+
+namespace {
+
+using namespace vl;
+using http::Failure;
+using http::Request;
+using http::RequestSpec;
+using vl::testing::HttpExchange;
+using vl::testing::HttpReply;
+using vl::testing::HttpServer;
+
+std::unique_ptr<HttpServer> Serve(HttpServer::Handler handler) {
+    std::string error;
+    auto server = HttpServer::Start("127.0.0.1", 0, std::move(handler), &error);
+    EXPECT_NE(server, nullptr) << error;
+    return server;
+}
+
+RequestSpec To(const HttpServer& server, std::string verb, std::string path) {
+    return {.verb = std::move(verb),
+            .host = server.address(),
+            .port = server.port(),
+            .path = std::move(path)};
+}
+
+TEST(Request, SendsTheCallersLinesInOrderAndNothingElse) {
+    auto server = Serve([](const HttpExchange&, HttpReply& out) { out.Send(200, "ok"); });
+    RequestSpec spec = To(*server, "POST", "/app/index.html");
+    spec.headers = {"Content-Type: application/x-www-form-urlencoded", "expect: 100-continue",
+                    "accept: */*"};
+    spec.body = "a=1&b=2";
+    spec.userAgent = "Vocaline 6.0";
+    spec.bypassCache = true;
+    Request request(spec);
+    ASSERT_EQ(request.Send(), Failure::None);
+    EXPECT_EQ(request.Status(), 200);
+    const std::string host = "127.0.0.1:" + std::to_string(server->port());
+    ASSERT_EQ(server->Exchanges().size(), 1u);
+    EXPECT_EQ(server->Exchanges()[0].raw,
+              "POST /app/index.html HTTP/1.1\r\n"
+              "Host: " +
+                  host +
+                  "\r\n"
+                  "User-Agent: Vocaline 6.0\r\n"
+                  "Content-Type: application/x-www-form-urlencoded\r\n"
+                  "expect: 100-continue\r\n"
+                  "accept: */*\r\n"
+                  "Pragma: no-cache\r\n"
+                  "Cache-Control: no-cache\r\n"
+                  "Content-Length: 7\r\n"
+                  "\r\n"
+                  "a=1&b=2");
+
+    // A GET carries no body and no length; an empty POST says so.
+    Request get(To(*server, "GET", "/x.xml?q=1"));
+    ASSERT_EQ(get.Send(), Failure::None);
+    Request emptyPost(To(*server, "POST", "/a b#c"));
+    ASSERT_EQ(emptyPost.Send(), Failure::None);
+    const auto exchanges = server->Exchanges();
+    ASSERT_EQ(exchanges.size(), 3u);
+    EXPECT_EQ(exchanges[1].raw, "GET /x.xml?q=1 HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    EXPECT_EQ(exchanges[2].raw,
+              "POST /a%20b%23c HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 0\r\n\r\n");
+}
+
+TEST(Request, ReadsStatusHeadersAndTheBodyAsItArrives) {
+    auto server = Serve([](const HttpExchange&, HttpReply& out) {
+        out.Write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Thing: a b\r\n\r\n0123");
+        out.Stall();
+        out.Write("456789");
+    });
+    Request request(To(*server, "GET", "/"));
+    ASSERT_EQ(request.Send(), Failure::None);
+    EXPECT_EQ(request.Status(), 200);
+    EXPECT_EQ(request.Header("content-length"), "10");
+    EXPECT_EQ(request.Header("X-THING"), "a b");
+    EXPECT_EQ(request.Header("Missing"), std::nullopt);
+
+    std::size_t count = 0;
+    ASSERT_EQ(request.Available(count), Failure::None);
+    EXPECT_EQ(count, 4u);
+    char piece[3];
+    EXPECT_EQ(request.Read(piece), 3u);
+    EXPECT_EQ(std::string(piece, 3), "012");
+    ASSERT_TRUE(server->WaitForStalls(1));
+    server->ReleaseStalls();
+    std::string rest;
+    ASSERT_EQ(request.ReadAll(rest), Failure::None);
+    EXPECT_EQ(rest, "3456789");
+    ASSERT_EQ(request.Available(count), Failure::None);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST(Request, RepliesThatEndBadlyOrDifferentlyAreToldApart) {
+    struct Case {
+        const char* why;
+        std::string reply;
+        Failure send;
+        int status;
+        Failure read;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"a body without length ends with the connection", "HTTP/1.1 200 OK\r\n\r\nall of it",
+         Failure::None, 200, Failure::None, "all of it"},
+        {"a body cut short keeps what came and fails",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly this", Failure::None, 200,
+         Failure::Exchange, "only this"},
+        {"a redirect is answered, not followed",
+         "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n",
+         Failure::None, 302, Failure::None, ""},
+        {"an error status is a reply like any other",
+         "HTTP/1.1 500 Oops\r\nContent-Length: 3\r\n\r\nbad", Failure::None, 500, Failure::None,
+         "bad"},
+        {"a connection closed before any reply", "", Failure::Exchange, 0, Failure::Exchange, ""},
+        {"something that is not HTTP", "SSH-2.0-x\r\n\r\n", Failure::Exchange, 0, Failure::Exchange,
+         ""},
+    };
+    for (const auto& c : cases) {
+        auto server = Serve([&](const HttpExchange&, HttpReply& out) { out.Write(c.reply); });
+        Request request(To(*server, "GET", "/"));
+        EXPECT_EQ(request.Send(), c.send) << c.why;
+        EXPECT_EQ(request.Status(), c.status) << c.why;
+        std::string body;
+        EXPECT_EQ(request.ReadAll(body), c.read) << c.why;
+        EXPECT_EQ(body, c.body) << c.why;
+    }
+}
+
+TEST(Request, RequestsThatCannotBeSentOrReachedFail) {
+    auto closed = HttpServer::Start("127.0.0.1", 0, nullptr);
+    const std::uint16_t unusedPort = closed->port();
+    closed.reset();
+    struct Case {
+        const char* why;
+        RequestSpec spec;
+        Failure expected;
+    };
+    const std::vector<Case> cases = {
+        {"nobody listens", {.host = "127.0.0.1", .port = unusedPort}, Failure::CannotConnect},
+        {"a port inside the host", {.host = "127.0.0.1:8080"}, Failure::InvalidRequest},
+        {"a blank in the host", {.host = "a host"}, Failure::InvalidRequest},
+        {"a path that is not absolute",
+         {.host = "127.0.0.1", .path = "x"},
+         Failure::InvalidRequest},
+        {"a header that would add a line",
+         {.host = "127.0.0.1", .headers = {"A: b\r\nInjected: yes"}},
+         Failure::InvalidRequest},
+        {"a verb that is not one",
+         {.verb = "GET /x", .host = "127.0.0.1"},
+         Failure::InvalidRequest},
+    };
+    for (const auto& c : cases) {
+        Request request(c.spec);
+        EXPECT_EQ(request.Send(), c.expected) << c.why;
+        std::size_t count = 1;
+        EXPECT_NE(request.Available(count), Failure::None) << c.why;
+        EXPECT_EQ(count, 0u) << c.why;
+    }
+}
+
+TEST(Request, TimeOutsRunOnTheLayerClock) {
+    win::ScopedVirtualClock clock;
+    auto server = Serve([](const HttpExchange& in, HttpReply& out) {
+        if (in.target == "/body") out.Write("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc");
+        out.Stall();
+    });
+    // No reply at all: the receive time-out ends the wait for the head.
+    RequestSpec spec = To(*server, "GET", "/head");
+    spec.timeouts.receive = 30'000;
+    auto head = std::async(std::launch::async, [&] { return Request(spec).Send(); });
+    ASSERT_TRUE(server->WaitForStalls(1));
+    // Short of the time-out, the wait goes on.
+    clock->Advance(win::Millis(20'000));
+    EXPECT_EQ(head.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, win::Millis(10'000), head));
+    EXPECT_EQ(head.get(), Failure::Timeout);
+
+    // A stall in the middle of the body: what came is read, then the wait times out.
+    spec.path = "/body";
+    Request body(spec);
+    ASSERT_EQ(body.Send(), Failure::None);
+    ASSERT_TRUE(server->WaitForStalls(2));
+    auto rest = std::async(std::launch::async, [&] {
+        std::string text;
+        const Failure failure = body.ReadAll(text);
+        return std::make_pair(failure, text);
+    });
+    ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, win::Millis(30'000), rest));
+    const auto [failure, text] = rest.get();
+    EXPECT_EQ(failure, Failure::Timeout);
+    EXPECT_EQ(text, "abc");
+    server->ReleaseStalls();
+}
+
+TEST(Request, CancelFromAnotherThreadEndsAWaitAtOnce) {
+    auto server = Serve([](const HttpExchange&, HttpReply& out) { out.Stall(); });
+    RequestSpec spec = To(*server, "POST", "/");
+    spec.timeouts = {};
+    spec.timeouts.receive = 0;  // would wait for ever
+    Request request(spec);
+    auto sent = std::async(std::launch::async, [&] { return request.Send(); });
+    ASSERT_TRUE(server->WaitForStalls(1));
+    request.Cancel();
+    EXPECT_EQ(sent.get(), Failure::Cancelled);
+    std::size_t count = 0;
+    EXPECT_EQ(request.Available(count), Failure::Cancelled);
+    server->ReleaseStalls();
+}
+
+TEST(Url, CrackUrlSplitsHostPortAndPathWithItsQuery) {
+    struct Case {
+        const char* url;
+        std::optional<http::UrlParts> expected;
+    };
+    const std::vector<Case> cases = {
+        {"http://host/a/b.mp3?x=1", http::UrlParts{"http", "host", std::nullopt, "/a/b.mp3?x=1"}},
+        {"HTTP://h:8080", http::UrlParts{"http", "h", 8080, "/"}},
+        {"http://h?q", http::UrlParts{"http", "h", std::nullopt, "/?q"}},
+        {"http://:80/x", std::nullopt},
+        {"http://h:0/x", std::nullopt},
+        {"http://h:99999/x", std::nullopt},
+        {"http://h:8a/x", std::nullopt},
+        {"host/path", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto parts = http::CrackUrl(c.url);
+        ASSERT_EQ(parts.has_value(), c.expected.has_value()) << c.url;
+        if (!parts) continue;
+        EXPECT_EQ(parts->scheme, c.expected->scheme) << c.url;
+        EXPECT_EQ(parts->host, c.expected->host) << c.url;
+        EXPECT_EQ(parts->port, c.expected->port) << c.url;
+        EXPECT_EQ(parts->path, c.expected->path) << c.url;
+    }
+}
+
+}  // namespace

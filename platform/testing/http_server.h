@@ -1,0 +1,109 @@
+// A scripted HTTP server on a loopback address, for tests of what travels over HTTP: it records
+// every request byte for byte and lets a handler answer however the test needs, well or badly
+// (raw bytes, a missing header, a body cut short, a stall until the test lets it go).
+//
+//   auto server = HttpServer::Start("127.0.0.1", 0, [](const HttpExchange& in, HttpReply& out) {
+//       out.Send(200, "hello");
+//   });
+//
+// Each connection carries one request and runs its handler on a thread of its own; the server
+// closes the connection when the handler returns. A request with "Expect: 100-continue" gets
+// its interim reply before the body is read, as an HTTP/1.1 server does.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vl::testing {
+
+// One request as the client sent it.
+struct HttpExchange {
+    std::string raw;  // the head and the body, exactly as received
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;  // in order, as written
+    std::string body;
+    std::optional<std::string> Header(std::string_view name) const;  // name without case
+};
+
+class HttpServer;
+
+// The handler's side of one connection.
+class HttpReply {
+public:
+    // Raw bytes; false once the client has gone.
+    bool Write(std::string_view bytes);
+    // A whole reply: status line, the given header lines, Content-Length (unless told not to),
+    // a blank line and the body.
+    bool Send(int status, std::string_view body, const std::vector<std::string>& headers = {},
+              bool withLength = true);
+    // Waits until the test releases the server's stalls or the server stops.
+    void Stall();
+
+private:
+    friend class HttpServer;
+    HttpReply(HttpServer& server, int socket) : server_(server), socket_(socket) {}
+    HttpServer& server_;
+    int socket_;
+};
+
+class HttpServer {
+public:
+    using Handler = std::function<void(const HttpExchange&, HttpReply&)>;
+
+    // Listens on address:port (port 0: a free one); nullptr with `error` when that fails.
+    static std::unique_ptr<HttpServer> Start(const std::string& address, std::uint16_t port,
+                                             Handler handler, std::string* error = nullptr);
+    ~HttpServer();  // releases stalls, closes every connection and waits for the handlers
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    const std::string& address() const { return address_; }
+    std::uint16_t port() const { return port_; }
+    // "address" on port 80, else "address:port".
+    std::string authority() const;
+
+    // The requests received so far, in the order their heads arrived.
+    std::vector<HttpExchange> Exchanges() const;
+    // Lets every handler stalled now go on (later ones stall until the next release).
+    void ReleaseStalls();
+    // Waits (at most 10 s) until `count` handlers in all have stalled.
+    bool WaitForStalls(int count);
+
+private:
+    friend class HttpReply;
+    HttpServer(std::string address, int listener, std::uint16_t port, Handler handler);
+    void Accept();
+    void Serve(int socket);
+    void Stall();
+
+    const std::string address_;
+    const int listener_;
+    const std::uint16_t port_;
+    const Handler handler_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::uint64_t releases_ = 0;
+    int stalls_ = 0;
+    std::vector<int> sockets_;
+    std::vector<HttpExchange> exchanges_;
+    std::vector<std::thread> connections_;
+    std::thread acceptor_;
+};
+
+// 127.a.b.c, derived from this process's id and never 127.0.0.1, so that a test can listen on
+// a fixed port (80) without meeting another test process. Binding port 80 needs root.
+std::string OwnLoopbackAddress();
+
+}  // namespace vl::testing

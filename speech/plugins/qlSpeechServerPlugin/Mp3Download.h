@@ -1,0 +1,25 @@
+// Saving the server's MP3 into a file: downloaded into a temporary file beside the target (the
+// target's name + ".~tmp"), its length checked against the reply's Content-Length (when there
+// is one), then moved over the target in one step. A failure leaves an existing target as it
+// was and no temporary file behind, and is answered as its code; the progress display follows
+// the download and is closed either way.
+#pragma once
+
+#include <string>
+
+#include "interfaces/QLSPEECHCONTROLBASELib.h"
+#include "speech/plugins/qlSpeechServerPlugin/ServerReplies.h"
+
+namespace vl::speech {
+
+// S_OK; kCannotConnect when the server cannot be reached, the transfer fails or ends short;
+// kRequestTimedOut for status 408; kInvalidResponse for an empty MP3; the file system's failure
+// as an HRESULT when the temporary file cannot be written or the target cannot be replaced
+// (E_ACCESSDENIED for a read-only target).
+HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file,
+                          IqlProgressDialog& progress);
+
+// The percentage of `total` bytes of `length`, rounded half up.
+long ProgressPercent(std::uint64_t total, std::uint64_t length);
+
+}  // namespace vl::speech

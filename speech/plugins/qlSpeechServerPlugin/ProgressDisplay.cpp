@@ -1,0 +1,89 @@
+#include "speech/plugins/qlSpeechServerPlugin/ProgressDisplay.h"
+
+#include <mutex>
+
+#include "platform/base/text.h"
+#include "platform/com/creation.h"
+
+namespace vl::speech {
+namespace {
+
+std::mutex gFactoryMutex;
+ProgressDisplayFactory& Factory() {
+    static auto* factory = new ProgressDisplayFactory;
+    return *factory;
+}
+
+}  // namespace
+
+HRESULT CreateProgressDisplay(com::ComPtr<IqlProgressDialog>& out) {
+    ProgressDisplayFactory factory;
+    {
+        std::lock_guard lock(gFactoryMutex);
+        factory = Factory();
+    }
+    if (factory) return factory(out);
+    const HRESULT hr = com::CoCreate(CLSID_qlProgressDialog, out);
+    // Without a registered dialog the save goes on without a window.
+    if (hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE) {
+        out = com::Make<HeadlessProgressDialog>();
+        return out ? S_OK : E_OUTOFMEMORY;
+    }
+    return hr;
+}
+
+void SetProgressDisplayFactory(ProgressDisplayFactory factory) {
+    std::lock_guard lock(gFactoryMutex);
+    Factory() = std::move(factory);
+}
+
+HRESULT HeadlessProgressDialog::Show(LONG) {
+    active_ = true;
+    return S_OK;
+}
+
+HRESULT HeadlessProgressDialog::SetProgress(LONG pVal) {
+    if (active_) progress_ = pVal;
+    return S_OK;
+}
+
+HRESULT HeadlessProgressDialog::Close() {
+    active_ = false;
+    return S_OK;
+}
+
+HRESULT HeadlessProgressDialog::SetText(BSTR bstrText) {
+    text_ = com::View(bstrText);
+    return S_OK;
+}
+
+HRESULT RecordingProgressDialog::Show(LONG lHandle) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(u"Show " + text::U16(std::to_string(lHandle)));
+    return S_OK;
+}
+
+HRESULT RecordingProgressDialog::SetProgress(LONG pVal) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(u"SetProgress " + text::U16(std::to_string(pVal)));
+    return S_OK;
+}
+
+HRESULT RecordingProgressDialog::Close() {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(u"Close");
+    return S_OK;
+}
+
+HRESULT RecordingProgressDialog::SetText(BSTR bstrText) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(u"SetText " + std::u16string(com::View(bstrText)));
+    return S_OK;
+}
+
+std::vector<std::u16string> RecordingProgressDialog::Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+}  // namespace vl::speech

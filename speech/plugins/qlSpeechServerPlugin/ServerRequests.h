@@ -1,0 +1,64 @@
+// The speech-server protocol on the wire: the five requests (voice list, speech, bookmark XML,
+// MP3 for playback, MP3 for saving), their verbs, paths, headers, bodies and time-outs, and how
+// the three text replies are read. Every request is plain HTTP with the user agent
+// "Vocaline 6.0" and the cache bypassed; the bookmark XML and the MP3 are always fetched on
+// port 80 of the hosts that the speech reply names.
+//
+// A failure is logged, raised as an error object on the calling thread (reportError) and
+// answered as its code: kRequestTimedOut when a voice-list or speech exchange times out or the
+// server answers 408, kCannotConnect for every other failure (a bookmark XML that cannot be read
+// as bookmarks: kInvalidResponse).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/hresult.h"
+#include "platform/http/request.h"
+#include "speech/plugins/qlSpeechServerPlugin/ServerReplies.h"
+
+namespace vl::speech {
+
+constexpr std::string_view kUserAgent = "Vocaline 6.0";
+constexpr std::uint16_t kMediaPort = 80;
+
+enum class ServerRequestKind { VoiceList, Speech, BookmarkXml, Mp3Playback, Mp3Save };
+
+// The configuration's time-outs in milliseconds.
+struct ServerTimeouts {
+    std::int32_t voice = 2000;
+    std::int32_t speech = 6000;
+};
+
+struct ServerAddress {
+    std::string host;
+    std::uint16_t port = 80;
+};
+// A configured server: a host, optionally ":" and a decimal port (80 without one, or for 0);
+// nullopt when the port is beyond 65535 or negative.
+std::optional<ServerAddress> ParseServerAddress(std::string_view server);
+
+// The request of one kind as it goes out. `path` and `body` are the caller's for the speech
+// request's form and the media requests' paths; the voice list and speech requests have their
+// own paths.
+http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress& address,
+                                    std::string path, std::string body,
+                                    const ServerTimeouts& timeouts);
+
+// The failure code of a request of `kind` that failed on the way, or of a reply status.
+HRESULT TransportFailureCode(ServerRequestKind kind, http::Failure failure);
+HRESULT StatusFailureCode(int status);
+// Logs the failure, raises its error object and answers `code`.
+HRESULT FailRequest(HRESULT code, std::string_view what);
+
+HRESULT requestVoiceList(std::string_view server, std::int32_t voiceTimeout, std::string& reply);
+// The reply, or the server's error reply's own code (CheckSpeechReply).
+HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
+                      std::string_view speedText, std::string_view site, std::string_view wordsText,
+                      std::int32_t speechTimeout, std::string& reply);
+HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::vector<Bookmark>& bookmarks);
+
+}  // namespace vl::speech

@@ -1,0 +1,181 @@
+#include "speech/plugins/qlSpeechServerPlugin/qlSpeechServerManager.h"
+
+#include "platform/base/text.h"
+#include "platform/com/creation.h"
+#include "platform/com/global_interface_table.h"
+#include "platform/com/safearray.h"
+#include "platform/win/message_queue.h"
+#include "speech/plugins/qlSpeechServerPlugin/ServerProtocolLog.h"
+#include "speech/plugins/qlSpeechServerPlugin/ServerRequests.h"
+#include "speech/plugins/qlSpeechServerPlugin/SpeechForm.h"
+#include "speech/plugins/qlSpeechServerPlugin/SpeechServerErrors.h"
+
+namespace vl::speech {
+namespace {
+
+constexpr std::u16string_view kVoicePrefix = u"Streaming ";
+
+com::ComPtr<IGlobalInterfaceTable> GlobalTable() {
+    com::ComPtr<IGlobalInterfaceTable> table;
+    com::CreateGlobalInterfaceTable(IID_IGlobalInterfaceTable, table.put_void());
+    return table;
+}
+
+}  // namespace
+
+qlSpeechServerManager::~qlSpeechServerManager() {
+    initialised_ = false;
+    StopPlayback();
+    JoinMonitor();
+    RevokeFromGlobalTable();
+}
+
+HRESULT qlSpeechServerManager::RegisterInGlobalTable() {
+    if (privateCookie_) return S_OK;
+    const auto table = GlobalTable();
+    if (!table) return E_FAIL;
+    return table->RegisterInterfaceInGlobal(static_cast<IqlSpeechManagerPrivate*>(this),
+                                            IID_IqlSpeechManagerPrivate, &privateCookie_);
+}
+
+void qlSpeechServerManager::RevokeFromGlobalTable() {
+    if (!privateCookie_) return;
+    if (const auto table = GlobalTable()) table->RevokeInterfaceFromGlobal(privateCookie_);
+    privateCookie_ = 0;
+}
+
+com::ComPtr<IqlSpeechManagerPrivate> qlSpeechServerManager::PrivateFromGlobalTable() const {
+    com::ComPtr<IqlSpeechManagerPrivate> events;
+    if (const auto table = GlobalTable(); table && privateCookie_)
+        table->GetInterfaceFromGlobal(privateCookie_, IID_IqlSpeechManagerPrivate,
+                                      events.put_void());
+    return events;
+}
+
+HRESULT qlSpeechServerManager::Initialise() {
+    // The table holds this object while it is registered: from here until Uninitialise.
+    if (const HRESULT hr = RegisterInGlobalTable(); FAILED(hr)) return hr;
+    ownerThread_ = win::CurrentThreadId();
+    initialised_ = true;
+    voices_ = com::Variant(com::SafeArray::Vector(VT_DISPATCH, 0));
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::Uninitialise() {
+    initialised_ = false;
+    Stop();
+    JoinMonitor();
+    voices_.Clear();
+    ServerProtocolLog::Stop();
+    RevokeFromGlobalTable();
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::put_ConfigurationSettings(IqlConfigurationSettings* settings) {
+    servers_.clear();
+    if (!settings) return E_INVALIDARG;
+    com::Bstr logFile;
+    if (const HRESULT hr = settings->get_StreamingLogFile(logFile.put()); FAILED(hr)) return hr;
+    if (!logFile.view().empty()) ServerProtocolLog::Start(logFile.view());
+
+    com::Variant servers;
+    if (const HRESULT hr = settings->get_SpeechServers(&servers); FAILED(hr)) return hr;
+    if (servers.vt == (VT_ARRAY | VT_BSTR) && servers.parray)
+        servers_ = com::SafeArray::CopyOf(servers.parray).ToStrings().value_or(servers_);
+    if (const HRESULT hr = settings->get_VoiceTimeout(&voiceTimeout_); FAILED(hr)) return hr;
+    if (const HRESULT hr = settings->get_SpeechTimeout(&speechTimeout_); FAILED(hr)) return hr;
+
+    if (const HRESULT hr = findReachableServer(server_); FAILED(hr)) return hr;
+    std::string reply;
+    if (const HRESULT hr = requestVoiceList(server_, voiceTimeout_, reply); FAILED(hr)) return hr;
+
+    const auto names = ParseVoiceList(reply);
+    com::SafeArray list = com::SafeArray::Vector(VT_DISPATCH, ULONG(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        com::ComPtr<IqlVoice> voice;
+        if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voice); FAILED(hr)) return hr;
+        const auto fill = voice.As<IqlVoicePrivate>();
+        if (!fill) return E_FAIL;
+        const std::u16string name = std::u16string(kVoicePrefix) + text::FromAnsi(names[i]);
+        HRESULT hr = fill->put_Id(-1);
+        if (SUCCEEDED(hr)) hr = fill->put_Name(com::Bstr(name).get());
+        if (SUCCEEDED(hr)) hr = fill->put_VoiceType(com::Bstr(u"qlSpeechServer").get());
+        if (SUCCEEDED(hr)) hr = fill->put_SupportsSavingToMp3(VARIANT_TRUE);
+        if (SUCCEEDED(hr)) hr = list.Put(LONG(i), com::Variant(voice.As<IDispatch>().get()));
+        if (FAILED(hr)) return hr;
+    }
+    voices_ = com::Variant(std::move(list));
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::findReachableServer(std::string& server) {
+    for (const auto& candidate : servers_) {
+        const std::string ansi = text::ToAnsi(candidate);
+        std::string reply;
+        if (SUCCEEDED(requestVoiceList(ansi, voiceTimeout_, reply))) {
+            server = ansi;
+            return S_OK;
+        }
+    }
+    return reportError(kCannotConnect);
+}
+
+HRESULT qlSpeechServerManager::get_Voices(VARIANT* pvarVoices) {
+    if (!pvarVoices) return E_POINTER;
+    // The server is asked again, so that a server gone away is told at once.
+    std::string reply;
+    if (const HRESULT hr = requestVoiceList(server_, voiceTimeout_, reply); FAILED(hr)) return hr;
+    return voices_.CopyTo(pvarVoices);
+}
+
+HRESULT qlSpeechServerManager::put_Voice(BSTR voice) {
+    const std::u16string_view name = com::View(voice);
+    // A name without the prefix is taken whole.
+    const std::u16string_view serverName =
+        name.starts_with(kVoicePrefix) ? name.substr(kVoicePrefix.size()) : name;
+    voiceName_ = escapeParameter(text::ToAnsi(serverName));
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::put_Speed(LONG speed) {
+    speed_ = speed;
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::put_Volume(LONG) {
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::put_Pitch(LONG) {
+    return S_OK;
+}
+
+HRESULT qlSpeechServerManager::OnSpeechEvent(LONG lWord, LONG lSession) {
+    if (!initialised_) return S_OK;
+    return FireOnSpeech(lWord, lSession);
+}
+
+HRESULT qlSpeechServerManager::FireOnSpeech(LONG word, LONG session) {
+    if (!initialised_) return S_OK;
+    if (word == -1) playing_ = false;
+    // A listener may release the last reference to this object while it hears an event.
+    const com::ComPtr<IUnknown> keepAlive(Identity());
+    events_.Fire(word, session);
+    return S_OK;
+}
+
+std::string qlSpeechServerManager::TrimBlanks(std::string_view word, std::string* leading,
+                                              std::string* trailing) {
+    const auto first = word.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        if (leading) *leading = std::string(word);
+        if (trailing) trailing->clear();
+        return {};
+    }
+    const auto last = word.find_last_not_of(' ');
+    if (leading) *leading = std::string(word.substr(0, first));
+    if (trailing) *trailing = std::string(word.substr(last + 1));
+    return std::string(word.substr(first, last - first + 1));
+}
+
+}  // namespace vl::speech

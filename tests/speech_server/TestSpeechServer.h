@@ -1,0 +1,91 @@
+// A speech server for the tests and the run scenario, on a loopback address of this process's
+// own, port 80 (the port the plug-in fetches the media on; binding it needs root). It answers the
+// protocol as a real server does: the voice list, the speech request (the words are spoken by
+// this machine's synthesiser, encoded as MP3, and the time of every bookmark noted), then the
+// bookmark XML and the MP3 at the addresses the speech reply names. Each route can be told to
+// misbehave.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/testing/http_server.h"
+
+namespace vl::testing {
+
+class TestSpeechServer {
+public:
+    enum class Route { VoiceList, Speech, BookmarkXml, Mp3 };
+    enum class Fault {
+        None,
+        SlowFirstBytes,   // stalls before anything of the reply (until ReleaseStalls)
+        StallMidBody,     // the head and half the body, a stall, then the rest
+        TruncatedBody,    // the full Content-Length, half the body, then the connection closes
+        NoContentLength,  // the body ends with the connection
+        Status500,
+        Status408,
+        MissingMp3Address,  // speech: a reply without "&mp3=http://"
+        BusyReply,          // speech: "xml=busy&mp3=busy"
+        ErrorReply,         // speech: "xml=error&mp3=error"
+        VoiceErrorReply,    // speech: "voiceName0=error&voiceDesc0=error"
+        MalformedXml,       // bookmark XML: a mark that never ends
+    };
+
+    struct Voice {
+        std::string name;  // as the server names it ("+" for blanks)
+        std::string description;
+    };
+
+    struct Mark {
+        long time;  // milliseconds from the start of the MP3
+        long session;
+        long word;
+    };
+    // What the server made of one speech request.
+    struct Speech {
+        std::string voice;               // the voiceName field, decoded
+        std::string speed;               // the speedValue field
+        std::string site;                // the VL field, decoded
+        std::vector<std::string> words;  // decoded (UTF-8)
+        std::vector<Mark> marks;
+        std::string mp3;
+        long sampleRate = 0;
+        long decodedSamples = 0;  // what a decoder makes of the MP3
+    };
+
+    // Listens on OwnLoopbackAddress() port 80; nullptr with `error` when it cannot.
+    static std::unique_ptr<TestSpeechServer> Start(std::string* error = nullptr);
+    ~TestSpeechServer();
+
+    // The server as the configuration names it (port 80: the address alone).
+    std::string server() const { return http_->authority(); }
+    HttpServer& http() { return *http_; }
+
+    void SetVoices(std::vector<Voice> voices);
+    void SetFault(Route route, Fault fault);
+    std::vector<Speech> Speeches() const;
+    // Every request body seen, and the head lines, in order (HttpServer::Exchanges).
+    std::vector<HttpExchange> Requests() const { return http_->Exchanges(); }
+
+    // application/x-www-form-urlencoded decoding of one value ("+" is a blank).
+    static std::string FormDecode(std::string_view value);
+
+private:
+    TestSpeechServer() = default;
+    void Handle(const HttpExchange& in, HttpReply& out);
+    void Reply(Route route, HttpReply& out, const std::string& body,
+               const std::vector<std::string>& headers = {});
+    bool MakeSpeech(const std::string& form, Speech& speech);
+    Fault FaultOf(Route route) const;
+
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_ = {{"Kate", "British+English"}, {"Tom+US", "American"}};
+    std::vector<std::pair<Route, Fault>> faults_;
+    std::vector<Speech> speeches_;
+    std::unique_ptr<HttpServer> http_;
+};
+
+}  // namespace vl::testing
