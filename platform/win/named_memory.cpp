@@ -248,8 +248,16 @@ bool HasLoneSurrogate(std::u16string_view s) {
     return false;
 }
 
-// UTF-8 with every byte other than ASCII letters, digits, "-", "." and "_" written as "%XX".
-std::string EscapeName(std::u16string_view name) {
+}  // namespace
+
+Result<std::string, LSTATUS> NamedObjectFileName(NamedKind kind, std::u16string_view name) {
+    if (name.empty() || HasLoneSurrogate(name)) return Failure(ERROR_INVALID_NAME);
+    std::string fileName = NamespacePrefix() + KindName(kind) + "-" + EscapeObjectName(name);
+    if (fileName.size() > NAME_MAX) return Failure(ERROR_FILENAME_EXCED_RANGE);
+    return fileName;
+}
+
+std::string EscapeObjectName(std::u16string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : text::ToUtf8(name)) {
@@ -264,15 +272,6 @@ std::string EscapeName(std::u16string_view name) {
         }
     }
     return out;
-}
-
-}  // namespace
-
-Result<std::string, LSTATUS> NamedObjectFileName(NamedKind kind, std::u16string_view name) {
-    if (name.empty() || HasLoneSurrogate(name)) return Failure(ERROR_INVALID_NAME);
-    std::string fileName = NamespacePrefix() + KindName(kind) + "-" + EscapeName(name);
-    if (fileName.size() > NAME_MAX) return Failure(ERROR_FILENAME_EXCED_RANGE);
-    return fileName;
 }
 
 std::string EventGenerationFileName() {

@@ -31,6 +31,10 @@ Result<std::string, LSTATUS> NamedObjectFileName(NamedKind kind, std::u16string_
 // The namespace's one word that every event set changes (waits on several events sleep on it).
 std::string EventGenerationFileName();
 
+// A name as it appears in file names: UTF-8, with every byte other than ASCII letters, digits,
+// "-", "." and "_" written as "%XX" (upper-case hexadecimal).
+std::string EscapeObjectName(std::u16string_view name);
+
 namespace detail {
 struct NamedMemoryEntry;
 }
