@@ -5,13 +5,17 @@
 // where there is one.
 //
 //   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]
+//         [--screen FILE]
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
-// vlrun starts on a loopback address of its own, port 80 (run as root).
+// vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
+// a browser window of the model desktop while it is read and saves the screen as a PNG file
+// afterwards.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -20,6 +24,7 @@
 #include "platform/win/machine.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/ReadAloud.h"
+#include "tools/RunScenario/ReadingScreen.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
 #include "tools/RunScenario/SpeechServerSetup.h"
 
@@ -29,11 +34,13 @@ namespace fs = std::filesystem;
 using vl::text::ToUtf8;
 
 constexpr const char* kUsage =
-    "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]";
+    "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] "
+    "[--screen FILE]";
 
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
+    fs::path screen;
     std::string voice = "American English";
     bool realtime = false;
     bool speechServer = false;
@@ -57,6 +64,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
             args.text = value;
         } else if (option == "--wav") {
             args.wav = value;
+        } else if (option == "--screen") {
+            args.screen = value;
         } else if (option == "--voice") {
             args.voice = value;
             args.voiceGiven = true;
@@ -126,8 +135,14 @@ int main(int argc, char** argv) {
         std::cout << "\n";
         std::cout.flush();
     };
+    std::unique_ptr<vl::run::ReadingScreen> screen;
+    if (!args.screen.empty()) screen = std::make_unique<vl::run::ReadingScreen>(options.words);
     vl::run::ReadAloudResult result;
     if (!vl::run::ReadAloud(options, result, &error)) return Fail(error);
+    if (screen) {
+        if (!screen->Save(args.screen)) return Fail("cannot write " + args.screen.string());
+        std::cout << "Saved the screen as " << args.screen.string() << "\n";
+    }
     if (args.realtime) return 0;
 
     const auto wav = vl::audio::ReadWav(args.wav);
