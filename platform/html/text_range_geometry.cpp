@@ -95,7 +95,7 @@ bool TextRange::moveToPoint(long x, long y) {
     const auto at = view.fromWindow(x, y);
     const auto caret = view.layout().caretAt(at.x, at.y);
     if (!caret) return false;
-    start_ = end_ = *caret;
+    SetSpan(*caret, *caret);
     return true;
 }
 
