@@ -183,18 +183,7 @@ TEST(Accessible, EveryStepOfReadingTheTextAtAPointCanFail) {
             return std::nullopt;
         }
     };
-    Faults::ResetCounts();
-    ASSERT_TRUE(read());
-    const long steps = Faults::Calls(Op::Any);
-    EXPECT_EQ(steps, 4);
-    const long baseline = LiveObjects();
-    for (auto mode : {FaultMode::Fail, FaultMode::Throw}) {
-        for (long k = 1; k <= steps; ++k) {
-            ScopedFault fault(Op::Any, k, mode);
-            EXPECT_FALSE(read()) << "step " << k;
-            EXPECT_EQ(LiveObjects(), baseline) << "step " << k;
-        }
-    }
+    ExpectEveryStepCanFail(read, 4);
 }
 
 }  // namespace

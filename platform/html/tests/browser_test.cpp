@@ -231,18 +231,8 @@ TEST(ModelBrowser, EveryStepOfTheBusyTestCanFail) {
             return std::nullopt;
         }
     };
-    Faults::ResetCounts();
     ASSERT_EQ(busyTest(), true);
-    const long steps = Faults::Calls(Op::Any);
-    EXPECT_EQ(steps, 3);
-    const long baseline = LiveObjects();
-    for (auto mode : {FaultMode::Fail, FaultMode::Throw}) {
-        for (long k = 1; k <= steps; ++k) {
-            ScopedFault fault(Op::Any, k, mode);
-            EXPECT_FALSE(busyTest()) << "step " << k;
-            EXPECT_EQ(LiveObjects(), baseline) << "step " << k;
-        }
-    }
+    ExpectEveryStepCanFail(busyTest, 3);
 }
 
 }  // namespace

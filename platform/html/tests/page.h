@@ -12,6 +12,7 @@
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/faults.h"
 #include "platform/html/font_metrics.h"
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
@@ -48,6 +49,26 @@ inline std::vector<Sides> Rects(const TextRange& range) {
     for (long i = 0; i < *rects->length(); ++i)
         out.push_back(SidesOf(*rects->item(i)));
     return out;
+}
+
+// Runs `reader` (a caller's steps, answering empty when one fails) once to count its calls, which
+// must be `expectedSteps`; then makes each call fail and throw in turn: the reader must fail and
+// keep no reference.
+template <class Reader>
+void ExpectEveryStepCanFail(const Reader& reader, long expectedSteps) {
+    Faults::ResetCounts();
+    ASSERT_TRUE(reader());
+    const long steps = Faults::Calls(Op::Any);
+    EXPECT_EQ(steps, expectedSteps);
+    const long baseline = LiveObjects();
+    for (auto mode : {FaultMode::Fail, FaultMode::Throw}) {
+        for (long k = 1; k <= steps; ++k) {
+            ScopedFault fault(Op::Any, k, mode);
+            EXPECT_FALSE(reader()) << "step " << k;
+            EXPECT_TRUE(Faults::Fired()) << "step " << k;
+            EXPECT_EQ(LiveObjects(), baseline) << "step " << k;
+        }
+    }
 }
 
 struct Page {

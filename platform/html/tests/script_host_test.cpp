@@ -107,18 +107,7 @@ TEST(ScriptHost, EveryStepOfColouringThroughTheScriptCanFail) {
             return false;
         }
     };
-    Faults::ResetCounts();
-    ASSERT_TRUE(colour());
-    const long steps = Faults::Calls(Op::Any);
-    EXPECT_EQ(steps, 5);
-    const long baseline = LiveObjects();
-    for (auto mode : {FaultMode::Fail, FaultMode::Throw}) {
-        for (long k = 1; k <= steps; ++k) {
-            ScopedFault fault(Op::Any, k, mode);
-            EXPECT_FALSE(colour()) << "step " << k;
-            EXPECT_EQ(LiveObjects(), baseline) << "step " << k;
-        }
-    }
+    ExpectEveryStepCanFail(colour, 5);
 }
 
 }  // namespace
