@@ -44,7 +44,7 @@ std::optional<std::uint32_t> ShowColorDialog(const ColorDialogRequest& request);
 constexpr std::uint32_t CF_SCREENFONTS = 0x00000001;
 constexpr std::uint32_t CF_EFFECTS = 0x00000100;
 struct FontChoice {
-    std::u16string name;
+    std::u16string name{};
     double size = 0;  // points
     bool bold = false;
     bool italic = false;
@@ -54,7 +54,7 @@ struct FontChoice {
 };
 struct FontDialogRequest {
     win::HWND owner = 0;
-    FontChoice initial;
+    FontChoice initial{};
     std::uint32_t flags = CF_SCREENFONTS;
 };
 std::optional<FontChoice> ShowFontDialog(const FontDialogRequest& request);
@@ -62,8 +62,8 @@ std::optional<FontChoice> ShowFontDialog(const FontDialogRequest& request);
 // Browsing for a folder.
 struct FolderDialogRequest {
     win::HWND owner = 0;
-    std::u16string title;  // the text above the tree
-    std::u16string root;   // a Windows path; empty: the desktop
+    std::u16string title{};  // the text above the tree
+    std::u16string root{};   // a Windows path; empty: the desktop
 };
 std::optional<std::u16string> ShowFolderDialog(const FolderDialogRequest& request);
 

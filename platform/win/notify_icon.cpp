@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "platform/win/hooks.h"
 #include "platform/win/window_attachment.h"
 #include "platform/win/window_messages.h"
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/win/cursors.h"
+#include "platform/win/hooks.h"
 
 namespace vl::win {
 
@@ -64,9 +65,9 @@ struct NotifyIconData {
     UINT flags = 0;  // NIF_: which of the fields below to take
     UINT callbackMessage = 0;
     HICON icon = 0;
-    std::u16string tip;
-    std::u16string info;  // the balloon's text
-    std::u16string infoTitle;
+    std::u16string tip{};
+    std::u16string info{};  // the balloon's text
+    std::u16string infoTitle{};
     std::uint32_t timeoutMs = 0;  // how long the balloon stays (kept, not enforced)
     std::uint32_t infoFlags = NIIF_NONE;
     UINT version = 0;  // NIM_SETVERSION: 0 or NOTIFYICON_VERSION

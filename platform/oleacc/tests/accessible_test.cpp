@@ -2,11 +2,14 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
-#include "platform/desktop/program.h"
+#include "platform/desktop/program_windows.h"
 #include "platform/oleacc/lookup.h"
 #include "platform/oleacc/model.h"
 #include "platform/oleacc/role_text.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/win_events.h"
 #include "platform/win/window.h"
+#include "platform/win/window_input.h"
 
 namespace {
 
@@ -206,6 +209,48 @@ TEST(AccessibleTexts, RolesAndStatesFromTheEnglishTable) {
     };
     for (const auto& c : states)
         EXPECT_EQ(acc::GetStateText(c.state), c.text) << c.state;
+}
+
+}  // namespace
+
+namespace {
+
+namespace fe = vl::win;
+
+// The focus hook's path: a focus event of a Firefox document, its object, role and value.
+TEST(AccessibleEvents, AFocusedDocumentOfAnotherProgramGivesItsAddress) {
+    accmodel::ResetAccessibles();
+    vl::desktop::model::Program firefox(u"firefox.exe");
+    const auto ff = vl::desktop::model::BuildFirefox(firefox, u"Page", {0, 0, 800, 600});
+    accmodel::RegisterAccessible(ff.content, {.rect = {0, 0, 800, 600},
+                                              .role = LONG(acc::ROLE_SYSTEM_DOCUMENT),
+                                              .name = u"Page",
+                                              .value = u"http://example.org/page"});
+    std::vector<std::tuple<fe::HWND, std::int32_t, std::int32_t>> events;
+    const auto hook = fe::SetWinEventHook(
+        fe::EVENT_OBJECT_FOCUS, fe::EVENT_OBJECT_FOCUS,
+        [&](fe::HWINEVENTHOOK, std::uint32_t, fe::HWND h, std::int32_t o, std::int32_t c,
+            fe::ThreadId, std::uint32_t) { events.emplace_back(h, o, c); },
+        0, 0, fe::WINEVENT_OUTOFCONTEXT);
+    firefox.Run([&] {
+        fe::SetFocus(ff.frame);
+        fe::SetFocus(ff.content);
+    });
+    fe::DoEvents();
+    ASSERT_FALSE(events.empty());
+    const auto [hwnd, object, child] = events.back();
+    ASSERT_EQ(hwnd, ff.content);
+    ComPtr<IAccessible> document;
+    Variant childId;
+    ASSERT_EQ(acc::AccessibleObjectFromEvent(hwnd, object, child, document.put(), &childId), S_OK);
+    Variant role;
+    ASSERT_EQ(document->get_accRole(childId, &role), S_OK);
+    EXPECT_EQ(acc::GetRoleText(ULONG(role.lVal)), u"document");
+    Bstr value;
+    ASSERT_EQ(document->get_accValue(childId, value.put()), S_OK);
+    EXPECT_EQ(value.view(), u"http://example.org/page");
+    fe::UnhookWinEvent(hook);
+    accmodel::ResetAccessibles();
 }
 
 }  // namespace
