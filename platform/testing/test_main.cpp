@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Tests play audio into nothing, as fast as it is written, unless they choose a device.
     setenv("VOCALINE_AUDIO_DEVICE", "virtual", /*overwrite=*/0);
+    // Test machines are thrown away: their files need not reach the disk (child processes inherit
+    // this too).
+    setenv("VOCALINE_NO_SYNC", "1", /*overwrite=*/0);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachinePerTest);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -255,6 +256,12 @@ std::optional<std::string> ReadAll(Path path) {
     return bytes;
 }
 
+bool DurableWrites() {
+    // Read once: the environment of a process does not change what its writes promise.
+    static const bool durable = std::getenv("VOCALINE_NO_SYNC") == nullptr;
+    return durable;
+}
+
 LSTATUS WriteAll(Path path, std::string_view bytes) {
     const auto target = ToHostPath(path);
     if (HostExists(target) && HostReadOnly(target)) return ERROR_ACCESS_DENIED;
@@ -262,7 +269,7 @@ LSTATUS WriteAll(Path path, std::string_view bytes) {
     const std::string temp = TemporaryNameBeside(target);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
-    const bool written = WriteFully(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteFully(fd, bytes) && (!DurableWrites() || ::fsync(fd) == 0);
     const int writeErrno = errno;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {

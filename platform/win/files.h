@@ -55,9 +55,13 @@ std::vector<std::u16string> Enumerate(Path folder, std::u16string_view pattern =
 bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern);
 
 std::optional<std::string> ReadAll(Path path);  // the file's bytes; nullopt when unreadable
-// Replaces the file as a whole: writes a temporary file beside it, then renames it over the old
-// one, so a failed write leaves the old file whole. The folder must exist.
+// Replaces the file as a whole: writes a temporary file beside it, flushes it to the disk, then
+// renames it over the old one, so a failed write or a crash leaves the old file whole. The folder
+// must exist.
 LSTATUS WriteAll(Path path, std::string_view bytes);
+// Whether WriteAll flushes to the disk before the rename. Test processes set VOCALINE_NO_SYNC:
+// their machine roots are thrown away, and hundreds of flushes per test cost seconds of waiting.
+bool DurableWrites();
 
 // A C runtime stream in text mode: a line break is written as CR LF and "\r\n" reads as "\n".
 // Modes are those of fopen: "r", "r+", "w", "w+", "a", "a+".

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/win/pipe.h"
+
 namespace vl::win {
 namespace {
 
@@ -29,14 +31,21 @@ constexpr MessageText kMessageTexts[] = {
     {ERROR_NOT_SUPPORTED, u"The request is not supported."},
     {ERROR_FILE_EXISTS, u"The file exists."},
     {ERROR_INVALID_PARAMETER, u"The parameter is incorrect."},
+    {ERROR_BROKEN_PIPE, u"The pipe has been ended."},
     {ERROR_INVALID_NAME, u"The filename, directory name, or volume label syntax is incorrect."},
     {ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists."},
     {ERROR_FILENAME_EXCED_RANGE, u"The filename or extension is too long."},
+    {ERROR_PIPE_BUSY, u"All pipe instances are busy."},
+    {ERROR_PIPE_NOT_CONNECTED, u"No process is on the other end of the pipe."},
     {ERROR_MORE_DATA, u"More data is available."},
     {ERROR_NO_MORE_ITEMS, u"No more data is available."},
     {ERROR_NOT_OWNER, u"Attempt to release mutex not owned by caller."},
+    {ERROR_INVALID_ADDRESS, u"Attempt to access invalid address."},
     {ERROR_MR_MID_NOT_FOUND,
      u"The system cannot find message text for message number 0x%1 in the message file for %2."},
+    {ERROR_OPERATION_ABORTED,
+     u"The I/O operation has been aborted because of either a thread exit or an application "
+     u"request."},
     {ERROR_INVALID_FLAGS, u"Invalid flags."},
     {ERROR_BADDB, u"The configuration registry database is corrupt."},
     {ERROR_BADKEY, u"The configuration registry key is invalid."},

@@ -1,7 +1,8 @@
-// The calling thread's last error (GetLastError) and the system's texts for error numbers
-// (FormatMessage). The window services (hooks, hot keys, atoms, cursors, the clipboard, the
-// notification area) set the last error when they fail, as the platform does; the rest of the
-// layer returns its error numbers directly (files.h, registry.h).
+// The calling thread's last system error code, as the platform keeps it: layer calls that fail
+// set it (a Win32 error number), so a caller that only learns "it failed" can still report why.
+// Calls that succeed leave it as it was. The window services (hooks, hot keys, atoms, cursors, the
+// clipboard), pipes and page memory set it; files and the registry return their numbers directly.
+// And the system's texts for error numbers (FormatMessage).
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@ namespace vl::win {
 constexpr LSTATUS ERROR_BAD_FORMAT = 11;
 constexpr LSTATUS ERROR_NOT_SUPPORTED = 50;
 constexpr LSTATUS ERROR_MR_MID_NOT_FOUND = 317;
+constexpr LSTATUS ERROR_INVALID_ADDRESS = 487;
 constexpr LSTATUS ERROR_INVALID_FLAGS = 1004;
 constexpr LSTATUS ERROR_NO_ASSOCIATION = 1155;
 constexpr LSTATUS ERROR_INVALID_WINDOW_HANDLE = 1400;

@@ -6,6 +6,7 @@
 #include "platform/win/files.h"
 #include "platform/win/last_error.h"
 #include "platform/win/machine.h"
+#include "platform/win/pipe.h"
 #include "platform/win/system_info.h"
 
 namespace {
