@@ -9,19 +9,19 @@
 namespace vl::win {
 namespace {
 
-struct Atom {
+struct AtomEntry {
     std::u16string name;
     int references = 0;
 };
 
 struct AtomTable {
     std::mutex mutex;
-    std::map<ATOM, Atom> atoms;
+    std::map<ATOM, AtomEntry> atoms;
     std::map<std::u16string, ATOM> byName;  // lower-case name
     ATOM next = kFirstStringAtom;
 };
 
-AtomTable& Table() {
+AtomTable& Atoms() {
     static AtomTable* table = new AtomTable;  // threads may outlive static destruction
     return *table;
 }
@@ -48,7 +48,7 @@ ATOM FreeNumberLocked(AtomTable& table) {
     return 0;
 }
 
-ATOM Fail(LSTATUS error) {
+ATOM FailAtom(LSTATUS error) {
     SetLastError(error);
     return 0;
 }
@@ -56,10 +56,10 @@ ATOM Fail(LSTATUS error) {
 }  // namespace
 
 ATOM GlobalAddAtom(std::u16string_view name) {
-    if (name.empty() || name.size() > kMaxAtomName) return Fail(ERROR_INVALID_PARAMETER);
+    if (name.empty() || name.size() > kMaxAtomName) return FailAtom(ERROR_INVALID_PARAMETER);
     if (const auto integer = IntegerAtom(name))
-        return *integer ? *integer : Fail(ERROR_INVALID_PARAMETER);
-    auto& table = Table();
+        return *integer ? *integer : FailAtom(ERROR_INVALID_PARAMETER);
+    auto& table = Atoms();
     std::lock_guard lock(table.mutex);
     const auto key = text::Lower(name);
     if (const auto it = table.byName.find(key); it != table.byName.end()) {
@@ -67,7 +67,7 @@ ATOM GlobalAddAtom(std::u16string_view name) {
         return it->second;
     }
     const ATOM atom = FreeNumberLocked(table);
-    if (!atom) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (!atom) return FailAtom(ERROR_NOT_ENOUGH_MEMORY);
     table.atoms[atom] = {std::u16string(name), 1};
     table.byName[key] = atom;
     return atom;
@@ -75,16 +75,16 @@ ATOM GlobalAddAtom(std::u16string_view name) {
 
 ATOM GlobalFindAtom(std::u16string_view name) {
     if (const auto integer = IntegerAtom(name))
-        return *integer ? *integer : Fail(ERROR_INVALID_PARAMETER);
-    auto& table = Table();
+        return *integer ? *integer : FailAtom(ERROR_INVALID_PARAMETER);
+    auto& table = Atoms();
     std::lock_guard lock(table.mutex);
     const auto it = table.byName.find(text::Lower(name));
-    return it != table.byName.end() ? it->second : Fail(ERROR_FILE_NOT_FOUND);
+    return it != table.byName.end() ? it->second : FailAtom(ERROR_FILE_NOT_FOUND);
 }
 
 ATOM GlobalDeleteAtom(ATOM atom) {
     if (atom != 0 && atom < kFirstStringAtom) return 0;
-    auto& table = Table();
+    auto& table = Atoms();
     std::lock_guard lock(table.mutex);
     const auto it = table.atoms.find(atom);
     if (it == table.atoms.end()) {
@@ -100,7 +100,7 @@ ATOM GlobalDeleteAtom(ATOM atom) {
 
 std::optional<std::u16string> GlobalGetAtomName(ATOM atom) {
     if (atom != 0 && atom < kFirstStringAtom) return u"#" + text::FromUtf8(std::to_string(atom));
-    auto& table = Table();
+    auto& table = Atoms();
     std::lock_guard lock(table.mutex);
     const auto it = table.atoms.find(atom);
     if (it == table.atoms.end()) {

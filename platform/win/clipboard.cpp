@@ -26,7 +26,7 @@ namespace {
 // What the clipboard holds: the owner and the bytes of each format.
 //   "VLCB", owner (u32), count (u32), then per format: number (u32), size (u32), bytes;
 // little-endian; UTF-16 texts as little-endian code units, texts without their NUL.
-struct Contents {
+struct ClipboardContents {
     HWND owner = 0;
     std::map<UINT, std::string> formats;
 };
@@ -45,7 +45,7 @@ std::uint32_t GetU32(std::string_view in, std::size_t at) {
     return v;
 }
 
-std::string Encode(const Contents& c) {
+std::string EncodeContents(const ClipboardContents& c) {
     std::string out(kMagic);
     PutU32(out, c.owner);
     PutU32(out, std::uint32_t(c.formats.size()));
@@ -58,8 +58,8 @@ std::string Encode(const Contents& c) {
 }
 
 // A damaged or missing file reads as an empty clipboard.
-Contents Decode(std::string_view in) {
-    Contents c;
+ClipboardContents DecodeContents(std::string_view in) {
+    ClipboardContents c;
     if (in.size() < 12 || in.substr(0, 4) != kMagic) return c;
     const HWND owner = GetU32(in, 4);
     std::uint32_t count = GetU32(in, 8);
@@ -93,11 +93,11 @@ std::u16string ContentsPath(const fs::path& folder) {
     return FromHostPath(folder / "contents");
 }
 
-Contents ReadContents() {
+ClipboardContents ReadContents() {
     const auto folder = ClipboardFolder();
     if (!folder) return {};
     const auto bytes = files::ReadAll(ContentsPath(*folder));
-    return bytes ? Decode(*bytes) : Contents{};
+    return bytes ? DecodeContents(*bytes) : ClipboardContents{};
 }
 
 // This process's side: who has it open, and the lock that keeps other processes out meanwhile
@@ -109,12 +109,12 @@ struct OpenState {
     int lockFd = -1;
 };
 
-OpenState& State() {
+OpenState& ClipboardOpenState() {
     static OpenState* state = new OpenState;  // threads may outlive static destruction
     return *state;
 }
 
-bool Fail(LSTATUS error) {
+bool FailClipboard(LSTATUS error) {
     SetLastError(error);
     return false;
 }
@@ -122,16 +122,16 @@ bool Fail(LSTATUS error) {
 // The calling thread has it open; the contents may be changed by `change` (written back whole).
 template <typename Change>
 bool ChangeContents(Change&& change) {
-    auto& state = State();
+    auto& state = ClipboardOpenState();
     std::lock_guard lock(state.mutex);
-    if (state.thread != CurrentThreadId()) return Fail(ERROR_CLIPBOARD_NOT_OPEN);
+    if (state.thread != CurrentThreadId()) return FailClipboard(ERROR_CLIPBOARD_NOT_OPEN);
     const auto folder = ClipboardFolder();
-    if (!folder) return Fail(ERROR_ACCESS_DENIED);
+    if (!folder) return FailClipboard(ERROR_ACCESS_DENIED);
     const auto bytes = files::ReadAll(ContentsPath(*folder));
-    Contents contents = bytes ? Decode(*bytes) : Contents{};
+    ClipboardContents contents = bytes ? DecodeContents(*bytes) : ClipboardContents{};
     change(contents, state.window);
-    const LSTATUS written = files::WriteAll(ContentsPath(*folder), Encode(contents));
-    return written == ERROR_SUCCESS || Fail(written);
+    const LSTATUS written = files::WriteAll(ContentsPath(*folder), EncodeContents(contents));
+    return written == ERROR_SUCCESS || FailClipboard(written);
 }
 
 std::string Utf16Bytes(std::u16string_view text) {
@@ -156,7 +156,7 @@ Text UpToNul(Text text) {
 }
 
 // The clipboard's text as UTF-16, converted from CF_TEXT when only that is there.
-std::optional<std::u16string> TextOf(const Contents& c) {
+std::optional<std::u16string> TextOf(const ClipboardContents& c) {
     if (const auto it = c.formats.find(CF_UNICODETEXT); it != c.formats.end())
         return FromUtf16Bytes(it->second);
     if (const auto it = c.formats.find(CF_TEXT); it != c.formats.end())
@@ -164,9 +164,9 @@ std::optional<std::u16string> TextOf(const Contents& c) {
     return std::nullopt;
 }
 
-std::optional<Contents> ContentsForReading() {
+std::optional<ClipboardContents> ContentsForReading() {
     {
-        auto& state = State();
+        auto& state = ClipboardOpenState();
         std::lock_guard lock(state.mutex);
         if (state.thread != CurrentThreadId()) {
             SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
@@ -180,24 +180,24 @@ std::optional<Contents> ContentsForReading() {
 }  // namespace
 
 bool OpenClipboard(HWND hwnd) {
-    if (hwnd && !IsWindow(hwnd)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-    auto& state = State();
+    if (hwnd && !IsWindow(hwnd)) return FailClipboard(ERROR_INVALID_WINDOW_HANDLE);
+    auto& state = ClipboardOpenState();
     std::lock_guard lock(state.mutex);
     if (state.thread == CurrentThreadId()) {
         state.window = hwnd;
         return true;
     }
-    if (state.thread != 0) return Fail(ERROR_ACCESS_DENIED);
+    if (state.thread != 0) return FailClipboard(ERROR_ACCESS_DENIED);
     const auto folder = ClipboardFolder();
-    if (!folder) return Fail(ERROR_ACCESS_DENIED);
+    if (!folder) return FailClipboard(ERROR_ACCESS_DENIED);
     const int fd = ::open((*folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return Fail(ERROR_ACCESS_DENIED);
+    if (fd < 0) return FailClipboard(ERROR_ACCESS_DENIED);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
         ::close(fd);
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailClipboard(ERROR_ACCESS_DENIED);
     }
     state.thread = CurrentThreadId();
     state.window = hwnd;
@@ -206,9 +206,9 @@ bool OpenClipboard(HWND hwnd) {
 }
 
 bool CloseClipboard() {
-    auto& state = State();
+    auto& state = ClipboardOpenState();
     std::lock_guard lock(state.mutex);
-    if (state.thread != CurrentThreadId()) return Fail(ERROR_CLIPBOARD_NOT_OPEN);
+    if (state.thread != CurrentThreadId()) return FailClipboard(ERROR_CLIPBOARD_NOT_OPEN);
     ::close(state.lockFd);
     state.lockFd = -1;
     state.thread = 0;
@@ -217,21 +217,21 @@ bool CloseClipboard() {
 }
 
 bool EmptyClipboard() {
-    return ChangeContents([](Contents& c, HWND opener) {
+    return ChangeContents([](ClipboardContents& c, HWND opener) {
         c.formats.clear();
         c.owner = opener;
     });
 }
 
 bool SetClipboardText(std::u16string_view text) {
-    return ChangeContents([&](Contents& c, HWND) {
+    return ChangeContents([&](ClipboardContents& c, HWND) {
         c.formats.erase(CF_TEXT);
         c.formats[CF_UNICODETEXT] = Utf16Bytes(UpToNul(text));
     });
 }
 
 bool SetClipboardTextA(std::string_view ansi) {
-    return ChangeContents([&](Contents& c, HWND) {
+    return ChangeContents([&](ClipboardContents& c, HWND) {
         c.formats.erase(CF_UNICODETEXT);
         c.formats[CF_TEXT] = std::string(UpToNul(ansi));
     });
@@ -252,7 +252,7 @@ std::optional<std::string> GetClipboardTextA() {
 }
 
 bool IsClipboardFormatAvailable(UINT format) {
-    const Contents c = ReadContents();
+    const ClipboardContents c = ReadContents();
     if (format == CF_TEXT || format == CF_UNICODETEXT)
         return c.formats.contains(CF_TEXT) || c.formats.contains(CF_UNICODETEXT);
     return c.formats.contains(format);

@@ -75,14 +75,14 @@ struct CursorTable {
     }
 };
 
-CursorTable& Table() {
+CursorTable& Cursors() {
     static CursorTable* table = new CursorTable;  // threads may outlive static destruction
     return *table;
 }
 
 std::atomic<int> gScreenMousePointer{kMousePointerDefault};
 
-HCURSOR LoadFromFile(std::u16string_view path) {
+HCURSOR LoadCursorPicture(std::u16string_view path) {
     const auto bytes = files::ReadAll(path);
     if (!bytes) {
         SetLastError(files::IsFolder(FolderPart(path)) || FolderPart(path).empty()
@@ -102,13 +102,13 @@ HCURSOR LoadFromFile(std::u16string_view path) {
     image->height = picture->height;
     image->hotSpot = {picture->hotSpotX, picture->hotSpotY};
     image->pixels = std::move(picture->pixels);
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     return table.AddLocked(std::move(image));
 }
 
-bool Destroy(HCURSOR handle) {
-    auto& table = Table();
+bool DestroyCursorHandle(HCURSOR handle) {
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     if ((handle & ~0xFFFFu) == kSystemHandleBase && table.system.contains(handle & 0xFFFFu))
         return true;
@@ -128,7 +128,7 @@ HCURSOR LoadCursor(std::uint32_t id) {
 }
 
 HCURSOR LoadCursorFromFile(std::u16string_view path) {
-    return LoadFromFile(path);
+    return LoadCursorPicture(path);
 }
 
 HICON ExtractIcon(std::u16string_view path, int index) {
@@ -136,11 +136,11 @@ HICON ExtractIcon(std::u16string_view path, int index) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    return LoadFromFile(path);
+    return LoadCursorPicture(path);
 }
 
 HICON CopyIcon(HICON icon) {
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     auto image = table.FindLocked(icon);
     if (!image) {
@@ -151,15 +151,15 @@ HICON CopyIcon(HICON icon) {
 }
 
 bool DestroyCursor(HCURSOR cursor) {
-    return Destroy(cursor);
+    return DestroyCursorHandle(cursor);
 }
 
 bool DestroyIcon(HICON icon) {
-    return Destroy(icon);
+    return DestroyCursorHandle(icon);
 }
 
 bool SetSystemCursor(HCURSOR cursor, std::uint32_t id) {
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     if (!IsSystemId(id)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -176,7 +176,7 @@ bool SetSystemCursor(HCURSOR cursor, std::uint32_t id) {
 }
 
 CursorImagePtr CursorImageOf(HCURSOR cursor) {
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     return table.FindLocked(cursor);
 }
@@ -190,20 +190,20 @@ void SetScreenMousePointer(int pointer) {
 }
 
 CursorImagePtr model::SystemCursor(std::uint32_t id) {
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     const auto it = table.system.find(id);
     return it == table.system.end() ? nullptr : it->second;
 }
 
 std::map<std::uint32_t, CursorImagePtr> model::SystemCursors() {
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     return table.system;
 }
 
 void model::ResetSystemCursors() {
-    auto& table = Table();
+    auto& table = Cursors();
     std::lock_guard lock(table.mutex);
     table.ResetLocked();
     gScreenMousePointer = kMousePointerDefault;

@@ -22,7 +22,7 @@ struct Hook {
     std::atomic<bool> removed{false};
 };
 using HookPtr = std::shared_ptr<Hook>;
-using Chain = std::vector<HookPtr>;
+using HookChain = std::vector<HookPtr>;
 
 struct HookTable {
     std::mutex mutex;
@@ -30,7 +30,7 @@ struct HookTable {
     HHOOK next = 0x00060001;
 };
 
-HookTable& Table() {
+HookTable& Hooks() {
     static HookTable* table = new HookTable;  // threads may outlive static destruction
     return *table;
 }
@@ -39,10 +39,10 @@ std::atomic<int> gCallWndProcHooks{0};
 
 // The chain of `kind` for an event on `thread`: its own hooks, then the global ones, the latest
 // installed first in each.
-Chain ChainFor(int kind, ThreadId thread) {
-    auto& table = Table();
+HookChain ChainFor(int kind, ThreadId thread) {
+    auto& table = Hooks();
     std::lock_guard lock(table.mutex);
-    Chain own, global;
+    HookChain own, global;
     for (auto it = table.hooks.rbegin(); it != table.hooks.rend(); ++it) {
         if ((*it)->kind != kind) continue;
         if ((*it)->thread == 0)
@@ -55,58 +55,58 @@ Chain ChainFor(int kind, ThreadId thread) {
 }
 
 // Where a hook procedure runs from: CallNextHookEx continues the innermost chain of the thread.
-struct Frame {
-    std::shared_ptr<const Chain> chain;
+struct HookFrame {
+    std::shared_ptr<const HookChain> chain;
     std::size_t index;
 };
-thread_local std::vector<Frame> tFrames;
+thread_local std::vector<HookFrame> tHookFrames;
 
-LRESULT CallFrom(const std::shared_ptr<const Chain>& chain, std::size_t index, int code,
-                 WPARAM wParam, LPARAM lParam);
+LRESULT CallHooksFrom(const std::shared_ptr<const HookChain>& chain, std::size_t index, int code,
+                      WPARAM wParam, LPARAM lParam);
 
-LRESULT RunHere(const std::shared_ptr<const Chain>& chain, std::size_t index, int code,
-                WPARAM wParam, LPARAM lParam) {
-    tFrames.push_back({chain, index});
+LRESULT RunHookHere(const std::shared_ptr<const HookChain>& chain, std::size_t index, int code,
+                    WPARAM wParam, LPARAM lParam) {
+    tHookFrames.push_back({chain, index});
     struct Pop {
-        ~Pop() { tFrames.pop_back(); }
+        ~Pop() { tHookFrames.pop_back(); }
     } pop;
     return (*(*chain)[index]->proc)(code, wParam, lParam);
 }
 
 // A low-level hook runs on its installer's thread, through its queue, with a copy of the event.
-std::optional<LRESULT> RunOnInstaller(const std::shared_ptr<const Chain>& chain, std::size_t index,
-                                      int code, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> RunOnInstaller(const std::shared_ptr<const HookChain>& chain,
+                                      std::size_t index, int code, WPARAM wParam, LPARAM lParam) {
     struct Call {
         MSLLHOOKSTRUCT info;
         LRESULT result = 0;
     };
     auto call = std::make_shared<Call>();
     call->info = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-    const auto status = InvokeOnThreadUntil((*chain)[index]->installer,
-                                            [call, chain, index, code, wParam] {
-                                                call->result = RunHere(chain, index, code, wParam,
-                                                                       LPARAM(&call->info));
-                                            },
-                                            Now() + kLowLevelHookTimeout);
+    const auto status = InvokeOnThreadUntil(
+        (*chain)[index]->installer,
+        [call, chain, index, code, wParam] {
+            call->result = RunHookHere(chain, index, code, wParam, LPARAM(&call->info));
+        },
+        Now() + kLowLevelHookTimeout);
     if (status != InvokeStatus::Ran) return std::nullopt;
     return call->result;
 }
 
-LRESULT CallFrom(const std::shared_ptr<const Chain>& chain, std::size_t index, int code,
-                 WPARAM wParam, LPARAM lParam) {
+LRESULT CallHooksFrom(const std::shared_ptr<const HookChain>& chain, std::size_t index, int code,
+                      WPARAM wParam, LPARAM lParam) {
     for (; index < chain->size(); ++index) {
         const Hook& hook = *(*chain)[index];
         if (hook.removed) continue;
         if (hook.kind != WH_MOUSE_LL || hook.installer == CurrentThreadId())
-            return RunHere(chain, index, code, wParam, lParam);
+            return RunHookHere(chain, index, code, wParam, lParam);
         if (const auto result = RunOnInstaller(chain, index, code, wParam, lParam)) return *result;
     }
     return 0;
 }
 
-LRESULT RunChain(int kind, ThreadId thread, int code, WPARAM wParam, LPARAM lParam) {
-    auto chain = std::make_shared<const Chain>(ChainFor(kind, thread));
-    return CallFrom(chain, 0, code, wParam, lParam);
+LRESULT RunHookChain(int kind, ThreadId thread, int code, WPARAM wParam, LPARAM lParam) {
+    auto chain = std::make_shared<const HookChain>(ChainFor(kind, thread));
+    return CallHooksFrom(chain, 0, code, wParam, lParam);
 }
 
 // True while a window procedure runs for a message another thread sent.
@@ -137,7 +137,7 @@ HHOOK SetWindowsHookEx(int idHook, HookProc proc, ThreadId thread) {
     hook->thread = thread;
     hook->installer = CurrentThreadId();
     hook->proc = std::make_shared<const HookProc>(std::move(proc));
-    auto& table = Table();
+    auto& table = Hooks();
     std::lock_guard lock(table.mutex);
     hook->handle = table.next;
     table.next += 2;
@@ -147,7 +147,7 @@ HHOOK SetWindowsHookEx(int idHook, HookProc proc, ThreadId thread) {
 }
 
 bool UnhookWindowsHookEx(HHOOK handle) {
-    auto& table = Table();
+    auto& table = Hooks();
     std::lock_guard lock(table.mutex);
     const auto it = std::find_if(table.hooks.begin(), table.hooks.end(),
                                  [&](const HookPtr& h) { return h->handle == handle; });
@@ -162,18 +162,18 @@ bool UnhookWindowsHookEx(HHOOK handle) {
 }
 
 LRESULT CallNextHookEx(HHOOK, int code, WPARAM wParam, LPARAM lParam) {
-    if (tFrames.empty()) return 0;
-    const Frame frame = tFrames.back();
-    return CallFrom(frame.chain, frame.index + 1, code, wParam, lParam);
+    if (tHookFrames.empty()) return 0;
+    const HookFrame frame = tHookFrames.back();
+    return CallHooksFrom(frame.chain, frame.index + 1, code, wParam, lParam);
 }
 
 bool model::RunLowLevelMouseHooks(UINT message, const MSLLHOOKSTRUCT& info) {
     MSLLHOOKSTRUCT copy = info;
-    return RunChain(WH_MOUSE_LL, 0, HC_ACTION, message, LPARAM(&copy)) != 0;
+    return RunHookChain(WH_MOUSE_LL, 0, HC_ACTION, message, LPARAM(&copy)) != 0;
 }
 
 bool model::RunMouseHooks(ThreadId thread, UINT message, const MOUSEHOOKSTRUCT& info) {
-    auto chain = std::make_shared<const Chain>(ChainFor(WH_MOUSE, thread));
+    auto chain = std::make_shared<const HookChain>(ChainFor(WH_MOUSE, thread));
     if (chain->empty()) return false;
     struct Call {
         MOUSEHOOKSTRUCT info;
@@ -181,7 +181,7 @@ bool model::RunMouseHooks(ThreadId thread, UINT message, const MOUSEHOOKSTRUCT& 
     };
     auto call = std::make_shared<Call>(Call{info});
     auto run = [call, chain, message] {
-        call->result = CallFrom(chain, 0, HC_ACTION, message, LPARAM(&call->info));
+        call->result = CallHooksFrom(chain, 0, HC_ACTION, message, LPARAM(&call->info));
     };
     if (thread == CurrentThreadId())
         run();
@@ -193,8 +193,8 @@ bool model::RunMouseHooks(ThreadId thread, UINT message, const MOUSEHOOKSTRUCT& 
 void detail::RunCallWndProcHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (gCallWndProcHooks.load(std::memory_order_relaxed) == 0) return;
     CWPSTRUCT record{lParam, wParam, message, hwnd};
-    RunChain(WH_CALLWNDPROC, CurrentThreadId(), HC_ACTION, tSentByOtherThread ? 0 : 1,
-             LPARAM(&record));
+    RunHookChain(WH_CALLWNDPROC, CurrentThreadId(), HC_ACTION, tSentByOtherThread ? 0 : 1,
+                 LPARAM(&record));
 }
 
 detail::SentFromOtherThread::SentFromOtherThread() : previous_(tSentByOtherThread) {

@@ -14,9 +14,9 @@ namespace vl::win {
 namespace {
 
 constexpr UINT kModifierBits = MOD_ALT | MOD_CONTROL | MOD_SHIFT | MOD_WIN;
-constexpr std::string_view kWatchKey = "win.hotkeys";
+constexpr std::string_view kHotKeyWatchKey = "win.hotkeys";
 
-struct Registration {
+struct HotKeyRegistration {
     HWND hwnd = 0;
     ThreadId thread = 0;  // for a thread's own hot key (hwnd 0)
     int id = 0;
@@ -26,15 +26,15 @@ struct Registration {
 
 struct HotKeyTable {
     std::mutex mutex;
-    std::vector<Registration> registrations;
+    std::vector<HotKeyRegistration> registrations;
 };
 
-HotKeyTable& Table() {
+HotKeyTable& HotKeyRegistrations() {
     static HotKeyTable* table = new HotKeyTable;  // threads may outlive static destruction
     return *table;
 }
 
-bool SameOwner(const Registration& r, HWND hwnd, ThreadId thread) {
+bool SameOwner(const HotKeyRegistration& r, HWND hwnd, ThreadId thread) {
     return hwnd ? r.hwnd == hwnd : (r.hwnd == 0 && r.thread == thread);
 }
 
@@ -42,13 +42,14 @@ bool SameOwner(const Registration& r, HWND hwnd, ThreadId thread) {
 class HotKeyWatch : public WindowAttachment {
 public:
     void WindowDestroyed(HWND hwnd) override {
-        auto& table = Table();
+        auto& table = HotKeyRegistrations();
         std::lock_guard lock(table.mutex);
-        std::erase_if(table.registrations, [&](const Registration& r) { return r.hwnd == hwnd; });
+        std::erase_if(table.registrations,
+                      [&](const HotKeyRegistration& r) { return r.hwnd == hwnd; });
     }
 };
 
-bool Fail(LSTATUS error) {
+bool FailHotKey(LSTATUS error) {
     SetLastError(error);
     return false;
 }
@@ -58,44 +59,45 @@ bool Fail(LSTATUS error) {
 bool RegisterHotKey(HWND hwnd, int id, UINT modifiers, UINT vk) {
     const ThreadId self = CurrentThreadId();
     if (hwnd) {
-        if (!IsWindow(hwnd)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+        if (!IsWindow(hwnd)) return FailHotKey(ERROR_INVALID_WINDOW_HANDLE);
         if (GetWindowThreadProcessId(hwnd).thread != self)
-            return Fail(ERROR_WINDOW_OF_OTHER_THREAD);
+            return FailHotKey(ERROR_WINDOW_OF_OTHER_THREAD);
     }
-    if (modifiers & ~(kModifierBits | MOD_NOREPEAT)) return Fail(ERROR_INVALID_FLAGS);
-    if (vk > 0xFF) return Fail(ERROR_INVALID_PARAMETER);
+    if (modifiers & ~(kModifierBits | MOD_NOREPEAT)) return FailHotKey(ERROR_INVALID_FLAGS);
+    if (vk > 0xFF) return FailHotKey(ERROR_INVALID_PARAMETER);
     const UINT held = modifiers & kModifierBits;
     {
-        auto& table = Table();
+        auto& table = HotKeyRegistrations();
         std::lock_guard lock(table.mutex);
         for (const auto& r : table.registrations)
-            if (r.modifiers == held && r.vk == vk) return Fail(ERROR_HOTKEY_ALREADY_REGISTERED);
+            if (r.modifiers == held && r.vk == vk)
+                return FailHotKey(ERROR_HOTKEY_ALREADY_REGISTERED);
         table.registrations.push_back({hwnd, self, id, held, vk});
     }
-    if (hwnd && !WindowAttachmentOf(hwnd, kWatchKey))
-        AttachToWindow(hwnd, kWatchKey, std::make_shared<HotKeyWatch>());
+    if (hwnd && !WindowAttachmentOf(hwnd, kHotKeyWatchKey))
+        AttachToWindow(hwnd, kHotKeyWatchKey, std::make_shared<HotKeyWatch>());
     return true;
 }
 
 bool UnregisterHotKey(HWND hwnd, int id) {
     const ThreadId self = CurrentThreadId();
-    auto& table = Table();
+    auto& table = HotKeyRegistrations();
     std::lock_guard lock(table.mutex);
-    const auto removed = std::erase_if(table.registrations, [&](const Registration& r) {
+    const auto removed = std::erase_if(table.registrations, [&](const HotKeyRegistration& r) {
         return r.id == id && SameOwner(r, hwnd, self);
     });
-    return removed > 0 || Fail(ERROR_HOTKEY_NOT_REGISTERED);
+    return removed > 0 || FailHotKey(ERROR_HOTKEY_NOT_REGISTERED);
 }
 
 bool model::PressHotKey(UINT modifiers, UINT vk) {
     modifiers &= kModifierBits;
-    Registration found;
+    HotKeyRegistration found;
     {
-        auto& table = Table();
+        auto& table = HotKeyRegistrations();
         std::lock_guard lock(table.mutex);
         const auto it = std::find_if(
             table.registrations.begin(), table.registrations.end(),
-            [&](const Registration& r) { return r.modifiers == modifiers && r.vk == vk; });
+            [&](const HotKeyRegistration& r) { return r.modifiers == modifiers && r.vk == vk; });
         if (it == table.registrations.end()) return false;
         found = *it;
     }
@@ -103,10 +105,11 @@ bool model::PressHotKey(UINT modifiers, UINT vk) {
     if (found.hwnd) return PostMessage(found.hwnd, WM_HOTKEY, WPARAM(found.id), lParam);
     if (PostThreadMessage(found.thread, WM_HOTKEY, WPARAM(found.id), lParam)) return true;
     // The thread has ended: its hot key goes with it.
-    auto& table = Table();
+    auto& table = HotKeyRegistrations();
     std::lock_guard lock(table.mutex);
-    std::erase_if(table.registrations,
-                  [&](const Registration& r) { return r.hwnd == 0 && r.thread == found.thread; });
+    std::erase_if(table.registrations, [&](const HotKeyRegistration& r) {
+        return r.hwnd == 0 && r.thread == found.thread;
+    });
     return false;
 }
 

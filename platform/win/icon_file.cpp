@@ -22,13 +22,13 @@ std::int32_t I32(std::string_view b, std::size_t at) {
     return std::int32_t(U32(b, at));
 }
 
-struct Entry {
+struct IconEntry {
     int hotSpotX = 0, hotSpotY = 0;
     std::string_view data;  // the entry's bytes, checked to lie within the file
 };
 
 // The layout of one bitmap picture, every part checked to lie within its entry.
-struct Bitmap {
+struct BitmapLayout {
     int width = 0, height = 0, bitCount = 0;
     std::string_view palette, colours, mask;  // mask empty: none (32-bit pictures only)
     std::size_t colourStride = 0, maskStride = 0;
@@ -38,12 +38,12 @@ bool IsPng(std::string_view data) {
     return data.size() >= 8 && data.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
 }
 
-std::optional<Bitmap> ReadBitmap(std::string_view data, LSTATUS& error) {
+std::optional<BitmapLayout> ReadBitmap(std::string_view data, LSTATUS& error) {
     error = kBadFormat;
     if (data.size() < 40) return std::nullopt;
     const std::uint32_t headerSize = U32(data, 0);
     if (headerSize < 40 || headerSize > data.size()) return std::nullopt;
-    Bitmap bmp;
+    BitmapLayout bmp;
     const std::int32_t width = I32(data, 4), doubledHeight = I32(data, 8);
     bmp.bitCount = int(U16(data, 14));
     const std::uint32_t compression = U32(data, 16), coloursUsed = U32(data, 32);
@@ -95,7 +95,7 @@ std::optional<Bitmap> ReadBitmap(std::string_view data, LSTATUS& error) {
     return bmp;
 }
 
-std::uint32_t PaletteColour(const Bitmap& bmp, std::size_t index) {
+std::uint32_t PaletteColour(const BitmapLayout& bmp, std::size_t index) {
     if (index * 4 + 4 > bmp.palette.size()) return 0;  // beyond a short palette: black
     const std::string_view p = bmp.palette;
     return std::uint32_t(std::uint8_t(p[index * 4 + 2])) << 16 |
@@ -103,7 +103,7 @@ std::uint32_t PaletteColour(const Bitmap& bmp, std::size_t index) {
            std::uint32_t(std::uint8_t(p[index * 4]));
 }
 
-std::vector<std::uint32_t> Decode(const Bitmap& bmp) {
+std::vector<std::uint32_t> DecodeBitmap(const BitmapLayout& bmp) {
     std::vector<std::uint32_t> pixels(std::size_t(bmp.width) * std::size_t(bmp.height));
     bool anyAlpha = false;
     for (int y = 0; y < bmp.height; ++y) {
@@ -166,17 +166,18 @@ std::optional<IconPicture> DecodeIconFile(std::string_view bytes, LSTATUS* error
     const bool cursor = type == 2;
 
     // The bitmap nearest to 32 x 32, the deepest colours among equals.
-    std::optional<Bitmap> best;
-    Entry bestEntry;
+    std::optional<BitmapLayout> best;
+    IconEntry bestEntry;
     int bestScore = std::numeric_limits<int>::max();
     LSTATUS firstProblem = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = kDirectorySize + i * kEntrySize;
         const std::uint32_t size = U32(bytes, at + 8), offset = U32(bytes, at + 12);
         if (offset > bytes.size() || size > bytes.size() - offset) return std::nullopt;
-        Entry entry{int(U16(bytes, at + 4)), int(U16(bytes, at + 6)), bytes.substr(offset, size)};
+        IconEntry entry{int(U16(bytes, at + 4)), int(U16(bytes, at + 6)),
+                        bytes.substr(offset, size)};
         LSTATUS problem = 0;
-        std::optional<Bitmap> bmp;
+        std::optional<BitmapLayout> bmp;
         if (IsPng(entry.data))
             problem = kNotSupported;
         else
@@ -203,7 +204,7 @@ std::optional<IconPicture> DecodeIconFile(std::string_view bytes, LSTATUS* error
     picture.cursor = cursor;
     picture.hotSpotX = cursor ? bestEntry.hotSpotX : best->width / 2;
     picture.hotSpotY = cursor ? bestEntry.hotSpotY : best->height / 2;
-    picture.pixels = Decode(*best);
+    picture.pixels = DecodeBitmap(*best);
     err = 0;
     return picture;
 }

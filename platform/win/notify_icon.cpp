@@ -11,7 +11,7 @@ namespace {
 
 using model::NotifyIcon;
 
-constexpr std::string_view kWatchKey = "shell.notifyicons";
+constexpr std::string_view kNotifyIconWatchKey = "shell.notifyicons";
 
 struct NotificationArea {
     std::mutex mutex;
@@ -38,7 +38,7 @@ public:
     }
 };
 
-std::u16string Cut(const std::u16string& text, std::size_t limit) {
+std::u16string CutTo(const std::u16string& text, std::size_t limit) {
     return text.substr(0, std::min(text.size(), limit));
 }
 
@@ -50,14 +50,14 @@ std::vector<UINT> ApplyLocked(NotifyIcon& icon, const NotifyIconData& data) {
         icon.icon = data.icon;
         icon.image = CursorImageOf(data.icon);
     }
-    if (data.flags & NIF_TIP) icon.tip = Cut(data.tip, kNotifyTipChars);
+    if (data.flags & NIF_TIP) icon.tip = CutTo(data.tip, kNotifyTipChars);
     if (data.flags & NIF_INFO) {
         if (data.info.empty()) {
             if (icon.balloon) owed.push_back(NIN_BALLOONHIDE);
             icon.balloon.reset();
         } else {
-            icon.balloon = NotifyIcon::Balloon{Cut(data.info, kNotifyInfoChars),
-                                               Cut(data.infoTitle, kNotifyInfoTitleChars),
+            icon.balloon = NotifyIcon::Balloon{CutTo(data.info, kNotifyInfoChars),
+                                               CutTo(data.infoTitle, kNotifyInfoTitleChars),
                                                data.timeoutMs, data.infoFlags};
             owed.push_back(NIN_BALLOONSHOW);
         }
@@ -65,7 +65,7 @@ std::vector<UINT> ApplyLocked(NotifyIcon& icon, const NotifyIconData& data) {
     return owed;
 }
 
-void Notify(HWND hwnd, UINT callbackMessage, UINT id, const std::vector<UINT>& events) {
+void NotifyOwner(HWND hwnd, UINT callbackMessage, UINT id, const std::vector<UINT>& events) {
     if (!callbackMessage) return;
     for (const UINT event : events)
         PostMessage(hwnd, callbackMessage, WPARAM(id), LPARAM(event));
@@ -82,15 +82,15 @@ bool EndBalloon(HWND hwnd, UINT id, UINT event) {
         it->balloon.reset();
         callback = it->callbackMessage;
     }
-    Notify(hwnd, callback, id, {event});
+    NotifyOwner(hwnd, callback, id, {event});
     return true;
 }
 
 }  // namespace
 
 bool Shell_NotifyIcon(std::uint32_t message, const NotifyIconData& data) {
-    if (message == NIM_ADD && !WindowAttachmentOf(data.hwnd, kWatchKey) &&
-        !AttachToWindow(data.hwnd, kWatchKey, std::make_shared<NotifyIconWatch>()))
+    if (message == NIM_ADD && !WindowAttachmentOf(data.hwnd, kNotifyIconWatchKey) &&
+        !AttachToWindow(data.hwnd, kNotifyIconWatchKey, std::make_shared<NotifyIconWatch>()))
         return false;  // not a window of this process
     std::vector<UINT> owed;
     UINT callback = 0;
@@ -134,7 +134,7 @@ bool Shell_NotifyIcon(std::uint32_t message, const NotifyIconData& data) {
                 return false;
         }
     }
-    Notify(data.hwnd, callback, data.id, owed);
+    NotifyOwner(data.hwnd, callback, data.id, owed);
     return true;
 }
 
@@ -165,7 +165,7 @@ bool model::ClickNotifyIcon(HWND hwnd, UINT id, IconClick click) {
         events.push_back(left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK);
         events.push_back(up);
     }
-    Notify(hwnd, callback, id, events);
+    NotifyOwner(hwnd, callback, id, events);
     return true;
 }
 

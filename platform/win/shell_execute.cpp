@@ -29,7 +29,7 @@ struct ShellLog {
     std::vector<model::ShellExecution> executions;
 };
 
-ShellLog& Log() {
+ShellLog& ShellLogOf() {
     static ShellLog* log = new ShellLog;  // threads may outlive static destruction
     return *log;
 }
@@ -50,7 +50,7 @@ bool EndsWithExe(std::u16string_view file) {
     return file.size() > 4 && text::EqualsNoCase(file.substr(file.size() - 4), u".exe");
 }
 
-struct Target {
+struct ShellTarget {
     enum class Kind { Address, Program, Other } kind = Kind::Other;
     std::string path;  // the host path, or the address in UTF-8
 };
@@ -61,10 +61,10 @@ bool IsExecutableFile(const fs::path& p) {
 }
 
 // What `file` is, or the error number.
-std::variant<Target, std::intptr_t> Classify(std::u16string_view file,
-                                             std::u16string_view directory) {
+std::variant<ShellTarget, std::intptr_t> Classify(std::u16string_view file,
+                                                  std::u16string_view directory) {
     if (file.empty()) return SE_ERR_FNF;
-    if (IsAddress(file)) return Target{Target::Kind::Address, text::ToUtf8(file)};
+    if (IsAddress(file)) return ShellTarget{ShellTarget::Kind::Address, text::ToUtf8(file)};
     std::u16string name(file);
     const bool relative = !(file.starts_with(u"\\") || file.starts_with(u"/") ||
                             (file.size() >= 2 && file[1] == u':'));
@@ -75,13 +75,14 @@ std::variant<Target, std::intptr_t> Classify(std::u16string_view file,
         const fs::path built = ToHostPath(name.substr(0, name.size() - 4));
         for (const auto& candidate : {built, host})
             if (fs::exists(candidate, ec))
-                return IsExecutableFile(candidate) ? std::variant<Target, std::intptr_t>(Target{
-                                                         Target::Kind::Program, candidate.string()})
-                                                   : SE_ERR_ACCESSDENIED;
+                return IsExecutableFile(candidate)
+                           ? std::variant<ShellTarget, std::intptr_t>(
+                                 ShellTarget{ShellTarget::Kind::Program, candidate.string()})
+                           : SE_ERR_ACCESSDENIED;
     }
     if (!fs::exists(host, ec)) return fs::exists(host.parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF;
-    if (IsExecutableFile(host)) return Target{Target::Kind::Program, host.string()};
-    return Target{Target::Kind::Other, host.string()};
+    if (IsExecutableFile(host)) return ShellTarget{ShellTarget::Kind::Program, host.string()};
+    return ShellTarget{ShellTarget::Kind::Other, host.string()};
 }
 
 // Starts a process without a shell; it is reaped when it ends. The error number on failure.
@@ -110,9 +111,9 @@ std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs
     return kShellExecuteSucceeded;
 }
 
-std::intptr_t Start(const Target& target, std::u16string_view parameters,
-                    const std::optional<fs::path>& folder) {
-    if (target.kind != Target::Kind::Program)
+std::intptr_t StartTarget(const ShellTarget& target, std::u16string_view parameters,
+                          const std::optional<fs::path>& folder) {
+    if (target.kind != ShellTarget::Kind::Program)
         return Spawn({"xdg-open", target.path}, folder, /*quiet=*/true, /*searchPath=*/true);
     std::vector<std::string> args{target.path};
     for (const auto& p : SplitCommandLine(parameters))
@@ -174,7 +175,7 @@ std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16st
                                  show};
     model::ShellMode mode;
     {
-        auto& log = Log();
+        auto& log = ShellLogOf();
         std::lock_guard lock(log.mutex);
         mode = log.mode;
     }
@@ -189,32 +190,32 @@ std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16st
         if (const auto* error = std::get_if<std::intptr_t>(&target)) {
             record.result = *error;
         } else if (mode == model::ShellMode::Start) {
-            record.result = Start(std::get<Target>(target), parameters, folder);
+            record.result = StartTarget(std::get<ShellTarget>(target), parameters, folder);
             record.started = record.result > 32;
         } else {
             record.result = kShellExecuteSucceeded;
         }
     }
-    auto& log = Log();
+    auto& log = ShellLogOf();
     std::lock_guard lock(log.mutex);
     log.executions.push_back(record);
     return record.result;
 }
 
 void model::SetShellExecuteMode(ShellMode mode) {
-    auto& log = Log();
+    auto& log = ShellLogOf();
     std::lock_guard lock(log.mutex);
     log.mode = mode;
 }
 
 std::vector<model::ShellExecution> model::ShellExecutions() {
-    auto& log = Log();
+    auto& log = ShellLogOf();
     std::lock_guard lock(log.mutex);
     return log.executions;
 }
 
 void model::ResetShellExecutions() {
-    auto& log = Log();
+    auto& log = ShellLogOf();
     std::lock_guard lock(log.mutex);
     log.executions.clear();
     log.mode = ShellMode::Record;

@@ -39,7 +39,7 @@ struct EventHookTable {
     HWINEVENTHOOK next = 0x00070001;
 };
 
-EventHookTable& Table() {
+EventHookTable& EventHooks() {
     static EventHookTable* table = new EventHookTable;  // threads may outlive static destruction
     return *table;
 }
@@ -69,7 +69,7 @@ HWINEVENTHOOK SetWinEventHook(std::uint32_t eventMin, std::uint32_t eventMax, Wi
     hook->thread = thread;
     hook->ownThread = CurrentThreadId();
     hook->flags = flags;
-    auto& table = Table();
+    auto& table = EventHooks();
     std::lock_guard lock(table.mutex);
     hook->handle = table.next;
     table.next += 2;
@@ -78,7 +78,7 @@ HWINEVENTHOOK SetWinEventHook(std::uint32_t eventMin, std::uint32_t eventMax, Wi
 }
 
 bool UnhookWinEvent(HWINEVENTHOOK handle) {
-    auto& table = Table();
+    auto& table = EventHooks();
     std::lock_guard lock(table.mutex);
     const auto it = std::find_if(table.hooks.begin(), table.hooks.end(),
                                  [&](const auto& h) { return h->handle == handle; });
@@ -96,7 +96,7 @@ void NotifyWinEvent(std::uint32_t event, HWND hwnd, std::int32_t idObject, std::
     if (!source.thread) source = {CurrentThreadId(), CurrentProcessId()};
     std::vector<std::shared_ptr<EventHook>> wanting;
     {
-        auto& table = Table();
+        auto& table = EventHooks();
         std::lock_guard lock(table.mutex);
         for (const auto& hook : table.hooks)
             if (hook->Wants(event, source.process, source.thread)) wanting.push_back(hook);
