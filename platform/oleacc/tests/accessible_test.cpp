@@ -128,6 +128,7 @@ TEST_F(AccessibleTest, PropertiesOfChildrenAndTheirFailures) {
     Variant hit;
     ASSERT_EQ(dialog->accHitTest(300, 280, &hit), S_OK);
     EXPECT_EQ(hit.vt, VT_DISPATCH) << "the list, an object of its own";
+    hit.Clear();  // an [out] VARIANT is the caller's to free before it is used again
     ASSERT_EQ(dialog->accHitTest(130, 130, &hit), S_OK);
     EXPECT_EQ(hit.vt, VT_I4);
     EXPECT_EQ(hit.lVal, 1);

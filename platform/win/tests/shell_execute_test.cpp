@@ -99,7 +99,8 @@ TEST_F(ShellExecute, StartedProgramsGetTheirArgumentsAndFolderWithoutAShell) {
         if (n == 0 || (p.revents & POLLHUP)) break;
     }
     ::close(fd);
-    EXPECT_EQ(output, folder.string() + "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
+    EXPECT_EQ(output, std::filesystem::canonical(folder).string() +
+                          "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
 }
 
 TEST(CommandLines, SplitAsThePlatformSplitsThem) {
