@@ -5,10 +5,7 @@
 #include <unordered_map>
 
 #include "platform/base/text.h"
-#include "platform/win/files.h"
-#include "platform/win/icon_file.h"
 #include "platform/win/last_error.h"
-#include "platform/win/paths.h"
 
 namespace vl::win {
 namespace {
@@ -82,31 +79,6 @@ CursorTable& Cursors() {
 
 std::atomic<int> gScreenMousePointer{kMousePointerDefault};
 
-HCURSOR LoadCursorPicture(std::u16string_view path) {
-    const auto bytes = files::ReadAll(path);
-    if (!bytes) {
-        SetLastError(files::IsFolder(FolderPart(path)) || FolderPart(path).empty()
-                         ? ERROR_FILE_NOT_FOUND
-                         : ERROR_PATH_NOT_FOUND);
-        return 0;
-    }
-    LSTATUS error = ERROR_SUCCESS;
-    auto picture = DecodeIconFile(*bytes, &error);
-    if (!picture) {
-        SetLastError(error);
-        return 0;
-    }
-    auto image = std::make_shared<CursorImage>();
-    image->source = std::u16string(path);
-    image->width = picture->width;
-    image->height = picture->height;
-    image->hotSpot = {picture->hotSpotX, picture->hotSpotY};
-    image->pixels = std::move(picture->pixels);
-    auto& table = Cursors();
-    std::lock_guard lock(table.mutex);
-    return table.AddLocked(std::move(image));
-}
-
 bool DestroyCursorHandle(HCURSOR handle) {
     auto& table = Cursors();
     std::lock_guard lock(table.mutex);
@@ -127,16 +99,15 @@ HCURSOR LoadCursor(std::uint32_t id) {
     return SystemHandle(id);
 }
 
-HCURSOR LoadCursorFromFile(std::u16string_view path) {
-    return LoadCursorPicture(path);
-}
-
-HICON ExtractIcon(std::u16string_view path, int index) {
-    if (index != 0) {
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+HCURSOR CreateCursorFromImage(CursorImage image) {
+    if (image.width < 0 || image.height < 0 ||
+        image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return LoadCursorPicture(path);
+    auto& table = Cursors();
+    std::lock_guard lock(table.mutex);
+    return table.AddLocked(std::make_shared<const CursorImage>(std::move(image)));
 }
 
 HICON CopyIcon(HICON icon) {

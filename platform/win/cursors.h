@@ -11,7 +11,9 @@
 //     painting module's business.
 //   - The table belongs to the process (the model desktop): the system cursors of other processes
 //     of the machine are not changed.
-//   - Files: LoadCursorFromFile and ExtractIcon decode ".cur" and ".ico" files (icon_file.h).
+//   - Files: LoadCursorFromFile and ExtractIcon, which decode ".cur" and ".ico" files, are the
+//     painting module's (platform/gdi/cursor_files.h); they make their handles here with
+//     CreateCursorFromImage.
 // Failures answer 0 or false and set the last error (last_error.h).
 #pragma once
 
@@ -61,12 +63,9 @@ using CursorImagePtr = std::shared_ptr<const CursorImage>;
 
 // The system cursor `id` (IDC_); 0 for an unknown id (ERROR_RESOURCE_NAME_NOT_FOUND).
 HCURSOR LoadCursor(std::uint32_t id);
-// A new cursor from a ".cur" (or ".ico") file. 0 when the file is missing (ERROR_FILE_NOT_FOUND,
-// ERROR_PATH_NOT_FOUND) or cannot be decoded (ERROR_BAD_FORMAT, ERROR_NOT_SUPPORTED).
-HCURSOR LoadCursorFromFile(std::u16string_view path);
-// A new icon from the first icon of an ".ico" (or ".cur") file; only index 0 exists in such a
-// file. 0 as LoadCursorFromFile, or for another index (ERROR_RESOURCE_NAME_NOT_FOUND).
-HICON ExtractIcon(std::u16string_view path, int index);
+// A new cursor (or icon: the same) showing `image`; 0 when its pixels do not match its size
+// (ERROR_INVALID_PARAMETER).
+HCURSOR CreateCursorFromImage(CursorImage image);
 // A new handle to the picture `icon` shows now; 0 for a handle that is not a cursor or icon
 // (ERROR_INVALID_CURSOR_HANDLE).
 HICON CopyIcon(HICON icon);
