@@ -82,7 +82,8 @@ std::variant<ShellTarget, std::intptr_t> Classify(std::u16string_view file,
     }
     if (!fs::exists(host, ec)) return fs::exists(host.parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF;
     if (IsExecutableFile(host)) return ShellTarget{ShellTarget::Kind::Program, host.string()};
-    return ShellTarget{ShellTarget::Kind::Other, host.string()};
+    // Absolute, so that a name such as "-x" reaches xdg-open as a file and never as an option.
+    return ShellTarget{ShellTarget::Kind::Other, fs::absolute(host, ec).string()};
 }
 
 // Starts a process without a shell; it is reaped when it ends. The error number on failure.

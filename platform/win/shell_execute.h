@@ -10,7 +10,8 @@
 //         arguments, split as the platform splits a command line (blanks separate; double quotes
 //         group; backslashes escape only before a quote); a program of this system is found
 //         without its ".exe" beside where the Windows name points;
-//       * another file or a folder goes to xdg-open.
+//       * another file or a folder goes to xdg-open by its absolute path (never read as an
+//         option).
 //     Nothing is ever passed through a shell: programs are started directly with an argument
 //     list. The working folder is the program's current folder. Nothing waits for the program.
 //   - The operation is "open" or empty (the same); other verbs fail with SE_ERR_NOASSOC.

@@ -2,6 +2,10 @@
 // system really started with its parameters and working folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -16,6 +20,22 @@ namespace {
 
 namespace w = vl::win;
 using vl::text::FromUtf8;
+
+// What a writer puts into the pipe `fd` until it closes it (a failure after ten seconds).
+std::string ReadUntilClosed(int fd) {
+    std::string output;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) {
+            ADD_FAILURE() << "nothing was written";
+            return output;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, std::size_t(n));
+        if (n == 0 || (p.revents & POLLHUP)) return output;
+    }
+}
 
 class ShellExecute : public ::testing::Test {
 protected:
@@ -89,18 +109,49 @@ TEST_F(ShellExecute, StartedProgramsGetTheirArgumentsAndFolderWithoutAShell) {
               32);
     EXPECT_TRUE(w::model::ShellExecutions().back().started);
 
-    std::string output;
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        ASSERT_GT(::poll(&p, 1, 10000), 0) << "the program did not write";
-        char buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) output.append(buffer, std::size_t(n));
-        if (n == 0 || (p.revents & POLLHUP)) break;
-    }
+    EXPECT_EQ(ReadUntilClosed(fd), std::filesystem::canonical(folder).string() +
+                                       "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
     ::close(fd);
-    EXPECT_EQ(output, std::filesystem::canonical(folder).string() +
-                          "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
+}
+
+TEST_F(ShellExecute, AddressesAndDocumentsGoToXdgOpenAsOneArgumentThatIsNoOption) {
+    // A stand-in xdg-open, found first on the path, writes its arguments into a pipe.
+    const auto bin = w::Machine::Root() / "bin";
+    const auto fifo = w::Machine::Root() / "opened.fifo";
+    std::filesystem::create_directories(bin);
+    ASSERT_EQ(w::files::WriteAll(FromUtf8((bin / "xdg-open").string()),
+                                 "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " +
+                                     fifo.string() + "\n"),
+              ERROR_SUCCESS);
+    ::chmod((bin / "xdg-open").c_str(), 0700);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    // A document named like an option, opened by a name relative to the current folder.
+    const auto folder = w::Machine::Root() / "documents";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(w::files::WriteAll(FromUtf8((folder / "-x.txt").string()), "text"), ERROR_SUCCESS);
+    const auto oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    w::model::SetShellExecuteMode(w::model::ShellMode::Start);
+    struct Case {
+        std::u16string file;
+        std::string argument;
+    };
+    const Case cases[] = {
+        {u"https://example.org/a b?q=1&r=$(id)", "https://example.org/a b?q=1&r=$(id)"},
+        {u"-x.txt", std::filesystem::canonical(folder).string() + "/-x.txt"},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        EXPECT_GT(w::ShellExecute(0, u"open", c.file, u"ignored", u"", 1), 32);
+        EXPECT_EQ(ReadUntilClosed(fd), "[" + c.argument + "]\n");
+        ::close(fd);
+    }
+    std::filesystem::current_path(oldFolder);
+    ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST(CommandLines, SplitAsThePlatformSplitsThem) {
