@@ -1,14 +1,15 @@
-// The accessible object at a screen point, as the control's accessibility readers use it: one
-// look-up, then its role, name, value and location read one call at a time, each of which may
-// fail. Every read is contained: an error raised by a call is that read's failure.
+// The accessible object at a screen point, as the control's accessibility readers use it: the
+// platform's look-up (the object and the child it means), then its role, name, value and
+// location read one call at a time, each of which may fail. Every read is contained: an error
+// raised by a call is that read's failure.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/base/hresult.h"
-#include "platform/html/accessible.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/variant.h"
+#include "platform/oleacc/accessible.h"
 
 namespace vl::htmlctrl {
 
@@ -23,15 +24,18 @@ public:
         long number = 0;
         bool read() const { return SUCCEEDED(status); }
     };
+    struct Location {
+        long left = 0, top = 0, width = 0, height = 0;
+    };
     Role role() const;
     std::optional<std::u16string> name() const;
     std::optional<std::u16string> value() const;
-    std::optional<html::AccessibleLocation> location() const;
+    std::optional<Location> location() const;
 
 private:
-    explicit qlAccessiblePoint(std::shared_ptr<html::Accessible> object)
-        : m_object(std::move(object)) {}
-    std::shared_ptr<html::Accessible> m_object;
+    qlAccessiblePoint() = default;
+    com::ComPtr<IAccessible> m_object;
+    com::Variant m_child;
 };
 
 }  // namespace vl::htmlctrl
