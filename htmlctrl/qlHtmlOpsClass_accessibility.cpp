@@ -60,7 +60,7 @@ bool qlHtmlOpsClass::readAccessibleName(std::u16string_view reader, long x, long
     const auto role = object->role();
     if (!role.read()) {
         if (flash) {
-            traceHex(u"Failure code", long(role.status));
+            traceHex(u"Failure code", long(std::uint32_t(role.status)));
             trace(lookupFailed);
         } else {
             traceExitError(FailureCode(role.status));
