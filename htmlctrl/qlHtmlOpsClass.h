@@ -10,13 +10,13 @@
 // Element tests (qlHtmlOpsClass_elements.cpp): the author's "pron" attribute, [dontspeak] markup
 // and the "vocaline" ignore attribute, word positions of a range and the range of an element.
 //
-// Document access (qlHtmlOpsClass_documents.cpp): the document of a browser's document window
-// (asked with the document message, waiting at most a second), whether its browser is busy, and
-// which document of a window, the top one or one in a frame at most three deep, holds the user's
-// selection.
+// Document access (desktop/qlHtmlOpsClass_documents.cpp): the document of a browser's document
+// window (asked with the document message, waiting at most a second), whether its browser is busy,
+// and which document of a window, the top one or one in a frame at most three deep, holds the
+// user's selection.
 //
-// Element text readers (qlHtmlOpsClass_readers.cpp) and accessibility readers
-// (qlHtmlOpsClass_accessibility.cpp): the readable text of single elements, and of what the
+// Element text readers (desktop/qlHtmlOpsClass_readers.cpp) and accessibility readers
+// (desktop/qlHtmlOpsClass_accessibility.cpp): the readable text of single elements, and of what the
 // browser draws outside the page (combo boxes, list boxes, Flash) read through accessibility at
 // a screen point. A password input is never read.
 #pragma once

@@ -111,18 +111,25 @@ bool qlMathPlayerClass::isHighlightVersion(const ElementPtr& element) {
     return m_versionGood;
 }
 
-bool qlMathPlayerClass::getEnglishText(const ElementPtr& element, std::u16string& out) {
+// The element's accessible object with its English text read into the English text; null
+// (traced) when either cannot be had.
+std::shared_ptr<html::Accessible> qlMathPlayerClass::readEnglish(const ElementPtr& element) {
     const auto accessible = AccessibleOf(element);
     if (!accessible) {
         traceError(kQueryAccessibleFailed);
-        return false;
+        return nullptr;
     }
     const auto english = EnglishOf(accessible);
     if (!english) {
         traceError(u"qlMathPlayerClass::getFromElement - get_accValue failed");
-        return false;
+        return nullptr;
     }
     m_englishText = *english;
+    return accessible;
+}
+
+bool qlMathPlayerClass::getEnglishText(const ElementPtr& element, std::u16string& out) {
+    if (!readEnglish(element)) return false;
     out = m_englishText;
     return true;
 }
@@ -131,18 +138,9 @@ bool qlMathPlayerClass::getFromElement(const ElementPtr& element) {
     trace(u"<mathplayer - fromelement>");
     m_equation.reset();
     m_partHighlighted = false;
-    const auto accessible = AccessibleOf(element);
-    if (!accessible) {
-        traceError(kQueryAccessibleFailed);
-        return false;
-    }
-    const auto english = EnglishOf(accessible);
-    if (!english) {
-        traceError(u"qlMathPlayerClass::getFromElement - get_accValue failed");
-        return false;
-    }
+    const auto accessible = readEnglish(element);
+    if (!accessible) return false;
     trace(u"Get English Text");
-    m_englishText = *english;
     traceText(u"English text is", m_englishText);
     m_equation = EquationOf(accessible);
     if (!m_equation) {

@@ -24,6 +24,7 @@
 #include "htmlctrl/document_types.h"
 #include "htmlctrl/qlHtmlInfoClass.h"
 #include "htmlctrl/qlRangeHelperClass.h"
+#include "platform/html/accessible.h"
 #include "platform/html/equation.h"
 
 namespace vl::htmlctrl {
@@ -70,6 +71,7 @@ private:
     const qlPrefsClass& prefs() const;
     bool enabled() const;
     bool isHighlightVersion(const ElementPtr& element);
+    std::shared_ptr<html::Accessible> readEnglish(const ElementPtr& element);
     void parseContents();
     void buildSapiString();
 

@@ -4,9 +4,9 @@
 
 #include <future>
 
-#include "htmlctrl/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlWindowFinderClass.h"
 #include "htmlctrl/qlHtmlOpsClass.h"
-#include "htmlctrl/qlWindowFinderClass.h"
 #include "htmlctrl/tests/kit.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "htmlctrl/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlWindowFinderClass.h"
 #include "htmlctrl/qlMathPlayerClass.h"
 #include "htmlctrl/qlPhoneNumParseClass.h"
 #include "htmlctrl/qlSwitchesClass.h"
-#include "htmlctrl/qlWindowFinderClass.h"
 #include "platform/html/faults.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"

@@ -1,4 +1,4 @@
-#include "htmlctrl/accessible_point.h"
+#include "htmlctrl/desktop/accessible_point.h"
 
 #include "htmlctrl/contained.h"
 #include "platform/com/bstr.h"

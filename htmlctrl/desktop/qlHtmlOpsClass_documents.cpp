@@ -1,10 +1,9 @@
 // Document access of qlHtmlOpsClass: documents of browser windows, busy browsers, and the
 // document that holds the user's selection.
 #include "htmlctrl/contained.h"
+#include "htmlctrl/desktop/qlWindowFinderClass.h"
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/qlHtmlOpsClass.h"
-#include "htmlctrl/qlMathPlayerClass.h"
-#include "htmlctrl/qlWindowFinderClass.h"
 #include "htmlctrl/string_functions.h"
 #include "platform/base/text.h"
 #include "platform/html/browser/document_from_window.h"
@@ -39,12 +38,6 @@ std::size_t ReadableLength(std::u16string text) {
 }
 
 }  // namespace
-
-bool qlHtmlOpsClass::setPrefs(const qlPrefsClass* prefs) {
-    m_prefs = prefs;
-    qlMathPlayer().setPrefs(prefs);
-    return true;
-}
 
 bool qlHtmlOpsClass::ihtmlDocFromHwnd(win::HWND window, DocumentPtr& out) const {
     out.reset();

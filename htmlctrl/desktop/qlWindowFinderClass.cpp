@@ -1,6 +1,6 @@
-#include "htmlctrl/qlWindowFinderClass.h"
+#include "htmlctrl/desktop/qlWindowFinderClass.h"
 
-#include "htmlctrl/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlFindHtmlWindowDialog.h"
 #include "htmlctrl/qlPrefsClass.h"
 #include "platform/base/text.h"
 #include "platform/win/window.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "htmlctrl/accessible_point.h"
+#include "htmlctrl/desktop/accessible_point.h"
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/qlHtmlOpsClass.h"
 #include "platform/base/text.h"

@@ -36,10 +36,6 @@ bool Speakable(const OptionalText& text) {
 
 }  // namespace
 
-bool qlHtmlOpsClass::isProtectedInput(std::u16string_view type) const {
-    return text::Lower(type) == u"password" || prefs().isListed(type, u"protected");
-}
-
 bool qlHtmlOpsClass::readChildren(const CollectionPtr& children, std::u16string& out,
                                   const char16_t* lengthFailure, const char16_t* itemFailure,
                                   const char16_t* readFailure, long mode) const {

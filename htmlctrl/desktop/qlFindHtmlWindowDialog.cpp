@@ -1,9 +1,9 @@
-#include "htmlctrl/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlFindHtmlWindowDialog.h"
 
 #include <deque>
 #include <mutex>
 
-#include "htmlctrl/qlWindowFinderClass.h"
+#include "htmlctrl/desktop/qlWindowFinderClass.h"
 
 namespace vl::htmlctrl {
 namespace {
