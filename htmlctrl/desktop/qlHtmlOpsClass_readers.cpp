@@ -24,6 +24,20 @@ std::shared_ptr<Kind> KindOf(Call call) {
     return Contained(std::shared_ptr<Kind>(), call);
 }
 
+// The alternative text of an element of the kind `asKind` gives; nothing (traced) when the
+// element is of another kind or its text cannot be read.
+template <class Kind, class AsKind>
+OptionalText AltTextOf(AsKind asKind, const char16_t* otherKind) {
+    const auto element = KindOf<Kind>(asKind);
+    if (!element) {
+        traceError(otherKind);
+        return std::nullopt;
+    }
+    auto alt = ReadText([&] { return element->alt(); });
+    if (!alt) traceError(u"Failed getting alt text");
+    return alt;
+}
+
 std::u16string Printable(std::u16string text) {
     keepPrintable(text);
     return text;
@@ -115,17 +129,9 @@ bool qlHtmlOpsClass::isValidElement(const ElementPtr& element) const {
 
 bool qlHtmlOpsClass::getImgAltText(const ElementPtr& element, std::u16string& out) const {
     out.clear();
-    const auto image =
-        KindOf<html::ImageElement>([&] { return element ? element->asImage() : nullptr; });
-    if (!image) {
-        traceError(u"Getting ImgTag failed");
-        return false;
-    }
-    const auto alt = ReadText([&] { return image->alt(); });
-    if (!alt) {
-        traceError(u"Failed getting alt text");
-        return false;
-    }
+    const auto alt = AltTextOf<html::ImageElement>(
+        [&] { return element ? element->asImage() : nullptr; }, u"Getting ImgTag failed");
+    if (!alt) return false;
     if (Speakable(alt)) {
         out = *alt;
         return true;
@@ -159,17 +165,9 @@ bool qlHtmlOpsClass::getTitledThingText(const ElementPtr& element, std::u16strin
 
 bool qlHtmlOpsClass::getAreaAltText(const ElementPtr& element, std::u16string& out) const {
     out.clear();
-    const auto area =
-        KindOf<html::AreaElement>([&] { return element ? element->asArea() : nullptr; });
-    if (!area) {
-        traceError(u"Getting AreaElement failed");
-        return false;
-    }
-    const auto alt = ReadText([&] { return area->alt(); });
-    if (!alt) {
-        traceError(u"Failed getting alt text");
-        return false;
-    }
+    const auto alt = AltTextOf<html::AreaElement>(
+        [&] { return element ? element->asArea() : nullptr; }, u"Getting AreaElement failed");
+    if (!alt) return false;
     out = *alt;
     return !out.empty();  // one blank is text here
 }
