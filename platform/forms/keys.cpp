@@ -1,0 +1,47 @@
+#include "platform/forms/keys.h"
+
+#include "platform/forms/control.h"
+
+namespace vl::forms {
+
+int ShiftNow() {
+    // The model desktop's keyboard is not there yet: no modifier is held.
+    return 0;
+}
+
+int CharOfKey(int keyCode, int shift) {
+    const bool shifted = (shift & kShiftMask) != 0;
+    if (shift & kAltMask) return 0;
+    if (keyCode >= 'A' && keyCode <= 'Z') {
+        if (shift & kCtrlMask) return keyCode - 'A' + 1;
+        return shifted ? keyCode : keyCode - 'A' + 'a';
+    }
+    if (shift & kCtrlMask) return 0;
+    if (keyCode >= '0' && keyCode <= '9') {
+        static constexpr char kShiftedDigits[] = ")!@#$%^&*(";
+        return shifted ? kShiftedDigits[keyCode - '0'] : keyCode;
+    }
+    struct Punctuation {
+        int key;
+        char plain;
+        char withShift;
+    };
+    static constexpr Punctuation kPunctuation[] = {
+        {0xBA, ';', ':'},  {0xBB, '=', '+'}, {0xBC, ',', '<'},  {0xBD, '-', '_'},
+        {0xBE, '.', '>'},  {0xBF, '/', '?'}, {0xC0, '`', '~'},  {0xDB, '[', '{'},
+        {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
+    };
+    for (const Punctuation& p : kPunctuation)
+        if (p.key == keyCode) return shifted ? p.withShift : p.plain;
+    switch (keyCode) {
+        case vbKeySpace:
+        case vbKeyReturn:
+        case vbKeyBack:
+        case vbKeyEscape:
+            return keyCode;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace vl::forms
