@@ -315,10 +315,10 @@ template <class T>
 std::shared_ptr<T> New() {
     static_assert(std::is_base_of_v<Form, T>);
     std::shared_ptr<T> form(new T(), [](T* f) {
-        f->Terminate();
+        static_cast<Form*>(f)->Terminate();
         delete f;
     });
-    form->Form_Initialize();
+    static_cast<Form&>(*form).Form_Initialize();
     return form;
 }
 

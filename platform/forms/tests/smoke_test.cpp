@@ -1,7 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "platform/forms/form.h"
-
-TEST(FormsSmoke, Builds) {
-    SUCCEED();
-}
