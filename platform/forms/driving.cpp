@@ -31,6 +31,19 @@ void ClickWindow(win::HWND hwnd, win::POINT at) {
     win::DoEvents();
 }
 
+// The key (and Shift) that types a character that is not a letter, on the layout CharOfKey uses.
+struct KeyStroke {
+    int keyCode;
+    int shift;
+};
+KeyStroke KeyOfCharacter(char16_t ch) {
+    for (int key = 0x08; key <= 0xDE; ++key) {
+        if (CharOfKey(key, 0) == ch) return {key, 0};
+        if (CharOfKey(key, kShiftMask) == ch) return {key, kShiftMask};
+    }
+    return {0, 0};
+}
+
 win::HWND KeyboardTarget() {
     if (const win::HWND focus = win::GetFocus()) return focus;
     return win::GetForegroundWindow();
@@ -58,16 +71,21 @@ void PressKey(int keyCode, int shift) {
     const win::HWND target = KeyboardTarget();
     if (!target) return;
     const bool alt = (shift & kAltMask) != 0;
+    detail::HoldModifiers(shift);
     win::PostMessage(target, alt ? kMsgSysKeyDown : kMsgKeyDown, win::WPARAM(keyCode), 0);
     win::PostMessage(target, alt ? kMsgSysKeyUp : kMsgKeyUp, win::WPARAM(keyCode), 0);
     win::DoEvents();
+    detail::HoldModifiers(0);
 }
 
 void Type(std::u16string_view text) {
     for (char16_t ch : text) {
-        int key = ch;
-        if (ch >= u'a' && ch <= u'z') key = ch - u'a' + 'A';
-        PressKey(key);
+        if (ch >= u'a' && ch <= u'z')
+            PressKey(ch - u'a' + 'A');
+        else if (ch >= u'A' && ch <= u'Z')
+            PressKey(ch, kShiftMask);
+        else
+            PressKey(KeyOfCharacter(ch).keyCode, KeyOfCharacter(ch).shift);
     }
 }
 

@@ -4,9 +4,20 @@
 
 namespace vl::forms {
 
+namespace {
+int& HeldByDriver() {
+    thread_local int held = 0;
+    return held;
+}
+}  // namespace
+
+void detail::HoldModifiers(int shift) {
+    HeldByDriver() = shift;
+}
+
 int ShiftNow() {
-    // The model desktop's keyboard is not there yet: no modifier is held.
-    return 0;
+    // Until the model desktop has a keyboard, the driver says which modifiers are held.
+    return HeldByDriver();
 }
 
 int CharOfKey(int keyCode, int shift) {

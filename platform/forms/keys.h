@@ -39,6 +39,11 @@ constexpr win::UINT kMsgLButtonDblClk = 0x0203;
 constexpr win::UINT kMsgRButtonDown = 0x0204;
 constexpr win::UINT kMsgRButtonUp = 0x0205;
 
+namespace detail {
+// The modifiers drive::PressKey holds while its key goes down and up.
+void HoldModifiers(int shift);
+}  // namespace detail
+
 // Shift, Ctrl and Alt held now, as the Shift argument of events (ShiftState in control.h).
 int ShiftNow();
 
