@@ -194,7 +194,9 @@ bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, 
             lock.unlock();
             const bool skipped = clock->SkipIdleTimeTo(*deadline);
             lock.lock();
-            if (skipped) continue;
+            // What we wait for may have come while the lock was let go, its notification with
+            // nobody waiting: look again before waiting.
+            if (skipped || ready()) continue;
         }
         cv.wait(lock);
     }

@@ -263,8 +263,27 @@ bool HasLoneSurrogate(std::u16string_view s) {
     return false;
 }
 
-// UTF-8 with every byte other than ASCII letters, digits, "-", "." and "_" written as "%XX".
-std::string EscapeName(std::u16string_view name) {
+void SetError(LSTATUS* error, LSTATUS value) {
+    if (error) *error = value;
+}
+
+}  // namespace
+
+std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_view name,
+                                               LSTATUS* error) {
+    if (name.empty() || HasLoneSurrogate(name)) {
+        SetError(error, ERROR_INVALID_NAME);
+        return std::nullopt;
+    }
+    std::string fileName = NamespacePrefix() + KindName(kind) + "-" + EscapeObjectName(name);
+    if (fileName.size() > NAME_MAX) {
+        SetError(error, ERROR_FILENAME_EXCED_RANGE);
+        return std::nullopt;
+    }
+    return fileName;
+}
+
+std::string EscapeObjectName(std::u16string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : text::ToUtf8(name)) {
@@ -279,26 +298,6 @@ std::string EscapeName(std::u16string_view name) {
         }
     }
     return out;
-}
-
-void SetError(LSTATUS* error, LSTATUS value) {
-    if (error) *error = value;
-}
-
-}  // namespace
-
-std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_view name,
-                                               LSTATUS* error) {
-    if (name.empty() || HasLoneSurrogate(name)) {
-        SetError(error, ERROR_INVALID_NAME);
-        return std::nullopt;
-    }
-    std::string fileName = NamespacePrefix() + KindName(kind) + "-" + EscapeName(name);
-    if (fileName.size() > NAME_MAX) {
-        SetError(error, ERROR_FILENAME_EXCED_RANGE);
-        return std::nullopt;
-    }
-    return fileName;
 }
 
 std::string EventGenerationFileName() {

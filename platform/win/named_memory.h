@@ -30,6 +30,10 @@ std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_vi
 // The namespace's one word that every event set changes (waits on several events sleep on it).
 std::string EventGenerationFileName();
 
+// A name as it appears in file names: UTF-8, with every byte other than ASCII letters, digits,
+// "-", "." and "_" written as "%XX" (upper-case hexadecimal).
+std::string EscapeObjectName(std::u16string_view name);
+
 namespace detail {
 struct NamedMemoryEntry;
 }

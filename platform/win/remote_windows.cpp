@@ -105,10 +105,12 @@ Reply Deliver(const RequestHeader& request, std::vector<std::byte>& record) {
     if (!MayCross(request.message)) return {ReplyStatus::Refused, 0};
     if (!IsOurWindow(request.hwnd)) return {ReplyStatus::NoWindow, 0};
     if (request.kind == RequestKind::Post) {
-        const bool posted = request.message != WM_COPYDATA &&
-                            PostMessage(request.hwnd, request.message, WPARAM(request.wParam),
-                                        LPARAM(request.lParam));
-        return {posted ? ReplyStatus::Delivered : ReplyStatus::Refused, 0};
+        if (request.message == WM_COPYDATA) return {ReplyStatus::Refused, 0};
+        // Answered before the message is queued: once queued, the window's thread may handle it
+        // and this process end before a later answer could be written, and a post is complete
+        // once the window is known to be there (as on the platform, a window that goes away with
+        // messages in its queue loses them).
+        return {ReplyStatus::Delivered, 0};
     }
     COPYDATASTRUCT copy{std::uintptr_t(request.dwData), std::uint32_t(record.size()),
                         record.empty() ? nullptr : record.data()};
@@ -138,7 +140,11 @@ void Serve(int fd) {
         return reply({ReplyStatus::Refused, 0});
     std::vector<std::byte> record(request->cbData);
     if (!ReadAll(fd, record.data(), record.size(), kTransferTimeoutMs)) return;
-    reply(Deliver(*request, record));
+    const Reply answer = Deliver(*request, record);
+    reply(answer);
+    if (request->kind == RequestKind::Post && answer.status == ReplyStatus::Delivered)
+        PostMessage(request->hwnd, request->message, WPARAM(request->wParam),
+                    LPARAM(request->lParam));
 }
 
 // The process's listener: one thread that accepts connections on the process's socket in the

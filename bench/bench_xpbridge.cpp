@@ -1,0 +1,175 @@
+// libs: XpBridge
+// The connection library between two processes: a request's round trip from the client's call to
+// its answer (a reply of one message, or one of 40,000 bytes in pieces), and an event's delivery
+// from the server's fire to the client's callback, as the median and the 99th percentile
+// (microseconds).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench/timing.h"
+#include "ipc/XpBridge/XpBridge.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/variant.h"
+#include "platform/win/clock.h"
+#include "platform/win/machine.h"
+#include "platform/win/named_event.h"
+#include "platform/win/virtual_memory.h"
+
+namespace {
+
+using vl::bench::MonotonicNs;
+using vl::bench::Percentile;
+
+constexpr const char16_t* kPipe = u"\\\\.\\pipe\\VLXpBench";
+constexpr ULONG kSmall = 1, kLarge = 2;
+
+// A process of its own, started before this one has threads of the library.
+class Child {
+public:
+    template <typename Body>
+    explicit Child(Body body) {
+        if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(toChild_[1]);
+            close(fromChild_[0]);
+            _exit(body(toChild_[0], fromChild_[1]));
+        }
+        close(toChild_[0]);
+        close(fromChild_[1]);
+    }
+    ~Child() {
+        close(toChild_[1]);  // its end of the pipe reads as closed: it ends
+        close(fromChild_[0]);
+        if (pid_ > 0 && waitpid(pid_, nullptr, 0) != pid_) kill(pid_, SIGKILL);
+    }
+    bool Tell(char c) const { return write(toChild_[1], &c, 1) == 1; }
+    template <typename T>
+    bool Hear(T& value) const {
+        return read(fromChild_[0], &value, sizeof value) == sizeof value;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_[2] = {-1, -1};
+    int fromChild_[2] = {-1, -1};
+};
+
+void Report(benchmark::State& state, const std::vector<double>& us) {
+    if (us.empty()) return;
+    state.counters["median_us"] = Percentile(us, 0.5);
+    state.counters["p99_us"] = Percentile(us, 0.99);
+}
+
+LONG AnswerRequests(ULONG, void*, _dataPacket* request, _dataPacket** reply) {
+    if (request->kind == XP_KIND_INTERNAL) return S_OK;
+    vl::com::Variant value = request->id == kLarge ? vl::com::Variant(std::u16string(20000, u'x'))
+                                                   : vl::com::Variant::I4(42);
+    *reply = XPCreateDataPacket(1, request->id, XP_KIND_REPLY, &value);
+    return S_OK;
+}
+
+void BM_RequestRoundTrip(benchmark::State& state) {
+    const ULONG id = state.range(0) == 0 ? kSmall : kLarge;
+    vl::win::ScopedMachineRoot machine;
+    const Child server([](int stop, int ready) {
+        void* manager = nullptr;
+        if (XPCreateConnectionManager(kPipe, AnswerRequests, nullptr, &manager) != S_OK) return 1;
+        const char ok = 'R';
+        if (write(ready, &ok, 1) != 1) return 1;
+        char c;
+        while (read(stop, &c, 1) > 0) {
+        }
+        XPCloseConnectionManager(manager);
+        return 0;
+    });
+    char ready = 0;
+    void* connection = nullptr;
+    if (!server.Hear(ready) ||
+        XPCreateClientConnection(kPipe, nullptr, nullptr, &connection) != S_OK) {
+        state.SkipWithError("no server");
+        return;
+    }
+    std::vector<double> us;
+    for (auto _ : state) {
+        const std::uint64_t start = MonotonicNs();
+        vl::com::Variant result;
+        if (XPInvokeOperation(connection, 0, id, XP_KIND_METHOD, nullptr, &result) != S_OK) {
+            state.SkipWithError("a request failed");
+            break;
+        }
+        us.push_back(double(MonotonicNs() - start) / 1000.0);
+    }
+    XPCloseClientConnection(connection);
+    Report(state, us);
+}
+BENCHMARK(BM_RequestRoundTrip)->Arg(0)->Arg(1)->UseRealTime();
+
+// The client process: writes the time of every event's callback to its parent.
+int g_times = -1;
+void NoteArrival(void*, _dataPacket*) {
+    const std::uint64_t now = MonotonicNs();
+    if (write(g_times, &now, sizeof now) != sizeof now) _exit(1);
+}
+
+void BM_EventDelivery(benchmark::State& state) {
+    vl::win::ScopedMachineRoot machine;
+    const Child client([](int go, int times) {
+        char c;
+        if (read(go, &c, 1) != 1) return 1;
+        g_times = times;
+        void* connection = nullptr;
+        if (XPCreateClientConnection(kPipe, NoteArrival, nullptr, &connection) != S_OK) return 1;
+        // Its event's name, so that the parent can see when an event has been consumed.
+        vl::com::Variant name;
+        XPInvokeOperation(connection, 0, XP_MSG_EVENT_PIPE, XP_KIND_INTERNAL, nullptr, &name);
+        char buffer[128] = {};
+        const std::string utf8 = vl::text::ToUtf8(vl::com::View(name.bstrVal));
+        utf8.copy(buffer, sizeof buffer - 1);
+        if (write(times, buffer, sizeof buffer) != sizeof buffer) return 1;
+        while (read(go, &c, 1) > 0) {
+        }
+        XPCloseClientConnection(connection);
+        return 0;
+    });
+    void* manager = nullptr;
+    char name[128] = {};
+    if (XPCreateConnectionManager(kPipe, AnswerRequests, nullptr, &manager) != S_OK ||
+        !client.Tell('G') || !client.Hear(name)) {
+        state.SkipWithError("no client");
+        if (manager) XPCloseConnectionManager(manager);
+        return;
+    }
+    const auto consumed = vl::win::NamedEvent::Open(vl::text::FromUtf8(name));
+    _dataPacket* event = XPCreateDataPacket(0, 7, XP_KIND_METHOD, nullptr);
+    std::vector<double> us;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Fire only when the last event was consumed, so that no round waits for the client.
+        while (consumed && consumed->Wait(vl::win::Now()) == vl::win::WaitStatus::Signalled) {
+        }
+        state.ResumeTiming();
+        const std::uint64_t fired = MonotonicNs();
+        std::uint64_t arrived = 0;
+        if (XPFireClientEvent(1, manager, event) != S_OK || !client.Hear(arrived)) {
+            state.SkipWithError("an event was not delivered");
+            break;
+        }
+        us.push_back(double(arrived - fired) / 1000.0);
+    }
+    vl::win::VirtualFree(event, 0, vl::win::MEM_RELEASE);
+    XPCloseConnectionManager(manager);
+    Report(state, us);
+}
+BENCHMARK(BM_EventDelivery)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+#include "ipc/XpBridge/DataPacket.h"
+
+#include <bit>
+#include <cstring>
+
+#include "platform/win/virtual_memory.h"
+
+namespace vl::xp {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "packets are little-endian in memory");
+
+// Kinds whose value lies inside the argument's 8 value bytes: anything else would be a pointer
+// into a process that is not this one.
+bool HoldsItsOwnValue(VARTYPE vt) {
+    switch (vt) {
+        case VT_EMPTY:
+        case VT_NULL:
+        case VT_I1:
+        case VT_I2:
+        case VT_I4:
+        case VT_I8:
+        case VT_UI1:
+        case VT_UI2:
+        case VT_UI4:
+        case VT_UI8:
+        case VT_INT:
+        case VT_UINT:
+        case VT_R4:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE:
+        case VT_ERROR:
+        case VT_BOOL:
+        case VT_BSTR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The offset just past the NUL of the text that starts at `offset`, or 0 when no NUL character
+// lies inside the packet.
+std::size_t TextEnd(std::span<const std::byte> bytes, std::size_t offset) {
+    for (; offset + sizeof(char16_t) <= bytes.size(); offset += sizeof(char16_t)) {
+        if (LoadAt<char16_t>(bytes, offset) == 0) return offset + sizeof(char16_t);
+    }
+    return 0;
+}
+
+}  // namespace
+
+_dataPacket* AllocatePacket(std::size_t size) {
+    return static_cast<_dataPacket*>(
+        win::VirtualAlloc(nullptr, size, win::MEM_COMMIT, win::PAGE_READWRITE));
+}
+
+void ReleasePacket(_dataPacket* packet) {
+    if (packet) win::VirtualFree(packet, 0, win::MEM_RELEASE);
+}
+
+PacketPtr BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args) {
+    if (argc > 0 && !args) return nullptr;
+    std::size_t size = argc == 0 ? kEmptyPacketSize : TextsOffset(argc);
+    for (USHORT i = 0; i < argc; ++i) {
+        if (args[i].vt == VT_BSTR) size += SysStringByteLen(args[i].bstrVal) + sizeof(char16_t);
+    }
+    if (size > XP_MAX_PACKET_SIZE) return nullptr;
+    PacketPtr packet(AllocatePacket(size));
+    if (!packet) return nullptr;
+    packet->id = id;
+    packet->size = ULONG(size);
+    packet->kind = kind;
+    packet->argc = argc;
+    auto* bytes = reinterpret_cast<std::byte*>(packet.get());
+    XPArgument* out = XPArguments(packet.get());
+    std::size_t cursor = TextsOffset(argc);
+    for (USHORT i = 0; i < argc; ++i) {
+        // The record's first 16 bytes: the type code, the reserved words and the 8 value bytes.
+        std::memcpy(&out[i], &args[i], sizeof(XPArgument));
+        if (args[i].vt != VT_BSTR) continue;
+        const std::size_t length = SysStringByteLen(args[i].bstrVal);
+        if (length > 0) std::memcpy(bytes + cursor, args[i].bstrVal, length);
+        // The NUL is already there: the memory came zero-filled.
+        out[i].bstrVal = reinterpret_cast<BSTR>(bytes + cursor);
+        cursor += length + sizeof(char16_t);
+    }
+    return packet;
+}
+
+HRESULT CheckPacket(std::span<const std::byte> bytes) {
+    if (bytes.size() < kEmptyPacketSize) return XP_E_BADPACKET;
+    const auto size = LoadAt<ULONG>(bytes, offsetof(_dataPacket, size));
+    const auto argc = LoadAt<USHORT>(bytes, offsetof(_dataPacket, argc));
+    if (size != bytes.size() || size > XP_MAX_PACKET_SIZE || TextsOffset(argc) > size)
+        return XP_E_BADPACKET;
+    std::size_t cursor = TextsOffset(argc);
+    for (std::size_t i = 0; i < argc; ++i) {
+        const auto vt = LoadAt<VARTYPE>(bytes, sizeof(_dataPacket) + i * sizeof(XPArgument));
+        if (!HoldsItsOwnValue(vt)) return XP_E_BADPACKET;
+        if (vt != VT_BSTR) continue;
+        cursor = TextEnd(bytes, cursor);
+        if (cursor == 0) return XP_E_BADPACKET;
+    }
+    return S_OK;
+}
+
+void RepointTexts(_dataPacket* packet) {
+    if (packet->argc == 0) return;
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(packet),
+                                           packet->size);
+    XPArgument* args = XPArguments(packet);
+    std::size_t cursor = TextsOffset(packet->argc);
+    for (USHORT i = 0; i < packet->argc; ++i) {
+        if (args[i].vt != VT_BSTR) continue;
+        args[i].bstrVal = reinterpret_cast<BSTR>(reinterpret_cast<std::byte*>(packet) + cursor);
+        cursor = TextEnd(bytes, cursor);
+    }
+}
+
+HRESULT CopyPacket(std::span<const std::byte> bytes, PacketPtr& packet) {
+    packet.reset();
+    if (const HRESULT hr = CheckPacket(bytes); FAILED(hr)) return hr;
+    PacketPtr copy(AllocatePacket(bytes.size()));
+    if (!copy) return E_OUTOFMEMORY;
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    RepointTexts(copy.get());
+    packet = std::move(copy);
+    return S_OK;
+}
+
+}  // namespace vl::xp

@@ -1,0 +1,57 @@
+// Packets as values: building them from VARIANTs, checking bytes that arrived, pointing their
+// texts into them, and releasing them. No locks; every function is reentrant.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "ipc/XpBridge/XpBridge.h"
+
+namespace vl::xp {
+
+constexpr std::size_t kPipeBufferSize = 4096;
+constexpr std::size_t kEmptyPacketSize = 32;
+constexpr std::size_t kChunkHeaderSize = 44;
+
+// A value of the packet's bytes at `offset` (which may be unaligned).
+template <typename T>
+T LoadAt(std::span<const std::byte> bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// Where the texts of a packet with `argc` arguments begin.
+constexpr std::size_t TextsOffset(std::size_t argc) {
+    return sizeof(_dataPacket) + sizeof(XPArgument) * argc + 12;
+}
+
+// Zero-filled virtual memory for a packet of `size` bytes; null when it cannot be had.
+_dataPacket* AllocatePacket(std::size_t size);
+void ReleasePacket(_dataPacket* packet);
+
+struct PacketRelease {
+    void operator()(_dataPacket* packet) const { ReleasePacket(packet); }
+};
+using PacketPtr = std::unique_ptr<_dataPacket, PacketRelease>;
+
+// XPCreateDataPacket from VARIANTs.
+PacketPtr BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args);
+
+// Whether `bytes` are exactly one packet that can be used as it stands: the size field says how
+// many bytes arrived, the arguments fit, every argument holds a value of its own (no pointer but
+// a text) and every text ends inside the packet. S_OK or XP_E_BADPACKET.
+HRESULT CheckPacket(std::span<const std::byte> bytes);
+// Points the value of every VT_BSTR argument at its text; the packet has passed CheckPacket.
+void RepointTexts(_dataPacket* packet);
+// A new packet holding a copy of `bytes`, checked and re-pointed.
+HRESULT CopyPacket(std::span<const std::byte> bytes, PacketPtr& packet);
+
+// The packet's bytes, as its size field gives them.
+inline std::span<const std::byte> BytesOf(const _dataPacket* packet) {
+    return {reinterpret_cast<const std::byte*>(packet), packet->size};
+}
+
+}  // namespace vl::xp

@@ -1,0 +1,37 @@
+// The packet pipe functions over a platform pipe connection: the same reading and writing as
+// PacketPipe.cpp, with a connection's messages.
+#include "ipc/XpBridge/PacketPipe.h"
+#include "platform/win/last_error.h"
+
+namespace vl::xp {
+
+bool WritePacket(const _dataPacket& packet, const win::PipeConnection& pipe) {
+    return WritePacket(packet,
+                       [&pipe](std::span<const std::byte> message) { return pipe.Write(message); });
+}
+
+HRESULT ReadFirstMessage(const win::PipeConnection& pipe, std::span<std::byte> buffer,
+                         std::size_t& received) {
+    return ReadFirstMessage(ReaderOf(pipe), buffer, received);
+}
+
+HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& pipe,
+                   PacketPtr& packet) {
+    return ReadPacket(first, ReaderOf(pipe), packet);
+}
+
+HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet) {
+    packet.reset();
+    std::byte first[kPipeBufferSize];
+    std::size_t received = 0;
+    if (const HRESULT hr = ReadFirstMessage(pipe, first, received); FAILED(hr))
+        return win::GetLastError() == win::ERROR_BROKEN_PIPE ? S_FALSE : hr;
+    return ReadPacket({first, received}, pipe, packet);
+}
+
+MessageReader ReaderOf(const win::PipeConnection& pipe) {
+    return
+        [&pipe](std::span<std::byte> buffer, LSTATUS* error) { return pipe.Read(buffer, error); };
+}
+
+}  // namespace vl::xp

@@ -1,0 +1,53 @@
+// Packets over a pipe. A packet of up to 4096 bytes is one message; a larger one is announced by
+// a chunk header (kind 6, id 2, one VT_UI4 argument: the count n) and follows in n messages, all
+// of 4096 bytes but the last. Whoever writes to a pipe holds what keeps a second writer of the
+// same pipe out until the whole packet is written.
+//
+// Reading checks what arrives against what was announced before anything is allocated or
+// copied, so that no peer can make it read or write past what it sent.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "ipc/XpBridge/DataPacket.h"
+#include "platform/win/pipe.h"
+
+namespace vl::xp {
+
+// The next message of a pipe into `buffer`: its size, or nullopt with *error set
+// (ERROR_MORE_DATA when it did not fit).
+using MessageReader =
+    std::function<std::optional<std::size_t>(std::span<std::byte> buffer, LSTATUS* error)>;
+// Sends one message; false when the pipe failed.
+using MessageWriter = std::function<bool(std::span<const std::byte> message)>;
+
+bool WritePacket(const _dataPacket& packet, const MessageWriter& write);
+bool WritePacket(const _dataPacket& packet, const win::PipeConnection& pipe);
+
+// The first message of a packet (or of a 4-byte answer), into a buffer of 4096 bytes: S_OK and
+// its size; E_UNEXPECTED when the pipe failed (the thread's last error says why); XP_E_BADPACKET
+// when the message was larger than 4096 bytes.
+HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
+                         std::size_t& received);
+HRESULT ReadFirstMessage(const win::PipeConnection& pipe, std::span<std::byte> buffer,
+                         std::size_t& received);
+
+// The packet that begins with `first` (a message already read), reading the rest of a chunked
+// one: a new packet, checked and with its texts re-pointed. XP_E_BADPACKET for anything that does
+// not fit, E_UNEXPECTED when the pipe failed, E_OUTOFMEMORY.
+HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, PacketPtr& packet);
+HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& pipe,
+                   PacketPtr& packet);
+
+// The next packet of a pipe whose messages are all packets (a monitor's request pipe, an event
+// pipe): S_OK and the packet; S_FALSE when the other end is gone (or this end was disconnected);
+// else the failure of ReadFirstMessage or ReadPacket.
+HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet);
+
+// The reader of a connection's messages.
+MessageReader ReaderOf(const win::PipeConnection& pipe);
+
+}  // namespace vl::xp

@@ -1,0 +1,49 @@
+// A client's connection to a connection manager: the request pipe on which it sends requests and
+// reads their answers, and the event thread that reads the server's events from the client's
+// event pipe and hands each to the client's callback.
+//
+// Requests on one connection must not overlap (answers are matched to requests by order alone):
+// callers that share a connection between threads serialise their calls. The callback runs on the
+// event thread, one event at a time; when Close returns it is never called again.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "ipc/XpBridge/DataPacket.h"
+#include "ipc/XpBridge/XpBridge.h"
+
+namespace vl::xp {
+
+class XPClientConnection {
+public:
+    // XPCreateClientConnection: XP_SERVER_UNAVAILABLE (1722) when no server of the user serves
+    // the pipe; the failure of asking for the event pipe's name; 0x8007007A for a name too long
+    // for a pipe path; E_UNEXPECTED when the event pipe, the named event or the event thread
+    // cannot be had.
+    static LONG Create(std::u16string_view pipeName, XPClientCallback callback, void* user,
+                       std::unique_ptr<XPClientConnection>& connection);
+    ~XPClientConnection();
+    XPClientConnection(const XPClientConnection&) = delete;
+    XPClientConnection& operator=(const XPClientConnection&) = delete;
+
+    // XPSendData: S_OK with a reply packet, or the 4-byte result code the server answered (no
+    // reply); S_FALSE when an earlier answer still waited unread after 3000 ms (nothing was sent);
+    // E_UNEXPECTED when the pipe failed; XP_E_BADPACKET for an answer that is not a packet.
+    HRESULT SendData(const _dataPacket& request, PacketPtr& reply);
+    // XPInvokeOperation: a request of `argc` VARIANTs; when the answer is a packet and `result`
+    // is given, its first argument goes there (a text as a new system string).
+    HRESULT Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args, VARIANT* result);
+
+    struct State;
+
+private:
+    explicit XPClientConnection(std::shared_ptr<State> state);
+    HRESULT Connect(std::u16string_view pipeName);
+
+    std::shared_ptr<State> state_;
+    std::thread eventThread_;
+};
+
+}  // namespace vl::xp

@@ -1,0 +1,284 @@
+#include "ipc/XpBridge/XPManager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ipc/XpBridge/DataPacket.h"
+#include "ipc/XpBridge/PacketPipe.h"
+#include "ipc/XpBridge/XPInstance.h"
+#include "platform/base/text.h"
+#include "platform/win/last_error.h"
+#include "platform/win/pipe.h"
+
+namespace vl::xp {
+
+struct XPManager::State {
+    XPServerCallback callback = nullptr;
+    void* user = nullptr;
+    std::optional<win::PipeListener> listener;
+    // Makes this manager's event pipe names its own among every server of the user.
+    std::u16string nameTag;
+    std::atomic<bool> closing{false};
+    std::atomic<ULONG> clientCounter{0};
+
+    std::mutex listMutex;
+    std::vector<std::shared_ptr<XPInstance>> clients;  // in order of connection
+
+    std::mutex monitorsMutex;
+    std::condition_variable monitorsEnded;
+    int monitors = 0;  // monitor threads still running
+
+    std::vector<std::shared_ptr<XPInstance>> Clients() {
+        std::lock_guard lock(listMutex);
+        return clients;
+    }
+    void Unlist(const XPInstance* client) {
+        std::lock_guard lock(listMutex);
+        std::erase_if(clients, [&](const auto& c) { return c.get() == client; });
+    }
+    LONG Notify(ULONG clientId, ULONG notice) {
+        const PacketPtr packet = BuildPacket(0, notice, XP_KIND_INTERNAL, nullptr);
+        if (!packet) return E_OUTOFMEMORY;
+        _dataPacket* ignored = nullptr;  // a reply to a notice is neither sent nor released
+        return callback(clientId, user, packet.get(), &ignored);
+    }
+};
+
+namespace {
+
+using State = XPManager::State;
+
+// What the calling thread does for a manager, if anything: a callback that closes its own
+// manager runs on a thread that this close cannot wait for.
+struct ServingThread {
+    const State* state = nullptr;
+    bool monitor = false;
+};
+thread_local ServingThread tServing;
+
+std::u16string Number(std::uint64_t n) {
+    return text::FromUtf8(std::to_string(n));
+}
+
+// The event pipe of client n is "VLXP_CLIENT_PIPE_<n>" followed by the manager's tag.
+std::u16string EventNameOf(const State& state, ULONG clientId) {
+    return u"VLXP_CLIENT_PIPE_" + Number(clientId) + state.nameTag;
+}
+
+bool IsChunkHeader(const _dataPacket& packet) {
+    return packet.kind == XP_KIND_INTERNAL && packet.id == XP_MSG_CHUNKS;
+}
+
+// One request of a client: the callback's result and reply, or the library's own answer.
+HRESULT Dispatch(State& state, XPInstance& client, _dataPacket* request, PacketPtr& reply) {
+    if (request->kind != XP_KIND_INTERNAL) {
+        _dataPacket* answer = nullptr;
+        const HRESULT hr = state.callback(client.clientId(), state.user, request, &answer);
+        reply.reset(answer);
+        if (SUCCEEDED(hr) && reply && IsChunkHeader(*reply)) return E_INVALIDARG;
+        return hr;
+    }
+    if (request->id != XP_MSG_EVENT_PIPE) return E_INVALIDARG;
+    VARIANT name{};
+    name.vt = VT_BSTR;
+    name.bstrVal = com::AllocBstr(client.eventName());
+    reply = BuildPacket(1, XP_MSG_EVENT_PIPE, XP_KIND_REPLY, &name);
+    SysFreeString(name.bstrVal);
+    return reply ? S_OK : E_OUTOFMEMORY;
+}
+
+bool WriteResultCode(const win::PipeConnection& pipe, HRESULT hr) {
+    std::byte code[sizeof hr];
+    std::memcpy(code, &hr, sizeof hr);
+    return pipe.Write(code);
+}
+
+// XPInstanceMonitorThreadProc: serves one client's requests, one at a time, until its request
+// pipe breaks.
+HRESULT MonitorClient(State& state, const std::shared_ptr<XPInstance>& client) {
+    const win::PipeConnection& pipe = client->requestPipe();
+    HRESULT result = S_OK;
+    for (;;) {
+        // A pipe that broke is the client's way of leaving; anything else is an error.
+        PacketPtr request;
+        if (const HRESULT hr = ReadNextPacket(pipe, request); hr != S_OK) {
+            if (FAILED(hr)) result = hr;
+            break;
+        }
+        PacketPtr reply;
+        result = Dispatch(state, *client, request.get(), reply);
+        bool written;
+        if (SUCCEEDED(result) && reply) {
+            written = WritePacket(*reply, pipe);
+        } else {
+            XPLogEntryPointError(result, u"XPInstanceMonitorThreadProc - function error");
+            written = WriteResultCode(pipe, result);
+        }
+        if (!written) break;
+        result = S_OK;
+    }
+    if (!state.closing) state.Notify(client->clientId(), XP_MSG_GONE);
+    state.Unlist(client.get());
+    client->Release();
+    return result;
+}
+
+void StartMonitor(const std::shared_ptr<State>& state, const std::shared_ptr<XPInstance>& client) {
+    {
+        std::lock_guard lock(state->monitorsMutex);
+        ++state->monitors;
+    }
+    try {
+        std::thread([state, client] {
+            tServing = {state.get(), true};
+            XPLogEntryPointError(MonitorClient(*state, client), u"XPInstanceMonitorThreadProc");
+            std::lock_guard lock(state->monitorsMutex);
+            --state->monitors;
+            state->monitorsEnded.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        std::lock_guard lock(state->monitorsMutex);
+        --state->monitors;
+        throw;
+    }
+}
+
+// Connected: set the client up, announce it to the callback, list it and start serving it.
+HRESULT Admit(const std::shared_ptr<State>& state, win::PipeConnection connection) {
+    const ULONG clientId = ++state->clientCounter;
+    auto client = std::make_shared<XPInstance>(clientId, std::move(connection),
+                                               EventNameOf(*state, clientId));
+    HRESULT hr = client->SetUp();
+    if (SUCCEEDED(hr)) hr = state->Notify(clientId, XP_MSG_CONNECTED);
+    // A callback that closed the manager while it was told of this client: nobody serves it.
+    if (FAILED(hr) || state->closing) {
+        client->Release();
+        return hr;
+    }
+    {
+        std::lock_guard lock(state->listMutex);
+        state->clients.push_back(client);
+    }
+    try {
+        StartMonitor(state, client);
+    } catch (const std::system_error&) {
+        state->Unlist(client.get());
+        client->Release();
+        return E_UNEXPECTED;
+    }
+    return S_OK;
+}
+
+// XpBridgeManagerThreadProc: accepts clients until the manager closes or a client cannot be
+// admitted (then no one else is accepted; the connected clients are still served).
+HRESULT AcceptClients(const std::shared_ptr<State>& state) {
+    for (;;) {
+        LSTATUS error = ERROR_SUCCESS;
+        auto connection = state->listener->Accept(std::nullopt, &error);
+        if (!connection) return error == win::ERROR_OPERATION_ABORTED ? S_OK : E_UNEXPECTED;
+        // Only the user's own processes may call the server.
+        if (connection->peer().uid != ::geteuid()) {
+            XPLogEntryPointError(E_ACCESSDENIED, u"XpBridgeManagerThreadProc");
+            continue;
+        }
+        if (const HRESULT hr = Admit(state, std::move(*connection)); FAILED(hr)) return hr;
+    }
+}
+
+}  // namespace
+
+XPManager::XPManager(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+HRESULT XPManager::Create(std::u16string_view pipeName, XPServerCallback callback, void* user,
+                          std::unique_ptr<XPManager>& manager) {
+    static std::atomic<unsigned> managersOfThisProcess{0};
+    auto state = std::make_shared<State>();
+    state->callback = callback;
+    state->user = user;
+    state->nameTag =
+        u"_" + Number(std::uint64_t(::getpid())) + u"_" + Number(++managersOfThisProcess);
+    state->listener = win::PipeListener::Create(pipeName);
+    if (!state->listener) return E_UNEXPECTED;
+    std::unique_ptr<XPManager> created(new XPManager(state));
+    try {
+        created->acceptThread_ = std::thread([state] {
+            tServing = {state.get(), false};
+            XPLogEntryPointError(AcceptClients(state), u"XpBridgeManagerThreadProc");
+        });
+    } catch (const std::system_error&) {
+        created->closed_ = true;
+        return E_UNEXPECTED;
+    }
+    std::this_thread::yield();
+    manager = std::move(created);
+    return S_OK;
+}
+
+XPManager::~XPManager() {
+    if (!closed_) Close();
+}
+
+HRESULT XPManager::FireServerEvent(const _dataPacket& event) {
+    if (IsChunkHeader(event)) return E_INVALIDARG;
+    for (const auto& client : state_->Clients())
+        client->SendEvent(event);
+    return S_OK;
+}
+
+HRESULT XPManager::FireClientEvent(ULONG clientId, const _dataPacket& event) {
+    if (IsChunkHeader(event)) return E_INVALIDARG;
+    std::shared_ptr<XPInstance> client;
+    {
+        std::lock_guard lock(state_->listMutex);
+        const auto it = std::find_if(state_->clients.begin(), state_->clients.end(),
+                                     [&](const auto& c) { return c->clientId() == clientId; });
+        if (it == state_->clients.end()) return E_INVALIDARG;
+        client = *it;
+    }
+    return client->SendEvent(event);
+}
+
+HRESULT XPManager::Close() {
+    closed_ = true;
+    State& state = *state_;
+    state.closing = true;
+    const bool onOwnMonitor = tServing.state == state_.get() && tServing.monitor;
+
+    state.listener->Cancel();
+    bool acceptThreadEnded = true;
+    if (acceptThread_.joinable()) {
+        if (acceptThread_.get_id() == std::this_thread::get_id()) {
+            acceptThread_.detach();  // it ends after the callback that closes us returns
+            acceptThreadEnded = false;
+        } else {
+            acceptThread_.join();
+        }
+    }
+
+    if (const PacketPtr closingNotice = BuildPacket(0, XP_MSG_CLOSING, XP_KIND_INTERNAL, nullptr))
+        FireServerEvent(*closingNotice);
+
+    for (const auto& client : state.Clients())
+        client->requestPipe().Disconnect();
+    // Every monitor thread ends through its broken pipe, after any callback it runs returns. One
+    // that runs the callback which is closing us cannot be waited for; it ends after it returns.
+    const int remaining = onOwnMonitor ? 1 : 0;
+    std::unique_lock lock(state.monitorsMutex);
+    state.monitorsEnded.wait(lock, [&] { return state.monitors <= remaining; });
+    lock.unlock();
+    // The pipe's name is free again at once, unless the accept thread still runs (it is then
+    // freed with the state, when that thread ends).
+    if (acceptThreadEnded) state.listener.reset();
+    return S_OK;
+}
+
+}  // namespace vl::xp

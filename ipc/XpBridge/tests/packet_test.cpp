@@ -1,0 +1,455 @@
+// Packets as peers see them: the bytes of every kind, both ways, and what the library refuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ipc/XpBridge/DataPacket.h"
+#include "ipc/XpBridge/PacketPipe.h"
+#include "ipc/XpBridge/XpBridge.h"
+#include "ipc/XpBridge/tests/packet_bytes.h"
+#include "platform/com/variant.h"
+#include "platform/win/virtual_memory.h"
+
+namespace {
+
+using vl::com::Variant;
+using vl::xp::PacketPtr;
+using xp_test::Mismatch;
+using xp_test::Wire;
+
+PacketPtr Build(ULONG id, USHORT kind, std::vector<Variant> args) {
+    return PacketPtr(XPCreateDataPacket(USHORT(args.size()), id, kind, args.data()));
+}
+
+PacketPtr FromWire(const std::vector<std::byte>& bytes, HRESULT* result = nullptr) {
+    std::vector<unsigned char> copy(bytes.size());
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    _dataPacket* packet = reinterpret_cast<_dataPacket*>(0x1);
+    const HRESULT hr = XPCreateDataPacket(ULONG(copy.size()), copy.data(), &packet);
+    if (result) *result = hr;
+    return PacketPtr(packet);
+}
+
+std::u16string TextOf(const XPArgument& argument) {
+    return argument.bstrVal ? std::u16string(argument.bstrVal) : u"<null>";
+}
+
+// ---- Every kind of packet, both ways ----------------------------------------------------------
+
+struct Golden {
+    const char* what;
+    ULONG id;
+    USHORT kind;
+    std::vector<Variant> args;
+    const char* hex;
+};
+
+std::vector<Golden> GoldenPackets() {
+    std::vector<Golden> table;
+    table.push_back({"method call with a number and a text",
+                     7,
+                     XP_KIND_METHOD,
+                     {Variant::I4(5), Variant(u"ab")},
+                     "07000000 42000000 0100 0200 00000000"
+                     " 0300 000000000000 0500000000000000"
+                     " 0800 000000000000 pppppppppppppppp"
+                     " 000000000000000000000000"
+                     " 6100 6200 0000"});
+    table.push_back({"property get without arguments: 16 zero bytes after the header",
+                     9,
+                     XP_KIND_PROPERTY_GET,
+                     {},
+                     "09000000 20000000 0300 0000 00000000"
+                     " 00000000000000000000000000000000"});
+    table.push_back({"reply holding True",
+                     9,
+                     XP_KIND_REPLY,
+                     {Variant::Bool(VARIANT_TRUE)},
+                     "09000000 2c000000 0400 0100 00000000"
+                     " 0b00 000000000000 ffff000000000000"
+                     " 000000000000000000000000"});
+    table.push_back({"property put of a text outside ASCII",
+                     0x0102,
+                     XP_KIND_PROPERTY_PUT,
+                     {Variant(u"\u00e9")},
+                     "02010000 30000000 0500 0100 00000000"
+                     " 0800 000000000000 pppppppppppppppp"
+                     " 000000000000000000000000"
+                     " e900 0000"});
+    table.push_back({"internal: connected, or closing on the event pipe",
+                     XP_MSG_CONNECTED,
+                     XP_KIND_INTERNAL,
+                     {},
+                     "01000000 20000000 0600 0000 00000000"
+                     " 00000000000000000000000000000000"});
+    table.push_back({"internal: chunk header announcing three pieces",
+                     XP_MSG_CHUNKS,
+                     XP_KIND_INTERNAL,
+                     {Variant::UI4(3)},
+                     "02000000 2c000000 0600 0100 00000000"
+                     " 1300 000000000000 0300000000000000"
+                     " 000000000000000000000000"});
+    table.push_back({"internal: the client asks for its event pipe",
+                     XP_MSG_EVENT_PIPE,
+                     XP_KIND_INTERNAL,
+                     {},
+                     "03000000 20000000 0600 0000 00000000"
+                     " 00000000000000000000000000000000"});
+    table.push_back({"the server's answer: the event pipe's name",
+                     XP_MSG_EVENT_PIPE,
+                     XP_KIND_REPLY,
+                     {Variant(u"P_1")},
+                     "03000000 34000000 0400 0100 00000000"
+                     " 0800 000000000000 pppppppppppppppp"
+                     " 000000000000000000000000"
+                     " 5000 5f00 3100 0000"});
+    return table;
+}
+
+TEST(Packets, EveryKindIsBuiltToItsBytes) {
+    for (Golden& golden : GoldenPackets()) {
+        SCOPED_TRACE(golden.what);
+        const PacketPtr packet = Build(golden.id, golden.kind, std::move(golden.args));
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(Mismatch(packet.get(), golden.hex), "");
+    }
+}
+
+TEST(Packets, EveryKindIsReadFromItsBytes) {
+    for (const Golden& golden : GoldenPackets()) {
+        SCOPED_TRACE(golden.what);
+        HRESULT hr = E_FAIL;
+        const PacketPtr packet = FromWire(Wire(golden.hex), &hr);
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_EQ(packet->id, golden.id);
+        EXPECT_EQ(packet->kind, golden.kind);
+        ASSERT_EQ(packet->argc, golden.args.size());
+        for (std::size_t i = 0; i < golden.args.size(); ++i) {
+            const XPArgument& got = XPArguments(packet.get())[i];
+            EXPECT_EQ(got.vt, golden.args[i].vt) << i;
+            if (got.vt == VT_BSTR)
+                EXPECT_EQ(TextOf(got), golden.args[i].ToString()) << i;
+            else
+                EXPECT_EQ(got.llVal, golden.args[i].llVal) << i;
+        }
+    }
+}
+
+TEST(Packets, AnEmptyPacketIs32BytesAndItsFirstSlotReadsEmpty) {
+    const PacketPtr packet(XPCreateDataPacket(0, 1, XP_KIND_METHOD, nullptr));
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(packet->size, 32u);
+    EXPECT_EQ(XPArguments(packet.get())[0].vt, VT_EMPTY);
+}
+
+TEST(Packets, TextsFollowTheArgumentsInOrderAndPointIntoTheirOwnPacket) {
+    const PacketPtr one = Build(1, XP_KIND_METHOD, {Variant(u"abc")});
+    EXPECT_EQ(one->size, 16u + 16 + 12 + 8);
+    EXPECT_EQ(reinterpret_cast<std::byte*>(XPArguments(one.get())[0].bstrVal),
+              reinterpret_cast<std::byte*>(one.get()) + 44);
+
+    const PacketPtr two =
+        Build(1, XP_KIND_METHOD, {Variant(u"first"), Variant::I4(3), Variant(u"second")});
+    _dataPacket* copied = nullptr;
+    ASSERT_EQ(XPCreateDataPacket(two->size, reinterpret_cast<unsigned char*>(two.get()), &copied),
+              S_OK);
+    const PacketPtr copy(copied);
+    const auto* begin = reinterpret_cast<const std::byte*>(copy.get());
+    for (int i : {0, 2}) {
+        const auto* text = reinterpret_cast<const std::byte*>(XPArguments(copy.get())[i].bstrVal);
+        EXPECT_TRUE(text >= begin && text < begin + copy->size) << i;
+    }
+    EXPECT_EQ(TextOf(XPArguments(copy.get())[0]), u"first");
+    EXPECT_EQ(TextOf(XPArguments(copy.get())[2]), u"second");
+}
+
+TEST(Packets, ANullTextTravelsAsAnEmptyOne) {
+    const PacketPtr packet =
+        Build(1, XP_KIND_METHOD, {Variant(static_cast<const char16_t*>(nullptr))});
+    EXPECT_EQ(packet->size, 28u + 16 + 2);
+    EXPECT_EQ(TextOf(XPArguments(packet.get())[0]), u"");
+}
+
+TEST(Packets, BuildingRefusesMissingArgumentsAndPacketsBeyondTheLimit) {
+    EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, nullptr), nullptr);
+    Variant huge;
+    huge.vt = VT_BSTR;
+    huge.bstrVal = SysAllocStringLen(nullptr, UINT(XP_MAX_PACKET_SIZE / 2));
+    EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, &huge), nullptr);
+}
+
+TEST(Packets, CopyingFromBytesRefusesMissingInput) {
+    unsigned char bytes[32] = {};
+    _dataPacket* packet = nullptr;
+    EXPECT_EQ(XPCreateDataPacket(0, bytes, &packet), E_INVALIDARG);
+    EXPECT_EQ(XPCreateDataPacket(32, nullptr, &packet), E_INVALIDARG);
+    EXPECT_EQ(XPCreateDataPacket(32, bytes, nullptr), E_INVALIDARG);
+}
+
+TEST(Packets, PacketsAreVirtualMemoryThatCallersRelease) {
+    _dataPacket* packet = XPCreateDataPacket(0, 1, XP_KIND_METHOD, nullptr);
+    EXPECT_TRUE(vl::win::VirtualFree(packet, 0, vl::win::MEM_RELEASE));
+}
+
+// ---- Bad packets ------------------------------------------------------------------------------
+
+// A packet's bytes, changed by `edit`.
+std::vector<std::byte> Edited(const char* hex, void (*edit)(std::vector<std::byte>&)) {
+    auto bytes = Wire(hex);
+    if (edit) edit(bytes);
+    return bytes;
+}
+
+template <typename T>
+void Store(std::vector<std::byte>& bytes, std::size_t offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+constexpr const char* kOneText =
+    "01000000 34000000 0100 0100 00000000 0800 000000000000 pppppppppppppppp"
+    " 000000000000000000000000 6100 6200 6300 0000";
+constexpr const char* kEmpty =
+    "01000000 20000000 0100 0000 00000000 00000000000000000000000000000000";
+
+struct Malformed {
+    const char* what;
+    std::vector<std::byte> bytes;
+};
+
+TEST(Packets, MalformedPacketsAreRefused) {
+    const Malformed table[] = {
+        {"shorter than a header", Edited(kEmpty, [](auto& b) { b.resize(10); })},
+        {"short: fewer bytes than the size says", Edited(kOneText, [](auto& b) { b.resize(40); })},
+        {"short: the size says more than arrived",
+         Edited(kEmpty, [](auto& b) { Store<ULONG>(b, 4, 33); })},
+        {"long: more bytes than the size says", Edited(kEmpty, [](auto& b) { b.resize(36); })},
+        {"a size below the empty packet's 32", Edited(kEmpty,
+                                                      [](auto& b) {
+                                                          Store<ULONG>(b, 4, 28);
+                                                          b.resize(28);
+                                                      })},
+        {"argc beyond the data", Edited(kEmpty, [](auto& b) { Store<USHORT>(b, 10, 1); })},
+        {"argc far beyond the data",
+         Edited(kOneText, [](auto& b) { Store<USHORT>(b, 10, 0xFFFF); })},
+        {"a text without its terminator",
+         Edited(kOneText, [](auto& b) { Store<char16_t>(b, 50, u'd'); })},
+        {"a terminator cut in half", Edited(kOneText,
+                                            [](auto& b) {
+                                                Store<char16_t>(b, 50, u'd');
+                                                b.resize(51);
+                                                Store<ULONG>(b, 4, 51);
+                                            })},
+        {"a second text that is missing", Edited(kOneText,
+                                                 [](auto& b) {
+                                                     // A second text argument, and no second text
+                                                     // after the first.
+                                                     b.insert(b.begin() + 32, 16, std::byte{0});
+                                                     Store<USHORT>(b, 32, VT_BSTR);
+                                                     Store<USHORT>(b, 10, 2);
+                                                     Store<ULONG>(b, 4, ULONG(b.size()));
+                                                 })},
+        {"an interface pointer from another process",
+         Edited(kOneText, [](auto& b) { Store<USHORT>(b, 16, VT_DISPATCH); })},
+        {"a reference into another process",
+         Edited(kOneText, [](auto& b) { Store<USHORT>(b, 16, VT_BYREF | VT_I4); })},
+        {"an array from another process",
+         Edited(kOneText, [](auto& b) { Store<USHORT>(b, 16, VT_ARRAY | VT_I4); })},
+    };
+    for (const Malformed& row : table) {
+        SCOPED_TRACE(row.what);
+        HRESULT hr = S_OK;
+        const PacketPtr packet = FromWire(row.bytes, &hr);
+        EXPECT_EQ(hr, XP_E_BADPACKET);
+        EXPECT_EQ(packet.get(), nullptr);
+    }
+}
+
+// ---- Chunks -----------------------------------------------------------------------------------
+
+// A pipe made of messages in memory: what was written, and what a reader will get.
+struct MessageLog {
+    std::vector<std::vector<std::byte>> written;
+    std::deque<std::vector<std::byte>> toRead;
+
+    vl::xp::MessageWriter Writer() {
+        return [this](std::span<const std::byte> m) {
+            written.emplace_back(m.begin(), m.end());
+            return true;
+        };
+    }
+    vl::xp::MessageReader Reader() {
+        return [this](std::span<std::byte> buffer, LSTATUS* error) -> std::optional<std::size_t> {
+            if (toRead.empty()) {
+                *error = vl::win::ERROR_BROKEN_PIPE;
+                return std::nullopt;
+            }
+            auto message = std::move(toRead.front());
+            toRead.pop_front();
+            if (message.size() > buffer.size()) {
+                *error = ERROR_MORE_DATA;
+                return std::nullopt;
+            }
+            std::memcpy(buffer.data(), message.data(), message.size());
+            return message.size();
+        };
+    }
+};
+
+// A packet of exactly `size` bytes: one text argument filled with 'x'.
+PacketPtr PacketOfSize(std::size_t size) {
+    const std::size_t characters = (size - 28 - 16 - 2) / 2;
+    Variant text(std::u16string(characters, u'x'));
+    PacketPtr packet(XPCreateDataPacket(1, 77, XP_KIND_METHOD, &text));
+    EXPECT_EQ(packet->size, size);
+    return packet;
+}
+
+std::vector<std::size_t> Sizes(const MessageLog& log) {
+    std::vector<std::size_t> sizes;
+    for (const auto& m : log.written)
+        sizes.push_back(m.size());
+    return sizes;
+}
+
+TEST(PacketPipe, APacketThatFitsOneBufferIsOneMessage) {
+    MessageLog log;
+    ASSERT_TRUE(vl::xp::WritePacket(*PacketOfSize(4096), log.Writer()));
+    EXPECT_EQ(Sizes(log), std::vector<std::size_t>{4096});
+}
+
+TEST(PacketPipe, ALargerPacketFollowsAChunkHeaderInPiecesOf4096) {
+    MessageLog log;
+    // 4097 bytes: a byte string of odd length makes the size odd.
+    Variant bytes;
+    bytes.vt = VT_BSTR;
+    bytes.bstrVal = SysAllocStringByteLen(std::string(4097 - 46, 'x').c_str(), 4097 - 46);
+    const PacketPtr packet(XPCreateDataPacket(1, 77, XP_KIND_METHOD, &bytes));
+    ASSERT_EQ(packet->size, 4097u);
+    ASSERT_TRUE(vl::xp::WritePacket(*packet, log.Writer()));
+    EXPECT_EQ(Sizes(log), (std::vector<std::size_t>{44, 4096, 1}));
+    HRESULT hr = E_FAIL;
+    const PacketPtr header = FromWire(log.written[0], &hr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(header->kind, XP_KIND_INTERNAL);
+    EXPECT_EQ(header->id, XP_MSG_CHUNKS);
+    EXPECT_EQ(XPArguments(header.get())[0].vt, VT_UI4);
+    EXPECT_EQ(XPArguments(header.get())[0].ulVal, 2u);
+}
+
+TEST(PacketPipe, ChunkedPacketsArriveWhole) {
+    for (const std::size_t size : {std::size_t(4098), std::size_t(3 * 4096), std::size_t(70000)}) {
+        SCOPED_TRACE(size);
+        MessageLog log;
+        const PacketPtr sent = PacketOfSize(size);
+        ASSERT_TRUE(vl::xp::WritePacket(*sent, log.Writer()));
+        for (std::size_t i = 1; i < log.written.size(); ++i)
+            log.toRead.push_back(log.written[i]);
+        PacketPtr received;
+        ASSERT_EQ(vl::xp::ReadPacket(log.written[0], log.Reader(), received), S_OK);
+        ASSERT_EQ(received->size, size);
+        EXPECT_EQ(std::memcmp(received.get(), sent.get(), 24), 0);  // up to the text's address
+        EXPECT_EQ(TextOf(XPArguments(received.get())[0]), TextOf(XPArguments(sent.get())[0]));
+        EXPECT_TRUE(log.toRead.empty());
+    }
+}
+
+TEST(PacketPipe, MalformedChunkedPacketsAreRefused) {
+    const PacketPtr sent = PacketOfSize(4098);  // a header announcing 2, then 4096 and 2 bytes
+    MessageLog good;
+    vl::xp::WritePacket(*sent, good.Writer());
+    using Messages = std::vector<std::vector<std::byte>>;
+    auto withCount = [&](ULONG count) {
+        Messages m = good.written;
+        Store<ULONG>(m[0], 24, count);
+        return m;
+    };
+    struct Row {
+        const char* what;
+        Messages messages;
+        HRESULT expected;
+    };
+    const Row table[] = {
+        {"a chunk count of one", withCount(1), XP_E_BADPACKET},
+        {"a chunk count that does not match the packet's size", withCount(3), XP_E_BADPACKET},
+        {"a chunk count far beyond any packet", withCount(0xFFFFFFFF), XP_E_BADPACKET},
+        {"a header whose count is not VT_UI4",
+         [&] {
+             Messages m = good.written;
+             Store<USHORT>(m[0], 16, VT_I4);
+             return m;
+         }(),
+         XP_E_BADPACKET},
+        {"a header without its argument",
+         [&] {
+             Messages m = good.written;
+             Store<USHORT>(m[0], 10, 0);
+             return m;
+         }(),
+         XP_E_BADPACKET},
+        {"a first piece shorter than 4096",
+         [&] {
+             Messages m = good.written;
+             m[1].resize(4000);
+             return m;
+         }(),
+         XP_E_BADPACKET},
+        {"a last piece longer than the packet",
+         [&] {
+             Messages m = good.written;
+             m[2].resize(3);
+             return m;
+         }(),
+         XP_E_BADPACKET},
+        {"a last piece that is shorter",
+         [&] {
+             Messages m = good.written;
+             m[2].resize(1);
+             return m;
+         }(),
+         XP_E_BADPACKET},
+        {"a piece larger than a buffer",
+         [&] {
+             Messages m = good.written;
+             m[1].resize(5000);
+             return m;
+         }(),
+         XP_E_BADPACKET},
+        {"a pipe that breaks before the last piece",
+         [&] {
+             Messages m = good.written;
+             m.pop_back();
+             return m;
+         }(),
+         E_UNEXPECTED},
+        {"a packet inside the pieces whose own text has no end",
+         [&] {
+             Messages m = good.written;
+             Store<char16_t>(m[2], 0, u'y');
+             return m;
+         }(),
+         XP_E_BADPACKET},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.what);
+        MessageLog log;
+        for (std::size_t i = 1; i < row.messages.size(); ++i)
+            log.toRead.push_back(row.messages[i]);
+        PacketPtr received;
+        EXPECT_EQ(vl::xp::ReadPacket(row.messages[0], log.Reader(), received), row.expected);
+        EXPECT_EQ(received.get(), nullptr);
+    }
+}
+
+TEST(PacketPipe, AFirstMessageLargerThanABufferIsRefused) {
+    MessageLog log;
+    log.toRead.push_back(std::vector<std::byte>(4097));
+    std::byte buffer[4096];
+    std::size_t received = 0;
+    EXPECT_EQ(vl::xp::ReadFirstMessage(log.Reader(), buffer, received), XP_E_BADPACKET);
+    EXPECT_EQ(vl::xp::ReadFirstMessage(log.Reader(), buffer, received), E_UNEXPECTED);
+}
+
+}  // namespace

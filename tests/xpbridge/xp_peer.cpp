@@ -1,0 +1,305 @@
+// xp_peer: plays the other process of the connection library's tests, talking in lines (commands
+// on standard input, reports on standard output; every report is one line).
+//
+//   xp_peer [--as-user UID] server PIPE     a connection manager on PIPE; prints "ready"
+//   xp_peer [--as-user UID] client PIPE     connects to PIPE; prints "connect <result>"
+//   xp_peer rawserver PIPE                  answers every request twice (platform pipes only)
+//   xp_peer [--as-user UID] rawclient FILE  connects to the socket FILE by hand and asks for an
+//                                           event pipe's name: "answered" or "refused"
+//
+// Results are printed in decimal. A packet prints as "<kind> <id> <argc>" and each argument as
+// " <vt>:<value>" (texts in UTF-8, numbers in decimal at their own width).
+//
+// The server answers requests by id: 1 E_FAIL; 2 S_OK without a reply; 3 a reply holding VT_I4
+// 305419896; 4 a reply holding the text "réponse"; 5 the request itself as a reply (kind 4);
+// 6 a reply of 5000 characters (sent in pieces); 7 an event (id 70) to the asking client from
+// inside the callback ("fired-in-callback <result>"), then S_OK; any other id S_OK. It prints
+// "connected <client>", "gone <client>" and "request <client> <packet>". Commands: "fire <id>"
+// (to all, with the text "event <id>"), "fireclient <client> <id>", "close", "quit".
+//
+// The client prints "event <packet>" for every event. Commands: "ask <kind> <id>" (a request
+// without arguments: "answer <result> <vt> <value>"), "hold" (event callbacks wait until
+// "release"; answers "holding"), "release", "stress <n> <id>" (n calls: "stressed <n that answered
+// S_OK>"), "close", "quit".
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ipc/XpBridge/XpBridge.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/variant.h"
+#include "platform/win/named_event.h"
+#include "platform/win/pipe.h"
+#include "platform/win/virtual_memory.h"
+
+namespace {
+
+using vl::text::ToUtf8;
+
+std::mutex gPrintMutex;
+
+void Print(const std::string& line) {
+    std::lock_guard lock(gPrintMutex);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string ValueOf(const XPArgument& a) {
+    switch (a.vt) {
+        case VT_BSTR:
+            return ToUtf8(a.bstrVal);
+        case VT_I2:
+        case VT_BOOL:
+            return std::to_string(a.iVal);
+        case VT_I4:
+        case VT_INT:
+        case VT_ERROR:
+            return std::to_string(a.lVal);
+        default:
+            return std::to_string(a.llVal);
+    }
+}
+
+std::string Describe(const _dataPacket* packet) {
+    std::string text = std::to_string(packet->kind) + " " + std::to_string(packet->id) + " " +
+                       std::to_string(packet->argc);
+    for (USHORT i = 0; i < packet->argc; ++i) {
+        const XPArgument& a = XPArguments(packet)[i];
+        text += " " + std::to_string(a.vt) + ":" + ValueOf(a);
+    }
+    return text;
+}
+
+void Release(_dataPacket* packet) {
+    if (packet) vl::win::VirtualFree(packet, 0, vl::win::MEM_RELEASE);
+}
+
+_dataPacket* TextPacket(ULONG id, USHORT kind, const std::u16string& text) {
+    vl::com::Variant value(text);
+    return XPCreateDataPacket(1, id, kind, &value);
+}
+
+// ---- server ----
+
+void* gManager = nullptr;
+
+LONG ServerCallback(ULONG client, void*, _dataPacket* request, _dataPacket** reply) {
+    if (request->kind == XP_KIND_INTERNAL) {
+        Print((request->id == XP_MSG_CONNECTED ? "connected " : "gone ") + std::to_string(client));
+        return S_OK;
+    }
+    Print("request " + std::to_string(client) + " " + Describe(request));
+    switch (request->id) {
+        case 1:
+            return E_FAIL;
+        case 3: {
+            vl::com::Variant value = vl::com::Variant::I4(0x12345678);
+            *reply = XPCreateDataPacket(1, request->id, XP_KIND_REPLY, &value);
+            return S_OK;
+        }
+        case 4:
+            *reply = TextPacket(request->id, XP_KIND_REPLY, u"r\u00e9ponse");
+            return S_OK;
+        case 5:
+            XPCreateDataPacket(request->size, reinterpret_cast<unsigned char*>(request), reply);
+            (*reply)->kind = XP_KIND_REPLY;
+            return S_OK;
+        case 6:
+            *reply = TextPacket(request->id, XP_KIND_REPLY, std::u16string(5000, u'L'));
+            return S_OK;
+        case 7: {
+            _dataPacket* event = TextPacket(70, XP_KIND_METHOD, u"from the callback");
+            Print("fired-in-callback " +
+                  std::to_string(XPFireClientEvent(client, gManager, event)));
+            Release(event);
+            return S_OK;
+        }
+        default:
+            return S_OK;
+    }
+}
+
+int Server(const std::u16string& pipe) {
+    const LONG created =
+        XPCreateConnectionManager(pipe.c_str(), ServerCallback, nullptr, &gManager);
+    if (created != S_OK) {
+        Print("failed " + std::to_string(created));
+        return 1;
+    }
+    Print("ready");
+    std::string command;
+    while (std::cin >> command && command != "quit") {
+        if (command == "fire") {
+            ULONG id = 0;
+            std::cin >> id;
+            _dataPacket* event =
+                TextPacket(id, XP_KIND_METHOD, u"event " + vl::text::U16(std::to_string(id)));
+            Print("fired " + std::to_string(XPFireServerEvent(gManager, event)));
+            Release(event);
+        } else if (command == "fireclient") {
+            ULONG client = 0, id = 0;
+            std::cin >> client >> id;
+            _dataPacket* event = XPCreateDataPacket(0, id, XP_KIND_METHOD, nullptr);
+            Print("firedclient " + std::to_string(XPFireClientEvent(client, gManager, event)));
+            Release(event);
+        } else if (command == "close") {
+            Print("closed " + std::to_string(XPCloseConnectionManager(gManager)));
+            gManager = nullptr;
+        }
+    }
+    if (gManager) XPCloseConnectionManager(gManager);
+    return 0;
+}
+
+// ---- client ----
+
+std::mutex gHoldMutex;
+std::condition_variable gHoldChanged;
+bool gHolding = false;
+
+void ClientCallback(void*, _dataPacket* event) {
+    Print("event " + Describe(event));
+    std::unique_lock lock(gHoldMutex);
+    gHoldChanged.wait(lock, [] { return !gHolding; });
+}
+
+int Client(const std::u16string& pipe) {
+    void* connection = nullptr;
+    const LONG connected =
+        XPCreateClientConnection(pipe.c_str(), ClientCallback, nullptr, &connection);
+    Print("connect " + std::to_string(connected));
+    std::string command;
+    while (std::cin >> command && command != "quit") {
+        if (command == "ask") {
+            USHORT kind = 0;
+            ULONG id = 0;
+            std::cin >> kind >> id;
+            vl::com::Variant result;
+            const LONG hr = XPInvokeOperation(connection, 0, id, kind, nullptr, &result);
+            Print("answer " + std::to_string(hr) + " " + std::to_string(result.vt) + " " +
+                  (result.vt == VT_BSTR ? ToUtf8(vl::com::View(result.bstrVal))
+                                        : std::to_string(result.llVal)));
+        } else if (command == "hold" || command == "release") {
+            {
+                std::lock_guard lock(gHoldMutex);
+                gHolding = command == "hold";
+                gHoldChanged.notify_all();
+            }
+            if (gHolding) Print("holding");
+        } else if (command == "stress") {
+            int count = 0;
+            ULONG id = 0;
+            std::cin >> count >> id;
+            int answered = 0;
+            for (int i = 0; i < count; ++i)
+                answered += XPInvokeOperation(connection, id) == S_OK ? 1 : 0;
+            Print("stressed " + std::to_string(answered));
+        } else if (command == "close") {
+            Print("closed " + std::to_string(XPCloseClientConnection(connection)));
+            connection = nullptr;
+        }
+    }
+    {
+        std::lock_guard lock(gHoldMutex);
+        gHolding = false;
+        gHoldChanged.notify_all();
+    }
+    if (connection) XPCloseClientConnection(connection);
+    return 0;
+}
+
+// ---- by hand ----
+
+std::vector<std::byte> Bytes(const _dataPacket* packet) {
+    const auto* p = reinterpret_cast<const std::byte*>(packet);
+    return {p, p + packet->size};
+}
+
+// Answers the name question with "VLXP_RAW" and every other request with two 4-byte S_OK codes,
+// so that the client finds an answer it did not ask for.
+int RawServer(const std::u16string& pipe) {
+    auto listener = vl::win::PipeListener::Create(pipe);
+    auto events = vl::win::PipeListener::Create(u"\\\\.\\pipe\\VLXP_RAW");
+    auto named = vl::win::NamedEvent::Create(u"VLXP_RAW", true, false);
+    if (!listener || !events || !named) return 1;
+    Print("ready");
+    auto connection = listener->Accept(std::nullopt);
+    if (!connection) return 1;
+    std::byte buffer[4096];
+    while (const auto got = connection->Read(buffer)) {
+        _dataPacket header{};
+        std::memcpy(&header, buffer, std::min(*got, sizeof header));
+        if (header.kind == XP_KIND_INTERNAL && header.id == XP_MSG_EVENT_PIPE) {
+            _dataPacket* name = TextPacket(XP_MSG_EVENT_PIPE, XP_KIND_REPLY, u"VLXP_RAW");
+            connection->Write(Bytes(name));
+            Release(name);
+            continue;
+        }
+        const HRESULT ok = S_OK;
+        const auto* code = reinterpret_cast<const std::byte*>(&ok);
+        connection->Write({code, sizeof ok});
+        connection->Write({code, sizeof ok});
+        Print("answered twice");
+    }
+    return 0;
+}
+
+int RawClient(const std::string& socketFile) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        Print("refused connect " + std::to_string(errno));
+        return 0;
+    }
+    _dataPacket* question = XPCreateDataPacket(0, XP_MSG_EVENT_PIPE, XP_KIND_INTERNAL, nullptr);
+    const ssize_t sent = ::send(fd, question, question->size, MSG_NOSIGNAL);
+    Release(question);
+    std::byte answer[4096];
+    const ssize_t got = sent > 0 ? ::recv(fd, answer, sizeof answer, 0) : -1;
+    Print(got > 0 ? "answered" : "refused");
+    return 0;
+}
+
+// Becomes another user (and group), for good.
+bool BecomeUser(uid_t uid) {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--as-user") {
+        if (!BecomeUser(uid_t(std::atoi(args[1].c_str())))) {
+            Print("cannot become user " + args[1]);
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr,
+                     "usage: xp_peer [--as-user UID] server|client|rawserver|rawclient NAME\n");
+        return 2;
+    }
+    const std::u16string pipe = vl::text::FromUtf8(args[1]);
+    if (args[0] == "server") return Server(pipe);
+    if (args[0] == "client") return Client(pipe);
+    if (args[0] == "rawserver") return RawServer(pipe);
+    if (args[0] == "rawclient") return RawClient(args[1]);
+    return 2;
+}

@@ -1,0 +1,514 @@
+// The connection library across real processes: this test process plays the server and xp_peer
+// processes the clients, or the other way round.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ipc/XpBridge/XpBridge.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/variant.h"
+#include "platform/testing/program_process.h"
+#include "platform/win/clock.h"
+#include "platform/win/machine.h"
+#include "platform/win/pipe.h"
+#include "platform/win/virtual_memory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vl::testing::ProgramProcess;
+
+constexpr std::u16string_view kPipe = u"\\\\.\\pipe\\VLXpTest";
+const std::string kPipeArgument = "\\\\.\\pipe\\VLXpTest";
+
+constexpr LONG kEFail = E_FAIL;
+constexpr LONG kInvalidArg = E_INVALIDARG;
+constexpr LONG kUnexpected = E_UNEXPECTED;
+
+struct PacketRelease {
+    void operator()(_dataPacket* p) const { vl::win::VirtualFree(p, 0, vl::win::MEM_RELEASE); }
+};
+using Packet = std::unique_ptr<_dataPacket, PacketRelease>;
+
+Packet EmptyPacket(ULONG id, USHORT kind = XP_KIND_METHOD) {
+    return Packet(XPCreateDataPacket(0, id, kind, nullptr));
+}
+
+// Lines that several threads add to and one test waits on.
+class LineLog {
+public:
+    void Add(std::string line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::string& line, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return CountLocked(line) > 0; });
+    }
+    int Count(const std::string& line) const {
+        std::lock_guard lock(mutex_);
+        return CountLocked(line);
+    }
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    int CountLocked(const std::string& line) const {
+        return int(std::count(lines_.begin(), lines_.end(), line));
+    }
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+std::string Describe(const _dataPacket* packet) {
+    return std::to_string(packet->kind) + " " + std::to_string(packet->id) + " " +
+           std::to_string(packet->argc);
+}
+
+ProgramProcess Peer(std::vector<std::string> arguments) {
+    return ProgramProcess(XP_PEER_PROGRAM, arguments);
+}
+
+// ---- This process as the server ---------------------------------------------------------------
+
+// A connection manager on kPipe whose callback writes "connected <client>", "gone <client>" and
+// "request <client> <kind> <id> <argc>" to its log. Requests with id 1 fail with E_FAIL; others
+// are answered by `onRequest` when set, else with S_OK.
+class Server {
+public:
+    explicit Server(std::u16string_view pipe = kPipe) {
+        result_ =
+            XPCreateConnectionManager(std::u16string(pipe).c_str(), &Callback, this, &manager_);
+    }
+    ~Server() {
+        if (manager_) XPCloseConnectionManager(manager_);
+    }
+    LONG result() const { return result_; }
+    void* handle() const { return manager_; }
+    LONG Close() { return XPCloseConnectionManager(std::exchange(manager_, nullptr)); }
+
+    LineLog log;
+    std::function<LONG(ULONG client, _dataPacket* request, _dataPacket** reply)> onRequest;
+
+private:
+    static LONG Callback(ULONG client, void* user, _dataPacket* request, _dataPacket** reply) {
+        auto* self = static_cast<Server*>(user);
+        const std::string id = std::to_string(client);
+        if (request->kind == XP_KIND_INTERNAL) {
+            self->log.Add((request->id == XP_MSG_CONNECTED ? "connected " : "gone ") + id);
+            return S_OK;
+        }
+        self->log.Add("request " + id + " " + Describe(request));
+        if (request->id == 1) return E_FAIL;
+        return self->onRequest ? self->onRequest(client, request, reply) : S_OK;
+    }
+
+    void* manager_ = nullptr;
+    LONG result_ = E_FAIL;
+};
+
+// A client process that has connected to kPipe.
+ProgramProcess ConnectedClient(const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> arguments = prefix;
+    arguments.insert(arguments.end(), {"client", kPipeArgument});
+    ProgramProcess client = Peer(arguments);
+    EXPECT_TRUE(client.WaitForLine("connect 0"));
+    return client;
+}
+
+std::string Ask(ProgramProcess& client, int kind, int id) {
+    const auto before = client.lines().size();
+    client.Send("ask " + std::to_string(kind) + " " + std::to_string(id));
+    client.ReadUntil([&](const auto& lines) {
+        return std::any_of(lines.begin() + long(before), lines.end(),
+                           [](const std::string& l) { return l.rfind("answer ", 0) == 0; });
+    });
+    for (auto i = client.lines().size(); i-- > before;)
+        if (client.lines()[i].rfind("answer ", 0) == 0) return client.lines()[i];
+    return "<no answer>";
+}
+
+TEST(XpServer, ClientsGetIdsInOrderAndEventNamesOfTheirServerAlone) {
+    Server server;
+    ASSERT_EQ(server.result(), S_OK);
+    const std::string tag = "_" + std::to_string(::getpid()) + "_";
+    {
+        ProgramProcess first = ConnectedClient();
+        ASSERT_TRUE(server.log.WaitFor("connected 1"));
+        const std::string answer = Ask(first, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE);
+        EXPECT_EQ(answer.rfind("answer 0 8 VLXP_CLIENT_PIPE_1" + tag, 0), 0u) << answer;
+    }
+    ASSERT_TRUE(server.log.WaitFor("gone 1"));
+    ProgramProcess second = ConnectedClient();
+    ASSERT_TRUE(server.log.WaitFor("connected 2"));
+    const std::string secondName = Ask(second, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE);
+    EXPECT_EQ(secondName.rfind("answer 0 8 VLXP_CLIENT_PIPE_2" + tag, 0), 0u) << secondName;
+    EXPECT_EQ(server.log.Count("request 2 6 3 0"), 0);  // the library answered it
+
+    // Another server of the user has a first client too; its names are its own.
+    Server other(u"\\\\.\\pipe\\VLXpOther");
+    ASSERT_EQ(other.result(), S_OK);
+    ProgramProcess ofOther = Peer({"client", "\\\\.\\pipe\\VLXpOther"});
+    ASSERT_TRUE(ofOther.WaitForLine("connect 0"));
+    ASSERT_TRUE(other.log.WaitFor("connected 1"));
+    const std::string otherName = Ask(ofOther, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE);
+    EXPECT_EQ(otherName.rfind("answer 0 8 VLXP_CLIENT_PIPE_1" + tag, 0), 0u) << otherName;
+    EXPECT_NE(otherName, Ask(second, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE));
+}
+
+TEST(XpServer, RequestsAreAnsweredByTheCallbackOrByTheLibrary) {
+    Server server;
+    ProgramProcess client = ConnectedClient();
+    struct Row {
+        const char* what;
+        int kind, id;
+        std::string answer;
+        bool callbackCalled;
+    };
+    const Row rows[] = {
+        {"an internal message other than the name question", 6, 5,
+         "answer " + std::to_string(kInvalidArg) + " 0 0", false},
+        {"a callback that fails without a reply", 1, 1, "answer " + std::to_string(kEFail) + " 0 0",
+         true},
+        {"a callback that succeeds without a reply: 4 zero bytes", 3, 2, "answer 0 0 0", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Ask(client, row.kind, row.id), row.answer);
+        EXPECT_EQ(server.log.Count("request 1 " + std::to_string(row.kind) + " " +
+                                   std::to_string(row.id) + " 0"),
+                  row.callbackCalled ? 1 : 0);
+    }
+}
+
+TEST(XpServer, FiringRefusesWhatItCannotSend) {
+    Server server;
+    const Packet event = EmptyPacket(1);
+    EXPECT_EQ(XPFireClientEvent(42, server.handle(), event.get()), kInvalidArg);
+    EXPECT_EQ(XPFireClientEvent(1, nullptr, event.get()), kInvalidArg);
+    EXPECT_EQ(XPFireServerEvent(server.handle(), nullptr), kInvalidArg);
+    VARIANT count{};
+    count.vt = VT_UI4;
+    count.ulVal = 2;
+    const Packet chunkHeader(XPCreateDataPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &count));
+    EXPECT_EQ(XPFireServerEvent(server.handle(), chunkHeader.get()), kInvalidArg);
+    EXPECT_EQ(XPFireServerEvent(server.handle(), event.get()), S_OK);  // nobody to send to
+}
+
+TEST(XpServer, ClosingTellsEveryClientAndGivesNoGoneNotices) {
+    Server server;
+    ProgramProcess one = ConnectedClient(), two = ConnectedClient();
+    ASSERT_TRUE(server.log.WaitFor("connected 2"));
+    EXPECT_EQ(server.Close(), S_OK);
+    EXPECT_TRUE(one.WaitForLine("event 6 1 0"));
+    EXPECT_TRUE(two.WaitForLine("event 6 1 0"));
+    EXPECT_EQ(server.log.Count("gone 1") + server.log.Count("gone 2"), 0);
+    // The name is free again at once.
+    Server again;
+    EXPECT_EQ(again.result(), S_OK);
+}
+
+TEST(XpServer, ClosingWaitsForACallbackInProgressAndNoCallbackFollows) {
+    Server server;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server.onRequest = [released](ULONG, _dataPacket*, _dataPacket**) {
+        released.wait();
+        return S_OK;
+    };
+    ProgramProcess client = ConnectedClient();
+    client.Send("ask 1 99");
+    ASSERT_TRUE(server.log.WaitFor("request 1 1 99 0"));
+
+    auto closed = std::async(std::launch::async, [&] { return server.Close(); });
+    ASSERT_TRUE(client.WaitForLine("event 6 1 0"));  // told, while the callback still runs
+    EXPECT_EQ(closed.wait_for(0s), std::future_status::timeout);
+    release.set_value();
+    EXPECT_EQ(closed.get(), S_OK);
+    const auto callsAtClose = server.log.lines().size();
+    // The client is not left waiting (its answer, or a broken pipe if the close came first).
+    EXPECT_NE(client.WaitForLineStartingWith("answer "), "");
+    EXPECT_EQ(server.log.lines().size(), callsAtClose);
+}
+
+TEST(XpServer, AClientStillBusyWithAnEventMakesFiringGiveUpAfter3000MsOfClockTime) {
+    Server server;
+    ProgramProcess client = ConnectedClient();
+    ASSERT_TRUE(server.log.WaitFor("connected 1"));
+    client.Send("hold");
+    ASSERT_TRUE(client.WaitForLine("holding"));
+    const Packet first = EmptyPacket(31), second = EmptyPacket(32);
+    ASSERT_EQ(XPFireClientEvent(1, server.handle(), first.get()), S_OK);
+    ASSERT_TRUE(client.WaitForLine("event 1 31 0"));  // its callback holds on to it
+    {
+        vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+        const auto start = vl::win::Now();
+        EXPECT_EQ(XPFireClientEvent(1, server.handle(), second.get()), S_FALSE);
+        const auto waited = vl::win::Now() - start;
+        EXPECT_GE(waited, 3000ms);
+        EXPECT_LT(waited, 3200ms);
+    }
+    client.Send("release");
+    EXPECT_EQ(XPFireClientEvent(1, server.handle(), second.get()), S_OK);
+    EXPECT_TRUE(client.WaitForLine("event 1 32 0"));
+    EXPECT_EQ(client.Count("event 1 32 0"), 1);
+}
+
+TEST(XpServer, CallbacksFiringEventsWhileOthersFireAndRequestNeitherLoseNorDoubleAnEvent) {
+    Server server;
+    std::atomic<ULONG> nextEvent{1000};
+    std::mutex firedMutex;
+    std::map<ULONG, std::set<ULONG>> firedTo;  // client -> events fired to it alone
+    server.onRequest = [&](ULONG client, _dataPacket*, _dataPacket**) {
+        const ULONG id = nextEvent++;
+        const Packet event = EmptyPacket(id);
+        const LONG hr = XPFireClientEvent(client, server.handle(), event.get());
+        std::lock_guard lock(firedMutex);
+        if (hr == S_OK) firedTo[client].insert(id);
+        return hr == S_OK ? S_OK : E_FAIL;
+    };
+    constexpr int kClients = 3, kRequests = 6, kBroadcasts = 6;
+    std::vector<std::unique_ptr<ProgramProcess>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(std::make_unique<ProgramProcess>(ConnectedClient()));
+    ASSERT_TRUE(server.log.WaitFor("connected " + std::to_string(kClients)));
+
+    for (auto& client : clients)
+        client->Send("stress " + std::to_string(kRequests) + " 20");
+    std::thread broadcaster([&] {
+        for (ULONG id = 1; id <= kBroadcasts; ++id)
+            XPFireServerEvent(server.handle(), EmptyPacket(id).get());
+    });
+    for (auto& client : clients)
+        EXPECT_TRUE(client->WaitForLine("stressed " + std::to_string(kRequests), 30000));
+    broadcaster.join();
+
+    for (int c = 0; c < kClients; ++c) {
+        SCOPED_TRACE("client " + std::to_string(c + 1));
+        ProgramProcess& client = *clients[std::size_t(c)];
+        std::set<ULONG> expected(firedTo[ULONG(c + 1)]);
+        EXPECT_EQ(expected.size(), std::size_t(kRequests));
+        for (ULONG id = 1; id <= kBroadcasts; ++id)
+            expected.insert(id);
+        for (ULONG id : expected)
+            EXPECT_TRUE(client.WaitForLine("event 1 " + std::to_string(id) + " 0")) << id;
+        std::multiset<std::string> events;
+        for (const std::string& line : client.lines())
+            if (line.rfind("event ", 0) == 0) events.insert(line);
+        EXPECT_EQ(events.size(), expected.size());
+        for (const std::string& line : events)
+            EXPECT_EQ(events.count(line), 1u) << line;
+    }
+}
+
+TEST(XpServer, ProcessesOfAnotherUserAreNotServed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to play another user";
+    const std::string nobody = "65534";
+    Server server;
+    ASSERT_EQ(server.result(), S_OK);
+    // Another user cannot even enter the user's pipe folder.
+    ProgramProcess outsider = Peer({"--as-user", nobody, "client", kPipeArgument});
+    EXPECT_TRUE(outsider.WaitForLine("connect 1722"));
+
+    // With the folders opened to everyone, the connection is made and then refused.
+    const auto file = vl::win::PipeFileOf(kPipe).value();
+    const std::filesystem::path socket = file.folder + "/" + file.name;
+    const std::vector<std::filesystem::path> opened = {
+        vl::win::Machine::Root(), vl::win::Machine::RuntimeFolder(), file.folder, socket};
+    std::vector<mode_t> modes;
+    for (const auto& path : opened) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        modes.push_back(st.st_mode & 07777);
+        ::chmod(path.c_str(), path == socket ? 0777 : 0711);
+    }
+    ProgramProcess byHand = Peer({"--as-user", nobody, "rawclient", socket.string()});
+    EXPECT_TRUE(byHand.WaitForLine("refused"));
+    for (std::size_t i = 0; i < opened.size(); ++i)
+        ::chmod(opened[i].c_str(), modes[i]);
+
+    ProgramProcess own = ConnectedClient();
+    EXPECT_TRUE(server.log.WaitFor("connected 1"));  // the outsider got no id
+    EXPECT_EQ(server.log.lines(), std::vector<std::string>{"connected 1"});
+}
+
+// ---- This process as the client ---------------------------------------------------------------
+
+// A client connection to kPipe whose callback writes "<kind> <id> <argc>" of every event to its
+// log, notes whether it ran on the test's thread, and then runs `duringCallback`.
+class Client {
+public:
+    explicit Client(std::function<void()> duringCallback = {})
+        : duringCallback_(std::move(duringCallback)) {
+        result_ = XPCreateClientConnection(kPipe.data(), &Callback, this, &connection_);
+    }
+    ~Client() {
+        if (connection_) XPCloseClientConnection(connection_);
+    }
+    LONG result() const { return result_; }
+    void* handle() const { return connection_; }
+    LONG Close() { return XPCloseClientConnection(std::exchange(connection_, nullptr)); }
+
+    LineLog events;
+    std::atomic<bool> calledOnThisThread{false};
+
+private:
+    static void Callback(void* user, _dataPacket* event) {
+        auto* self = static_cast<Client*>(user);
+        if (std::this_thread::get_id() == self->creator_) self->calledOnThisThread = true;
+        self->events.Add(Describe(event));
+        if (self->duringCallback_) self->duringCallback_();
+    }
+
+    const std::function<void()> duringCallback_;
+    const std::thread::id creator_ = std::this_thread::get_id();
+    void* connection_ = nullptr;
+    LONG result_ = E_FAIL;
+};
+
+ProgramProcess PeerServer() {
+    ProgramProcess server = Peer({"server", kPipeArgument});
+    EXPECT_TRUE(server.WaitForLine("ready"));
+    return server;
+}
+
+TEST(XpClient, APipeThatNobodyServesGives1722AndLeavesTheHandleAlone) {
+    void* connection = reinterpret_cast<void*>(0x1234);
+    EXPECT_EQ(XPCreateClientConnection(u"\\\\.\\pipe\\nobody", nullptr, nullptr, &connection),
+              XP_SERVER_UNAVAILABLE);
+    EXPECT_EQ(connection, reinterpret_cast<void*>(0x1234));
+    EXPECT_EQ(XPCreateClientConnection(nullptr, nullptr, nullptr, &connection), kInvalidArg);
+    EXPECT_EQ(XPCreateClientConnection(kPipe.data(), nullptr, nullptr, nullptr), kInvalidArg);
+}
+
+TEST(XpClient, AnswersBecomeResultsAndValues) {
+    ProgramProcess server = PeerServer();
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    void* c = client.handle();
+
+    _dataPacket* reply = reinterpret_cast<_dataPacket*>(0x1);
+    EXPECT_EQ(XPSendData(c, EmptyPacket(1).get(), &reply), kEFail);  // 4 bytes of E_FAIL
+    EXPECT_EQ(reply, nullptr);
+
+    LONG number = 77;
+    EXPECT_EQ(XPGetProperty(c, 2, &number), S_OK);  // a bare S_OK: 0
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(XPInvokeOperation(c, 3, &number), S_OK);
+    EXPECT_EQ(number, 0x12345678);
+    SHORT low = 0;
+    EXPECT_EQ(XPGetProperty(c, 3, &low), S_OK);
+    EXPECT_EQ(low, 0x5678);
+    EXPECT_EQ(XPInvokeOperation(c, 2), S_OK);
+    EXPECT_EQ(XPInvokeOperation(c, 2, static_cast<LONG*>(nullptr)), kInvalidArg);
+
+    const auto text = [&](ULONG id) {
+        BSTR value = nullptr;
+        const LONG hr = XPInvokeOperation(c, id, &value);
+        const vl::com::Bstr owned = vl::com::Bstr::Adopt(value);
+        return std::to_string(hr) + " " +
+               (owned.IsNull() ? "<null>" : vl::text::ToUtf8(owned.view()));
+    };
+    EXPECT_EQ(text(3), "0 ");  // a VT_I4 reply holds no text: an empty string
+    EXPECT_EQ(text(4), "0 r\u00e9ponse");
+    EXPECT_EQ(text(6), "0 " + std::string(5000, 'L'));  // came in pieces
+    BSTR property = nullptr;
+    EXPECT_EQ(XPGetProperty(c, 4, &property), S_OK);
+    EXPECT_EQ(vl::com::Bstr::Adopt(property).view(), u"r\u00e9ponse");
+}
+
+TEST(XpClient, PutsSendTheirValueAsItStands) {
+    ProgramProcess server = PeerServer();
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    EXPECT_EQ(XPSetProperty(client.handle(), 5, SHORT(1)), S_OK);
+    EXPECT_TRUE(server.WaitForLine("request 1 5 5 1 11:1"));  // VT_BOOL holding 1, not -1
+    EXPECT_EQ(XPSetProperty(client.handle(), 5, LONG(-7)), S_OK);
+    EXPECT_TRUE(server.WaitForLine("request 1 5 5 1 3:-7"));
+    const vl::com::Bstr text(u"\u00e9t\u00e9");
+    EXPECT_EQ(XPSetProperty(client.handle(), 5, text.get()), S_OK);
+    EXPECT_TRUE(server.WaitForLine("request 1 5 5 1 8:\u00e9t\u00e9"));
+    EXPECT_EQ(text.view(), u"\u00e9t\u00e9");  // still the caller's
+}
+
+TEST(XpClient, EventsComeOneAtATimeOnTheLibrarysThread) {
+    ProgramProcess server = PeerServer();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls{0};
+    Client client([&calls, released] {
+        if (++calls == 1) released.wait();  // the first event's callback holds on
+    });
+    ASSERT_EQ(client.result(), S_OK);
+    server.Send("fire 31");
+    ASSERT_TRUE(client.events.WaitFor("1 31 1"));
+    server.Send("fire 32");  // waits in the server until the callback of 31 has returned
+    EXPECT_EQ(client.events.lines(), std::vector<std::string>{"1 31 1"});
+    release.set_value();
+    EXPECT_TRUE(client.events.WaitFor("1 32 1"));
+    EXPECT_TRUE(server.ReadUntil([&](const auto&) { return server.Count("fired 0") == 2; }));
+    EXPECT_EQ(client.events.lines(), (std::vector<std::string>{"1 31 1", "1 32 1"}));
+    EXPECT_FALSE(client.calledOnThisThread);
+}
+
+TEST(XpClient, ACallbackMayFireAtTheClientThatAsked) {
+    ProgramProcess server = PeerServer();
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    EXPECT_EQ(XPInvokeOperation(client.handle(), 7), S_OK);
+    EXPECT_TRUE(server.WaitForLine("fired-in-callback 0"));
+    EXPECT_TRUE(client.events.WaitFor("1 70 1"));
+}
+
+TEST(XpClient, EachEndSeesTheOtherGo) {
+    ProgramProcess server = PeerServer();
+    {
+        Client client;
+        ASSERT_EQ(client.result(), S_OK);
+        EXPECT_EQ(client.Close(), S_OK);
+        EXPECT_TRUE(server.WaitForLine("gone 1"));
+    }
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    server.Send("close");
+    EXPECT_TRUE(client.events.WaitFor("6 1 0"));
+    EXPECT_TRUE(server.WaitForLine("closed 0"));
+    EXPECT_EQ(XPInvokeOperation(client.handle(), 2), kUnexpected);
+}
+
+TEST(XpClient, AnUnreadAnswerMakesTheNextRequestGiveUpAfter3000MsOfClockTime) {
+    ProgramProcess server = Peer({"rawserver", kPipeArgument});
+    ASSERT_TRUE(server.WaitForLine("ready"));
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    EXPECT_EQ(XPInvokeOperation(client.handle(), 2), S_OK);  // reads the first of two answers
+    ASSERT_TRUE(server.WaitForLine("answered twice"));
+    vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+    const auto start = vl::win::Now();
+    EXPECT_EQ(XPInvokeOperation(client.handle(), 2), S_FALSE);
+    EXPECT_GE(vl::win::Now() - start, 3000ms);
+    EXPECT_LT(vl::win::Now() - start, 3200ms);
+    EXPECT_EQ(server.Count("answered twice"), 1);  // nothing was sent
+}
+
+}  // namespace
