@@ -124,9 +124,10 @@ public:
 
     // For the form and the toolkit's own files.
     win::LRESULT Message(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
-    void CreateWindowFor();    // at load, once the container's window exists
-    void WindowGone();         // the form's window has been destroyed with the control's
-    virtual void AfterLoad();  // once every control exists and events are on
+    virtual void CreateWindowFor();  // at load, once the container's window exists
+    virtual void WindowGone();       // the form's window has been destroyed with the control's
+    virtual void AfterLoad();        // once every control exists and events are on
+    virtual void Unloading() {}      // the form unloads (or the element goes), events still on
     // What a press of the user's at a point of the control does (pixels, control client
     // coordinates), after MouseDown/MouseUp: a windowless control gets it from its form.
     virtual void UserClick(win::POINT) {}

@@ -33,7 +33,7 @@ constexpr std::array kKinds{
              (kWindowed & ~(kTakesFocus | kHasFont)) | kHasTabIndex},
     KindInfo{ControlKind::Timer, u"Timer", u"", kHasEnabled},
     KindInfo{ControlKind::Menu, u"Menu", u"", kHasVisible | kHasEnabled | kIsContainer},
-    KindInfo{ControlKind::UserControl, u"UserControl", u"VlUserControl", kWindowed},
+    KindInfo{ControlKind::UserControl, u"UserControl", u"VlUserControl", kWindowed | kIsContainer},
     KindInfo{ControlKind::HostedControl, u"HostedControl", u"VlControlHost",
              kHasGeometry | kHasVisible | kHasTabIndex | kTakesFocus | kHasToolTip | kHasWindow},
 };

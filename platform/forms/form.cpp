@@ -182,6 +182,7 @@ Control& Form::LoadElement(const Control& model, int index) {
 
 void Form::UnloadElement(Control& element) {
     if (element.designed_) vb::Raise(vb::kCannotUnloadDesignTimeControl);
+    element.Unloading();
     if (activeControl_ == &element) activeControl_ = nullptr;
     if (defaultButton_ == &element) defaultButton_ = nullptr;
     if (cancelButton_ == &element) cancelButton_ = nullptr;
@@ -213,6 +214,9 @@ bool Form::UnloadFor(UnloadMode mode) {
         if (cancel != 0) return false;
         if (state_ != State::Loaded || generation != generation_) return true;
     }
+    for (auto& c : controls_)
+        c->Unloading();
+    if (state_ != State::Loaded || generation != generation_) return true;
     unloading_ = true;
     DestroyEverything();
     state_ = State::Unloaded;

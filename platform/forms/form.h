@@ -158,6 +158,11 @@ public:
     OLE_COLOR BackColor();
     void BackColor(OLE_COLOR colour);
 
+    // False while the form is hosted by a design environment: user controls then see
+    // Ambient().UserMode False, raise no events of their own, and timers do not run.
+    bool UserMode() const { return userMode_; }
+    void SetUserMode(bool on) { userMode_ = on; }
+
     // The control with the focus while the form is active (null: none).
     Control* ActiveControl();
     // The form's default button (Enter) and cancel button (Esc); null when none.
@@ -288,6 +293,7 @@ private:
     CommandButton* defaultButton_ = nullptr;
     CommandButton* cancelButton_ = nullptr;
     int modalDepth_ = 0;
+    bool userMode_ = true;
 
     // The form's own properties: reset to the defaults at each load, then designed.
     struct Properties {

@@ -36,7 +36,7 @@ void TimerControl::Stop() {
 void TimerControl::Restart() {
     Stop();
     const win::HWND hwnd = form_.WindowOf(nullptr);
-    if (!hwnd || !Enabled() || interval_ == 0 || form_.Designing()) return;
+    if (!hwnd || !Enabled() || interval_ == 0 || form_.Designing() || !form_.UserMode()) return;
     // Window timers are told apart by id: the control's address is unique among the form's.
     const auto id = reinterpret_cast<win::UINT_PTR>(this);
     id_ = win::SetTimer(hwnd, id, static_cast<std::uint32_t>(interval_),
