@@ -149,6 +149,22 @@ win::RECT Tab::Rect() const {
     return strip_.TabRects().at(index_ - 1);
 }
 
+int Tab::Left() const {
+    return strip_.Left() + PixelsToTwipsX(Rect().left);
+}
+
+int Tab::Top() const {
+    return strip_.Top() + PixelsToTwipsY(Rect().top);
+}
+
+int Tab::Width() const {
+    return PixelsToTwipsX(Rect().width());
+}
+
+int Tab::Height() const {
+    return PixelsToTwipsY(Rect().height());
+}
+
 com::Variant Tab::Get(std::u16string_view property) const {
     if (IsMember(property, u"Caption")) return com::Variant(std::u16string_view(caption_));
     if (IsMember(property, u"Key")) return com::Variant(std::u16string_view(key_));
@@ -156,6 +172,10 @@ com::Variant Tab::Get(std::u16string_view property) const {
     if (IsMember(property, u"Tag")) return com::Variant(std::u16string_view(tag_));
     if (IsMember(property, u"ToolTipText")) return com::Variant(std::u16string_view(toolTip_));
     if (IsMember(property, u"Selected")) return com::Variant(Selected());
+    if (IsMember(property, u"Left")) return com::Variant(LONG(Left()));
+    if (IsMember(property, u"Top")) return com::Variant(LONG(Top()));
+    if (IsMember(property, u"Width")) return com::Variant(LONG(Width()));
+    if (IsMember(property, u"Height")) return com::Variant(LONG(Height()));
     vb::Raise(vb::kObjectDoesNotSupportMember);
 }
 

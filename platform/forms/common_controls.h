@@ -68,6 +68,11 @@ public:
     void Selected(bool selected);
     // The tab's rectangle in the strip, pixels.
     win::RECT Rect() const;
+    // Its place in twips, in the tab strip's container (as the form's controls are placed).
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
 
     // Late binding, as the localisation loops reach Tabs(i).Caption (error 438 otherwise).
     com::Variant Get(std::u16string_view property) const;

@@ -77,7 +77,8 @@ Control::Control(const Control& model)
       backColor_(model.backColor_),
       tabStop_(model.tabStop_),
       toolTip_(model.toolTip_),
-      tag_(model.tag_) {
+      tag_(model.tag_),
+      mousePointer_(model.mousePointer_) {
     GotFocus = model.GotFocus;
     LostFocus = model.LostFocus;
     KeyDown = model.KeyDown;
@@ -114,6 +115,7 @@ bool Control::EventsOn() const {
 
 void Control::Move(int left, int top, int width, int height) {
     if (width < 0 || height < 0) vb::Raise(vb::kInvalidPropertyValue);
+    height = FittedHeight(height);
     left_ = left;
     top_ = top;
     width_ = width;
@@ -346,6 +348,12 @@ bool Control::GetShared(std::u16string_view name, com::Variant& out) const {
         out = com::Variant(font_.Bold);
     } else if ((traits & kHasFont) && IsMember(name, u"FontItalic")) {
         out = com::Variant(font_.Italic);
+    } else if ((traits & kHasFont) && IsMember(name, u"FontUnderline")) {
+        out = com::Variant(font_.Underline);
+    } else if ((traits & kHasFont) && IsMember(name, u"FontStrikethru")) {
+        out = com::Variant(font_.Strikethrough);
+    } else if ((traits & kHasGeometry) && IsMember(name, u"MousePointer")) {
+        out = com::Variant(LONG(mousePointer_));
     } else if ((traits & kHasColours) && IsMember(name, u"ForeColor")) {
         out = com::Variant(LONG(foreColor_));
     } else if ((traits & kHasColours) && IsMember(name, u"BackColor")) {
@@ -375,7 +383,9 @@ bool Control::LetShared(std::u16string_view name, const com::Variant& value) {
     } else if ((traits & kHasGeometry) && IsMember(name, u"Width")) {
         Width(LongOf(value));
     } else if ((traits & kHasGeometry) && IsMember(name, u"Height")) {
-        Height(LongOf(value));
+        const int height = LongOf(value);
+        if (FittedHeight(height) != height) vb::Raise(383, {}, u"'Height' property is read-only");
+        Height(height);
     } else if ((traits & kHasVisible) && IsMember(name, u"Visible")) {
         Visible(BoolOf(value));
     } else if ((traits & kHasEnabled) && IsMember(name, u"Enabled")) {
@@ -396,6 +406,16 @@ bool Control::LetShared(std::u16string_view name, const com::Variant& value) {
         Font f = font_;
         f.Italic = BoolOf(value);
         SetFont(f);
+    } else if ((traits & kHasFont) && IsMember(name, u"FontUnderline")) {
+        Font f = font_;
+        f.Underline = BoolOf(value);
+        SetFont(f);
+    } else if ((traits & kHasFont) && IsMember(name, u"FontStrikethru")) {
+        Font f = font_;
+        f.Strikethrough = BoolOf(value);
+        SetFont(f);
+    } else if ((traits & kHasGeometry) && IsMember(name, u"MousePointer")) {
+        MousePointer(LongOf(value));
     } else if ((traits & kHasColours) && IsMember(name, u"ForeColor")) {
         ForeColor(OLE_COLOR(LongOf(value)));
     } else if ((traits & kHasColours) && IsMember(name, u"BackColor")) {

@@ -103,6 +103,10 @@ public:
     void TabStop(bool tabStop) { tabStop_ = tabStop; }
     const std::u16string& ToolTipText() const { return toolTip_; }
     void ToolTipText(std::u16string_view text) { toolTip_ = text; }
+    // The pointer shown over the control (0 default, 1 arrow, ... as the language numbers
+    // them); the screen's pointer (screen.h) overrides it while set.
+    int MousePointer() const { return mousePointer_; }
+    void MousePointer(int pointer) { mousePointer_ = pointer; }
     const std::u16string& Tag() const { return tag_; }
     void Tag(std::u16string_view tag) { tag_ = tag; }
 
@@ -167,6 +171,8 @@ protected:
     // The window's title (a caption or text) at creation.
     virtual std::u16string WindowTitle() const { return {}; }
     virtual void Moved() {}  // after a Move, before the redraw
+    // The height a kind takes when asked for `height` (a combo box's comes from its font).
+    virtual int FittedHeight(int height) const { return height; }
     virtual void EnabledChanged() {}
     void Invalidate();  // the control's look changed
 
@@ -195,6 +201,7 @@ private:
     bool tabStop_ = true;
     std::u16string toolTip_;
     std::u16string tag_;
+    int mousePointer_ = 0;
 };
 
 }  // namespace vl::forms

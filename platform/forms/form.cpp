@@ -144,7 +144,7 @@ void Form::Adopt(std::unique_ptr<Control> control, Placement placement) {
     c.left_ = placement.left;
     c.top_ = placement.top;
     c.width_ = placement.width;
-    c.height_ = placement.height;
+    c.height_ = c.FittedHeight(placement.height);
     c.designed_ = true;
     if (c.info().traits & kHasTabIndex) {
         c.tabIndex_ = static_cast<int>(tabOrder_.size());
@@ -748,6 +748,17 @@ void Form::CenterOn(Form& owner) {
     EnsureLoaded();
     const int w = Width(), h = Height();
     Move(owner.Left() + (owner.Width() - w) / 2, owner.Top() + (owner.Height() - h) / 2);
+}
+
+int Form::WindowState() {
+    EnsureLoaded();
+    return props_.windowState;
+}
+
+void Form::WindowState(int state) {
+    EnsureLoaded();
+    if (state < 0 || state > 2) vb::Raise(vb::kInvalidPropertyValue);
+    props_.windowState = state;
 }
 
 bool Form::KeyPreview() {

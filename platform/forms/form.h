@@ -148,6 +148,10 @@ public:
     // Centres the form on the screen's work area, or on `owner`'s window.
     void CenterOnScreen();
     void CenterOn(Form& owner);
+    // 0 normal, 1 minimised, 2 maximised. The model desktop draws no minimised windows: the
+    // state is kept for the code that reads it.
+    int WindowState();
+    void WindowState(int state);
     // The form's keys go to the form's own KeyDown/KeyPress/KeyUp before the control's.
     bool KeyPreview();
     void KeyPreview(bool on);
@@ -307,6 +311,7 @@ private:
         bool topmost = false;
         bool keyPreview = false;
         bool enabled = true;
+        int windowState = 0;
         Font font{};
         OLE_COLOR foreColor = 0x80000012u;  // the system's button text
         OLE_COLOR backColor = 0x8000000Fu;  // and button face

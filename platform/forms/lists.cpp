@@ -213,10 +213,15 @@ std::unique_ptr<Control> ComboBox::MakeSibling() const {
     return std::unique_ptr<ComboBox>(new ComboBox(*this));
 }
 
+int ComboBox::FittedHeight(int height) const {
+    if (style_ == kSimpleCombo) return height;
+    return PixelsToTwipsY(RowHeight() + 8);
+}
+
 void ComboBox::Style(int style) {
     if (style < kDropdownCombo || style > kDropdownList) vb::Raise(vb::kInvalidPropertyValue);
     style_ = style;
-    Invalidate();
+    Move(Left(), Top(), Width(), Height());
 }
 
 void ComboBox::Text(std::u16string_view text) {

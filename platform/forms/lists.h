@@ -114,6 +114,9 @@ protected:
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;
     bool LetOwn(std::u16string_view name, const com::Variant& value) override;
     void Selected() override;
+    // Its height is its font's: a Height set is ignored (and error 383 by name), as the
+    // language's combo boxes have it, except for the simple style.
+    int FittedHeight(int height) const override;
 
 private:
     void OpenDropDown();

@@ -154,6 +154,10 @@ bool TextBox::GetOwn(std::u16string_view name, com::Variant& out) const {
         out = com::Variant(std::u16string_view(SelText()));
     } else if (IsMember(name, u"Alignment")) {
         out = com::Variant(LONG(alignment_));
+    } else if (IsMember(name, u"BorderStyle")) {
+        out = com::Variant(LONG(borderStyle_));
+    } else if (IsMember(name, u"HideSelection")) {
+        out = com::Variant(hideSelection_);
     } else {
         return false;
     }
@@ -175,6 +179,8 @@ bool TextBox::LetOwn(std::u16string_view name, const com::Variant& value) {
         SelText(TextOf(value));
     } else if (IsMember(name, u"Alignment")) {
         Alignment(LongOf(value));
+    } else if (IsMember(name, u"BorderStyle")) {
+        BorderStyle(LongOf(value));
     } else {
         return false;
     }

@@ -35,6 +35,12 @@ public:
     std::u16string SelText() const;
     // Replaces the selection (Change when that changes the text); the insertion point follows it.
     void SelText(std::u16string_view text);
+    // 0 none, 1 fixed single.
+    int BorderStyle() const { return borderStyle_; }
+    void BorderStyle(int style) { borderStyle_ = style; }
+    // Whether the selection is drawn only while the box has the focus.
+    bool HideSelection() const { return hideSelection_; }
+    void HideSelection(bool on) { hideSelection_ = on; }
     // 0 left, 1 right, 2 centre.
     int Alignment() const { return alignment_; }
     void Alignment(int alignment) { alignment_ = alignment; }
@@ -62,6 +68,8 @@ private:
     int selStart_ = 0;
     int selLength_ = 0;
     int alignment_ = 0;
+    int borderStyle_ = 1;
+    bool hideSelection_ = true;
 };
 
 }  // namespace vl::forms

@@ -4,6 +4,7 @@
 
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/screen_object.h"
 #include "platform/forms/tests/forms_fixture.h"
 #include "platform/forms/tests/sample_form.h"
 #include "platform/win/window.h"
@@ -33,6 +34,8 @@ TEST_F(Driving, PressTypePickAndRead) {
 
     drive::Press(*form->txtName);
     EXPECT_EQ(form->ActiveControl(), &*form->txtName);
+    EXPECT_EQ(f::Screen().ActiveForm(), form);
+    EXPECT_EQ(f::Screen().ActiveControl(), &*form->txtName);
     form->txtName->SelStart(4);
     drive::Type(u"ly 2");
     drive::PressKey(f::vbKeyBack);

@@ -216,6 +216,21 @@ TEST_F(LanguageRules, TabIndexRenumbersTheOthers) {
               vl::vb::kObjectDoesNotSupportMember);
 }
 
+TEST_F(LanguageRules, ComboHeightComesFromItsFontAndTabsAreReadInTwips) {
+    auto& combo = *form->cmbVoices;
+    const int height = combo.Height();
+    combo.Move(combo.Left(), combo.Top(), 2000, 2000);
+    EXPECT_EQ(combo.Height(), height);
+    EXPECT_EQ(combo.Width(), 2000);
+    EXPECT_EQ(vl::vb::ErrorNumberOf([&] { combo.Let(u"Height", vl::com::Variant(LONG(900))); }),
+              383);
+    // The tab strip sits at 120 twips; its first tab starts 2 pixels in.
+    EXPECT_EQ(form->tbTabs->Tabs(1).Left(), 120 + 2 * 15);
+    EXPECT_EQ(form->tbTabs->Tabs(2).Left(),
+              form->tbTabs->Tabs(1).Left() + form->tbTabs->Tabs(1).Width());
+    EXPECT_EQ(form->tbTabs->Tabs(2).Get(u"Left").ToLong(), form->tbTabs->Tabs(2).Left());
+}
+
 TEST_F(LanguageRules, MissingControlRaises438AndAWrongKind13) {
     f::Ref<f::CheckBox> missing{*form, u"chkNothing"};
     f::Ref<f::CheckBox> wrongKind{*form, u"txtName"};
