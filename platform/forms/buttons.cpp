@@ -155,7 +155,7 @@ void OptionButton::Value(bool value) {
     Invalidate();
     if (!value) return;
     // One selected option button per container: the others clear without events.
-    for (Control* c : form_.Controls()) {
+    for (Control* c : form_.ControlsNow()) {
         auto* other = dynamic_cast<OptionButton*>(c);
         if (other && other != this && other->Container() == Container() && other->value_) {
             other->value_ = false;

@@ -109,6 +109,14 @@ std::u16string Control::TypeName() const {
     return std::u16string(info().typeName);
 }
 
+Control::EventGuard::EventGuard(Form& form) : form_(form), keep_(form.weak_from_this().lock()) {
+    form_.BeginEvent();
+}
+
+Control::EventGuard::~EventGuard() {
+    form_.EndEvent();
+}
+
 bool Control::EventsOn() const {
     return form_.EventsOn();
 }

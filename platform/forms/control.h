@@ -157,10 +157,25 @@ protected:
     Control(const Control& model);
 
     bool EventsOn() const;
+    // Raises an event. While it runs, the form keeps its controls alive even if the handler
+    // unloads it, so the control that raised it may go on.
     template <class Handler, class... Args>
     void Raise(const Handler& handler, Args&&... args) {
-        if (handler && EventsOn()) handler(std::forward<Args>(args)...);
+        if (!handler || !EventsOn()) return;
+        const EventGuard guard(form_);
+        handler(std::forward<Args>(args)...);
     }
+    class EventGuard {
+    public:
+        explicit EventGuard(Form& form);
+        ~EventGuard();
+        EventGuard(const EventGuard&) = delete;
+        EventGuard& operator=(const EventGuard&) = delete;
+
+    private:
+        Form& form_;
+        std::shared_ptr<Form> keep_;  // nor may the handler's release of the form end it
+    };
 
     // The kind's own members by name; false when the kind has no such member.
     virtual bool GetOwn(std::u16string_view name, com::Variant& out) const;

@@ -79,10 +79,6 @@ void RaiseNoSuchControl(std::u16string_view) {
     vb::Raise(vb::kObjectDoesNotSupportMember);
 }
 
-Form::EventScope::~EventScope() {
-    --form_.eventDepth_;
-}
-
 Form::Form(std::u16string name) : name_(std::move(name)) {
     props_.caption = name_;
 }
@@ -561,6 +557,13 @@ std::vector<Control*> Form::Controls() {
     EnsureLoaded();
     std::vector<Control*> all;
     for (auto& c : controls_)
+        all.push_back(c.get());
+    return all;
+}
+
+std::vector<Control*> Form::ControlsNow() const {
+    std::vector<Control*> all;
+    for (const auto& c : controls_)
         all.push_back(c.get());
     return all;
 }

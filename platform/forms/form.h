@@ -176,6 +176,9 @@ public:
     // The form's controls in the order they were made (a control array's elements in index
     // order where they were designed; elements loaded later at the end).
     std::vector<Control*> Controls();
+    // The same without loading the form: none while it is not loaded (for the toolkit's own
+    // code, which must not load a form as a side effect).
+    std::vector<Control*> ControlsNow() const;
     // The control of that name (letter case ignored); for an array, the element of `index`.
     // Null when there is none.
     Control* FindControl(std::u16string_view name, int index = -1);
@@ -207,10 +210,12 @@ public:
     // Ends the form without events (End).
     void Abandon();
     // Counts events and messages running in the form's controls (see unloaded_).
+    void BeginEvent() { ++eventDepth_; }
+    void EndEvent() { --eventDepth_; }
     class EventScope {
     public:
-        explicit EventScope(Form& form) : form_(form) { ++form_.eventDepth_; }
-        ~EventScope();
+        explicit EventScope(Form& form) : form_(form) { form_.BeginEvent(); }
+        ~EventScope() { form_.EndEvent(); }
         EventScope(const EventScope&) = delete;
         EventScope& operator=(const EventScope&) = delete;
 

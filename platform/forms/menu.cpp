@@ -11,7 +11,7 @@ std::unique_ptr<Control> Menu::MakeSibling() const {
 
 std::vector<Menu*> Menu::Items() const {
     std::vector<Menu*> items;
-    for (Control* c : form_.Controls())
+    for (Control* c : form_.ControlsNow())
         if (auto* m = dynamic_cast<Menu*>(c); m && m->Container() == this) items.push_back(m);
     return items;
 }

@@ -85,7 +85,7 @@ void Frame::UserClick(win::POINT) {
 void Frame::AccessKeyPressed() {
     // The first control inside the frame, in the tab order, that can take the focus.
     Control* first = nullptr;
-    for (Control* c : form_.Controls())
+    for (Control* c : form_.ControlsNow())
         if (c->Container() == this && c->TabStop() && c->CanTakeFocus() &&
             (!first || c->TabIndex() < first->TabIndex()))
             first = c;

@@ -79,6 +79,21 @@ TEST_F(Lifecycle, UnloadThenReleaseTerminatesAndAReloadStartsFromTheDesign) {
     EXPECT_TRUE(terminated);
 }
 
+TEST_F(Lifecycle, AHandlerThatUnloadsItsFormMayStillTouchItsControls) {
+    auto form = f::New<frmSample>();
+    f::OptionButton& slow = form->optSpeed(0);
+    form->chkSpeak->Click = [&] {
+        form->Unload();
+        slow.Value(true);         // a control of the unloaded form: no event, no load
+        form->lstWords->Clear();  // through the form's name: loads it again, as the language does
+    };
+    form->chkSpeak->Value(1);
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_EQ(std::count(form->log.begin(), form->log.end(), u"Form_Load"), 2);
+    EXPECT_EQ(std::count(form->log.begin(), form->log.end(), u"optSpeed_Click 0"), 0);
+    EXPECT_TRUE(form->optSpeed(1).Value());  // the new load is as designed
+}
+
 TEST_F(Lifecycle, ModalShowPumpsTimersAndReturnsWhenTheFormHides) {
     vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
     auto owner = f::New<frmSample>();
