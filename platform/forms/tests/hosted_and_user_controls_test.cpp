@@ -83,6 +83,8 @@ protected:
         t.Ticked = [this](int pass) { ticks.push_back(pass); };
         if (!withKnob) return;
         auto& k = Add<f::HostedControl>(u"knob", {120, 900, 600, 600}, u"VlFormsTest.Knob");
+        // The same class by its CLSID.
+        Add<f::HostedControl>(u"knobByClsid", {}, u"{5B0F2C71-8E43-4D6A-B1C9-2A7E44D90C31}");
         k.OnEvent(1, [this](f::EventArguments& args) {
             turns.push_back(args.Value(0).ToLong());
             if (refuse) args.Set(1, Variant(true));
@@ -179,6 +181,10 @@ TEST_F(HostedControls, CalledByDispIdWithByReferenceArgumentsAndRaisingEventsInt
     EXPECT_EQ(knob.GetProperty(1).ToLong(), 2);
     EXPECT_EQ(knob.Get(u"Left").ToLong(), 120);
     EXPECT_EQ(knob.DispIdOf(u"Turn"), 2);
+    auto* byClsid = dynamic_cast<f::HostedControl*>(form->FindControl(u"knobByClsid"));
+    ASSERT_NE(byClsid, nullptr);
+    EXPECT_EQ(byClsid->GetProperty(1).ToLong(), 0);  // an object of its own
+    EXPECT_EQ(byClsid->TypeName(), u"Object");
 
     // After the unload the form hears no more of it.
     form->Unload();
