@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/generated_page.h"
 #include "platform/base/text.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
@@ -25,77 +26,6 @@ namespace {
 
 using vl::html::Document;
 using vl::html::TextRange;
-
-// A page of about `bytes` bytes with the markup real pages have: paragraphs, headings, inline
-// elements, links, lists, tables, images, line breaks, preformatted text and punctuation.
-std::string GeneratedPage(std::size_t bytes) {
-    static const char* const kWords[] = {
-        "reading", "can't",   "well-known", "Mr.",    "page",  "text",   "the",   "a",
-        "word",    "(aside)", "3.14",       "e.g.",   "quick", "brown",  "fox's", "jumps",
-        "over",    "lazy",    "dog",        "\"so\"", "it's",  "higher", "on",    "screen"};
-    static const char* const kEnds[] = {".", "!", "?", ".\"", ""};
-    std::uint32_t seed = 12345;
-    const auto next = [&](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    std::string html = "<html><head><title>Generated</title><style>p{}</style></head><body>\n";
-    while (html.size() < bytes) {
-        switch (next(8)) {
-            case 0:
-                html += "<h2>Section " + std::to_string(html.size()) + "</h2>\n";
-                break;
-            case 1:
-                html += "<ul><li>first item</li><li>second <b>bold</b> item</li></ul>\n";
-                break;
-            case 2:
-                html += "<table><tr><td>cell one</td><td>cell two</td></tr></table>\n";
-                break;
-            case 3:
-                html += "<pre>code  line\n  indented line\n</pre>\n";
-                break;
-            default: {
-                html += "<p>";
-                const auto sentences = 1 + next(5);
-                for (std::uint32_t s = 0; s < sentences; ++s) {
-                    const auto words = 3 + next(15);
-                    for (std::uint32_t w = 0; w < words; ++w) {
-                        const char* word = kWords[next(std::size(kWords))];
-                        switch (next(12)) {
-                            case 0:
-                                html += std::string("<b>") + word + "</b>";
-                                break;
-                            case 1:
-                                html += std::string("<a href=\"#x\">") + word + "</a>";
-                                break;
-                            case 2:
-                                html += std::string("<img src=\"i.png\" alt=\"") + word + "\">";
-                                break;
-                            case 3:
-                                html += std::string(word) + "<br>";
-                                break;
-                            default:
-                                html += word;
-                        }
-                        html += w + 1 < words ? " " : "";
-                    }
-                    html += std::string(kEnds[next(std::size(kEnds))]) + " ";
-                }
-                html += "</p>\n";
-            }
-        }
-    }
-    return html + "</body></html>\n";
-}
-
-std::string PageFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path) || !in) {
-        std::fprintf(stderr, "bench_html_walk: cannot read %s\n", path.c_str());
-        std::exit(2);
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::shared_ptr<TextRange> BodyRange(const Document& doc) {
     auto body = doc.body();
@@ -218,11 +148,11 @@ void Walk(benchmark::State& state, const std::string& html) {
 }
 
 void BM_GeneratedBuildAndWalk(benchmark::State& state) {
-    BuildAndWalk(state, GeneratedPage(std::size_t(state.range(0))));
+    BuildAndWalk(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
 
 void BM_GeneratedWalk(benchmark::State& state) {
-    Walk(state, GeneratedPage(std::size_t(state.range(0))));
+    Walk(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
 
 }  // namespace
@@ -235,7 +165,7 @@ int main(int argc, char** argv) {
     }
     bool covered = true;
     if (!path.empty()) {
-        static const std::string html = PageFromFile(path);
+        static const std::string html = vl::bench::PageFromFile(path, "bench_html_walk");
         covered = CheckCoverage(html, path);
         benchmark::RegisterBenchmark("BM_PageBuildAndWalk", [](benchmark::State& s) {
             BuildAndWalk(s, html);
@@ -244,7 +174,7 @@ int main(int argc, char** argv) {
             Walk(s, html);
         })->Unit(benchmark::kMillisecond);
     } else {
-        covered = CheckCoverage(GeneratedPage(1 << 20), "generated 1 MB page");
+        covered = CheckCoverage(vl::bench::GeneratedPage(1 << 20), "generated 1 MB page");
         for (auto* b :
              {benchmark::RegisterBenchmark("BM_GeneratedBuildAndWalk", BM_GeneratedBuildAndWalk),
               benchmark::RegisterBenchmark("BM_GeneratedWalk", BM_GeneratedWalk)})

@@ -254,6 +254,17 @@ LSTATUS WriteAll(Path path, std::string_view bytes) {
     return ERROR_SUCCESS;
 }
 
+LSTATUS AppendAll(Path path, std::string_view bytes) {
+    const auto target = ToHostPath(path);
+    if (HostExists(target) && HostReadOnly(target)) return ERROR_ACCESS_DENIED;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+    const bool written = WriteFully(fd, bytes);
+    const int writeErrno = errno;
+    ::close(fd);
+    return written ? ERROR_SUCCESS : ErrorFromErrno(writeErrno);
+}
+
 std::unique_ptr<TextStream> TextStream::Open(Path path, const char* mode, LSTATUS* error) {
     const auto p = ToHostPath(path);
     const bool writes = std::strpbrk(mode, "wa+") != nullptr;

@@ -56,6 +56,9 @@ LSTATUS WriteAll(Path path, std::string_view bytes);
 // Whether WriteAll flushes to the disk before the rename. Test processes set VOCALINE_NO_SYNC:
 // their machine roots are thrown away, and hundreds of flushes per test cost seconds of waiting.
 bool DurableWrites();
+// Adds the bytes at the end of the file, creating it when missing (a log's open for append with
+// read sharing: readers see every record that was written whole). The folder must exist.
+LSTATUS AppendAll(Path path, std::string_view bytes);
 
 // A C runtime stream in text mode: a line break is written as CR LF and "\r\n" reads as "\n".
 // Modes are those of fopen: "r", "r+", "w", "w+", "a", "a+".

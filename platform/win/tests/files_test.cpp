@@ -30,6 +30,17 @@ TEST(Files, WriteReadCopyMoveDelete) {
     EXPECT_FALSE(files::ReadAll(c));
 }
 
+TEST(Files, AppendAddsAtTheEndAndCreatesTheFile) {
+    const auto log = InRoot(u"trace.log");
+    ASSERT_EQ(files::AppendAll(log, std::string("a\0\n", 3)), ERROR_SUCCESS);  // bytes as given
+    ASSERT_EQ(files::AppendAll(u"C:\\TRACE.LOG", "bc"), ERROR_SUCCESS);
+    EXPECT_EQ(files::ReadAll(log), std::string("a\0\nbc", 5));
+    EXPECT_EQ(files::AppendAll(InRoot(u"missing\\x.log"), "x"), ERROR_PATH_NOT_FOUND);
+    ASSERT_EQ(files::SetReadOnly(log, true), ERROR_SUCCESS);
+    EXPECT_EQ(files::AppendAll(log, "d"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(files::ReadAll(log)->size(), 5u);
+}
+
 TEST(Files, RenamingToAnotherCaseOfTheSameNameWorks) {
     const auto a = InRoot(u"name.ini");
     ASSERT_EQ(files::WriteAll(a, "x"), ERROR_SUCCESS);

@@ -1,0 +1,305 @@
+#include "htmlctrl/qlAdjustClass.h"
+
+#include <string>
+#include <vector>
+
+#include "htmlctrl/contained.h"
+#include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/sentence_exceptions.h"
+#include "htmlctrl/string_functions.h"
+
+namespace vl::htmlctrl {
+namespace {
+
+// Ancestors above a list walk's first element that are examined.
+constexpr int kMaxListAncestors = 32;
+
+}  // namespace
+
+bool qlAdjustClass::setPrefs(const qlPrefsClass* prefs) {
+    m_prefs = prefs;
+    m_htmlOps.setPrefs(prefs);
+    m_tagRules.setPrefs(prefs);
+    return true;
+}
+
+bool qlAdjustClass::becomes(const RangePtr& range, const RangePtr& other) const {
+    return m_helper.setRangeEndPoint(range, u"EndToEnd", other) &&
+           m_helper.setRangeEndPoint(range, u"StartToStart", other);
+}
+
+bool qlAdjustClass::takeListItem(const RangePtr& range, const RangePtr& probe,
+                                 const ElementPtr& item) const {
+    if (!Contained(false, [&] { return probe->moveToElementText(*item); })) return false;
+    trace(u"moved range to element text");
+    return becomes(range, probe);
+}
+
+bool qlAdjustClass::adjustRight(const RangePtr& range) const {
+    trace(u"qlAdjustClass::adjustRight - enter");
+    std::u16string html;
+    m_helper.getHtml(range, html);
+    traceText(u"qlAdjustClass::adjustRight - got html", html);
+
+    m_helper.moveRangeEndBySentence(range, 1);
+    trace(u"qlAdjustClass::adjustRight - moved range end");
+    fixSentenceEnd(range);
+    trace(u"qlAdjustClass::adjustRight - after fixSentenceEnd");
+    if (!hasMarks(range)) {
+        traceExit(u"qlAdjustClass::adjustRight - no paragraph marks, range OK");
+        return true;
+    }
+
+    trace(u"qlAdjustClass::adjustRight - need to adjust range");
+    m_helper.collapseRange(range, 1);
+    RangePtr probe;
+    if (!m_helper.duplicateRange(range, probe)) {
+        traceExitError(u"qlAdjustClass::adjustRight - duplicate failed");
+        return false;
+    }
+    m_helper.moveRangeEndByChar(probe, 1);
+
+    // A unit that starts in a list item is the whole item.
+    trace(u"qlAdjustClass::adjustRight - checking for parent list elements");
+    ElementPtr parent;
+    if (m_helper.getRangeParent(probe, parent)) {
+        trace(u"got range parent element");
+        std::u16string tag;
+        m_helper.getTag(parent, tag);
+        traceText(u"got tag", tag);
+        if (prefs().isListed(tag, u"listitems")) {
+            if (!takeListItem(range, probe, parent)) {
+                traceExitError(u"qlAdjustClass::adjustRight - list item refused");
+                return false;
+            }
+            traceExit(u"qlAdjustClass::adjustRight - got list");
+            return true;
+        }
+        trace(u"qlAdjustClass::adjustRight - starting list element iteration");
+        std::vector<ElementPtr> ancestors;
+        ElementPtr next;
+        for (ElementPtr at = parent;
+             ancestors.size() < kMaxListAncestors && m_helper.getElementParent(at, next); at = next)
+            ancestors.push_back(next);
+        trace(u"qlAdjustClass::adjustRight - finished list element iteration");
+        traceInt(u"parent tag count", long(ancestors.size()));
+        for (std::size_t i = 0; i < ancestors.size(); ++i) {
+            traceInt(u"parent tag", long(i));
+            trace(u"fetching tag");
+            m_helper.getTag(ancestors[i], tag);
+            traceText(u"tag", tag);
+            if (!prefs().isListed(tag, u"listitems")) continue;
+            trace(u"is list item");
+            if (!takeListItem(range, probe, ancestors[i])) {
+                traceExitError(u"qlAdjustClass::adjustRight - list item refused");
+                return false;
+            }
+            traceExit(u"qlAdjustClass::adjustRight - got parent list tag");
+            return true;
+        }
+    }
+    trace(u"qlAdjustClass::adjustRight - finished checking parent list elements");
+
+    RangePtr lastGood;
+    m_helper.duplicateRange(range, lastGood);
+    if (!m_helper.moveRangeEndByWord(range, 1)) {
+        traceExitError(u"    qlAdjustClass::adjustRight(0) failed");
+        return false;
+    }
+
+    // Word by word up to the word that brings a paragraph mark; reaching the page's end, where
+    // the end no longer moves, ends the walk too.
+    trace(u"qlAdjustClass::adjustRight - checking for para breaks");
+    bool endReached = false;
+    for (;;) {
+        RangePtr remembered;
+        m_helper.duplicateRange(range, remembered);
+        if (hasMarks(range)) break;
+        m_helper.duplicateRange(range, lastGood);
+        if (!m_helper.moveRangeEndByWord(range, 1, /*acceptAny=*/true)) {
+            traceExitError(u"    qlAdjustClass::adjustRight failed");
+            return false;
+        }
+        if (hasMarks(range)) {
+            becomes(range, lastGood);
+            break;
+        }
+        long order = 1;
+        if (m_helper.compareRangeEndPoints(range, remembered, u"EndToEnd", order) && order == 0) {
+            endReached = true;
+            break;
+        }
+    }
+    trace(u"qlAdjustClass::adjustRight - finished checking for para breaks");
+    if (endReached) {
+        traceExit(u"qlAdjustClass::adjustRight - broke because of error");
+        return true;
+    }
+
+    trace(u"qlAdjustClass::adjustRight - checking for form tags in range");
+    if (m_tagRules.rangeHasFormInputs(range)) {
+        m_helper.setRangeEndPoint(range, u"EndToEnd", lastGood);
+        trimTrailingBlankWords(range);
+        trimTrailingBlankChars(range);
+        traceExit(u"qlAdjustClass::adjustRight - found form tags");
+        return true;
+    }
+
+    trace(u"qlAdjustClass::adjustRight - fixing range end");
+    do {
+        if (!m_helper.moveRangeEndByChar(range, -1)) return false;
+    } while (hasMarks(range));
+    m_helper.moveRangeEndByChar(range, 1);
+    trace(u"qlAdjustClass::adjustRight - finished fixing range end");
+
+    std::u16string text;
+    m_helper.getText(range, text);
+    if (hasMarks(range)) {
+        trace(u"qlAdjustClass::adjustRight - final readjust");
+        m_helper.moveRangeEndByChar(range, -1);
+        std::u16string shorter;
+        m_helper.getText(range, shorter);
+        if (shorter != text) m_helper.moveRangeEndByChar(range, 1);
+    }
+    traceExit(u"qlAdjustClass::adjustRight - TRUE");
+    return true;
+}
+
+bool qlAdjustClass::adjustLeft(const RangePtr& range) const {
+    std::u16string html;
+    m_helper.getHtml(range, html);
+    m_helper.moveRangeStartBySentence(range, -1);
+    fixSentenceStart(range);
+    if (!hasMarks(range)) return true;
+
+    m_helper.collapseRange(range, 0);
+    RangePtr lastGood;
+    m_helper.duplicateRange(range, lastGood);
+    for (;;) {
+        RangePtr remembered;
+        m_helper.duplicateRange(range, remembered);
+        if (hasMarks(range)) break;
+        m_helper.duplicateRange(range, lastGood);
+        if (!m_helper.moveRangeStartByWord(range, -1, /*acceptAny=*/true)) {
+            traceExitError(u"    qlAdjustClass::adjustLeft failed");
+            return false;
+        }
+        long order = 1;
+        if (m_helper.compareRangeEndPoints(range, remembered, u"StartToStart", order) && order == 0)
+            return true;  // the start of the page
+    }
+
+    if (m_tagRules.rangeHasFormInputs(range)) {
+        m_helper.setRangeEndPoint(range, u"StartToStart", lastGood);
+        trimTrailingBlankWords(range);
+        trimTrailingBlankChars(range);
+        return true;
+    }
+    while (hasMarks(range))
+        if (!m_helper.moveRangeStartByChar(range, 1)) return false;
+    if (m_helper.moveRangeStartByChar(range, -1) && hasMarks(range))
+        m_helper.moveRangeStartByChar(range, 1);
+    return true;
+}
+
+bool qlAdjustClass::fixSentenceEnd(const RangePtr& range) const {
+    trace(u"qlAdjustClass::fixSentenceEnd - enter");
+    return sentence_exceptions::extendEnd(
+        prefs(), m_helper, range,
+        {.empty = u"qlAdjustClass::fixSentenceEnd - ini section empty",
+         .duplicateFailed = u"qlAdjustClass::fixSentenceEnd - duplicate(1) failed",
+         .getTextFailed = u"qlAdjustClass::fixSentenceEnd - getText(1) failed",
+         .setEndPointFailed = u"qlAdjustClass::fixSentenceEnd - setEndPoint(1) failed",
+         .exit = u"qlAdjustClass::fixSentenceEnd - exit"});
+}
+
+bool qlAdjustClass::fixSentenceStart(const RangePtr& range) const {
+    return sentence_exceptions::extendStart(
+        prefs(), m_helper, range,
+        {.empty = u"qlAdjustClass::fixSentenceStart - ini section empty",
+         .duplicateFailed = u"qlHtmlOpsClass::fixSentenceStart - duplicate(2) failed",
+         .collapseFailed = u"qlHtmlOpsClass::fixSentenceStart - collapse(2) failed",
+         .startOfDocument = u"qlHtmlOpsClass::fixSentenceStart - moveRangeStartByChar(2) failed",
+         .getTextFailed = u"qlHtmlOpsClass::fixSentenceStart - getText(2) failed",
+         .exit = u"qlAdjustClass::fixSentenceStart - exit"});
+}
+
+bool qlAdjustClass::extendToWordCount(const RangePtr& range, long wordCount) const {
+    RangePtr words;
+    if (!m_helper.duplicateRange(range, words) || !m_helper.collapseRange(words, 1)) return true;
+    m_helper.moveRangeEndByWord(words, wordCount);
+    long order = 0;
+    if (!m_helper.compareRangeEndPoints(range, words, u"EndToEnd", order) || order != -1)
+        return true;
+    m_helper.setRangeEndPoint(range, u"EndToEnd", words);
+    RangePtr last;
+    if (m_helper.duplicateRange(words, last) && m_helper.collapseRange(last, 0) &&
+        m_helper.moveRangeStartByWord(last, -1) && isBlankRange(last))
+        m_helper.moveRangeEndByWord(range, -1);
+    return true;
+}
+
+bool qlAdjustClass::snapStartToWord(const RangePtr& range, long wordCount) const {
+    RangePtr words;
+    if (!m_helper.duplicateRange(range, words) || !m_helper.collapseRange(words, 1)) return true;
+    m_helper.expandRange(words, u"word");
+    m_helper.collapseRange(words, 1);
+    m_helper.moveRangeEndByWord(words, wordCount);
+    long order = 0;
+    if (!m_helper.compareRangeEndPoints(range, words, u"StartToStart", order) || order != 1)
+        return true;
+    m_helper.setRangeEndPoint(range, u"StartToStart", words);
+    RangePtr first;
+    if (m_helper.duplicateRange(words, first) && m_helper.collapseRange(first, 1) &&
+        m_helper.moveRangeEndByWord(first, 1) && isBlankRange(first))
+        m_helper.moveRangeStartByWord(range, 1);
+    return true;
+}
+
+bool qlAdjustClass::isBlankRange(const RangePtr& range) const {
+    std::u16string text;
+    return m_helper.getText(range, text) && trimRightBlanks(text).empty();
+}
+
+// Each trim step reports true only when it took something away, so that the repeating forms
+// end even when the page refuses a move.
+bool qlAdjustClass::trimLastBlankWord(const RangePtr& range) const {
+    RangePtr probe;
+    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 0) &&
+           m_helper.moveRangeStartByWord(probe, -1) && isBlankRange(probe) &&
+           m_helper.moveRangeEndByWord(range, -1);
+}
+
+bool qlAdjustClass::trimLastBlankChar(const RangePtr& range) const {
+    RangePtr probe;
+    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 0) &&
+           m_helper.moveRangeStartByChar(probe, -1) && isBlankRange(probe) &&
+           m_helper.moveRangeEndByChar(range, -1);
+}
+
+bool qlAdjustClass::skipLeadingBlankWord(const RangePtr& range) const {
+    RangePtr probe;
+    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 1) &&
+           m_helper.moveRangeEndByWord(probe, 1) && isBlankRange(probe) &&
+           m_helper.moveRangeStartByWord(range, 1);
+}
+
+bool qlAdjustClass::trimTrailingBlankWords(const RangePtr& range) const {
+    while (trimLastBlankWord(range)) {
+    }
+    return true;
+}
+
+bool qlAdjustClass::trimTrailingBlankChars(const RangePtr& range) const {
+    while (trimLastBlankChar(range)) {
+    }
+    return true;
+}
+
+bool qlAdjustClass::skipLeadingBlankWords(const RangePtr& range) const {
+    while (skipLeadingBlankWord(range)) {
+    }
+    return true;
+}
+
+}  // namespace vl::htmlctrl

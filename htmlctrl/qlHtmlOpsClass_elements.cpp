@@ -1,0 +1,78 @@
+// Element tests and range positions of qlHtmlOpsClass.
+#include <vector>
+
+#include "htmlctrl/contained.h"
+#include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/qlHtmlOpsClass.h"
+#include "htmlctrl/qlSwitchesClass.h"
+#include "platform/base/text.h"
+
+namespace vl::htmlctrl {
+
+bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out) const {
+    RangePtr start;
+    ElementPtr element;
+    std::u16string pron;
+    if (!m_helper.duplicateRange(range, start) || !m_helper.collapseRange(start, 1) ||
+        !m_helper.getRangeParent(start, element))
+        return false;
+    if (!m_helper.getAttributeText(element, u"pron", pron) || pron.empty()) return false;
+    out = pron + u" ";
+    return true;
+}
+
+bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
+    RangePtr probe;
+    ElementPtr element;
+    std::u16string outer;
+    if (!m_helper.duplicateRange(range, probe) || !m_helper.collapseRange(probe, 1) ||
+        !m_helper.moveRangeEndByChar(probe, 1) || !m_helper.moveRangeStartByChar(probe, 1) ||
+        !m_helper.getRangeParent(probe, element) || !m_helper.getOuterHtml(element, outer))
+        return false;
+    std::vector<std::u16string> entries;
+    if (!prefs().getList(u"dontspeak", entries)) return false;
+    const std::u16string lower = text::Lower(outer);
+    bool found = false;
+    for (const auto& entry : entries) {
+        if (lower.find(text::Lower(entry)) == std::u16string::npos) continue;
+        traceText(u"Ignore true", entry);
+        found = true;
+    }
+    return found;
+}
+
+bool qlHtmlOpsClass::isIgnoredElement(const ElementPtr& element) const {
+    std::u16string value;
+    return m_helper.getAttributeText(element, u"vocaline", value) &&
+           text::Lower(value) == u"ignore";
+}
+
+long qlHtmlOpsClass::wordOffset(const RangePtr& range, long toStart) const {
+    RangePtr point;
+    if (!m_helper.duplicateRange(range, point)) return -1;
+    if (!m_helper.collapseRange(point, toStart)) return 0;
+    long moved = 0;
+    if (!m_helper.moveRangeStartByWordCount(point, qlBuildOptions().negMaxWords(), moved)) return 0;
+    return moved;
+}
+
+long qlHtmlOpsClass::getStartWordOffset(const RangePtr& range) const {
+    return wordOffset(range, 1);
+}
+
+long qlHtmlOpsClass::getEndWordOffset(const RangePtr& range) const {
+    return wordOffset(range, 0);
+}
+
+bool qlHtmlOpsClass::getElementTextRange(const ElementPtr& element, RangePtr& out) const {
+    out.reset();
+    DocumentPtr document;
+    RangePtr range;
+    if (!m_helper.getDocFromElement(element, document) || !m_helper.getBodyRange(document, range))
+        return false;
+    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
+    out = std::move(range);
+    return true;
+}
+
+}  // namespace vl::htmlctrl

@@ -1,0 +1,382 @@
+// Sentence cleaning of qlHtmlOpsClass.
+#include <string>
+#include <vector>
+
+#include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/qlHtmlOpsClass.h"
+#include "htmlctrl/sentence_exceptions.h"
+#include "htmlctrl/string_functions.h"
+#include "platform/base/text.h"
+
+namespace vl::htmlctrl {
+namespace {
+
+// The names of [preparagraphs] for line-end characters.
+std::u16string PreParagraphMark(const std::u16string& lowerEntry) {
+    static const struct {
+        std::u16string_view name, mark;
+    } kNames[] = {{u"cr", u"\r"},
+                  {u"crcr", u"\r\r"},
+                  {u"lf", u"\n"},
+                  {u"lflf", u"\n\n"},
+                  {u"crlf", u"\r\n"},
+                  {u"lfcr", u"\n\r"},
+                  {u"crlfcrlf", u"\r\n\r\n"},
+                  {u"lfcrlfcr", u"\n\r\n\r"}};
+    for (const auto& n : kNames)
+        if (lowerEntry == n.name) return std::u16string(n.mark);
+    return lowerEntry;
+}
+
+bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16string>& lowerEntries,
+                bool preNames) {
+    for (const auto& entry : lowerEntries) {
+        const auto found =
+            preNames ? lowerHtml.find(PreParagraphMark(entry)) : lowerHtml.find(entry);
+        if (found != std::u16string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool qlHtmlOpsClass::getCleanSentenceRange(const RangePtr& range, bool preFormatted) const {
+    trace(u"Entering qlHtmlOpsClass::getCleanSentenceRange");
+    trace(u" Duplicating range to adjust");
+    RangePtr cursor;
+    if (!m_helper.duplicateRange(range, cursor)) {
+        traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  duplicate failed");
+        return false;
+    }
+    trace(u" Expanding range to enclose sentence");
+    if (!m_helper.expandRange(range, u"sentence")) {
+        traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  expand failed");
+        return false;
+    }
+    if (!fixSentenceEnds(range)) {
+        traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  - fixsentenceends failed");
+        return false;
+    }
+    std::u16string html;
+    if (!m_helper.getHtml(range, html)) {
+        traceExitError(u"Failed getHtml");
+        return false;
+    }
+    trace(u" Checking range text for paragraph marks");
+    if (!hasParagraphMarks(html, preFormatted)) {
+        traceExit(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  - no para adjustment needed");
+        return removeRangeWhitespace(range);
+    }
+    trace(u"Needs adjustment!");
+    cutSentenceEnd(range, cursor, preFormatted);
+    cutSentenceStart(range, cursor, preFormatted);
+    removeRangeWhitespace(range);
+    trace(u"Exiting qlHtmlOpsClass::getCleanSentenceRange");
+    return true;
+}
+
+bool qlHtmlOpsClass::hasParagraphMarks(std::u16string_view html, bool preFormatted) const {
+    const auto* marks = prefs().lowerLines(u"paragraphs");
+    if (!marks) return false;
+    const std::u16string lower = text::Lower(html);
+    if (AnyEntryIn(lower, *marks, false)) return true;
+    const auto* preMarks = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
+    return preMarks && AnyEntryIn(lower, *preMarks, true);
+}
+
+bool qlHtmlOpsClass::rangeHasParagraphMarks(const RangePtr& range, bool preFormatted) const {
+    std::u16string html;
+    return m_helper.getHtml(range, html) && hasParagraphMarks(html, preFormatted);
+}
+
+bool qlHtmlOpsClass::fixSentenceEnds(const RangePtr& range) const {
+    trace(u"qlHtmlOpsClass::fixSentenceEnds - enter");
+    const sentence_exceptions::EndTexts end{
+        .empty = u"qlHtmlOpsClass::fixSentenceEnds - ini section empty",
+        .duplicateFailed = u"qlHtmlOpsClass::fixSentenceEnds - duplicate(1) failed",
+        .getTextFailed = u"qlHtmlOpsClass::fixSentenceEnds - getText(1) failed",
+        .setEndPointFailed = u"qlHtmlOpsClass::fixSentenceEnds - setEndPoint(1) failed",
+        .exit = {},
+    };
+    const sentence_exceptions::StartTexts start{
+        .empty = u"qlHtmlOpsClass::fixSentenceEnds - ini section empty",
+        .duplicateFailed = u"qlHtmlOpsClass::fixSentenceEnds - duplicate(2) failed",
+        .collapseFailed = u"qlHtmlOpsClass::fixSentenceEnds - collapse(2) failed",
+        .startOfDocument = u"qlHtmlOpsClass::fixSentenceEnds - moveRangeStartByChar(2) failed",
+        .getTextFailed = u"qlHtmlOpsClass::fixSentenceEnds - getText(2) failed",
+        .exit = u"qlHtmlOpsClass::fixSentenceEnds - exit",
+    };
+    std::vector<std::u16string> entries;
+    if (!prefs().getList(u"exceptions", entries) || entries.empty()) {
+        traceExit(end.empty);
+        return true;
+    }
+    return sentence_exceptions::extendEnd(prefs(), m_helper, range, end) &&
+           sentence_exceptions::extendStart(prefs(), m_helper, range, start);
+}
+
+bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& cursor,
+                                    bool preFormatted) const {
+    trace(u" Adjusting HTML to right of starting pos");
+    RangePtr probe;
+    if (!m_helper.duplicateRange(range, probe)) {
+        traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange - duplicate failed");
+        return false;
+    }
+    trace(u" Setting temprange start to cursor position");
+    if (!m_helper.setRangeEndPoint(probe, u"StartToEnd", cursor)) {
+        traceExitError(u"SetEndPoint failed");
+        return false;
+    }
+    std::u16string html;
+    if (!m_helper.getHtml(probe, html)) {
+        traceExitError(u"Failed getting right html");
+        return false;
+    }
+    trace(u" Checking right html for paragraph marks");
+    if (!hasParagraphMarks(html, preFormatted)) {
+        m_helper.setRangeEndPoint(range, u"EndToEnd", probe);
+        return true;
+    }
+    trace(u"  Right range contains paragraph marks");
+    if (!m_helper.collapseRange(probe, 1)) {
+        traceExitError(u"failed collapse");
+        return false;
+    }
+    if (!m_helper.moveRangeEndByWord(probe, 1)) {
+        traceExitError(u"failed moveend");
+        return false;
+    }
+    trace(u"  Start of loops to adjust end of sentence");
+    std::u16string previous;
+    int sameCount = 0;
+    for (;;) {
+        if (!m_helper.getHtml(probe, html)) {
+            traceExitError(u"   getHtml failure");
+            return false;
+        }
+        trace(u"   Checking right html for para marks");
+        if (hasParagraphMarks(html, preFormatted)) {
+            trace(u"   Found paragraph mark - 1");
+            if (!chunkMarkAtEnd(probe) && !m_helper.moveRangeEndByWord(probe, -1)) {
+                traceExitError(u"    MoveRangeStart failed");
+                return false;
+            }
+            trace(u"   Rewound by one word");
+            break;
+        }
+        trace(u"   No para marks in right html");
+        if (!m_helper.moveRangeEndByWord(probe, 1)) {
+            traceExitError(u"    MoveRangeEnd failed");
+            return false;
+        }
+        sameCount = html == previous ? sameCount + 1 : 0;
+        if (sameCount == 3) {
+            trace(u"   timeout on HTML");
+            break;
+        }
+        previous = html;
+    }
+    trace(u"  Setting new endpoint on range");
+    m_helper.setRangeEndPoint(range, u"EndToEnd", probe);
+    return true;
+}
+
+bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cursor,
+                                      bool preFormatted) const {
+    trace(u" Adjusting HTML to left of starting pos");
+    RangePtr probe;
+    if (!m_helper.duplicateRange(range, probe)) {
+        traceExitError(u"Adjust right html: duplicate failed");
+        return false;
+    }
+    if (!m_helper.setRangeEndPoint(probe, u"EndToStart", cursor)) {
+        traceExitError(u"SetEndPoint failed");
+        return false;
+    }
+    std::u16string html;
+    if (!m_helper.getHtml(probe, html)) {
+        traceExitError(u"  Get leftHtml failed");
+        return false;
+    }
+    trace(u" Checking for paragraph marks in left html");
+    if (!hasParagraphMarks(html, preFormatted)) return true;
+    trace(u"  Left html does contain paragraph marks");
+    if (!m_helper.collapseRange(probe, 0)) {
+        traceExitError(u"  Collapse failed");
+        return false;
+    }
+    trace(u"  About to enter left-adjust loop");
+    std::u16string previous;
+    for (int iteration = 0;; ++iteration) {
+        if (!m_helper.getHtml(probe, html)) {
+            traceExitError(u"  Failed getting html");
+            return false;
+        }
+        trace(u"   Checking for paragraph marks");
+        if (hasParagraphMarks(html, preFormatted)) {
+            trace(u"    Found paragraph mark - 2");
+            if (chunkMarkAtStart(probe) && !m_helper.moveRangeStartByWord(probe, 1)) {
+                traceExitError(u"getCleanSentenceRange:: failed moverangestartbyword - 2");
+                return false;
+            }
+            break;
+        }
+        trace(u"    No paragraph marks, keep stepping back");
+        if (!m_helper.moveRangeStartByWord(probe, -1)) {
+            traceExitError(u"getCleanSentenceRange:: failed moverangestartbyword");
+            return false;
+        }
+        if (iteration > 0 && html == previous) {
+            trace(u"    Same HTML timeout");
+            break;
+        }
+        previous = html;
+    }
+    trace(u"  Setting range start point");
+    if (!m_helper.setRangeEndPoint(range, u"StartToStart", probe)) {
+        traceExitError(u"  Set end point failed");
+        return false;
+    }
+    return true;
+}
+
+bool qlHtmlOpsClass::chunkMarkAtEnd(const RangePtr& range) const {
+    std::vector<std::u16string> entries;
+    std::u16string html;
+    if (!prefs().getList(u"chunk", entries) || !m_helper.getHtml(range, html)) return false;
+    const auto end = trimRightBlanks(html);
+    for (const auto& entry : entries)
+        if (entry.size() <= end.size() &&
+            text::EqualsNoCase(end.substr(end.size() - entry.size()), entry))
+            return true;
+    return false;
+}
+
+bool qlHtmlOpsClass::chunkMarkAtStart(const RangePtr& range) const {
+    std::vector<std::u16string> entries;
+    if (!prefs().getList(u"chunk", entries)) return false;
+    RangePtr word;
+    std::u16string html;
+    if (!m_helper.duplicateRange(range, word) || !m_helper.collapseRange(word, 1) ||
+        !m_helper.moveRangeEndByWord(word, 1) || !m_helper.getHtml(word, html))
+        return false;
+    const std::u16string lower = text::Lower(trimLeftBlanks(html));
+    for (const auto& entry : entries)
+        if (lower.find(text::Lower(entry)) != std::u16string::npos) return true;
+    return false;
+}
+
+bool qlHtmlOpsClass::removeRangeWhitespace(const RangePtr& range) const {
+    return removeRangeWhitespaceLeft(range) && removeRangeWhitespaceRight(range);
+}
+
+namespace {
+
+// One side of blank stripping: the side's moves and trace texts.
+struct StripSide {
+    bool atStart;
+    std::u16string_view checking, htmlFailed, entering, duplicateFailed, collapseFailed,
+        probeFailed, textFailed, stripFailed, thisHtmlFailed;
+    bool stripFailureKeepsRange;  // the end side keeps the range when its move fails
+};
+
+constexpr StripSide kLeft{
+    .atStart = true,
+    .checking = u" Checking for whitespace at start of range",
+    .htmlFailed = u"removeRangeWhitespaceLeft - failed getting html",
+    .entering = u" Entering stripping loop",
+    .duplicateFailed = u"removeRangeWhitespaceLeft:: failed",
+    .collapseFailed = u"Failed collapse",
+    .probeFailed = u"MoveEnd failed",
+    .textFailed = u"removeRangeWhitespaceLeft - failed getting text",
+    .stripFailed = u"removeRangeWhitespaceLeft - failed moveRangeStartByWord",
+    .thisHtmlFailed = u"removeRangeWhitespaceLeft - failed getting thisHtml",
+    .stripFailureKeepsRange = false,
+};
+
+constexpr StripSide kRight{
+    .atStart = false,
+    .checking = u" Checking for whitespace at end of range",
+    .htmlFailed = u"removeRangeWhitespaceRight - failed getting html",
+    .entering = u" Post whitespace check",
+    .duplicateFailed = u" removeRangeWhitespaceRight:: duplicate failed",
+    .collapseFailed = u" removeRangeWhitespaceRight:: collapse failed",
+    .probeFailed = u" removeRangeWhitespaceRight:: moveStart -1 failed",
+    .textFailed = u"removeRangeWhitespaceRight - failed whitespace",
+    .stripFailed = u"removeRangeWhitespaceRight - failed moveRangeEndByWord #2",
+    .thisHtmlFailed = u"removeRangeWhitespaceRight - failed get_html (csThisHtml)",
+    .stripFailureKeepsRange = true,
+};
+
+// Strips blank words from one end of the range until a word is not blank or the range's
+// markup stops changing.
+bool StripBlankWords(const qlRangeHelperClass& helper, const RangePtr& range,
+                     const StripSide& side) {
+    trace(side.checking);
+    std::u16string lastHtml;
+    if (!helper.getHtml(range, lastHtml)) {
+        traceError(side.htmlFailed);
+        return false;
+    }
+    trace(side.entering);
+    bool stripped;
+    do {
+        stripped = false;
+        RangePtr word;
+        if (!helper.duplicateRange(range, word)) {
+            traceError(side.duplicateFailed);
+            return false;
+        }
+        if (!helper.collapseRange(word, side.atStart ? 1 : 0)) {
+            traceError(side.collapseFailed);
+            return false;
+        }
+        const bool probed = side.atStart ? helper.moveRangeEndByWord(word, 1)
+                                         : helper.moveRangeStartByWord(word, -1);
+        if (!probed) {
+            traceError(side.probeFailed);
+            return false;
+        }
+        std::u16string text;
+        if (!helper.getText(word, text)) {
+            traceError(side.textFailed);
+            return false;
+        }
+        if (trimBlanks(text).empty()) {
+            const bool moved = side.atStart ? helper.moveRangeStartByWord(range, 1)
+                                            : helper.moveRangeEndByWord(range, -1);
+            if (!moved) {
+                if (side.stripFailureKeepsRange) {
+                    traceExitError(side.stripFailed);
+                    return true;
+                }
+                traceError(side.stripFailed);
+                return false;
+            }
+            stripped = true;
+        }
+        std::u16string thisHtml;
+        if (!helper.getHtml(range, thisHtml)) {
+            traceError(side.thisHtmlFailed);
+            return false;
+        }
+        if (thisHtml == lastHtml)
+            stripped = false;  // no progress
+        else
+            lastHtml = std::move(thisHtml);
+    } while (stripped);
+    return true;
+}
+
+}  // namespace
+
+bool qlHtmlOpsClass::removeRangeWhitespaceLeft(const RangePtr& range) const {
+    return StripBlankWords(m_helper, range, kLeft);
+}
+
+bool qlHtmlOpsClass::removeRangeWhitespaceRight(const RangePtr& range) const {
+    return StripBlankWords(m_helper, range, kRight);
+}
+
+}  // namespace vl::htmlctrl

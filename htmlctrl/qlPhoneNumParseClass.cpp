@@ -1,0 +1,161 @@
+#include "htmlctrl/qlPhoneNumParseClass.h"
+
+#include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/string_functions.h"
+#include "platform/base/text.h"
+
+namespace vl::htmlctrl {
+namespace {
+
+std::vector<std::u16string> SplitAtBlanks(std::u16string_view s) {
+    std::vector<std::u16string> tokens;
+    std::size_t from = 0;
+    for (;;) {
+        const auto blank = s.find(u' ', from);
+        tokens.emplace_back(s.substr(from, blank - from));
+        if (blank == std::u16string_view::npos) return tokens;
+        from = blank + 1;
+    }
+}
+
+}  // namespace
+
+bool qlPhoneNumParseClass::loadTemplates(const qlPrefsClass* prefs) {
+    m_prefs = prefs;
+    const auto& store = qlPrefsClass::orNone(prefs);
+    m_threshold = store.getIntDefault(u"phonenums", u"threshold", 5);
+    m_templates.clear();
+    std::vector<std::u16string> lines;
+    store.getList(u"phonenumtemplates", lines);
+    for (const auto& raw : lines) {
+        const auto line = trimBlanks(raw);
+        if (line.size() < 2 || line.find(u',') != 1) continue;  // no template
+        m_templates.push_back({line[0], SplitAtBlanks(line.substr(2))});
+    }
+    return true;
+}
+
+// A line of one character lists it, in either case (the list test of html.ini).
+bool qlPhoneNumParseClass::Punctuation::has(char16_t c) const {
+    return chars.find(text::Lower(c)) != std::u16string::npos;
+}
+
+bool qlPhoneNumParseClass::matchToken(std::u16string token, const std::u16string& word,
+                                      char16_t placeholder, const Punctuation& punc,
+                                      std::u16string* rewritten) const {
+    std::u16string prefix, suffix, body = word;
+    bool cutEnd = false, cutStart = false;
+    if (body.size() > 1) {
+        while (!body.empty() && punc.has(body.back())) {
+            suffix.insert(suffix.begin(), body.back());
+            body.pop_back();
+            cutEnd = true;
+        }
+    }
+    if (body.size() > 1) {
+        while (!body.empty() && punc.has(body.front())) {
+            prefix.push_back(body.front());
+            body.erase(body.begin());
+            cutStart = true;
+        }
+    }
+    if (cutStart)
+        while (!token.empty() && punc.has(token.front()))
+            token.erase(token.begin());
+    if (cutEnd)
+        while (!token.empty() && punc.has(token.back()))
+            token.pop_back();
+
+    bool allDigits = !body.empty();
+    for (char16_t c : body)
+        allDigits = allDigits && isDecimalDigit(c);
+    if (m_threshold >= 1 && allDigits && long(body.size()) >= m_threshold) {
+        if (rewritten) {
+            *rewritten = prefix;
+            for (char16_t c : body)
+                *rewritten += std::u16string{c, u' '};
+            *rewritten += suffix;
+        }
+        return true;
+    }
+
+    if (token.size() != body.size()) return false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const bool agrees = token[i] == placeholder ? isDecimalDigit(body[i]) : token[i] == body[i];
+        if (!agrees) return false;
+    }
+    if (rewritten) {
+        *rewritten = prefix;
+        for (char16_t c : body) {
+            rewritten->push_back(c);
+            if (!isCasedLetter(c)) rewritten->push_back(u' ');
+        }
+        *rewritten += suffix;
+    }
+    return true;
+}
+
+bool qlPhoneNumParseClass::matchTemplate(const Template& t, const Punctuation& punc,
+                                         std::vector<Entry>& entries, std::size_t at,
+                                         bool rewrite) const {
+    const std::size_t count = t.tokens.size();
+    if (entries.size() - at < count) return false;
+    std::vector<std::u16string> kept(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::u16string word(trimBlanks(entries[at + k].word));
+        const std::u16string token(trimBlanks(t.tokens[k]));
+        if (!matchToken(token, word, t.placeholder, punc, rewrite ? &kept[k] : nullptr))
+            return false;
+    }
+    if (rewrite)
+        for (std::size_t k = 0; k < count; ++k)
+            entries[at + k].word = std::move(kept[k]);
+    return true;
+}
+
+bool qlPhoneNumParseClass::parseArray(std::vector<std::u16string>& words) const {
+    trace(u"qlPhoneNumParseClass::parseArray  - enter");
+    std::vector<Entry> entries;
+    for (const auto& word : words) {
+        if (!word.empty()) {
+            traceText(u"Adding word", word);
+            entries.push_back({word, 0});
+        } else {
+            trace(u"Adding space");
+            if (!entries.empty()) {
+                trace(u"Adding space - not blank");
+                ++entries.back().placeholders;
+            } else {
+                trace(u"Adding space - blank");
+                entries.push_back({});
+            }
+        }
+        trace(u"...next");
+    }
+    trace(u"About to parse words");
+    Punctuation punc;
+    if (const auto* lines = qlPrefsClass::orNone(m_prefs).lowerLines(u"phonenumpunc"))
+        for (const auto& line : *lines)
+            if (line.size() == 1) punc.chars += line;
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        for (const auto& t : m_templates)
+            if (matchTemplate(t, punc, entries, at, false))
+                matchTemplate(t, punc, entries, at, true);
+
+    std::vector<std::u16string> rebuilt;
+    rebuilt.reserve(words.size());
+    for (auto& entry : entries) {
+        rebuilt.push_back(std::move(entry.word));
+        rebuilt.resize(rebuilt.size() + entry.placeholders);
+    }
+    words = std::move(rebuilt);
+    trace(u"qlPhoneNumParseClass::parseArray  - exit");
+    return true;
+}
+
+qlPhoneNumParseClass& qlPhoneNumParse() {
+    static qlPhoneNumParseClass parser;
+    return parser;
+}
+
+}  // namespace vl::htmlctrl

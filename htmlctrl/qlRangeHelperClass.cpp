@@ -1,0 +1,257 @@
+#include "htmlctrl/qlRangeHelperClass.h"
+
+#include <optional>
+
+#include "htmlctrl/contained.h"
+#include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/string_functions.h"
+#include "platform/html/collection.h"
+
+namespace vl::htmlctrl {
+namespace {
+
+// A move that must cover the full count.
+bool MovedExactly(std::optional<long> moved, long n) {
+    return moved && *moved == n;
+}
+
+// A reference output: cleared first, filled with what the call gives; false when it gives none.
+template <class Out, class Call>
+bool Fill(Out& out, Call call) {
+    out.reset();
+    return Contained(false, [&] {
+        out = call();
+        return out != nullptr;
+    });
+}
+
+// A value output: set only when the call answers one.
+template <class Out, class Call>
+bool Take(Out& out, Call call) {
+    return Contained(false, [&] {
+        auto value = call();
+        if (!value) return false;
+        out = std::move(*value);
+        return true;
+    });
+}
+
+// An element text read with its trace lines around the copy ("before convert - n").
+template <class Read>
+bool ReadElementText(const ElementPtr& element, std::u16string& out, char16_t n, Read read) {
+    return Contained(false, [&] {
+        if (!element) return false;
+        auto value = read(*element);
+        if (!value) return false;
+        const std::u16string number(1, n);
+        trace(u"before convert - " + number);
+        out = std::move(*value);
+        trace(u"after convert - " + number);
+        return true;
+    });
+}
+
+}  // namespace
+
+bool qlRangeHelperClass::selectRange(const RangePtr& range) const {
+    return Contained(false, [&] { return range && range->select(); });
+}
+
+bool qlRangeHelperClass::collapseRange(const RangePtr& range, long toStart) const {
+    return Contained(false, [&] { return range && range->collapse(toStart == 1); });
+}
+
+bool qlRangeHelperClass::getHtml(const RangePtr& range, std::u16string& out) const {
+    out.clear();
+    return range && Take(out, [&] { return range->htmlText(); });
+}
+
+bool qlRangeHelperClass::getText(const RangePtr& range, std::u16string& out) const {
+    out.clear();
+    return range && Take(out, [&] { return range->text(); });
+}
+
+bool qlRangeHelperClass::moveRangeByWord(const RangePtr& range, long n) const {
+    return Contained(false, [&] { return range && MovedExactly(range->move(u"word", n), n); });
+}
+
+bool qlRangeHelperClass::moveRangeStartByWord(const RangePtr& range, long n, bool acceptAny) const {
+    return Contained(false, [&] {
+        if (!range) return false;
+        const auto moved = range->moveStart(u"word", n);
+        return moved && (acceptAny || *moved == n);
+    });
+}
+
+bool qlRangeHelperClass::moveRangeStartByChar(const RangePtr& range, long n) const {
+    return Contained(false,
+                     [&] { return range && MovedExactly(range->moveStart(u"character", n), n); });
+}
+
+long qlRangeHelperClass::moveRangeStartByCharCount(const RangePtr& range, long n) const {
+    return Contained(0L, [&] {
+        if (!range) return 0L;
+        return range->moveStart(u"character", n).value_or(0L);
+    });
+}
+
+bool qlRangeHelperClass::moveRangeEndByWord(const RangePtr& range, long n, bool acceptAny) const {
+    return Contained(false, [&] {
+        if (!range) return false;
+        const auto moved = range->moveEnd(u"word", n);
+        return moved && (acceptAny || *moved == n);
+    });
+}
+
+bool qlRangeHelperClass::moveRangeStartByWordCount(const RangePtr& range, long n,
+                                                   long& moved) const {
+    return range && Take(moved, [&] { return range->moveStart(u"word", n); });
+}
+
+bool qlRangeHelperClass::moveRangeEndBySentence(const RangePtr& range, long n) const {
+    return Contained(false,
+                     [&] { return range && MovedExactly(range->moveEnd(u"sentence", n), n); });
+}
+
+bool qlRangeHelperClass::moveRangeStartBySentence(const RangePtr& range, long n) const {
+    return Contained(false,
+                     [&] { return range && MovedExactly(range->moveStart(u"sentence", n), n); });
+}
+
+bool qlRangeHelperClass::moveRangeEndByChar(const RangePtr& range, long n) const {
+    return Contained(false, [&] { return range && range->moveEnd(u"character", n).has_value(); });
+}
+
+bool qlRangeHelperClass::setRangeEndPoint(const RangePtr& range, std::u16string_view how,
+                                          const RangePtr& other) const {
+    return Contained(false, [&] { return range && other && range->setEndPoint(how, *other); });
+}
+
+bool qlRangeHelperClass::expandRange(const RangePtr& range, std::u16string_view unit) const {
+    return Contained(false, [&] { return range && range->expand(unit).value_or(false); });
+}
+
+bool qlRangeHelperClass::duplicateRange(const RangePtr& range, RangePtr& out) const {
+    return Fill(out, [&] { return range ? range->duplicate() : nullptr; });
+}
+
+bool qlRangeHelperClass::getRangeParent(const RangePtr& range, ElementPtr& out) const {
+    return Fill(out, [&] { return range ? range->parentElement() : nullptr; });
+}
+
+bool qlRangeHelperClass::isInRange(const RangePtr& outer, const RangePtr& inner) const {
+    return Contained(false,
+                     [&] { return outer && inner && outer->inRange(*inner).value_or(false); });
+}
+
+bool qlRangeHelperClass::compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
+                                               std::u16string_view how, long& out) const {
+    return range && other && Take(out, [&] { return range->compareEndPoints(how, *other); });
+}
+
+bool qlRangeHelperClass::getTag(const ElementPtr& element, std::u16string& out) const {
+    return element && Take(out, [&] { return element->tagName(); });
+}
+
+bool qlRangeHelperClass::getInnerText(const ElementPtr& element, std::u16string& out) const {
+    return ReadElementText(element, out, u'1',
+                           [](const html::Element& e) { return e.innerText(); });
+}
+
+bool qlRangeHelperClass::getInnerHtml(const ElementPtr& element, std::u16string& out) const {
+    return ReadElementText(element, out, u'2',
+                           [](const html::Element& e) { return e.innerHTML(); });
+}
+
+bool qlRangeHelperClass::getOuterText(const ElementPtr& element, std::u16string& out) const {
+    return ReadElementText(element, out, u'3',
+                           [](const html::Element& e) { return e.outerText(); });
+}
+
+bool qlRangeHelperClass::getOuterHtml(const ElementPtr& element, std::u16string& out) const {
+    return ReadElementText(element, out, u'4',
+                           [](const html::Element& e) { return e.outerHTML(); });
+}
+
+bool qlRangeHelperClass::getAttributeText(const ElementPtr& element, std::u16string_view name,
+                                          std::u16string& out) const {
+    out.clear();
+    return Contained(false, [&] {
+        if (!element) return false;
+        const auto value = element->getAttribute(name);
+        if (!value || !std::holds_alternative<std::u16string>(*value)) return false;
+        out = trimBlanks(std::get<std::u16string>(*value));
+        return true;
+    });
+}
+
+bool qlRangeHelperClass::getElementParent(const ElementPtr& element, ElementPtr& out) const {
+    return Fill(out, [&] { return element ? element->parentElement() : nullptr; });
+}
+
+bool qlRangeHelperClass::getChildCount(const ElementPtr& element, long& out) const {
+    return Contained(false, [&] {
+        if (!element) return false;
+        const auto children = element->children();
+        if (!children) return false;
+        const auto length = children->length();
+        if (!length) return false;
+        out = *length;
+        return true;
+    });
+}
+
+bool qlRangeHelperClass::getDocFromElement(const ElementPtr& element, DocumentPtr& out) const {
+    return Fill(out, [&] { return element ? element->document() : nullptr; });
+}
+
+bool qlRangeHelperClass::getDocumentURL(const DocumentPtr& document, std::u16string& out) const {
+    return document && Take(out, [&] { return document->url(); });
+}
+
+bool qlRangeHelperClass::getBody(const DocumentPtr& document, ElementPtr& out) const {
+    return Fill(out, [&] { return document ? document->body() : nullptr; });
+}
+
+bool qlRangeHelperClass::getBodyElement(const ElementPtr& element, BodyPtr& out) const {
+    return Fill(out, [&] { return element ? element->asBody() : nullptr; });
+}
+
+bool qlRangeHelperClass::createBodyRange(const BodyPtr& body, RangePtr& out) const {
+    return Fill(out, [&] { return body ? body->createTextRange() : nullptr; });
+}
+
+bool qlRangeHelperClass::getBodyRange(const DocumentPtr& document, RangePtr& out) const {
+    out.reset();
+    ElementPtr body;
+    BodyPtr bodyElement;
+    return getBody(document, body) && getBodyElement(body, bodyElement) &&
+           createBodyRange(bodyElement, out);
+}
+
+bool qlRangeHelperClass::getElementRange(const ElementPtr& element, RangePtr& out) const {
+    out.reset();
+    DocumentPtr document;
+    RangePtr body;
+    if (!getDocFromElement(element, document) || !getBodyRange(document, body)) return false;
+    const bool placed = Contained(false, [&] { return body->moveToElementText(*element); });
+    return placed && duplicateRange(body, out);
+}
+
+bool qlRangeHelperClass::getElementRangePadded(const ElementPtr& element, RangePtr& out) const {
+    out.reset();
+    DocumentPtr document;
+    ElementPtr body;
+    BodyPtr bodyElement;
+    RangePtr range;
+    if (!getDocFromElement(element, document) || !getBody(document, body) ||
+        !getBodyElement(body, bodyElement) || !createBodyRange(bodyElement, range))
+        return false;
+    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
+    moveRangeStartByChar(range, -1);  // the page may have no character there
+    moveRangeEndByChar(range, 1);
+    out = std::move(range);
+    return true;
+}
+
+}  // namespace vl::htmlctrl
