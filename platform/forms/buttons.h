@@ -59,6 +59,7 @@ private:
 
 class CommandButton : public ButtonControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit CommandButton(const ControlSite& site)
         : ButtonControl(site, ControlKind::CommandButton) {}
     std::unique_ptr<Control> MakeSibling() const override;
@@ -86,6 +87,7 @@ private:
 
 class CheckBox : public ButtonControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit CheckBox(const ControlSite& site) : ButtonControl(site, ControlKind::CheckBox) {}
     std::unique_ptr<Control> MakeSibling() const override;
 
@@ -104,6 +106,7 @@ private:
 
 class OptionButton : public ButtonControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit OptionButton(const ControlSite& site)
         : ButtonControl(site, ControlKind::OptionButton) {}
     std::unique_ptr<Control> MakeSibling() const override;

@@ -19,6 +19,7 @@ namespace vl::forms {
 
 class Slider : public Control {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit Slider(const ControlSite& site) : Control(site, ControlKind::Slider) {}
     std::unique_ptr<Control> MakeSibling() const override;
     int Value() const { return value_; }
@@ -92,6 +93,7 @@ private:
 
 class TabStrip : public Control {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit TabStrip(const ControlSite& site) : Control(site, ControlKind::TabStrip) {}
 
     // The Tabs collection. Add puts a tab at `index` (1..Count+1; 0 the end); error 35602 when
@@ -124,6 +126,7 @@ private:
 
 class ProgressBar : public Control {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit ProgressBar(const ControlSite& site) : Control(site, ControlKind::ProgressBar) {}
     std::unique_ptr<Control> MakeSibling() const override;
     double Value() const { return value_; }

@@ -7,6 +7,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/late_binding.h"
 #include "platform/forms/twips.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/vb/error.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
@@ -209,7 +210,19 @@ void Control::Refresh() {
 }
 
 void Control::Invalidate() {
-    // Controls are drawn when their form is drawn (rendering.h); nothing is kept to invalidate.
+    if (hwnd_) {
+        gdi::InvalidateRect(hwnd_, std::nullopt, false);
+        return;
+    }
+    // A windowless control is drawn by the window it sits in.
+    if (!(info().traits & kHasGeometry)) return;
+    const win::HWND container = form_.WindowOf(container_);
+    if (container)
+        gdi::InvalidateRect(
+            container,
+            win::RECT{TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(left_ + width_),
+                      TwipsToPixelsY(top_ + height_)},
+            false);
 }
 
 void Control::AfterLoad() {}
@@ -263,11 +276,22 @@ win::LRESULT Control::Message(win::UINT message, win::WPARAM wParam, win::LPARAM
     Form::EventScope scope(form_);
     const win::HWND hwnd = hwnd_;
     switch (message) {
+        case gdi::WM_PAINT: {
+            gdi::PAINTSTRUCT paint;
+            if (auto dc = gdi::BeginPaint(hwnd, paint)) {
+                Paint(*dc);
+                if (info().traits & kIsContainer) PaintWindowless(form_, this, *dc);
+            }
+            gdi::EndPaint(hwnd, paint);
+            return 0;
+        }
         case win::WM_SETFOCUS:
             form_.ControlGotFocus(*this);
+            Invalidate();
             Raise(GotFocus);
             return 0;
         case win::WM_KILLFOCUS:
+            Invalidate();
             Raise(LostFocus);
             return 0;
         case win::WM_MOUSEMOVE:

@@ -33,6 +33,10 @@
 #include "platform/forms/font.h"
 #include "platform/win/window_types.h"
 
+namespace vl::gdi {
+class DC;
+}
+
 namespace vl::forms {
 
 class Form;
@@ -132,6 +136,11 @@ public:
     virtual void WindowGone();       // the form's window has been destroyed with the control's
     virtual void AfterLoad();        // once every control exists and events are on
     virtual void Unloading() {}      // the form unloads (or the element goes), events still on
+    // Draws the control's look into `dc`, whose origin is the control's top-left corner.
+    virtual void Paint(gdi::DC& dc) const;
+    // Draws the windowless controls that sit in `container` (null: the form itself), into the
+    // container's client context.
+    static void PaintWindowless(Form& form, const Control* container, gdi::DC& dc);
     // What a press of the user's at a point of the control does (pixels, control client
     // coordinates), after MouseDown/MouseUp: a windowless control gets it from its form.
     virtual void UserClick(win::POINT) {}

@@ -9,6 +9,7 @@
 #include "platform/forms/loaded_forms.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/twips.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
@@ -288,11 +289,15 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
             UnloadFor(kFormControlMenu);
             return 0;
         case win::WM_ACTIVATE:
+            gdi::InvalidateRect(hwnd, std::nullopt, false);  // the caption bar's colour
             if (!EventsOn()) return 0;
             if (wParam == win::WA_INACTIVE)
                 Form_Deactivate();
             else
                 Form_Activate();
+            return 0;
+        case gdi::WM_PAINT:
+            PaintForm();
             return 0;
         case win::WM_SETFOCUS:
             if (EventsOn()) FocusFirstControl();
@@ -585,7 +590,10 @@ std::u16string Form::Caption() {
 void Form::Caption(std::u16string_view caption) {
     EnsureLoaded();
     props_.caption = caption;
-    if (hwnd_) win::SetWindowText(hwnd_, caption);
+    if (hwnd_) {
+        win::SetWindowText(hwnd_, caption);
+        gdi::InvalidateRect(hwnd_, std::nullopt, false);
+    }
 }
 
 bool Form::Visible() {
@@ -802,6 +810,7 @@ OLE_COLOR Form::BackColor() {
 void Form::BackColor(OLE_COLOR colour) {
     EnsureLoaded();
     props_.backColor = colour;
+    if (hwnd_) gdi::InvalidateRect(hwnd_, std::nullopt, false);
 }
 
 }  // namespace vl::forms

@@ -38,6 +38,7 @@
 // The loaded-forms collection may be read from any thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,6 +168,11 @@ public:
     bool UserMode() const { return userMode_; }
     void SetUserMode(bool on) { userMode_ = on; }
 
+    // The size of a text in the form's font, in twips: the widest line and the height of all
+    // lines (lines split at CR LF, CR or LF).
+    int TextWidth(std::u16string_view text);
+    int TextHeight(std::u16string_view text);
+
     // The control with the focus while the form is active (null: none).
     Control* ActiveControl();
     // The form's default button (Enter) and cancel button (Esc); null when none.
@@ -277,6 +283,7 @@ private:
     void Adopt(std::unique_ptr<Control> control, Placement placement);
     win::LRESULT OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     void CreateFormWindow();
+    void PaintForm();
     void PlaceAtStart();
     void DestroyEverything();
     void RunModalLoop();
@@ -359,6 +366,11 @@ private:
 std::vector<std::shared_ptr<Form>> Forms();
 // The loaded form of that name (letter case ignored), or null.
 std::shared_ptr<Form> FindForm(std::u16string_view name);
+
+// The form as it shows on the screen (frame, caption bar and every control), drawn now and
+// written as a PNG file; false when it cannot be written. A loaded form that is hidden is shown
+// without activation for the picture and hidden again.
+bool SaveAsPng(Form& form, const std::filesystem::path& path);
 
 // DoEvents: runs the calling thread's waiting messages, then answers the number of loaded forms.
 int DoEvents();

@@ -8,6 +8,7 @@
 #include "platform/forms/late_binding.h"
 #include "platform/forms/text_metrics.h"
 #include "platform/forms/twips.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/vb/error.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
@@ -252,6 +253,7 @@ void ComboBox::SetText(std::u16string_view text) {
 void ComboBox::Selected() {
     // The edit part shows the selected item; choosing from the list raises Click, not Change.
     const std::u16string item = List(ListIndex());
+    if (dropDown_) gdi::InvalidateRect(dropDown_, std::nullopt, false);
     if (text_ == item) return;
     text_ = item;
     if (hWnd()) win::SetWindowText(hWnd(), text_);
@@ -284,6 +286,13 @@ namespace {
 win::LRESULT DropDownProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
                           win::LPARAM lParam) {
     auto* combo = reinterpret_cast<ComboBox*>(win::GetWindowUserData(hwnd));
+    if (combo && message == gdi::WM_PAINT) {
+        gdi::PAINTSTRUCT paint;
+        if (auto dc = gdi::BeginPaint(hwnd, paint))
+            combo->PaintDropDown(*dc, win::GetClientRect(hwnd));
+        gdi::EndPaint(hwnd, paint);
+        return 0;
+    }
     if (combo && message == kMsgLButtonUp) {
         ComboBox& box = *combo;
         const int row = win::HighWord(lParam) / std::max(1, box.RowHeight());
@@ -311,6 +320,7 @@ void ComboBox::OpenDropDown() {
     if (!dropDown_) return;
     win::SetWindowUserData(dropDown_, reinterpret_cast<std::intptr_t>(this));
     win::ShowWindow(dropDown_, win::SW_SHOWNA);
+    Invalidate();  // the arrow button shows pushed in
 }
 
 void ComboBox::CloseDropDown() {
@@ -318,6 +328,7 @@ void ComboBox::CloseDropDown() {
     const win::HWND list = std::exchange(dropDown_, 0);
     win::SetWindowUserData(list, 0);
     win::DestroyWindow(list);
+    Invalidate();
 }
 
 bool ComboBox::GetOwn(std::u16string_view name, com::Variant& out) const {

@@ -67,6 +67,7 @@ private:
 
 class ListBox : public ListControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit ListBox(const ControlSite& site);
     std::unique_ptr<Control> MakeSibling() const override;
     // The selected item's text ("" when none).
@@ -87,6 +88,7 @@ private:
 
 class ComboBox : public ListControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit ComboBox(const ControlSite& site);
     ComboBox(const ComboBox& model);  // no drop-down of its own
     ~ComboBox() override;
@@ -107,6 +109,8 @@ public:
     // The drop-down list ("ComboLBox") while it is open, else 0.
     win::HWND DropDownWindow() const { return dropDown_; }
     void CloseDropDown();
+    // The drop-down list's look, its rows from the first.
+    void PaintDropDown(gdi::DC& dc, const win::RECT& area) const;
     void UserClick(win::POINT point) override;
     bool UserChar(int keyAscii) override;
 

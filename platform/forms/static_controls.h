@@ -17,6 +17,7 @@ namespace vl::forms {
 
 class Label : public CaptionedControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit Label(const ControlSite& site) : CaptionedControl(site, ControlKind::Label) {}
     std::unique_ptr<Control> MakeSibling() const override;
     int Alignment() const { return alignment_; }  // 0 left, 1 right, 2 centre
@@ -45,6 +46,7 @@ private:
 
 class Frame : public CaptionedControl {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit Frame(const ControlSite& site) : CaptionedControl(site, ControlKind::Frame) {}
     std::unique_ptr<Control> MakeSibling() const override;
     std::function<void()> Click;
@@ -54,6 +56,7 @@ public:
 
 class PictureBox : public Control {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit PictureBox(const ControlSite& site) : Control(site, ControlKind::PictureBox) {}
     std::unique_ptr<Control> MakeSibling() const override;
     const Picture& GetPicture() const { return picture_; }
@@ -79,6 +82,7 @@ private:
 
 class Image : public Control {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit Image(const ControlSite& site) : Control(site, ControlKind::Image) {}
     std::unique_ptr<Control> MakeSibling() const override;
     const Picture& GetPicture() const { return picture_; }

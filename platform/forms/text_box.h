@@ -12,6 +12,7 @@ namespace vl::forms {
 
 class TextBox : public Control {
 public:
+    void Paint(gdi::DC& dc) const override;
     explicit TextBox(const ControlSite& site);
     std::unique_ptr<Control> MakeSibling() const override;
 
