@@ -92,7 +92,7 @@ void Control::Paint(gdi::DC& dc) const {
 }
 
 void Control::PaintWindowless(Form& form, const Control* container, gdi::DC& dc) {
-    for (Control* c : form.Controls()) {
+    for (Control* c : form.ControlsNow()) {
         if (c->hWnd() || !(c->info().traits & kHasGeometry) || c->Container() != container ||
             !c->Visible())
             continue;
