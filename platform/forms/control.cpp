@@ -207,6 +207,7 @@ void Control::SetFocus() {
 
 void Control::Refresh() {
     Invalidate();
+    if (const win::HWND hwnd = hwnd_ ? hwnd_ : form_.WindowOf(container_)) gdi::UpdateWindow(hwnd);
 }
 
 void Control::Invalidate() {

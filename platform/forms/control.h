@@ -119,7 +119,7 @@ public:
     bool CanTakeFocus() const;
     // Gives it the focus; error 5 ("Invalid procedure call or argument") when it cannot take it.
     void SetFocus();
-    // Redraws the control now.
+    // Draws the control now (a windowless one: the window it sits in).
     void Refresh();
 
     com::Variant Get(std::u16string_view property) const;

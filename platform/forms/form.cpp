@@ -402,10 +402,6 @@ void Form::Hide() {
     if (hwnd_) win::ShowWindow(hwnd_, win::SW_HIDE);
 }
 
-void Form::Refresh() {
-    EnsureLoaded();
-}
-
 void Form::FocusFirstControl() {
     if (activeControl_ && activeControl_->CanTakeFocus()) {
         activeControl_->SetFocus();

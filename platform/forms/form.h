@@ -110,6 +110,7 @@ public:
     // is up.
     void Show(ShowStyle style = kModeless, Form* owner = nullptr);
     void Hide();
+    // Draws the form and its controls now.
     void Refresh();
 
     // The form's properties; reading or setting any of them loads the form.

@@ -81,6 +81,11 @@ void Form::PaintForm() {
     gdi::EndPaint(hwnd_, paint);
 }
 
+void Form::Refresh() {
+    EnsureLoaded();
+    if (hwnd_) PaintAll(hwnd_);
+}
+
 int Form::TextWidth(std::u16string_view text) {
     EnsureLoaded();
     return PixelsToTwipsX(gdi::GetTextBlockExtent(drawing::GdiFont(props_.font), text).cx);
