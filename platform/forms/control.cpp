@@ -33,20 +33,6 @@ void EnsureWindowClass(std::u16string_view name) {
     win::RegisterClass({.name = std::u16string(name), .proc = ControlWindowProc});
 }
 
-double ToTwipsX(win::LPARAM lParam) {
-    return PixelsToTwipsX(win::LowWord(lParam));
-}
-double ToTwipsY(win::LPARAM lParam) {
-    return PixelsToTwipsY(win::HighWord(lParam));
-}
-int ButtonsOf(win::WPARAM wParam) {
-    int buttons = 0;
-    if (wParam & 0x0001) buttons |= kLeftButton;
-    if (wParam & 0x0002) buttons |= kRightButton;
-    if (wParam & 0x0010) buttons |= kMiddleButton;
-    return buttons;
-}
-
 }  // namespace
 
 Control::Control(const ControlSite& site, ControlKind kind)
@@ -295,26 +281,6 @@ win::LRESULT Control::Message(win::UINT message, win::WPARAM wParam, win::LPARAM
             Invalidate();
             Raise(LostFocus);
             return 0;
-        case win::WM_MOUSEMOVE:
-            Raise(MouseMove, ButtonsOf(wParam), ShiftNow(), ToTwipsX(lParam), ToTwipsY(lParam));
-            return 0;
-        case kMsgLButtonDown:
-        case kMsgRButtonDown: {
-            const int button = message == kMsgLButtonDown ? kLeftButton : kRightButton;
-            if (button == kLeftButton && CanTakeFocus() && win::GetFocus() != hwnd) SetFocus();
-            Raise(MouseDown, button, ShiftNow(), ToTwipsX(lParam), ToTwipsY(lParam));
-            return 0;
-        }
-        case kMsgLButtonUp:
-        case kMsgRButtonUp: {
-            const int button = message == kMsgLButtonUp ? kLeftButton : kRightButton;
-            Raise(MouseUp, button, ShiftNow(), ToTwipsX(lParam), ToTwipsY(lParam));
-            const win::POINT at{win::LowWord(lParam), win::HighWord(lParam)};
-            if (button == kLeftButton && form_.EventsOn() && hwnd_ &&
-                win::GetClientRect(hwnd_).Contains(at))
-                UserClick(at);
-            return 0;
-        }
         case kMsgKeyDown:
         case kMsgSysKeyDown:
             form_.RouteKeyDown(this, int(wParam), ShiftNow(), message == kMsgSysKeyDown);
@@ -324,8 +290,50 @@ win::LRESULT Control::Message(win::UINT message, win::WPARAM wParam, win::LPARAM
             form_.RouteKeyUp(this, int(wParam), ShiftNow());
             return 0;
         default:
+            if (MouseEventOf(message).action != MouseAction::None) {
+                // A container's window takes the messages of the windowless controls in it.
+                const win::POINT at{win::LowWord(lParam), win::HighWord(lParam)};
+                Control* target =
+                    (info().traits & kIsContainer) ? form_.WindowlessAt(this, at) : nullptr;
+                if (!target) target = this;
+                target->Mouse(message, wParam, target == this ? at : target->PointFrom(at));
+                return 0;
+            }
             return OnMessage(message, wParam, lParam);
     }
+}
+
+void Control::Mouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
+    const auto [action, button] = MouseEventOf(message);
+    const double x = PixelsToTwipsX(at.x), y = PixelsToTwipsY(at.y);
+    switch (action) {
+        case MouseAction::Move:
+            Raise(MouseMove, ButtonsOf(wParam), ShiftNow(), x, y);
+            return;
+        case MouseAction::DoubleClick:
+            if (UserDoubleClick(at)) return;
+            [[fallthrough]];
+        case MouseAction::Down:
+            if (button == kLeftButton) {
+                pressed_ = true;
+                if (CanTakeFocus() && win::GetFocus() != hwnd_) SetFocus();
+            }
+            Raise(MouseDown, button, ShiftNow(), x, y);
+            return;
+        case MouseAction::Up: {
+            Raise(MouseUp, button, ShiftNow(), x, y);
+            // A click is a press and a release on the same control.
+            const bool clicked = button == kLeftButton && std::exchange(pressed_, false);
+            if (clicked && form_.EventsOn()) UserClick(at);
+            return;
+        }
+        case MouseAction::None:
+            return;
+    }
+}
+
+win::POINT Control::PointFrom(win::POINT inContainer) const {
+    return {inContainer.x - TwipsToPixelsX(left_), inContainer.y - TwipsToPixelsY(top_)};
 }
 
 win::LRESULT Control::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {

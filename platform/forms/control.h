@@ -141,9 +141,19 @@ public:
     // Draws the windowless controls that sit in `container` (null: the form itself), into the
     // container's client context.
     static void PaintWindowless(Form& form, const Control* container, gdi::DC& dc);
+    // A mouse message at a point of the control (pixels, control client coordinates): from the
+    // control's window, or, for a windowless control, from the window it sits in. Raises
+    // MouseDown, MouseUp and MouseMove, then the click or double click.
+    void Mouse(win::UINT message, win::WPARAM wParam, win::POINT at);
+    // A point of the window the control sits in, in the control's client coordinates.
+    win::POINT PointFrom(win::POINT inContainer) const;
     // What a press of the user's at a point of the control does (pixels, control client
-    // coordinates), after MouseDown/MouseUp: a windowless control gets it from its form.
+    // coordinates), after MouseDown/MouseUp, when the left button went down and up on it.
     virtual void UserClick(win::POINT) {}
+    // What the second press of a double click does in kinds that have DblClick (they raise it
+    // and answer true; the release that follows clicks nothing). Other kinds answer false, and
+    // the second press is a press again, so a double click on a button clicks it twice.
+    virtual bool UserDoubleClick(win::POINT) { return false; }
     // A key that the control itself handles once its events have seen it (true: handled).
     virtual bool UserKey(int keyCode, int shift);
     virtual bool UserChar(int keyAscii);
@@ -226,6 +236,7 @@ private:
     std::u16string toolTip_;
     std::u16string tag_;
     int mousePointer_ = 0;
+    bool pressed_ = false;  // the left button went down on the control and is not up yet
 };
 
 }  // namespace vl::forms

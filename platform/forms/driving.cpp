@@ -1,5 +1,6 @@
 #include "platform/forms/driving.h"
 
+#include "platform/desktop/pointer.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/vb/error.h"
@@ -7,27 +8,52 @@
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
+#include "platform/win/window_walk.h"
 
 namespace vl::forms::drive {
 
 namespace {
 
-// The window that takes a click on the control, and the point in that window's client area.
-struct ClickTarget {
-    win::HWND hwnd;
-    win::POINT at;
-};
+// Until the model desktop has buttons: the buttons held, and a button message to the window
+// under the pointer.
+win::WPARAM gButtonsHeld = 0;
 
-ClickTarget TargetOf(const Control& control, win::POINT point) {
-    if (control.hWnd()) return {control.hWnd(), point};
-    const win::RECT r = control.PixelRectInForm();
-    return {control.Parent().hWnd(), {r.left + point.x, r.top + point.y}};
+win::WPARAM ButtonBit(int button) {
+    return button == kRightButton ? 0x0002 : button == kMiddleButton ? 0x0010 : 0x0001;
 }
 
-void ClickWindow(win::HWND hwnd, win::POINT at) {
-    const win::LPARAM where = win::MakeLParam(at.x, at.y);
-    win::PostMessage(hwnd, kMsgLButtonDown, 0x0001, where);
-    win::PostMessage(hwnd, kMsgLButtonUp, 0, where);
+void ButtonEvent(win::UINT message) {
+    const win::POINT at = desktop::GetCursorPos();
+    const win::HWND under = win::WindowFromPoint(at);
+    if (!under || under == win::GetDesktopWindow()) return;
+    const win::POINT client = win::ScreenToClient(under, at);
+    win::PostMessage(under, message, gButtonsHeld, win::MakeLParam(client.x, client.y));
+}
+
+void ButtonDown(int button, bool doubleClick) {
+    gButtonsHeld |= ButtonBit(button);
+    const win::UINT left = doubleClick ? kMsgLButtonDblClk : kMsgLButtonDown;
+    const win::UINT right = doubleClick ? kMsgRButtonDblClk : kMsgRButtonDown;
+    const win::UINT middle = doubleClick ? kMsgMButtonDblClk : kMsgMButtonDown;
+    ButtonEvent(button == kRightButton ? right : button == kMiddleButton ? middle : left);
+}
+
+void ButtonUp(int button) {
+    gButtonsHeld &= ~ButtonBit(button);
+    ButtonEvent(button == kRightButton    ? kMsgRButtonUp
+                : button == kMiddleButton ? kMsgMButtonUp
+                                          : kMsgLButtonUp);
+}
+
+void MovePointer(win::POINT screen) {
+    desktop::model::MovePointer(screen);
+    win::DoEvents();
+}
+
+void ClickScreen(win::POINT screen, int button) {
+    MovePointer(screen);
+    ButtonDown(button, false);
+    ButtonUp(button);
     win::DoEvents();
 }
 
@@ -51,20 +77,52 @@ win::HWND KeyboardTarget() {
 
 }  // namespace
 
+win::POINT ScreenPointOf(const Control& control, win::POINT point) {
+    const win::RECT r = control.PixelRectInForm();
+    return win::ClientToScreen(control.Parent().hWnd(), {r.left + point.x, r.top + point.y});
+}
+
 win::POINT ScreenPointOf(const Control& control) {
     const win::RECT r = control.PixelRectInForm();
-    return win::ClientToScreen(control.Parent().hWnd(),
-                               {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    return ScreenPointOf(control, {r.width() / 2, r.height() / 2});
+}
+
+void MoveTo(Control& control) {
+    MovePointer(ScreenPointOf(control));
+}
+
+void MoveTo(Control& control, win::POINT point) {
+    MovePointer(ScreenPointOf(control, point));
+}
+
+void PressButton(int button) {
+    ButtonDown(button, false);
+    win::DoEvents();
+}
+
+void ReleaseButton(int button) {
+    ButtonUp(button);
+    win::DoEvents();
 }
 
 void Press(Control& control) {
-    const win::RECT r = control.PixelRectInForm();
-    ClickAt(control, {r.width() / 2, r.height() / 2});
+    ClickScreen(ScreenPointOf(control), kLeftButton);
 }
 
-void ClickAt(Control& control, win::POINT point) {
-    const ClickTarget target = TargetOf(control, point);
-    ClickWindow(target.hwnd, target.at);
+void ClickAt(Control& control, win::POINT point, int button) {
+    ClickScreen(ScreenPointOf(control, point), button);
+}
+
+void DoubleClick(Control& control) {
+    const win::RECT r = control.PixelRectInForm();
+    DoubleClickAt(control, {r.width() / 2, r.height() / 2});
+}
+
+void DoubleClickAt(Control& control, win::POINT point) {
+    ClickScreen(ScreenPointOf(control, point), kLeftButton);
+    ButtonDown(kLeftButton, true);
+    ButtonUp(kLeftButton);
+    win::DoEvents();
 }
 
 void PressKey(int keyCode, int shift) {
@@ -94,8 +152,9 @@ void Pick(ListControl& list, int index) {
     const int row = list.RowHeight();
     if (auto* combo = dynamic_cast<ComboBox*>(&list)) {
         Press(*combo);
-        if (!combo->DropDownWindow()) return;
-        ClickWindow(combo->DropDownWindow(), {4, index * row + row / 2});
+        const win::HWND dropDown = combo->DropDownWindow();
+        if (!dropDown) return;
+        ClickScreen(win::ClientToScreen(dropDown, {4, index * row + row / 2}), kLeftButton);
         return;
     }
     auto& box = static_cast<ListBox&>(list);

@@ -20,6 +20,9 @@ namespace vl::forms {
 
 namespace {
 
+// The session is ending (log-off, shut-down); the answer TRUE lets it end.
+constexpr win::UINT kMsgQueryEndSession = 0x0011;
+
 win::LRESULT FormWindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
                             win::LPARAM lParam) {
     auto* form = reinterpret_cast<Form*>(win::GetWindowUserData(hwnd));
@@ -288,6 +291,9 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
         case win::WM_CLOSE:
             UnloadFor(kFormControlMenu);
             return 0;
+        case kMsgQueryEndSession:
+            // The user's session is ending: the form unloads now, or answers FALSE to keep it.
+            return UnloadFor(kAppWindows) ? 1 : 0;
         case win::WM_ACTIVATE:
             gdi::InvalidateRect(hwnd, std::nullopt, false);  // the caption bar's colour
             if (!EventsOn()) return 0;
@@ -305,22 +311,6 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
         case win::WM_SIZE:
             if (EventsOn()) Form_Resize();
             return 0;
-        case win::WM_MOUSEMOVE:
-            if (EventsOn())
-                Form_MouseMove(0, ShiftNow(), PixelsToTwipsX(win::LowWord(lParam)),
-                               PixelsToTwipsY(win::HighWord(lParam)));
-            return 0;
-        case kMsgLButtonUp:
-            if (EventsOn()) {
-                const win::POINT at{win::LowWord(lParam), win::HighWord(lParam)};
-                if (Control* c = ControlAtPoint(at)) {
-                    const win::RECT r = c->PixelRectInForm();
-                    c->UserClick({at.x - r.left, at.y - r.top});
-                } else {
-                    Form_Click();
-                }
-            }
-            return 0;
         case kMsgKeyDown:
         case kMsgSysKeyDown:
             RouteKeyDown(nullptr, int(wParam), ShiftNow(), message == kMsgSysKeyDown);
@@ -330,16 +320,54 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
             RouteKeyUp(nullptr, int(wParam), ShiftNow());
             return 0;
         default:
+            if (MouseEventOf(message).action != MouseAction::None) {
+                if (EventsOn())
+                    OnMouse(message, wParam, {win::LowWord(lParam), win::HighWord(lParam)});
+                return 0;
+            }
             return win::DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
-Control* Form::ControlAtPoint(win::POINT at) {
-    // Windowless controls only: a windowed one gets its own messages. The last made is on top.
+// The pointer over a label or an image is over the form's window: the control under it gets the
+// message (a disabled one lets it through to the form); elsewhere the form's own events run.
+void Form::OnMouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
+    if (Control* c = WindowlessAt(nullptr, at)) {
+        c->Mouse(message, wParam, c->PointFrom(at));
+        return;
+    }
+    const auto [action, button] = MouseEventOf(message);
+    const double x = PixelsToTwipsX(at.x), y = PixelsToTwipsY(at.y);
+    switch (action) {
+        case MouseAction::Move:
+            Form_MouseMove(ButtonsOf(wParam), ShiftNow(), x, y);
+            return;
+        case MouseAction::DoubleClick:
+            pressed_ = false;
+            Form_DblClick();
+            return;
+        case MouseAction::Down:
+            if (button == kLeftButton) pressed_ = true;
+            return;
+        case MouseAction::Up:
+            if (button == kLeftButton && std::exchange(pressed_, false)) Form_Click();
+            return;
+        case MouseAction::None:
+            return;
+    }
+}
+
+Control* Form::WindowlessAt(const Control* container, win::POINT at) {
+    // The last made is on top.
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         Control& c = **it;
-        if ((c.info().traits & kHasWindow) || !(c.info().traits & kHasGeometry)) continue;
-        if (c.VisibleInForm() && c.PixelRectInForm().Contains(at)) return &c;
+        if (c.Container() != container || (c.info().traits & kHasWindow) ||
+            !(c.info().traits & kHasGeometry) || !c.Visible() || !c.Enabled())
+            continue;
+        const win::POINT inside = c.PointFrom(at);
+        if (inside.x >= 0 && inside.y >= 0 && inside.x < TwipsToPixelsX(c.Width()) &&
+            inside.y < TwipsToPixelsY(c.Height()))
+            return &c;
     }
     return nullptr;
 }

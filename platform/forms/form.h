@@ -209,6 +209,9 @@ public:
     int NextTabIndex();
     void RemoveFromTabOrder(Control& control);
     win::HWND WindowOf(const Control* container) const;
+    // The visible, enabled windowless control (label, image) at a point of a container's client
+    // area (null container: the form's), the one on top; null when none is there.
+    Control* WindowlessAt(const Control* container, win::POINT at);
     // Control arrays (control_array.h): an element made at run time, one taken away, and the
     // handlers set on every element of an array, those made later included.
     Control& LoadElement(const Control& model, int index);
@@ -270,6 +273,7 @@ protected:
     virtual void Form_KeyUp(int& /*keyCode*/, int /*shift*/) {}
     virtual void Form_KeyPress(int& /*keyAscii*/) {}
     virtual void Form_Click() {}
+    virtual void Form_DblClick() {}
     virtual void Form_MouseMove(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
 
 private:
@@ -289,13 +293,14 @@ private:
     void DestroyEverything();
     void RunModalLoop();
     void FocusFirstControl();
-    Control* ControlAtPoint(win::POINT clientPixels);
+    void OnMouse(win::UINT message, win::WPARAM wParam, win::POINT clientPixels);
     void ApplyStyles();
     bool Terminate();
 
     const std::u16string name_;
     State state_ = State::Unloaded;
     bool unloading_ = false;
+    bool pressed_ = false;  // the left button went down on the form itself
     bool abandoned_ = false;
     std::uint64_t generation_ = 0;
     win::HWND hwnd_ = 0;

@@ -20,6 +20,39 @@ int ShiftNow() {
     return HeldByDriver();
 }
 
+MouseEvent MouseEventOf(win::UINT message) {
+    switch (message) {
+        case win::WM_MOUSEMOVE:
+            return {MouseAction::Move, 0};
+        case kMsgLButtonDown:
+            return {MouseAction::Down, kLeftButton};
+        case kMsgLButtonDblClk:
+            return {MouseAction::DoubleClick, kLeftButton};
+        case kMsgLButtonUp:
+            return {MouseAction::Up, kLeftButton};
+        case kMsgRButtonDown:
+        case kMsgRButtonDblClk:
+            return {MouseAction::Down, kRightButton};
+        case kMsgRButtonUp:
+            return {MouseAction::Up, kRightButton};
+        case kMsgMButtonDown:
+        case kMsgMButtonDblClk:
+            return {MouseAction::Down, kMiddleButton};
+        case kMsgMButtonUp:
+            return {MouseAction::Up, kMiddleButton};
+        default:
+            return {MouseAction::None, 0};
+    }
+}
+
+int ButtonsOf(win::WPARAM wParam) {
+    int buttons = 0;
+    if (wParam & 0x0001) buttons |= kLeftButton;
+    if (wParam & 0x0002) buttons |= kRightButton;
+    if (wParam & 0x0010) buttons |= kMiddleButton;
+    return buttons;
+}
+
 int CharOfKey(int keyCode, int shift) {
     const bool shifted = (shift & kShiftMask) != 0;
     if (shift & kAltMask) return 0;

@@ -38,6 +38,21 @@ constexpr win::UINT kMsgLButtonUp = 0x0202;
 constexpr win::UINT kMsgLButtonDblClk = 0x0203;
 constexpr win::UINT kMsgRButtonDown = 0x0204;
 constexpr win::UINT kMsgRButtonUp = 0x0205;
+constexpr win::UINT kMsgRButtonDblClk = 0x0206;
+constexpr win::UINT kMsgMButtonDown = 0x0207;
+constexpr win::UINT kMsgMButtonUp = 0x0208;
+constexpr win::UINT kMsgMButtonDblClk = 0x0209;
+
+// What a mouse message is: the pointer moved, a button went down (a double click's second press
+// included), or a button went up; the button as MouseButtons numbers it (control.h).
+enum class MouseAction { None, Move, Down, DoubleClick, Up };
+struct MouseEvent {
+    MouseAction action;
+    int button;
+};
+MouseEvent MouseEventOf(win::UINT message);
+// The buttons held, from a mouse message's wParam, as MouseButtons bits.
+int ButtonsOf(win::WPARAM wParam);
 
 namespace detail {
 // The modifiers drive::PressKey holds while its key goes down and up.

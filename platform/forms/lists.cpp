@@ -174,6 +174,11 @@ void ListBox::UserClick(win::POINT point) {
     if (row >= 0 && row < ListCount()) ListIndex(row);
 }
 
+bool ListBox::UserDoubleClick(win::POINT) {
+    Raise(DblClick);
+    return true;
+}
+
 bool ListBox::GetOwn(std::u16string_view name, com::Variant& out) const {
     if (IsMember(name, u"Text")) {
         out = com::Variant(std::u16string_view(Text()));

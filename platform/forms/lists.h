@@ -76,6 +76,7 @@ public:
     int TopIndex() const { return topIndex_; }
     void TopIndex(int index);
     void UserClick(win::POINT point) override;
+    bool UserDoubleClick(win::POINT) override;
 
 protected:
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;

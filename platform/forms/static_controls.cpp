@@ -38,6 +38,11 @@ void Label::UserClick(win::POINT) {
     Raise(Click);
 }
 
+bool Label::UserDoubleClick(win::POINT) {
+    Raise(DblClick);
+    return true;
+}
+
 void Label::AccessKeyPressed() {
     if (Control* next = form_.NextInTabOrder(this, false)) next->SetFocus();
 }

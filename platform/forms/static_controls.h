@@ -30,6 +30,7 @@ public:
     void WordWrap(bool on) { wordWrap_ = on; }
     std::function<void()> Click, DblClick;
     void UserClick(win::POINT) override;
+    bool UserDoubleClick(win::POINT) override;
     // A label's access key moves the focus to the next control after it in the tab order.
     void AccessKeyPressed() override;
 

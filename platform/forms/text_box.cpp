@@ -133,6 +133,11 @@ void TextBox::UserClick(win::POINT) {
     Raise(Click);
 }
 
+bool TextBox::UserDoubleClick(win::POINT) {
+    Raise(DblClick);
+    return true;
+}
+
 win::StyleBits TextBox::WindowStyle() const {
     return multiLine_ ? win::WS_VSCROLL : 0;
 }

@@ -52,6 +52,7 @@ public:
     bool UserKey(int keyCode, int shift) override;
     bool WantsReturn() const override { return multiLine_; }
     void UserClick(win::POINT) override;
+    bool UserDoubleClick(win::POINT) override;
 
 protected:
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;

@@ -5,7 +5,6 @@
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen_object.h"
-#include "platform/forms/tests/forms_fixture.h"
 #include "platform/forms/tests/sample_form.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
@@ -15,16 +14,7 @@ namespace {
 
 namespace drive = vl::forms::drive;
 
-class Driving : public FormsTest {
-protected:
-    void SetUp() override {
-        FormsTest::SetUp();
-        form = f::New<frmSample>();
-        form->Show();
-        form->log.clear();
-    }
-    std::shared_ptr<frmSample> form;
-};
+class Driving : public ShownSampleTest {};
 
 TEST_F(Driving, PressTypePickAndRead) {
     drive::Press(*form->chkSpeak);

@@ -9,6 +9,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
 
 namespace forms_test {
 namespace {
@@ -36,7 +37,7 @@ TEST_F(Lifecycle, FirstUseOfAControlLoadsTheFormHiddenAndOnce) {
     EXPECT_EQ(f::FindForm(u"frmOther"), nullptr);
 }
 
-TEST_F(Lifecycle, CloseBoxAsksQueryUnloadWithModeZeroWhichCanCancel) {
+TEST_F(Lifecycle, QueryUnloadModesForTheCloseBoxCodeAndTheSessionsEndCanCancel) {
     auto form = f::New<frmSample>();
     form->Show();
     form->cancelQueryUnload = 1;
@@ -51,9 +52,15 @@ TEST_F(Lifecycle, CloseBoxAsksQueryUnloadWithModeZeroWhichCanCancel) {
     EXPECT_EQ(form->log.back(), u"Form_Unload");
     EXPECT_TRUE(form->IsLoaded());
 
+    // The session's end asks with mode 2; the answer says whether the form let it end.
+    constexpr vl::win::UINT kQueryEndSession = 0x0011;
     form->cancelUnload = 0;
+    form->cancelQueryUnload = 1;
     const vl::win::HWND hwnd = form->hWnd();
-    EXPECT_TRUE(form->UnloadFor(f::kAppWindows));
+    EXPECT_EQ(vl::win::SendMessage(hwnd, kQueryEndSession, 0, 0), 0);
+    EXPECT_EQ(form->log.back(), u"Form_QueryUnload 2");
+    form->cancelQueryUnload = 0;
+    EXPECT_EQ(vl::win::SendMessage(hwnd, kQueryEndSession, 0, 0), 1);
     EXPECT_FALSE(vl::win::IsWindow(hwnd));
     EXPECT_TRUE(f::Forms().empty());
     const Log tail(form->log.end() - 2, form->log.end());

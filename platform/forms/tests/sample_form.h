@@ -12,6 +12,7 @@
 #include "platform/forms/lists.h"
 #include "platform/forms/menu.h"
 #include "platform/forms/static_controls.h"
+#include "platform/forms/tests/forms_fixture.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/timer.h"
 
@@ -154,6 +155,18 @@ public:
 private:
     static std::u16string Digit(int n) { return std::u16string(1, char16_t(u'0' + n)); }
     void Note(std::u16string entry) { log.push_back(std::move(entry)); }
+};
+
+// A test with the sample form shown and its log empty, for driving it.
+class ShownSampleTest : public FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        form = f::New<frmSample>();
+        form->Show();
+        form->log.clear();
+    }
+    std::shared_ptr<frmSample> form;
 };
 
 }  // namespace forms_test
