@@ -1,5 +1,9 @@
 #include "platform/forms/driving.h"
 
+#include <vector>
+
+#include "platform/desktop/keyboard.h"
+#include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
@@ -8,53 +12,34 @@
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
-#include "platform/win/window_walk.h"
 
 namespace vl::forms::drive {
 
 namespace {
 
-// Until the model desktop has buttons: the buttons held, and a button message to the window
-// under the pointer.
-win::WPARAM gButtonsHeld = 0;
-
-win::WPARAM ButtonBit(int button) {
-    return button == kRightButton ? 0x0002 : button == kMiddleButton ? 0x0010 : 0x0001;
+desktop::MouseButton DesktopButton(int button) {
+    switch (button) {
+        case kRightButton:
+            return desktop::MouseButton::Right;
+        case kMiddleButton:
+            return desktop::MouseButton::Middle;
+        default:
+            return desktop::MouseButton::Left;
+    }
 }
 
-void ButtonEvent(win::UINT message) {
-    const win::POINT at = desktop::GetCursorPos();
-    const win::HWND under = win::WindowFromPoint(at);
-    if (!under || under == win::GetDesktopWindow()) return;
-    const win::POINT client = win::ScreenToClient(under, at);
-    win::PostMessage(under, message, gButtonsHeld, win::MakeLParam(client.x, client.y));
-}
-
-void ButtonDown(int button, bool doubleClick) {
-    gButtonsHeld |= ButtonBit(button);
-    const win::UINT left = doubleClick ? kMsgLButtonDblClk : kMsgLButtonDown;
-    const win::UINT right = doubleClick ? kMsgRButtonDblClk : kMsgRButtonDown;
-    const win::UINT middle = doubleClick ? kMsgMButtonDblClk : kMsgMButtonDown;
-    ButtonEvent(button == kRightButton ? right : button == kMiddleButton ? middle : left);
-}
-
-void ButtonUp(int button) {
-    gButtonsHeld &= ~ButtonBit(button);
-    ButtonEvent(button == kRightButton    ? kMsgRButtonUp
-                : button == kMiddleButton ? kMsgMButtonUp
-                                          : kMsgLButtonUp);
-}
-
-void MovePointer(win::POINT screen) {
-    desktop::model::MovePointer(screen);
+// Each step of the user's is followed by the thread's messages, as time passes between a
+// person's moves: what a press opens is there for the release.
+template <class Step>
+void Then(Step step) {
+    step();
     win::DoEvents();
 }
 
 void ClickScreen(win::POINT screen, int button) {
-    MovePointer(screen);
-    ButtonDown(button, false);
-    ButtonUp(button);
-    win::DoEvents();
+    Then([&] { desktop::model::MovePointer(screen); });
+    Then([&] { desktop::model::PressButton(DesktopButton(button)); });
+    Then([&] { desktop::model::ReleaseButton(DesktopButton(button)); });
 }
 
 // The key (and Shift) that types a character that is not a letter, on the layout CharOfKey uses.
@@ -70,9 +55,13 @@ KeyStroke KeyOfCharacter(char16_t ch) {
     return {0, 0};
 }
 
-win::HWND KeyboardTarget() {
-    if (const win::HWND focus = win::GetFocus()) return focus;
-    return win::GetForegroundWindow();
+// The keys held with a key, as the desktop's keyboard presses them.
+std::vector<win::UINT> ModifiersOf(int shift) {
+    std::vector<win::UINT> keys;
+    if (shift & kCtrlMask) keys.push_back(desktop::VK_CONTROL);
+    if (shift & kAltMask) keys.push_back(desktop::VK_MENU);
+    if (shift & kShiftMask) keys.push_back(desktop::VK_SHIFT);
+    return keys;
 }
 
 }  // namespace
@@ -88,21 +77,19 @@ win::POINT ScreenPointOf(const Control& control) {
 }
 
 void MoveTo(Control& control) {
-    MovePointer(ScreenPointOf(control));
+    Then([&] { desktop::model::MovePointer(ScreenPointOf(control)); });
 }
 
 void MoveTo(Control& control, win::POINT point) {
-    MovePointer(ScreenPointOf(control, point));
+    Then([&] { desktop::model::MovePointer(ScreenPointOf(control, point)); });
 }
 
 void PressButton(int button) {
-    ButtonDown(button, false);
-    win::DoEvents();
+    Then([&] { desktop::model::PressButton(DesktopButton(button)); });
 }
 
 void ReleaseButton(int button) {
-    ButtonUp(button);
-    win::DoEvents();
+    Then([&] { desktop::model::ReleaseButton(DesktopButton(button)); });
 }
 
 void Press(Control& control) {
@@ -119,31 +106,31 @@ void DoubleClick(Control& control) {
 }
 
 void DoubleClickAt(Control& control, win::POINT point) {
-    ClickScreen(ScreenPointOf(control, point), kLeftButton);
-    ButtonDown(kLeftButton, true);
-    ButtonUp(kLeftButton);
-    win::DoEvents();
+    Then([&] { desktop::model::MovePointer(ScreenPointOf(control, point)); });
+    Then([] { desktop::model::DoubleClick(); });
 }
 
 void PressKey(int keyCode, int shift) {
-    const win::HWND target = KeyboardTarget();
-    if (!target) return;
-    const bool alt = (shift & kAltMask) != 0;
-    detail::HoldModifiers(shift);
-    win::PostMessage(target, alt ? kMsgSysKeyDown : kMsgKeyDown, win::WPARAM(keyCode), 0);
-    win::PostMessage(target, alt ? kMsgSysKeyUp : kMsgKeyUp, win::WPARAM(keyCode), 0);
-    win::DoEvents();
-    detail::HoldModifiers(0);
+    const std::vector<win::UINT> modifiers = ModifiersOf(shift);
+    for (const win::UINT m : modifiers)
+        Then([&] { desktop::model::PressKey(m); });
+    Then([&] { desktop::model::PressKey(win::UINT(keyCode)); });
+    Then([&] { desktop::model::ReleaseKey(win::UINT(keyCode)); });
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+        Then([&] { desktop::model::ReleaseKey(*m); });
 }
 
 void Type(std::u16string_view text) {
     for (char16_t ch : text) {
-        if (ch >= u'a' && ch <= u'z')
+        if (ch >= u'a' && ch <= u'z') {
             PressKey(ch - u'a' + 'A');
-        else if (ch >= u'A' && ch <= u'Z')
+        } else if (ch >= u'A' && ch <= u'Z') {
             PressKey(ch, kShiftMask);
-        else
-            PressKey(KeyOfCharacter(ch).keyCode, KeyOfCharacter(ch).shift);
+        } else {
+            const KeyStroke stroke = KeyOfCharacter(ch);
+            if (stroke.keyCode == 0) vb::Raise(vb::kInvalidProcedureCall);  // no key types it
+            PressKey(stroke.keyCode, stroke.shift);
+        }
     }
 }
 

@@ -42,7 +42,8 @@ void DoubleClick(Control& control);
 void DoubleClickAt(Control& control, win::POINT point);
 // A key going down and up (with Shift, Ctrl and Alt as ShiftState bits) at the keyboard focus.
 void PressKey(int keyCode, int shift = 0);
-// Types the text's characters, one key each.
+// Types the text's characters, one key each (with Shift where the US layout needs it); error 5
+// for a character no key types.
 void Type(std::u16string_view text);
 // Picks an item as the user does: a click on its row in a list box; in a combo box, a click that
 // opens the drop-down list and a click on the row there.

@@ -332,6 +332,7 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
 // The pointer over a label or an image is over the form's window: the control under it gets the
 // message (a disabled one lets it through to the form); elsewhere the form's own events run.
 void Form::OnMouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
+    if (!win::GetClientRect(hwnd_).Contains(at)) return;  // the frame or caption bar
     if (Control* c = WindowlessAt(nullptr, at)) {
         c->Mouse(message, wParam, c->PointFrom(at));
         return;

@@ -1,23 +1,16 @@
 #include "platform/forms/keys.h"
 
+#include "platform/desktop/keyboard.h"
 #include "platform/forms/control.h"
 
 namespace vl::forms {
 
-namespace {
-int& HeldByDriver() {
-    thread_local int held = 0;
-    return held;
-}
-}  // namespace
-
-void detail::HoldModifiers(int shift) {
-    HeldByDriver() = shift;
-}
-
 int ShiftNow() {
-    // Until the model desktop has a keyboard, the driver says which modifiers are held.
-    return HeldByDriver();
+    int shift = 0;
+    if (desktop::GetKeyState(desktop::VK_SHIFT) < 0) shift |= kShiftMask;
+    if (desktop::GetKeyState(desktop::VK_CONTROL) < 0) shift |= kCtrlMask;
+    if (desktop::GetKeyState(desktop::VK_MENU) < 0) shift |= kAltMask;
+    return shift;
 }
 
 MouseEvent MouseEventOf(win::UINT message) {

@@ -54,12 +54,8 @@ MouseEvent MouseEventOf(win::UINT message);
 // The buttons held, from a mouse message's wParam, as MouseButtons bits.
 int ButtonsOf(win::WPARAM wParam);
 
-namespace detail {
-// The modifiers drive::PressKey holds while its key goes down and up.
-void HoldModifiers(int shift);
-}  // namespace detail
-
-// Shift, Ctrl and Alt held now, as the Shift argument of events (ShiftState in control.h).
+// Shift, Ctrl and Alt held now on the desktop's keyboard, as the Shift argument of events
+// (ShiftState in control.h).
 int ShiftNow();
 
 // The character a key types with these modifiers on a US keyboard layout (Ctrl with a letter

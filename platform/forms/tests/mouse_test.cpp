@@ -145,6 +145,22 @@ TEST_F(Mouse, LabelsAndImagesGetTheirEventsFromTheWindowTheySitIn) {
     pointer->log.clear();
     drive::DoubleClickAt(*pointer->picHolder, {-20, -20});
     EXPECT_EQ(pointer->log, (EventLog{u"Form_MouseMove 0", u"Form_Click", u"Form_DblClick"}));
+    pointer->log.clear();
+    drive::ClickAt(*pointer->picHolder, {0, -50});  // on the caption bar: not the form's area
+    EXPECT_TRUE(pointer->log.empty());
+}
+
+TEST_F(Mouse, ADragMovesWithTheButtonHeld) {
+    auto pointer = f::New<frmPointer>();
+    pointer->Show();
+    WatchMouse(*pointer->lblMessage, pointer->log);
+    drive::MoveTo(*pointer->lblMessage, {5, 5});
+    drive::PressButton();
+    drive::MoveTo(*pointer->lblMessage, {25, 15});
+    drive::ReleaseButton();
+    EXPECT_EQ(pointer->log,
+              (EventLog{u"lblMessage_MouseMove 0", u"lblMessage_MouseDown 1",
+                        u"lblMessage_MouseMove 1", u"lblMessage_MouseUp 1", u"lblMessage_Click"}));
 }
 
 }  // namespace
