@@ -36,6 +36,7 @@ constexpr std::array kKinds{
     KindInfo{ControlKind::UserControl, u"UserControl", u"VlUserControl", kWindowed | kIsContainer},
     KindInfo{ControlKind::HostedControl, u"HostedControl", u"VlControlHost",
              kHasGeometry | kHasVisible | kHasTabIndex | kTakesFocus | kHasToolTip | kHasWindow},
+    KindInfo{ControlKind::CommonDialog, u"CommonDialog", u"", 0},
 };
 
 }  // namespace

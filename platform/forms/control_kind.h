@@ -29,6 +29,7 @@ enum class ControlKind : std::uint8_t {
     Menu,
     UserControl,
     HostedControl,
+    CommonDialog,
 };
 
 // Which shared members a kind answers by name (Control::Get/Let); a member outside its set

@@ -1,28 +1,21 @@
 #include "platform/forms/screen_object.h"
 
-#include <atomic>
-
 #include "platform/desktop/screen.h"
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
+#include "platform/win/cursors.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
 namespace vl::forms {
 
-namespace {
-std::atomic<int>& ScreenPointer() {
-    static std::atomic<int> pointer{0};
-    return pointer;
-}
-}  // namespace
-
+// The program-wide pointer is the window system's, which shows it over every window.
 int ScreenObject::MousePointer() const {
-    return ScreenPointer();
+    return win::ScreenMousePointer();
 }
 
 void ScreenObject::MousePointer(int pointer) {
-    ScreenPointer() = pointer;
+    win::SetScreenMousePointer(pointer);
 }
 
 std::shared_ptr<Form> ScreenObject::ActiveForm() const {

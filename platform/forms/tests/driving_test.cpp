@@ -6,6 +6,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/screen_object.h"
 #include "platform/forms/tests/sample_form.h"
+#include "platform/win/cursors.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
@@ -26,6 +27,9 @@ TEST_F(Driving, PressTypePickAndRead) {
     EXPECT_EQ(form->ActiveControl(), &*form->txtName);
     EXPECT_EQ(f::Screen().ActiveForm(), form);
     EXPECT_EQ(f::Screen().ActiveControl(), &*form->txtName);
+    f::Screen().MousePointer(vl::win::kMousePointerHourglass);  // shown over every window
+    EXPECT_EQ(vl::win::ScreenMousePointer(), vl::win::kMousePointerHourglass);
+    f::Screen().MousePointer(vl::win::kMousePointerDefault);
     form->txtName->SelStart(4);
     drive::Type(u"ly 2");
     drive::PressKey(f::vbKeyBack);

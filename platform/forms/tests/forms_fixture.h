@@ -11,6 +11,8 @@
 
 namespace forms_test {
 
+namespace f = vl::forms;
+
 class FormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
