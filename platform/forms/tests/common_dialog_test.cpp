@@ -21,7 +21,7 @@ protected:
     void Design() override { Add<f::CommonDialog>(u"CommonDialog1", {}); }
 };
 
-class CommonDialogs : public FormsTest {
+class CommonDialogControl : public FormsTest {
 protected:
     void SetUp() override {
         FormsTest::SetUp();
@@ -40,7 +40,7 @@ protected:
     std::shared_ptr<frmFontChooser> form;
 };
 
-TEST_F(CommonDialogs, ShowFontGivesTheMembersToTheDialogAndTakesTheChoiceBack) {
+TEST_F(CommonDialogControl, ShowFontGivesTheMembersToTheDialogAndTakesTheChoiceBack) {
     f::CommonDialog& dialog = *form->CommonDialog1;
     desk::model::QueueFontAnswer(desk::FontChoice{
         .name = u"Verdana", .size = 80, .italic = true, .underline = true, .strikethrough = true});
@@ -61,7 +61,7 @@ TEST_F(CommonDialogs, ShowFontGivesTheMembersToTheDialogAndTakesTheChoiceBack) {
     EXPECT_EQ(dialog.Get(u"fontname").ToString(), u"Verdana");
 }
 
-TEST_F(CommonDialogs, CancelLeavesTheMembersOrRaises32755WithCancelError) {
+TEST_F(CommonDialogControl, CancelLeavesTheMembersOrRaises32755WithCancelError) {
     f::CommonDialog& dialog = *form->CommonDialog1;
     dialog.ShowFont();  // nothing queued: the user cancels
     EXPECT_EQ(dialog.FontName(), u"Tahoma");

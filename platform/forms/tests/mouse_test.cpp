@@ -62,12 +62,12 @@ protected:
     }
 };
 
-class Mouse : public ShownSampleTest {
+class MouseOnForms : public ShownSampleTest {
 protected:
     EventLog log;
 };
 
-TEST_F(Mouse, DoubleClickRaisesDblClickAfterTheFirstClick) {
+TEST_F(MouseOnForms, DoubleClickRaisesDblClickAfterTheFirstClick) {
     auto& name = *form->txtName;
     WatchMouse(name, log);
     name.Click = [this] { log.push_back(u"txtName_Click"); };
@@ -90,7 +90,7 @@ TEST_F(Mouse, DoubleClickRaisesDblClickAfterTheFirstClick) {
     EXPECT_EQ(form->log, (EventLog{u"lblName_Click", u"lstWords_Click"}));
 }
 
-TEST_F(Mouse, KindsWithoutDblClickTakeTheSecondPressAsAPress) {
+TEST_F(MouseOnForms, KindsWithoutDblClickTakeTheSecondPressAsAPress) {
     drive::DoubleClick(*form->chkSpeak);
     EXPECT_EQ(form->chkSpeak->Value(), 0);  // ticked and cleared again
     drive::DoubleClick(*form->cmdCancel);
@@ -98,7 +98,7 @@ TEST_F(Mouse, KindsWithoutDblClickTakeTheSecondPressAsAPress) {
                                    u"cmdCancel_Click"}));
 }
 
-TEST_F(Mouse, OtherButtonsRaiseMouseEventsButNoClick) {
+TEST_F(MouseOnForms, OtherButtonsRaiseMouseEventsButNoClick) {
     WatchMouse(*form->sldSpeed, log);
     WatchMouse(*form->cmdOK, log);
     drive::ClickAt(*form->sldSpeed, {2, 10}, f::kRightButton);
@@ -110,7 +110,7 @@ TEST_F(Mouse, OtherButtonsRaiseMouseEventsButNoClick) {
     EXPECT_TRUE(form->log.empty());
 }
 
-TEST_F(Mouse, AClickNeedsItsPressAndReleaseOnTheSameControl) {
+TEST_F(MouseOnForms, AClickNeedsItsPressAndReleaseOnTheSameControl) {
     drive::MoveTo(*form->cmdOK);
     drive::PressButton();
     drive::MoveTo(*form->cmdCancel);
@@ -123,7 +123,7 @@ TEST_F(Mouse, AClickNeedsItsPressAndReleaseOnTheSameControl) {
     EXPECT_EQ(form->chkSpeak->Value(), 0);
 }
 
-TEST_F(Mouse, LabelsAndImagesGetTheirEventsFromTheWindowTheySitIn) {
+TEST_F(MouseOnForms, LabelsAndImagesGetTheirEventsFromTheWindowTheySitIn) {
     auto pointer = f::New<frmPointer>();
     pointer->Show();
     WatchMouse(*pointer->lblMessage, pointer->log);
@@ -150,7 +150,7 @@ TEST_F(Mouse, LabelsAndImagesGetTheirEventsFromTheWindowTheySitIn) {
     EXPECT_TRUE(pointer->log.empty());
 }
 
-TEST_F(Mouse, ADragMovesWithTheButtonHeld) {
+TEST_F(MouseOnForms, ADragMovesWithTheButtonHeld) {
     auto pointer = f::New<frmPointer>();
     pointer->Show();
     WatchMouse(*pointer->lblMessage, pointer->log);
