@@ -50,6 +50,10 @@ bool detail::PassLowLevelHooks(win::UINT message, win::POINT at, std::uint32_t m
     return !win::model::RunLowLevelMouseHooks(message, info);
 }
 
+win::WPARAM detail::ButtonsHeld() {
+    return gButtonsDown;
+}
+
 void detail::PostMouseEvent(win::UINT message, win::POINT at, win::HWND target,
                             win::WPARAM wParam) {
     if (!target) return;

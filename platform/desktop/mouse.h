@@ -36,6 +36,8 @@ namespace detail {
 // one swallowed it), then the WH_MOUSE hooks of `target`'s thread and the posted message (0:
 // nobody). WM_MOUSEWHEEL keeps the screen point, the others get `target`'s client coordinates.
 bool PassLowLevelHooks(win::UINT message, win::POINT at, std::uint32_t mouseData);
+// The buttons held now (MK_ bits), as every mouse message's wParam carries them.
+win::WPARAM ButtonsHeld();
 void PostMouseEvent(win::UINT message, win::POINT at, win::HWND target, win::WPARAM wParam);
 }  // namespace detail
 

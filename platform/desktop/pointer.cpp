@@ -37,7 +37,7 @@ void Move(win::POINT to) {
         std::lock_guard lock(gMutex);
         gPosition = to;
     }
-    detail::PostMouseEvent(win::WM_MOUSEMOVE, to, target, 0);
+    detail::PostMouseEvent(win::WM_MOUSEMOVE, to, target, detail::ButtonsHeld());  // a drag's too
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ std::u16string DescriptionOf(std::int32_t number) {
             return u"Invalid pattern string";
         case 94:
             return u"Invalid use of Null";
+        case kControlArrayElementMissing:
+            return u"Control array element doesn't exist";
+        case kObjectAlreadyLoaded:
+            return u"Object already loaded";
+        case kCannotUnloadDesignTimeControl:
+            return u"Can't unload controls created at design time";
+        case kInvalidPropertyValue:
+            return u"Invalid property value";
+        case kInvalidPropertyArrayIndex:
+            return u"Invalid property array index";
+        case kFormAlreadyDisplayed:
+            return u"Form already displayed; can't show modally";
+        case kCannotShowNonModalForm:
+            return u"Can't show non-modal form when modal form is displayed";
         case kObjectRequired:
             return u"Object required";
         case 429:

@@ -89,4 +89,19 @@ TEST(Mouse, ASwallowedMoveLeavesThePointerAndAThreadsHookKeepsMessagesAway) {
     viewer.Run([&] { w::UnhookWindowsHookEx(discard); });
 }
 
+TEST(Mouse, AMoveWithAButtonHeldSaysSo) {
+    dm::Program viewer(u"AcroRd32.exe");
+    const auto pdf = dm::BuildPdfViewer(viewer, u"Guide.pdf", {0, 0, 800, 600});
+    dm::MovePointer({101, 99});
+    dm::PressButton(d::MouseButton::Left);
+    dm::MovePointer({120, 110});
+    dm::ReleaseButton(d::MouseButton::Left);
+    dm::MovePointer({130, 110});
+    viewer.Run([] { w::DoEvents(); });
+    std::vector<w::WPARAM> moves;
+    for (const auto& m : viewer.Received(pdf.view))
+        if (m.message == w::WM_MOUSEMOVE) moves.push_back(m.wParam);
+    EXPECT_EQ(moves, (std::vector<w::WPARAM>{0, d::MK_LBUTTON, 0}));
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+// Forms drawn into their windows' surfaces: the sample form as a PNG with every kind of control
+// (written for a person to look at), pictures from files, and text measures from the painting
+// layer's fonts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/colour.h"
+#include "platform/desktop/screen_image.h"
+#include "platform/forms/driving.h"
+#include "platform/forms/tests/forms_fixture.h"
+#include "platform/forms/tests/sample_form.h"
+#include "platform/forms/twips.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/fonts.h"
+#include "platform/gdi/picture.h"
+#include "platform/vb/trap.h"
+#include "platform/win/paths.h"
+#include "platform/win/window.h"
+
+namespace forms_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small picture file: a blue square with a yellow band.
+std::u16string WritePicture(const fs::path& file) {
+    vl::gdi::Bitmap bitmap(24, 24, RGB(0, 64, 192));
+    bitmap.Fill({0, 10, 24, 14}, RGB(255, 220, 0));
+    EXPECT_TRUE(bitmap.SaveAsPng(file));
+    return vl::win::FromHostPath(file);
+}
+
+class Rendering : public FormsTest {
+protected:
+    fs::path Review(const char* name) {
+        const fs::path dir = VL_FORMS_REVIEW_DIR;
+        fs::create_directories(dir);
+        return dir / name;
+    }
+};
+
+TEST_F(Rendering, SampleFormShowsEveryControl) {
+    auto form = f::New<frmSample>();
+    const std::u16string picture = WritePicture(fs::temp_directory_path() / "forms-skin.png");
+    form->picSkin->SetPicture(f::LoadPicture(picture));
+    form->imgLogo->SetPicture(f::LoadPicture(picture));
+    form->Show();
+    form->chkSpeak->Value(1);
+    form->lstWords->ListIndex(1);
+    form->txtName->SetFocus();
+    form->txtName->SelStart(0);
+    form->txtName->SelLength(2);
+
+    const fs::path png = Review("sample_form.png");
+    ASSERT_TRUE(f::SaveAsPng(*form, png));
+    const vl::gdi::PictureResult saved = vl::gdi::LoadPicture(vl::win::FromHostPath(png));
+    ASSERT_TRUE(saved);
+    const vl::win::RECT window = vl::win::GetWindowRect(form->hWnd());
+    EXPECT_EQ(saved->size.cx, window.width());
+    EXPECT_EQ(saved->size.cy, window.height());
+
+    // Pixels where each look must show, read back from what the desktop composes.
+    const vl::gdi::Bitmap shot = vl::desktop::RenderWindow(form->hWnd());
+    const vl::win::POINT client = vl::win::ClientToScreen(form->hWnd(), {0, 0});
+    const auto at = [&](const f::Control& c, int dx, int dy) {
+        const vl::win::RECT r = c.PixelRectInForm();
+        return shot.Pixel(client.x - window.left + r.left + dx, client.y - window.top + r.top + dy);
+    };
+    const COLORREF face = vl::colour::GetSysColor(vl::colour::COLOR_BTNFACE);
+    EXPECT_EQ(shot.Pixel(client.x - window.left + 2, client.y - window.top + 2), face);
+    EXPECT_EQ(at(*form->picSkin, 2 + 5, 2 + 5), RGB(0, 64, 192));  // the picture, inside the border
+    EXPECT_EQ(at(*form->imgLogo, 5, 20), RGB(255, 220, 0));        // the band, stretched to 40 x 40
+    EXPECT_EQ(at(*form->cmdOK, 0, 0), RGB(0, 0, 0));               // the default button's frame
+    EXPECT_EQ(at(*form->lstWords, 6, 2 + form->lstWords->RowHeight() + 3),
+              vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHT));  // the selected row
+    EXPECT_EQ(at(*form->prgSave, 4, 5), vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHT));
+    EXPECT_NE(at(*form->prgSave, form->prgSave->PixelRectInForm().width() - 5, 5),
+              vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHT));  // 45 %: the end is empty
+    // The check box's tick is drawn in the box.
+    bool ticked = false;
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 13; ++x)
+            ticked |= at(*form->chkSpeak, x, 1 + y) == RGB(0, 0, 0);
+    EXPECT_TRUE(ticked);
+}
+
+TEST_F(Rendering, TextMeasuresComeFromThePaintingLayersFonts) {
+    auto form = f::New<frmSample>();
+    const vl::gdi::Font font{.face = u"MS Sans Serif", .height = vl::gdi::HeightFromPoints(8)};
+    const vl::win::SIZE gy = vl::gdi::GetTextExtentPoint(font, u"Gy");
+    EXPECT_EQ(form->TextWidth(u"Gy"), gy.cx * 15);
+    EXPECT_EQ(form->TextHeight(u"Gy"), gy.cy * 15);
+    EXPECT_EQ(form->TextHeight(u"one\r\ntwo"), 2 * gy.cy * 15);
+    EXPECT_EQ(form->TextWidth(u"Gy\r\nGyGy"), form->TextWidth(u"GyGy"));
+    f::Font big = form->GetFont();
+    big.Size = 16;
+    form->SetFont(big);
+    EXPECT_GT(form->TextWidth(u"Gy"), gy.cx * 15);
+}
+
+TEST_F(Rendering, PicturesThatAreMissingOrNotPicturesRaiseTheirErrors) {
+    EXPECT_EQ(vl::vb::ErrorNumberOf([] { f::LoadPicture(u"C:\\nowhere\\skin.gif"); }),
+              vl::vb::kFileNotFound);
+    const fs::path text = fs::temp_directory_path() / "forms-not-a-picture.gif";
+    { std::ofstream(text) << "plain text"; }
+    EXPECT_EQ(vl::vb::ErrorNumberOf([&] { f::LoadPicture(vl::win::FromHostPath(text)); }), 481);
+    EXPECT_TRUE(f::LoadPicture(u"").empty());
+}
+
+}  // namespace
+}  // namespace forms_test
