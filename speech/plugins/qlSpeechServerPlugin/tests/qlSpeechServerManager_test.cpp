@@ -377,6 +377,18 @@ TEST_F(SpeechServerPlugin, SavingShowsTheProgressDialogUntilTheMp3IsSaved) {
     com::TakeErrorInfo(error);
 }
 
+TEST_F(SpeechServerPlugin, ASaveWhoseProgressDialogCannotBeMadeSaysSoAndSavesNothing) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    SetProgressDisplayFactory([](com::ComPtr<IqlProgressDialog>&) { return REGDB_E_CLASSNOTREG; });
+    const auto target = folder / "never.mp3";
+    EXPECT_EQ(Speak(kText, 2, Settings(true, text::FromUtf8(target.string())).get()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(server->Speeches().empty());
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(recorder.Vtable(), (Events{{-5, -5}}));
+}
+
 TEST_F(SpeechServerPlugin, TheSaveDialogChoosesTheFileOrCancelsQuietly) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
