@@ -51,8 +51,9 @@ public:
     bool WithForm(const std::function<void(ProgressDialogForm&)>& work);
 
 private:
-    // One window from Show to its end. Its thread touches this record alone, so a window still
-    // ending never disturbs the one after it.
+    // One window from Show to its end, its fields guarded by mutex_. A dialog thread touches its
+    // own record only, so a window still ending never disturbs the one after it. The thread is
+    // joined (EndDialog) before the record can go.
     struct Dialog {
         bool closing = false;                // the window ends when it sees this
         win::ThreadId windowThread = 0;      // while the window is up
