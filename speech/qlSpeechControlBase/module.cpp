@@ -1,8 +1,8 @@
-// qlSpeechControlBase's classes and type library. The MP3 progress dialog belongs to the
-// speech-server work and is not served yet.
+// qlSpeechControlBase's classes and type library.
 #include "platform/com/module.h"
 #include "speech/common/SpeechClassRegistration.h"
 #include "speech/qlSpeechControlBase/qlConfigurationSettings.h"
+#include "speech/qlSpeechControlBase/qlProgressDialog.h"
 #include "speech/qlSpeechControlBase/qlSpeechSettings.h"
 #include "speech/qlSpeechControlBase/qlVoice.h"
 
@@ -11,7 +11,8 @@ const vl::com::ModuleDefinition& vl::com::ThisModule() {
     static const ModuleDefinition module{
         .classes = {Registration(kqlConfigurationSettings, CreatorOf<qlConfigurationSettings>),
                     Registration(kqlSpeechSettings, CreatorOf<qlSpeechSettings>),
-                    Registration(kqlVoice, CreatorOf<qlVoice>)},
+                    Registration(kqlVoice, CreatorOf<qlVoice>),
+                    Registration(kqlProgressDialog, CreatorOf<qlProgressDialog>)},
         .typeLibrary = TypeLibraryRegistration{LIBID_QLSPEECHCONTROLBASELib, u"1.0",
                                                u"QLSPEECHCONTROLBASELib"}};
     return module;

@@ -23,38 +23,12 @@ HRESULT CreateProgressDisplay(com::ComPtr<IqlProgressDialog>& out) {
         factory = Factory();
     }
     if (factory) return factory(out);
-    const HRESULT hr = com::CoCreate(CLSID_qlProgressDialog, out);
-    // Without a registered dialog the save goes on without a window.
-    if (hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE) {
-        out = com::Make<HeadlessProgressDialog>();
-        return out ? S_OK : E_OUTOFMEMORY;
-    }
-    return hr;
+    return com::CoCreate(CLSID_qlProgressDialog, out);
 }
 
 void SetProgressDisplayFactory(ProgressDisplayFactory factory) {
     std::lock_guard lock(gFactoryMutex);
     Factory() = std::move(factory);
-}
-
-HRESULT HeadlessProgressDialog::Show(LONG) {
-    active_ = true;
-    return S_OK;
-}
-
-HRESULT HeadlessProgressDialog::SetProgress(LONG pVal) {
-    if (active_) progress_ = pVal;
-    return S_OK;
-}
-
-HRESULT HeadlessProgressDialog::Close() {
-    active_ = false;
-    return S_OK;
-}
-
-HRESULT HeadlessProgressDialog::SetText(BSTR bstrText) {
-    text_ = com::View(bstrText);
-    return S_OK;
 }
 
 HRESULT RecordingProgressDialog::Show(LONG lHandle) {

@@ -1,7 +1,6 @@
 // The progress display of an MP3 save, through the narrow interface IqlProgressDialog (Show,
 // SetProgress, Close, SetText). The plug-in asks for one per save: the speech control base's
-// qlProgressDialog when that class is registered (its window), else a headless display that
-// shows nothing and only keeps what it was told. Tests put a recording display in its place.
+// qlProgressDialog, created by CLSID. Tests put a recording display in its place.
 #pragma once
 
 #include <functional>
@@ -21,26 +20,6 @@ using ProgressDisplayFactory = std::function<HRESULT(com::ComPtr<IqlProgressDial
 HRESULT CreateProgressDisplay(com::ComPtr<IqlProgressDialog>& out);
 // Replaces how displays are made (nullptr: as above again). For tests.
 void SetProgressDisplayFactory(ProgressDisplayFactory factory);
-
-// Shows nothing: the display where no progress window is installed. It keeps its state, as a
-// window would show it.
-class HeadlessProgressDialog : public com::Object<com::Dual<IqlProgressDialog>,
-                                                  com::SupportErrorInfoFor<IqlProgressDialog>> {
-public:
-    HRESULT Show(LONG lHandle) override;
-    HRESULT SetProgress(LONG pVal) override;
-    HRESULT Close() override;
-    HRESULT SetText(BSTR bstrText) override;
-
-    bool active() const { return active_; }
-    LONG progress() const { return progress_; }
-    const std::u16string& text() const { return text_; }
-
-private:
-    bool active_ = false;
-    LONG progress_ = 0;
-    std::u16string text_;
-};
 
 // Writes down every call, in order ("Show 0", "SetText ...", "SetProgress 33", "Close"): the
 // display of tests.

@@ -38,7 +38,8 @@ const speech::SpeechClassInfo* const kServedClasses[] = {
     &speech::kqlConfigurationSettings, &speech::kqlSpeechSettings, &speech::kqlVoice,
     &speech::kqlSpeechManager,         &speech::kqlPluginManager,  &speech::kqlEventSink,
     &speech::kqlConfigManager,         &speech::kqlVoiceConfig,    &speech::kqlPronunciationManager,
-    &speech::kqlPronunciations,        &speech::kqlPronunciation,  &speech::kqlWord};
+    &speech::kqlPronunciations,        &speech::kqlPronunciation,  &speech::kqlWord,
+    &speech::kqlProgressDialog};
 
 using SpeechClasses = speech::testing::ComponentTest;
 

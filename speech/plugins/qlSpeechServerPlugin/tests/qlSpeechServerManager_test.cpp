@@ -13,6 +13,7 @@
 #include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 #include "platform/desktop/common_dialogs.h"
+#include "platform/forms/form.h"
 #include "platform/testing/advance_until.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
@@ -22,6 +23,8 @@
 #include "speech/plugins/qlSpeechServerPlugin/ProgressDisplay.h"
 #include "speech/plugins/qlSpeechServerPlugin/SpeechServerErrors.h"
 #include "speech/plugins/qlSpeechServerPlugin/tests/ServerTestSupport.h"
+#include "speech/qlSpeechControlBase/ProgressDialogWindow.h"
+#include "speech/qlSpeechControlBase/qlProgressDialog.h"
 
 namespace {
 
@@ -288,6 +291,102 @@ TEST_F(SpeechServerPlugin, SavingWritesTheServersMp3AndReportsItsProgress) {
     EXPECT_EQ(calls[calls.size() - 2], u"SetProgress 100");
     EXPECT_EQ(calls.back(), u"Close");
     EXPECT_NE(Log().find("\t\tFinished download event fired."), std::string::npos);
+}
+
+// The speech control base's progress dialog, passing each call on and then writing down what
+// its window shows: the window's contract is that it shows a change when the call returns. Show
+// waits for the window, so that every later call finds it up.
+class WatchedProgressDialog : public com::Object<com::Dual<IqlProgressDialog>,
+                                                 com::SupportErrorInfoFor<IqlProgressDialog>> {
+public:
+    struct Seen {
+        std::u16string call;   // "SetProgress 33"
+        std::u16string shown;  // "<message> | 33%", "<message>" without the percentage
+    };
+    HRESULT Show(LONG lHandle) override {
+        const HRESULT hr = dialog_->Show(lHandle);
+        Window().WaitForWindow(win::DeadlineAfter(win::Millis(10'000)));
+        return Note(u"Show", hr);
+    }
+    HRESULT SetProgress(LONG pVal) override {
+        return Note(u"SetProgress " + text::U16(std::to_string(pVal)), dialog_->SetProgress(pVal));
+    }
+    HRESULT Close() override { return Note(u"Close", dialog_->Close()); }
+    HRESULT SetText(BSTR bstrText) override { return Note(u"SetText", dialog_->SetText(bstrText)); }
+    std::vector<Seen> seen() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    static ProgressDialogWindow& Window() { return ProgressDialogWindow::Instance(); }
+    HRESULT Note(std::u16string call, HRESULT hr) {
+        std::u16string shown = u"no window";
+        Window().WithForm([&](ProgressDialogForm& form) {
+            shown = form.lblMessage->Caption();
+            if (form.lblPercent->Visible()) shown += u" | " + form.lblPercent->Caption();
+        });
+        std::lock_guard lock(mutex_);
+        seen_.push_back({std::move(call), std::move(shown)});
+        return hr;
+    }
+
+    com::ComPtr<qlProgressDialog> dialog_ = com::Make<qlProgressDialog>();
+    mutable std::mutex mutex_;
+    std::vector<Seen> seen_;
+};
+
+TEST_F(SpeechServerPlugin, SavingShowsTheProgressDialogUntilTheMp3IsSaved) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    const auto target = folder / "shown.mp3";
+    const std::u16string targetPath = text::FromUtf8(target.string());
+    const auto watched = com::Make<WatchedProgressDialog>();
+    SetProgressDisplayFactory([&](com::ComPtr<IqlProgressDialog>& out) {
+        out = watched;
+        return S_OK;
+    });
+    ASSERT_EQ(Speak(kText, 2, Settings(true, targetPath).get()), S_OK);
+    const auto seen = watched->seen();
+    ASSERT_GE(seen.size(), 5u);
+    const std::u16string downloading = u"Downloading the mp3 from the server. Please wait...\r\n";
+    EXPECT_EQ(seen.front().shown, u"Generating the mp3 file to download ....");
+    EXPECT_EQ(seen[1].call, u"SetText");
+    EXPECT_EQ(seen[1].shown, downloading);
+    for (std::size_t i = 2; i + 1 < seen.size(); ++i) {
+        const std::u16string percent =
+            seen[i].call.substr(std::u16string_view(u"SetProgress ").size());
+        EXPECT_EQ(seen[i].shown, downloading + u" | " + percent + u"%") << i;
+    }
+    EXPECT_EQ(seen[seen.size() - 2].call, u"SetProgress 100");
+    EXPECT_EQ(seen.back().call, u"Close");
+    EXPECT_EQ(seen.back().shown, u"no window");
+    EXPECT_TRUE(ReadFile(target) == server->Speeches().back().mp3);
+
+    // The dialog as the plug-in makes it, by its class: gone when Speak returns, saved or not.
+    SetProgressDisplayFactory(nullptr);
+    ASSERT_EQ(Speak(kText, 3, Settings(true, targetPath).get()), S_OK);
+    EXPECT_FALSE(forms::FindForm(u"frmProgressDialog"));
+    const std::string saved = ReadFile(target);
+    EXPECT_TRUE(saved == server->Speeches().back().mp3);
+    server->SetFault(Route::Mp3, Fault::Status500);
+    EXPECT_EQ(Speak(kText, 4, Settings(true, targetPath).get()), kCannotConnect);
+    EXPECT_FALSE(forms::FindForm(u"frmProgressDialog"));
+    EXPECT_TRUE(ReadFile(target) == saved);
+    com::ErrorDetails error;
+    com::TakeErrorInfo(error);
+}
+
+TEST_F(SpeechServerPlugin, ASaveWhoseProgressDialogCannotBeMadeSaysSoAndSavesNothing) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    SetProgressDisplayFactory([](com::ComPtr<IqlProgressDialog>&) { return REGDB_E_CLASSNOTREG; });
+    const auto target = folder / "never.mp3";
+    EXPECT_EQ(Speak(kText, 2, Settings(true, text::FromUtf8(target.string())).get()),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_TRUE(server->Speeches().empty());
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(recorder.Vtable(), (Events{{-5, -5}}));
 }
 
 TEST_F(SpeechServerPlugin, TheSaveDialogChoosesTheFileOrCancelsQuietly) {
