@@ -1,0 +1,26 @@
+// VLspeak4: the main program's process. It runs one Program on its main thread, which is the
+// program's user-interface thread, until the program ends.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/shell/Program.h"
+#include "app/shell/modMain.h"
+#include "platform/base/text.h"
+#include "platform/com/apartment.h"
+#include "platform/win/message_queue.h"
+
+int main() {
+    vl::com::ScopedApartment apartment;
+    vl::app::Program program;
+    // The logging procedure keeps nothing in the shipped program: program.log stays empty.
+    program.reportFailure = [](std::u16string_view line) {
+        std::fprintf(stderr, "%s\n", vl::text::ToUtf8(line).c_str());
+    };
+    program.onEnd = [] { vl::win::PostQuitMessage(0); };
+
+    vl::app::modMain::Main(program);
+    vl::win::MSG msg;
+    while (!program.exitStatus() && vl::win::GetMessage(msg)) vl::win::DispatchMessage(msg);
+    return program.exitStatus().value_or(0);
+}

@@ -1,0 +1,35 @@
+// A program under test: its user-interface thread is the test's thread (a single-threaded COM
+// apartment), its log is captured, and it runs on the test's own fresh machine root.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/Program.h"
+#include "platform/com/apartment.h"
+#include "platform/com/creation.h"
+
+namespace vl::app::testing {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        program.log = [this](std::u16string_view text) { logged.emplace_back(text); };
+        program.reportFailure = [this](std::u16string_view line) { failures.emplace_back(line); };
+    }
+
+    // The settings classes, registered into the test's machine (the program creates them by
+    // class, as the installation registers them).
+    static void RegisterSettings() {
+        ASSERT_EQ(com::RegisterServer(VLSPEAK4_CONFIG_MODULE), S_OK);
+    }
+
+    com::ScopedApartment apartment_;
+    Program program;
+    std::vector<std::u16string> logged;
+    std::vector<std::u16string> failures;
+};
+
+}  // namespace vl::app::testing
