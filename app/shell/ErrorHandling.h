@@ -12,7 +12,8 @@
 //        vb::OnErrorGoTo([&] { ...; },
 //                        [&](const vb::ErrorInfo& e) { ShowMessage(p, e.description); });
 //        vb::OnErrorGoTo([&] { ...; },
-//                        [&](const vb::ErrorInfo& e) { LogMessage(p, u"Form Load " + e.description); });
+//                        [&](const vb::ErrorInfo& e) { LogMessage(p, u"Form Load " +
+//                        e.description); });
 //
 // 3. Boundaries. Everything the world calls into the program (a form or control event, a timer
 //    tick, a COM event, a settings-bus callback, the start itself) runs inside Contained: an error
@@ -42,7 +43,8 @@ void LogMessage(Program& program, std::u16string text);
 // "<where>: error <number> (<source>): <description>", the line a boundary logs.
 std::u16string DescribeError(std::u16string_view where, const vb::ErrorInfo& error);
 // Logs an error that reached a boundary (Debug.WriteLog); never throws.
-void LogUncontained(Program& program, std::u16string_view where, const vb::ErrorInfo& error) noexcept;
+void LogUncontained(Program& program, std::u16string_view where,
+                    const vb::ErrorInfo& error) noexcept;
 
 // Runs an event, tick or callback; whatever it raises ends there and is logged.
 template <class Body>

@@ -83,47 +83,47 @@ struct ModMainVariables {
     std::int32_t glngReadState = 0;
     // Source of a selection: 0 Word document, 1 Excel workbook, 2 browser page in selection mode.
     std::int32_t glngSelectionKind = 0;
-    bool gblnHoverArmed = false;          // hover reading is armed on a readable page
-    bool gblnMouseHooked = false;         // the low-level mouse hook is installed
-    std::uintptr_t ghMouseHook = 0;       // the low-level mouse hook
-    bool gblnScreenReadSite = false;      // the current site is read through accessibility
-    std::int16_t gintLastTextCode = 0;    // text code of the unit last taken by continuous reading
-    std::u16string gstrLastCode99Text;    // last text spoken with text code 99 (repeat guard)
-    std::u16string gstrLastAccText;       // last text for which accessibility text was raised
-    bool gblnRestartContRead = false;     // the next continuous step treats the unit as new
-    bool gblnStopAfterLabel = false;      // a code 2 or 99 unit was handed over: stop at the next
-    bool gblnUnitReady = false;           // continuous reading has a unit to speak
-    HWND glngDictHwnd = 0;                // the dictionary window while it is shown
-    std::u16string gstrOfficeText;        // the shared selection text
+    bool gblnHoverArmed = false;        // hover reading is armed on a readable page
+    bool gblnMouseHooked = false;       // the low-level mouse hook is installed
+    std::uintptr_t ghMouseHook = 0;     // the low-level mouse hook
+    bool gblnScreenReadSite = false;    // the current site is read through accessibility
+    std::int16_t gintLastTextCode = 0;  // text code of the unit last taken by continuous reading
+    std::u16string gstrLastCode99Text;  // last text spoken with text code 99 (repeat guard)
+    std::u16string gstrLastAccText;     // last text for which accessibility text was raised
+    bool gblnRestartContRead = false;   // the next continuous step treats the unit as new
+    bool gblnStopAfterLabel = false;    // a code 2 or 99 unit was handed over: stop at the next
+    bool gblnUnitReady = false;         // continuous reading has a unit to speak
+    HWND glngDictHwnd = 0;              // the dictionary window while it is shown
+    std::u16string gstrOfficeText;      // the shared selection text
 
     // --- The site check and per-site options
-    std::u16string gstrLastURL;            // the page address last validated
-    bool gblnValidSite = false;            // the current page passed the site check
-    std::u16string gstrLastHost;           // last host found unlisted (or whose frames failed)
-    ComPtr<_clsSites> gobjSites;           // the site list, created on first use
-    std::int32_t glngSiteID = 0;           // id of the listed site last checked
-    bool gblnFrameSite = false;            // that site has DoFrames set
-    std::u16string gstrFrameHost;          // host of the last listed frame address
-    std::u16string gstrFrameURL;           // and its address
-    bool gblnSiteVoiceInUse = false;       // a site's voice replaced the user's voice
-    std::int32_t glngUserVoiceID = 0;      // the user's voice, saved while a site voice is used
-    bool gblnOnlinePDF = false;            // the online PDF reader is offered
-    std::int32_t glngLastPdfHwnd = 0;      // the last browser window handed to the PDF monitor
+    std::u16string gstrLastURL;        // the page address last validated
+    bool gblnValidSite = false;        // the current page passed the site check
+    std::u16string gstrLastHost;       // last host found unlisted (or whose frames failed)
+    ComPtr<_clsSites> gobjSites;       // the site list, created on first use
+    std::int32_t glngSiteID = 0;       // id of the listed site last checked
+    bool gblnFrameSite = false;        // that site has DoFrames set
+    std::u16string gstrFrameHost;      // host of the last listed frame address
+    std::u16string gstrFrameURL;       // and its address
+    bool gblnSiteVoiceInUse = false;   // a site's voice replaced the user's voice
+    std::int32_t glngUserVoiceID = 0;  // the user's voice, saved while a site voice is used
+    bool gblnOnlinePDF = false;        // the online PDF reader is offered
+    std::int32_t glngLastPdfHwnd = 0;  // the last browser window handed to the PDF monitor
 
     // --- Speech requests
-    std::vector<ComPtr<IqlWord>> gaoWords;      // the word objects of the last request
-    std::vector<std::u16string> gastrWords;     // its words as read
+    std::vector<ComPtr<IqlWord>> gaoWords;         // the word objects of the last request
+    std::vector<std::u16string> gastrWords;        // its words as read
     std::vector<std::u16string> gastrTickerWords;  // the words the text reader window shows
-    std::int32_t glngLastWordIndex = 0;         // highest index of gaoWords
-    bool gblnSpeaking = false;                  // a request was sent, its end not yet reported
-    bool gblnSpeakingOwnText = false;           // the program's own text is being spoken
-    bool gblnTestSpeech = false;                // a test sentence is being spoken
-    bool gblnSpeechToggledOff = false;          // speech switched off by CTRL or the hot key
-    std::int32_t glngLastCtrlState = 0;         // CTRL state at the last toggle by CTRL
-    bool gblnEngineSavingMp3 = false;           // the engine reported that it saves MP3
-    bool gblnPeerSpeaking = false;              // a peer reports on the bus that it speaks
-    bool gblnPronsOpen = false;                 // the pronunciation editor is open
-    bool gblnMenuShowing = false;               // the program's pop-up menu is open
+    std::int32_t glngLastWordIndex = 0;            // highest index of gaoWords
+    bool gblnSpeaking = false;                     // a request was sent, its end not yet reported
+    bool gblnSpeakingOwnText = false;              // the program's own text is being spoken
+    bool gblnTestSpeech = false;                   // a test sentence is being spoken
+    bool gblnSpeechToggledOff = false;             // speech switched off by CTRL or the hot key
+    std::int32_t glngLastCtrlState = 0;            // CTRL state at the last toggle by CTRL
+    bool gblnEngineSavingMp3 = false;              // the engine reported that it saves MP3
+    bool gblnPeerSpeaking = false;                 // a peer reports on the bus that it speaks
+    bool gblnPronsOpen = false;                    // the pronunciation editor is open
+    bool gblnMenuShowing = false;                  // the program's pop-up menu is open
 
     // --- Voices
     std::int32_t glngVoiceID = 0;              // the voice in use (above 199: a server voice)
@@ -178,7 +178,7 @@ struct MainFormMembers {
     ComPtr<IqlSpeechManager> m_oSpeechMan;
     ComPtr<IqlSpeech> m_oSpeech;
     ComPtr<IqlVoiceManager> m_oVoices;
-    std::vector<ComPtr<IqlVoice>> mavarVoices;        // in the speech manager's order
+    std::vector<ComPtr<IqlVoice>> mavarVoices;              // in the speech manager's order
     std::array<ComPtr<IqlPronunciations>, 2> maoPronLists;  // the user's list, the site list
     ComPtr<IqlPronunciations> oCurrentPronFile;
     std::u16string MP3Voice;

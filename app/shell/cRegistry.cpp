@@ -59,13 +59,15 @@ bool HoldsEnvironmentReference(std::u16string_view text) {
 
 std::uint32_t LittleEndian(const std::vector<std::uint8_t>& bytes) {
     std::uint32_t number = 0;
-    for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) number |= std::uint32_t(bytes[i]) << 8 * i;
+    for (std::size_t i = 0; i < bytes.size() && i < 4; ++i)
+        number |= std::uint32_t(bytes[i]) << 8 * i;
     return number;
 }
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes) {
     std::uint32_t number = 0;
-    for (std::size_t i = 0; i < bytes.size() && i < 4; ++i) number = number << 8 | bytes[i];
+    for (std::size_t i = 0; i < bytes.size() && i < 4; ++i)
+        number = number << 8 | bytes[i];
     return number;
 }
 
@@ -119,14 +121,16 @@ void cRegistry::Value(const com::Variant& value) {
             break;
         }
         case reg::REG_BINARY:
-            if (!IsByteArray(value)) vb::Raise(kKeyNotOpened, std::u16string(App::EXEName) + u".cRegistry");
+            if (!IsByteArray(value))
+                vb::Raise(kKeyNotOpened, std::u16string(App::EXEName) + u".cRegistry");
             written = reg::SetValue(key.handle(), valueKey_, {reg::REG_BINARY, BytesOf(value)});
             break;
         case reg::REG_DWORD:
         case reg::REG_DWORD_BIG_ENDIAN:
             if (value.type() == VT_I4 || value.type() == VT_I2) {
                 const auto number = value.type() == VT_I4 ? value.lVal : LONG(value.iVal);
-                written = reg::SetValue(key.handle(), valueKey_, reg::DwordValue(std::uint32_t(number)));
+                written =
+                    reg::SetValue(key.handle(), valueKey_, reg::DwordValue(std::uint32_t(number)));
             }
             break;
         default:
@@ -148,10 +152,10 @@ void cRegistry::WriteClassesValue(std::u16string_view text) {
 }
 
 void cRegistry::RaiseWriteError(std::int32_t number, const com::Variant& value) const {
-    const std::u16string description =
-        u"Failed to set registry value Key: '" +
-        text::FromUtf8(std::to_string(std::int32_t(classKey_))) + u"',Section: '" + sectionKey_ +
-        u"',Key: '" + valueKey_ + u"' to value: '" + TextOf(value) + u"'";
+    const std::u16string description = u"Failed to set registry value Key: '" +
+                                       text::FromUtf8(std::to_string(std::int32_t(classKey_))) +
+                                       u"',Section: '" + sectionKey_ + u"',Key: '" + valueKey_ +
+                                       u"' to value: '" + TextOf(value) + u"'";
     vb::Raise(number, std::u16string(App::EXEName) + u".cRegistry", description);
 }
 

@@ -21,6 +21,7 @@ int main() {
 
     vl::app::modMain::Main(program);
     vl::win::MSG msg;
-    while (!program.exitStatus() && vl::win::GetMessage(msg)) vl::win::DispatchMessage(msg);
+    while (!program.exitStatus() && vl::win::GetMessage(msg))
+        vl::win::DispatchMessage(msg);
     return program.exitStatus().value_or(0);
 }

@@ -41,7 +41,8 @@ std::u16string ColourToHex(std::int32_t colour) {
     // Integer division truncates toward zero, as the language's does, which decides the bytes of a
     // negative number (a system colour).
     std::u16string hex;
-    for (const std::int32_t byte : {colour & 0xFF, (colour / 256) & 0xFF, (colour / 65536) & 0xFF}) {
+    for (const std::int32_t byte :
+         {colour & 0xFF, (colour / 256) & 0xFF, (colour / 65536) & 0xFF}) {
         hex += kDigits[byte >> 4];
         hex += kDigits[byte & 0xF];
     }

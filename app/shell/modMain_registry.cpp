@@ -58,7 +58,8 @@ std::u16string AutoStartProgram(Program& program) {
     const auto locale = InstallationLocale(program);
     const auto installation = ReadRegistryValue(reg::HKEY_LOCAL_MACHINE, kInstallKey, u"Path");
     const auto programFolder = App::Path();
-    const auto ownProgram = programFolder.empty() ? std::u16string() : programFolder + u"\\VLspeak4.exe";
+    const auto ownProgram =
+        programFolder.empty() ? std::u16string() : programFolder + u"\\VLspeak4.exe";
     if (installation.empty()) return ownProgram;
     if (locale == u"sw") return installation + u"\\Kelvara.exe";
     if (locale == u"n") return installation + u"\\Kelvira.exe";

@@ -56,7 +56,9 @@ void Main(Program& program) {
             program.SetMainForm(std::make_shared<frmMainAct>(program));
             program.mainForm()->Load();
         },
-        [&](const vb::ErrorInfo& error) { Debug::WriteLog(program, DescribeError(u"Main", error)); });
+        [&](const vb::ErrorInfo& error) {
+            Debug::WriteLog(program, DescribeError(u"Main", error));
+        });
 }
 
 bool IsWindows8() {

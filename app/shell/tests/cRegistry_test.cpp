@@ -82,7 +82,8 @@ TEST(cRegistry, ReadsEachTypeAsTheCallerExpects) {
         {reg::StringValue(u"%VL_REGISTRY_TEST_FOLDER%\\x", reg::REG_EXPAND_SZ),
          com::Variant(u"C:\\Data\\x"), "an expandable text is expanded"},
         {reg::DwordValue(0x01020304), com::Variant::I4(0x01020304), "a number, low byte first"},
-        {{reg::REG_DWORD_BIG_ENDIAN, {0x12, 0x34, 0x56, 0x78}}, com::Variant::I4(0x12345678),
+        {{reg::REG_DWORD_BIG_ENDIAN, {0x12, 0x34, 0x56, 0x78}},
+         com::Variant::I4(0x12345678),
          "a big-endian number, high byte first"},
     };
     for (const auto& c : cases) {
@@ -129,7 +130,8 @@ TEST(cRegistry, WritesByTheTypeItIsGiven) {
          "an environment reference makes a plain text expandable"},
         {2, com::Variant(u"100% sure"), reg::StringValue(u"100% sure"),
          "a single percent sign makes an expandable text plain"},
-        {2, com::Variant(u"a%%b"), reg::StringValue(u"a%%b"), "two adjacent signs refer to nothing"},
+        {2, com::Variant(u"a%%b"), reg::StringValue(u"a%%b"),
+         "two adjacent signs refer to nothing"},
         {1, com::Variant(u"caf\u00e9"), reg::StringValue(u"caf\u00e9"), "text with its NUL"},
         {1, com::Variant::I4(42), reg::StringValue(u"42"), "a number written as text"},
         {4, com::Variant::I2(-2), reg::DwordValue(0xFFFFFFFE), "a 16-bit number as four bytes"},

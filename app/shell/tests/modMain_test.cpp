@@ -48,11 +48,11 @@ TEST(WindowsVersionDetect, CodesFollowThePlatformAndVersion) {
         std::int16_t code;
         const char* system;
     } cases[] = {
-        {1, 4, 0, 1, "Windows 95"},     {1, 4, 10, 2, "Windows 98"},
-        {1, 4, 90, 3, "Windows Me"},    {2, 4, 0, 4, "Windows NT 4.0"},
-        {2, 5, 0, 5, "Windows 2000"},   {2, 5, 1, 6, "Windows XP"},
-        {2, 5, 2, 7, "Server 2003"},    {2, 6, 2, 7, "Windows 8 and later"},
-        {1, 5, 0, 7, "unknown 9x"},     {3, 5, 1, 7, "another platform"},
+        {1, 4, 0, 1, "Windows 95"},   {1, 4, 10, 2, "Windows 98"},
+        {1, 4, 90, 3, "Windows Me"},  {2, 4, 0, 4, "Windows NT 4.0"},
+        {2, 5, 0, 5, "Windows 2000"}, {2, 5, 1, 6, "Windows XP"},
+        {2, 5, 2, 7, "Server 2003"},  {2, 6, 2, 7, "Windows 8 and later"},
+        {1, 5, 0, 7, "unknown 9x"},   {3, 5, 1, 7, "another platform"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WindowsVersionDetect::VersionCode(c.platformId, c.major, c.minor), c.code)
@@ -218,12 +218,14 @@ TEST(ColourToHex, ReadsRedGreenBlue) {
     struct ColourCase {
         std::int32_t colour;
         const char16_t* hex;
-    } cases[] = {
-        {0, u"000000"},        {1, u"010000"},        {255, u"FF0000"},
-        {65280, u"00FF00"},    {16776960, u"00FFFF"}, {0x00C08040, u"4080C0"},
-        {0x12FFFFFF, u"FFFFFF"},  // only three bytes are read
-    };
-    for (const auto& c : cases) EXPECT_EQ(modMain::ColourToHex(c.colour), c.hex) << c.colour;
+    } cases[] =
+        {
+            {0, u"000000"},          {1, u"010000"},        {255, u"FF0000"},
+            {65280, u"00FF00"},      {16776960, u"00FFFF"}, {0x00C08040, u"4080C0"},
+            {0x12FFFFFF, u"FFFFFF"},  // only three bytes are read
+        };
+    for (const auto& c : cases)
+        EXPECT_EQ(modMain::ColourToHex(c.colour), c.hex) << c.colour;
 }
 
 using Messages = ProgramTest;

@@ -22,9 +22,7 @@ protected:
 
     // The settings classes, registered into the test's machine (the program creates them by
     // class, as the installation registers them).
-    static void RegisterSettings() {
-        ASSERT_EQ(com::RegisterServer(VLSPEAK4_CONFIG_MODULE), S_OK);
-    }
+    static void RegisterSettings() { ASSERT_EQ(com::RegisterServer(VLSPEAK4_CONFIG_MODULE), S_OK); }
 
     com::ScopedApartment apartment_;
     Program program;
