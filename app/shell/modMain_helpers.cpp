@@ -1,5 +1,6 @@
 // modMain: the small helpers used throughout the program.
 #include "app/shell/ComCalls.h"
+#include "app/shell/HtmlctrlIE.h"
 #include "app/shell/Program.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
@@ -8,11 +9,6 @@
 #include "platform/win/window_input.h"
 
 namespace vl::app::modMain {
-namespace {
-
-constexpr DISPID kUnhighlight = 33;
-
-}  // namespace
 
 bool ForceForeground(win::HWND window) {
     const win::HWND foreground = win::GetForegroundWindow();
@@ -32,7 +28,7 @@ bool ForceForeground(win::HWND window) {
 
 void ResetHighlight(Program& program) {
     if (const auto& control = program.state.frmMainAct.HtmlctrlIE)
-        Check(com::CallMethod(control.get(), kUnhighlight));
+        Check(com::CallMethod(control.get(), HtmlctrlIE::unhighlight));
     modHook::RestoreCursors(program);
 }
 

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/shell/HtmlctrlIE.h"
 #include "app/shell/ReadWriteINI.h"
 #include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"
+#include "platform/com/dispatch_table.h"
+#include "platform/com/object.h"
 #include "platform/desktop/program.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
@@ -20,8 +23,26 @@
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
+// The highlight control as the program sees it: a dispatch interface of its own.
+struct _DHighlightStub : IDispatch {};
+VL_DEFINE_IID(_DHighlightStub, "3D7A51C2-8E0B-4F6A-9C21-5B7D0E4A9F13");
+
 namespace vl::app::testing {
 namespace {
+
+class HighlightStub final : public com::Object<com::Dispinterface<_DHighlightStub, HighlightStub>> {
+public:
+    static const com::DispatchTable& DispatchTable() {
+        static const com::DispatchTable table{com::DispatchMembers<HighlightStub>::Method(
+            u"unhighlight", HtmlctrlIE::unhighlight, &HighlightStub::unhighlight)};
+        return table;
+    }
+    HRESULT unhighlight() {
+        ++unhighlighted;
+        return S_OK;
+    }
+    int unhighlighted = 0;
+};
 
 namespace files = win::files;
 namespace reg = win::registry;
@@ -259,6 +280,16 @@ TEST(ForceForeground, BringsTheWindowInFrontOfAnotherProgram) {
     EXPECT_EQ(win::GetFocus(), own);
     EXPECT_TRUE(modMain::ForceForeground(own)) << "already in front";
     win::DestroyWindow(own);
+}
+
+TEST_F(Messages, ResetHighlightTakesTheHighlightOffAndPutsTheCursorsBack) {
+    modMain::ResetHighlight(program);  // no control hosted yet: nothing to call
+    const auto control = com::Make<HighlightStub>();
+    program.state.frmMainAct.HtmlctrlIE = control.get();
+    program.state.modHook.gintCursorSet = 2;
+    modMain::ResetHighlight(program);
+    EXPECT_EQ(control->unhighlighted, 1);
+    EXPECT_EQ(program.state.modHook.gintCursorSet, 0);
 }
 
 TEST(GetOwnWindow, AnswersTheWindowItIsGiven) {
