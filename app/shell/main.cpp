@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
@@ -20,6 +21,8 @@ int main() {
     program.onEnd = [] { vl::win::PostQuitMessage(0); };
 
     vl::app::modMain::Main(program);
+    // As in the forms language, a program whose start left no form loaded ends there.
+    if (!program.mainForm() || !program.mainForm()->IsLoaded()) program.End(0);
     vl::win::MSG msg;
     while (!program.exitStatus() && vl::win::GetMessage(msg))
         vl::win::DispatchMessage(msg);
