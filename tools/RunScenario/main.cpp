@@ -2,14 +2,17 @@
 // machine needs, then has the speech manager read a shipped text aloud into a WAV file, printing
 // each word as its event arrives.
 //
-//   vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server]
+//   vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server] [--screen FILE]
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
-// vlrun starts on a loopback address of its own, port 80 (run as root).
+// vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
+// a browser window of the model desktop while it is read and saves the screen as a PNG file
+// afterwards.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -18,6 +21,7 @@
 #include "platform/win/machine.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/ReadAloud.h"
+#include "tools/RunScenario/ReadingScreen.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
 #include "tools/RunScenario/SpeechServerSetup.h"
 
@@ -29,6 +33,7 @@ using vl::text::ToUtf8;
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
+    fs::path screen;
     std::string voice = "American English";
     bool speechServer = false;
     bool voiceGiven = false;
@@ -47,6 +52,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
             args.text = value;
         } else if (option == "--wav") {
             args.wav = value;
+        } else if (option == "--screen") {
+            args.screen = value;
         } else if (option == "--voice") {
             args.voice = value;
             args.voiceGiven = true;
@@ -67,7 +74,9 @@ int Fail(const std::string& what) {
 int main(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args))
-        return Fail("usage: vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server]");
+        return Fail(
+            "usage: vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server] "
+            "[--screen FILE]");
     if (args.wav.empty()) args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;
@@ -112,8 +121,14 @@ int main(int argc, char** argv) {
             std::cout << " \"" << ToUtf8(v) << "\"";
         std::cout << "\n";
     };
+    std::unique_ptr<vl::run::ReadingScreen> screen;
+    if (!args.screen.empty()) screen = std::make_unique<vl::run::ReadingScreen>(options.words);
     vl::run::ReadAloudResult result;
     if (!vl::run::ReadAloud(options, result, &error)) return Fail(error);
+    if (screen) {
+        if (!screen->Save(args.screen)) return Fail("cannot write " + args.screen.string());
+        std::cout << "Saved the screen as " << args.screen.string() << "\n";
+    }
 
     const auto wav = vl::audio::ReadWav(args.wav);
     if (!wav || wav->sampleRate <= 0) return Fail("the WAV file cannot be read");

@@ -11,8 +11,10 @@
 
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
+#include "platform/gdi/fonts.h"
 #include "platform/win/machine.h"
 #include "tools/RunScenario/ReadAloud.h"
+#include "tools/RunScenario/ReadingScreen.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
 #include "tools/RunScenario/SpeechServerSetup.h"
 
@@ -113,6 +115,26 @@ TEST(RunScenario, TheTestSpeechServerSpeaksThroughTheSpeechServerEngine) {
     ASSERT_TRUE(wav.has_value());
     EXPECT_EQ(wav->sampleRate, server->Speeches().at(0).sampleRate);
     EXPECT_GT(wav->samples.size(), std::size_t(wav->sampleRate / 2));
+}
+
+// The screen the run scenario saves: the shipped text set in lines that fit the browser's page,
+// painted, and the picture written.
+TEST(RunScenario, TheTextIsShownInTheBrowserAndTheScreenSavedAsAPicture) {
+    const std::vector<std::u16string> words = SplitWords(ShippedText());
+    const vl::gdi::Font font{u"Times New Roman", -16};
+    const std::vector<std::u16string> lines = WrapWords(words, font, 300);
+    ASSERT_GT(lines.size(), 1u);
+    std::u16string joined;
+    for (const auto& line : lines) {
+        EXPECT_LE(vl::gdi::GetTextExtentPoint(font, line).cx, 300) << vl::text::ToUtf8(line);
+        joined += (joined.empty() ? u"" : u" ") + line;
+    }
+    EXPECT_EQ(SplitWords(joined), words) << "every word once, in order";
+
+    const ReadingScreen screen(words);
+    const auto path = vl::win::Machine::Root() / "screen.png";
+    ASSERT_TRUE(screen.Save(path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+// GIF through giflib: every frame is drawn onto the logical screen with the disposal the previous
+// frame asked for, so each frame's image is the whole picture as it shows at that moment.
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/decoders.h"
+
+namespace vl::gdi::detail {
+
+namespace {
+
+struct MemoryReader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* into, int length) {
+    auto* reader = static_cast<MemoryReader*>(gif->UserData);
+    const std::size_t left = reader->bytes.size() - reader->at;
+    const std::size_t n = std::min(left, std::size_t(std::max(0, length)));
+    std::memcpy(into, reader->bytes.data() + reader->at, n);
+    reader->at += n;
+    return int(n);
+}
+
+struct GifClose {
+    void operator()(GifFileType* gif) const {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+    }
+};
+using GifPtr = std::unique_ptr<GifFileType, GifClose>;
+
+PictureFailure Corrupt(const char* what, int giflibError = 0) {
+    std::string detail = what;
+    if (giflibError != 0) {
+        if (const char* text = GifErrorString(giflibError)) detail += std::string(": ") + text;
+    }
+    return Failed(PictureError::kCorrupt, detail);
+}
+
+// Row order of an interlaced frame: four passes.
+std::vector<int> RowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    rows.reserve(std::size_t(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    constexpr int kStart[] = {0, 4, 2, 1};
+    constexpr int kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+class Animation {
+public:
+    Animation(int width, int height)
+        : width_(width), height_(height), canvas_(std::size_t(width) * std::size_t(height)) {}
+
+    // Draws one frame (its colour indexes row by row) over the canvas and keeps the result.
+    void AddFrame(const GifImageDesc& desc, const ColorMapObject& colours,
+                  const std::vector<GifByteType>& indexes, const GraphicsControlBlock& control) {
+        DisposePrevious();
+        previousArea_ = FrameRect(desc);
+        previousDisposal_ = control.DisposalMode;
+        if (previousDisposal_ == DISPOSE_PREVIOUS) saved_ = canvas_;
+
+        for (int y = 0; y < desc.Height; ++y) {
+            const int cy = desc.Top + y;
+            if (cy < 0 || cy >= height_) continue;
+            for (int x = 0; x < desc.Width; ++x) {
+                const int cx = desc.Left + x;
+                if (cx < 0 || cx >= width_) continue;
+                const int index =
+                    indexes[std::size_t(y) * std::size_t(desc.Width) + std::size_t(x)];
+                if (index == control.TransparentColor || index >= colours.ColorCount) continue;
+                const GifColorType& c = colours.Colors[index];
+                canvas_[std::size_t(cy) * std::size_t(width_) + std::size_t(cx)] =
+                    Rgba{c.Red, c.Green, c.Blue, 255};
+            }
+        }
+        frames_.push_back(
+            {std::make_shared<const Image>(Image::FromPixels(width_, height_, canvas_)),
+             control.DelayTime * 10});
+    }
+
+    std::vector<PictureFrame> TakeFrames() { return std::move(frames_); }
+
+private:
+    RECT FrameRect(const GifImageDesc& desc) const {
+        return Intersect(RectOfSize(desc.Left, desc.Top, desc.Width, desc.Height),
+                         {0, 0, width_, height_});
+    }
+
+    // What the previous frame asked to be done with its area before the next one is drawn.
+    void DisposePrevious() {
+        if (previousDisposal_ == DISPOSE_BACKGROUND) {
+            // The background shows through: browsers and the platform's picture objects
+            // clear to transparent rather than to the background colour.
+            const RECT& area = previousArea_;
+            for (int y = area.top; y < area.bottom; ++y) {
+                std::fill_n(&canvas_[std::size_t(y) * std::size_t(width_) + std::size_t(area.left)],
+                            area.width(), Rgba{});
+            }
+        } else if (previousDisposal_ == DISPOSE_PREVIOUS) {
+            canvas_ = std::move(saved_);
+            saved_.clear();
+        }
+        previousDisposal_ = DISPOSAL_UNSPECIFIED;
+    }
+
+    int width_, height_;
+    std::vector<Rgba> canvas_;
+    RECT previousArea_{};
+    int previousDisposal_ = DISPOSAL_UNSPECIFIED;
+    std::vector<Rgba> saved_;  // the canvas before a frame that restores it afterwards
+    std::vector<PictureFrame> frames_;
+};
+
+GraphicsControlBlock NoControl() {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    control.UserInputFlag = false;
+    control.DelayTime = 0;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    return control;
+}
+
+}  // namespace
+
+PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
+    MemoryReader reader{bytes};
+    int error = 0;
+    GifPtr gif(DGifOpen(&reader, ReadFromMemory, &error));
+    if (!gif) return Corrupt("not a readable GIF", error);
+
+    const std::int64_t width = gif->SWidth, height = gif->SHeight;
+    if (width <= 0 || height <= 0) return Corrupt("the picture has no size");
+    if (!WithinLimits(width, height)) {
+        return Failed(PictureError::kTooLarge, "the picture is larger than allowed");
+    }
+
+    Animation animation(static_cast<int>(width), static_cast<int>(height));
+    std::int64_t decodedPixels = 0;
+    std::optional<int> loopCount;
+    GraphicsControlBlock control = NoControl();
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    do {
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
+            return Corrupt("damaged or truncated", gif->Error);
+        }
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return Corrupt("bad frame", gif->Error);
+            const GifImageDesc& desc = gif->Image;
+            const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+            if (!colours) return Corrupt("a frame without colours");
+            if (desc.Width <= 0 || desc.Height <= 0) return Corrupt("a frame without size");
+            const std::int64_t framePixels = std::int64_t(desc.Width) * desc.Height;
+            decodedPixels += width * height;
+            if (!WithinLimits(desc.Width, desc.Height) || decodedPixels > kMaxAnimationPixels) {
+                return Failed(PictureError::kTooLarge, "the animation is larger than allowed");
+            }
+            std::vector<GifByteType> indexes(static_cast<std::size_t>(framePixels));
+            for (int y : RowOrder(desc.Height, desc.Interlace)) {
+                if (DGifGetLine(gif.get(), &indexes[std::size_t(y) * std::size_t(desc.Width)],
+                                desc.Width) == GIF_ERROR) {
+                    return Corrupt("damaged or truncated frame", gif->Error);
+                }
+            }
+            animation.AddFrame(desc, *colours, indexes, control);
+            control = NoControl();
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
+                return Corrupt("bad extension", gif->Error);
+            }
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
+                DGifExtensionToGCB(block[0], block + 1, &control);
+            }
+            const bool looping = code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
+                                 std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+                    return Corrupt("bad extension", gif->Error);
+                }
+                if (looping && block && block[0] >= 3 && block[1] == 1) {
+                    loopCount = block[2] | block[3] << 8;
+                }
+            }
+        }
+    } while (record != TERMINATE_RECORD_TYPE);
+
+    Picture picture;
+    picture.format = PictureFormat::kGif;
+    picture.size = {int(width), int(height)};
+    picture.frames = animation.TakeFrames();
+    picture.loopCount = loopCount;
+    if (picture.frames.empty()) return Corrupt("no frame");
+    return picture;
+}
+
+}  // namespace vl::gdi::detail
