@@ -53,8 +53,10 @@ void LetTheWaiterSleep() {
 
 void BM_CrossProcessEventWake(benchmark::State& state) {
     ScopedMachineRoot machine;
-    const auto ping = NamedEvent::Create(u"bench-ping", false, false).value();
-    const auto pong = NamedEvent::Create(u"bench-pong", false, false).value();
+    const auto ping =
+        NamedEvent::Create(u"bench-ping", EventReset::Auto, InitialState::NotSet).value();
+    const auto pong =
+        NamedEvent::Create(u"bench-pong", EventReset::Auto, InitialState::NotSet).value();
     const auto cell = FileMapping::Create(u"bench-times", sizeof(Times)).value();
     auto* times = reinterpret_cast<Times*>(cell.Data());
     const pid_t child = fork();

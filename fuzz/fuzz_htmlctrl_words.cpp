@@ -4,9 +4,9 @@
 // read with the rules below. Its first byte also switches hyperlink flags and the blank flag.
 // For every input the word list and speech text must keep their invariants
 // (htmlctrl/tests/word_list_invariants.h): a failure aborts with what failed.
-// sources: htmlctrl/*.cpp platform/html/*.cpp platform/base/text.cpp
+// sources: htmlctrl/*.cpp platform/html/*.cpp platform/base/text.cpp platform/base/check.cpp
 // sources: platform/win/profile.cpp platform/win/files.cpp platform/win/paths.cpp
-// sources: platform/win/machine.cpp platform/win/clock.cpp
+// sources: platform/win/machine.cpp platform/win/clock.cpp platform/win/unique_fd.cpp
 // links: gumbo
 #include <unistd.h>
 

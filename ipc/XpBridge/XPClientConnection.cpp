@@ -102,7 +102,8 @@ LONG XPClientConnection::Connect(std::u16string_view pipeName) {
     if (path.size() > kMaxPathLength) return kPathTooLong;
     state_->eventPipe = ConnectToOwnServer(path);
     if (!state_->eventPipe) return E_UNEXPECTED;
-    state_->namedEvent = win::NamedEvent::Open(eventName.view());
+    if (auto opened = win::NamedEvent::Open(eventName.view()))
+        state_->namedEvent = std::move(*opened);
     if (!state_->namedEvent) return E_UNEXPECTED;
     return S_OK;
 }

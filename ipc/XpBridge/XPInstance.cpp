@@ -23,7 +23,9 @@ HRESULT XPInstance::SetUp() {
     eventListener_ = win::PipeListener::Create(PipePath(eventName_));
     if (!eventListener_) return E_UNEXPECTED;
     // The name must be this client's alone: an event that exists belongs to someone else.
-    namedEvent_ = win::NamedEvent::Create(eventName_, /*manualReset=*/true, /*initiallySet=*/false);
+    if (auto created =
+            win::NamedEvent::Create(eventName_, win::EventReset::Manual, win::InitialState::NotSet))
+        namedEvent_ = std::move(*created);
     if (!namedEvent_) return E_UNEXPECTED;
     if (namedEvent_->AlreadyExisted()) {
         namedEvent_.reset();

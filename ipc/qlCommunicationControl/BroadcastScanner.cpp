@@ -35,17 +35,17 @@ std::vector<int> BroadcastScanner::Scan(std::int32_t clients, win::TimePoint now
     // "qlComEvtExit" is left to receivers outside this code base: a watcher here ends only when
     // its receiver is released.
     for (int event = kFirstEvent; event <= kLastEvent; ++event) {
-        // Counts wrap; a difference that reads as negative is not new.
+        // Counts wrap. Each is read once; any difference re-syncs, and only a positive one is
+        // new: a count stepped back (a writer that misbehaves, or a wrong write) is taken as it
+        // stands, so the broadcasts after it are heard at once.
         const std::uint32_t broadcasts = signals_.Broadcasts(event);
         const auto announced = std::int32_t(broadcasts - seenBroadcasts_[event]);
-        if (announced > 0) {
-            seenBroadcasts_[event] = broadcasts;
-            due.insert(due.end(), std::size_t(announced), event);
-        }
+        seenBroadcasts_[event] = broadcasts;
+        if (announced > 0) due.insert(due.end(), std::size_t(announced), event);
         const std::uint32_t outside = signals_.OutsideSets(event);
         const auto newSets = std::int32_t(outside - seenOutsideSets_[event]);
+        seenOutsideSets_[event] = outside;
         if (newSets > 0) {
-            seenOutsideSets_[event] = outside;
             const int count = bursts_[event].Count(std::uint32_t(newSets), clients, now);
             due.insert(due.end(), std::size_t(count), event);
         }

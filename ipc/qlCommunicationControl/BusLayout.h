@@ -9,46 +9,32 @@
 #include <string>
 #include <string_view>
 
+#include "ipc/qlCommunicationControl/BusEvents.h"
+
 namespace vl::ipc {
 
 constexpr std::u16string_view kCellPrefix = u"qlcomevt";
 
-// Event index 0 is "qlComEvtExit"; 1 to 22 are the bus events.
-constexpr int kEventCount = 23;
-constexpr int kExitEvent = 0;
-constexpr int kFirstEvent = 1;
-constexpr int kLastEvent = 22;
-// Events 17 to 22 reach the second callback interface.
-constexpr int kFirstEventOfSecondInterface = 17;
-
 std::u16string EventName(int index);
 
-// The bus events by number (the controller member that broadcasts each).
-enum BusEvent : int {
-    kVoiceEvent = 1,
-    kSpeedEvent,
-    kSpeechEnabledEvent,
-    kCustomPointersEnabledEvent,
-    kColouringEnabledEvent,
-    kPronunciationsChangedEvent,
-    kTextReaderEnabledEvent,
-    kTranslucentTextReaderEnabledEvent,
-    kFGColourEvent,
-    kBGColourEvent,
-    kTextReaderModeEvent,
-    kContinuousReadingEvent,
-    kWatchSelectionsEvent,
-    kIdentifyHyperlinksEvent,
-    kSpeakingStateEvent,
-    kSpeechShortcutStateChangedEvent,
-    kDictionaryLookupEvent,
-    kTranslateEvent,
-    kSaveToMp3Event,
-    kSpeakSelectionEvent,
-    kSpeakingEvent,
-    kStopSpeechEvent,
-};
-static_assert(kStopSpeechEvent == 22);
+// The bus events by number (BusEvents.h lists them).
+#define VL_BUS_EVENT_ENUMERATOR(number, event, ...) event = number,
+enum BusEvent : int { VL_BUS_EVENTS(VL_BUS_EVENT_ENUMERATOR) };
+#undef VL_BUS_EVENT_ENUMERATOR
+
+// Event index 0 is "qlComEvtExit"; 1 to kLastEvent are the bus events, and those from
+// kFirstEventOfSecondInterface on reach the second callback interface.
+#define VL_COUNT_BUS_EVENT(...) +1
+constexpr int kExitEvent = 0;
+constexpr int kFirstEvent = 1;
+constexpr int kLastEvent = 0 VL_BUS_EVENTS(VL_COUNT_BUS_EVENT);
+constexpr int kFirstEventOfSecondInterface =
+    1 VL_BUS_EVENTS_OF_FIRST_INTERFACES(VL_COUNT_BUS_EVENT);
+constexpr int kEventCount = kLastEvent + 1;
+#undef VL_COUNT_BUS_EVENT
+// Fixed for peers: "qlComEvt1" to "qlComEvt22", the second interface from 17 on.
+static_assert(kLastEvent == 22 && kStopSpeechEvent == kLastEvent);
+static_assert(kFirstEventOfSecondInterface == kDictionaryLookupEvent);
 
 // How a cell holds its value (little-endian, at offset 0).
 enum class CellEncoding {
@@ -68,23 +54,23 @@ struct CellLayout {
 
 // The 17 cells in the order in which they are opened (the client counter is the eighth).
 inline constexpr std::array<CellLayout, 17> kCells{{
-    {u"voice", 1024, CellEncoding::AnsiText, 1},
-    {u"speed", 4, CellEncoding::Int32, 2},
-    {u"speechenabled", 2, CellEncoding::Bool16, 3},
-    {u"custompointersenabled", 2, CellEncoding::Bool16, 4},
-    {u"colouringenabled", 2, CellEncoding::Bool16, 5},
-    {u"textreaderenabled", 2, CellEncoding::Bool16, 7},
-    {u"translucenttextreaderenabled", 2, CellEncoding::Bool16, 8},
+    {u"voice", 1024, CellEncoding::AnsiText, kVoiceEvent},
+    {u"speed", 4, CellEncoding::Int32, kSpeedEvent},
+    {u"speechenabled", 2, CellEncoding::Bool16, kSpeechEnabledEvent},
+    {u"custompointersenabled", 2, CellEncoding::Bool16, kCustomPointersEnabledEvent},
+    {u"colouringenabled", 2, CellEncoding::Bool16, kColouringEnabledEvent},
+    {u"textreaderenabled", 2, CellEncoding::Bool16, kTextReaderEnabledEvent},
+    {u"translucenttextreaderenabled", 2, CellEncoding::Bool16, kTranslucentTextReaderEnabledEvent},
     {u"numofclients", 4, CellEncoding::Int32, 0},
-    {u"fgcolor", 4, CellEncoding::Colour, 9},
-    {u"bgcolor", 4, CellEncoding::Colour, 10},
-    {u"textreadermode", 4, CellEncoding::Int32, 11},
-    {u"continuousreading", 2, CellEncoding::Bool16, 12},
-    {u"watchselections", 2, CellEncoding::Bool16, 13},
-    {u"identifyhyperlinks", 2, CellEncoding::Bool16, 14},
-    {u"speakingstate", 2, CellEncoding::Bool16, 15},
-    {u"winhandle", 4, CellEncoding::Handle32, 20},
-    {u"speaking", 2, CellEncoding::Bool16, 21},
+    {u"fgcolor", 4, CellEncoding::Colour, kFGColourEvent},
+    {u"bgcolor", 4, CellEncoding::Colour, kBGColourEvent},
+    {u"textreadermode", 4, CellEncoding::Int32, kTextReaderModeEvent},
+    {u"continuousreading", 2, CellEncoding::Bool16, kContinuousReadingEvent},
+    {u"watchselections", 2, CellEncoding::Bool16, kWatchSelectionsEvent},
+    {u"identifyhyperlinks", 2, CellEncoding::Bool16, kIdentifyHyperlinksEvent},
+    {u"speakingstate", 2, CellEncoding::Bool16, kSpeakingStateEvent},
+    {u"winhandle", 4, CellEncoding::Handle32, kSpeakSelectionEvent},
+    {u"speaking", 2, CellEncoding::Bool16, kSpeakingEvent},
 }};
 
 // Index into kCells of the cell that an event announces; -1 for a command without a value.

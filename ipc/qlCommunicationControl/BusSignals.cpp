@@ -26,7 +26,8 @@ std::shared_ptr<const BusSignals> BusSignals::ForThisMachine() {
         std::vector<win::NamedEvent> events;
         for (int i = 0; i < kEventCount; ++i) {
             // Opens the event, or creates it (auto-reset, not set) when no process holds it.
-            auto event = win::NamedEvent::Create(EventName(i), false, false);
+            auto event = win::NamedEvent::Create(EventName(i), win::EventReset::Auto,
+                                                 win::InitialState::NotSet);
             if (!event) return nullptr;
             events.push_back(std::move(*event));
         }

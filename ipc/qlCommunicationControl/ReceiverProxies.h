@@ -3,48 +3,21 @@
 #pragma once
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "ipc/qlCommunicationControl/BusEvents.h"
 #include "platform/com/apartment_proxy.h"
 
 namespace vl::ipc {
+
+#define VL_FORWARD_PRIVATE(number, event, controllerMember, value, privateMember, ...) \
+    HRESULT privateMember() override {                                                 \
+        return Forward(&I::privateMember);                                             \
+    }
 
 class ReceiverPrivateProxy final : public com::ApartmentProxy<IqlCommunicationReceiverPrivate> {
 public:
     using ApartmentProxy::ApartmentProxy;
     using I = IqlCommunicationReceiverPrivate;
-    HRESULT OnVoiceChangedPrv() override { return Forward(&I::OnVoiceChangedPrv); }
-    HRESULT OnSpeedChangedPrv() override { return Forward(&I::OnSpeedChangedPrv); }
-    HRESULT OnSpeechEnabledChangedPrv() override { return Forward(&I::OnSpeechEnabledChangedPrv); }
-    HRESULT OnCustomPointerEnabledChangedPrv() override {
-        return Forward(&I::OnCustomPointerEnabledChangedPrv);
-    }
-    HRESULT OnColouringEnabledPrv() override { return Forward(&I::OnColouringEnabledPrv); }
-    HRESULT OnPronunciationsChangedPrv() override {
-        return Forward(&I::OnPronunciationsChangedPrv);
-    }
-    HRESULT OnTextReaderEnabledChangedPrv() override {
-        return Forward(&I::OnTextReaderEnabledChangedPrv);
-    }
-    HRESULT OnTranslucentTextReaderEnabledChangedPrv() override {
-        return Forward(&I::OnTranslucentTextReaderEnabledChangedPrv);
-    }
-    HRESULT OnFGColorChangedPrv() override { return Forward(&I::OnFGColorChangedPrv); }
-    HRESULT OnBGColorChangedPrv() override { return Forward(&I::OnBGColorChangedPrv); }
-    HRESULT OnTextReaderModeChangedPrv() override {
-        return Forward(&I::OnTextReaderModeChangedPrv);
-    }
-    HRESULT OnContinuousReadingChangedPrv() override {
-        return Forward(&I::OnContinuousReadingChangedPrv);
-    }
-    HRESULT OnWatchSelectionsChangedPrv() override {
-        return Forward(&I::OnWatchSelectionsChangedPrv);
-    }
-    HRESULT OnIdentifyHyperlinksChangedPrv() override {
-        return Forward(&I::OnIdentifyHyperlinksChangedPrv);
-    }
-    HRESULT OnSpeakingStateChangedPrv() override { return Forward(&I::OnSpeakingStateChangedPrv); }
-    HRESULT OnSpeechShortcutStateChangedPrv() override {
-        return Forward(&I::OnSpeechShortcutStateChangedPrv);
-    }
+    VL_BUS_EVENTS_OF_FIRST_INTERFACES(VL_FORWARD_PRIVATE)
 
 private:
     HRESULT Forward(HRESULT (I::*member)()) {
@@ -56,18 +29,15 @@ class ReceiverPrivate2Proxy final : public com::ApartmentProxy<IqlCommunicationR
 public:
     using ApartmentProxy::ApartmentProxy;
     using I = IqlCommunicationReceiverPrivate2;
-    HRESULT OnDictionaryLookupPrv() override { return Forward(&I::OnDictionaryLookupPrv); }
-    HRESULT OnTranslatePrv() override { return Forward(&I::OnTranslatePrv); }
-    HRESULT OnSaveToMp3Prv() override { return Forward(&I::OnSaveToMp3Prv); }
-    HRESULT OnSpeakSelectionPrv() override { return Forward(&I::OnSpeakSelectionPrv); }
-    HRESULT OnSpeakingChangedPrv() override { return Forward(&I::OnSpeakingChangedPrv); }
-    HRESULT OnStopSpeechPrv() override { return Forward(&I::OnStopSpeechPrv); }
+    VL_BUS_EVENTS_OF_SECOND_INTERFACES(VL_FORWARD_PRIVATE)
 
 private:
     HRESULT Forward(HRESULT (I::*member)()) {
         return Call([member](I& target) { return (target.*member)(); });
     }
 };
+
+#undef VL_FORWARD_PRIVATE
 
 inline const bool kReceiverProxiesRegistered =
     com::RegisterProxy<ReceiverPrivateProxy>() && com::RegisterProxy<ReceiverPrivate2Proxy>();

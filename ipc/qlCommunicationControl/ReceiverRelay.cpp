@@ -32,75 +32,16 @@ HRESULT ReceiverRelay::Forward(HRESULT (IqlCommunicationReceiverPrivate2::*membe
     return Deliver([&] { return (second_->*member)(); });
 }
 
-using P = IqlCommunicationReceiverPrivate;
-using P2 = IqlCommunicationReceiverPrivate2;
-
-HRESULT ReceiverRelay::OnVoiceChangedPrv() {
-    return Forward(&P::OnVoiceChangedPrv);
-}
-HRESULT ReceiverRelay::OnSpeedChangedPrv() {
-    return Forward(&P::OnSpeedChangedPrv);
-}
-HRESULT ReceiverRelay::OnSpeechEnabledChangedPrv() {
-    return Forward(&P::OnSpeechEnabledChangedPrv);
-}
-HRESULT ReceiverRelay::OnCustomPointerEnabledChangedPrv() {
-    return Forward(&P::OnCustomPointerEnabledChangedPrv);
-}
-HRESULT ReceiverRelay::OnColouringEnabledPrv() {
-    return Forward(&P::OnColouringEnabledPrv);
-}
-HRESULT ReceiverRelay::OnPronunciationsChangedPrv() {
-    return Forward(&P::OnPronunciationsChangedPrv);
-}
-HRESULT ReceiverRelay::OnTextReaderEnabledChangedPrv() {
-    return Forward(&P::OnTextReaderEnabledChangedPrv);
-}
-HRESULT ReceiverRelay::OnTranslucentTextReaderEnabledChangedPrv() {
-    return Forward(&P::OnTranslucentTextReaderEnabledChangedPrv);
-}
-HRESULT ReceiverRelay::OnFGColorChangedPrv() {
-    return Forward(&P::OnFGColorChangedPrv);
-}
-HRESULT ReceiverRelay::OnBGColorChangedPrv() {
-    return Forward(&P::OnBGColorChangedPrv);
-}
-HRESULT ReceiverRelay::OnTextReaderModeChangedPrv() {
-    return Forward(&P::OnTextReaderModeChangedPrv);
-}
-HRESULT ReceiverRelay::OnContinuousReadingChangedPrv() {
-    return Forward(&P::OnContinuousReadingChangedPrv);
-}
-HRESULT ReceiverRelay::OnWatchSelectionsChangedPrv() {
-    return Forward(&P::OnWatchSelectionsChangedPrv);
-}
-HRESULT ReceiverRelay::OnIdentifyHyperlinksChangedPrv() {
-    return Forward(&P::OnIdentifyHyperlinksChangedPrv);
-}
-HRESULT ReceiverRelay::OnSpeakingStateChangedPrv() {
-    return Forward(&P::OnSpeakingStateChangedPrv);
-}
-HRESULT ReceiverRelay::OnSpeechShortcutStateChangedPrv() {
-    return Forward(&P::OnSpeechShortcutStateChangedPrv);
-}
-
-HRESULT ReceiverRelay::OnDictionaryLookupPrv() {
-    return Forward(&P2::OnDictionaryLookupPrv);
-}
-HRESULT ReceiverRelay::OnTranslatePrv() {
-    return Forward(&P2::OnTranslatePrv);
-}
-HRESULT ReceiverRelay::OnSaveToMp3Prv() {
-    return Forward(&P2::OnSaveToMp3Prv);
-}
-HRESULT ReceiverRelay::OnSpeakSelectionPrv() {
-    return Forward(&P2::OnSpeakSelectionPrv);
-}
-HRESULT ReceiverRelay::OnSpeakingChangedPrv() {
-    return Forward(&P2::OnSpeakingChangedPrv);
-}
-HRESULT ReceiverRelay::OnStopSpeechPrv() {
-    return Forward(&P2::OnStopSpeechPrv);
-}
+#define VL_DEFINE_RELAY(Interface, number, event, controllerMember, value, privateMember, ...) \
+    HRESULT ReceiverRelay::privateMember() {                                                   \
+        return Forward(&Interface::privateMember);                                             \
+    }
+#define VL_DEFINE_FIRST(...) VL_DEFINE_RELAY(IqlCommunicationReceiverPrivate, __VA_ARGS__)
+#define VL_DEFINE_SECOND(...) VL_DEFINE_RELAY(IqlCommunicationReceiverPrivate2, __VA_ARGS__)
+VL_BUS_EVENTS_OF_FIRST_INTERFACES(VL_DEFINE_FIRST)
+VL_BUS_EVENTS_OF_SECOND_INTERFACES(VL_DEFINE_SECOND)
+#undef VL_DEFINE_FIRST
+#undef VL_DEFINE_SECOND
+#undef VL_DEFINE_RELAY
 
 }  // namespace vl::ipc

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "ipc/qlCommunicationControl/BusEvents.h"
 #include "platform/com/object.h"
 
 namespace vl::ipc {
@@ -22,29 +23,10 @@ public:
     // progress on another thread.
     void Detach();
 
-    HRESULT OnVoiceChangedPrv() override;
-    HRESULT OnSpeedChangedPrv() override;
-    HRESULT OnSpeechEnabledChangedPrv() override;
-    HRESULT OnCustomPointerEnabledChangedPrv() override;
-    HRESULT OnColouringEnabledPrv() override;
-    HRESULT OnPronunciationsChangedPrv() override;
-    HRESULT OnTextReaderEnabledChangedPrv() override;
-    HRESULT OnTranslucentTextReaderEnabledChangedPrv() override;
-    HRESULT OnFGColorChangedPrv() override;
-    HRESULT OnBGColorChangedPrv() override;
-    HRESULT OnTextReaderModeChangedPrv() override;
-    HRESULT OnContinuousReadingChangedPrv() override;
-    HRESULT OnWatchSelectionsChangedPrv() override;
-    HRESULT OnIdentifyHyperlinksChangedPrv() override;
-    HRESULT OnSpeakingStateChangedPrv() override;
-    HRESULT OnSpeechShortcutStateChangedPrv() override;
-
-    HRESULT OnDictionaryLookupPrv() override;
-    HRESULT OnTranslatePrv() override;
-    HRESULT OnSaveToMp3Prv() override;
-    HRESULT OnSpeakSelectionPrv() override;
-    HRESULT OnSpeakingChangedPrv() override;
-    HRESULT OnStopSpeechPrv() override;
+#define VL_DECLARE_RELAY(number, event, controllerMember, value, privateMember, ...) \
+    HRESULT privateMember() override;
+    VL_BUS_EVENTS(VL_DECLARE_RELAY)
+#undef VL_DECLARE_RELAY
 
 private:
     HRESULT Forward(HRESULT (IqlCommunicationReceiverPrivate::*member)());

@@ -4,6 +4,7 @@
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "ipc/qlCommunicationControl/BroadcastScanner.h"
+#include "ipc/qlCommunicationControl/BusEvents.h"
 #include "ipc/qlCommunicationControl/ReceiverProxies.h"
 #include "platform/com/apartment.h"
 #include "platform/win/clock.h"
@@ -17,32 +18,15 @@ using PrivateMember = HRESULT (IqlCommunicationReceiverPrivate::*)();
 using Private2Member = HRESULT (IqlCommunicationReceiverPrivate2::*)();
 
 // The private member of each bus event, in event order.
-constexpr PrivateMember kPrivateMembers[] = {
-    &IqlCommunicationReceiverPrivate::OnVoiceChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnSpeedChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnSpeechEnabledChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnCustomPointerEnabledChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnColouringEnabledPrv,
-    &IqlCommunicationReceiverPrivate::OnPronunciationsChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnTextReaderEnabledChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnTranslucentTextReaderEnabledChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnFGColorChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnBGColorChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnTextReaderModeChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnContinuousReadingChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnWatchSelectionsChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnIdentifyHyperlinksChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnSpeakingStateChangedPrv,
-    &IqlCommunicationReceiverPrivate::OnSpeechShortcutStateChangedPrv,
-};
+#define VL_FIRST_MEMBER(number, event, controllerMember, value, privateMember, ...) \
+    &IqlCommunicationReceiverPrivate::privateMember,
+#define VL_SECOND_MEMBER(number, event, controllerMember, value, privateMember, ...) \
+    &IqlCommunicationReceiverPrivate2::privateMember,
+constexpr PrivateMember kPrivateMembers[] = {VL_BUS_EVENTS_OF_FIRST_INTERFACES(VL_FIRST_MEMBER)};
 constexpr Private2Member kPrivate2Members[] = {
-    &IqlCommunicationReceiverPrivate2::OnDictionaryLookupPrv,
-    &IqlCommunicationReceiverPrivate2::OnTranslatePrv,
-    &IqlCommunicationReceiverPrivate2::OnSaveToMp3Prv,
-    &IqlCommunicationReceiverPrivate2::OnSpeakSelectionPrv,
-    &IqlCommunicationReceiverPrivate2::OnSpeakingChangedPrv,
-    &IqlCommunicationReceiverPrivate2::OnStopSpeechPrv,
-};
+    VL_BUS_EVENTS_OF_SECOND_INTERFACES(VL_SECOND_MEMBER)};
+#undef VL_FIRST_MEMBER
+#undef VL_SECOND_MEMBER
 static_assert(std::size(kPrivateMembers) == kFirstEventOfSecondInterface - 1);
 static_assert(std::size(kPrivate2Members) == kLastEvent - kFirstEventOfSecondInterface + 1);
 

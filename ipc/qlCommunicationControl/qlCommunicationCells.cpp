@@ -55,10 +55,9 @@ void qlCommunicationCells::WriteBoolean(int event, VARIANT_BOOL value) const {
 
 bool qlCommunicationCells::WriteColour(int event, OLE_COLOR colour) const {
     const auto plain = colour::TranslateColor(colour);
-    if (!plain) return false;
-    CellOf(event).StoreInt32(std::int32_t(*plain));
+    if (plain) CellOf(event).StoreInt32(std::int32_t(*plain));
     Broadcast(event);
-    return true;
+    return plain.has_value();
 }
 
 void qlCommunicationCells::SendCommand(int event) const {

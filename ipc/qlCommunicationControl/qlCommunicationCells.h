@@ -32,7 +32,8 @@ public:
     void WriteLong(int event, std::int32_t value) const;
     void WriteBoolean(int event, VARIANT_BOOL value) const;
     // The OLE colour is stored as the plain colour it stands for (a system colour as its current
-    // value). One that cannot be translated stores and sends nothing (false).
+    // value). One that cannot be translated leaves the cell as it was and is still announced
+    // (false).
     bool WriteColour(int event, OLE_COLOR colour) const;
     // A command without a value.
     void SendCommand(int event) const;

@@ -9,99 +9,49 @@ HRESULT qlCommunicationController::FinalConstruct() {
     return cells_.OpenCells() ? S_OK : E_FAIL;
 }
 
-HRESULT qlCommunicationController::Finish(bool sent) {
+HRESULT qlCommunicationController::Finish() {
     win::PumpMessagesFor(kPumpTime);
-    return sent ? S_OK : E_INVALIDARG;
+    return S_OK;
 }
 
-HRESULT qlCommunicationController::Boolean(int event, VARIANT_BOOL value) {
-    cells_.WriteBoolean(event, value);
+HRESULT qlCommunicationController::SendVoice(int, BSTR voice) {
+    cells_.WriteVoice(com::View(voice));
     return Finish();
 }
 
-HRESULT qlCommunicationController::Command(int event) {
+HRESULT qlCommunicationController::SendLong(int event, LONG number) {
+    cells_.WriteLong(event, number);
+    return Finish();
+}
+
+HRESULT qlCommunicationController::SendBoolean(int event, VARIANT_BOOL yes) {
+    cells_.WriteBoolean(event, yes);
+    return Finish();
+}
+
+HRESULT qlCommunicationController::SendColour(int event, OLE_COLOR colour) {
+    cells_.WriteColour(event, colour);
+    return Finish();
+}
+
+HRESULT qlCommunicationController::SendMode(int event, qlTextReaderMode mode) {
+    return SendLong(event, mode);
+}
+
+HRESULT qlCommunicationController::SendHandle(int event, OLE_HANDLE window) {
+    return SendLong(event, std::int32_t(window));
+}
+
+HRESULT qlCommunicationController::SendCommand(int event) {
     cells_.SendCommand(event);
     return Finish();
 }
 
-HRESULT qlCommunicationController::put_Voice(BSTR voice) {
-    return Finish(cells_.WriteVoice(com::View(voice)));
-}
-
-HRESULT qlCommunicationController::put_Speed(LONG speed) {
-    cells_.WriteLong(kSpeedEvent, speed);
-    return Finish();
-}
-
-HRESULT qlCommunicationController::put_SpeechEnabled(VARIANT_BOOL e) {
-    return Boolean(kSpeechEnabledEvent, e);
-}
-HRESULT qlCommunicationController::put_CustomPointersEnabled(VARIANT_BOOL e) {
-    return Boolean(kCustomPointersEnabledEvent, e);
-}
-HRESULT qlCommunicationController::put_ColouringEnabled(VARIANT_BOOL e) {
-    return Boolean(kColouringEnabledEvent, e);
-}
-HRESULT qlCommunicationController::PronunciationsChanged() {
-    return Command(kPronunciationsChangedEvent);
-}
-HRESULT qlCommunicationController::put_TextReaderEnabled(VARIANT_BOOL e) {
-    return Boolean(kTextReaderEnabledEvent, e);
-}
-
-HRESULT qlCommunicationController::put_TranslucentTextReaderEnabled(VARIANT_BOOL e) {
-    return Boolean(kTranslucentTextReaderEnabledEvent, e);
-}
-
-HRESULT qlCommunicationController::put_FGColour(OLE_COLOR colour) {
-    return Finish(cells_.WriteColour(kFGColourEvent, colour));
-}
-
-HRESULT qlCommunicationController::put_BGColour(OLE_COLOR colour) {
-    return Finish(cells_.WriteColour(kBGColourEvent, colour));
-}
-
-HRESULT qlCommunicationController::put_TextReaderMode(qlTextReaderMode mode) {
-    cells_.WriteLong(kTextReaderModeEvent, mode);
-    return Finish();
-}
-
-HRESULT qlCommunicationController::put_ContinuousReading(VARIANT_BOOL e) {
-    return Boolean(kContinuousReadingEvent, e);
-}
-HRESULT qlCommunicationController::put_WatchSelections(VARIANT_BOOL e) {
-    return Boolean(kWatchSelectionsEvent, e);
-}
-HRESULT qlCommunicationController::put_IdentifyHyperlinks(VARIANT_BOOL e) {
-    return Boolean(kIdentifyHyperlinksEvent, e);
-}
-HRESULT qlCommunicationController::put_SpeakingState(VARIANT_BOOL s) {
-    return Boolean(kSpeakingStateEvent, s);
-}
-HRESULT qlCommunicationController::SpeechShortcutStateChanged() {
-    return Command(kSpeechShortcutStateChangedEvent);
-}
-
-HRESULT qlCommunicationController::DoDictionaryLookup() {
-    return Command(kDictionaryLookupEvent);
-}
-HRESULT qlCommunicationController::DoTranslate() {
-    return Command(kTranslateEvent);
-}
-HRESULT qlCommunicationController::SaveToMp3() {
-    return Command(kSaveToMp3Event);
-}
-
-HRESULT qlCommunicationController::SpeakSelection(OLE_HANDLE ohHandle) {
-    cells_.WriteLong(kSpeakSelectionEvent, std::int32_t(ohHandle));
-    return Finish();
-}
-
-HRESULT qlCommunicationController::put_Speaking(VARIANT_BOOL s) {
-    return Boolean(kSpeakingEvent, s);
-}
-HRESULT qlCommunicationController::StopSpeech() {
-    return Command(kStopSpeechEvent);
-}
+#define VL_DEFINE_MEMBER(number, event, controllerMember, value, ...)                \
+    HRESULT qlCommunicationController::controllerMember(VL_BUS_PARAMETERS_##value) { \
+        return Send##value(event VL_BUS_ARGUMENTS_##value);                          \
+    }
+VL_BUS_EVENTS(VL_DEFINE_MEMBER)
+#undef VL_DEFINE_MEMBER
 
 }  // namespace vl::ipc

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "ipc/qlCommunicationControl/BusEvents.h"
 #include "ipc/qlCommunicationControl/qlCommunicationCells.h"
 #include "platform/com/object.h"
 
@@ -18,37 +19,26 @@ public:
 
     HRESULT FinalConstruct();
 
-    // A null or empty voice name, or a colour that stands for no colour, is not sent: the member
-    // still pumps and then answers E_INVALIDARG.
-    HRESULT put_Voice(BSTR voice) override;
-    HRESULT put_Speed(LONG speed) override;
-    HRESULT put_SpeechEnabled(VARIANT_BOOL enabled) override;
-    HRESULT put_CustomPointersEnabled(VARIANT_BOOL enabled) override;
-    HRESULT put_ColouringEnabled(VARIANT_BOOL enabled) override;
-    HRESULT PronunciationsChanged() override;
-    HRESULT put_TextReaderEnabled(VARIANT_BOOL enabled) override;
-    HRESULT put_TranslucentTextReaderEnabled(VARIANT_BOOL enabled) override;
-    HRESULT put_FGColour(OLE_COLOR colour) override;
-    HRESULT put_BGColour(OLE_COLOR colour) override;
-    HRESULT put_TextReaderMode(qlTextReaderMode mode) override;
-    HRESULT put_ContinuousReading(VARIANT_BOOL enabled) override;
-    HRESULT put_WatchSelections(VARIANT_BOOL enabled) override;
-    HRESULT put_IdentifyHyperlinks(VARIANT_BOOL enabled) override;
-    HRESULT put_SpeakingState(VARIANT_BOOL speaking) override;
-    HRESULT SpeechShortcutStateChanged() override;
-
-    HRESULT DoDictionaryLookup() override;
-    HRESULT DoTranslate() override;
-    HRESULT SaveToMp3() override;
-    HRESULT SpeakSelection(OLE_HANDLE ohHandle) override;
-    HRESULT put_Speaking(VARIANT_BOOL speaking) override;
-    HRESULT StopSpeech() override;
+    // One member per bus event (BusEvents.h): each stores its value, broadcasts its event, pumps
+    // and answers S_OK, as callers in the forms language have no error trap around them.
+#define VL_DECLARE_MEMBER(number, event, controllerMember, value, ...) \
+    HRESULT controllerMember(VL_BUS_PARAMETERS_##value) override;
+    VL_BUS_EVENTS(VL_DECLARE_MEMBER)
+#undef VL_DECLARE_MEMBER
 
 private:
-    // Pumps and answers S_OK when the value was sent, E_INVALIDARG when it was not.
-    HRESULT Finish(bool sent = true);
-    HRESULT Boolean(int event, VARIANT_BOOL value);
-    HRESULT Command(int event);
+    // One per kind of value (BusEvents.h): stores it, broadcasts the event, pumps, answers S_OK. A
+    // null or empty voice name is not sent at all; a colour that stands for no colour leaves its
+    // cell as it was, and its event is still announced.
+    HRESULT SendVoice(int event, BSTR voice);
+    HRESULT SendLong(int event, LONG number);
+    HRESULT SendBoolean(int event, VARIANT_BOOL yes);
+    HRESULT SendColour(int event, OLE_COLOR colour);
+    HRESULT SendMode(int event, qlTextReaderMode mode);
+    HRESULT SendHandle(int event, OLE_HANDLE window);
+    HRESULT SendCommand(int event);
+    // Pumps, then answers S_OK.
+    HRESULT Finish();
 
     qlCommunicationCells cells_;
 };

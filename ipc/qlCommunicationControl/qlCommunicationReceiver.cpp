@@ -1,5 +1,7 @@
 #include "ipc/qlCommunicationControl/qlCommunicationReceiver.h"
 
+#include <type_traits>
+
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 
@@ -81,136 +83,68 @@ std::vector<com::ComPtr<IqlCommunicationReceiverCallback>> qlCommunicationReceiv
     return held;
 }
 
-template <typename Call>
-HRESULT qlCommunicationReceiver::FanOut(Call&& call) {
-    for (const auto& callback : Snapshot())
-        if (callback) call(*callback);
+template <typename Target, typename Call>
+void qlCommunicationReceiver::FanOut(Call&& call) {
+    for (const auto& callback : Snapshot()) {
+        if (!callback) continue;
+        if constexpr (std::is_same_v<Target, Callback>) {
+            call(*callback);
+        } else {
+            com::ComPtr<Target> second;
+            if (FAILED(callback.As(second))) continue;
+            if (FAILED(call(*second))) break;
+        }
+    }
+}
+
+template <typename Value>
+Value qlCommunicationReceiver::ReadCell(int event) const {
+    if constexpr (std::is_same_v<Value, VARIANT_BOOL>)
+        return cells_->ReadBoolean(event);
+    else
+        return Value(cells_->ReadLong(event));
+}
+
+template <typename Target>
+HRESULT qlCommunicationReceiver::Deliver(int, HRESULT (Target::*member)()) {
+    FanOut<Target>([&](Target& c) { return (c.*member)(); });
     return S_OK;
 }
 
-template <typename Call>
-HRESULT qlCommunicationReceiver::FanOut2(Call&& call) {
-    for (const auto& callback : Snapshot()) {
-        com::ComPtr<Callback2> second;
-        if (!callback || FAILED(callback.As(second))) continue;
-        if (FAILED(call(*second))) break;
+template <typename Target, typename Value>
+HRESULT qlCommunicationReceiver::Deliver(int event, HRESULT (Target::*member)(Value)) {
+    if constexpr (std::is_same_v<Value, BSTR>) {
+        const com::Bstr voice(cells_->ReadVoice());
+        FanOut<Target>([&](Target& c) { return (c.*member)(voice.get()); });
+    } else {
+        const Value value = ReadCell<Value>(event);
+        FanOut<Target>([&](Target& c) { return (c.*member)(value); });
+        if constexpr (std::is_same_v<Value, VARIANT_BOOL>) {
+            if (event == kSpeakingStateEvent) RaiseSpeakingStateChanged(value);
+        }
     }
     return S_OK;
 }
 
-HRESULT qlCommunicationReceiver::Boolean(int event, HRESULT (Callback::*member)(VARIANT_BOOL)) {
-    const VARIANT_BOOL value = cells_->ReadBoolean(event);
-    return FanOut([&](Callback& c) { return (c.*member)(value); });
-}
-
-HRESULT qlCommunicationReceiver::Command(HRESULT (Callback::*member)()) {
-    return FanOut([&](Callback& c) { return (c.*member)(); });
-}
-
-HRESULT qlCommunicationReceiver::Command2(HRESULT (Callback2::*member)()) {
-    return FanOut2([&](Callback2& c) { return (c.*member)(); });
-}
-
-HRESULT qlCommunicationReceiver::OnVoiceChangedPrv() {
-    const com::Bstr voice(cells_->ReadVoice());
-    return FanOut([&](Callback& c) { return c.OnVoiceChanged(voice.get()); });
-}
-
-HRESULT qlCommunicationReceiver::OnSpeedChangedPrv() {
-    const LONG speed = cells_->ReadLong(kSpeedEvent);
-    return FanOut([&](Callback& c) { return c.OnSpeedChanged(speed); });
-}
-
-HRESULT qlCommunicationReceiver::OnSpeechEnabledChangedPrv() {
-    return Boolean(kSpeechEnabledEvent, &Callback::OnSpeechEnabledChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnCustomPointerEnabledChangedPrv() {
-    return Boolean(kCustomPointersEnabledEvent, &Callback::OnCustomPointerEnabledChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnColouringEnabledPrv() {
-    return Boolean(kColouringEnabledEvent, &Callback::OnColouringEnabled);
-}
-
-HRESULT qlCommunicationReceiver::OnPronunciationsChangedPrv() {
-    return Command(&Callback::OnPronunciationsChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnTextReaderEnabledChangedPrv() {
-    return Boolean(kTextReaderEnabledEvent, &Callback::OnTextReaderEnabledChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnTranslucentTextReaderEnabledChangedPrv() {
-    return Boolean(kTranslucentTextReaderEnabledEvent,
-                   &Callback::OnTranslucentTextReaderEnabledChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnFGColorChangedPrv() {
-    const auto colour = OLE_COLOR(cells_->ReadLong(kFGColourEvent));
-    return FanOut([&](Callback& c) { return c.OnFGColorChanged(colour); });
-}
-
-HRESULT qlCommunicationReceiver::OnBGColorChangedPrv() {
-    const auto colour = OLE_COLOR(cells_->ReadLong(kBGColourEvent));
-    return FanOut([&](Callback& c) { return c.OnBGColorChanged(colour); });
-}
-
-HRESULT qlCommunicationReceiver::OnTextReaderModeChangedPrv() {
-    const auto mode = qlTextReaderMode(cells_->ReadLong(kTextReaderModeEvent));
-    return FanOut([&](Callback& c) { return c.OnTextReaderModeChanged(mode); });
-}
-
-HRESULT qlCommunicationReceiver::OnContinuousReadingChangedPrv() {
-    return Boolean(kContinuousReadingEvent, &Callback::OnContinuousReadingChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnWatchSelectionsChangedPrv() {
-    return Boolean(kWatchSelectionsEvent, &Callback::OnWatchSelectionsChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnIdentifyHyperlinksChangedPrv() {
-    return Boolean(kIdentifyHyperlinksEvent, &Callback::OnIdentifyHyperlinksChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnSpeakingStateChangedPrv() {
-    const VARIANT_BOOL speaking = cells_->ReadBoolean(kSpeakingStateEvent);
-    FanOut([&](Callback& c) { return c.OnSpeakingStateChanged(speaking); });
-    // Then the connection points: dispatch sinks by DISPID, then vtable sinks.
+// After the callbacks: dispatch sinks by DISPID, then vtable sinks.
+void qlCommunicationReceiver::RaiseSpeakingStateChanged(VARIANT_BOOL speaking) {
     dispatchEvents_.FireDispatch(DISPID_IqlCommunicationReceiverEvents_OnSpeakingStateChanged,
                                  {com::Variant::Bool(speaking)});
     vtableEvents_.ForEach<IqlVTBLCommunicationReceiverEvents>(
         [&](IqlVTBLCommunicationReceiverEvents& sink) { sink.OnSpeakingStateChanged(speaking); });
-    return S_OK;
 }
 
-HRESULT qlCommunicationReceiver::OnSpeechShortcutStateChangedPrv() {
-    return Command(&Callback::OnSpeechShortcutStateChanged);
-}
-
-HRESULT qlCommunicationReceiver::OnDictionaryLookupPrv() {
-    return Command2(&Callback2::OnDictionaryLookup);
-}
-
-HRESULT qlCommunicationReceiver::OnTranslatePrv() {
-    return Command2(&Callback2::OnTranslate);
-}
-HRESULT qlCommunicationReceiver::OnSaveToMp3Prv() {
-    return Command2(&Callback2::OnSaveToMp3);
-}
-
-HRESULT qlCommunicationReceiver::OnSpeakSelectionPrv() {
-    const auto window = OLE_HANDLE(cells_->ReadLong(kSpeakSelectionEvent));
-    return FanOut2([&](Callback2& c) { return c.OnSpeakSelection(window); });
-}
-
-HRESULT qlCommunicationReceiver::OnSpeakingChangedPrv() {
-    const VARIANT_BOOL speaking = cells_->ReadBoolean(kSpeakingEvent);
-    return FanOut2([&](Callback2& c) { return c.OnSpeakingChanged(speaking); });
-}
-
-HRESULT qlCommunicationReceiver::OnStopSpeechPrv() {
-    return Command2(&Callback2::OnStopSpeech);
-}
+#define VL_DEFINE_DELIVERY(Interface, number, event, controllerMember, value, privateMember, \
+                           callbackMember)                                                   \
+    HRESULT qlCommunicationReceiver::privateMember() {                                       \
+        return Deliver(event, &Interface::callbackMember);                                   \
+    }
+#define VL_DEFINE_FIRST(...) VL_DEFINE_DELIVERY(IqlCommunicationReceiverCallback, __VA_ARGS__)
+#define VL_DEFINE_SECOND(...) VL_DEFINE_DELIVERY(IqlCommunicationReceiverCallback2, __VA_ARGS__)
+VL_BUS_EVENTS_OF_FIRST_INTERFACES(VL_DEFINE_FIRST)
+VL_BUS_EVENTS_OF_SECOND_INTERFACES(VL_DEFINE_SECOND)
+#undef VL_DEFINE_FIRST
+#undef VL_DEFINE_SECOND
+#undef VL_DEFINE_DELIVERY
 
 }  // namespace vl::ipc

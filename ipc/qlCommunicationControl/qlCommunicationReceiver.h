@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "ipc/qlCommunicationControl/BusEvents.h"
 #include "ipc/qlCommunicationControl/ReceiverRelay.h"
 #include "ipc/qlCommunicationControl/ReceiverWatcher.h"
 #include "ipc/qlCommunicationControl/qlCommunicationCells.h"
@@ -31,33 +32,14 @@ public:
     HRESULT AddCallback(IqlCommunicationReceiverCallback* poCallback, LONG* lCookie) override;
     HRESULT RemoveCallback(LONG dwCookie) override;
 
-    // One broadcast each: read the event's cell, call every callback in cookie order. They answer
-    // S_OK whatever the callbacks answer.
-    HRESULT OnVoiceChangedPrv() override;
-    HRESULT OnSpeedChangedPrv() override;
-    HRESULT OnSpeechEnabledChangedPrv() override;
-    HRESULT OnCustomPointerEnabledChangedPrv() override;
-    HRESULT OnColouringEnabledPrv() override;
-    HRESULT OnPronunciationsChangedPrv() override;
-    HRESULT OnTextReaderEnabledChangedPrv() override;
-    HRESULT OnTranslucentTextReaderEnabledChangedPrv() override;
-    HRESULT OnFGColorChangedPrv() override;
-    HRESULT OnBGColorChangedPrv() override;
-    HRESULT OnTextReaderModeChangedPrv() override;
-    HRESULT OnContinuousReadingChangedPrv() override;
-    HRESULT OnWatchSelectionsChangedPrv() override;
-    HRESULT OnIdentifyHyperlinksChangedPrv() override;
-    HRESULT OnSpeakingStateChangedPrv() override;
-    HRESULT OnSpeechShortcutStateChangedPrv() override;
-
-    // Events 17 to 22 reach the callbacks that have IqlCommunicationReceiverCallback2; the first
-    // one that fails ends the fan-out of that broadcast.
-    HRESULT OnDictionaryLookupPrv() override;
-    HRESULT OnTranslatePrv() override;
-    HRESULT OnSaveToMp3Prv() override;
-    HRESULT OnSpeakSelectionPrv() override;
-    HRESULT OnSpeakingChangedPrv() override;
-    HRESULT OnStopSpeechPrv() override;
+    // One broadcast each (BusEvents.h): read the event's cell and call every callback in cookie
+    // order; they answer S_OK whatever the callbacks answer. Events 17 to 22 reach the callbacks
+    // that have IqlCommunicationReceiverCallback2, and the first one that fails ends the fan-out
+    // of that broadcast. Event 15 is then raised on the two connection points.
+#define VL_DECLARE_DELIVERY(number, event, controllerMember, value, privateMember, ...) \
+    HRESULT privateMember() override;
+    VL_BUS_EVENTS(VL_DECLARE_DELIVERY)
+#undef VL_DECLARE_DELIVERY
 
 private:
     using Callback = IqlCommunicationReceiverCallback;
@@ -66,13 +48,18 @@ private:
     // The callbacks as they are when a fan-out starts, each held: a callback may add or remove
     // callbacks (or release the receiver) without disturbing the fan-out in progress.
     std::vector<com::ComPtr<Callback>> Snapshot() const;
-    template <typename Call>
-    HRESULT FanOut(Call&& call);
-    template <typename Call>
-    HRESULT FanOut2(Call&& call);
-    HRESULT Boolean(int event, HRESULT (Callback::*member)(VARIANT_BOOL));
-    HRESULT Command(HRESULT (Callback::*member)());
-    HRESULT Command2(HRESULT (Callback2::*member)());
+    // Calls every callback that has `Target` (Callback or Callback2).
+    template <typename Target, typename Call>
+    void FanOut(Call&& call);
+    // Delivers one broadcast of `event` to `member` of every callback, with the cell's value
+    // read as the member takes it.
+    template <typename Target>
+    HRESULT Deliver(int event, HRESULT (Target::*member)());
+    template <typename Target, typename Value>
+    HRESULT Deliver(int event, HRESULT (Target::*member)(Value));
+    template <typename Value>
+    Value ReadCell(int event) const;
+    void RaiseSpeakingStateChanged(VARIANT_BOOL speaking);
 
     std::shared_ptr<qlCommunicationCells> cells_ = std::make_shared<qlCommunicationCells>();
     // The default source first.

@@ -7,9 +7,8 @@ bool AlsaAvailable() {
     return false;
 }
 
-std::unique_ptr<Sink> OpenAlsa(const std::string&, int, std::string* error) {
-    if (error) *error = "this build has no ALSA support";
-    return nullptr;
+Result<std::unique_ptr<Sink>, std::string> OpenAlsa(const std::string&, int) {
+    return Failure(std::string("this build has no ALSA support"));
 }
 
 }  // namespace vl::audio

@@ -106,7 +106,7 @@ bool AlsaAvailable() {
     return snd_card_next(&card) == 0 && card >= 0;
 }
 
-std::unique_ptr<Sink> OpenAlsa(const std::string& pcmName, int sampleRate, std::string* error) {
+Result<std::unique_ptr<Sink>, std::string> OpenAlsa(const std::string& pcmName, int sampleRate) {
     snd_pcm_t* pcm = nullptr;
     int rc = snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (rc == 0)
@@ -114,8 +114,7 @@ std::unique_ptr<Sink> OpenAlsa(const std::string& pcmName, int sampleRate, std::
                                 static_cast<unsigned>(sampleRate), 1, kLatencyMicros);
     if (rc < 0) {
         if (pcm) snd_pcm_close(pcm);
-        if (error) *error = "ALSA output \"" + pcmName + "\": " + snd_strerror(rc);
-        return nullptr;
+        return Failure("ALSA output \"" + pcmName + "\": " + snd_strerror(rc));
     }
     return std::make_unique<AlsaSink>(pcm, sampleRate);
 }

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "platform/audio/sink.h"
+#include "platform/base/result.h"
 
 namespace vl::audio {
 
 // True when built with ALSA and the machine has a sound card.
 bool AlsaAvailable();
-std::unique_ptr<Sink> OpenAlsa(const std::string& pcmName, int sampleRate, std::string* error);
+Result<std::unique_ptr<Sink>, std::string> OpenAlsa(const std::string& pcmName, int sampleRate);
 
 }  // namespace vl::audio

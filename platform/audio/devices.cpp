@@ -1,6 +1,7 @@
 #include "platform/audio/devices.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/audio/alsa_sink.h"
 #include "platform/audio/null_sink.h"
@@ -10,6 +11,14 @@
 
 namespace vl::audio {
 namespace {
+
+std::mutex gMakerMutex;
+DeviceMaker gMaker;
+
+DeviceMaker CurrentMaker() {
+    std::lock_guard lock(gMakerMutex);
+    return gMaker;
+}
 
 // Splits "kind:argument"; the argument may itself hold colons (ALSA names, paths).
 std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
@@ -35,25 +44,31 @@ std::string DefaultDeviceName() {
     return AlsaAvailable() ? "alsa" : "null";
 }
 
-std::unique_ptr<Sink> OpenDevice(std::string_view name, int sampleRate, std::string* error) {
+void SetDefaultDeviceMaker(DeviceMaker maker) {
+    std::lock_guard lock(gMakerMutex);
+    gMaker = std::move(maker);
+}
+
+Result<std::unique_ptr<Sink>, std::string> OpenDevice(std::string_view name, int sampleRate) {
+    if (sampleRate <= 0) return Failure(std::string("invalid sample rate"));
+    if (name.empty()) {
+        if (const auto maker = CurrentMaker()) return maker(sampleRate);
+    }
     const std::string chosen = name.empty() ? DefaultDeviceName() : std::string(name);
     const auto [kind, argument] = SplitName(chosen);
-    if (sampleRate <= 0) {
-        if (error) *error = "invalid sample rate";
-        return nullptr;
-    }
     if (kind == "virtual" && argument.empty()) return std::make_unique<VirtualSink>(sampleRate);
     if (kind == "null" && argument.empty()) return std::make_unique<NullSink>(sampleRate);
     if (kind == "wav") {
         const std::filesystem::path path = argument.empty()
                                                ? win::Machine::RuntimeFolder() / "speech.wav"
                                                : std::filesystem::path(argument);
-        return WavSink::Create(path, sampleRate, error);
+        auto sink = WavSink::Create(path, sampleRate);
+        if (!sink) return Failure(sink.error());
+        return std::move(*sink);
     }
     if (kind == "alsa")
-        return OpenAlsa(argument.empty() ? "default" : std::string(argument), sampleRate, error);
-    if (error) *error = "unknown audio device \"" + chosen + "\"";
-    return nullptr;
+        return OpenAlsa(argument.empty() ? "default" : std::string(argument), sampleRate);
+    return Failure("unknown audio device \"" + chosen + "\"");
 }
 
 }  // namespace vl::audio

@@ -9,12 +9,14 @@
 // "null". The test main sets "virtual" for tests that do not choose.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/audio/sink.h"
+#include "platform/base/result.h"
 
 namespace vl::audio {
 
@@ -26,9 +28,14 @@ struct DeviceInfo {
 // The devices this machine offers, "virtual", "null" and "wav" always among them.
 std::vector<DeviceInfo> ListDevices();
 std::string DefaultDeviceName();
-// Opens a device at the given sample rate; an empty name opens the default. nullptr with
-// `error` filled for an unknown or unusable device.
-std::unique_ptr<Sink> OpenDevice(std::string_view name, int sampleRate,
-                                 std::string* error = nullptr);
+// Opens a device at the given sample rate; an empty name opens the default. Fails with a message
+// for an unknown or unusable device.
+Result<std::unique_ptr<Sink>, std::string> OpenDevice(std::string_view name, int sampleRate);
+
+// While a maker is set, the default device (an empty name) is a sink the maker makes: a tool that
+// follows where in the audio each event comes supplies its own. A device asked for by name is
+// always that device. nullptr restores the default device.
+using DeviceMaker = std::function<Result<std::unique_ptr<Sink>, std::string>(int sampleRate)>;
+void SetDefaultDeviceMaker(DeviceMaker maker);
 
 }  // namespace vl::audio

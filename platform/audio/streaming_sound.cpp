@@ -21,9 +21,12 @@ std::unique_ptr<StreamingSound> StreamingSound::Open(std::string_view device,
         if (error) *error = "the source is not open";
         return nullptr;
     }
-    auto sink = OpenDevice(device, source->SampleRate(), error);
-    if (!sink) return nullptr;
-    return std::unique_ptr<StreamingSound>(new StreamingSound(std::move(sink), std::move(source)));
+    auto sink = OpenDevice(device, source->SampleRate());
+    if (!sink) {
+        if (error) *error = sink.error();
+        return nullptr;
+    }
+    return std::unique_ptr<StreamingSound>(new StreamingSound(std::move(*sink), std::move(source)));
 }
 
 StreamingSound::StreamingSound(std::unique_ptr<Sink> sink, std::unique_ptr<Mp3Source> source)

@@ -2,10 +2,11 @@
 
 namespace vl::audio {
 
-std::unique_ptr<WavSink> WavSink::Create(const std::filesystem::path& path, int sampleRate,
-                                         std::string* error) {
-    auto writer = WavWriter::Create(path, sampleRate, error);
-    if (!writer) return nullptr;
+Result<std::unique_ptr<WavSink>, std::string> WavSink::Create(const std::filesystem::path& path,
+                                                              int sampleRate) {
+    std::string error;
+    auto writer = WavWriter::Create(path, sampleRate, &error);
+    if (!writer) return Failure(std::move(error));
     return std::unique_ptr<WavSink>(new WavSink(std::move(writer), path, sampleRate));
 }
 

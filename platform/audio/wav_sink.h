@@ -9,14 +9,15 @@
 
 #include "platform/audio/virtual_sink.h"
 #include "platform/audio/wav_file.h"
+#include "platform/base/result.h"
 
 namespace vl::audio {
 
 class WavSink : public VirtualSink {
 public:
-    // nullptr with `error` filled when the file cannot be created.
-    static std::unique_ptr<WavSink> Create(const std::filesystem::path& path, int sampleRate,
-                                           std::string* error = nullptr);
+    // Fails with a message when the file cannot be created.
+    static Result<std::unique_ptr<WavSink>, std::string> Create(const std::filesystem::path& path,
+                                                                int sampleRate);
     std::string DeviceName() const override { return "wav"; }
     const std::filesystem::path& Path() const { return path_; }
     // False once a write to the file has failed.

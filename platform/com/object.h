@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/base/check.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
 
@@ -109,6 +110,7 @@ public:
     }
     ULONG AddRef() override { return ++refs_; }
     ULONG Release() override {
+        VL_CHECK(refs_ > 0, "Release of an object that holds no reference");
         const ULONG left = --refs_;
         if (left == 0) {
             // Calls made while the object ends (a destructor releasing something that holds a

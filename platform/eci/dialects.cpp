@@ -8,15 +8,15 @@ namespace {
 
 struct DialectEntry {
     int dialect;
-    const char* language;  // empty: the synthesiser has no voice for it
+    const char* language;
 };
 
-// Canadian French has no voice of its own in the synthesiser; speaking it as the French of France
-// would pass a wrong accent off as the one asked for, so it is refused and the caller chooses.
+// Canadian French has no voice of its own in the synthesiser. It is spoken with the French
+// voice: refusing it would make callers fall back to an English voice reading French text.
 constexpr DialectEntry kDialects[] = {
     {ECI_DIALECT_AMERICAN_ENGLISH, "en-us"},     {ECI_DIALECT_BRITISH_ENGLISH, "en-gb"},
     {ECI_DIALECT_CASTILIAN_SPANISH, "es"},       {ECI_DIALECT_MEXICAN_SPANISH, "es-419"},
-    {ECI_DIALECT_STANDARD_FRENCH, "fr-fr"},      {ECI_DIALECT_CANADIAN_FRENCH, ""},
+    {ECI_DIALECT_STANDARD_FRENCH, "fr-fr"},      {ECI_DIALECT_CANADIAN_FRENCH, "fr-fr"},
     {ECI_DIALECT_STANDARD_GERMAN, "de"},         {ECI_DIALECT_STANDARD_ITALIAN, "it"},
     {ECI_DIALECT_BRAZILIAN_PORTUGUESE, "pt-br"}, {ECI_DIALECT_STANDARD_FINNISH, "fi"},
 };
@@ -28,7 +28,7 @@ std::optional<std::string> DialectLanguage(int dialect) {
         if (entry.dialect != dialect) continue;
         const std::string language = entry.language;
         const auto& voices = synth::SpeechService::Instance().Voices();
-        if (language.empty() || !synth::FindVoice(voices, language)) return std::nullopt;
+        if (!synth::FindVoice(voices, language)) return std::nullopt;
         return language;
     }
     return std::nullopt;

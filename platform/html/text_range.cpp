@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/markup.h"
 #include "platform/html/tree.h"
@@ -105,7 +106,23 @@ std::shared_ptr<ControlRange> SelectionRange::asControlRange() {
 }
 
 TextRange::TextRange(std::shared_ptr<detail::Tree> tree, std::uint32_t start, std::uint32_t end)
-    : tree_(std::move(tree)), start_(start), end_(end) {}
+    : tree_(std::move(tree)) {
+    SetSpan(start, end);
+}
+
+void TextRange::SetSpan(std::uint32_t start, std::uint32_t end) {
+    VL_CHECK(start <= end, "a text range's start lies after its end");
+    VL_CHECK(end <= tree_->stream().size(), "a text range ends past its document's text");
+    start_ = start;
+    end_ = end;
+}
+
+void TextRange::SetEndPoint(StartOrEnd which, std::uint32_t position) {
+    if (which == StartOrEnd::Start)
+        SetSpan(position, std::max(end_, position));
+    else
+        SetSpan(std::min(start_, position), position);
+}
 
 std::optional<std::u16string> TextRange::htmlText() const {
     if (Faulted(Op::RangeHtmlText)) return std::nullopt;
@@ -137,9 +154,9 @@ std::optional<bool> TextRange::inRange(const TextRange& other) const {
 bool TextRange::collapse(bool toStart) {
     if (Faulted(Op::RangeCollapse)) return false;
     if (toStart)
-        end_ = start_;
+        SetSpan(start_, start_);
     else
-        start_ = end_;
+        SetSpan(end_, end_);
     return true;
 }
 
@@ -160,16 +177,16 @@ std::optional<bool> TextRange::expand(std::u16string_view unitName) {
         if (!s.isBoundary(*unit, end_)) end = s.nextBoundary(*unit, end_);
     }
     const bool changed = start != start_ || end != end_;
-    start_ = start;
-    end_ = end;
+    SetSpan(start, end);
     return changed;
 }
 
-std::optional<long> TextRange::moveEndPoint(bool start, std::u16string_view unitName, long count) {
+std::optional<long> TextRange::moveEndPoint(StartOrEnd which, std::u16string_view unitName,
+                                            long count) {
     const auto unit = ParseUnit(unitName);
     if (!unit) return std::nullopt;
     const auto& s = tree_->stream();
-    std::uint32_t p = start ? start_ : end_;
+    std::uint32_t p = which == StartOrEnd::Start ? start_ : end_;
     long moved = 0;
     if (*unit == Unit::Character) {
         const long target = std::clamp(long(p) + count, 0L, long(s.size()));
@@ -182,32 +199,26 @@ std::optional<long> TextRange::moveEndPoint(bool start, std::u16string_view unit
         for (; moved > count && p > 0; --moved)
             p = s.prevBoundary(*unit, p);
     }
-    if (start) {
-        start_ = p;
-        end_ = std::max(end_, start_);
-    } else {
-        end_ = p;
-        start_ = std::min(start_, end_);
-    }
+    SetEndPoint(which, p);
     return moved;
 }
 
 std::optional<long> TextRange::move(std::u16string_view unit, long count) {
     if (Faulted(Op::RangeMove) || !ParseUnit(unit)) return std::nullopt;
-    end_ = start_;
-    const auto moved = moveEndPoint(true, unit, count);
-    end_ = start_;
+    SetSpan(start_, start_);
+    const auto moved = moveEndPoint(StartOrEnd::Start, unit, count);
+    SetSpan(start_, start_);
     return moved;
 }
 
 std::optional<long> TextRange::moveStart(std::u16string_view unit, long count) {
     if (Faulted(Op::RangeMoveStart)) return std::nullopt;
-    return moveEndPoint(true, unit, count);
+    return moveEndPoint(StartOrEnd::Start, unit, count);
 }
 
 std::optional<long> TextRange::moveEnd(std::u16string_view unit, long count) {
     if (Faulted(Op::RangeMoveEnd)) return std::nullopt;
-    return moveEndPoint(false, unit, count);
+    return moveEndPoint(StartOrEnd::End, unit, count);
 }
 
 bool TextRange::select() {
@@ -224,8 +235,7 @@ bool TextRange::moveToElementText(const Element& element) {
     if (Faulted(Op::RangeMoveToElementText) || element.tree() != tree_) return false;
     const auto& node = tree_->node(element.node());
     if (!node.rendered) return false;
-    start_ = node.cellBegin;
-    end_ = node.cellEnd;
+    SetSpan(node.cellBegin, node.cellEnd);
     return true;
 }
 
@@ -234,13 +244,7 @@ bool TextRange::setEndPoint(std::u16string_view how, const TextRange& other) {
     const auto points = ParseHow(how);
     if (!points) return false;
     const auto value = points->theirsIsStart ? other.start_ : other.end_;
-    if (points->mineIsStart) {
-        start_ = value;
-        end_ = std::max(end_, start_);
-    } else {
-        end_ = value;
-        start_ = std::min(start_, end_);
-    }
+    SetEndPoint(points->mineIsStart ? StartOrEnd::Start : StartOrEnd::End, value);
     return true;
 }
 
@@ -268,8 +272,7 @@ std::optional<bool> TextRange::moveToBookmark(std::u16string_view bookmark) {
     const auto start = ParseNumber(bookmark.substr(0, colon));
     const auto end = ParseNumber(bookmark.substr(colon + 1));
     if (!start || !end || *start > *end || *end > tree_->stream().size()) return false;
-    start_ = *start;
-    end_ = *end;
+    SetSpan(*start, *end);
     return true;
 }
 

@@ -29,8 +29,12 @@ public:
     std::shared_ptr<ControlRange> asControlRange();
 };
 
+// Which end of a range a call is about.
+enum class StartOrEnd { Start, End };
+
 class TextRange : public SelectionRange {
 public:
+    // start <= end <= the size of the tree's stream (checked in debug and sanitizer builds).
     TextRange(std::shared_ptr<detail::Tree> tree, std::uint32_t start, std::uint32_t end);
 
     std::optional<std::u16string> htmlText() const;
@@ -70,10 +74,14 @@ public:
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
 
 private:
-    std::optional<long> moveEndPoint(bool start, std::u16string_view unit, long count);
+    std::optional<long> moveEndPoint(StartOrEnd which, std::u16string_view unit, long count);
+    // The one writer of the two positions: checks start <= end <= the stream's size.
+    void SetSpan(std::uint32_t start, std::uint32_t end);
+    // Moves one end to `position`; the other end is dragged along when it would be passed.
+    void SetEndPoint(StartOrEnd which, std::uint32_t position);
 
     std::shared_ptr<detail::Tree> tree_;
-    std::uint32_t start_, end_;
+    std::uint32_t start_ = 0, end_ = 0;
     detail::LiveObject live_;
 };
 

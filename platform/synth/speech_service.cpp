@@ -31,9 +31,12 @@ std::unique_ptr<Channel> SpeechService::OpenChannel(std::string_view device, std
         if (error) *error = error_;
         return nullptr;
     }
-    std::shared_ptr<audio::Sink> sink = audio::OpenDevice(device, sampleRate_, error);
-    if (!sink) return nullptr;
-    return OpenChannel(std::move(sink));
+    auto sink = audio::OpenDevice(device, sampleRate_);
+    if (!sink) {
+        if (error) *error = sink.error();
+        return nullptr;
+    }
+    return OpenChannel(std::shared_ptr<audio::Sink>(std::move(*sink)));
 }
 
 }  // namespace vl::synth

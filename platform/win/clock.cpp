@@ -42,12 +42,12 @@ struct VirtualClock::State {
     std::map<Clock::ListenerId, std::function<void()>> listeners;
 };
 
-VirtualClock::VirtualClock(std::uint32_t startTick, bool autoAdvance)
+VirtualClock::VirtualClock(std::uint32_t startTick, VirtualTime mode)
     : state_(std::make_shared<State>()) {
     state_->now = TimePoint(Millis(startTick));
     state_->start = state_->now;
     state_->wallAtStart = std::chrono::system_clock::now();
-    state_->autoAdvance = autoAdvance;
+    state_->autoAdvance = mode == VirtualTime::AutoAdvance;
 }
 
 TimePoint VirtualClock::Now() const {
@@ -115,8 +115,8 @@ void SetClock(std::shared_ptr<Clock> clock) {
     gClock = std::move(clock);
 }
 
-ScopedVirtualClock::ScopedVirtualClock(std::uint32_t startTick, bool autoAdvance)
-    : clock_(std::make_shared<VirtualClock>(startTick, autoAdvance)) {
+ScopedVirtualClock::ScopedVirtualClock(std::uint32_t startTick, VirtualTime mode)
+    : clock_(std::make_shared<VirtualClock>(startTick, mode)) {
     SetClock(clock_);
 }
 

@@ -36,10 +36,15 @@ public:
     virtual bool SkipIdleTimeTo(TimePoint) { return false; }
 };
 
+// How a virtual clock moves: only when the test advances it, or also by itself to the deadline of
+// a waiter when nothing else is to be done (waits then pass at once, in order).
+enum class VirtualTime { Manual, AutoAdvance };
+
 class VirtualClock : public Clock {
 public:
     // Starts at the given tick count, so wrapping of the 32-bit tick can be tested.
-    explicit VirtualClock(std::uint32_t startTick = 1'000'000, bool autoAdvance = false);
+    explicit VirtualClock(std::uint32_t startTick = 1'000'000,
+                          VirtualTime mode = VirtualTime::Manual);
 
     TimePoint Now() const override;
     WallTime WallNow() const override;
@@ -64,7 +69,12 @@ void SetClock(std::shared_ptr<Clock> clock);  // nullptr restores the real clock
 // Installs a virtual clock for the lifetime of the object.
 class ScopedVirtualClock {
 public:
-    explicit ScopedVirtualClock(std::uint32_t startTick = 1'000'000, bool autoAdvance = false);
+    explicit ScopedVirtualClock(std::uint32_t startTick = 1'000'000,
+                                VirtualTime mode = VirtualTime::Manual);
+    // The earlier form, kept so that code written against it still builds: prefer VirtualTime.
+    ScopedVirtualClock(std::uint32_t startTick, bool autoAdvance)
+        : ScopedVirtualClock(startTick,
+                             autoAdvance ? VirtualTime::AutoAdvance : VirtualTime::Manual) {}
     ~ScopedVirtualClock();
     ScopedVirtualClock(const ScopedVirtualClock&) = delete;
     ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;

@@ -3,11 +3,19 @@
 namespace vl::win {
 namespace {
 
+// The mapping's memory; *error is the platform's last error (ERROR_ALREADY_EXISTS when it
+// existed).
 std::optional<NamedMemory> AcquireMapping(std::u16string_view name, bool create, std::size_t size,
                                           LSTATUS* error) {
-    auto fileName = NamedObjectFileName(NamedKind::Mapping, name, error);
-    if (!fileName) return std::nullopt;
-    return NamedMemory::Acquire({*fileName, create, size, 1, {}, {}}, error);
+    const auto fileName = NamedObjectFileName(NamedKind::Mapping, name);
+    if (!fileName) {
+        if (error) *error = fileName.error();
+        return std::nullopt;
+    }
+    auto memory = NamedMemory::Acquire({.fileName = *fileName, .create = create, .size = size});
+    if (error) *error = LastErrorOf(memory);
+    if (!memory) return std::nullopt;
+    return std::move(*memory);
 }
 
 }  // namespace

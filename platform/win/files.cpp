@@ -13,6 +13,7 @@
 
 #include "platform/base/text.h"
 #include "platform/win/paths.h"
+#include "platform/win/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -212,21 +213,17 @@ std::vector<std::u16string> Enumerate(Path folder, std::u16string_view pattern) 
 }
 
 std::optional<std::string> ReadAll(Path path) {
-    const int fd = ::open(ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const UniqueFd fd(::open(ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     std::string bytes;
     char buf[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         bytes.append(buf, std::size_t(n));
     }
-    ::close(fd);
     return bytes;
 }
 
@@ -241,11 +238,12 @@ LSTATUS WriteAll(Path path, std::string_view bytes) {
     if (HostExists(target) && HostReadOnly(target)) return ERROR_ACCESS_DENIED;
     if (fs::is_directory(target)) return ERROR_ACCESS_DENIED;
     const std::string temp = TemporaryNameBeside(target);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
-    const bool written = WriteFully(fd, bytes) && (!DurableWrites() || ::fsync(fd) == 0);
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+    const bool written =
+        WriteFully(fd.get(), bytes) && (!DurableWrites() || ::fsync(fd.get()) == 0);
     const int writeErrno = errno;
-    ::close(fd);
+    fd.reset();  // closed before the rename
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
         const LSTATUS error = written ? ErrorFromErrno(errno) : ErrorFromErrno(writeErrno);
         ::unlink(temp.c_str());

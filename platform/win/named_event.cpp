@@ -26,34 +26,33 @@ FutexWord& Word(const NamedMemory& memory) {
 
 }  // namespace
 
-std::optional<NamedEvent> NamedEvent::Create(std::u16string_view name, bool manualReset,
-                                             bool initiallySet, LSTATUS* error) {
-    return Acquire(name, true, manualReset, initiallySet, error);
+Result<NamedEvent, LSTATUS> NamedEvent::Create(std::u16string_view name, EventReset reset,
+                                               InitialState initial) {
+    return Acquire(name, true, reset, initial);
 }
 
-std::optional<NamedEvent> NamedEvent::Open(std::u16string_view name, LSTATUS* error) {
-    return Acquire(name, false, false, false, error);
+Result<NamedEvent, LSTATUS> NamedEvent::Open(std::u16string_view name) {
+    return Acquire(name, false, EventReset::Auto, InitialState::NotSet);
 }
 
-std::optional<NamedEvent> NamedEvent::Acquire(std::u16string_view name, bool create,
-                                              bool manualReset, bool initiallySet, LSTATUS* error) {
-    auto fileName = NamedObjectFileName(NamedKind::Event, name, error);
-    if (!fileName) return std::nullopt;
-    auto generation = NamedMemory::Acquire(
-        {EventGenerationFileName(), true, sizeof(FutexWord), sizeof(FutexWord), {}, {}}, error);
-    if (!generation) return std::nullopt;
-    auto memory = NamedMemory::Acquire({*fileName,
-                                        create,
-                                        sizeof(EventWords),
-                                        sizeof(EventWords),
-                                        [=](std::byte* data) {
+Result<NamedEvent, LSTATUS> NamedEvent::Acquire(std::u16string_view name, bool create,
+                                                EventReset reset, InitialState initial) {
+    const auto fileName = NamedObjectFileName(NamedKind::Event, name);
+    if (!fileName) return Failure(fileName.error());
+    auto generation = NamedMemory::Acquire({.fileName = EventGenerationFileName(),
+                                            .size = sizeof(FutexWord),
+                                            .minimumSize = sizeof(FutexWord)});
+    if (!generation) return Failure(generation.error());
+    auto memory = NamedMemory::Acquire({.fileName = *fileName,
+                                        .create = create,
+                                        .size = sizeof(EventWords),
+                                        .minimumSize = sizeof(EventWords),
+                                        .initialise = [=](std::byte* data) {
                                             auto& words = *reinterpret_cast<EventWords*>(data);
-                                            words.manualReset = manualReset ? 1 : 0;
-                                            words.state.store(initiallySet ? 1 : 0);
-                                        },
-                                        {}},
-                                       error);
-    if (!memory) return std::nullopt;
+                                            words.manualReset = reset == EventReset::Manual ? 1 : 0;
+                                            words.state.store(initial == InitialState::Set ? 1 : 0);
+                                        }});
+    if (!memory) return Failure(memory.error());
     return NamedEvent(std::move(*memory), std::move(*generation));
 }
 

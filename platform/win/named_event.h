@@ -10,20 +10,26 @@
 #include <string_view>
 
 #include "platform/base/hresult.h"
+#include "platform/base/result.h"
 #include "platform/win/clock.h"
 #include "platform/win/named_memory.h"
 #include "platform/win/wait_status.h"
 
 namespace vl::win {
 
+// Whether a set event stays set until reset (Manual) or is reset by the one wait it releases.
+enum class EventReset { Auto, Manual };
+// Whether a new event starts set.
+enum class InitialState { NotSet, Set };
+
 class NamedEvent {
 public:
-    // Creates the event, or opens it when it exists (then AlreadyExisted(), *error is
-    // ERROR_ALREADY_EXISTS, and the event keeps its own kind and state).
-    static std::optional<NamedEvent> Create(std::u16string_view name, bool manualReset,
-                                            bool initiallySet, LSTATUS* error = nullptr);
-    // Opens an event that some process holds; ERROR_FILE_NOT_FOUND when there is none.
-    static std::optional<NamedEvent> Open(std::u16string_view name, LSTATUS* error = nullptr);
+    // Creates the event, or opens it when it exists (then AlreadyExisted(), and the event keeps
+    // its own kind and state). Fails with the platform's error (ERROR_INVALID_NAME, ...).
+    static Result<NamedEvent, LSTATUS> Create(std::u16string_view name, EventReset reset,
+                                              InitialState initial);
+    // Opens an event that some process holds; fails with ERROR_FILE_NOT_FOUND when there is none.
+    static Result<NamedEvent, LSTATUS> Open(std::u16string_view name);
 
     bool AlreadyExisted() const { return !memory_.created(); }
     bool IsManualReset() const;
@@ -46,8 +52,8 @@ public:
 
 private:
     friend WaitResult WaitForEvents(std::span<const NamedEvent> events, Deadline deadline);
-    static std::optional<NamedEvent> Acquire(std::u16string_view name, bool create,
-                                             bool manualReset, bool initiallySet, LSTATUS* error);
+    static Result<NamedEvent, LSTATUS> Acquire(std::u16string_view name, bool create,
+                                               EventReset reset, InitialState initial);
     NamedEvent(NamedMemory memory, NamedMemory generation)
         : memory_(std::move(memory)), generation_(std::move(generation)) {}
     bool TryTake() const;

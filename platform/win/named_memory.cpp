@@ -14,6 +14,7 @@
 
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::win {
 
@@ -22,7 +23,7 @@ namespace detail {
 // One object as this process holds it; every handle of the process shares it.
 struct NamedMemoryEntry {
     std::string fileName;
-    int fd = -1;  // -1 in a forked child, which never held the object
+    UniqueFd fd;  // none in a forked child, which never held the object
     std::byte* data = nullptr;
     std::size_t size = 0;
     int handles = 0;
@@ -61,8 +62,7 @@ void AfterForkInParent() {
 }
 void AfterForkInChild() {
     for (auto& [name, entry] : Table()) {
-        if (entry->fd >= 0) ::close(entry->fd);
-        entry->fd = -1;
+        entry->fd.reset();
         entry->registered = false;
     }
     Table().clear();
@@ -125,21 +125,6 @@ bool OwnedByUsAlone(int fd) {
            (st.st_mode & 077) == 0;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 std::byte* Map(int fd, std::size_t size) {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     return p == MAP_FAILED ? nullptr : static_cast<std::byte*>(p);
@@ -147,7 +132,7 @@ std::byte* Map(int fd, std::size_t size) {
 
 // Nobody holds the object (we hold its guard): make it anew, zeroed, at the requested size. The
 // space is reserved now, so that a machine short of memory fails here and not on first touch.
-Entry* MakeFresh(const NamedMemory::Request& request, Descriptor& fd, LSTATUS& status) {
+Entry* MakeFresh(const NamedMemory::Request& request, UniqueFd& fd, LSTATUS& status) {
     std::byte* data = nullptr;
     if (::fchmod(fd.get(), 0600) != 0 || ::ftruncate(fd.get(), 0) != 0 ||
         ::ftruncate(fd.get(), off_t(request.size)) != 0) {
@@ -165,12 +150,12 @@ Entry* MakeFresh(const NamedMemory::Request& request, Descriptor& fd, LSTATUS& s
     // Downgrading a record lock is atomic: there is no moment in which nobody holds the object.
     SetLock(fd.get(), F_RDLCK, kHolderByte, false);
     SetLock(fd.get(), F_UNLCK, kGuardByte, false);
-    return new Entry{request.fileName,   fd.release(), data, request.size, 0, true,
+    return new Entry{request.fileName,   std::move(fd), data, request.size, 0, true,
                      request.beforeUnmap};
 }
 
 // Some process holds the object (we hold its guard): join it at its own size.
-Entry* JoinExisting(const NamedMemory::Request& request, Descriptor& fd, LSTATUS& status) {
+Entry* JoinExisting(const NamedMemory::Request& request, UniqueFd& fd, LSTATUS& status) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         status = StatusFromErrno(errno);
@@ -192,14 +177,14 @@ Entry* JoinExisting(const NamedMemory::Request& request, Descriptor& fd, LSTATUS
         return nullptr;
     }
     SetLock(fd.get(), F_UNLCK, kGuardByte, false);
-    return new Entry{request.fileName, fd.release(), data, size, 0, true, request.beforeUnmap};
+    return new Entry{request.fileName, std::move(fd), data, size, 0, true, request.beforeUnmap};
 }
 
 Entry* OpenAcrossProcesses(const NamedMemory::Request& request, bool& created, LSTATUS& status) {
     const int flags = O_RDWR | O_CLOEXEC | (request.create ? O_CREAT : 0);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        Descriptor fd(::shm_open(ShmName(request.fileName).c_str(), flags, 0600));
-        if (fd.get() < 0) {
+        UniqueFd fd(::shm_open(ShmName(request.fileName).c_str(), flags, 0600));
+        if (!fd) {
             status = StatusFromErrno(errno);
             return nullptr;
         }
@@ -263,23 +248,12 @@ bool HasLoneSurrogate(std::u16string_view s) {
     return false;
 }
 
-void SetError(LSTATUS* error, LSTATUS value) {
-    if (error) *error = value;
-}
-
 }  // namespace
 
-std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_view name,
-                                               LSTATUS* error) {
-    if (name.empty() || HasLoneSurrogate(name)) {
-        SetError(error, ERROR_INVALID_NAME);
-        return std::nullopt;
-    }
+Result<std::string, LSTATUS> NamedObjectFileName(NamedKind kind, std::u16string_view name) {
+    if (name.empty() || HasLoneSurrogate(name)) return Failure(ERROR_INVALID_NAME);
     std::string fileName = NamespacePrefix() + KindName(kind) + "-" + EscapeObjectName(name);
-    if (fileName.size() > NAME_MAX) {
-        SetError(error, ERROR_FILENAME_EXCED_RANGE);
-        return std::nullopt;
-    }
+    if (fileName.size() > NAME_MAX) return Failure(ERROR_FILENAME_EXCED_RANGE);
     return fileName;
 }
 
@@ -304,33 +278,27 @@ std::string EventGenerationFileName() {
     return NamespacePrefix() + "events";
 }
 
-std::optional<NamedMemory> NamedMemory::Acquire(const Request& request, LSTATUS* error) {
-    if (request.create && request.size == 0) {
-        SetError(error, ERROR_INVALID_PARAMETER);
-        return std::nullopt;
-    }
+Result<NamedMemory, LSTATUS> NamedMemory::Acquire(const Request& request) {
+    if (request.create && request.size == 0) return Failure(ERROR_INVALID_PARAMETER);
     std::lock_guard lock(gTableMutex);
     auto& table = Table();
     if (const auto it = table.find(request.fileName); it != table.end()) {
-        if (it->second->size < request.minimumSize) {
-            SetError(error, ERROR_INVALID_HANDLE);
-            return std::nullopt;
-        }
+        if (it->second->size < request.minimumSize) return Failure(ERROR_INVALID_HANDLE);
         ++it->second->handles;
-        SetError(error, ERROR_ALREADY_EXISTS);
         return NamedMemory(it->second, false);
     }
     bool created = false;
     LSTATUS status = ERROR_SUCCESS;
     Entry* entry = OpenAcrossProcesses(request, created, status);
-    if (!entry) {
-        SetError(error, status);
-        return std::nullopt;
-    }
+    if (!entry) return Failure(status);
     entry->handles = 1;
     table.emplace(entry->fileName, entry);
-    SetError(error, created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return NamedMemory(entry, created);
+}
+
+LSTATUS LastErrorOf(const Result<NamedMemory, LSTATUS>& acquired) {
+    if (!acquired) return acquired.error();
+    return acquired->created() ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
 }
 
 NamedMemory::NamedMemory(NamedMemory&& other) noexcept
@@ -364,14 +332,13 @@ void NamedMemory::Release() {
     // Kept: it stays listed without handles, and the next handle of the process finds it again.
     if (entry->beforeUnmap && !entry->beforeUnmap(entry->data)) return;
     if (entry->registered) Table().erase(entry->fileName);
-    if (entry->fd >= 0) {
+    if (const int fd = entry->fd.get(); fd >= 0) {
         // The last holder of all unlinks the name, so that nothing outlives the processes.
-        if (SetLock(entry->fd, F_WRLCK, kGuardByte, true) &&
-            SetLock(entry->fd, F_WRLCK, kHolderByte, false) &&
-            NameStillMeans(entry->fd, entry->fileName)) {
+        if (SetLock(fd, F_WRLCK, kGuardByte, true) && SetLock(fd, F_WRLCK, kHolderByte, false) &&
+            NameStillMeans(fd, entry->fileName)) {
             ::shm_unlink(ShmName(entry->fileName).c_str());
         }
-        ::close(entry->fd);  // lets go of the holder lock and the guard
+        entry->fd.reset();  // lets go of the holder lock and the guard
     }
     ::munmap(entry->data, entry->size);
     delete entry;

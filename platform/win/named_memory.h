@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/base/hresult.h"
+#include "platform/base/result.h"
 
 namespace vl::win {
 
@@ -22,10 +23,10 @@ namespace vl::win {
 enum class NamedKind { Mutex, Mapping, Event };
 
 // The file name in /dev/shm of the object `name` of `kind` in the current namespace:
-// "vocaline-<uid>-<namespace id>-<kind>-<escaped name>". Names are case-sensitive. nullopt, with
-// *error set, for an empty name, one with a lone surrogate or one too long for a file name.
-std::optional<std::string> NamedObjectFileName(NamedKind kind, std::u16string_view name,
-                                               LSTATUS* error = nullptr);
+// "vocaline-<uid>-<namespace id>-<kind>-<escaped name>". Names are case-sensitive. Fails with
+// ERROR_INVALID_NAME for an empty name or one with a lone surrogate, ERROR_FILENAME_EXCED_RANGE
+// for one too long for a file name.
+Result<std::string, LSTATUS> NamedObjectFileName(NamedKind kind, std::u16string_view name);
 
 // The namespace's one word that every event set changes (waits on several events sleep on it).
 std::string EventGenerationFileName();
@@ -46,15 +47,15 @@ public:
         std::size_t size = 0;         // the size of a new object (not 0)
         std::size_t minimumSize = 1;  // an existing object smaller than this is refused
         // Runs on the zeroed memory of a new object before another process can open it.
-        std::function<void(std::byte*)> initialise;
+        std::function<void(std::byte*)> initialise = {};
         // Runs when the process lets go of the object, before unmapping; false keeps it mapped
         // and held (a mutex that another thread of the process still owns).
-        std::function<bool(std::byte*)> beforeUnmap;
+        std::function<bool(std::byte*)> beforeUnmap = {};
     };
 
-    // Creates or opens the object. *error is ERROR_ALREADY_EXISTS when it existed, as the
-    // platform's last error; ERROR_FILE_NOT_FOUND when opening one that nobody holds.
-    static std::optional<NamedMemory> Acquire(const Request& request, LSTATUS* error = nullptr);
+    // Creates or opens the object (created() tells which). Fails with ERROR_FILE_NOT_FOUND when
+    // opening one that nobody holds.
+    static Result<NamedMemory, LSTATUS> Acquire(const Request& request);
 
     NamedMemory(NamedMemory&& other) noexcept;
     NamedMemory& operator=(NamedMemory&& other) noexcept;
@@ -74,5 +75,9 @@ private:
     detail::NamedMemoryEntry* entry_ = nullptr;
     bool created_ = false;
 };
+
+// The platform's last error after creating or opening a named object: ERROR_ALREADY_EXISTS for
+// one that existed, ERROR_SUCCESS for a new one, else the failure.
+LSTATUS LastErrorOf(const Result<NamedMemory, LSTATUS>& acquired);
 
 }  // namespace vl::win

@@ -91,12 +91,19 @@ std::optional<NamedMutex> NamedMutex::Open(std::u16string_view name, LSTATUS* er
 
 std::optional<NamedMutex> NamedMutex::Acquire(std::u16string_view name, bool create,
                                               bool initialOwner, LSTATUS* error) {
-    auto fileName = NamedObjectFileName(NamedKind::Mutex, name, error);
-    if (!fileName) return std::nullopt;
+    const auto fileName = NamedObjectFileName(NamedKind::Mutex, name);
+    if (!fileName) {
+        if (error) *error = fileName.error();
+        return std::nullopt;
+    }
     auto memory = NamedMemory::Acquire(
-        {*fileName, create, sizeof(pthread_mutex_t), sizeof(pthread_mutex_t),
-         [initialOwner](std::byte* data) { Initialise(data, initialOwner); }, ReleaseBeforeUnmap},
-        error);
+        {.fileName = *fileName,
+         .create = create,
+         .size = sizeof(pthread_mutex_t),
+         .minimumSize = sizeof(pthread_mutex_t),
+         .initialise = [initialOwner](std::byte* data) { Initialise(data, initialOwner); },
+         .beforeUnmap = ReleaseBeforeUnmap});
+    if (error) *error = LastErrorOf(memory);
     if (!memory) return std::nullopt;
     return NamedMutex(std::move(*memory));
 }

@@ -1,9 +1,10 @@
 #include "platform/win/registry.h"
 
 #include <iterator>
-#include <mutex>
 #include <unordered_map>
 
+#include "platform/base/guarded.h"
+#include "platform/base/try.h"
 #include "platform/win/registry_hive.h"
 #include "platform/win/registry_tree.h"
 
@@ -20,19 +21,27 @@ struct KeyRef {
 
 const KeyPath kClassesPath = {u"Software", u"Classes"};
 
-// Handles of opened keys, process-wide; guarded by HiveMutex() like everything else here.
+// Handles of opened keys, process-wide.
 struct HandleTable {
     std::unordered_map<HKEY, KeyRef> open;
     HKEY last = 0;
 };
 
-HandleTable& Handles() {
-    static HandleTable table;
-    return table;
+// Everything the registry keeps in this process, behind one lock: the parsed hives and the keys
+// opened by handle. Each call locks it once and passes it to the helpers below.
+struct State {
+    HiveCache hives;
+    HandleTable handles;
+};
+
+Guarded<State>& TheState() {
+    // Never destroyed: keys may be closed while the process ends.
+    static auto* state = new Guarded<State>;
+    return *state;
 }
 
-HKEY NewHandle(KeyRef ref) {
-    auto& table = Handles();
+HKEY NewHandle(State& state, KeyRef ref) {
+    auto& table = state.handles;
     do {
         table.last += 4;
         if (table.last < 0x100 || table.last >= HKEY_CLASSES_ROOT) table.last = 0x100;
@@ -41,7 +50,7 @@ HKEY NewHandle(KeyRef ref) {
     return table.last;
 }
 
-LSTATUS RefOf(HKEY key, KeyRef& ref) {
+LSTATUS RefOf(const State& state, HKEY key, KeyRef& ref) {
     switch (key) {
         case HKEY_CLASSES_ROOT:
             ref = {View::Classes, {}};
@@ -53,7 +62,7 @@ LSTATUS RefOf(HKEY key, KeyRef& ref) {
             ref = {View::LocalMachine, {}};
             return ERROR_SUCCESS;
     }
-    const auto& open = Handles().open;
+    const auto& open = state.handles.open;
     const auto it = open.find(key);
     if (it == open.end()) return ERROR_INVALID_HANDLE;
     ref = it->second;
@@ -77,7 +86,7 @@ struct Layer {
 // The parts of a key, the one that wins first: one for HKLM and HKCU, up to two for HKCR.
 using Layers = std::vector<Layer>;
 
-LSTATUS ReadLayers(const KeyRef& ref, Layers& layers) {
+LSTATUS ReadLayers(State& state, const KeyRef& ref, Layers& layers) {
     layers.clear();
     const auto path = PathInHive(ref);
     const auto hives = ref.view == View::Classes
@@ -85,7 +94,7 @@ LSTATUS ReadLayers(const KeyRef& ref, Layers& layers) {
                            : std::vector{HiveOfView(ref.view)};
     for (const Hive hive : hives) {
         const KeyNode* root = nullptr;
-        if (const LSTATUS error = ReadHive(hive, root); error != ERROR_SUCCESS) return error;
+        VL_RETURN_IF_ERROR(state.hives.Read(hive, root));
         if (const KeyNode* node = root->Find(path)) layers.push_back({hive, node});
     }
     return ERROR_SUCCESS;
@@ -96,9 +105,9 @@ bool Exists(const KeyRef& ref, const Layers& layers) {
 }
 
 // The key of an open handle; ERROR_KEY_DELETED when it has been removed since.
-LSTATUS OpenLayers(HKEY key, KeyRef& ref, Layers& layers) {
-    if (const LSTATUS error = RefOf(key, ref); error != ERROR_SUCCESS) return error;
-    if (const LSTATUS error = ReadLayers(ref, layers); error != ERROR_SUCCESS) return error;
+LSTATUS OpenLayers(State& state, HKEY key, KeyRef& ref, Layers& layers) {
+    VL_RETURN_IF_ERROR(RefOf(state, key, ref));
+    VL_RETURN_IF_ERROR(ReadLayers(state, ref, layers));
     return Exists(ref, layers) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
@@ -110,11 +119,11 @@ bool HasLayerIn(const Layers& layers, Hive hive) {
 
 // The hive a new key of the merged view goes to: HKLM, unless the nearest key above it (or the key
 // itself) exists only under HKCU.
-LSTATUS HiveForNewClassesKey(const KeyRef& ref, Hive& hive) {
+LSTATUS HiveForNewClassesKey(State& state, const KeyRef& ref, Hive& hive) {
     for (std::size_t depth = ref.path.size(); depth > 0; --depth) {
         Layers layers;
         const KeyRef above{View::Classes, KeyPath(ref.path.begin(), ref.path.begin() + depth)};
-        if (const LSTATUS error = ReadLayers(above, layers); error != ERROR_SUCCESS) return error;
+        VL_RETURN_IF_ERROR(ReadLayers(state, above, layers));
         if (!layers.empty()) {
             hive = HasLayerIn(layers, Hive::LocalMachine) ? Hive::LocalMachine : Hive::CurrentUser;
             return ERROR_SUCCESS;
@@ -150,19 +159,31 @@ const typename Map::mapped_type* NthEntry(const Layers& layers, Map KeyNode::*me
     }
 }
 
+// The index-th value of the layers taken together: the first layer's values in the order they
+// were written, then those of the second layer that the first does not have.
+const NamedValue* NthValue(const Layers& layers, std::uint32_t index) {
+    for (std::size_t l = 0; l < layers.size(); ++l) {
+        for (const NamedValue& v : layers[l].node->values) {
+            if (l > 0 && layers[0].node->FindValue(v.name)) continue;
+            if (index-- == 0) return &v;
+        }
+    }
+    return nullptr;
+}
+
 bool NameFits(const std::u16string& name, std::size_t bufferChars) {
     return name.size() < bufferChars;
 }
 
 // Removes the key from every hive that has part of it; `whole` allows subkeys.
 LSTATUS RemoveKey(HKEY parent, std::u16string_view path, bool whole) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(parent, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(*state, parent, ref, layers));
     ref.path = JoinKeyPaths(ref.path, SplitKeyPath(path));
     if (ref.path.empty()) return ERROR_ACCESS_DENIED;
-    if (const LSTATUS error = ReadLayers(ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(ReadLayers(*state, ref, layers));
     if (layers.empty()) return ERROR_FILE_NOT_FOUND;
     const auto inHive = PathInHive(ref);
     std::vector<Hive> holders;
@@ -171,7 +192,7 @@ LSTATUS RemoveKey(HKEY parent, std::u16string_view path, bool whole) {
         holders.push_back(layer.hive);
     }
     for (const Hive hive : holders) {
-        const LSTATUS error = UpdateHive(hive, [&](KeyNode& root, bool& changed) {
+        const LSTATUS error = state->hives.Update(hive, [&](KeyNode& root, bool& changed) {
             const KeyNode* key = root.Find(inHive);
             if (!key) return ERROR_SUCCESS;  // someone else was first
             if (!whole && !key->subkeys.empty()) return ERROR_ACCESS_DENIED;
@@ -206,32 +227,32 @@ HKEY Key::release() {
 }
 
 Key Key::Open(HKEY parent, std::u16string_view path, LSTATUS* error) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    LSTATUS status = OpenLayers(parent, ref, layers);
+    LSTATUS status = OpenLayers(*state, parent, ref, layers);
     if (status == ERROR_SUCCESS) {
         ref.path = JoinKeyPaths(ref.path, SplitKeyPath(path));
-        status = ReadLayers(ref, layers);
+        status = ReadLayers(*state, ref, layers);
         if (status == ERROR_SUCCESS && !Exists(ref, layers)) status = ERROR_FILE_NOT_FOUND;
     }
     if (error) *error = status;
-    return status == ERROR_SUCCESS ? Key(NewHandle(std::move(ref))) : Key();
+    return status == ERROR_SUCCESS ? Key(NewHandle(*state, std::move(ref))) : Key();
 }
 
 Key Key::Create(HKEY parent, std::u16string_view path, LSTATUS* error, bool* created) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
     std::size_t createdLevels = 0;
-    LSTATUS status = OpenLayers(parent, ref, layers);
+    LSTATUS status = OpenLayers(*state, parent, ref, layers);
     if (status == ERROR_SUCCESS) {
         const KeyPath parentPath = PathInHive(ref);
         ref.path = JoinKeyPaths(ref.path, SplitKeyPath(path));
         Hive hive = HiveOfView(ref.view);
-        if (ref.view == View::Classes) status = HiveForNewClassesKey(ref, hive);
+        if (ref.view == View::Classes) status = HiveForNewClassesKey(*state, ref, hive);
         if (status == ERROR_SUCCESS) {
-            status = UpdateHive(hive, [&](KeyNode& root, bool& changed) {
+            status = state->hives.Update(hive, [&](KeyNode& root, bool& changed) {
                 // Another process may have removed the parent since it was opened.
                 if (ref.view != View::Classes && !root.Find(parentPath)) return ERROR_KEY_DELETED;
                 root.Make(PathInHive(ref), &createdLevels);
@@ -242,20 +263,20 @@ Key Key::Create(HKEY parent, std::u16string_view path, LSTATUS* error, bool* cre
     }
     if (error) *error = status;
     if (created) *created = status == ERROR_SUCCESS && createdLevels > 0;
-    return status == ERROR_SUCCESS ? Key(NewHandle(std::move(ref))) : Key();
+    return status == ERROR_SUCCESS ? Key(NewHandle(*state, std::move(ref))) : Key();
 }
 
 LSTATUS CloseKey(HKEY key) {
     if (key >= HKEY_CLASSES_ROOT) return ERROR_SUCCESS;  // the predefined roots are never closed
-    std::lock_guard lock(HiveMutex());
-    return Handles().open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    const auto state = TheState().Lock();
+    return state->handles.open.erase(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LSTATUS QueryValue(HKEY key, std::u16string_view name, Value& out) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(*state, key, ref, layers));
     for (const auto& layer : layers) {
         if (const NamedValue* v = layer.node->FindValue(name)) {
             out = v->value;
@@ -281,40 +302,43 @@ LSTATUS QueryValueSized(HKEY key, std::u16string_view name, std::size_t bufferSi
 }
 
 LSTATUS SetValue(HKEY key, std::u16string_view name, const Value& value) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(*state, key, ref, layers));
     Hive hive = HiveOfView(ref.view);
     if (ref.view == View::Classes)
         hive = HasLayerIn(layers, Hive::CurrentUser) ? Hive::CurrentUser : Hive::LocalMachine;
     const auto inHive = PathInHive(ref);
-    return UpdateHive(hive, [&](KeyNode& root, bool& changed) {
+    return state->hives.Update(hive, [&](KeyNode& root, bool& changed) {
         // The Classes key itself may not exist yet in that hive; any other key must.
         KeyNode* node = ref.path.empty() ? &root.Make(inHive) : root.Find(inHive);
         if (!node) return ERROR_KEY_DELETED;
-        auto [it, added] =
-            node->values.try_emplace(FoldName(name), NamedValue{std::u16string(name), value});
-        changed = added || it->second.value != value;
-        it->second.value = value;
+        if (NamedValue* existing = node->FindValue(name)) {
+            changed = existing->value != value;
+            existing->value = value;
+        } else {
+            node->values.push_back({std::u16string(name), value});
+            changed = true;
+        }
         return ERROR_SUCCESS;
     });
 }
 
 LSTATUS DeleteValue(HKEY key, std::u16string_view name) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(*state, key, ref, layers));
     const auto inHive = PathInHive(ref);
     std::vector<Hive> holders;
     for (const auto& layer : layers)
         if (layer.node->FindValue(name)) holders.push_back(layer.hive);
     bool deleted = false;
     for (const Hive hive : holders) {
-        const LSTATUS error = UpdateHive(hive, [&](KeyNode& root, bool& changed) {
+        const LSTATUS error = state->hives.Update(hive, [&](KeyNode& root, bool& changed) {
             KeyNode* node = root.Find(inHive);
-            changed = node && node->values.erase(FoldName(name)) > 0;
+            changed = node && node->RemoveValue(name);
             deleted = deleted || changed;
             return ERROR_SUCCESS;
         });
@@ -331,10 +355,10 @@ LSTATUS DeleteTree(HKEY parent, std::u16string_view path) {
 }
 
 LSTATUS EnumKey(HKEY key, std::uint32_t index, std::size_t nameBufferChars, std::u16string& name) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(OpenLayers(*state, key, ref, layers));
     const auto* sub = NthEntry(layers, &KeyNode::subkeys, index);
     if (!sub) return ERROR_NO_MORE_ITEMS;
     if (!NameFits((*sub)->name, nameBufferChars)) {
@@ -347,11 +371,11 @@ LSTATUS EnumKey(HKEY key, std::uint32_t index, std::size_t nameBufferChars, std:
 
 LSTATUS EnumValue(HKEY key, std::uint32_t index, std::size_t nameBufferChars, std::u16string& name,
                   Value* value, std::size_t dataBufferBytes) {
-    std::lock_guard lock(HiveMutex());
+    const auto state = TheState().Lock();
     KeyRef ref;
     Layers layers;
-    if (const LSTATUS error = OpenLayers(key, ref, layers); error != ERROR_SUCCESS) return error;
-    const NamedValue* entry = NthEntry(layers, &KeyNode::values, index);
+    VL_RETURN_IF_ERROR(OpenLayers(*state, key, ref, layers));
+    const NamedValue* entry = NthValue(layers, index);
     if (!entry) return ERROR_NO_MORE_ITEMS;
     if (!NameFits(entry->name, nameBufferChars)) {
         name.clear();

@@ -25,8 +25,9 @@
 //
 // The first line identifies the format. Then each key has a header line with its path from the
 // hive's root ("[]" is the root itself), followed by its values, one a line: a quoted name, "=",
-// a type and the data. Keys come parents first, subkeys and values in name order; blank lines and
-// lines starting with ";" are ignored. Data forms, each giving back exactly the stored bytes:
+// a type and the data. Keys come parents first, subkeys in name order, values in the order they
+// were written (the file's order is the enumeration's); blank lines and lines starting with ";"
+// are ignored. Data forms, each giving back exactly the stored bytes:
 //   sz:"text"  expand_sz:"text"   UTF-16 text followed by one NUL
 //   multi_sz:"a","b"              each string with its NUL, then one more NUL ("multi_sz:" = NUL)
 //   dword:12345678                four bytes, low byte first (the number in hex)
@@ -115,7 +116,10 @@ LSTATUS DeleteValue(HKEY key, std::u16string_view name);
 LSTATUS DeleteKey(HKEY parent, std::u16string_view path);
 LSTATUS DeleteTree(HKEY parent, std::u16string_view path);
 
-// Enumeration by index (0, 1, ...) in name order, ERROR_NO_MORE_ITEMS past the end. A name that
+// Enumeration by index (0, 1, ...), ERROR_NO_MORE_ITEMS past the end: subkeys in name order,
+// values in the order they were written, as the platform lists them (a value written again keeps
+// its place; one deleted and written again comes last). In the merged HKEY_CLASSES_ROOT view the
+// HKCU key's values come first, then the HKLM key's that HKCU lacks. A name that
 // does not fit `nameBufferChars` characters with its NUL gives ERROR_MORE_DATA for that index
 // only (and no name); the next index still works. Likewise a value whose data is longer than
 // `dataBufferBytes` gives ERROR_MORE_DATA with its name and type but no data.

@@ -134,7 +134,7 @@ std::string DataText(const Value& v) {
 void FormatKey(const KeyNode& key, const std::string& path, std::string& out) {
     if (!path.empty() || !key.values.empty()) {
         out += '[' + path + "]\n";
-        for (const auto& [folded, v] : key.values)
+        for (const NamedValue& v : key.values)
             out += Quoted(v.name) + '=' + DataText(v.value) + '\n';
         out += '\n';
     }
@@ -343,10 +343,8 @@ std::unique_ptr<KeyNode> ParseHive(std::string_view bytes) {
             if (!type || !in.Take(u':')) return nullptr;
             auto value = ParseData(*type, in);
             if (!value) return nullptr;
-            auto folded = FoldName(*name);
-            if (current->values.count(folded)) return nullptr;  // one value can only be once
-            current->values.emplace(std::move(folded),
-                                    NamedValue{std::move(*name), std::move(*value)});
+            if (current->FindValue(*name)) return nullptr;  // one value can only be once
+            current->values.push_back({std::move(*name), std::move(*value)});
         }
     }
     return signed_ ? std::move(root) : nullptr;

@@ -9,31 +9,32 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/base/try.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry_format.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::win::registry {
-namespace {
 
 namespace fs = std::filesystem;
 
+// One hive as this process last read it (HiveCache::Cached holds both).
 struct CachedHive {
     fs::path file;  // empty: nothing read yet
-    int fd = -1;    // the file the tree was read from; -1 when there was none
+    UniqueFd fd;    // the file the tree was read from; none when there was none
     struct stat seen {};
     std::unique_ptr<KeyNode> tree;  // null: the file is not a well-formed hive
 };
 
-CachedHive gHives[2];
+namespace {
 
 fs::path HiveFile(Hive hive) {
     return Machine::RegistryFolder() / (hive == Hive::LocalMachine ? "HKLM" : "HKCU");
 }
 
 void Forget(CachedHive& c) {
-    if (c.fd >= 0) ::close(c.fd);
     c = CachedHive{};
 }
 
@@ -45,8 +46,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool StillCurrent(const CachedHive& c, const fs::path& file) {
     if (c.file.empty() || c.file != file) return false;
     struct stat now;
-    if (::stat(file.c_str(), &now) != 0) return errno == ENOENT && c.fd < 0;
-    return c.fd >= 0 && SameFile(now, c.seen);
+    if (::stat(file.c_str(), &now) != 0) return errno == ENOENT && !c.fd;
+    return c.fd && SameFile(now, c.seen);
 }
 
 bool ReadRest(int fd, std::string& bytes) {
@@ -62,8 +63,8 @@ bool ReadRest(int fd, std::string& bytes) {
 
 LSTATUS Load(CachedHive& c, const fs::path& file) {
     Forget(c);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno != ENOENT) return files::ErrorFromErrno(errno);
         c.file = file;
         c.tree = std::make_unique<KeyNode>();
@@ -71,23 +72,19 @@ LSTATUS Load(CachedHive& c, const fs::path& file) {
     }
     struct stat st;
     std::string bytes;
-    if (::fstat(fd, &st) != 0 || !ReadRest(fd, bytes)) {
-        const int err = errno;
-        ::close(fd);
-        return files::ErrorFromErrno(err);
-    }
+    if (::fstat(fd.get(), &st) != 0 || !ReadRest(fd.get(), bytes))
+        return files::ErrorFromErrno(errno);
     c.file = file;
-    c.fd = fd;
+    c.fd = std::move(fd);
     c.seen = st;
     c.tree = ParseHive(bytes);
     return ERROR_SUCCESS;
 }
 
-LSTATUS Current(Hive hive, CachedHive*& out) {
-    auto& c = gHives[hive == Hive::LocalMachine ? 0 : 1];
+LSTATUS Current(CachedHive& c, Hive hive, CachedHive*& out) {
     const auto file = HiveFile(hive);
     if (!StillCurrent(c, file)) {
-        if (const LSTATUS error = Load(c, file); error != ERROR_SUCCESS) return error;
+        VL_RETURN_IF_ERROR(Load(c, file));
     }
     if (!c.tree) return ERROR_BADDB;
     out = &c;
@@ -100,46 +97,44 @@ public:
     explicit HiveLock(const fs::path& hiveFile) {
         auto lockFile = hiveFile;
         lockFile += ".lock";
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+        fd_.reset(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        while (fd_ && ::flock(fd_.get(), LOCK_EX) != 0) {
             if (errno == EINTR) continue;
-            ::close(fd_);
-            fd_ = -1;
+            error_ = files::ErrorFromErrno(errno);
+            fd_.reset();
         }
-        if (fd_ < 0) error_ = files::ErrorFromErrno(errno);
+        if (!fd_ && error_ == ERROR_SUCCESS) error_ = files::ErrorFromErrno(errno);
     }
-    ~HiveLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
     LSTATUS error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
     LSTATUS error_ = ERROR_SUCCESS;
 };
 
 }  // namespace
 
-std::mutex& HiveMutex() {
-    static std::mutex m;
-    return m;
-}
+struct HiveCache::Cached {
+    CachedHive hives[2];
+    CachedHive& of(Hive hive) { return hives[hive == Hive::LocalMachine ? 0 : 1]; }
+};
 
-LSTATUS ReadHive(Hive hive, const KeyNode*& root) {
+HiveCache::HiveCache() : cached_(std::make_unique<Cached>()) {}
+HiveCache::~HiveCache() = default;
+
+LSTATUS HiveCache::Read(Hive hive, const KeyNode*& root) {
     CachedHive* c = nullptr;
-    const LSTATUS error = Current(hive, c);
+    const LSTATUS error = Current(cached_->of(hive), hive, c);
     root = error == ERROR_SUCCESS ? c->tree.get() : nullptr;
     return error;
 }
 
-LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
+LSTATUS HiveCache::Update(Hive hive, const HiveChange& change) {
     const auto file = HiveFile(hive);
     HiveLock lock(file);
     if (lock.error() != ERROR_SUCCESS) return lock.error();
     CachedHive* c = nullptr;
-    if (const LSTATUS error = Current(hive, c); error != ERROR_SUCCESS) return error;
+    VL_RETURN_IF_ERROR(Current(cached_->of(hive), hive, c));
     bool changed = false;
     const LSTATUS result = change(*c->tree, changed);
     if (!changed) return result;
@@ -149,15 +144,13 @@ LSTATUS UpdateHive(Hive hive, const HiveChange& change) {
         return written;
     }
     // Hold the file just written; under the lock nobody else can have replaced it yet.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0) ::close(fd);
+    if (!fd || ::fstat(fd.get(), &st) != 0) {
         Forget(*c);
         return result;
     }
-    if (c->fd >= 0) ::close(c->fd);
-    c->fd = fd;
+    c->fd = std::move(fd);
     c->seen = st;
     return result;
 }

@@ -8,11 +8,13 @@
 // A change takes the hive's lock file (an exclusive flock on registry/<hive>.lock), reads the hive
 // anew when another process replaced it, applies the change and writes the whole file.
 //
-// Callers hold HiveMutex() around every call and around every use of a tree they were given.
+// The cache takes no lock of its own: the registry keeps it, with its open keys, in one guarded
+// state (platform/base/guarded.h), so every call and every use of a tree it gives happens under
+// that state's lock.
 #pragma once
 
 #include <functional>
-#include <mutex>
+#include <memory>
 
 #include "platform/base/hresult.h"
 #include "platform/win/registry_tree.h"
@@ -21,16 +23,27 @@ namespace vl::win::registry {
 
 enum class Hive { LocalMachine, CurrentUser };
 
-std::mutex& HiveMutex();
-
-// The hive as it is on disk now (empty when it has no file yet). ERROR_BADDB when the file is
-// not a well-formed hive.
-LSTATUS ReadHive(Hive hive, const KeyNode*& root);
-
-// `change` edits the current tree and sets `changed` when there is something to write; the tree
-// is written back only then. A write that fails leaves the file as it was and this process's copy
-// is dropped, so the next call reads the file again.
+// `change` edits the current tree and sets `changed` when there is something to write.
 using HiveChange = std::function<LSTATUS(KeyNode& root, bool& changed)>;
-LSTATUS UpdateHive(Hive hive, const HiveChange& change);
+
+class HiveCache {
+public:
+    HiveCache();
+    ~HiveCache();
+    HiveCache(const HiveCache&) = delete;
+    HiveCache& operator=(const HiveCache&) = delete;
+
+    // The hive as it is on disk now (empty when it has no file yet). ERROR_BADDB when the file is
+    // not a well-formed hive. The tree stays valid until the next call.
+    LSTATUS Read(Hive hive, const KeyNode*& root);
+    // Applies `change` to the current tree under the hive's lock file; the tree is written back
+    // only when it changed. A write that fails leaves the file as it was and this process's copy
+    // is dropped, so the next call reads the file again.
+    LSTATUS Update(Hive hive, const HiveChange& change);
+
+private:
+    struct Cached;
+    std::unique_ptr<Cached> cached_;
+};
 
 }  // namespace vl::win::registry

@@ -55,8 +55,21 @@ KeyNode* KeyNode::Find(const KeyPath& path) {
 }
 
 const NamedValue* KeyNode::FindValue(std::u16string_view valueName) const {
-    const auto it = values.find(FoldName(valueName));
-    return it == values.end() ? nullptr : &it->second;
+    const std::u16string folded = FoldName(valueName);
+    for (const NamedValue& v : values)
+        if (FoldName(v.name) == folded) return &v;
+    return nullptr;
+}
+
+NamedValue* KeyNode::FindValue(std::u16string_view valueName) {
+    return const_cast<NamedValue*>(static_cast<const KeyNode*>(this)->FindValue(valueName));
+}
+
+bool KeyNode::RemoveValue(std::u16string_view valueName) {
+    const NamedValue* found = FindValue(valueName);
+    if (!found) return false;
+    values.erase(values.begin() + (found - values.data()));
+    return true;
 }
 
 KeyNode& KeyNode::Make(const KeyPath& path, std::size_t* createdLevels) {

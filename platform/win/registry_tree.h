@@ -1,6 +1,7 @@
 // One hive in memory: a tree of keys, each with its values. Names are found without regard to
-// letter case (by their folded form) and keep the case they were created with; subkeys and values
-// are listed in the order of their folded names.
+// letter case (by their folded form) and keep the case they were created with; subkeys are listed
+// in the order of their folded names, values in the order they were written (a value written
+// again keeps its place), as the platform lists them.
 #pragma once
 
 #include <map>
@@ -32,12 +33,15 @@ struct NamedValue {
 
 struct KeyNode {
     std::u16string name;
-    std::map<std::u16string, NamedValue> values;                 // by folded name
+    std::vector<NamedValue> values;                              // in the order written
     std::map<std::u16string, std::unique_ptr<KeyNode>> subkeys;  // by folded name
 
     const KeyNode* Find(const KeyPath& path) const;
     KeyNode* Find(const KeyPath& path);
     const NamedValue* FindValue(std::u16string_view valueName) const;
+    NamedValue* FindValue(std::u16string_view valueName);
+    // Removes the value; false when there is none.
+    bool RemoveValue(std::u16string_view valueName);
 
     // The key at `path`, creating the missing levels; *createdLevels counts the new ones.
     KeyNode& Make(const KeyPath& path, std::size_t* createdLevels = nullptr);

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "platform/base/text.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/trap.h"
+#include "platform/win/profile.h"
 #include "settings/Config/settings_file.h"
 
 namespace vl::config {
@@ -69,9 +71,12 @@ const std::array<MiscSetting, 9> kConfig{{
     {u"PDFProxyURL", &M::PDFProxyURL},
 }};
 
-// Every setting whose value converts is stored; one that does not keeps its old value.
+// Every setting whose value converts is stored; one that does not keeps its old value. A file
+// that is missing, cannot be read or has no such section changes nothing: otherwise every text
+// option would read as "" while the others kept their values, and a save would write that mix.
 void LoadEach(clsMiscSet& owner, std::u16string_view path, std::u16string_view section,
               std::span<const MiscSetting> settings) {
+    if (!win::profile::SectionLines(path, text::ToAnsi(section))) return;
     clsINI reader;
     reader.ININame(path);
     reader.Section(section);

@@ -67,7 +67,8 @@ public:
 
     // Loads every option. A value that does not convert to its option's type (a missing or
     // empty key for a yes/no or number option included) leaves that option as it was, and
-    // loading goes on with the next one, so that a save afterwards keeps every good value.
+    // loading goes on with the next one, so that a save afterwards keeps every good value. A
+    // file that is missing, cannot be read or lacks its section changes none of its options.
     // Nothing is reported.
     void GetMisc();
 

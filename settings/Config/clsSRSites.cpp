@@ -14,6 +14,10 @@ namespace {
 
 constexpr long kIdWidth = 6;
 
+bool IsBlank(std::u16string_view line) {
+    return line.find_first_not_of(u" \t") == std::u16string_view::npos;
+}
+
 // The table of listed identifiers; nullptr when the list cannot be read.
 std::shared_ptr<ado::Recordset> ParseSRSites(std::u16string_view folder) {
     auto table = ado::Recordset::Create();
@@ -30,7 +34,8 @@ std::shared_ptr<ado::Recordset> ParseSRSites(std::u16string_view folder) {
         return nullptr;
     }
     for (const auto& line : lines) {
-        if (line == u"[ScreenReadSites]") continue;
+        // A blank line lists nothing; reporting it would show a box on every site check.
+        if (line == u"[ScreenReadSites]" || IsBlank(line)) continue;
         table->AddNew();
         vb::OnErrorGoTo(
             [&] {

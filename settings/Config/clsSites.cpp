@@ -27,6 +27,18 @@ constexpr std::array<Column, 8> kColumns{{{u"Site", 128},
                                           {u"DoFrames", 1},
                                           {u"ID", 6}}};
 
+// The flag columns (DoPron to DoFrames) are one character wide, so a flag written "True" or
+// "False" (any letter case) is kept as "1" or "0", which converts to the same yes/no value.
+bool IsFlagColumn(std::size_t column) {
+    return column >= 2 && column <= 6;
+}
+std::u16string FlagText(const std::u16string& field) {
+    const auto word = vb::LCase(vb::Trim(field));
+    if (word == u"true") return u"1";
+    if (word == u"false") return u"0";
+    return field;
+}
+
 // A field that must hold a value: Null raises "invalid use of Null", as assigning it does.
 std::u16string Required(const ado::Value& value) {
     if (!value) vb::Raise(94);
@@ -92,6 +104,7 @@ void clsSites::ParseSites() {
                     std::u16string value = fields[i];
                     if (i == 0) value = vb::LCase(vb::Trim(DecryptText(value, key_)));
                     if (i == 5) value = vb::LCase(vb::Trim(value));
+                    if (IsFlagColumn(i)) value = FlagText(value);
                     sites->SetValue(kColumns[i].name, value);
                 },
                 [&](const vb::ErrorInfo& e) {
@@ -129,7 +142,8 @@ bool clsSites::VerifySite() {
         }
     }
 
-    if (vb::Left(host_, 3) == u"www") host_ = vb::Mid(host_, 5);
+    // Only a real "www." label goes: "www2ebay.com" or "wwwxexample.org" are other sites.
+    if (vb::Left(host_, 4) == u"www.") host_ = vb::Mid(host_, 5);
     for (sites_->MoveFirst(); !sites_->Eof(); sites_->MoveNext()) {
         if (sites_->GetValue(u"DoSubDomains") != u"1") continue;
         const auto site = sites_->GetValue(u"Site");

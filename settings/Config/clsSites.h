@@ -1,8 +1,9 @@
 // clsSites: the site list Sites.ini and the options of the site that a page belongs to.
 //
 // Each line of Sites.ini holds eight comma-separated fields: Site (the host name, scrambled),
-// Voice, DoPron, DoGran, DoPDFs, DoSubDomains, DoFrames and ID. The list is loaded by the first
-// lookup of an object and kept, ordered by Site.
+// Voice, DoPron, DoGran, DoPDFs, DoSubDomains, DoFrames and ID; a flag is "1" or "0", or "True" or
+// "False" in any letter case. The list is loaded by the first lookup of an object and kept,
+// ordered by Site.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@ namespace vl::config {
 class clsSites {
 public:
     // Looks the current host up: an exact match of a listed site first; otherwise, without a
-    // leading "www" and the character after it, the sites listed with their subdomains, each
-    // under its name without "www.": the host is that name, or ends in a dot and that name. True
+    // leading "www.", the sites listed with their subdomains, each under its name without
+    // "www.": the host is that name, or ends in a dot and that name. True
     // when a site was found; its options are then the result. Raises an error when the list
     // cannot be read (access denied) or the site found holds a value that does not convert.
     bool VerifyURL();

@@ -123,6 +123,19 @@ const PronunciationSection* PronunciationList::ActiveEntries() const {
     return it == sections_.end() ? nullptr : &it->second;
 }
 
+bool PronunciationList::Writable(const std::vector<std::string>& words,
+                                 const std::vector<std::string>& pronunciations) {
+    const auto fits = [](const std::string& text, std::string_view also) {
+        return text.find(kDiv) == std::string::npos &&
+               text.find_first_of(also) == std::string::npos;
+    };
+    for (const auto& word : words)
+        if (!fits(word, "\r\n")) return false;
+    for (const auto& pronunciation : pronunciations)
+        if (!fits(pronunciation, "\r\n=")) return false;
+    return true;
+}
+
 void PronunciationList::Add(std::vector<std::string> words,
                             std::vector<std::string> pronunciations) {
     PronunciationEntry entry;

@@ -49,6 +49,11 @@ public:
     // The active section's entries; null while it has none.
     const PronunciationSection* ActiveEntries() const;
 
+    // Whether an entry of these texts is written so that it reads back as the same pairs: no
+    // text holds ";div;" or a line break, and no pronunciation holds "=" (the line is split at
+    // its last "=").
+    static bool Writable(const std::vector<std::string>& words,
+                         const std::vector<std::string>& pronunciations);
     // Appends an entry of words.size() pairs to the active section, creating it when needed.
     void Add(std::vector<std::string> words, std::vector<std::string> pronunciations);
     // Removes the active section's first entry of that many words that the words name (each

@@ -1,7 +1,5 @@
 #include "speech/qlSpeechControl/SpeechText.h"
 
-#include "platform/base/text.h"
-
 namespace vl::speech {
 
 std::u16string JoinWord(std::u16string_view preword, std::u16string_view word,
@@ -16,22 +14,22 @@ std::u16string JoinWord(std::u16string_view preword, std::u16string_view word,
 
 void SubstitutionTable::Load(const std::vector<std::u16string>& pairs) {
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        const std::string key = text::ToAnsi(pairs[i]);
+        const std::u16string& key = pairs[i];
         // An empty key stands for the NUL character, which no text holds.
-        if (key.empty() || key.front() == '\0') continue;
-        replacements_[static_cast<unsigned char>(key.front())] = text::ToAnsi(pairs[i + 1]);
+        if (key.empty() || key.front() == u'\0') continue;
+        replacements_[key.front()] = pairs[i + 1];
     }
 }
 
-std::string SubstitutionTable::Apply(std::string_view ansi) const {
-    std::string out;
-    out.reserve(ansi.size());
-    for (std::size_t i = 0; i < ansi.size(); ++i) {
-        const char c = ansi[i];
-        if (const auto& replacement = replacements_[static_cast<unsigned char>(c)]) {
-            out += *replacement;
-        } else if (c == '-' && i + 1 < ansi.size() && ansi[i + 1] >= '0' && ansi[i + 1] <= '9') {
-            out += " minus ";
+std::u16string SubstitutionTable::Apply(std::u16string_view text) const {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (const auto entry = replacements_.find(c); entry != replacements_.end()) {
+            out += entry->second;
+        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
+            out += u" minus ";
         } else {
             out += c;
         }

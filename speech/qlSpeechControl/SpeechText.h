@@ -1,10 +1,11 @@
 // The text the speech manager sends to an engine for one word: the word joined with the texts
-// spoken before and after it, in the ANSI code page, with sub.ini's character substitutions
-// applied and a "-" before a digit spoken as " minus ".
+// spoken before and after it, with sub.ini's character substitutions applied and a "-" before a
+// digit spoken as " minus ". The text stays UTF-16, as the engine contract carries it: an engine
+// whose own interface takes ANSI text converts it there, so that no other engine loses the
+// characters the code page lacks.
 #pragma once
 
-#include <array>
-#include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,12 @@ public:
     // character only; a later key with the same character replaces an earlier one; an empty key
     // replaces nothing.
     void Load(const std::vector<std::u16string>& pairs);
-    // Character by character over the ANSI text: a character with an entry becomes its text, a
-    // "-" followed by a digit becomes " minus ", every other character stays.
-    std::string Apply(std::string_view ansi) const;
+    // Character by character over the text: a character with an entry becomes its text, a "-"
+    // followed by a digit becomes " minus ", every other character stays.
+    std::u16string Apply(std::u16string_view text) const;
 
 private:
-    std::array<std::optional<std::string>, 256> replacements_;
+    std::map<char16_t, std::u16string> replacements_;
 };
 
 }  // namespace vl::speech

@@ -1,5 +1,6 @@
 #include "speech/qlSpeechControl/qlPluginManager.h"
 
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "speech/qlSpeechControl/SpeechPluginEntries.h"
 #include "speech/qlSpeechControl/WordArrays.h"
@@ -18,12 +19,24 @@ qlPluginManager::~qlPluginManager() {
 HRESULT qlPluginManager::Initialise(IqlConfigManagerPrivate* piConfigMgrPrv) {
     config_ = piConfigMgrPrv;
     if (!config_) return E_FAIL;
-    if (!voiceList_) voiceList_.emplace();
+    // The speech manager calls again after a failed attempt: start from nothing, so that no voice
+    // is listed twice and no engine of the last attempt is left initialised.
+    DropEngines();
+    voiceList_.emplace();
     for (const SpeechPluginEntry& entry : ReadSpeechPluginEntries()) {
-        if (const HRESULT hr = LoadEngine(entry.key, entry.engineClass); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(LoadEngine(entry.key, entry.engineClass));
     }
     if (!sink_ && FAILED(com::CreateObject(sink_))) return E_OUTOFMEMORY;
     return S_OK;
+}
+
+void qlPluginManager::DropEngines() {
+    ReleaseCurrent();
+    Uninitialise();
+    engines_.clear();
+    voiceEngines_.clear();
+    voiceObjects_.clear();
+    voiceList_.reset();
 }
 
 HRESULT qlPluginManager::LoadEngine(const std::u16string& key, const std::u16string& engineClass) {
@@ -34,8 +47,7 @@ HRESULT qlPluginManager::LoadEngine(const std::u16string& key, const std::u16str
     const auto configurable = engine.As<IqlPluginConfig>();
     if (!configurable) return S_FALSE;
     com::ComPtr<IqlConfigurationSettings> settings;
-    if (const HRESULT hr = config_->get_ConfigurationSettings(settings.put()); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(config_->get_ConfigurationSettings(settings.put()));
     if (FAILED(configurable->put_ConfigurationSettings(settings.get()))) return S_FALSE;
     engines_[key] = engine;
 
@@ -45,7 +57,7 @@ HRESULT qlPluginManager::LoadEngine(const std::u16string& key, const std::u16str
     std::vector<com::ComPtr<IDispatch>> objects;
     if (FAILED(ReadObjects(voices, objects))) return S_OK;
     for (const auto& object : objects) {
-        if (const HRESULT hr = ListVoice(key, object.get()); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(ListVoice(key, object.get()));
     }
     return S_OK;
 }
@@ -56,23 +68,22 @@ HRESULT qlPluginManager::ListVoice(const std::u16string& key, IDispatch* object)
     com::ComPtr<IqlVoice> voice;
     if (!object || FAILED(object->QueryInterface(IID_IqlVoice, voice.put_void()))) return E_FAIL;
     com::Bstr name;
-    if (const HRESULT hr = voice->get_Name(name.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(voice->get_Name(name.put()));
     com::ComPtr<IqlVoiceManagerConfig> config;
-    if (const HRESULT hr = config_->VoiceConfig(name.get(), config.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(config_->VoiceConfig(name.get(), config.put()));
     if (!config) return S_OK;
 
     com::Bstr mapped;
     LONG id = 0;
     VARIANT_BOOL bookmarks = VARIANT_FALSE;
-    if (const HRESULT hr = config_->MappedVoiceFromVoice(name.get(), mapped.put()); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = config->get_Id(&id); FAILED(hr)) return hr;
-    if (const HRESULT hr = config->get_WithBookmarks(&bookmarks); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(config_->MappedVoiceFromVoice(name.get(), mapped.put()));
+    VL_RETURN_IF_FAILED(config->get_Id(&id));
+    VL_RETURN_IF_FAILED(config->get_WithBookmarks(&bookmarks));
     const auto fill = voice.As<IqlVoicePrivate>();
     if (!fill) return E_FAIL;
-    if (const HRESULT hr = fill->put_Id(id); FAILED(hr)) return hr;
-    if (const HRESULT hr = fill->put_Name(mapped.get()); FAILED(hr)) return hr;
-    if (const HRESULT hr = fill->put_SupportsEvents(bookmarks); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(fill->put_Id(id));
+    VL_RETURN_IF_FAILED(fill->put_Name(mapped.get()));
+    VL_RETURN_IF_FAILED(fill->put_SupportsEvents(bookmarks));
 
     voiceList_->push_back(voice.As<IDispatch>());
     voiceEngines_[name.str()] = key;
@@ -95,16 +106,17 @@ HRESULT qlPluginManager::get_Voices(VARIANT* pvarVoices) {
 HRESULT qlPluginManager::put_Voice(BSTR voice) {
     if (!config_) return E_FAIL;
     com::Bstr engineName;
-    if (const HRESULT hr = config_->VoiceFromMappedVoice(voice, engineName.put()); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(config_->VoiceFromMappedVoice(voice, engineName.put()));
     const auto engineKey = voiceEngines_.find(engineName.str());
     if (engineKey == voiceEngines_.end()) return E_INVALIDARG;
+    // Without the event sink (Initialise failed before making it) no engine can be current.
+    if (!sink_) return E_FAIL;
     if (engineKey->second != currentKey_) MakeCurrent(engineKey->second);
     if (!current_ || !currentVoices_) return E_FAIL;
 
     com::ComPtr<IqlVoiceManagerConfig> config;
     config_->VoiceConfig(engineName.get(), config.put());
-    if (const HRESULT hr = currentVoices_->put_Voice(engineName.get()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(currentVoices_->put_Voice(engineName.get()));
     const auto value = [&](HRESULT (IqlVoiceManagerConfig::*get)(LONG*)) {
         LONG v = -1;
         if (!config || FAILED((config.get()->*get)(&v))) v = -1;
@@ -167,8 +179,7 @@ HRESULT qlPluginManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
                                IqlSpeechSettings* poSpeechSettings) {
     if (!current_) return E_FAIL;
     if (!poSpeechSettings) return E_INVALIDARG;
-    if (const HRESULT hr = poSpeechSettings->put_BookmarksEnabled(bookmarks_); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(poSpeechSettings->put_BookmarksEnabled(bookmarks_));
     return current_->Speak(varWordsToSpeak, lSession, poSpeechSettings);
 }
 
@@ -183,7 +194,7 @@ HRESULT qlPluginManager::Pause() {
 HRESULT qlPluginManager::put_VoiceById(LONG id) {
     if (!config_) return E_FAIL;
     com::Bstr name;
-    if (const HRESULT hr = config_->VoiceFromId(id, name.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(config_->VoiceFromId(id, name.put()));
     return put_Voice(name.get());
 }
 
@@ -197,8 +208,7 @@ HRESULT qlPluginManager::VoiceDetails(BSTR bstrVoice, IqlVoice** poVoice) {
     *poVoice = nullptr;
     if (!config_) return E_FAIL;
     com::Bstr name;
-    if (const HRESULT hr = config_->VoiceFromMappedVoice(bstrVoice, name.put()); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(config_->VoiceFromMappedVoice(bstrVoice, name.put()));
     return ListedVoice(name.str()).CopyTo(poVoice);
 }
 
@@ -207,7 +217,7 @@ HRESULT qlPluginManager::VoiceDetailsById(LONG lId, IqlVoice** poVoice) {
     *poVoice = nullptr;
     if (!config_) return E_FAIL;
     com::Bstr name;
-    if (const HRESULT hr = config_->VoiceFromId(lId, name.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(config_->VoiceFromId(lId, name.put()));
     const auto voice = ListedVoice(name.str());
     return voice ? voice.CopyTo(poVoice) : E_FAIL;
 }

@@ -33,15 +33,18 @@ public:
     ~qlPluginManager() override;
 
     // Loads every listed engine that can be created, initialised and configured (the others are
-    // passed over) and builds the voice list; E_FAIL for a null configuration manager.
+    // passed over) and builds the voice list; E_FAIL for a null configuration manager. A second
+    // call starts afresh: the engines of the first are uninitialised and dropped, and the voice
+    // list is built anew.
     HRESULT Initialise(IqlConfigManagerPrivate* piConfigMgrPrv) override;
     // The target of the event sink (after Initialise).
     HRESULT SetOnSpeech(IqlVTBLSpeechEvents* pISpeechEvents) override;
 
     // A copy of the voice list (VT_EMPTY before Initialise).
     HRESULT get_Voices(VARIANT* pvarVoices) override;
-    // By display or engine name: E_INVALIDARG for a voice that is not listed. Leaves the engine at
-    // the voice's own speed, volume and pitch from safevoices.ini.
+    // By display or engine name: E_INVALIDARG for a voice that is not listed, E_FAIL when
+    // Initialise did not finish. Leaves the engine at the voice's own speed, volume and pitch
+    // from safevoices.ini.
     HRESULT put_Voice(BSTR voice) override;
     // Kept for engines made current later, and passed to the current engine.
     HRESULT put_Speed(LONG speed) override;
@@ -68,6 +71,8 @@ private:
     HRESULT LoadEngine(const std::u16string& key, const std::u16string& engineClass);
     HRESULT ListVoice(const std::u16string& key, IDispatch* object);
     void MakeCurrent(const std::u16string& key);
+    // Uninitialises and releases every engine and forgets every voice.
+    void DropEngines();
     void ReleaseCurrent();
     com::ComPtr<IqlVoice> ListedVoice(const std::u16string& name) const;
 

@@ -93,9 +93,11 @@ HRESULT qlPronunciations::AddPronunciationWithContext(VARIANT varWords, VARIANT 
     if (FAILED(wordsRead)) return wordsRead;
     if (FAILED(pronunciationsRead)) return pronunciationsRead;
     if (words.size() != pronunciations.size()) return E_INVALIDARG;
+    auto ansiWords = ToAnsi(words), ansiPronunciations = ToAnsi(pronunciations);
+    if (!PronunciationList::Writable(ansiWords, ansiPronunciations)) return E_INVALIDARG;
     return EditAndSave([&] {
-        list_.Remove(ToAnsi(words));  // an entry of the same words is replaced
-        list_.Add(ToAnsi(words), ToAnsi(pronunciations));
+        list_.Remove(ansiWords);  // an entry of the same words is replaced
+        list_.Add(std::move(ansiWords), std::move(ansiPronunciations));
     });
 }
 

@@ -24,7 +24,8 @@ public:
     // the write's failure answered, so the list never differs from the file.
     HRESULT AddPronunciation(BSTR bstrWord, BSTR bstrPronunciation) override;
     // Two VT_ARRAY|VT_BSTR of the same length (E_INVALIDARG otherwise); replaces an entry of the
-    // same words.
+    // same words. E_INVALIDARG for texts the file cannot hold as they are: ";div;" or a line
+    // break anywhere, "=" in a pronunciation.
     HRESULT AddPronunciationWithContext(VARIANT varWords, VARIANT varPronunciations) override;
     HRESULT RemovePronunciation(BSTR bstrWordToRemove) override;
     // S_FALSE when no entry has these words.

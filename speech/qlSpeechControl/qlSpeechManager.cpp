@@ -1,6 +1,6 @@
 #include "speech/qlSpeechControl/qlSpeechManager.h"
 
-#include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "speech/qlSpeechControl/WordArrays.h"
 
@@ -15,12 +15,11 @@ struct WordTexts {
 HRESULT ReadWord(IDispatch* object, bool withWord, WordTexts& out) {
     com::ComPtr<IqlWord> word;
     if (!object) return E_POINTER;
-    if (const HRESULT hr = object->QueryInterface(IID_IqlWord, word.put_void()); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(object->QueryInterface(IID_IqlWord, word.put_void()));
     if (withWord) {
-        if (const HRESULT hr = word->get_Word(out.word.put()); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(word->get_Word(out.word.put()));
     }
-    if (const HRESULT hr = word->get_Preword(out.preword.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(word->get_Preword(out.preword.put()));
     return word->get_Postword(out.postword.put());
 }
 
@@ -35,9 +34,8 @@ HRESULT qlSpeechManager::get_ConfigManager(IqlConfigManager** manager) {
 }
 
 HRESULT qlSpeechManager::Initialise() {
-    if (const HRESULT hr = com::CoCreate(CLSID_qlPluginManager, plugins_); FAILED(hr)) return hr;
-    if (const HRESULT hr = com::CoCreate(CLSID_qlPronunciationManager, pronunciations_); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlPluginManager, plugins_));
+    VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlPronunciationManager, pronunciations_));
     return com::CoCreate(CLSID_qlConfigManager, config_);
 }
 
@@ -51,7 +49,7 @@ HRESULT qlSpeechManager::Uninitialise() {
 
 HRESULT qlSpeechManager::get_Voices(VARIANT* pvarVoices) {
     if (!pvarVoices) return E_POINTER;
-    if (const HRESULT hr = SetUpVoices(); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(SetUpVoices());
     return plugins_->get_Voices(pvarVoices);
 }
 
@@ -60,17 +58,15 @@ HRESULT qlSpeechManager::SetUpVoices() {
     const auto engines = plugins_.As<IqlPluginManagerPrivate>();
     if (!files || !engines) return E_FAIL;
     if (voicesReady_) return S_OK;
-    if (const HRESULT hr = engines->Initialise(files.get()); FAILED(hr)) return hr;
-    if (const HRESULT hr = engines->SetOnSpeech(this); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(engines->Initialise(files.get()));
+    VL_RETURN_IF_FAILED(engines->SetOnSpeech(this));
     com::ComPtr<IqlConfigurationSettings> settings;
-    if (const HRESULT hr = files->get_ConfigurationSettings(settings.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(files->get_ConfigurationSettings(settings.put()));
     if (settings) {
         com::Bstr chars;
-        if (const HRESULT hr = settings->get_ValidPronunciationChars(chars.put()); FAILED(hr))
-            return hr;
+        VL_RETURN_IF_FAILED(settings->get_ValidPronunciationChars(chars.put()));
         if (const auto lookup = pronunciations_.As<IqlPronunciationManagerPrivate>()) {
-            if (const HRESULT hr = lookup->put_ValidPronunciationChars(chars.get()); FAILED(hr))
-                return hr;
+            VL_RETURN_IF_FAILED(lookup->put_ValidPronunciationChars(chars.get()));
         }
     }
     voicesReady_ = true;
@@ -82,33 +78,28 @@ HRESULT qlSpeechManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
     Stop();
     if (!poSpeechSettings) return E_INVALIDARG;
     const com::ComPtr<IqlSpeechSettings> settings(poSpeechSettings);
-    if (const HRESULT hr = FillSitesId(*settings); FAILED(hr)) return hr;
-    if (const HRESULT hr = LoadSubstitutions(); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(FillSitesId(*settings));
+    VL_RETURN_IF_FAILED(LoadSubstitutions());
     if (varWordsToSpeak.vt != (VT_ARRAY | VT_DISPATCH)) return E_FAIL;
     VARIANT_BOOL pronunciationsEnabled = VARIANT_FALSE;
-    if (const HRESULT hr = settings->get_PronunciationsEnabled(&pronunciationsEnabled); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(settings->get_PronunciationsEnabled(&pronunciationsEnabled));
     std::vector<std::u16string> texts;
-    if (const HRESULT hr =
-            PrepareWords(varWordsToSpeak, pronunciationsEnabled == VARIANT_TRUE, texts);
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(
+        PrepareWords(varWordsToSpeak, pronunciationsEnabled == VARIANT_TRUE, texts));
     if (!plugins_) return E_FAIL;
-    if (const HRESULT hr = plugins_->Speak(StringArray(texts), lSession, settings.get());
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(plugins_->Speak(StringArray(texts), lSession, settings.get()));
     return S_OK;
 }
 
 // An empty SitesID takes the pronunciation lists' active site sections.
 HRESULT qlSpeechManager::FillSitesId(IqlSpeechSettings& settings) {
     com::Bstr sites;
-    if (const HRESULT hr = settings.get_SitesID(sites.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(settings.get_SitesID(sites.put()));
     if (sites.length() != 0) return S_OK;
     const auto lookup = pronunciations_.As<IqlPronunciationManagerPrivate>();
     if (!lookup) return E_FAIL;
     com::Bstr site;
-    if (const HRESULT hr = lookup->get_SiteIdString(site.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(lookup->get_SiteIdString(site.put()));
     return site.length() != 0 ? settings.put_SitesID(site.get()) : S_OK;
 }
 
@@ -118,7 +109,7 @@ HRESULT qlSpeechManager::LoadSubstitutions() {
     const auto files = config_.As<IqlConfigManagerPrivate>();
     if (!files) return E_FAIL;
     com::Variant list;
-    if (const HRESULT hr = files->get_SubFile(&list); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(files->get_SubFile(&list));
     std::vector<std::u16string> pairs;
     if (SUCCEEDED(ReadStrings(list, pairs))) substitutions_.Load(pairs);
     substitutionsLoaded_ = true;
@@ -128,14 +119,13 @@ HRESULT qlSpeechManager::LoadSubstitutions() {
 HRESULT qlSpeechManager::PrepareWords(const VARIANT& words, bool withPronunciations,
                                       std::vector<std::u16string>& texts) {
     std::vector<com::ComPtr<IDispatch>> records, pronounced;
-    if (const HRESULT hr = ReadObjects(words, records); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(ReadObjects(words, records));
     if (withPronunciations) {
         if (!pronunciations_) return E_FAIL;
         com::Variant result;
-        if (const HRESULT hr = pronunciations_->Pronunciations(words, &result); FAILED(hr))
-            return hr;
+        VL_RETURN_IF_FAILED(pronunciations_->Pronunciations(words, &result));
         if (result.vt != VT_EMPTY) {
-            if (const HRESULT hr = ReadObjects(result, pronounced); FAILED(hr)) return hr;
+            VL_RETURN_IF_FAILED(ReadObjects(result, pronounced));
         }
     }
     texts.clear();
@@ -143,16 +133,14 @@ HRESULT qlSpeechManager::PrepareWords(const VARIANT& words, bool withPronunciati
     for (std::size_t i = 0; i < records.size(); ++i) {
         const bool fromPronunciations = i < pronounced.size();
         WordTexts word;
-        if (const HRESULT hr = ReadWord(records[i].get(), !fromPronunciations, word); FAILED(hr))
-            return hr;
+        VL_RETURN_IF_FAILED(ReadWord(records[i].get(), !fromPronunciations, word));
         if (fromPronunciations) {
             com::ComPtr<IqlWord> replacement;
-            if (const HRESULT hr = pronounced[i].As(replacement); FAILED(hr)) return hr;
-            if (const HRESULT hr = replacement->get_Word(word.word.put()); FAILED(hr)) return hr;
+            VL_RETURN_IF_FAILED(pronounced[i].As(replacement));
+            VL_RETURN_IF_FAILED(replacement->get_Word(word.word.put()));
         }
-        const std::string ansi =
-            text::ToAnsi(JoinWord(word.preword.view(), word.word.view(), word.postword.view()));
-        texts.push_back(text::FromAnsi(substitutions_.Apply(ansi)));
+        texts.push_back(substitutions_.Apply(
+            JoinWord(word.preword.view(), word.word.view(), word.postword.view())));
     }
     return S_OK;
 }

@@ -23,7 +23,9 @@ namespace {
 
 using bus_test::ReceiverProcess;
 using vl::com::ComPtr;
+using vl::win::EventReset;
 using vl::win::FileMapping;
+using vl::win::InitialState;
 using vl::win::NamedEvent;
 
 std::atomic_ref<std::int32_t> Int32At(const FileMapping& mapping) {
@@ -160,7 +162,8 @@ TEST_F(Bus, WritersThatKnowOnlyTheEventsAreHeardOncePerBroadcast) {
     // callback, as a writer that knows nothing of the broadcast record does.
     const auto counter = FileMapping::Open(u"qlcomevtnumofclients").value();
     const auto speed = FileMapping::Open(u"qlcomevtspeed").value();
-    const auto event = NamedEvent::Create(u"qlComEvt2", false, false).value();
+    const auto event =
+        NamedEvent::Create(u"qlComEvt2", EventReset::Auto, InitialState::NotSet).value();
     Int32At(speed).store(11);
     for (int i = 0; i < Int32At(counter).load(); ++i)
         event.Set();
@@ -177,11 +180,12 @@ TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {
         // A receiver written from the document's events alone: it counts its one callback and
         // waits on all 23 events.
         std::vector<NamedEvent> events;
-        events.push_back(NamedEvent::Create(u"qlComEvtExit", false, false).value());
+        events.push_back(
+            NamedEvent::Create(u"qlComEvtExit", EventReset::Auto, InitialState::NotSet).value());
         for (int i = 1; i <= 22; ++i)
-            events.push_back(
-                NamedEvent::Create(u"qlComEvt" + vl::text::U16(std::to_string(i)), false, false)
-                    .value());
+            events.push_back(NamedEvent::Create(u"qlComEvt" + vl::text::U16(std::to_string(i)),
+                                                EventReset::Auto, InitialState::NotSet)
+                                 .value());
         const auto counter = FileMapping::Create(u"qlcomevtnumofclients", 4).value();
         Int32At(counter).fetch_add(1);
         ready.Notify();

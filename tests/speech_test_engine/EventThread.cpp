@@ -4,32 +4,36 @@
 
 namespace vl::speech::testing {
 
-EventThread::EventThread() : thread_([this] { Run(); }) {}
+EventThread::EventThread() : thread_([queue = queue_] { Run(queue); }) {}
 
 EventThread::~EventThread() {
     {
-        std::lock_guard lock(mutex_);
-        ending_ = true;
+        std::lock_guard lock(queue_->mutex);
+        queue_->ending = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    queue_->wake.notify_all();
+    if (std::this_thread::get_id() == thread_.get_id())
+        thread_.detach();
+    else
+        thread_.join();
 }
 
 void EventThread::Post(std::function<void()> job) {
     {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        std::lock_guard lock(queue_->mutex);
+        queue_->jobs.push_back(std::move(job));
     }
-    wake_.notify_all();
+    queue_->wake.notify_all();
 }
 
-void EventThread::Run() {
-    std::unique_lock lock(mutex_);
+void EventThread::Run(const std::shared_ptr<Queue>& queue) {
+    std::unique_lock lock(queue->mutex);
     for (;;) {
-        win::WaitUntil(wake_, lock, std::nullopt, [&] { return ending_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
+        win::WaitUntil(queue->wake, lock, std::nullopt,
+                       [&] { return queue->ending || !queue->jobs.empty(); });
+        if (queue->jobs.empty()) return;
+        auto job = std::move(queue->jobs.front());
+        queue->jobs.pop_front();
         lock.unlock();
         job();
         lock.lock();

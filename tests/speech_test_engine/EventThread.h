@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -13,19 +14,25 @@ namespace vl::speech::testing {
 class EventThread {
 public:
     EventThread();
-    ~EventThread();  // runs what is still queued, then ends the thread
+    // Runs what is still queued, then ends the thread. On the thread itself (an engine whose last
+    // reference a listener lets go during an event) the thread ends on its own after the job.
+    ~EventThread();
     EventThread(const EventThread&) = delete;
     EventThread& operator=(const EventThread&) = delete;
 
     void Post(std::function<void()> job);
 
 private:
-    void Run();
+    // Shared with the thread, which may outlive this object (see the destructor).
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool ending = false;
+    };
+    static void Run(const std::shared_ptr<Queue>& queue);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool ending_ = false;
+    std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::thread thread_;
 };
 

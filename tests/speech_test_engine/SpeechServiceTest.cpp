@@ -95,7 +95,7 @@ void SpeechServiceTest::WriteDataFile(std::u16string_view name,
     ASSERT_EQ(win::files::WriteAll(DataFile(name), content), ERROR_SUCCESS);
 }
 
-void SpeechServiceTest::StartSpeechManager() {
+void SpeechServiceTest::CreateSpeechManager() {
     ASSERT_EQ(com::CoCreate(u"QlSpeechControl.qlSpeechManager", manager), S_OK);
     speech = manager.As<IqlSpeech>();
     voices = manager.As<IqlVoiceManager>();
@@ -107,7 +107,10 @@ void SpeechServiceTest::StartSpeechManager() {
     ASSERT_EQ(config->put_VoiceMap(com::Bstr(DataFile(u"voicemap.ini")).get()), S_OK);
     ASSERT_EQ(config->put_ConfigurationFile(com::Bstr(DataFile(u"config.ini")).get()), S_OK);
     ASSERT_EQ(config->put_SubFile(com::Bstr(DataFile(u"sub.ini")).get()), S_OK);
+}
 
+void SpeechServiceTest::StartSpeechManager() {
+    CreateSpeechManager();
     ReadVoices();
 
     ASSERT_EQ(manager->get_Pronunciations(pronunciations.put()), S_OK);

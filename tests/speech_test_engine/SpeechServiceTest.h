@@ -70,6 +70,8 @@ protected:
     // The main program's set-up: create by ProgID, Initialise, the four data files, Voices,
     // userprons.ini and pron.ini (active section "[Details]"), and both sinks advised.
     void StartSpeechManager();
+    // Its first steps alone: create by ProgID, Initialise and the four data files.
+    void CreateSpeechManager();
     com::Variant ReadVoices();
     std::vector<std::u16string> VoiceNames();
     HRESULT SelectVoice(std::u16string_view name);

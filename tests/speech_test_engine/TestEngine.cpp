@@ -51,9 +51,16 @@ HRESULT TestEngine::put_ConfigurationSettings(IqlConfigurationSettings* settings
 HRESULT TestEngine::get_Voices(VARIANT* pvarVoices) {
     if (!pvarVoices) return E_POINTER;
     Record(u"Voices");
-    com::SafeArray list = com::SafeArray::Vector(VT_DISPATCH, ULONG(voices_.size()));
-    for (std::size_t i = 0; i < voices_.size(); ++i)
-        list.Put(LONG(i), com::Variant(voices_[i].get()));
+    std::vector<com::ComPtr<IDispatch>> listed = voices_;
+    if (TestEngineState::Instance().ListsNonVoice(kind_.name)) {
+        com::ComPtr<IDispatch> settings;  // a dispatch object, but no voice
+        if (const HRESULT hr = com::CoCreate(CLSID_qlSpeechSettings, settings); FAILED(hr))
+            return hr;
+        listed.push_back(settings);
+    }
+    com::SafeArray list = com::SafeArray::Vector(VT_DISPATCH, ULONG(listed.size()));
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        list.Put(LONG(i), com::Variant(listed[i].get()));
     return com::Variant(std::move(list)).Detach(pvarVoices);
 }
 

@@ -20,6 +20,11 @@ HRESULT TestEngineControl::FailInitialise(BSTR engine) {
     return S_OK;
 }
 
+HRESULT TestEngineControl::ListNonVoice(BSTR engine) {
+    TestEngineState::Instance().ListNonVoice(std::u16string(com::View(engine)));
+    return S_OK;
+}
+
 HRESULT TestEngineControl::get_Calls(VARIANT* calls) {
     if (!calls) return E_POINTER;
     return com::Variant(com::SafeArray::OfStrings(TestEngineState::Instance().Calls()))

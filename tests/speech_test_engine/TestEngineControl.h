@@ -11,6 +11,7 @@ public:
     HRESULT Reset() override;
     HRESULT put_Threaded(VARIANT_BOOL threaded) override;
     HRESULT FailInitialise(BSTR engine) override;
+    HRESULT ListNonVoice(BSTR engine) override;
     HRESULT get_Calls(VARIANT* calls) override;
 };
 

@@ -22,6 +22,7 @@ void TestEngineState::Reset() {
     calls_.clear();
     threaded_ = false;
     failing_.clear();
+    listingNonVoice_.clear();
 }
 
 bool TestEngineState::Threaded() const {
@@ -42,6 +43,16 @@ bool TestEngineState::InitialiseFails(const std::u16string& engine) const {
 void TestEngineState::FailInitialise(std::u16string engine) {
     std::lock_guard lock(mutex_);
     failing_.insert(std::move(engine));
+}
+
+bool TestEngineState::ListsNonVoice(const std::u16string& engine) const {
+    std::lock_guard lock(mutex_);
+    return listingNonVoice_.contains(engine);
+}
+
+void TestEngineState::ListNonVoice(std::u16string engine) {
+    std::lock_guard lock(mutex_);
+    listingNonVoice_.insert(std::move(engine));
 }
 
 }  // namespace vl::speech::testing

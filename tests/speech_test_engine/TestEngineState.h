@@ -21,12 +21,15 @@ public:
     void SetThreaded(bool threaded);
     bool InitialiseFails(const std::u16string& engine) const;
     void FailInitialise(std::u16string engine);
+    bool ListsNonVoice(const std::u16string& engine) const;
+    void ListNonVoice(std::u16string engine);
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::u16string> calls_;
     bool threaded_ = false;
     std::set<std::u16string> failing_;
+    std::set<std::u16string> listingNonVoice_;
 };
 
 }  // namespace vl::speech::testing

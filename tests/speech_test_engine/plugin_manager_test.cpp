@@ -25,7 +25,7 @@ CallList Since(const CallList& calls, std::size_t from) {
 
 TEST_F(PluginManager, EnginesThatCannotLoadArePassedOverAndTheOthersStillLoad) {
     const auto plugins = speech::kSpeechPluginsKey;
-    // Listed before the test engines (values are read in name order).
+    // Listed after the test engines (values are read in the order they were written).
     const CLSID missingLibrary = MakeGuid("0d0c8b0e-5a52-4b8e-8f6a-2f0c1f9b7a01");
     const std::u16string classKey = u"CLSID\\" + guid::FormatWide(missingLibrary);
     ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, classKey + u"\\InprocServer32", u"",
@@ -109,6 +109,27 @@ TEST_F(PluginManager, TheEventConnectionMovesWithTheCurrentEngine) {
     expected.insert(expected.end(), second.begin(), second.end());
     EXPECT_EQ(vtableSink->log.Events(), expected);
     EXPECT_EQ(Calls(u"A.Stop").size() + Calls(u"B.Stop").size(), 2u);
+}
+
+TEST_F(PluginManager, ARetryAfterAFailedVoiceListStartsAfresh) {
+    // Engine A lists a voice that is no voice after Alice and Bob: the plug-in manager's
+    // Initialise ends there, after the configuration was set and before the event sink exists.
+    control->ListNonVoice(com::Bstr(u"A").get());
+    CreateSpeechManager();
+    com::Variant list;
+    EXPECT_EQ(voices->get_Voices(&list), E_FAIL);
+    EXPECT_EQ(SelectVoice(u"Alice"), E_FAIL);  // listed, but nothing to speak with
+    EXPECT_TRUE(Calls(u"A.Voice=").empty());
+
+    // The speech manager's next Voices tries again: the first attempt's engine is uninitialised
+    // before the new ones load, and each voice is listed once.
+    control->Reset();
+    const auto start = Calls().size();
+    EXPECT_EQ(VoiceNames(), (std::vector<std::u16string>{u"Alice", u"Test Bob", u"Test Carol"}));
+    EXPECT_EQ(Since(Calls(), start),
+              (CallList{u"A.Uninitialise", u"A.Initialise", u"A.ConfigurationSettings", u"A.Voices",
+                        u"B.Initialise", u"B.ConfigurationSettings", u"B.Voices"}));
+    EXPECT_EQ(SelectVoice(u"Alice"), S_OK);
 }
 
 TEST_F(PluginManager, UnlistedVoicesAndIdsAreRefused) {

@@ -184,6 +184,21 @@ TEST_F(SpeechManager, SubstitutionsAreReadAtTheFirstRequestOnly) {
     EXPECT_EQ(Calls(u"A.").back(), u"A.Speak 2 -1 [R and D]");
 }
 
+TEST_F(SpeechManager, TextOutsideTheAnsiCodePageReachesTheEnginesAsItIs) {
+    StartSpeechManager();
+    ASSERT_EQ(SelectVoice(u"Alice"), S_OK);
+    // Cyrillic, Greek, Chinese and an emoji (a surrogate pair), with a substitution among them.
+    ASSERT_EQ(Speak({{u"\u041c\u043e\u0441\u043a\u0432\u0430 "},
+                     {u"\u03b1\u03b2\u03b3 "},
+                     {u"\u6771&\u4eac "},
+                     {u"\U0001F600"}},
+                    3),
+              S_OK);
+    EXPECT_EQ(Calls(u"A.Speak").back(),
+              u"A.Speak 3 -1 [\u041c\u043e\u0441\u043a\u0432\u0430 ][\u03b1\u03b2\u03b3 ]"
+              u"[\u6771 and \u4eac ][\U0001F600]");
+}
+
 TEST_F(SpeechManager, TheSelectedVoicesBookmarksSwitchDecidesWhetherEventsAreReported) {
     StartSpeechManager();
     ASSERT_EQ(SelectVoice(u"Test Bob"), S_OK);  // bookmarks 0 in safevoices.ini

@@ -21,6 +21,8 @@ struct ITestEngineControl : IUnknown {
     virtual HRESULT put_Threaded(VARIANT_BOOL threaded) = 0;
     // Initialise of engine "A" or "B" fails from now on.
     virtual HRESULT FailInitialise(BSTR engine) = 0;
+    // The voice list of engine "A" or "B" ends with an object that is not a voice, from now on.
+    virtual HRESULT ListNonVoice(BSTR engine) = 0;
     // VT_ARRAY|VT_BSTR: every call the engines received, in order, as "A.Voice=Test Alice",
     // "A.Speed=5", "A.Speak 7 -1 [Hello ][world ]" (session, BookmarksEnabled, each word in
     // brackets), "A.Stop", "B.Uninitialise", ...

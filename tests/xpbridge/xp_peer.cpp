@@ -232,7 +232,8 @@ std::vector<std::byte> Bytes(const _dataPacket* packet) {
 int RawServer(const std::u16string& pipe) {
     auto listener = vl::win::PipeListener::Create(pipe);
     auto events = vl::win::PipeListener::Create(u"\\\\.\\pipe\\VLXP_RAW");
-    auto named = vl::win::NamedEvent::Create(u"VLXP_RAW", true, false);
+    auto named = vl::win::NamedEvent::Create(u"VLXP_RAW", vl::win::EventReset::Manual,
+                                             vl::win::InitialState::NotSet);
     if (!listener || !events || !named) return 1;
     Print("ready");
     auto connection = listener->Accept(std::nullopt);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/com/apartment.h"
+#include "tools/RunScenario/RunAudio.h"
 #include "tools/RunScenario/SpeechSession.h"
 
 namespace vl::run {
@@ -23,8 +24,15 @@ std::vector<std::u16string> SplitWords(std::u16string_view text) {
 }
 
 bool ReadAloud(const ReadAloudOptions& options, ReadAloudResult& result, std::string* error) {
+    // The audio outlives the speech session, whose engines play on it.
+    const auto audio = RunAudio::Open(options.audio, error);
+    if (!audio) return false;
     com::ScopedApartment apartment;
-    auto session = SpeechSession::Open(options.dataFolder, options.voice, options.onEvent, error);
+    const auto onEvent = [&](long word, long session) {
+        if (options.onEvent) options.onEvent({word, session, audio->PlayedSeconds()});
+        audio->EventHeard();
+    };
+    auto session = SpeechSession::Open(options.dataFolder, options.voice, onEvent, error);
     if (!session) return false;
     result.voices = session->Voices();
     if (options.onVoices) options.onVoices(result.voices);

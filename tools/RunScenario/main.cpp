@@ -1,8 +1,11 @@
 // vlrun: the run scenario. On the machine root it is given ($VOCALINE_ROOT) it sets up what a fresh
-// machine needs, then has the speech manager read a shipped text aloud into a WAV file, printing
-// each word as its event arrives.
+// machine needs, then has the speech manager read a shipped text aloud, printing each word as its
+// event arrives with its place in the audio: into a WAV file (written faster than it plays, each
+// word still at its exact place), or with --realtime at the pace of speech, through the sound card
+// where there is one.
 //
-//   vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server] [--screen FILE]
+//   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]
+//         [--screen FILE]
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
 // vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
@@ -30,11 +33,16 @@ namespace {
 namespace fs = std::filesystem;
 using vl::text::ToUtf8;
 
+constexpr const char* kUsage =
+    "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] "
+    "[--screen FILE]";
+
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
     fs::path screen;
     std::string voice = "American English";
+    bool realtime = false;
     bool speechServer = false;
     bool voiceGiven = false;
 };
@@ -42,6 +50,10 @@ struct Arguments {
 bool Parse(int argc, char** argv, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--realtime") {
+            args.realtime = true;
+            continue;
+        }
         if (option == "--speech-server") {
             args.speechServer = true;
             continue;
@@ -61,7 +73,7 @@ bool Parse(int argc, char** argv, Arguments& args) {
             return false;
         }
     }
-    return true;
+    return !(args.realtime && !args.wav.empty());
 }
 
 int Fail(const std::string& what) {
@@ -73,11 +85,9 @@ int Fail(const std::string& what) {
 
 int main(int argc, char** argv) {
     Arguments args;
-    if (!Parse(argc, argv, args))
-        return Fail(
-            "usage: vlrun [--text FILE] [--wav FILE] [--voice NAME] [--speech-server] "
-            "[--screen FILE]");
-    if (args.wav.empty()) args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
+    if (!Parse(argc, argv, args)) return Fail(kUsage);
+    if (!args.realtime && args.wav.empty())
+        args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -92,34 +102,38 @@ int main(int argc, char** argv) {
         if (!args.voiceGiven) args.voice = ToUtf8(vl::run::kSpeechServerVoice);
         std::cout << "Test speech server: http://" << server->server() << "\n";
     }
-    fs::create_directories(args.wav.parent_path());
-    setenv("VOCALINE_AUDIO_DEVICE", ("wav:" + args.wav.string()).c_str(), 1);
+    if (!args.realtime) fs::create_directories(args.wav.parent_path());
 
     vl::run::ReadAloudOptions options;
     options.dataFolder = vl::run::DataFolder();
     options.voice = vl::text::FromUtf8(args.voice);
     options.words = vl::run::SplitWords(vl::text::FromUtf8(text.str()));
+    options.audio =
+        args.realtime ? vl::run::AudioOutput::RealTime() : vl::run::AudioOutput::WavFile(args.wav);
     std::mutex printing;
-    options.onEvent = [&](long word, long) {
+    options.onEvent = [&](const vl::run::WordEvent& e) {
         std::lock_guard lock(printing);
-        if (word == -2)
-            std::cout << "[speech started]\n";
-        else if (word == -1)
-            std::cout << "[speech ended]\n";
-        else if (word >= 0 && word < static_cast<long>(options.words.size()))
-            std::cout << word << "\t" << ToUtf8(options.words[word]) << "\n";
-        std::cout.flush();
+        if (e.word == -2)
+            std::printf("%8.2f s  [speech started]\n", e.seconds);
+        else if (e.word == -1)
+            std::printf("%8.2f s  [speech ended]\n", e.seconds);
+        else if (e.word >= 0 && e.word < static_cast<long>(options.words.size()))
+            std::printf("%8.2f s  %4ld  %s\n", e.seconds, e.word,
+                        ToUtf8(options.words[e.word]).c_str());
+        std::fflush(stdout);
     };
 
     std::cout << "Machine: " << vl::win::Machine::Root().string() << "\n";
     std::cout << "Reading " << args.text.string() << " (" << options.words.size()
-              << " words) with the voice \"" << args.voice << "\" into " << args.wav.string()
-              << "\n";
+              << " words) with the voice \"" << args.voice << "\" "
+              << (args.realtime ? std::string("in real time") : "into " + args.wav.string())
+              << "\nEach word is printed when its event arrives, with where it is in the audio.\n";
     options.onVoices = [](const std::vector<std::u16string>& voices) {
         std::cout << "Voices offered:";
         for (const auto& v : voices)
             std::cout << " \"" << ToUtf8(v) << "\"";
         std::cout << "\n";
+        std::cout.flush();
     };
     std::unique_ptr<vl::run::ReadingScreen> screen;
     if (!args.screen.empty()) screen = std::make_unique<vl::run::ReadingScreen>(options.words);
@@ -129,10 +143,11 @@ int main(int argc, char** argv) {
         if (!screen->Save(args.screen)) return Fail("cannot write " + args.screen.string());
         std::cout << "Saved the screen as " << args.screen.string() << "\n";
     }
+    if (args.realtime) return 0;
 
     const auto wav = vl::audio::ReadWav(args.wav);
     if (!wav || wav->sampleRate <= 0) return Fail("the WAV file cannot be read");
-    std::printf("Wrote %s: %.1f seconds of speech\n", args.wav.string().c_str(),
+    std::printf("Wrote %s: %.2f seconds of speech\n", args.wav.string().c_str(),
                 double(wav->samples.size()) / wav->sampleRate);
     return 0;
 }

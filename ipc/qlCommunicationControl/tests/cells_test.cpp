@@ -36,12 +36,47 @@ std::int32_t CellInt32(std::u16string_view key) {
 }
 
 TEST(BusCells, EveryCellExistsUnderItsNameWithItsSize) {
+    // Written out here rather than taken from the code's table: add-ons outside this code base
+    // rely on these names, sizes and events.
+    struct Cell {
+        const char16_t* name;
+        std::size_t size;
+        int event;  // 0: the client counter
+    };
+    const Cell table[] = {
+        {u"qlcomevtvoice", 1024, 1},
+        {u"qlcomevtspeed", 4, 2},
+        {u"qlcomevtspeechenabled", 2, 3},
+        {u"qlcomevtcustompointersenabled", 2, 4},
+        {u"qlcomevtcolouringenabled", 2, 5},
+        {u"qlcomevttextreaderenabled", 2, 7},
+        {u"qlcomevttranslucenttextreaderenabled", 2, 8},
+        {u"qlcomevtnumofclients", 4, 0},
+        {u"qlcomevtfgcolor", 4, 9},
+        {u"qlcomevtbgcolor", 4, 10},
+        {u"qlcomevttextreadermode", 4, 11},
+        {u"qlcomevtcontinuousreading", 2, 12},
+        {u"qlcomevtwatchselections", 2, 13},
+        {u"qlcomevtidentifyhyperlinks", 2, 14},
+        {u"qlcomevtspeakingstate", 2, 15},
+        {u"qlcomevtwinhandle", 4, 20},
+        {u"qlcomevtspeaking", 2, 21},
+    };
     const auto cells = OpenedCells();
-    for (const CellLayout& cell : kCells) {
-        const auto mapping = FileMapping::Open(u"qlcomevt" + std::u16string(cell.key));
-        ASSERT_TRUE(mapping) << vl::text::ToUtf8(cell.key);
-        EXPECT_EQ(mapping->Size(), cell.size) << vl::text::ToUtf8(cell.key);
+    ASSERT_EQ(kCells.size(), std::size(table));
+    for (const Cell& cell : table) {
+        const std::string name = vl::text::ToUtf8(cell.name);
+        const auto mapping = FileMapping::Open(cell.name);
+        ASSERT_TRUE(mapping) << name;
+        EXPECT_EQ(mapping->Size(), cell.size) << name;
+        if (cell.event == 0) continue;
+        // The event announces this cell and no other.
+        const int index = CellOfEvent(cell.event);
+        ASSERT_GE(index, 0) << name;
+        EXPECT_EQ(u"qlcomevt" + std::u16string(kCells[index].key), cell.name) << name;
     }
+    for (int command : {6, 16, 17, 18, 19, 22})
+        EXPECT_EQ(CellOfEvent(command), -1) << command;
     for (int i = 0; i < kEventCount; ++i)
         EXPECT_TRUE(vl::win::NamedEvent::Open(EventName(i))) << i;
     EXPECT_TRUE(vl::win::NamedEvent::Open(u"qlComEvtExit"));
@@ -74,14 +109,14 @@ TEST(BusCells, ColoursAreStoredAsThePlainColourTheyStandFor) {
     EXPECT_EQ(CellInt32(u"bgcolor"), 0x00302010);
     vl::colour::ResetSysColors();
 
-    // A value that stands for no colour is neither stored nor announced.
+    // A value that stands for no colour is not stored, but the event is still announced.
     const auto& event = cells.signals().Event(kBGColourEvent);
     const std::uint32_t broadcasts = cells.signals().Broadcasts(kBGColourEvent);
     EXPECT_FALSE(cells.WriteColour(kBGColourEvent, 0x01000005));
     EXPECT_FALSE(cells.WriteColour(kBGColourEvent, vl::colour::SystemColour(200)));
     EXPECT_EQ(CellInt32(u"bgcolor"), 0x00302010);
-    EXPECT_EQ(cells.signals().Broadcasts(kBGColourEvent), broadcasts);
-    EXPECT_EQ(event.SetCount(), 0u);
+    EXPECT_EQ(cells.signals().Broadcasts(kBGColourEvent), broadcasts + 2);
+    EXPECT_EQ(event.SetCount(), 0u);  // no callback registered anywhere
 }
 
 TEST(BusCells, TheVoiceCellHoldsAnsiTextEndedByANulInsideTheCell) {

@@ -27,7 +27,7 @@ protected:
 
     vl::com::ScopedApartment apartment_;
     // The 50 ms pumps pass at once unless a test is about them.
-    vl::win::ScopedVirtualClock clock_{1'000'000, /*autoAdvance=*/true};
+    vl::win::ScopedVirtualClock clock_{1'000'000, vl::win::VirtualTime::AutoAdvance};
     ComPtr<qlCommunicationController> controller_;
     qlCommunicationCells cells_;
 };
@@ -104,19 +104,21 @@ TEST_F(Controller, MembersCanBeCalledByDispatchIdentifier) {
     EXPECT_EQ(cells_.ReadLong(kTextReaderModeEvent), 2);
 }
 
-TEST_F(Controller, WhatIsNotWrittenIsNotAnnouncedAndAnswersAnError) {
+TEST_F(Controller, WhatCannotBeWrittenStillAnswersSuccess) {
     ASSERT_EQ(controller_->put_Voice(vl::com::Bstr(u"Kept").get()), S_OK);
     ASSERT_EQ(controller_->put_FGColour(RGB(9, 9, 9)), S_OK);
     const std::uint32_t voices = Broadcasts(kVoiceEvent);
     const std::uint32_t colours = Broadcasts(kFGColourEvent);
 
-    EXPECT_EQ(controller_->put_Voice(nullptr), E_INVALIDARG);
-    EXPECT_EQ(controller_->put_Voice(vl::com::Bstr(u"").get()), E_INVALIDARG);
-    EXPECT_EQ(controller_->put_FGColour(0x02000000), E_INVALIDARG);  // a palette entry
+    // An empty voice (both shipped settings files hold one) is not sent.
+    EXPECT_EQ(controller_->put_Voice(nullptr), S_OK);
+    EXPECT_EQ(controller_->put_Voice(vl::com::Bstr(u"").get()), S_OK);
     EXPECT_EQ(cells_.ReadVoice(), u"Kept");
-    EXPECT_EQ(cells_.ReadLong(kFGColourEvent), 0x090909);
     EXPECT_EQ(Broadcasts(kVoiceEvent), voices);
-    EXPECT_EQ(Broadcasts(kFGColourEvent), colours);
+    // A colour that stands for no colour leaves the cell as it was; the event still goes out.
+    EXPECT_EQ(controller_->put_FGColour(0x02000000), S_OK);  // a palette entry
+    EXPECT_EQ(cells_.ReadLong(kFGColourEvent), 0x090909);
+    EXPECT_EQ(Broadcasts(kFGColourEvent), colours + 1);
 }
 
 TEST_F(Controller, EveryMemberPumpsTheCallersMessagesFor50Milliseconds) {
@@ -132,7 +134,7 @@ TEST_F(Controller, EveryMemberPumpsTheCallersMessagesFor50Milliseconds) {
         vl::win::InvokeOnThread(caller, [&] { during = true; });
         clock_->Advance(1ms);
     });
-    EXPECT_EQ(controller_->put_Voice(nullptr), E_INVALIDARG);
+    EXPECT_EQ(controller_->put_Voice(nullptr), S_OK);
     advancer.get();
     EXPECT_TRUE(early);
     EXPECT_TRUE(during) << "returned before 50 ms had passed";

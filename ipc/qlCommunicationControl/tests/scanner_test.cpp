@@ -100,6 +100,37 @@ TEST_F(Scanner, OwnSetsForOutsideReceiversAreNotTakenForOutsideBroadcasts) {
               (std::vector<int>{kSpeakingEvent}));
 }
 
+TEST_F(Scanner, ACountThatGoesBackwardsIsTakenAsItStands) {
+    const auto record = vl::win::FileMapping::Open(kBroadcastRecordName).value();
+    // The broadcast count of an event, as a writer that misbehaves may change it.
+    const auto count = [&](int event) {
+        return std::atomic_ref(reinterpret_cast<std::uint32_t*>(record.Data())[2 + event]);
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t step;  // added to the count (wrapping)
+    } cases[] = {
+        {"a step back of 5", std::uint32_t(-5)},
+        {"a jump of 2^31", 0x80000000u},
+        {"a jump just past 2^31", 0x80000001u},
+    };
+    for (const Case& c : cases) {
+        BroadcastScanner scanner(signals());
+        cells_.CountCallback(+1);
+        for (int i = 0; i < 10; ++i)
+            cells_.WriteLong(kSpeedEvent, i);
+        EXPECT_EQ(scanner.Scan(cells_.ClientCount(), vl::win::Now()).size(), 10u) << c.what;
+        count(kSpeedEvent).fetch_add(c.step);
+        EXPECT_TRUE(scanner.Scan(cells_.ClientCount(), vl::win::Now()).empty()) << c.what;
+        for (int i = 0; i < 8; ++i)
+            cells_.WriteLong(kSpeedEvent, i);
+        EXPECT_EQ(scanner.Scan(cells_.ClientCount(), vl::win::Now()),
+                  std::vector<int>(8, kSpeedEvent))
+            << c.what;
+        cells_.CountCallback(-1);
+    }
+}
+
 TEST_F(Scanner, TheExitEventIsLeftToReceiversOutside) {
     BroadcastScanner scanner(signals());
     signals().Event(kExitEvent).Set();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/audio/devices.h"
+#include "platform/audio/null_sink.h"
 #include "platform/audio/wav_file.h"
 #include "platform/audio/wav_sink.h"
 #include "platform/win/machine.h"
@@ -19,15 +20,24 @@ std::vector<std::int16_t> Ramp(std::size_t n) {
     return s;
 }
 
+// The device, or nullptr after reporting why it could not be opened.
+std::unique_ptr<Sink> Opened(std::string_view name, int sampleRate) {
+    auto opened = OpenDevice(name, sampleRate);
+    if (!opened) {
+        ADD_FAILURE() << "cannot open \"" << name << "\": " << opened.error();
+        return nullptr;
+    }
+    return std::move(*opened);
+}
+
 TEST(Devices, ListsTheAlwaysPresentDevicesAndOpensEachByName) {
     const auto devices = ListDevices();
     for (const char* name : {"virtual", "null", "wav"}) {
         EXPECT_TRUE(std::any_of(devices.begin(), devices.end(), [&](const DeviceInfo& d) {
             return d.name == name;
         })) << name;
-        std::string error;
-        auto sink = OpenDevice(name, 22050, &error);
-        ASSERT_NE(sink, nullptr) << name << ": " << error;
+        auto sink = Opened(name, 22050);
+        ASSERT_NE(sink, nullptr) << name;
         EXPECT_EQ(sink->DeviceName(), name);
         EXPECT_EQ(sink->SampleRate(), 22050);
     }
@@ -35,23 +45,41 @@ TEST(Devices, ListsTheAlwaysPresentDevicesAndOpensEachByName) {
 
 TEST(Devices, DefaultComesFromTheEnvironmentAndBadNamesAreRefused) {
     EXPECT_EQ(DefaultDeviceName(), "virtual");  // set by the test main
-    EXPECT_EQ(OpenDevice("", 16000)->DeviceName(), "virtual");
+    EXPECT_EQ(Opened("", 16000)->DeviceName(), "virtual");
     setenv("VOCALINE_AUDIO_DEVICE", "null", 1);
-    EXPECT_EQ(OpenDevice("", 16000)->DeviceName(), "null");
+    EXPECT_EQ(Opened("", 16000)->DeviceName(), "null");
     setenv("VOCALINE_AUDIO_DEVICE", "virtual", 1);
 
     for (const char* bad : {"speaker", "virtual:x", "null:y", "wav:/no/such/folder/a.wav"}) {
-        std::string error;
-        EXPECT_EQ(OpenDevice(bad, 22050, &error), nullptr) << bad;
-        EXPECT_FALSE(error.empty()) << bad;
+        const auto refused = OpenDevice(bad, 22050);
+        ASSERT_FALSE(refused) << bad;
+        EXPECT_FALSE(refused.error().empty()) << bad;
     }
-    std::string error;
-    EXPECT_EQ(OpenDevice("virtual", 0, &error), nullptr);
+    EXPECT_FALSE(OpenDevice("virtual", 0));
+}
+
+TEST(Devices, TheDefaultDeviceIsTheMakersWhileOneIsSet) {
+    std::vector<int> rates;
+    SetDefaultDeviceMaker([&](int rate) -> vl::Result<std::unique_ptr<Sink>, std::string> {
+        rates.push_back(rate);
+        if (rate == 8000) return vl::Failure(std::string("not at that rate"));
+        return std::unique_ptr<Sink>(std::make_unique<NullSink>(rate));
+    });
+    EXPECT_EQ(Opened("", 16000)->DeviceName(), "null");  // the maker's, not the environment's
+    EXPECT_EQ(Opened("virtual", 16000)->DeviceName(), "virtual");  // a device by name is itself
+    const auto refused = OpenDevice("", 8000);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "not at that rate");
+    EXPECT_EQ(rates, (std::vector<int>{16000, 8000}));
+
+    SetDefaultDeviceMaker(nullptr);
+    EXPECT_EQ(Opened("", 16000)->DeviceName(), "virtual");
+    EXPECT_EQ(rates.size(), 2u);
 }
 
 TEST(Devices, WavDeviceRecordsExactlyWhatPlays) {
     const auto path = vl::win::Machine::Root() / "out.wav";
-    auto sink = OpenDevice("wav:" + path.string(), 8000);
+    auto sink = Opened("wav:" + path.string(), 8000);
     ASSERT_NE(sink, nullptr);
     const auto audio = Ramp(3000);
     sink->Write(std::span(audio).first(1000));
@@ -76,8 +104,8 @@ TEST(Devices, WavDeviceRecordsExactlyWhatPlays) {
 TEST(Devices, AWavDeviceThatRecordsNothingLeavesAnotherOnTheSameFileIntact) {
     // Two engines of one process open the device; only the second speaks.
     const auto path = vl::win::Machine::Root() / "shared.wav";
-    auto silent = OpenDevice("wav:" + path.string(), 8000);
-    auto speaking = OpenDevice("wav:" + path.string(), 8000);
+    auto silent = Opened("wav:" + path.string(), 8000);
+    auto speaking = Opened("wav:" + path.string(), 8000);
     ASSERT_TRUE(silent && speaking);
     const auto audio = Ramp(500);
     speaking->Write(audio);
@@ -88,7 +116,7 @@ TEST(Devices, AWavDeviceThatRecordsNothingLeavesAnotherOnTheSameFileIntact) {
 }
 
 TEST(Devices, PlainWavDeviceWritesIntoTheMachineRuntimeFolder) {
-    auto sink = OpenDevice("wav", 8000);
+    auto sink = Opened("wav", 8000);
     ASSERT_NE(sink, nullptr);
     const auto audio = Ramp(10);
     sink->Write(audio);

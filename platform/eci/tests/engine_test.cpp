@@ -13,6 +13,7 @@
 
 #include "platform/audio/virtual_sink.h"
 #include "platform/audio/wav_file.h"
+#include "platform/eci/dialects.h"
 #include "platform/eci/eci.h"
 #include "platform/eci/engine_instance.h"
 #include "platform/win/machine.h"
@@ -211,11 +212,19 @@ TEST_F(EciEngineTest, SetsTheDialectsItCanSpeakAndRefusesTheOthers) {
             << std::hex << dialect;
         current = dialect;
     }
-    // No voice for Canadian French; unknown dialects and parameters; the dialect stays as it was.
-    for (int dialect : {ECI_DIALECT_CANADIAN_FRENCH, 0x60000, 0, -1})
+    // Unknown dialects and parameters are refused; the dialect stays as it was.
+    for (int dialect : {0x60000, 0, -1})
         EXPECT_EQ(eci_engine_setting(h, ECI_PARAM_DIALECT, dialect), ECI_FAILURE) << dialect;
     EXPECT_EQ(eci_engine_setting(h, 1, 0), ECI_FAILURE);
     EXPECT_EQ(eci_engine_setting(h, ECI_PARAM_DIALECT, ECI_DIALECT_BRITISH_ENGLISH), current);
+}
+
+TEST_F(EciEngineTest, CanadianFrenchIsSpokenWithTheFrenchVoice) {
+    EciHandle h = Open();
+    EXPECT_EQ(eci_engine_setting(h, ECI_PARAM_DIALECT, ECI_DIALECT_CANADIAN_FRENCH),
+              ECI_DIALECT_AMERICAN_ENGLISH);
+    EXPECT_EQ(vl::eci::DialectLanguage(ECI_DIALECT_CANADIAN_FRENCH), "fr-fr");
+    EXPECT_EQ(vl::eci::DialectLanguage(ECI_DIALECT_STANDARD_FRENCH), "fr-fr");
 }
 
 TEST_F(EciEngineTest, VoiceSettingsAreKeptWithinRangeAndChangeTheSpeech) {

@@ -1,6 +1,7 @@
 // Comparing and joining ranges, bookmarks, formatting commands, the selection and scrolling.
 #include <gtest/gtest.h>
 
+#include "platform/base/check.h"
 #include "platform/html/tests/page.h"
 
 namespace vl::html::testing {
@@ -164,6 +165,16 @@ TEST(TextRange, DuplicatesAreIndependent) {
     copy->moveEnd(u"word", 1);
     EXPECT_EQ(U8(r->text()), "two");
     EXPECT_EQ(U8(copy->text()), "two ");
+}
+
+TEST(TextRangeDeathTest, EndsSetOutOfOrderStopAtTheCheck) {
+    if (!kChecksEnabled) GTEST_SKIP() << "invariant checks are off in release builds";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Page page(kLine);
+    EXPECT_DEATH(TextRange(page.all()->tree(), 5, 2),
+                 "check failed: a text range's start lies after its end");
+    EXPECT_DEATH(TextRange(page.all()->tree(), 0, 100000),
+                 "check failed: a text range ends past its document's text");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/synth/speech_service.h"
 
+#include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 #include "platform/audio/null_sink.h"
@@ -82,6 +85,30 @@ private:
     std::condition_variable cv_;
 };
 
+// Where libespeak-ng itself says each word begins, asked directly (the service must be idle):
+// (1-based code point in the text, sample from the start of the text's audio), in its order.
+std::vector<std::pair<int, std::uint64_t>> EngineWordStarts(const std::string& voiceIdentifier,
+                                                            const std::string& utf8) {
+    static std::vector<std::pair<int, std::uint64_t>>* starts = nullptr;
+    std::vector<std::pair<int, std::uint64_t>> found;
+    starts = &found;
+    espeak_SetVoiceByName(voiceIdentifier.c_str());
+    const Prosody defaults;  // what the service sets for a segment without prosody of its own
+    espeak_SetParameter(espeakRATE, defaults.rate, 0);
+    espeak_SetParameter(espeakPITCH, defaults.pitch, 0);
+    espeak_SetParameter(espeakVOLUME, defaults.volume, 0);
+    espeak_SetSynthCallback([](short*, int, espeak_EVENT* events) {
+        for (auto* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e)
+            if (e->type == espeakEVENT_WORD)
+                starts->emplace_back(e->text_position, std::uint64_t(std::max(e->sample, 0)));
+        return 0;
+    });
+    espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 nullptr);
+    starts = nullptr;
+    return found;
+}
+
 class SpeechServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,6 +175,56 @@ TEST_F(SpeechServiceTest, MarksArriveInOrderEachNoEarlierThanItsAudio) {
     for (std::size_t i = 2; i + 1 < rec.marks.size(); ++i)
         EXPECT_GT(rec.marks[i].position, rec.marks[i - 1].position) << "word " << i - 1;
     EXPECT_EQ(rec.marks.back().position, manual->End());
+}
+
+TEST_F(SpeechServiceTest, EachWordsEventComesNoEarlierThanTheEngineSaysTheWordBegins) {
+    // Accented letters, an emoji (two UTF-16 units, one code point) and a number that speaks as
+    // several words: UTF-16 offsets, code points and the synthesiser's words all differ.
+    const std::string text = "The na\u00efve caf\u00e9 \U0001F600 serves pie 3.5 km away.";
+    const Segment words = Words(text);
+    auto channel = ManualChannel();
+    Recorder rec(*channel);
+    const RequestId id = channel->Speak({"en-us", "", {words}}, rec.Listen());
+    ASSERT_NE(id, 0u);
+    PlayOut(*channel);
+    ASSERT_EQ(rec.TagsOf(id), Tags(words));
+
+    // The same text, voice and prosody straight through libespeak-ng, now that the service is
+    // idle: where the engine itself says each written word begins.
+    const auto starts = EngineWordStarts(FindVoice(service.Voices(), "en-us")->identifier, text);
+    ASSERT_FALSE(starts.empty());
+    const std::u16string utf16 = vl::text::FromUtf8(text);
+    const auto codePointOf = [&](std::size_t offset) {  // 1-based, as the engine counts
+        int position = 1;
+        for (std::size_t i = 0; i < offset; ++i)
+            if ((utf16[i] & 0xFC00) != 0xDC00) ++position;
+        return position;
+    };
+    // The synthesiser's word starts move by a few samples from one run to the next.
+    const SampleCount jitter = SampleCount(rate) / 500;
+    std::vector<SampleCount> wordPositions;  // of the word marks (tags 0, 1, 2 ...), in order
+    std::vector<std::size_t> wordOffsets;
+    for (std::size_t i = 0; i < rec.marks.size(); ++i) {
+        if (rec.marks[i].tag < 0) continue;
+        wordPositions.push_back(rec.marks[i].position);
+        wordOffsets.push_back(words.marks[rec.marks[i].index].offset);
+    }
+    for (std::size_t w = 0; w < wordPositions.size(); ++w) {
+        const int first = codePointOf(wordOffsets[w]);
+        const int end = w + 1 < wordOffsets.size() ? codePointOf(wordOffsets[w + 1])
+                                                   : std::numeric_limits<int>::max();
+        const auto start = std::find_if(starts.begin(), starts.end(), [&](const auto& s) {
+            return s.first >= first && s.first < end;
+        });
+        const std::string word = vl::text::ToUtf8(utf16.substr(
+            wordOffsets[w],
+            (w + 1 < wordOffsets.size() ? wordOffsets[w + 1] : utf16.size()) - wordOffsets[w]));
+        ASSERT_NE(start, starts.end()) << "the engine reports no word for \"" << word << "\"";
+        EXPECT_GE(wordPositions[w] + jitter, start->second) << "\"" << word << "\"";
+        if (w > 0) {
+            EXPECT_GT(wordPositions[w], wordPositions[w - 1]) << "\"" << word << "\"";
+        }
+    }
 }
 
 TEST_F(SpeechServiceTest, TextThatSpeaksAsMoreOrFewerWordsStillGivesEveryMarkOnce) {
@@ -223,7 +300,7 @@ TEST_F(SpeechServiceTest, StopWhileSynthesisingLeavesNoStaleAudio) {
 }
 
 TEST_F(SpeechServiceTest, PauseHoldsThePlayedClockAndTheMarks) {
-    vl::win::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    vl::win::ScopedVirtualClock clock(1000, vl::win::VirtualTime::AutoAdvance);
     auto sink = std::make_shared<vl::audio::NullSink>(rate);
     auto channel = service.OpenChannel(sink);
     Recorder rec(*channel);

@@ -35,7 +35,7 @@ TEST(Clock, VirtualTimeWakesWaitersOnlyWhenAdvanced) {
 }
 
 TEST(Clock, AutoAdvanceJumpsIdleWaits) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    ScopedVirtualClock clock(1000, VirtualTime::AutoAdvance);
     const auto before = Now();
     Sleep(5000ms);  // returns at once in real time
     EXPECT_EQ(Now() - before, 5000ms);

@@ -26,7 +26,7 @@ using vl::testing::PipeSignal;
 constexpr std::uint32_t kLongMs = 10000;
 
 NamedEvent AutoEvent(std::u16string_view name) {
-    return NamedEvent::Create(name, false, false).value();
+    return NamedEvent::Create(name, EventReset::Auto, InitialState::NotSet).value();
 }
 
 std::vector<NamedEvent> BusEvents(int count) {
@@ -78,7 +78,8 @@ private:
 
 TEST(NamedEvent, APeerThatFollowsTheDocumentWorksWithOurEvents) {
     const auto events = BusEvents(3);
-    const auto manual = NamedEvent::Create(u"manual", true, false).value();
+    const auto manual =
+        NamedEvent::Create(u"manual", EventReset::Manual, InitialState::NotSet).value();
     ChildProcess peer([] {
         const DocumentPeer second(NamedObjectFileName(NamedKind::Event, u"qlComEvt2").value());
         const DocumentPeer third(NamedObjectFileName(NamedKind::Event, u"qlComEvt3").value());
@@ -110,7 +111,7 @@ TEST(NamedEvent, APeerThatFollowsTheDocumentWorksWithOurEvents) {
 TEST(NamedEvent, ASetInOneProcessWakesAWaiterInAnother) {
     const auto event = AutoEvent(u"qlComEvt1");
     ChildProcess child([] {
-        const auto mine = NamedEvent::Create(u"qlComEvt1", false, false);
+        const auto mine = NamedEvent::Create(u"qlComEvt1", EventReset::Auto, InitialState::NotSet);
         if (!mine || !mine->AlreadyExisted()) return 2;
         return mine->Wait(DeadlineAfterMs(kLongMs)) == WaitStatus::Signalled ? 0 : 1;
     });
@@ -137,7 +138,7 @@ TEST(NamedEvent, AWaitOnSeveralTakesTheLowestSignalledOnly) {
     std::vector<NamedEvent> events;
     events.push_back(AutoEvent(u"a"));
     events.push_back(AutoEvent(u"b"));
-    events.push_back(NamedEvent::Create(u"c", true, false).value());
+    events.push_back(NamedEvent::Create(u"c", EventReset::Manual, InitialState::NotSet).value());
     events[2].Set();
     events[1].Set();
     const auto now = [] { return DeadlineAfterMs(0); };
@@ -183,13 +184,15 @@ TEST(NamedEvent, AutoResetStaysSetUntilOneWaitTakesIt) {
     EXPECT_EQ(event.Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
     EXPECT_EQ(event.Wait(DeadlineAfterMs(0)), WaitStatus::TimedOut);
 
-    const auto initiallySet = NamedEvent::Create(u"auto-set", false, true).value();
+    const auto initiallySet =
+        NamedEvent::Create(u"auto-set", EventReset::Auto, InitialState::Set).value();
     EXPECT_EQ(initiallySet.Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
     EXPECT_EQ(initiallySet.Wait(DeadlineAfterMs(0)), WaitStatus::TimedOut);
 }
 
 TEST(NamedEvent, ManualResetStaysSetUntilReset) {
-    const auto event = NamedEvent::Create(u"manual", true, false).value();
+    const auto event =
+        NamedEvent::Create(u"manual", EventReset::Manual, InitialState::NotSet).value();
     EXPECT_TRUE(event.IsManualReset());
     event.Set();
     EXPECT_EQ(event.Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
@@ -219,7 +222,7 @@ TEST(NamedEvent, TimedWaitsEndWhenVirtualTimePassesTheDeadline) {
 }
 
 TEST(NamedEvent, AnIdleWaitSkipsAutoAdvancingVirtualTime) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    ScopedVirtualClock clock(1000, VirtualTime::AutoAdvance);
     const auto event = AutoEvent(u"idle");
     const auto deadline = Now() + 5000ms;
     EXPECT_EQ(event.Wait(deadline), WaitStatus::TimedOut);
@@ -258,20 +261,21 @@ TEST(NamedEvent, AGenerationWaitEndsOnATouchOrAtItsDeadline) {
 }
 
 TEST(NamedEvent, CreatingAnExistingEventOpensItAsItIs) {
-    const auto manual = NamedEvent::Create(u"qlComEvtExit", true, true).value();
-    LSTATUS error = ERROR_SUCCESS;
-    const auto again = NamedEvent::Create(u"qlComEvtExit", false, false, &error);
+    const auto manual =
+        NamedEvent::Create(u"qlComEvtExit", EventReset::Manual, InitialState::Set).value();
+    const auto again = NamedEvent::Create(u"qlComEvtExit", EventReset::Auto, InitialState::NotSet);
     ASSERT_TRUE(again);
-    EXPECT_TRUE(again->AlreadyExisted());
-    EXPECT_EQ(error, ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(again->AlreadyExisted());  // the platform's ERROR_ALREADY_EXISTS
     EXPECT_TRUE(again->IsManualReset());
     EXPECT_EQ(again->Wait(DeadlineAfterMs(0)), WaitStatus::Signalled);
 
-    const auto otherCase = NamedEvent::Create(u"QLCOMEVTEXIT", false, false, &error);
+    const auto otherCase =
+        NamedEvent::Create(u"QLCOMEVTEXIT", EventReset::Auto, InitialState::NotSet);
     EXPECT_FALSE(otherCase->AlreadyExisted());  // names are case-sensitive
     EXPECT_TRUE(NamedEvent::Open(u"qlComEvtExit"));
-    EXPECT_FALSE(NamedEvent::Open(u"qlComEvt99", &error));
-    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+    const auto missing = NamedEvent::Open(u"qlComEvt99");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error(), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

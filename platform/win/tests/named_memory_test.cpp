@@ -45,13 +45,15 @@ TEST(NamedMemory, NamesAreEscapedIntoTheNamespaceOfUserAndMachine) {
         EXPECT_EQ(NamedObjectFileName(c.kind, c.name), prefix + c.file);
     EXPECT_EQ(EventGenerationFileName(), prefix + "events");
 
-    LSTATUS error = ERROR_SUCCESS;
-    EXPECT_FALSE(NamedObjectFileName(NamedKind::Event, u"", &error));
-    EXPECT_EQ(error, ERROR_INVALID_NAME);
-    EXPECT_FALSE(NamedObjectFileName(NamedKind::Event, std::u16string(1, u'\xD800'), &error));
-    EXPECT_EQ(error, ERROR_INVALID_NAME);
-    EXPECT_FALSE(NamedObjectFileName(NamedKind::Event, std::u16string(300, u'x'), &error));
-    EXPECT_EQ(error, ERROR_FILENAME_EXCED_RANGE);
+    const auto empty = NamedObjectFileName(NamedKind::Event, u"");
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.error(), ERROR_INVALID_NAME);
+    const auto lone = NamedObjectFileName(NamedKind::Event, std::u16string(1, u'\xD800'));
+    EXPECT_FALSE(lone);
+    EXPECT_EQ(lone.error(), ERROR_INVALID_NAME);
+    const auto tooLong = NamedObjectFileName(NamedKind::Event, std::u16string(300, u'x'));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.error(), ERROR_FILENAME_EXCED_RANGE);
 }
 
 TEST(NamedMemory, AnObjectIsAnOwnerOnlyFileThatGoesWithItsLastHandle) {

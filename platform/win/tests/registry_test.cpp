@@ -63,6 +63,7 @@ TEST(Registry, EveryValueTypeComesBackByteForByteFromTheFile) {
         const char* name;
         Value value;
     } cases[] = {
+        {"", StringValue(u"default value")},  // written first, so listed first
         {"Sz", StringValue(u"Alex Voice")},
         {"Awkward", StringValue(awkward)},
         {"Expand", StringValue(u"%SystemRoot%\\speech", REG_EXPAND_SZ)},
@@ -78,7 +79,6 @@ TEST(Registry, EveryValueTypeComesBackByteForByteFromTheFile) {
         {"MultiUnclosed", Bytes(REG_MULTI_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0})},
         {"ShortDword", Bytes(REG_DWORD, {1, 2, 3})},
         {"OtherType", Bytes(0x12345, {0xFF})},
-        {"", StringValue(u"default value")},
         {"name \"with\" \\ and \x01", DwordValue(7)},
     };
     {
@@ -143,13 +143,14 @@ TEST(Registry, SizedReadGivesMoreDataAndTheNeededSize) {
 TEST(Registry, AnOverlongEntryGivesMoreDataForItsIndexOnly) {
     const std::u16string longName(300, u'L');
     const Key key = CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quillon Systems\\SpeechPlugins1");
-    for (const auto* name : {u"ECI", u"Sapi5", u"SpeechServer"})
-        ASSERT_EQ(SetValue(key.handle(), name, StringValue(u"{clsid}")), ERROR_SUCCESS);
+    ASSERT_EQ(SetValue(key.handle(), u"ECI", StringValue(u"{clsid}")), ERROR_SUCCESS);
     ASSERT_EQ(SetValue(key.handle(), longName, StringValue(u"{clsid}")), ERROR_SUCCESS);
     ASSERT_EQ(SetValue(key.handle(), u"LongData", StringValue(std::u16string(300, u'd'))),
               ERROR_SUCCESS);
+    for (const auto* name : {u"Sapi5", u"SpeechServer"})
+        ASSERT_EQ(SetValue(key.handle(), name, StringValue(u"{clsid}")), ERROR_SUCCESS);
 
-    // Name order: ECI, LLL..., LongData, Sapi5, SpeechServer.
+    // Written order: ECI, LLL..., LongData, Sapi5, SpeechServer.
     const struct {
         LSTATUS status;
         const char16_t* name;
@@ -199,6 +200,32 @@ TEST(Registry, NamesMatchWithoutCaseAndKeepTheirFirstCase) {
               std::vector<std::u16string>{u"Quillon Systems"});
     EXPECT_EQ(DeleteValue(key.handle(), u"vOiCe"), ERROR_SUCCESS);
     EXPECT_EQ(DeleteValue(key.handle(), u"Voice"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, ValuesAreListedInTheOrderTheyWereWrittenAndKeysInNameOrder) {
+    const Key key = CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Quillon Systems\\SpeechPlugins1");
+    for (const auto* name : {u"Sapi5", u"ECI", u"SpeechServer", u"Added"})
+        ASSERT_EQ(SetValue(key.handle(), name, StringValue(u"{clsid}")), ERROR_SUCCESS);
+    for (const auto* sub : {u"b", u"a", u"C"})
+        CreateKey(key.handle(), sub);
+    const std::vector<std::u16string> written{u"Sapi5", u"ECI", u"SpeechServer", u"Added"};
+    EXPECT_EQ(Names(key.handle(), Listing::Values), written);
+    EXPECT_EQ(Names(key.handle(), Listing::Subkeys),
+              (std::vector<std::u16string>{u"a", u"b", u"C"}));
+
+    // Written again, a value keeps its place; deleted and written again, it comes last.
+    ASSERT_EQ(SetValue(key.handle(), u"ECI", StringValue(u"{other}")), ERROR_SUCCESS);
+    EXPECT_EQ(Names(key.handle(), Listing::Values), written);
+    ASSERT_EQ(DeleteValue(key.handle(), u"Sapi5"), ERROR_SUCCESS);
+    ASSERT_EQ(SetValue(key.handle(), u"Sapi5", StringValue(u"{clsid}")), ERROR_SUCCESS);
+    const std::vector<std::u16string> now{u"ECI", u"SpeechServer", u"Added", u"Sapi5"};
+    EXPECT_EQ(Names(key.handle(), Listing::Values), now);
+
+    // The order is the file's, so another process sees it too.
+    ReloadFromDisk("HKLM");
+    const Key reopened =
+        Key::Open(HKEY_LOCAL_MACHINE, u"Software\\Quillon Systems\\SpeechPlugins1");
+    EXPECT_EQ(Names(reopened.handle(), Listing::Values), now);
 }
 
 TEST(Registry, ClassesRootIsTheUserKeysOverTheMachineKeys) {

@@ -1,5 +1,7 @@
 #include "settings/Config/clsMiscSet.h"
 
+#include <functional>
+
 #include "platform/vb/trap.h"
 #include "settings/Config/tests/data_folder.h"
 
@@ -126,16 +128,35 @@ TEST_F(MiscSet, MissingTextKeysReadEmptyAndJunkFilesChangeNothing) {
     EXPECT_EQ(misc.HyperText, u"");
     EXPECT_EQ(misc.ToolbarX, 2147483647);
 
-    Put(u"settings.ini", std::string("\x00\xff\x01[\r\n=\xfe\n\n", 10));
+    // A file that is junk, missing or unreadable changes no option, text options included.
+    PutGolden(u"Config.ini", "Config.ini");
     misc.GetMisc();
-    EXPECT_EQ(misc.ToolbarX, 2147483647);
-    EXPECT_EQ(misc.VoiceID, u"");  // a text option reads as "" when missing
-
-    ASSERT_EQ(win::files::DeleteFile(File(u"settings.ini")), ERROR_SUCCESS);
-    misc.VoiceID = u"kept";
+    const auto unreadable = [&] {
+        ASSERT_EQ(win::files::CreateFolder(File(u"settings.ini")), ERROR_SUCCESS);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"junk", [&] { Put(u"settings.ini", std::string("\x00\xff\x01[\r\n=\xfe\n\n", 10)); }},
+        {"missing",
+         [&] { ASSERT_EQ(win::files::DeleteFile(File(u"settings.ini")), ERROR_SUCCESS); }},
+        {"unreadable", unreadable},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        misc.VoiceID = u"kept";
+        misc.GetMisc();
+        EXPECT_EQ(misc.VoiceID, u"kept") << c.what;
+        EXPECT_EQ(misc.AltKey, u"Ctrl + Shift + S") << c.what;
+        EXPECT_EQ(misc.Speed, 59) << c.what;
+        EXPECT_EQ(misc.ToolbarX, 2147483647) << c.what;
+    }
+    // So does a Config.ini that cannot be read.
+    ASSERT_EQ(win::files::DeleteFile(File(u"Config.ini")), ERROR_SUCCESS);
     misc.GetMisc();
-    EXPECT_EQ(misc.VoiceID, u"");
-    EXPECT_EQ(misc.Speed, 59);
+    EXPECT_EQ(misc.TranslateURL, u"http://translate.test/t");
+    EXPECT_TRUE(misc.TranslatorOn);
 }
 
 TEST_F(MiscSet, LongValuesAreCutTo254Characters) {

@@ -27,7 +27,7 @@ TEST_F(SRSites, IdentifiersAreComparedWithSixDigits) {
 }
 
 TEST_F(SRSites, LinesWithoutAnIdentifierAreShownAndListNothing) {
-    Put(u"SRsites.ini", "[screenreadsites]\r\n\r\nsite=toolong7\r\nsite=000005\r\n");
+    Put(u"SRsites.ini", "[screenreadsites]\r\n\r\nsite=toolong7\r\n  \r\nsite=000005\r\n");
     clsSRSites sr;
     sr.DataFolder(folder);
     sr.GetID(u"");
@@ -35,11 +35,21 @@ TEST_F(SRSites, LinesWithoutAnIdentifierAreShownAndListNothing) {
     sr.GetID(u"5");
     EXPECT_TRUE(sr.CheckSR());
     auto boxes = Boxes();
-    ASSERT_EQ(boxes.size(), 6u);                            // three bad lines, two questions
+    ASSERT_EQ(boxes.size(), 4u);                            // two bad lines, two questions
     EXPECT_EQ(boxes[0].text, u"Subscript out of range 9");  // the header in another case
-    EXPECT_EQ(boxes[1].text, u"Subscript out of range 9");  // the empty line
-    EXPECT_EQ(boxes[2].text,
+    EXPECT_EQ(boxes[1].text,
               u"Multiple-step operation generated errors. Check each status value. -2147217887");
+}
+
+TEST_F(SRSites, BlankLinesAreSkippedWithoutABox) {
+    Put(u"SRsites.ini", "[ScreenReadSites]\r\n\r\nsite=000042\r\n \t \r\n\r\n");
+    clsSRSites sr;
+    sr.DataFolder(folder);
+    sr.GetID(u"42");
+    EXPECT_TRUE(sr.CheckSR());
+    sr.GetID(u"");
+    EXPECT_FALSE(sr.CheckSR());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SRSites, AListThatCannotBeReadListsNothing) {

@@ -88,7 +88,11 @@ TEST_F(Sites, LookupsOfHostsAgainstTheList) {
         {u"http://news.example.org/a", true, u"000011", 3},
         {u"http://a.b.example.org/", true, u"000011", 3},
         {u"http://www.example.org/", true, u"000011", 3},  // the listed site itself, with "www."
-        {u"http://wwwxexample.org/", true, u"000011", 3},  // "wwwx" goes, "example.org" is left
+        // Only "www." itself is dropped: these hosts are other sites.
+        {u"http://wwwxexample.org/", false, u"", 0},
+        {u"http://www-example.org/", false, u"", 0},
+        {u"http://www2example.org/", false, u"", 0},
+        {u"http://www2.example.org/", true, u"000011", 3},  // a subdomain
         {u"http://badexample.org/", false, u"", 0},
         {u"http://www.other.wide.test/", true, u"000012", 4},  // the row's "www." is dropped
         {u"http://wide.test/", true, u"000012", 4},
@@ -127,6 +131,18 @@ TEST_F(Sites, ResultsOfTheLastLookup) {
                  sites.DoFramesOnThisSite());
     EXPECT_EQ(sites.GetID(), u"000002");            // kept from the last site found
     EXPECT_TRUE(Lookup(sites, u"http://a.test/"));  // no subdomain row: the exact search again
+}
+
+TEST_F(Sites, FlagsMayReadTrueOrFalse) {
+    List({{"words.test", "2", "True", "false", "TRUE", " True ", "False", "000021"}});
+    auto sites = Object();
+    ASSERT_TRUE(Lookup(sites, u"http://news.words.test/"));  // DoSubDomains "True" covers them
+    EXPECT_EQ(sites.GetID(), u"000021");
+    EXPECT_TRUE(sites.DoPronOnThisSite());
+    EXPECT_FALSE(sites.DoGranOnThisSite());
+    EXPECT_TRUE(sites.DoPDFOnThisSite());
+    EXPECT_FALSE(sites.DoFramesOnThisSite());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Sites, AnEmptyKeyTakesTheListAsPlainText) {

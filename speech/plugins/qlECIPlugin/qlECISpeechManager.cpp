@@ -9,6 +9,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "platform/win/clock.h"
+#include "speech/common/SpeakRequest.h"
 #include "speech/plugins/qlECIPlugin/EciLocale.h"
 
 namespace vl::speech {
@@ -125,36 +126,22 @@ HRESULT qlECISpeechManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
     eci_.voiceSetting(engine, ECI_ACTIVE_VOICE, ECI_VOICE_SPEED, speed_);
     eci_.voiceSetting(engine, ECI_ACTIVE_VOICE, ECI_VOICE_PITCH, pitch_);
 
-    if (!poSpeechSettings) return E_INVALIDARG;
-    VARIANT_BOOL saveToMp3 = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_SaveToMp3(&saveToMp3); FAILED(hr)) return hr;
-    if (saveToMp3 != VARIANT_FALSE) {
-        Stop();
-        return E_FAIL;
-    }
-    if (varWordsToSpeak.vt != (VT_ARRAY | VT_BSTR) || !varWordsToSpeak.parray) return E_FAIL;
+    const auto request = ReadSpeakRequest(varWordsToSpeak, poSpeechSettings, [this] { Stop(); });
+    if (!request) return request.error();
     if (eci_.setting(engine, ECI_PARAM_DIALECT, dialect_) < 0 &&
         eci_.setting(engine, ECI_PARAM_DIALECT, ECI_DIALECT_BRITISH_ENGLISH) < 0)
         return E_FAIL;
-    VARIANT_BOOL bookmarks = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_BookmarksEnabled(&bookmarks); FAILED(hr))
-        return hr;
 
     paused_ = false;
     eci_.addMarker(engine, -2);
-    const com::SafeArray words = com::SafeArray::CopyOf(varWordsToSpeak.parray);
-    const LONG lower = words.LowerBound();
-    const LONG count = static_cast<LONG>(words.Count());
     bool apart = true;  // the input so far ends between words
-    for (LONG i = 0; i < count; ++i) {
-        com::Variant word;
-        std::string ansi;
-        if (SUCCEEDED(words.Get(lower + i, word)) && word.vt == VT_BSTR)
-            ansi = text::ToAnsi(com::View(word.bstrVal));
+    for (std::size_t i = 0; i < request->words.size(); ++i) {
+        // The engine library takes ANSI text: the words are converted here, and only here.
+        const std::string ansi = text::ToAnsi(request->words[i]);
         // Words usually bring the blank that follows them; one that does not is kept apart
         // from the next word by a blank, so that the two are not spoken as one.
         if (!ansi.empty() && !apart && !IsBlank(ansi.front())) eci_.appendText(engine, " ");
-        if (bookmarks != VARIANT_FALSE) eci_.addMarker(engine, i);
+        if (request->withBookmarks) eci_.addMarker(engine, std::int32_t(i));
         eci_.appendText(engine, ansi.empty() ? nullptr : ansi.c_str());
         if (!ansi.empty()) apart = IsBlank(ansi.back());
     }

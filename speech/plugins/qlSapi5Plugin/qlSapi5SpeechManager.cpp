@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
+#include "speech/common/SpeakRequest.h"
 #include "speech/plugins/qlSapi5Plugin/Sapi5Markup.h"
 
 namespace vl::speech {
@@ -77,20 +78,10 @@ std::u16string qlSapi5SpeechManager::BuildProsodyPrefix() const {
 
 HRESULT qlSapi5SpeechManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
                                     IqlSpeechSettings* poSpeechSettings) {
-    if (!poSpeechSettings) return E_INVALIDARG;
-    VARIANT_BOOL saveToMp3 = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_SaveToMp3(&saveToMp3); FAILED(hr)) return hr;
-    if (saveToMp3 != VARIANT_FALSE) {
-        Stop();
-        return E_FAIL;
-    }
-    if (!voice_ || varWordsToSpeak.vt != (VT_ARRAY | VT_BSTR) || !varWordsToSpeak.parray)
-        return E_FAIL;
     // Read once, before anything changes, so that a failing getter leaves everything as it was.
-    VARIANT_BOOL bookmarks = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_BookmarksEnabled(&bookmarks); FAILED(hr))
-        return hr;
-    const bool withBookmarks = bookmarks != VARIANT_FALSE;
+    const auto request = ReadSpeakRequest(varWordsToSpeak, poSpeechSettings, [this] { Stop(); });
+    if (!request) return request.error();
+    if (!voice_) return E_FAIL;
 
     if (speaking_) Stop();
     speaking_ = true;
@@ -101,17 +92,12 @@ HRESULT qlSapi5SpeechManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
     // The start and end marks are written whether or not word events are wanted, so that every
     // request reports its start and its end, as the other engines do.
     text += FormatBookmark(lSession, -2);
-    const com::SafeArray words = com::SafeArray::CopyOf(varWordsToSpeak.parray);
-    const LONG lower = words.LowerBound();
-    const LONG count = static_cast<LONG>(words.Count());
-    for (LONG i = 0; i < count; ++i) {
-        if (withBookmarks)
-            text += FormatBookmark(lSession, i);
+    for (std::size_t i = 0; i < request->words.size(); ++i) {
+        if (request->withBookmarks)
+            text += FormatBookmark(lSession, LONG(i));
         else
             text += u' ';
-        com::Variant word;
-        if (SUCCEEDED(words.Get(lower + i, word)) && word.vt == VT_BSTR)
-            text += EscapeWord(com::View(word.bstrVal));
+        text += EscapeWord(request->words[i]);
     }
     text += FormatBookmark(lSession, -1);
 

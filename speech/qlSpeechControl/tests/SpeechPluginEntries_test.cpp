@@ -17,10 +17,8 @@ void Write(std::u16string_view name, std::u16string_view data, std::uint32_t typ
         ERROR_SUCCESS);
 }
 
-TEST(SpeechPluginEntries, TextValuesThatFitTheBuffersInNameOrder) {
-    EXPECT_TRUE(ReadSpeechPluginEntries().empty());  // no key
-    Write(u"ECI", u"{11111111-1111-1111-1111-111111111111}");
-    Write(u"Sapi5", u"short");
+TEST(SpeechPluginEntries, TextValuesThatFitTheBuffersInTheOrderWritten) {
+    EXPECT_TRUE(ReadSpeechPluginEntries().empty());    // no key
     Write(u"A1 too long", std::u16string(256, u'x'));  // 257 bytes with its NUL
     Write(u"A2" + std::u16string(254, u'n'), u"{22222222-2222-2222-2222-222222222222}");
     Write(u"A3 expand", u"{33333333-3333-3333-3333-333333333333}", reg::REG_EXPAND_SZ);
@@ -28,6 +26,8 @@ TEST(SpeechPluginEntries, TextValuesThatFitTheBuffersInNameOrder) {
     Write(u"A5 widest", std::u16string(255, u'y'));
     ASSERT_EQ(reg::WriteDword(reg::HKEY_LOCAL_MACHINE, speech::kSpeechPluginsKey, u"A6", 1),
               ERROR_SUCCESS);
+    Write(u"ECI", u"{11111111-1111-1111-1111-111111111111}");
+    Write(u"Sapi5", u"short");
 
     const auto entries = ReadSpeechPluginEntries();
     std::vector<std::u16string> keys;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.h"
+
 namespace {
 
 using namespace vl::speech;
@@ -17,26 +19,29 @@ TEST(SubstitutionTable, CharactersAndMinusSigns) {
     SubstitutionTable table;
     table.Load({u"&", u" and ", u"%pc", u" percent", u"%", u" per cent", u"", u"never", u"@"});
     const struct {
-        const char* text;
-        const char* spoken;
+        const char16_t* text;
+        const char16_t* spoken;
     } cases[] = {
-        {"-5", " minus 5"},
-        {"a-b", "a-b"},
-        {"5-", "5-"},
-        {"--5", "- minus 5"},
-        {"R&D", "R and D"},
-        {"50%", "50 per cent"},  // a key acts by its first character; the later
-                                 // key wins
-        {"a@b", "a@b"},          // a key without a value is no pair
-        {"", ""},
+        {u"-5", u" minus 5"},
+        {u"a-b", u"a-b"},
+        {u"5-", u"5-"},
+        {u"--5", u"- minus 5"},
+        {u"R&D", u"R and D"},
+        {u"50%", u"50 per cent"},  // a key acts by its first character; the later
+                                   // key wins
+        {u"a@b", u"a@b"},          // a key without a value is no pair
+        {u"", u""},
+        // Text outside the ANSI code page is kept as it is.
+        {u"\u0413\u0440\u0435\u043a-5", u"\u0413\u0440\u0435\u043a minus 5"},
+        {u"na\u00efve \U0001F600 \u6771&\u4eac", u"na\u00efve \U0001F600 \u6771 and \u4eac"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(table.Apply(c.text), c.spoken) << c.text;
+        EXPECT_EQ(table.Apply(c.text), c.spoken) << vl::text::ToUtf8(c.text);
 
     SubstitutionTable minus;
     minus.Load({u"-", u" dash "});
-    EXPECT_EQ(minus.Apply("-5"), " dash 5");  // the file's entry comes first
-    EXPECT_EQ(SubstitutionTable().Apply("x-1"), "x minus 1");
+    EXPECT_EQ(minus.Apply(u"-5"), u" dash 5");  // the file's entry comes first
+    EXPECT_EQ(SubstitutionTable().Apply(u"x-1"), u"x minus 1");
 }
 
 }  // namespace

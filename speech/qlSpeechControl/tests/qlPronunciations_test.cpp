@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.h"
 #include "platform/com/safearray.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
@@ -83,6 +84,28 @@ TEST_F(qlPronunciationsTest, ContextEntriesTakeArraysOfTheSameLength) {
     ASSERT_EQ(list->AddPronunciationWithContext(words, two), S_OK);
     EXPECT_EQ(File(), "[UserPronunciations]\r\nnew;div;york=noo;div;york\r\n");
     EXPECT_EQ(list->RemovePronunciationWithContext(words), S_OK);
+}
+
+TEST_F(qlPronunciationsTest, TextsThatWouldReadBackAsAnotherPairAreRefused) {
+    auto list = Open("[UserPronunciations]\r\n");
+    struct Case {
+        const char16_t *word, *pronunciation;
+    } cases[] = {
+        {u"x", u"y=z"},  // would come back as "x=y" = "z"
+        {u"a;div;b", u"c;div;d"}, {u"a", u"c;div;d"},    {u"a;div;b", u"c"},
+        {u"two\r\nlines", u"t"},  {u"t", u"two\nlines"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list->AddPronunciation(Bstr(c.word).get(), Bstr(c.pronunciation).get()),
+                  E_INVALIDARG)
+            << vl::text::ToUtf8(c.word) << " = " << vl::text::ToUtf8(c.pronunciation);
+    EXPECT_EQ(File(), "[UserPronunciations]\r\n");
+
+    // "=" in the words is safe: the line is split at its last "=".
+    ASSERT_EQ(list->AddPronunciation(Bstr(u"E=mc2").get(), Bstr(u"e equals m c squared").get()),
+              S_OK);
+    ASSERT_EQ(list->ReloadPronunciationFile(), S_OK);
+    EXPECT_EQ(Shown(*list), std::vector<std::u16string>{u"E=mc2 =e equals m c squared "});
 }
 
 TEST_F(qlPronunciationsTest, TheFirstSectionIsActiveAndGeneralSectionsNameNoSite) {

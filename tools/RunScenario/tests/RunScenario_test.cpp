@@ -1,12 +1,13 @@
 // The run scenario end to end on a fresh machine: set up, then the shipped text read aloud into a
-// WAV file through the speech manager and the SAPI 5 engine plug-in, or through the speech-server
-// engine plug-in against the test speech server.
+// WAV file through the speech manager and the SAPI 5 engine plug-in, each word with its place in
+// the file, or through the speech-server engine plug-in against the test speech server.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/audio/wav_file.h"
@@ -29,36 +30,25 @@ std::u16string ShippedText() {
     return vl::text::FromUtf8(text.str());
 }
 
-// Speech goes into a WAV file for the test's lifetime.
-class WavDevice {
-public:
-    explicit WavDevice(const std::filesystem::path& path) {
-        if (const char* d = std::getenv("VOCALINE_AUDIO_DEVICE")) previous_ = d;
-        setenv("VOCALINE_AUDIO_DEVICE", ("wav:" + path.string()).c_str(), 1);
-    }
-    ~WavDevice() { setenv("VOCALINE_AUDIO_DEVICE", previous_.c_str(), 1); }
-
-private:
-    std::string previous_ = "virtual";
-};
-
 TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
     std::string error;
     ASSERT_TRUE(SetUpMachine(DefaultMachineSetup(), &error)) << error;
     const auto wavPath = vl::win::Machine::Root() / "run.wav";
-    WavDevice device(wavPath);
 
     ReadAloudOptions options;
     options.dataFolder = DataFolder();
     options.voice = u"American English";
     options.words = SplitWords(ShippedText());
+    options.audio = AudioOutput::WavFile(wavPath);
     ASSERT_GE(options.words.size(), 20u);
     std::mutex mutex;
     std::vector<long> events;
-    options.onEvent = [&](long word, long session) {
+    std::vector<double> seconds;
+    options.onEvent = [&](const WordEvent& e) {
         std::lock_guard lock(mutex);
-        EXPECT_EQ(session, options.session);
-        events.push_back(word);
+        EXPECT_EQ(e.session, options.session);
+        events.push_back(e.word);
+        seconds.push_back(e.seconds);
     };
     ReadAloudResult result;
     ASSERT_TRUE(ReadAloud(options, result, &error)) << error;
@@ -75,13 +65,28 @@ TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
     // Real speech of a plausible length: a third to a whole second per word.
     const auto wav = vl::audio::ReadWav(wavPath);
     ASSERT_TRUE(wav.has_value());
-    const double seconds = double(wav->samples.size()) / wav->sampleRate;
-    EXPECT_GT(seconds, options.words.size() / 3.0);
-    EXPECT_LT(seconds, options.words.size() * 1.0);
+    const double fileSeconds = double(wav->samples.size()) / wav->sampleRate;
+    EXPECT_GT(fileSeconds, options.words.size() / 3.0);
+    EXPECT_LT(fileSeconds, options.words.size() * 1.0);
     double energy = 0;
     for (auto s : wav->samples)
         energy += double(s) * s;
     EXPECT_GT(std::sqrt(energy / wav->samples.size()), 500.0);
+
+    // Each word comes at its place in the file, never before the one before it, and the end with
+    // the end of the audio: the file is written faster than it would play, the places stay true.
+    // (The synthesiser speaks a few short words together with the next one, as "it is spoken":
+    // those share its place.)
+    ASSERT_EQ(seconds.size(), expected.size());
+    EXPECT_LT(seconds.front(), 0.5);  // the start, at the first word
+    std::set<double> places;
+    for (std::size_t i = 1; i < seconds.size(); ++i) {
+        EXPECT_GE(seconds[i], seconds[i - 1]) << "event " << events[i];
+        places.insert(seconds[i]);
+    }
+    EXPECT_GT(places.size(), seconds.size() * 3 / 4);
+    EXPECT_NEAR(seconds.back(), fileSeconds, 0.02);
+    EXPECT_GT(seconds[seconds.size() / 2], fileSeconds / 4);
 }
 
 }  // namespace
@@ -94,17 +99,17 @@ TEST(RunScenario, TheTestSpeechServerSpeaksThroughTheSpeechServerEngine) {
     auto server = vl::run::StartTestSpeechServer(&error);
     if (!server) GTEST_SKIP() << error;
     const auto wavPath = vl::win::Machine::Root() / "server.wav";
-    WavDevice device(wavPath);
 
     ReadAloudOptions options;
     options.dataFolder = DataFolder();
     options.voice = vl::run::kSpeechServerVoice;
     options.words = {u"Read", u"by", u"the", u"server."};
+    options.audio = AudioOutput::WavFile(wavPath);
     std::mutex mutex;
     std::vector<long> events;
-    options.onEvent = [&](long word, long) {
+    options.onEvent = [&](const WordEvent& e) {
         std::lock_guard lock(mutex);
-        events.push_back(word);
+        events.push_back(e.word);
     };
     ReadAloudResult result;
     ASSERT_TRUE(ReadAloud(options, result, &error)) << error;

@@ -59,9 +59,9 @@ protected:
 TEST_F(EciSpeechService, ThreeWordsReportTheStartEachWordAndTheEnd) {
     InstallEngine();
     Start();
-    // In the order of the engines' registry entries ("ECI" before "TestEngineA").
+    // In the order the engines' registry entries were written: the test engines' first.
     EXPECT_EQ(VoiceNames(),
-              (std::vector<std::u16string>{u"Adult Male", u"Adult Female", u"Alice"}));
+              (std::vector<std::u16string>{u"Alice", u"Adult Male", u"Adult Female"}));
     ASSERT_EQ(SelectVoice(u"Adult Male"), S_OK);
     ASSERT_EQ(Speak({{u"One "}, {u"two "}, {u"three."}}, 5), S_OK);
     ASSERT_TRUE(recorder.WaitFor({-1, 5}));
@@ -129,7 +129,8 @@ TEST_F(EciSpeechService, StopEndsTheSessionAtOnceAndNothingOfItFollows) {
     EXPECT_EQ(Of(all, 4), EventsOf(4, 1));
 }
 
-TEST_F(EciSpeechService, ALocaleWhoseDialectTheEngineRefusesIsSpokenInBritishEnglish) {
+// Canadian French has no voice of its own: the engine speaks it with the French voice.
+TEST_F(EciSpeechService, ACanadianFrenchLocaleIsSpoken) {
     InstallEngine();
     WriteDataFile(u"lang.ini", {"[locale]", "locale=fr-ca"});
     Start();

@@ -22,6 +22,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "speech/common/SpeechPlugins.h"
+#include "speech/common/tests/VoiceRecords.h"
 #include "speech/plugins/qlECIPlugin/tests/EventRecorder.h"
 
 namespace {
@@ -166,26 +167,15 @@ TEST_F(qlECIPluginTest, OffersTheEightPresetsUnderTheEnginesNames) {
     com::Variant list;
     ASSERT_EQ(voices->get_Voices(&list), S_OK);
     ASSERT_EQ(list.vt, VT_ARRAY | VT_DISPATCH);
-    const auto array = com::SafeArray::CopyOf(list.parray);
-    ASSERT_EQ(array.Count(), 8u);
-    EXPECT_EQ(array.LowerBound(), 0);
-    for (LONG i = 0; i < 8; ++i) {
-        com::Variant element;
-        ASSERT_EQ(array.Get(i, element), S_OK);
-        ComPtr<IqlVoice> voice;
-        ASSERT_EQ(element.pdispVal->QueryInterface(IID_IqlVoice, voice.put_void()), S_OK);
-        Bstr name, type;
-        LONG id = 0;
-        VARIANT_BOOL mp3 = VARIANT_TRUE;
-        voice->get_Name(name.put());
-        voice->get_VoiceType(type.put());
-        voice->get_Id(&id);
-        voice->get_SupportsSavingToMp3(&mp3);
+    EXPECT_EQ(com::SafeArray::CopyOf(list.parray).LowerBound(), 0);
+    const auto records = speech::testing::VoiceRecordsOf(list);
+    ASSERT_EQ(records.size(), 8u);
+    for (std::size_t i = 0; i < records.size(); ++i) {
         // The engine's ANSI names, converted.
-        EXPECT_EQ(name.str(), u"Preset \u00E9" + std::u16string(1, char16_t(u'1' + i)));
-        EXPECT_EQ(type.str(), u"qlECI");
-        EXPECT_EQ(id, -1);
-        EXPECT_EQ(mp3, VARIANT_FALSE);
+        EXPECT_EQ(records[i].name, u"Preset \u00E9" + std::u16string(1, char16_t(u'1' + i)));
+        EXPECT_EQ(records[i].type, u"qlECI");
+        EXPECT_EQ(records[i].id, -1);
+        EXPECT_EQ(records[i].savesToMp3, VARIANT_FALSE);
     }
     EXPECT_EQ(voices->get_Voices(nullptr), E_POINTER);
 }
@@ -327,7 +317,7 @@ TEST_F(qlECIPluginTest, StopWaitsForSilenceWithoutSpinningAndNotForEver) {
     Limit(1);
     ASSERT_EQ(speech->Speak(Words({u"a"}), 6, Settings(true).get()), S_OK);
     fake.neverSilent(1);
-    win::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    win::ScopedVirtualClock clock(1000, win::VirtualTime::AutoAdvance);
     const auto before = win::Now();
     EXPECT_EQ(speech->Stop(), S_OK);
     const auto waited = win::Now() - before;

@@ -17,6 +17,7 @@
 #include "platform/sapi/tokens.h"
 #include "platform/win/registry.h"
 #include "speech/common/SpeechPlugins.h"
+#include "speech/common/tests/VoiceRecords.h"
 
 namespace {
 
@@ -176,25 +177,14 @@ TEST_F(Sapi5PluginTest, ListsEveryVoiceTokenAsAVoiceRecord) {
     Variant list;
     ASSERT_EQ(Voices()->get_Voices(&list), S_OK);
     ASSERT_EQ(list.vt, VT_ARRAY | VT_DISPATCH);
-    const SafeArray voices = SafeArray::CopyOf(list.parray);
+    const auto records = vl::speech::testing::VoiceRecordsOf(list);
     const auto tokens = vl::sapi::EnumerateTokens();
-    ASSERT_EQ(voices.Count(), tokens.size());
-    for (LONG i = 0; i < static_cast<LONG>(tokens.size()); ++i) {
-        Variant element;
-        ASSERT_EQ(voices.Get(i, element), S_OK);
-        ComPtr<IqlVoice> voice;
-        ASSERT_EQ(element.pdispVal->QueryInterface(IID_IqlVoice, voice.put_void()), S_OK);
-        Bstr name, type;
-        LONG id = 0;
-        VARIANT_BOOL mp3 = VARIANT_TRUE;
-        voice->get_Name(name.put());
-        voice->get_VoiceType(type.put());
-        voice->get_Id(&id);
-        voice->get_SupportsSavingToMp3(&mp3);
-        EXPECT_EQ(name.view(), tokens[i].description);
-        EXPECT_EQ(type.view(), u"qlSapi5");
-        EXPECT_EQ(id, -1);
-        EXPECT_EQ(mp3, VARIANT_FALSE);
+    ASSERT_EQ(records.size(), tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        EXPECT_EQ(records[i].name, tokens[i].description);
+        EXPECT_EQ(records[i].type, u"qlSapi5");
+        EXPECT_EQ(records[i].id, -1);
+        EXPECT_EQ(records[i].savesToMp3, VARIANT_FALSE);
     }
     EXPECT_EQ(Voices()->get_Voices(nullptr), E_POINTER);
 }

@@ -40,8 +40,8 @@ TEST_F(SpeechServerService, TheServersVoicesAreListedAndATextIsSpokenWordByWord)
     VL_START_SPEECH_SERVER(server);
     Configure(server->server());
     StartSpeechManager();
-    // In the order of the engines' registry entries ("SpeechServer" before "TestEngineA").
-    EXPECT_EQ(VoiceNames(), (std::vector<std::u16string>{u"Streaming Kate", u"Alice"}));
+    // In the order the engines' registry entries were written: the test engines' first.
+    EXPECT_EQ(VoiceNames(), (std::vector<std::u16string>{u"Alice", u"Streaming Kate"}));
     ASSERT_EQ(SelectVoice(u"Streaming Kate"), S_OK);
     ASSERT_EQ(Speak({{u"Reading "}, {u"from "}, {u"the "}, {u"server."}}, 21), S_OK);
     ASSERT_TRUE(PumpUntilEnd(21));
