@@ -4,6 +4,12 @@
 // (the cost must grow linearly) or over a page file given as the first argument or in
 // VOCALINE_HTML_PAGE. Before timing, it checks that walking every word and every sentence,
 // forward and backward, covers the page's innerText exactly once, and reports where it does not.
+//
+// It also lays the page out (1024 pixels wide) and checks that every word's rectangles lie inside
+// its element's and that a caret put at the centre of each word's first rectangle lands in that
+// word; the layout benchmark gives the time to lay out a megabyte. With generated pages it
+// compares a page nested 100,000 elements deep with the same markup not nested: both must parse
+// and walk at the same megabytes per second.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -20,6 +26,7 @@
 #include "platform/base/text.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 
 namespace {
@@ -104,6 +111,82 @@ bool CheckCoverage(const std::string& html, const std::string& name) {
     return ok;
 }
 
+// The same words and DIVs, nested `deep` levels or side by side.
+std::string DivPage(std::size_t count, bool nested) {
+    std::string html = "<html><body>";
+    for (std::size_t i = 0; i < count; ++i)
+        html += "<div>w" + std::to_string(i % 1000) + (nested ? " " : " </div>");
+    if (nested) {
+        for (std::size_t i = 0; i < count; ++i)
+            html += "</div>";
+    }
+    return html + "</body></html>";
+}
+
+struct Box {
+    long left, top, right, bottom;
+};
+
+Box BoxOf(const vl::html::Rect& r) {
+    return {*r.left(), *r.top(), *r.right(), *r.bottom()};
+}
+
+std::string Where(const TextRange& word) {
+    return "\"" + vl::text::ToUtf8(*word.text()) + "\" at " + std::to_string(word.span().start);
+}
+
+// The layout check; false (with a report of the first few faults) when a word's rectangle
+// leaves its element's or a caret at its centre lands elsewhere.
+bool CheckLayout(const std::string& html, const std::string& name) {
+    auto doc = Document::Parse(html);
+    auto all = BodyRange(*doc);
+    if (!all) return true;
+    doc->resizeView(1024, 768);
+    const long height = *doc->body()->getBoundingClientRect()->bottom();
+    doc->resizeView(1024, height);  // the whole page in view; the width, so the layout, kept
+    long words = 0, faults = 0;
+    const auto report = [&](const std::string& what) {
+        if (++faults <= 5)
+            std::fprintf(stderr, "bench_html_walk: %s: %s\n", name.c_str(), what.c_str());
+    };
+    auto word = all->duplicate();
+    word->collapse(true);
+    while (word->moveEnd(u"word", 1) == 1) {
+        auto rects = word->getClientRects();
+        const Box element = BoxOf(*word->parentElement()->getBoundingClientRect());
+        long count = *rects->length();
+        if (count > 1 &&
+            BoxOf(*rects->item(count - 1)).left == BoxOf(*rects->item(count - 1)).right)
+            --count;  // the caret after a line break
+        for (long i = 0; i < count; ++i) {
+            const Box r = BoxOf(*rects->item(i));
+            if (r.left < element.left || r.right > element.right || r.top < element.top ||
+                r.bottom > element.bottom)
+                report("a rectangle of " + Where(*word) + " leaves its element's");
+        }
+        Box first = count > 0 ? BoxOf(*rects->item(0)) : Box{};
+        if (first.right > first.left) {
+            ++words;
+            if (first.right > 1024) {  // a long preformatted line: scroll it into view
+                doc->scrollTo(*doc->scrollLeft() + first.left - 8, 0);
+                first = BoxOf(*word->getClientRects()->item(0));
+            }
+            auto caret = all->duplicate();
+            if (!caret->moveToPoint((first.left + first.right) / 2,
+                                    (first.top + first.bottom) / 2) ||
+                *caret->compareEndPoints(u"StartToStart", *word) < 0 ||
+                *caret->compareEndPoints(u"StartToEnd", *word) >= 0)
+                report("a caret at the centre of " + Where(*word) + " lands outside it");
+            doc->scrollTo(0, 0);
+        }
+        word->collapse(false);
+    }
+    std::fprintf(stderr, "bench_html_walk: %s: laid out, %ld words placed: %s\n", name.c_str(),
+                 words,
+                 faults ? "LAYOUT CHECK FAILED" : "every word in its element and under its caret");
+    return faults == 0;
+}
+
 double PeakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -147,12 +230,42 @@ void Walk(benchmark::State& state, const std::string& html) {
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
+// Lays the page out again and again, at two widths in turn so that each pass is a new layout.
+void Layout(benchmark::State& state, const std::string& html) {
+    auto doc = Document::Parse(html);
+    auto body = doc->body();
+    long width = 1024;
+    for (auto _ : state) {
+        width = width == 1024 ? 1023 : 1024;
+        doc->resizeView(width, 768);
+        benchmark::DoNotOptimize(body->getBoundingClientRect());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
+    state.SetComplexityN(std::int64_t(html.size()));
+    // Seconds per megabyte laid out (an inverted rate: the reporter prints it as a time).
+    state.counters["time_per_MB"] = benchmark::Counter(
+        double(html.size()) / double(1 << 20),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_GeneratedBuildAndWalk(benchmark::State& state) {
     BuildAndWalk(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
 
 void BM_GeneratedWalk(benchmark::State& state) {
     Walk(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
+}
+
+void BM_GeneratedLayout(benchmark::State& state) {
+    Layout(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
+}
+
+// 100,000 DIVs nested, against the same markup side by side.
+void BM_DeepBuildAndWalk(benchmark::State& state) {
+    BuildAndWalk(state, DivPage(100'000, true));
+}
+void BM_FlatBuildAndWalk(benchmark::State& state) {
+    BuildAndWalk(state, DivPage(100'000, false));
 }
 
 }  // namespace
@@ -167,6 +280,10 @@ int main(int argc, char** argv) {
     if (!path.empty()) {
         static const std::string html = vl::bench::PageFromFile(path, "bench_html_walk");
         covered = CheckCoverage(html, path);
+        covered = CheckLayout(html, path) && covered;
+        benchmark::RegisterBenchmark("BM_PageLayout", [](benchmark::State& s) {
+            Layout(s, html);
+        })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_PageBuildAndWalk", [](benchmark::State& s) {
             BuildAndWalk(s, html);
         })->Unit(benchmark::kMillisecond);
@@ -175,13 +292,19 @@ int main(int argc, char** argv) {
         })->Unit(benchmark::kMillisecond);
     } else {
         covered = CheckCoverage(vl::bench::GeneratedPage(1 << 20), "generated 1 MB page");
+        covered = CheckLayout(vl::bench::GeneratedPage(1 << 20), "generated 1 MB page") && covered;
+        covered = CheckCoverage(DivPage(100'000, true), "100,000 deep page") && covered;
         for (auto* b :
              {benchmark::RegisterBenchmark("BM_GeneratedBuildAndWalk", BM_GeneratedBuildAndWalk),
-              benchmark::RegisterBenchmark("BM_GeneratedWalk", BM_GeneratedWalk)})
+              benchmark::RegisterBenchmark("BM_GeneratedWalk", BM_GeneratedWalk),
+              benchmark::RegisterBenchmark("BM_GeneratedLayout", BM_GeneratedLayout)})
             b->RangeMultiplier(2)
                 ->Range(128 << 10, 1 << 20)
                 ->Complexity(benchmark::oN)
                 ->Unit(benchmark::kMillisecond);
+        for (auto* b : {benchmark::RegisterBenchmark("BM_DeepBuildAndWalk", BM_DeepBuildAndWalk),
+                        benchmark::RegisterBenchmark("BM_FlatBuildAndWalk", BM_FlatBuildAndWalk)})
+            b->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 // sources: htmlctrl/*.cpp platform/html/*.cpp platform/base/text.cpp platform/base/check.cpp
 // sources: platform/win/profile.cpp platform/win/files.cpp platform/win/paths.cpp
 // sources: platform/win/machine.cpp platform/win/clock.cpp platform/win/unique_fd.cpp
+// sources: platform/win/registry*.cpp
 // links: gumbo
 #include <unistd.h>
 

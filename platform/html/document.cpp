@@ -1,9 +1,11 @@
 #include "platform/html/document.h"
 
+#include "platform/html/browser_state.h"
 #include "platform/html/collection.h"
 #include "platform/html/node_text.h"
 #include "platform/html/text_range.h"
 #include "platform/html/tree.h"
+#include "platform/html/web_browser.h"
 
 namespace vl::html {
 
@@ -51,6 +53,37 @@ std::vector<ScrollRequest> Document::scrollRequests() const {
     for (const auto& s : tree_->scrolls)
         out.push_back({long(s.start), long(s.end), s.alignToTop});
     return out;
+}
+
+std::shared_ptr<WebBrowser> Document::browser() const {
+    if (Faulted(Op::DocumentBrowser)) return nullptr;
+    auto host = tree_->host.lock();
+    if (!host) return nullptr;
+    return std::make_shared<WebBrowser>(std::move(host));
+}
+
+std::shared_ptr<EmbeddedObjects> Document::embeddedObjects() const {
+    if (Faulted(Op::DocumentEmbeddedObjects)) return nullptr;
+    std::vector<std::shared_ptr<detail::BrowserState>> objects;
+    std::lock_guard lock(tree_->sharedStateMutex);
+    for (const auto& e : tree_->embeddings)
+        objects.push_back(e.browser);
+    return std::make_shared<EmbeddedObjects>(std::move(objects));
+}
+
+std::shared_ptr<HtmlWindow> Document::parentWindow() const {
+    if (Faulted(Op::DocumentParentWindow)) return nullptr;
+    return std::make_shared<HtmlWindow>(tree_);
+}
+
+std::shared_ptr<ScriptObject> Document::script() const {
+    if (Faulted(Op::DocumentScript)) return nullptr;
+    if (tree_->scripts.support == ScriptSupport::NoScriptEngine) return nullptr;
+    return std::make_shared<ScriptObject>(tree_);
+}
+
+void Document::setScriptSupport(ScriptSupport support) {
+    tree_->scripts.support = support;
 }
 
 Selection::Selection(std::shared_ptr<detail::Tree> tree) : tree_(std::move(tree)) {}

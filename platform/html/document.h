@@ -17,6 +17,11 @@ namespace vl::html {
 
 class Selection;
 class SelectionRange;
+class WebBrowser;
+class EmbeddedObjects;
+class HtmlWindow;
+class ScriptObject;
+enum class ScriptSupport;
 
 // A scrollIntoView request, kept until the page has a layout to scroll.
 struct ScrollRequest {
@@ -37,7 +42,30 @@ public:
     std::shared_ptr<ElementCollection> all() const;
     std::shared_ptr<Selection> selection() const;
 
+    // The deepest element at a point in layout pixels of the client area (a frame's element for
+    // a point over a frame); null outside the view.
+    std::shared_ptr<Element> elementFromPoint(long x, long y) const;
+    // How far the page is scrolled, in layout pixels.
+    std::optional<long> scrollLeft() const;
+    std::optional<long> scrollTop() const;
+
+    // The model's side: the user scrolls (kept within the page), or sizes the view of a page
+    // that no browser shows (window pixels; 1024 x 768 until then).
+    void scrollTo(long x, long y);
+    void resizeView(long width, long height);
+
     std::vector<ScrollRequest> scrollRequests() const;
+
+    // The browser showing the page (web_browser.h); null for a page no browser shows.
+    std::shared_ptr<WebBrowser> browser() const;
+    // The objects embedded in the page: frames' browsers and plug-ins.
+    std::shared_ptr<EmbeddedObjects> embeddedObjects() const;
+
+    // The page's window and script object (script_host.h); no script object without a script
+    // engine. setScriptSupport is the model's switch.
+    std::shared_ptr<HtmlWindow> parentWindow() const;
+    std::shared_ptr<ScriptObject> script() const;
+    void setScriptSupport(ScriptSupport support);
     bool sameAs(const Document& other) const { return tree_ == other.tree_; }
     const std::shared_ptr<detail::Tree>& tree() const { return tree_; }
 

@@ -23,6 +23,8 @@ class Tree;
 class Document;
 class ElementCollection;
 class Style;
+class Rect;
+class Accessible;
 class BodyElement;
 class InputElement;
 class TextAreaElement;
@@ -59,6 +61,18 @@ public:
     std::optional<std::u16string> outerHTML() const;
     std::shared_ptr<Style> style() const;  // every element has an inline style
     std::shared_ptr<Document> document() const;
+
+    // Geometry (README.md, "Geometry"): the element's box in layout pixels of the client area,
+    // and its box in the page (offsetLeft and offsetTop from the page's top-left corner). An
+    // element that is not shown has an empty box at 0, 0.
+    std::shared_ptr<Rect> getBoundingClientRect() const;
+    std::optional<long> offsetLeft() const;
+    std::optional<long> offsetTop() const;
+    std::optional<long> offsetWidth() const;
+    std::optional<long> offsetHeight() const;
+
+    // The element's accessible object, which only equations have (equation.h).
+    std::shared_ptr<Accessible> asAccessible() const;
 
     std::shared_ptr<BodyElement> asBody() const;
     std::shared_ptr<InputElement> asInput() const;        // any INPUT

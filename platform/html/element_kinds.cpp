@@ -10,21 +10,6 @@ namespace {
 
 using detail::Faulted;
 
-// The OPTION elements of a SELECT, in document order (also inside OPTGROUP).
-std::vector<std::uint32_t> OptionsOf(const detail::Tree& tree, std::uint32_t select) {
-    return tree.descendants(select, u"OPTION");
-}
-
-long SelectedIndexOf(const detail::Tree& tree, std::uint32_t select) {
-    const auto options = OptionsOf(tree, select);
-    for (std::size_t i = 0; i < options.size(); ++i)
-        if (tree.attribute(options[i], u"selected")) return long(i);
-    const auto* size = tree.attribute(select, u"size");
-    const bool dropDown =
-        !tree.attribute(select, u"multiple") && (!size || *size == u"1" || *size == u"0");
-    return dropDown && !options.empty() ? 0 : -1;
-}
-
 std::uint32_t SelectAround(const detail::Tree& tree, std::uint32_t option) {
     for (auto id = tree.parentOf(option); id != detail::kNoNode; id = tree.parentOf(id))
         if (tree.node(id).tag == u"SELECT") return id;
@@ -65,17 +50,17 @@ std::optional<std::u16string> TextAreaElement::value() const {
 
 std::optional<long> SelectElement::selectedIndex() const {
     if (Faulted(Op::SelectSelectedIndex)) return std::nullopt;
-    return SelectedIndexOf(*tree_, node_);
+    return detail::SelectedIndex(*tree_, node_);
 }
 
 std::optional<long> SelectElement::length() const {
     if (Faulted(Op::SelectLength)) return std::nullopt;
-    return long(OptionsOf(*tree_, node_).size());
+    return long(detail::SelectOptions(*tree_, node_).size());
 }
 
 std::shared_ptr<Element> SelectElement::item(long index) const {
     if (Faulted(Op::SelectItem)) return nullptr;
-    const auto options = OptionsOf(*tree_, node_);
+    const auto options = detail::SelectOptions(*tree_, node_);
     if (index < 0 || std::size_t(index) >= options.size()) return nullptr;
     return std::make_shared<Element>(tree_, options[std::size_t(index)]);
 }
@@ -95,8 +80,8 @@ std::optional<bool> OptionElement::selected() const {
     if (Faulted(Op::OptionSelected)) return std::nullopt;
     const auto select = SelectAround(*tree_, node_);
     if (select == detail::kNoNode) return tree_->attribute(node_, u"selected") != nullptr;
-    const long index = SelectedIndexOf(*tree_, select);
-    const auto options = OptionsOf(*tree_, select);
+    const long index = detail::SelectedIndex(*tree_, select);
+    const auto options = detail::SelectOptions(*tree_, select);
     return index >= 0 && options[std::size_t(index)] == node_;
 }
 

@@ -110,7 +110,57 @@ namespace vl::html {
     X(ControlRangeAdd, "ControlRange.add")                           \
     X(ControlRangeLength, "ControlRange.length")                     \
     X(ControlRangeItem, "ControlRange.item")                         \
-    X(ControlRangeSelect, "ControlRange.select")
+    X(ControlRangeSelect, "ControlRange.select")                     \
+    X(RangeGetClientRects, "TextRange.getClientRects")               \
+    X(RangeBoundingLeft, "TextRange.boundingLeft")                   \
+    X(RangeBoundingTop, "TextRange.boundingTop")                     \
+    X(RangeBoundingWidth, "TextRange.boundingWidth")                 \
+    X(RangeBoundingHeight, "TextRange.boundingHeight")               \
+    X(RangeOffsetLeft, "TextRange.offsetLeft")                       \
+    X(RangeOffsetTop, "TextRange.offsetTop")                         \
+    X(RangeMoveToPoint, "TextRange.moveToPoint")                     \
+    X(RectCollectionLength, "RectCollection.length")                 \
+    X(RectCollectionItem, "RectCollection.item")                     \
+    X(RectLeft, "Rect.left")                                         \
+    X(RectTop, "Rect.top")                                           \
+    X(RectRight, "Rect.right")                                       \
+    X(RectBottom, "Rect.bottom")                                     \
+    X(ElementGetBoundingClientRect, "Element.getBoundingClientRect") \
+    X(ElementOffsetLeft, "Element.offsetLeft")                       \
+    X(ElementOffsetTop, "Element.offsetTop")                         \
+    X(ElementOffsetWidth, "Element.offsetWidth")                     \
+    X(ElementOffsetHeight, "Element.offsetHeight")                   \
+    X(DocumentElementFromPoint, "Document.elementFromPoint")         \
+    X(DocumentScrollLeft, "Document.scrollLeft")                     \
+    X(DocumentScrollTop, "Document.scrollTop")                       \
+    X(DocumentBrowser, "Document.browser")                           \
+    X(DocumentEmbeddedObjects, "Document.embeddedObjects")           \
+    X(EmbeddedObjectsNext, "EmbeddedObjects.next")                   \
+    X(EmbeddedObjectAsWebBrowser, "EmbeddedObject.asWebBrowser")     \
+    X(WebBrowserBusy, "WebBrowser.Busy")                             \
+    X(WebBrowserTop, "WebBrowser.Top")                               \
+    X(WebBrowserDocument, "WebBrowser.Document")                     \
+    X(WebBrowserLocationUrl, "WebBrowser.LocationURL")               \
+    X(ObjectFromLresult, "ObjectFromLresult")                        \
+    X(DocumentParentWindow, "Document.parentWindow")                 \
+    X(DocumentScript, "Document.Script")                             \
+    X(HtmlWindowExecScript, "HtmlWindow.execScript")                 \
+    X(ScriptObjectGetIDsOfNames, "ScriptObject.GetIDsOfNames")       \
+    X(ScriptObjectInvoke, "ScriptObject.Invoke")                     \
+    X(AccessibleAtPoint, "AccessibleAtPoint")                        \
+    X(ElementAsAccessible, "Element.asAccessible")                   \
+    X(AccessibleRole, "Accessible.accRole")                          \
+    X(AccessibleName, "Accessible.accName")                          \
+    X(AccessibleValue, "Accessible.accValue")                        \
+    X(AccessibleLocation, "Accessible.accLocation")                  \
+    X(AccessibleAsEquation, "Accessible.asEquation")                 \
+    X(EquationBegin, "Equation.begin")                               \
+    X(EquationSpokenText, "Equation.spokenText")                     \
+    X(EquationSetOption, "Equation.setOption")                       \
+    X(EquationSetColour, "Equation.setColour")                       \
+    X(EquationHighlightPart, "Equation.highlightPart")               \
+    X(EquationAsVersion, "Equation.asVersion")                       \
+    X(EquationVersionVersion, "EquationVersion.version")
 
 enum class Op : int {
 #define VL_HTML_OP_ENUM(name, text) name,

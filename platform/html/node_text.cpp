@@ -50,6 +50,22 @@ std::u16string RawText(const Tree& tree, NodeId node) {
     return out;
 }
 
+std::vector<NodeId> SelectOptions(const Tree& tree, NodeId select) {
+    return tree.descendants(select, u"OPTION");
+}
+
+bool IsDropDownList(const Tree& tree, NodeId select) {
+    const auto* size = tree.attribute(select, u"size");
+    return !tree.attribute(select, u"multiple") && (!size || *size == u"1" || *size == u"0");
+}
+
+long SelectedIndex(const Tree& tree, NodeId select) {
+    const auto options = SelectOptions(tree, select);
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (tree.attribute(options[i], u"selected")) return long(i);
+    return IsDropDownList(tree, select) && !options.empty() ? 0 : -1;
+}
+
 const std::u16string& InputType(const Tree& tree, NodeId input) {
     static const std::u16string kText = u"text";
     static const std::u16string kKnown[] = {

@@ -6,6 +6,7 @@
 #include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/markup.h"
+#include "platform/html/range_commands.h"
 #include "platform/html/tree.h"
 
 namespace vl::html {
@@ -33,14 +34,6 @@ std::optional<EndPoints> ParseHow(std::u16string_view how) {
     if (text::EqualsNoCase(how, u"StartToEnd")) return EndPoints{true, false};
     if (text::EqualsNoCase(how, u"EndToStart")) return EndPoints{false, true};
     if (text::EqualsNoCase(how, u"EndToEnd")) return EndPoints{false, false};
-    return std::nullopt;
-}
-
-enum class Command { BackColor, ForeColor };
-
-std::optional<Command> ParseCommand(std::u16string_view command) {
-    if (text::EqualsNoCase(command, u"BackColor")) return Command::BackColor;
-    if (text::EqualsNoCase(command, u"ForeColor")) return Command::ForeColor;
     return std::nullopt;
 }
 
@@ -75,23 +68,6 @@ NodeId RangeParent(const detail::Tree& tree, std::uint32_t start, std::uint32_t 
     return tree.commonAncestor(ContainerAt(tree, s.beginOf(start)),
                                ContainerAt(tree, s.endOf(end - 1)));
 }
-
-std::u16string ToText(long n) {
-    const auto digits = std::to_string(n);
-    return std::u16string(digits.begin(), digits.end());
-}
-
-std::optional<std::uint32_t> ParseNumber(std::u16string_view digits) {
-    if (digits.empty() || digits.size() > 9) return std::nullopt;
-    std::uint32_t n = 0;
-    for (char16_t c : digits) {
-        if (c < u'0' || c > u'9') return std::nullopt;
-        n = n * 10 + std::uint32_t(c - u'0');
-    }
-    return n;
-}
-
-constexpr std::u16string_view kBookmarkPrefix = u"VLBM:";
 
 }  // namespace
 
@@ -260,57 +236,37 @@ std::optional<int> TextRange::compareEndPoints(std::u16string_view how,
 
 std::optional<std::u16string> TextRange::getBookmark() const {
     if (Faulted(Op::RangeGetBookmark)) return std::nullopt;
-    return std::u16string(kBookmarkPrefix) + ToText(start_) + u":" + ToText(end_);
+    return detail::BookmarkOf({start_, end_});
 }
 
 std::optional<bool> TextRange::moveToBookmark(std::u16string_view bookmark) {
     if (Faulted(Op::RangeMoveToBookmark)) return std::nullopt;
-    if (bookmark.substr(0, kBookmarkPrefix.size()) != kBookmarkPrefix) return false;
-    bookmark.remove_prefix(kBookmarkPrefix.size());
-    const auto colon = bookmark.find(u':');
-    if (colon == std::u16string_view::npos) return false;
-    const auto start = ParseNumber(bookmark.substr(0, colon));
-    const auto end = ParseNumber(bookmark.substr(colon + 1));
-    if (!start || !end || *start > *end || *end > tree_->stream().size()) return false;
-    SetSpan(*start, *end);
+    const auto span = detail::SpanOfBookmark(*tree_, bookmark);
+    if (!span) return false;
+    SetSpan(span->start, span->end);
     return true;
 }
 
 std::optional<bool> TextRange::execCommand(std::u16string_view commandName, bool /*showUI*/,
                                            std::u16string_view value) {
     if (Faulted(Op::RangeExecCommand)) return std::nullopt;
-    const auto command = ParseCommand(commandName);
-    if (!command) return std::nullopt;
-    auto& f = tree_->formatting;
-    auto it = std::find(f.palette.begin(), f.palette.end(), value);
-    if (it == f.palette.end()) {
-        if (f.palette.size() > 0xFFFF) return std::nullopt;  // no room for another colour
-        it = f.palette.insert(f.palette.end(), std::u16string(value));
-    }
-    const auto index = std::uint16_t(it - f.palette.begin());
-    auto& colours = *command == Command::BackColor ? f.back : f.fore;
-    colours.resize(tree_->stream().size());
-    std::fill(colours.begin() + start_, colours.begin() + end_, index);
+    const auto command = detail::ParseColourCommand(commandName);
+    if (!command || !detail::ApplyColour(*tree_, *command, start_, end_, value))
+        return std::nullopt;
     return true;
 }
 
 std::optional<std::u16string> TextRange::queryCommandValue(std::u16string_view commandName) const {
     if (Faulted(Op::RangeQueryCommandValue)) return std::nullopt;
-    const auto command = ParseCommand(commandName);
+    const auto command = detail::ParseColourCommand(commandName);
     if (!command) return std::nullopt;
     const auto& f = tree_->formatting;
-    const auto& colours = *command == Command::BackColor ? f.back : f.fore;
+    const auto& colours = *command == detail::ColourCommand::BackColor ? f.back : f.fore;
     if (start_ == end_ || colours.empty()) return u"";
     const auto first = colours[start_];
     const bool uniform = std::all_of(colours.begin() + start_, colours.begin() + end_,
                                      [&](std::uint16_t c) { return c == first; });
     return uniform ? f.palette[first] : u"";
-}
-
-bool TextRange::scrollIntoView(bool alignToTop) {
-    if (Faulted(Op::RangeScrollIntoView)) return false;
-    tree_->scrolls.push_back({start_, end_, alignToTop});
-    return true;
 }
 
 ControlRange::ControlRange(std::shared_ptr<detail::Tree> tree, std::vector<std::uint32_t> nodes)

@@ -20,6 +20,7 @@ namespace vl::html {
 
 class TextRange;
 class ControlRange;
+class RectCollection;
 
 // What a selection's createRange gives: a text range or a control range.
 class SelectionRange : public std::enable_shared_from_this<SelectionRange> {
@@ -64,7 +65,26 @@ public:
                                     std::u16string_view value);
     // The colour that every character of the range has, "" when they differ or have none.
     std::optional<std::u16string> queryCommandValue(std::u16string_view command) const;
-    bool scrollIntoView(bool alignToTop = true);  // recorded in the document
+    // Scrolls the page so that the range's first line is at the top of the view, or (false) its
+    // last line at the bottom; recorded in the document too.
+    bool scrollIntoView(bool alignToTop = true);
+
+    // Geometry, in window pixels of the document window's client area (README.md, "Geometry").
+    // One rectangle per line the range has a character (or break, or object) on, in order, and
+    // an empty one at the start of the next line when the range ends just after a line break;
+    // none for a collapsed range.
+    std::shared_ptr<RectCollection> getClientRects() const;
+    // The box around the range's line rectangles (a collapsed range: its caret).
+    std::optional<long> boundingLeft() const;
+    std::optional<long> boundingTop() const;
+    std::optional<long> boundingWidth() const;
+    std::optional<long> boundingHeight() const;
+    // Where the range starts: the top-left corner of its first rectangle.
+    std::optional<long> offsetLeft() const;
+    std::optional<long> offsetTop() const;
+    // Collapses the range to a caret at the point (layout.h, Layout::caretAt); fails outside
+    // every line of the page and outside the view.
+    bool moveToPoint(long x, long y);
 
     // The two positions, for tests and for the layout that will place them on screen.
     struct Span {

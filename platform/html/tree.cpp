@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/html/browser_state.h"
+#include "platform/html/nesting_limit.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
@@ -169,6 +171,7 @@ private:
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string utf8 = IsValidUtf8(bytes) ? std::string(bytes) : text::AnsiToUtf8(bytes);
+    if (auto limited = LimitNesting(utf8)) utf8 = std::move(*limited);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;  // we never look at parse errors; recording them costs memory
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
@@ -177,7 +180,24 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     TreeBuilder(*tree).Convert(output->root);
     gumbo_destroy_output(&options, output);
     StreamBuilder(*tree).Build();
+    AddEmbeddings(tree);
     return tree;
+}
+
+// Frames get a browser each (with no page until one is loaded into it); plug-ins are listed too.
+void Tree::AddEmbeddings(const std::shared_ptr<Tree>& tree) {
+    for (NodeId e : tree->elements_) {
+        const Node& n = tree->nodes_[e];
+        if (!n.rendered || n.flow != Flow::Object) continue;
+        if (n.tag == u"FRAME" || n.tag == u"IFRAME") {
+            auto browser = std::make_shared<BrowserState>();
+            browser->parent = tree;
+            browser->frameElement = e;
+            tree->embeddings.push_back({e, std::move(browser)});
+        } else if (TagIsOneOf(n.tag, {u"OBJECT", u"EMBED", u"APPLET"})) {
+            tree->embeddings.push_back({e, nullptr});
+        }
+    }
 }
 
 NodeId Tree::commonAncestor(NodeId a, NodeId b) const {
@@ -215,6 +235,7 @@ const std::u16string* Tree::attribute(NodeId id, std::u16string_view name) const
 }
 
 void Tree::setAttribute(NodeId id, std::u16string_view name, std::u16string value) {
+    std::lock_guard lock(sharedStateMutex);
     for (auto& a : nodes_[id].attributes)
         if (text::EqualsNoCase(a.name, name)) {
             a.value = std::move(value);
@@ -224,6 +245,7 @@ void Tree::setAttribute(NodeId id, std::u16string_view name, std::u16string valu
 }
 
 void Tree::removeAttribute(NodeId id, std::u16string_view name) {
+    std::lock_guard lock(sharedStateMutex);
     auto& attrs = nodes_[id].attributes;
     std::erase_if(attrs, [&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
 }

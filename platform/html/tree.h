@@ -8,10 +8,12 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/html/script_host.h"
 #include "platform/html/text_stream.h"
 
 namespace vl::html::detail {
@@ -67,6 +69,35 @@ struct ScrollRequest {
     bool alignToTop = true;
 };
 
+class Layout;
+struct BrowserState;
+
+// How the page is viewed: the view's size in the window's pixels, how far it is scrolled (in
+// layout pixels), and the layout made for the last size, zoom and font (view.h).
+struct ViewState {
+    bool sized = false;  // given by resizeView; otherwise the browser's or the default size
+    int width = 1024, height = 768;
+    int scrollX = 0, scrollY = 0;
+    std::shared_ptr<const Layout> layout;
+    int layoutWidth = -1, layoutHeight = -1;
+    const void* layoutMetrics = nullptr;
+};
+
+// An object embedded in the page, as its container lists it: a frame's browser, or a plug-in
+// (browser null).
+struct Embedding {
+    NodeId element = kNoNode;
+    std::shared_ptr<BrowserState> browser;
+};
+
+// The helper functions installed in the page by execScript (script_host.h), in the order they
+// were installed; their numbers index the host's table.
+enum class ScriptFunction : std::uint8_t { HiliteRange = 0, UnhiliteRange = 1 };
+struct ScriptState {
+    ScriptSupport support = ScriptSupport::Normal;
+    std::vector<ScriptFunction> installed;
+};
+
 // Back and fore colours set by editing commands, per stream position; index 0 is "none".
 struct Formatting {
     std::vector<std::u16string> palette{u""};
@@ -88,6 +119,7 @@ public:
     const std::u16string& url() const { return url_; }
     const TextStream& stream() const { return stream_; }
 
+    std::size_t nodeCount() const { return nodes_.size(); }
     NodeId parentOf(NodeId id) const { return nodes_[id].parent; }
     NodeId commonAncestor(NodeId a, NodeId b) const;
     bool contains(NodeId ancestor, NodeId id) const;  // id is ancestor or below it
@@ -99,11 +131,22 @@ public:
     void setAttribute(NodeId id, std::u16string_view name, std::u16string value);
     void removeAttribute(NodeId id, std::u16string_view name);
 
+    // The browser paints the page on its own thread while the reader uses it on another: this
+    // guards what painting reads and others change (the view and its layout, the formatting,
+    // attributes, the order of the embeddings). The rest is the reader's alone.
+    mutable std::mutex sharedStateMutex;
+
     SelectionState selection;
     Formatting formatting;
     std::vector<ScrollRequest> scrolls;
+    ViewState view;
+    ScriptState scripts;
+    std::weak_ptr<BrowserState> host;   // the browser showing the page
+    std::vector<Embedding> embeddings;  // in the order the container lists them
 
 private:
+    static void AddEmbeddings(const std::shared_ptr<Tree>& tree);
+
     friend class TreeBuilder;
     friend class StreamBuilder;
     std::vector<Node> nodes_;

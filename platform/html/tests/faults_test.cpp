@@ -50,19 +50,8 @@ TEST(Faults, TheKthCallOfAnOperationFailsOnce) {
 
 TEST(Faults, EveryStepOfAReaderCanBeMadeToFail) {
     Page page("first second");
-    Faults::ResetCounts();
     ASSERT_EQ(FirstWord(*page.doc), "first ");
-    const long steps = Faults::Calls(Op::Any);
-    EXPECT_EQ(steps, 6);
-    const long baseline = LiveObjects();
-    for (auto mode : {FaultMode::Fail, FaultMode::Throw}) {
-        for (long k = 1; k <= steps; ++k) {
-            ScopedFault fault(Op::Any, k, mode);
-            EXPECT_FALSE(FirstWord(*page.doc)) << "step " << k;
-            EXPECT_TRUE(Faults::Fired());
-            EXPECT_EQ(LiveObjects(), baseline) << "step " << k;
-        }
-    }
+    ExpectEveryStepCanFail([&] { return FirstWord(*page.doc); }, 6);
     EXPECT_EQ(FirstWord(*page.doc), "first ");
 }
 

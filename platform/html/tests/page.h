@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/faults.h"
+#include "platform/html/font_metrics.h"
+#include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 
 namespace vl::html::testing {
@@ -23,9 +27,54 @@ inline std::u16string U16(std::string_view s) {
     return text::FromUtf8(s);
 }
 
+// Lays pages out in FixedFontMetrics while it lives, so that a test can reckon geometry by hand.
+struct FixedMetrics {
+    FixedMetrics() { SetFontMetrics(std::make_shared<FixedFontMetrics>()); }
+    ~FixedMetrics() { SetFontMetrics(nullptr); }
+    FixedMetrics(const FixedMetrics&) = delete;
+    FixedMetrics& operator=(const FixedMetrics&) = delete;
+};
+
+// A rectangle's sides: left, top, right, bottom.
+using Sides = std::array<long, 4>;
+
+inline Sides SidesOf(const Rect& r) {
+    return {*r.left(), *r.top(), *r.right(), *r.bottom()};
+}
+
+// A range's client rectangles.
+inline std::vector<Sides> Rects(const TextRange& range) {
+    std::vector<Sides> out;
+    auto rects = range.getClientRects();
+    for (long i = 0; i < *rects->length(); ++i)
+        out.push_back(SidesOf(*rects->item(i)));
+    return out;
+}
+
+// Runs `reader` (a caller's steps, answering empty when one fails) once to count its calls, which
+// must be `expectedSteps`; then makes each call fail and throw in turn: the reader must fail and
+// keep no reference.
+template <class Reader>
+void ExpectEveryStepCanFail(const Reader& reader, long expectedSteps) {
+    Faults::ResetCounts();
+    ASSERT_TRUE(reader());
+    const long steps = Faults::Calls(Op::Any);
+    EXPECT_EQ(steps, expectedSteps);
+    const long baseline = LiveObjects();
+    for (auto mode : {FaultMode::Fail, FaultMode::Throw}) {
+        for (long k = 1; k <= steps; ++k) {
+            ScopedFault fault(Op::Any, k, mode);
+            EXPECT_FALSE(reader()) << "step " << k;
+            EXPECT_TRUE(Faults::Fired()) << "step " << k;
+            EXPECT_EQ(LiveObjects(), baseline) << "step " << k;
+        }
+    }
+}
+
 struct Page {
     explicit Page(std::string_view html)
         : doc(Document::Parse(html, u"http://example.test/page")) {}
+    explicit Page(std::shared_ptr<Document> document) : doc(std::move(document)) {}
 
     std::shared_ptr<TextRange> all() const { return doc->body()->asBody()->createTextRange(); }
 

@@ -1,0 +1,174 @@
+#include "platform/html/browser/model_browser.h"
+
+#include <algorithm>
+
+#include "platform/gdi/window_paint.h"
+#include "platform/html/browser/browser_window.h"
+#include "platform/html/browser/document_from_window.h"
+#include "platform/html/browser/page_accessible.h"
+#include "platform/html/browser/page_painter.h"
+#include "platform/html/browser_state.h"
+#include "platform/html/font_metrics.h"
+#include "platform/html/node_text.h"
+#include "platform/html/page_geometry.h"
+#include "platform/win/window.h"
+#include "platform/win/window_messages.h"
+
+namespace vl::html::model {
+namespace {
+
+// At most this many frame pages are loaded for one page, however its frames repeat.
+constexpr int kMaxFramePages = 256;
+
+constexpr win::UINT kListBoxItemHeight = 0x01A1;  // LB_GETITEMHEIGHT
+
+std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
+                                   const std::shared_ptr<detail::BrowserState>& browser) {
+    auto page = Document::Parse(html, std::move(url))->tree();
+    page->host = browser;
+    return page;
+}
+
+void LoadFrames(const detail::Tree& page, const Site& site, int depth, int& budget) {
+    for (const auto& embedding : page.embeddings) {
+        const auto& frame = embedding.browser;
+        if (!frame) continue;
+        const auto* src = page.attribute(embedding.element, u"src");
+        const std::u16string url = src ? *src : u"";
+        {
+            std::lock_guard lock(frame->mutex);
+            frame->url = url;
+        }
+        const auto it = site.find(url);
+        if (it == site.end() || depth > kMaxFrameDepth || budget <= 0) continue;
+        --budget;
+        auto framePage = Load(url, it->second, frame);
+        LoadFrames(*framePage, site, depth + 1, budget);
+        std::lock_guard lock(frame->mutex);
+        frame->document = std::move(framePage);
+    }
+}
+
+}  // namespace
+
+Browser::Browser(desktop::model::Program& program, std::u16string title, win::RECT frame)
+    : program_(program),
+      windows_(desktop::model::BuildInternetExplorer(program, std::move(title), frame)),
+      state_(std::make_shared<detail::BrowserState>()) {
+    state_->window = std::make_shared<detail::DocumentWindow>(windows_.document);
+    program_.Answer(windows_.document, win::RegisterWindowMessage(kGetObjectMessage),
+                    [state = state_](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+                        return detail::LresultFromDocument(state->page());
+                    });
+    win::AttachToWindow(windows_.document, AccessibleSource::kKey,
+                        std::make_shared<detail::PageAccessibleSource>(windows_.document, state_));
+    program_.Answer(windows_.document, gdi::WM_PAINT,
+                    [state = state_](win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
+                        gdi::PAINTSTRUCT paint;
+                        if (auto dc = gdi::BeginPaint(hwnd, paint)) {
+                            if (auto page = state->page())
+                                detail::PaintPage(*dc, *page, paint.rcPaint);
+                            else
+                                dc->FillRect(paint.rcPaint, gdi::Brush::Solid(RGB(255, 255, 255)));
+                        }
+                        gdi::EndPaint(hwnd, paint);
+                        return win::LRESULT(0);
+                    });
+}
+
+Browser::~Browser() = default;
+
+std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
+                                            const Site& site) {
+    auto page = Load(url, html, state_);
+    int budget = kMaxFramePages;
+    LoadFrames(*page, site, 1, budget);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->document = page;
+        state_->url = std::move(url);
+        state_->busy = false;
+    }
+    gdi::InvalidateRect(windows_.document, std::nullopt, true);
+    return std::make_shared<Document>(std::move(page));
+}
+
+void Browser::setBusy(bool busy) {
+    std::lock_guard lock(state_->mutex);
+    state_->busy = busy;
+}
+
+std::shared_ptr<Document> Browser::document() const {
+    auto page = state_->page();
+    return page ? std::make_shared<Document>(std::move(page)) : nullptr;
+}
+
+bool Browser::shows(const detail::Tree& page) const {
+    auto host = page.host.lock();
+    for (int depth = 0; host && depth <= kMaxFrameDepth; ++depth) {
+        if (host == state_) return true;
+        const auto parent = host->parent.lock();
+        host = parent ? parent->host.lock() : nullptr;
+    }
+    return false;
+}
+
+void Browser::attachRows(win::HWND window, const Element& select, bool comboBox) {
+    const int rowHeight = CurrentFontMetrics()->lineHeight();
+    using Kind = detail::SelectAccessibleSource::Kind;
+    win::AttachToWindow(window, AccessibleSource::kKey,
+                        std::make_shared<detail::SelectAccessibleSource>(
+                            window, select.tree(), select.node(),
+                            comboBox ? Kind::ComboBox : Kind::Rows, rowHeight));
+    if (!comboBox)
+        program_.Answer(window, kListBoxItemHeight,
+                        [rowHeight](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+                            return win::LRESULT(rowHeight);
+                        });
+}
+
+win::HWND Browser::showFormWindow(const Element& select) {
+    const auto& page = *select.tree();
+    if (page.node(select.node()).tag != u"SELECT" || !shows(page)) return 0;
+    const auto box = detail::ScreenBoxOf(*select.tree(), select.node());
+    const auto at = win::ScreenToClient(windows_.document, {box.left, box.top});
+    const bool dropDown = detail::IsDropDownList(page, select.node());
+    const win::HWND window = desktop::model::BuildPageControl(
+        program_, windows_.document,
+        dropDown ? u"Internet Explorer_TridentCmboBx" : u"Internet Explorer_TridentLstBox",
+        {at.x, at.y, at.x + box.width(), at.y + box.height()});
+    attachRows(window, select, dropDown);
+    return window;
+}
+
+win::HWND Browser::openDropDown(const Element& select) {
+    const auto& page = *select.tree();
+    if (page.node(select.node()).tag != u"SELECT" || !shows(page)) return 0;
+    const auto box = detail::ScreenBoxOf(*select.tree(), select.node());
+    const int rows = int(detail::SelectOptions(page, select.node()).size());
+    const win::HWND window = desktop::model::BuildDropDownList(
+        program_,
+        {box.left, box.bottom, box.right, box.bottom + rows * CurrentFontMetrics()->lineHeight()});
+    attachRows(window, select, false);
+    return window;
+}
+
+bool SetEmbeddingOrder(const Document& page, const std::vector<std::size_t>& order) {
+    std::lock_guard lock(page.tree()->sharedStateMutex);
+    auto& embeddings = page.tree()->embeddings;
+    std::vector<bool> seen(embeddings.size(), false);
+    if (order.size() != embeddings.size()) return false;
+    for (std::size_t place : order) {
+        if (place >= seen.size() || seen[place]) return false;
+        seen[place] = true;
+    }
+    auto inDocumentOrder = embeddings;
+    std::sort(inDocumentOrder.begin(), inDocumentOrder.end(), [&](const auto& a, const auto& b) {
+        return page.tree()->node(a.element).sourceIndex < page.tree()->node(b.element).sourceIndex;
+    });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        embeddings[i] = inDocumentOrder[order[i]];
+    return true;
+}
+
+}  // namespace vl::html::model

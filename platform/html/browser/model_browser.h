@@ -1,0 +1,86 @@
+// The browser of the model desktop: a browser window (desktop::model::BuildInternetExplorer)
+// that shows a page with its frames, is busy while it loads, and gives its page to whoever asks
+// its document window with the registered message (document_from_window.h), on the browser
+// program's own thread, so that a hung browser keeps its page to itself. The document window
+// paints the page (page_painter.h) whenever it is invalidated, on that thread too: what another
+// program draws over it goes when the area is invalidated, and colouring or scrolling the page
+// invalidates it.
+//
+// Usage:
+//   desktop::model::Program ie(u"iexplore.exe");
+//   html::model::Browser browser(ie, u"News", {0, 0, 800, 600});
+//   browser.navigate(u"http://news.test/", "<frameset cols='50%,*'><frame src=a.html>...",
+//                    {{u"a.html", "<p>Left</p>"}});
+//   auto page = html::DocumentFromWindow(browser.documentWindow());
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/desktop/program_windows.h"
+#include "platform/html/document.h"
+
+namespace vl::html {
+
+namespace detail {
+struct BrowserState;
+class Tree;
+}  // namespace detail
+
+namespace model {
+
+// The pages that frames can show: the frame's src, exactly as the page writes it, and markup.
+using Site = std::map<std::u16string, std::string>;
+
+// How deeply frames are loaded into frames; a frame below that shows no page.
+inline constexpr int kMaxFrameDepth = 16;
+
+class Browser {
+public:
+    Browser(desktop::model::Program& program, std::u16string title, win::RECT frame);
+    ~Browser();
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+    const desktop::model::InternetExplorerWindow& windows() const { return windows_; }
+    win::HWND documentWindow() const { return windows_.document; }
+
+    // Shows the page `html` from `url`, and in each of its frames (and theirs) the site's page
+    // for the frame's src; a frame whose src the site does not have shows no page. The browser
+    // is no longer busy. Answers the page.
+    std::shared_ptr<Document> navigate(std::u16string url, std::string_view html,
+                                       const Site& site = {});
+    // Starts loading (busy, keeping what it shows), or stops.
+    void setBusy(bool busy);
+    // The page shown; null before the first navigate.
+    std::shared_ptr<Document> document() const;
+
+    // Shows a SELECT of the page (or of a frame's page) in a window of its own, as the browser
+    // draws form controls: a combo box ("Internet Explorer_TridentCmboBx") for a drop-down
+    // list, a list box ("Internet Explorer_TridentLstBox") answering LB_GETITEMHEIGHT
+    // otherwise; a child of the document window over the element. Answers the window, 0 for
+    // an element that is no SELECT shown by this browser.
+    win::HWND showFormWindow(const Element& select);
+    // Opens the drop-down list of a SELECT: a topmost "ComboLBox" under the element, one row
+    // of a line's height per option. Answers the window, 0 as above.
+    win::HWND openDropDown(const Element& select);
+
+private:
+    bool shows(const detail::Tree& page) const;
+    void attachRows(win::HWND window, const Element& select, bool comboBox);
+
+    desktop::model::Program& program_;
+    desktop::model::InternetExplorerWindow windows_;
+    std::shared_ptr<detail::BrowserState> state_;
+};
+
+// The order in which the page's container lists its embedded objects: `order` names each
+// object by its place in document order (0 is the first frame or plug-in of the page). False,
+// and nothing changes, unless `order` holds every place once.
+bool SetEmbeddingOrder(const Document& page, const std::vector<std::size_t>& order);
+
+}  // namespace model
+}  // namespace vl::html

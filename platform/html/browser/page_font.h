@@ -1,0 +1,35 @@
+// The font pages are painted in, and its metrics, which the layout uses by default once this
+// part of the module is loaded: "Times New Roman" of 16 pixels, as browsers set text unless a
+// page says otherwise, measured by the painting module (platform/gdi), so that text fills the
+// boxes the layout gives it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/gdi/fonts.h"
+#include "platform/html/font_metrics.h"
+
+namespace vl::html {
+
+// The page font at a zoom (its height scaled, rounded).
+gdi::Font PageFont(double zoom = 1.0);
+
+class PageFontMetrics : public FontMetrics {
+public:
+    int advance(char32_t c) const override;
+    int lineHeight() const override;
+    int averageCharWidth() const override;
+
+private:
+    const gdi::TEXTMETRIC& metrics() const;
+    std::atomic<int>* advances() const;
+
+    mutable std::once_flag measured_, tabled_;
+    mutable gdi::TEXTMETRIC metrics_;
+    // Advances of the basic plane, measured when first asked for (-1: not yet).
+    mutable std::unique_ptr<std::atomic<int>[]> advances_;
+};
+
+}  // namespace vl::html

@@ -1,0 +1,64 @@
+#include "platform/html/browser/page_painter.h"
+
+#include <optional>
+
+#include "platform/html/browser/page_font.h"
+#include "platform/html/page_display.h"
+#include "platform/html/view.h"
+
+namespace vl::html::detail {
+namespace {
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// A colour as the colour commands take it: "rrggbb" or "#rrggbb" (or "#rgb").
+std::optional<COLORREF> ParseColour(std::u16string_view text) {
+    if (text.starts_with(u"#")) text.remove_prefix(1);
+    int digits[6];
+    for (std::size_t i = 0; i < text.size() && i < 6; ++i)
+        if ((digits[i] = HexDigit(text[i])) < 0) return std::nullopt;
+    if (text.size() == 6)
+        return RGB(std::uint8_t(digits[0] * 16 + digits[1]),
+                   std::uint8_t(digits[2] * 16 + digits[3]),
+                   std::uint8_t(digits[4] * 16 + digits[5]));
+    if (text.size() == 3)
+        return RGB(std::uint8_t(digits[0] * 17), std::uint8_t(digits[1] * 17),
+                   std::uint8_t(digits[2] * 17));
+    return std::nullopt;
+}
+
+win::RECT RectOf(const Box& b) {
+    return {b.left, b.top, b.right, b.bottom};
+}
+
+}  // namespace
+
+void PaintPage(gdi::DC& dc, Tree& page, const win::RECT& area) {
+    const View view(page);
+    dc.FillRect(area, gdi::Brush::Solid(RGB(255, 255, 255)));
+    dc.SelectFont(PageFont(view.zoom()));
+    dc.SetBkMode(gdi::TRANSPARENT);
+    dc.SelectPen({gdi::PS_SOLID, 1, RGB(160, 160, 160)});
+    dc.SelectBrush(gdi::Brush::Null());
+    for (const DisplayRun& run :
+         DisplayList(page, {area.left, area.top, area.right, area.bottom})) {
+        if (run.kind == DisplayRun::Kind::Object) {
+            dc.Rectangle(RectOf(run.box));
+            continue;
+        }
+        if (const auto back = ParseColour(run.backColor))
+            dc.FillRect(RectOf(run.box), gdi::Brush::Solid(*back));
+        dc.SetTextColor(ParseColour(run.foreColor).value_or(RGB(0, 0, 0)));
+        std::u16string text = run.text;
+        for (auto& c : text)
+            if (c == u'\t') c = u' ';
+        dc.TextOut(run.box.left, run.box.top, text);
+    }
+}
+
+}  // namespace vl::html::detail

@@ -1,0 +1,14 @@
+// Paints a page as its browser shows it: a white background, each run of text in the page font
+// (scaled by the zoom) in its colours, a thin grey frame around each object, and the pages of
+// frames inside their frames (page_display.h).
+#pragma once
+
+#include "platform/gdi/dc.h"
+#include "platform/html/tree.h"
+
+namespace vl::html::detail {
+
+// Paints what of the page lies in `area` (window pixels of its client area) into `dc`.
+void PaintPage(gdi::DC& dc, Tree& page, const win::RECT& area);
+
+}  // namespace vl::html::detail

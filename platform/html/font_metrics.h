@@ -1,0 +1,44 @@
+// The widths and heights that the layout of a page measures text with.
+//
+// A page is set in one font: every line of text has the same height and each character its own
+// whole-pixel advance, so that geometry is the same on every machine. The layout asks the
+// process's metrics (CurrentFontMetrics): those SetFontMetrics gave, else the font pages are
+// painted in (browser/page_font.h, which the browser part of this module provides as the
+// default), else FixedFontMetrics, a table that needs no font files (where the page model is
+// built without the browser part). Tests that compute geometry by hand set FixedFontMetrics.
+#pragma once
+
+#include <memory>
+
+namespace vl::html {
+
+class FontMetrics {
+public:
+    virtual ~FontMetrics() = default;
+    // The advance of one character in pixels; 0 or more.
+    virtual int advance(char32_t c) const = 0;
+    // The height of a line of text; more than 0.
+    virtual int lineHeight() const = 0;
+    // What form controls are sized by ("size" characters of a text field).
+    virtual int averageCharWidth() const = 0;
+};
+
+// Lower-case letters and most other characters 8 pixels, capitals 10, digits 8; the narrow
+// ones (i j l t f r I and . , ; : ' ! |) 4, m w M W 12, a blank 4, ideographs 16; lines 18.
+class FixedFontMetrics : public FontMetrics {
+public:
+    int advance(char32_t c) const override;
+    int lineHeight() const override { return 18; }
+    int averageCharWidth() const override { return 8; }
+};
+
+// The metrics that layouts made from now on use; null restores the default.
+void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics);
+std::shared_ptr<const FontMetrics> CurrentFontMetrics();
+
+namespace detail {
+// The default: the metrics of the font pages are painted in.
+void SetDefaultFontMetrics(std::shared_ptr<const FontMetrics> metrics);
+}  // namespace detail
+
+}  // namespace vl::html

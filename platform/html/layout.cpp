@@ -1,0 +1,337 @@
+#include "platform/html/layout.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/html/frameset_layout.h"
+#include "platform/html/object_size.h"
+
+namespace vl::html::detail {
+namespace {
+
+// Blocks that keep space between themselves and what comes before and after them.
+bool IsParagraphLike(std::u16string_view tag) {
+    return TagIsOneOf(
+        tag, {u"P",       u"H1",  u"H2",        u"H3",    u"H4",       u"H5",         u"H6",
+              u"UL",      u"OL",  u"DL",        u"DIR",   u"MENU",     u"BLOCKQUOTE", u"PRE",
+              u"LISTING", u"XMP", u"PLAINTEXT", u"TABLE", u"FIELDSET", u"FIGURE",     u"HR"});
+}
+
+bool IsFramesetPage(const Tree& tree) {
+    return tree.body() != kNoNode && tree.node(tree.body()).tag == u"FRAMESET";
+}
+
+}  // namespace
+
+// Places every cell of the stream on its line.
+class Layout::Builder {
+public:
+    explicit Builder(Layout& layout)
+        : l_(layout),
+          tree_(layout.tree_),
+          s_(layout.tree_.stream()),
+          left_(kMargin),
+          right_(std::max(kMargin + 1, layout.width_ - kMargin)) {}
+
+    void Flow() {
+        MarkPreformatted();
+        const std::uint32_t n = s_.size();
+        y_ = kMargin;
+        x_ = left_;
+        for (std::uint32_t c = 0; c < n; ++c) {
+            const Cell& cell = s_.cells[c];
+            if (s_.isBreak(c)) {
+                Place(c, 0, 0);
+                EndLine(c + 1, false);
+                if (c + 1 < n && GapAfter(c)) y_ += l_.textHeight_ / 2;
+                continue;
+            }
+            int w = 0, h = 0;
+            const bool pre = pre_[cell.node];
+            if (cell.kind == CellKind::Object) {
+                const Size size = ObjectSize(tree_, cell.node, *l_.metrics_);
+                w = size.width;
+                h = size.height;
+                if (c > lineBegin_) lastBreak_ = c;
+            } else if (pre && cell.ch == U'\t') {
+                const int tab = 8 * l_.metrics_->advance(U' ');
+                w = tab > 0 ? tab - (x_ - left_) % tab : 0;
+            } else {
+                w = l_.metrics_->advance(cell.ch);
+            }
+            if (!pre && cell.kind != CellKind::Blank) Wrap(c, w);
+            Place(c, w, h);
+            if (cell.kind == CellKind::Blank || cell.kind == CellKind::Object) lastBreak_ = c + 1;
+        }
+        if (lineBegin_ < n) EndLine(n, false);
+        l_.contentBottom_ = y_;
+    }
+
+    void Frameset() {
+        std::unordered_map<NodeId, Box> frames;
+        LayoutFrameset(tree_, tree_.body(), {0, 0, l_.width_, l_.height_}, [&](NodeId id, Box box) {
+            if (tree_.node(id).tag == u"FRAMESET")
+                l_.framesets_.emplace_back(id, box);
+            else
+                frames[id] = box;
+        });
+        for (std::uint32_t c = 0; c < s_.size(); ++c) {
+            const auto it = frames.find(s_.cells[c].node);
+            const Box box = it != frames.end() ? it->second : Box{};
+            l_.x_[c] = box.left;
+            l_.w_[c] = box.width();
+            l_.h_[c] = box.height();
+            l_.line_[c] = std::uint32_t(l_.lines_.size());
+            l_.lines_.push_back({box.top, box.height(), c, c + 1, box.right, false});
+        }
+        l_.contentBottom_ = l_.height_;
+        l_.contentRight_ = l_.width_;
+    }
+
+private:
+    // Elements inside PRE (and its kin) keep their blanks and do not wrap.
+    void MarkPreformatted() {
+        pre_.assign(tree_.nodeCount(), false);
+        for (NodeId e : tree_.elements()) {
+            const Node& n = tree_.node(e);
+            pre_[e] = n.flow == Flow::Preformatted || (n.parent != kNoNode && pre_[n.parent]);
+        }
+    }
+
+    // Makes room for a cell `w` wide: the run since the last break opportunity moves to a new
+    // line, or, when the line has none, the line ends before this cell.
+    void Wrap(std::uint32_t c, int w) {
+        while (c > lineBegin_ && x_ + w > right_) {
+            if (lastBreak_ > lineBegin_) {
+                const std::uint32_t from = lastBreak_;
+                EndLine(from, true);
+                for (std::uint32_t k = from; k < c; ++k)
+                    Place(k, l_.w_[k], l_.h_[k]);
+            } else {
+                EndLine(c, true);
+            }
+        }
+    }
+
+    void Place(std::uint32_t c, int w, int h) {
+        l_.x_[c] = x_;
+        l_.w_[c] = w;
+        l_.h_[c] = h;
+        l_.line_[c] = std::uint32_t(l_.lines_.size());
+        x_ += w;
+    }
+
+    void EndLine(std::uint32_t end, bool wrapped) {
+        if (wrapped && end > lineBegin_ && s_.cells[end - 1].kind == CellKind::Blank)
+            l_.w_[end - 1] = 0;  // the blank where the line wraps
+        Line line{y_, l_.textHeight_, lineBegin_, end, left_, wrapped};
+        for (std::uint32_t k = lineBegin_; k < end; ++k) {
+            line.height = std::max(line.height, l_.h_[k]);
+            line.right = std::max(line.right, l_.x_[k] + l_.w_[k]);
+        }
+        l_.lines_.push_back(line);
+        l_.contentRight_ = std::max(l_.contentRight_, line.right);
+        y_ += line.height;
+        x_ = left_;
+        lineBegin_ = lastBreak_ = end;
+    }
+
+    // Whether a paragraph-like block starts or ends at the break in cell c.
+    bool GapAfter(std::uint32_t c) const {
+        const auto tagEnd = [&](std::uint32_t k) {
+            const auto kind = s_.cells[k].kind;
+            const bool ownTag = kind == CellKind::Object || kind == CellKind::LineBreak;
+            return s_.cells[k].tagPos + (ownTag ? 1u : 0u);
+        };
+        const bool blockBreak = s_.cells[c].kind == CellKind::BlockBreak;
+        const std::uint32_t from = blockBreak && c > 0 ? tagEnd(c - 1) : tagEnd(c);
+        for (std::uint32_t t = from; t < s_.cells[c + 1].tagPos; ++t) {
+            const Tag& tag = s_.tags[t];
+            if (tag.kind != TagKind::Whole && IsParagraphLike(tree_.node(tag.node).tag))
+                return true;
+        }
+        return false;
+    }
+
+    Layout& l_;
+    const Tree& tree_;
+    const TextStream& s_;
+    const int left_, right_;
+    std::vector<bool> pre_;
+    int x_ = 0, y_ = 0;
+    std::uint32_t lineBegin_ = 0;
+    std::uint32_t lastBreak_ = 0;  // the last place on the line where it may wrap
+};
+
+Layout::Layout(const Tree& tree, int width, int height, std::shared_ptr<const FontMetrics> metrics)
+    : tree_(tree),
+      width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      metrics_(std::move(metrics)),
+      textHeight_(std::max(1, metrics_->lineHeight())) {
+    const std::uint32_t n = tree.stream().size();
+    x_.assign(n, 0);
+    w_.assign(n, 0);
+    h_.assign(n, 0);
+    line_.assign(n, 0);
+    frameset_ = IsFramesetPage(tree);
+    Builder builder(*this);
+    if (frameset_)
+        builder.Frameset();
+    else
+        builder.Flow();
+}
+
+int Layout::pageWidth() const {
+    return std::max(width_, frameset_ ? 0 : contentRight_ + kMargin);
+}
+
+int Layout::pageHeight() const {
+    return std::max(height_, frameset_ ? 0 : contentBottom_ + kMargin);
+}
+
+Box Layout::cellBox(std::uint32_t cell) const {
+    const Line& line = lines_[line_[cell]];
+    const int bottom = line.top + line.height;
+    const bool object = tree_.stream().cells[cell].kind == CellKind::Object;
+    const int top = object ? bottom - h_[cell] : textTop(line);
+    return {x_[cell], top, x_[cell] + w_[cell], bottom};
+}
+
+std::vector<Box> Layout::fragments(std::uint32_t begin, std::uint32_t end) const {
+    std::vector<Box> out;
+    if (begin >= end) return out;
+    for (std::uint32_t li = line_[begin]; li <= line_[end - 1]; ++li) {
+        const Line& line = lines_[li];
+        const std::uint32_t a = std::max(begin, line.begin), b = std::min(end, line.end);
+        Box box{x_[a], textTop(line), x_[b - 1] + w_[b - 1], line.top + line.height};
+        if (line.height > textHeight_) {  // a taller object stands on this line
+            for (std::uint32_t k = a; k < b; ++k)
+                box = box.united(cellBox(k));
+        }
+        out.push_back(box);
+    }
+    return out;
+}
+
+Box Layout::caret(std::uint32_t p) const {
+    const auto& s = tree_.stream();
+    if (p < s.size()) {
+        const Line& line = lines_[line_[p]];
+        return {x_[p], textTop(line), x_[p], line.top + line.height};
+    }
+    if (lines_.empty()) return {kMargin, kMargin, kMargin, kMargin + textHeight_};
+    const Line& last = lines_.back();
+    const int bottom = last.top + last.height;
+    if (s.isBreak(p - 1)) return {kMargin, bottom, kMargin, bottom + textHeight_};
+    const int x = x_[p - 1] + w_[p - 1];
+    return {x, textTop(last), x, bottom};
+}
+
+Box Layout::blockBox(const Node& e) const {
+    const std::uint32_t first = line_[e.cellBegin], last = line_[e.cellEnd - 1];
+    int right = std::max(kMargin + 1, width_ - kMargin);
+    for (std::uint32_t li = first; li <= last; ++li)
+        right = std::max(right, lines_[li].right);
+    return {kMargin, lines_[first].top, right, lines_[last].top + lines_[last].height};
+}
+
+Box Layout::elementBox(NodeId element) const {
+    const Node& e = tree_.node(element);
+    if (element == tree_.root() || element == tree_.body()) {
+        for (const auto& [id, box] : framesets_)
+            if (id == element) return box;
+        return {0, 0, pageWidth(), pageHeight()};
+    }
+    for (const auto& [id, box] : framesets_)
+        if (id == element) return box;
+    if (!e.rendered) return {};
+    if (e.flow == Flow::Object || e.flow == Flow::LineBreak) return cellBox(e.cellBegin);
+    const bool block = e.flow == Flow::Block || e.flow == Flow::Preformatted;
+    if (e.cellBegin == e.cellEnd) {
+        const Box at = caret(e.cellBegin);
+        if (!block) return {at.left, at.top, at.left, at.top};
+        return {kMargin, at.top, std::max(kMargin + 1, width_ - kMargin), at.top};
+    }
+    if (block) return blockBox(e);
+    const auto parts = fragments(e.cellBegin, e.cellEnd);
+    Box box = parts.front();
+    for (const Box& part : parts)
+        box = box.united(part);
+    return box;
+}
+
+std::optional<std::uint32_t> Layout::lineAt(double y) const {
+    const auto it = std::upper_bound(lines_.begin(), lines_.end(), y,
+                                     [](double v, const Line& line) { return v < line.top; });
+    if (it == lines_.begin()) return std::nullopt;
+    const Line& line = *(it - 1);
+    if (y >= line.top + line.height) return std::nullopt;
+    return std::uint32_t(it - 1 - lines_.begin());
+}
+
+std::optional<std::uint32_t> Layout::cellFrom(const Line& line, double x) const {
+    const auto first = x_.begin() + line.begin, end = x_.begin() + line.end;
+    const auto it = std::upper_bound(first, end, x, [](double v, int left) { return v < left; });
+    if (it == first) return std::nullopt;
+    return std::uint32_t(it - x_.begin() - 1);
+}
+
+std::optional<std::uint32_t> Layout::frameAt(double x, double y) const {
+    for (std::uint32_t c = 0; c < tree_.stream().size(); ++c)
+        if (cellBox(c).contains(x, y)) return c;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> Layout::caretAt(double x, double y) const {
+    if (x < 0 || y < 0 || x >= pageWidth() || y >= pageHeight()) return std::nullopt;
+    if (frameset_) return frameAt(x, y);
+    const auto li = lineAt(y);
+    if (!li) return std::nullopt;
+    const Line& line = lines_[*li];
+    const auto c = cellFrom(line, x);
+    if (!c) return line.begin;
+    if (x < x_[*c] + w_[*c]) return c;
+    const std::uint32_t last = line.end - 1;
+    const auto& s = tree_.stream();
+    if (s.isBreak(last) || (line.wrapped && s.cells[last].kind == CellKind::Blank)) return last;
+    return line.end;
+}
+
+std::optional<std::uint32_t> Layout::cellAt(double x, double y) const {
+    if (frameset_) return frameAt(x, y);
+    const auto li = lineAt(y);
+    if (!li) return std::nullopt;
+    const auto c = cellFrom(lines_[*li], x);
+    if (!c || !cellBox(*c).contains(x, y)) return std::nullopt;
+    return c;
+}
+
+std::optional<NodeId> Layout::elementAt(double x, double y) const {
+    if (x < 0 || y < 0 || x >= pageWidth() || y >= pageHeight()) return std::nullopt;
+    const auto& s = tree_.stream();
+    if (const auto c = cellAt(x, y)) return s.cells[*c].node;
+    const NodeId page = tree_.body() != kNoNode ? tree_.body() : tree_.root();
+    if (frameset_) {
+        NodeId deepest = page;
+        for (const auto& [id, box] : framesets_)
+            if (box.contains(x, y) && tree_.contains(deepest, id)) deepest = id;
+        return deepest;
+    }
+    // The deepest block around the point: one of the blocks around the line at or above it.
+    const auto above = std::upper_bound(lines_.begin(), lines_.end(), y,
+                                        [](double v, const Line& line) { return v < line.top; });
+    if (above == lines_.begin()) return page;
+    const Cell& cell = s.cells[(above - 1)->begin];
+    NodeId id = cell.kind == CellKind::Object || cell.kind == CellKind::LineBreak
+                    ? tree_.parentOf(cell.node)
+                    : cell.node;
+    for (; id != kNoNode && id != page; id = tree_.parentOf(id)) {
+        const Node& e = tree_.node(id);
+        const bool block = e.flow == Flow::Block || e.flow == Flow::Preformatted;
+        if (block && e.rendered && e.cellBegin < e.cellEnd && blockBox(e).contains(x, y)) return id;
+    }
+    return page;
+}
+
+}  // namespace vl::html::detail
