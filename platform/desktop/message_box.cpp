@@ -2,19 +2,28 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
+
+#include "platform/desktop/modal_box.h"
 
 namespace vl::desktop {
 namespace {
 
+struct ScriptedAnswer {
+    int answer = 0;
+    std::optional<win::Millis> after;  // nullopt: wait for a press
+};
+
 struct State {
     std::mutex mutex;
     std::vector<MessageBoxRecord> shown;
-    std::deque<int> answers;
+    std::deque<ScriptedAnswer> answers;
+    std::vector<win::HWND> boxes;  // of the boxes still up, the latest last
 };
 
 State& Boxes() {
-    static State state;
-    return state;
+    static State* state = new State;  // threads may outlive static destruction
+    return *state;
 }
 
 }  // namespace
@@ -36,28 +45,78 @@ std::vector<int> ButtonsOf(std::uint32_t style) {
     }
 }
 
-int ShowMessageBox(std::u16string_view text, std::uint32_t style, std::u16string_view caption) {
+int DefaultButtonOf(std::uint32_t style) {
+    const auto buttons = ButtonsOf(style);
+    const std::size_t preferred = (style >> 8) & 0xF;
+    return buttons[preferred < buttons.size() ? preferred : 0];
+}
+
+int MessageBox(win::HWND owner, std::u16string_view text, std::u16string_view caption,
+               std::uint32_t style) {
     auto& boxes = Boxes();
-    std::lock_guard lock(boxes.mutex);
-    int answer = 0;
-    if (!boxes.answers.empty()) {
-        answer = boxes.answers.front();
-        boxes.answers.pop_front();
-    } else {
-        const auto buttons = ButtonsOf(style);
-        const std::size_t preferred = (style >> 8) & 0xF;
-        answer = buttons[preferred < buttons.size() ? preferred : 0];
+    ScriptedAnswer script{DefaultButtonOf(style), win::Millis(0)};
+    std::size_t index = 0;
+    {
+        std::lock_guard lock(boxes.mutex);
+        if (!boxes.answers.empty()) {
+            script = boxes.answers.front();
+            boxes.answers.pop_front();
+        }
+        index = boxes.shown.size();
+        boxes.shown.push_back(
+            {std::u16string(caption), std::u16string(text), style, 0, owner, ButtonsOf(style)});
     }
-    boxes.shown.push_back({std::u16string(caption), std::u16string(text), style, answer});
+    win::HWND thisBox = 0;
+    auto shown = [&](win::HWND box) {
+        thisBox = box;
+        std::lock_guard lock(boxes.mutex);
+        boxes.boxes.push_back(box);
+    };
+    const auto result = detail::RunModalBox({.owner = owner,
+                                             .title = std::u16string(caption),
+                                             .systemModal = (style & kSystemModal) != 0},
+                                            script.after, shown);
+    int answer = DefaultButtonOf(style);
+    if (result.end == detail::ModalEnd::Scripted) answer = script.answer;
+    if (result.end == detail::ModalEnd::Pressed) answer = result.pressed;
+    std::lock_guard lock(boxes.mutex);
+    if (index < boxes.shown.size()) boxes.shown[index].answer = answer;
+    std::erase(boxes.boxes, thisBox);
     return answer;
+}
+
+int ShowMessageBox(std::u16string_view text, std::uint32_t style, std::u16string_view caption) {
+    return MessageBox(0, text, caption, style);
 }
 
 namespace model {
 
 void QueueMessageBoxAnswer(int answer) {
+    QueueMessageBoxAnswer(answer, win::Millis(0));
+}
+
+void QueueMessageBoxAnswer(int answer, win::Millis after) {
     auto& boxes = Boxes();
     std::lock_guard lock(boxes.mutex);
-    boxes.answers.push_back(answer);
+    boxes.answers.push_back({answer, after});
+}
+
+void QueueMessageBoxWait() {
+    auto& boxes = Boxes();
+    std::lock_guard lock(boxes.mutex);
+    boxes.answers.push_back({0, std::nullopt});
+}
+
+bool PressMessageBoxButton(int answer) {
+    std::vector<win::HWND> up;
+    {
+        auto& boxes = Boxes();
+        std::lock_guard lock(boxes.mutex);
+        up = boxes.boxes;
+    }
+    for (auto it = up.rbegin(); it != up.rend(); ++it)
+        if (detail::PressModalBox(*it, answer)) return true;
+    return false;
 }
 
 std::vector<MessageBoxRecord> ShownMessageBoxes() {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/desktop/mouse.h"
 #include "platform/desktop/screen.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
@@ -20,18 +21,23 @@ win::POINT OnScreen(win::POINT p) {
             std::clamp(p.y, 0, std::max(0, ScreenHeight() - 1))};
 }
 
-// Puts the pointer at `to` and tells the window under it, when it moved.
+// Puts the pointer at `to` and tells the window under it, when it moved and no low-level mouse
+// hook swallowed the move.
 void Move(win::POINT to) {
     to = OnScreen(to);
     {
         std::lock_guard lock(gMutex);
         if (gPosition && *gPosition == to) return;
-        gPosition = to;
     }
     const win::HWND under = win::WindowFromPoint(to);
-    if (!under || under == win::GetDesktopWindow()) return;
-    const win::POINT client = win::ScreenToClient(under, to);
-    win::PostMessage(under, win::WM_MOUSEMOVE, 0, win::MakeLParam(client.x, client.y));
+    const win::HWND target = under == win::GetDesktopWindow() ? 0 : under;
+    // The pointer is there once the hooks let the move through; the window hears of it after.
+    if (!detail::PassLowLevelHooks(win::WM_MOUSEMOVE, to, 0)) return;
+    {
+        std::lock_guard lock(gMutex);
+        gPosition = to;
+    }
+    detail::PostMouseEvent(win::WM_MOUSEMOVE, to, target, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <random>
 
 #include "platform/base/text.h"
+#include "platform/win/last_error.h"
 #include "platform/win/paths.h"
 #include "platform/win/unique_fd.h"
 
@@ -54,6 +56,19 @@ bool WriteFully(int fd, std::string_view bytes) {
         bytes.remove_prefix(std::size_t(n));
     }
     return true;
+}
+
+constexpr const char* kDosFlagsName = "user.vocaline.dosattrib";
+
+// The hidden and system flags kept with the file: "H", "S" or both.
+void ReadDosFlags(const fs::path& p, Attributes& a) {
+    char value[8] = {};
+    const ssize_t n = ::getxattr(p.c_str(), kDosFlagsName, value, sizeof value - 1);
+    const std::string_view flags(value, n > 0 ? std::size_t(n) : 0);
+    const auto name = p.filename().string();
+    a.hidden = flags.find('H') != std::string_view::npos ||
+               (name.size() > 1 && name[0] == '.' && name != "..");
+    a.system = flags.find('S') != std::string_view::npos;
 }
 
 }  // namespace
@@ -107,6 +122,7 @@ std::optional<Attributes> GetAttributes(Path path) {
     Attributes a;
     a.directory = S_ISDIR(st.st_mode);
     a.readOnly = (st.st_mode & S_IWUSR) == 0;
+    ReadDosFlags(ToHostPath(path), a);
     a.size = a.directory ? 0 : std::uint64_t(st.st_size);
     a.modified = WallTime(std::chrono::duration_cast<WallTime::duration>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
@@ -120,6 +136,16 @@ LSTATUS SetReadOnly(Path path, bool readOnly) {
     const mode_t mode =
         readOnly ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
     return ::chmod(p.c_str(), mode & 07777) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+}
+
+LSTATUS SetHiddenSystem(Path path, bool hidden, bool system) {
+    const auto p = ToHostPath(path);
+    const std::string flags = std::string(hidden ? "H" : "") + (system ? "S" : "");
+    const int rc = flags.empty()
+                       ? ::removexattr(p.c_str(), kDosFlagsName)
+                       : ::setxattr(p.c_str(), kDosFlagsName, flags.data(), flags.size(), 0);
+    if (rc == 0 || (flags.empty() && errno == ENODATA)) return ERROR_SUCCESS;
+    return errno == ENOTSUP ? ERROR_NOT_SUPPORTED : ErrorFromErrno(errno);
 }
 
 LSTATUS CreateFolder(Path path) {

@@ -20,9 +20,13 @@ namespace vl::win::files {
 
 using Path = std::u16string_view;
 
+// Hidden and system are kept in an extended attribute of the file ("user.vocaline.dosattrib");
+// a name that begins with "." is hidden too, as Linux hides it.
 struct Attributes {
     bool directory = false;
     bool readOnly = false;
+    bool hidden = false;
+    bool system = false;
     std::uint64_t size = 0;
     WallTime modified;
 };
@@ -34,6 +38,8 @@ bool IsFolder(Path path);
 bool IsFile(Path path);
 std::optional<Attributes> GetAttributes(Path path);
 LSTATUS SetReadOnly(Path path, bool readOnly);
+// ERROR_NOT_SUPPORTED where the file system keeps no extended attributes.
+LSTATUS SetHiddenSystem(Path path, bool hidden, bool system);
 
 LSTATUS CreateFolder(Path path);   // one level: ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND
 LSTATUS CreateFolders(Path path);  // every missing level

@@ -11,8 +11,6 @@
 namespace vl::win {
 namespace {
 
-constexpr LSTATUS ERROR_INVALID_ADDRESS = 487;
-
 // The length of every live block by its base: releasing takes the address alone.
 std::mutex gBlocksMutex;
 

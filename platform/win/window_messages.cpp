@@ -47,6 +47,7 @@ struct SentCall {
     std::shared_ptr<CopiedRecord> record;
     LRESULT result = 0;
     void Run() {
+        SentFromOtherThread sent;
         result = CallProcedure(hwnd, message, wParam,
                                record ? reinterpret_cast<LPARAM>(&record->record) : lParam);
     }
@@ -54,7 +55,9 @@ struct SentCall {
 
 }  // namespace
 
-LRESULT detail::CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT CallCurrentProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WndProc proc;
     {
         std::lock_guard lock(System().mutex);
@@ -65,14 +68,24 @@ LRESULT detail::CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return (*proc)(hwnd, message, wParam, lParam);
 }
 
+}  // namespace
+
+// Every sent message passes here, so the WH_CALLWNDPROC hooks see it; posted ones do not.
+LRESULT detail::CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    RunCallWndProcHooks(hwnd, message, wParam, lParam);
+    return CallCurrentProcedure(hwnd, message, wParam, lParam);
+}
+
 LRESULT detail::DispatchWindowMessage(const MSG& msg) {
     if (ThreadOfWindow(msg.hwnd) != CurrentThreadId()) return 0;
-    return CallProcedure(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+    return CallCurrentProcedure(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
 void detail::Deliver(const Notices& notices) {
-    for (const auto& n : notices)
+    for (const auto& n : notices) {
         SendNotifyMessage(n.hwnd, n.message, n.wParam, n.lParam);
+        if (n.message == WM_SETFOCUS) FocusMoved(n.hwnd);
+    }
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -144,7 +157,10 @@ bool SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         CallProcedure(hwnd, message, wParam, lParam);
         return true;
     }
-    return SendToThread(thread, [=] { CallProcedure(hwnd, message, wParam, lParam); });
+    return SendToThread(thread, [=] {
+        SentFromOtherThread sent;
+        CallProcedure(hwnd, message, wParam, lParam);
+    });
 }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,4 +15,21 @@ void DestroyWindowsOfThread(ThreadId thread);
 // Queue side: the calling thread's timers of a window that is being destroyed.
 void KillTimersOfWindow(HWND hwnd);
 
+// Hooks side (hooks.cpp, win_events.cpp). The WH_CALLWNDPROC hooks of the calling thread for a
+// message sent to one of its windows, just before its procedure runs.
+void RunCallWndProcHooks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Marks, while it lives, that the calling thread runs a message another thread sent.
+class SentFromOtherThread {
+public:
+    SentFromOtherThread();
+    ~SentFromOtherThread();
+    SentFromOtherThread(const SentFromOtherThread&) = delete;
+    SentFromOtherThread& operator=(const SentFromOtherThread&) = delete;
+
+private:
+    bool previous_;
+};
+// The window system moved the keyboard focus to `hwnd` (the EVENT_OBJECT_FOCUS WinEvent).
+void FocusMoved(HWND hwnd);
+
 }  // namespace vl::win::detail

@@ -5,7 +5,7 @@
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
 #include "platform/com/safearray.h"
-#include "platform/desktop/save_file_dialog.h"
+#include "platform/desktop/common_dialogs.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"

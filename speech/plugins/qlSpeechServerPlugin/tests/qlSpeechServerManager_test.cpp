@@ -12,7 +12,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
-#include "platform/desktop/save_file_dialog.h"
+#include "platform/desktop/common_dialogs.h"
 #include "platform/testing/advance_until.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"

@@ -1,0 +1,225 @@
+#include "platform/win/shell_execute.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+
+#include "platform/base/text.h"
+#include "platform/win/paths.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace vl::win {
+namespace {
+
+struct ShellLog {
+    std::mutex mutex;
+    model::ShellMode mode = model::ShellMode::Record;
+    std::vector<model::ShellExecution> executions;
+};
+
+ShellLog& ShellLogOf() {
+    static ShellLog* log = new ShellLog;  // threads may outlive static destruction
+    return *log;
+}
+
+// "http:...", "mailto:...": a scheme of two characters or more (one letter is a drive).
+bool IsAddress(std::u16string_view file) {
+    const auto colon = file.find(u':');
+    if (colon == std::u16string_view::npos || colon < 2) return false;
+    auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (!letter(file[0])) return false;
+    for (const char16_t c : file.substr(0, colon))
+        if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    return true;
+}
+
+bool EndsWithExe(std::u16string_view file) {
+    return file.size() > 4 && text::EqualsNoCase(file.substr(file.size() - 4), u".exe");
+}
+
+struct ShellTarget {
+    enum class Kind { Address, Program, Other } kind = Kind::Other;
+    std::string path;  // the host path, or the address in UTF-8
+};
+
+bool IsExecutableFile(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// What `file` is, or the error number.
+std::variant<ShellTarget, std::intptr_t> Classify(std::u16string_view file,
+                                                  std::u16string_view directory) {
+    if (file.empty()) return SE_ERR_FNF;
+    if (IsAddress(file)) return ShellTarget{ShellTarget::Kind::Address, text::ToUtf8(file)};
+    std::u16string name(file);
+    const bool relative = !(file.starts_with(u"\\") || file.starts_with(u"/") ||
+                            (file.size() >= 2 && file[1] == u':'));
+    if (relative && !directory.empty()) name = JoinPath(directory, file);
+    const fs::path host = ToHostPath(name);
+    std::error_code ec;
+    if (EndsWithExe(name)) {
+        const fs::path built = ToHostPath(name.substr(0, name.size() - 4));
+        for (const auto& candidate : {built, host})
+            if (fs::exists(candidate, ec))
+                return IsExecutableFile(candidate)
+                           ? std::variant<ShellTarget, std::intptr_t>(
+                                 ShellTarget{ShellTarget::Kind::Program, candidate.string()})
+                           : SE_ERR_ACCESSDENIED;
+    }
+    if (!fs::exists(host, ec)) return fs::exists(host.parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF;
+    if (IsExecutableFile(host)) return ShellTarget{ShellTarget::Kind::Program, host.string()};
+    // Absolute, so that a name such as "-x" reaches xdg-open as a file and never as an option.
+    return ShellTarget{ShellTarget::Kind::Other, fs::absolute(host, ec).string()};
+}
+
+// Starts a process without a shell; it is reaped when it ends. The error number on failure.
+std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
+                    bool quiet, bool searchPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
+    if (quiet)
+        for (const int fd : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                             fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = searchPath ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
+                              : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        if (rc == ENOENT) return searchPath ? SE_ERR_NOASSOC : SE_ERR_FNF;
+        return SE_ERR_ACCESSDENIED;
+    }
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return kShellExecuteSucceeded;
+}
+
+std::intptr_t StartTarget(const ShellTarget& target, std::u16string_view parameters,
+                          const std::optional<fs::path>& folder) {
+    if (target.kind != ShellTarget::Kind::Program)
+        return Spawn({"xdg-open", target.path}, folder, /*quiet=*/true, /*searchPath=*/true);
+    std::vector<std::string> args{target.path};
+    for (const auto& p : SplitCommandLine(parameters))
+        args.push_back(text::ToUtf8(p));
+    return Spawn(args, folder, /*quiet=*/false, /*searchPath=*/false);
+}
+
+}  // namespace
+
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+    std::vector<std::u16string> args;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
+            ++i;
+        if (i >= line.size()) return args;
+        std::u16string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
+            if (line[i] == u'\\') {
+                std::size_t slashes = 0;
+                while (i < line.size() && line[i] == u'\\') {
+                    ++slashes;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == u'"') {
+                    arg.append(slashes / 2, u'\\');
+                    if (slashes % 2) {
+                        arg += u'"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(slashes, u'\\');
+                }
+            } else if (line[i] == u'"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+                    arg += u'"';  // "" inside quotes is a quote
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                arg += line[i++];
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+}
+
+std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16string_view file,
+                           std::u16string_view parameters, std::u16string_view directory,
+                           int show) {
+    model::ShellExecution record{owner,
+                                 std::u16string(operation),
+                                 std::u16string(file),
+                                 std::u16string(parameters),
+                                 std::u16string(directory),
+                                 show};
+    model::ShellMode mode;
+    {
+        auto& log = ShellLogOf();
+        std::lock_guard lock(log.mutex);
+        mode = log.mode;
+    }
+    std::optional<fs::path> folder;
+    std::error_code ec;
+    if (!operation.empty() && !text::EqualsNoCase(operation, u"open")) {
+        record.result = SE_ERR_NOASSOC;
+    } else if (!directory.empty() && !fs::is_directory(folder.emplace(ToHostPath(directory)), ec)) {
+        record.result = SE_ERR_PNF;
+    } else {
+        const auto target = Classify(file, directory);
+        if (const auto* error = std::get_if<std::intptr_t>(&target)) {
+            record.result = *error;
+        } else if (mode == model::ShellMode::Start) {
+            record.result = StartTarget(std::get<ShellTarget>(target), parameters, folder);
+            record.started = record.result > 32;
+        } else {
+            record.result = kShellExecuteSucceeded;
+        }
+    }
+    auto& log = ShellLogOf();
+    std::lock_guard lock(log.mutex);
+    log.executions.push_back(record);
+    return record.result;
+}
+
+void model::SetShellExecuteMode(ShellMode mode) {
+    auto& log = ShellLogOf();
+    std::lock_guard lock(log.mutex);
+    log.mode = mode;
+}
+
+std::vector<model::ShellExecution> model::ShellExecutions() {
+    auto& log = ShellLogOf();
+    std::lock_guard lock(log.mutex);
+    return log.executions;
+}
+
+void model::ResetShellExecutions() {
+    auto& log = ShellLogOf();
+    std::lock_guard lock(log.mutex);
+    log.executions.clear();
+    log.mode = ShellMode::Record;
+}
+
+}  // namespace vl::win

@@ -1,0 +1,175 @@
+// Shell "open": what is recorded, what fails, the command-line splitting, and a program of the
+// system really started with its parameters and working folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/text.h"
+#include "platform/win/files.h"
+#include "platform/win/machine.h"
+#include "platform/win/shell_execute.h"
+
+namespace {
+
+namespace w = vl::win;
+using vl::text::FromUtf8;
+
+// What a writer puts into the pipe `fd` until it closes it (a failure after ten seconds).
+std::string ReadUntilClosed(int fd) {
+    std::string output;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) {
+            ADD_FAILURE() << "nothing was written";
+            return output;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) output.append(buffer, std::size_t(n));
+        if (n == 0 || (p.revents & POLLHUP)) return output;
+    }
+}
+
+class ShellExecute : public ::testing::Test {
+protected:
+    ShellExecute() {
+        w::model::ResetShellExecutions();
+        program_ = FromUtf8(w::Machine::InstalledProgramFolder().string());
+    }
+    ~ShellExecute() override { w::model::ResetShellExecutions(); }
+
+    // A program of the system: an executable file named without ".exe".
+    std::u16string Program(const std::string& name, const std::string& body,
+                           bool executable = true) {
+        const auto path = w::Machine::InstalledProgramFolder() / name;
+        EXPECT_EQ(w::files::WriteAll(FromUtf8(path.string()), body), ERROR_SUCCESS);
+        ::chmod(path.c_str(), executable ? 0700 : 0600);
+        return program_ + u"\\" + FromUtf8(name) + u".exe";
+    }
+
+    std::u16string program_;
+};
+
+TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStarts) {
+    const auto fetcher = Program("Fetcher", "#!/bin/sh\nexit 0\n");
+    const auto notRunnable = Program("Plain", "text", /*executable=*/false);
+    struct Case {
+        const char* why;
+        std::u16string operation, file, directory;
+        std::intptr_t result;
+    };
+    const Case cases[] = {
+        {"a program of the system", u"open", fetcher, program_, w::kShellExecuteSucceeded},
+        {"no verb is open", u"", fetcher, u"", w::kShellExecuteSucceeded},
+        {"an address", u"open", u"https://example.org/page?a=1&b=2", u"",
+         w::kShellExecuteSucceeded},
+        {"a folder", u"open", program_, u"", w::kShellExecuteSucceeded},
+        {"another verb", u"print", fetcher, u"", w::SE_ERR_NOASSOC},
+        {"a missing file", u"open", program_ + u"\\Missing.exe", u"", w::SE_ERR_FNF},
+        {"a missing folder", u"open", program_ + u"\\none\\x.txt", u"", w::SE_ERR_PNF},
+        {"a missing working folder", u"open", fetcher, program_ + u"\\none", w::SE_ERR_PNF},
+        {"a program that cannot run", u"open", notRunnable, u"", w::SE_ERR_ACCESSDENIED},
+        {"nothing", u"open", u"", u"", w::SE_ERR_FNF},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(w::ShellExecute(7, c.operation, c.file, u"ASP,Silent", c.directory, 1), c.result)
+            << c.why;
+    const auto log = w::model::ShellExecutions();
+    ASSERT_EQ(log.size(), std::size(cases));
+    EXPECT_EQ(log[0].owner, 7u);
+    EXPECT_EQ(log[0].file, fetcher);
+    EXPECT_EQ(log[0].parameters, u"ASP,Silent");
+    EXPECT_EQ(log[0].directory, program_);
+    EXPECT_EQ(log[0].show, 1);
+    for (const auto& entry : log)
+        EXPECT_FALSE(entry.started);
+}
+
+TEST_F(ShellExecute, StartedProgramsGetTheirArgumentsAndFolderWithoutAShell) {
+    // The program writes its folder and each argument into a pipe the test reads.
+    const auto fetcher = Program(
+        "Fetcher",
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > out.fifo\n");
+    const auto folder = w::Machine::Root() / "work";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "out.fifo").c_str(), 0600), 0);
+    const int fd = ::open((folder / "out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+
+    w::model::SetShellExecuteMode(w::model::ShellMode::Start);
+    ASSERT_GT(w::ShellExecute(0, u"open", fetcher, u"ASP,Silent \"two words\" $(id) a\\\"b;c",
+                              FromUtf8(folder.string()), 1),
+              32);
+    EXPECT_TRUE(w::model::ShellExecutions().back().started);
+
+    EXPECT_EQ(ReadUntilClosed(fd), std::filesystem::canonical(folder).string() +
+                                       "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
+    ::close(fd);
+}
+
+TEST_F(ShellExecute, AddressesAndDocumentsGoToXdgOpenAsOneArgumentThatIsNoOption) {
+    // A stand-in xdg-open, found first on the path, writes its arguments into a pipe.
+    const auto bin = w::Machine::Root() / "bin";
+    const auto fifo = w::Machine::Root() / "opened.fifo";
+    std::filesystem::create_directories(bin);
+    ASSERT_EQ(w::files::WriteAll(FromUtf8((bin / "xdg-open").string()),
+                                 "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " +
+                                     fifo.string() + "\n"),
+              ERROR_SUCCESS);
+    ::chmod((bin / "xdg-open").c_str(), 0700);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    // A document named like an option, opened by a name relative to the current folder.
+    const auto folder = w::Machine::Root() / "documents";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(w::files::WriteAll(FromUtf8((folder / "-x.txt").string()), "text"), ERROR_SUCCESS);
+    const auto oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    w::model::SetShellExecuteMode(w::model::ShellMode::Start);
+    struct Case {
+        std::u16string file;
+        std::string argument;
+    };
+    const Case cases[] = {
+        {u"https://example.org/a b?q=1&r=$(id)", "https://example.org/a b?q=1&r=$(id)"},
+        {u"-x.txt", std::filesystem::canonical(folder).string() + "/-x.txt"},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        EXPECT_GT(w::ShellExecute(0, u"open", c.file, u"ignored", u"", 1), 32);
+        EXPECT_EQ(ReadUntilClosed(fd), "[" + c.argument + "]\n");
+        ::close(fd);
+    }
+    std::filesystem::current_path(oldFolder);
+    ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST(CommandLines, SplitAsThePlatformSplitsThem) {
+    struct Case {
+        std::u16string line;
+        std::vector<std::u16string> args;
+    };
+    const Case cases[] = {
+        {u"", {}},
+        {u"ASP,Silent", {u"ASP,Silent"}},
+        {u"  a \t b  ", {u"a", u"b"}},
+        {u"\"C:\\Program Files\\x\" y", {u"C:\\Program Files\\x", u"y"}},
+        {u"a\\\\b \\\"c\\\" \"d\\\\\"", {u"a\\\\b", u"\"c\"", u"d\\"}},
+        {u"\"say \"\"hi\"\"\"", {u"say \"hi\""}},
+        {u"\"\"", {u""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(w::SplitCommandLine(c.line), c.args) << vl::text::ToUtf8(c.line);
+}
+
+}  // namespace
