@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/Program.h"
+#include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
@@ -20,6 +21,11 @@ int main() {
     };
     program.onEnd = [] { vl::win::PostQuitMessage(0); };
 
+    if (!vl::app::WindowsVersionDetect::PickVersionFromEnvironment()) {
+        std::fprintf(stderr, "VLspeak4: %s is not a Windows version such as \"5.1\".\n",
+                     vl::app::WindowsVersionDetect::kVersionVariable);
+        return 2;
+    }
     vl::app::modMain::Main(program);
     // As in the forms language, a program whose start left no form loaded ends there.
     if (!program.mainForm() || !program.mainForm()->IsLoaded()) program.End(0);

@@ -3,7 +3,6 @@
 
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/OsVersion.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/frmMainAct.h"
@@ -62,7 +61,7 @@ void Main(Program& program) {
 }
 
 bool IsWindows8() {
-    const auto version = CurrentOsVersion();
+    const auto version = win::GetVersionEx();
     return version.majorVersion == 6 && version.minorVersion == 2;
 }
 
@@ -96,7 +95,7 @@ bool FFPlayExists(Program& program) {
     SetDataFolder(program);
     const auto file = program.state.modMain.gstrDataFolder + u"\\FFPlay.dat";
     const auto attributes = win::files::GetAttributes(file);
-    return attributes && !attributes->directory;
+    return attributes && !attributes->directory && !attributes->hidden && !attributes->system;
 }
 
 Instance CreateAppMutex(Program& program, std::u16string_view name, LSTATUS* error) {

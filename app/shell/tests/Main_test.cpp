@@ -2,6 +2,7 @@
 // mutex that cannot be made, and the end through the main form's unload.
 #include <gtest/gtest.h>
 
+#include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
@@ -15,6 +16,43 @@ namespace vl::app::testing {
 namespace {
 
 using Start = ProgramTest;
+
+// The machine model answers this version for the scope.
+class ScopedOsVersion {
+public:
+    explicit ScopedOsVersion(const char* version) {
+        const auto parsed = WindowsVersionDetect::ParseVersion(version);
+        EXPECT_TRUE(parsed) << version;
+        if (parsed) win::model::SetOsVersion(*parsed);
+    }
+    ~ScopedOsVersion() { win::model::ResetOsVersion(); }
+    ScopedOsVersion(const ScopedOsVersion&) = delete;
+    ScopedOsVersion& operator=(const ScopedOsVersion&) = delete;
+};
+
+TEST_F(Start, Windows2000IsRefusedWithABoxAndXPStarts) {
+    {
+        const ScopedOsVersion windows2000("5.0");
+        modMain::Main(program);
+        EXPECT_EQ(program.exitStatus(), 0);
+        EXPECT_FALSE(program.mainForm());
+        EXPECT_FALSE(program.state.modMain.ghAppMutex) << "it ends before the mutex";
+        const auto boxes = desktop::model::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  u"This version of Windows is not supported by Vocaline. Vocaline will now exit.");
+        EXPECT_EQ(boxes[0].caption, u"Vocaline");
+        EXPECT_EQ(boxes[0].style, desktop::kOkOnly | desktop::kCritical);
+        EXPECT_EQ(boxes[0].owner, 0u);
+    }
+    const ScopedOsVersion windowsXP("5.1");
+    Program onXP;
+    modMain::Main(onXP);
+    EXPECT_FALSE(onXP.exitStatus());
+    EXPECT_TRUE(onXP.mainForm() && onXP.mainForm()->IsLoaded());
+    EXPECT_FALSE(onXP.state.modMain.gblnWindows8);
+    EXPECT_EQ(desktop::model::ShownMessageBoxes().size(), 1u) << "no box on XP";
+}
 
 TEST_F(Start, AStartedProgramHoldsItsStateAndItsHiddenMainForm) {
     modMain::Main(program);

@@ -51,18 +51,6 @@ std::u16string AppData() {
     return win::Machine::SpecialFolderPath(win::SpecialFolder::AppData);
 }
 
-// An environment variable set for the scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() { unsetenv(name_); }
-
-private:
-    const char* name_;
-};
-
 TEST(WindowsVersionDetect, CodesFollowThePlatformAndVersion) {
     struct VersionCase {
         std::uint32_t platformId, major, minor;
@@ -78,6 +66,16 @@ TEST(WindowsVersionDetect, CodesFollowThePlatformAndVersion) {
     for (const auto& c : cases)
         EXPECT_EQ(WindowsVersionDetect::VersionCode(c.platformId, c.major, c.minor), c.code)
             << c.system;
+}
+
+TEST(WindowsVersionDetect, ARunPicksItsVersionAsMajorDotMinor) {
+    const auto xp = WindowsVersionDetect::ParseVersion("5.1");
+    ASSERT_TRUE(xp);
+    EXPECT_EQ(WindowsVersionDetect::VersionCode(xp->platformId, xp->majorVersion, xp->minorVersion),
+              WindowsVersionDetect::kWindowsXP);
+    for (const char* wrong : {"", "5", "5.", ".1", "5.1.2600", "xp", "5,1", "-5.1"})
+        EXPECT_FALSE(WindowsVersionDetect::ParseVersion(wrong)) << wrong;
+    EXPECT_EQ(WindowsVersionDetect::GetWindowsVersion(), 7) << "6.2 unless something is picked";
 }
 
 using DataFolder = ProgramTest;
@@ -113,6 +111,10 @@ TEST_F(DataFolder, OnlyANormalFFPlayFileCounts) {
     ASSERT_EQ(files::RemoveFolder(marker), ERROR_SUCCESS);
     ASSERT_EQ(files::WriteAll(marker, ""), ERROR_SUCCESS);
     EXPECT_TRUE(modMain::FFPlayExists(program)) << "an empty file: only its presence counts";
+    ASSERT_EQ(files::SetHiddenSystem(marker, true, false), ERROR_SUCCESS);
+    EXPECT_FALSE(modMain::FFPlayExists(program)) << "a hidden file";
+    ASSERT_EQ(files::SetHiddenSystem(marker, false, true), ERROR_SUCCESS);
+    EXPECT_FALSE(modMain::FFPlayExists(program)) << "a system file";
 }
 
 using AppMutex = ProgramTest;
