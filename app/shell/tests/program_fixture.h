@@ -11,6 +11,8 @@
 #include "app/shell/Program.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
+#include "platform/desktop/message_box.h"
+#include "platform/win/shell_execute.h"
 
 namespace vl::app::testing {
 
@@ -31,6 +33,9 @@ private:
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramTest() {
+        // What earlier tests of this process showed or opened is theirs.
+        desktop::model::ResetMessageBoxes();
+        win::model::ResetShellExecutions();
         program.log = [this](std::u16string_view text) { logged.emplace_back(text); };
         program.reportFailure = [this](std::u16string_view line) { failures.emplace_back(line); };
     }
