@@ -23,6 +23,8 @@
 namespace vl::app {
 
 class frmMainAct;
+class frmVLMessage;
+class frmWindows8Notify;
 
 class Program {
 public:
@@ -53,13 +55,21 @@ public:
     // The main form has ended: so does the program (exit status 0).
     void MainFormTerminated() { End(0); }
 
-    // The message window (frmVLMessage): shows gstrMessage; unloads every loaded one.
+    // The message window (frmVLMessage): shows gstrMessage (after HasMessage, see
+    // ErrorHandling.h); unloads it when it is loaded.
     void ShowMessageWindow();
     void UnloadMessageWindows();
+    // The program's one instance of each of its small windows, made on first use.
+    frmVLMessage& MessageWindow();
+    frmWindows8Notify& Windows8Notice();
+    // Unloads the Windows 8 notice when it is loaded (the main form's unload).
+    void UnloadWindows8Notice();
 
 private:
     std::optional<int> exitStatus_;
     std::shared_ptr<frmMainAct> mainForm_;
+    std::shared_ptr<frmVLMessage> messageWindow_;
+    std::shared_ptr<frmWindows8Notify> windows8Notice_;
 };
 
 }  // namespace vl::app

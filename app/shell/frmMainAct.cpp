@@ -42,6 +42,7 @@ void frmMainAct::tmrMouse_Timer() {
 void frmMainAct::Unload() {
     if (!hwnd_) return;
     program_.UnloadMessageWindows();
+    program_.UnloadWindows8Notice();
     modMain::CloseAppMutex(program_);
     win::DestroyWindow(std::exchange(hwnd_, 0));
     program_.MainFormTerminated();

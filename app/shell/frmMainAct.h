@@ -3,8 +3,8 @@
 //
 // For now it is a stand-in that holds the program's life and nothing else: the load makes the
 // hidden window; the housekeeping tick (every 200 ms) unloads the form when blnUnload asks for
-// it; the unload closes the message windows and the single-instance mutex; and the form's end
-// ends the program.
+// it; the unload closes the message window, the Windows 8 notice and the single-instance mutex;
+// and the form's end ends the program.
 #pragma once
 
 #include "platform/win/message_types.h"
