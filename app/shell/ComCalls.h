@@ -1,0 +1,29 @@
+// The main program's calls into components, as the forms language makes them: a failed call or
+// creation raises a run-time error that the caller's trap handles.
+#pragma once
+
+#include "platform/com/com_ptr.h"
+#include "platform/com/creation.h"
+
+namespace vl::app {
+
+// Raises the error a failed call reports: a code 0x800A.... is the run-time error of its low
+// word, any other failure keeps its HRESULT as the number. The description and source are the
+// error object's when the component raised one, else the runtime's text for the number.
+[[noreturn]] void RaiseFailure(HRESULT hr);
+inline void Check(HRESULT hr) {
+    if (FAILED(hr)) RaiseFailure(hr);
+}
+
+// The language's New of a class of another component: error 429 ("ActiveX component can't create
+// object") when the class is not registered or its library cannot be loaded, else the failure
+// itself.
+[[noreturn]] void RaiseCreationFailure(HRESULT hr);
+template <class I>
+com::ComPtr<I> CreateObject(REFCLSID clsid) {
+    com::ComPtr<I> object;
+    if (const HRESULT hr = com::CoCreate(clsid, object); FAILED(hr)) RaiseCreationFailure(hr);
+    return object;
+}
+
+}  // namespace vl::app

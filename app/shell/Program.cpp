@@ -1,0 +1,63 @@
+#include "app/shell/Program.h"
+
+#include "app/shell/frmMainAct.h"
+#include "app/shell/frmVLMessage.h"
+#include "app/shell/frmWindows8Notify.h"
+
+namespace vl::app {
+namespace {
+
+// A form that is loaded when its program goes would outlive it among the loaded forms.
+void UnloadIfLoaded(forms::Form* form) noexcept {
+    try {
+        if (form && form->IsLoaded()) form->Unload();
+    } catch (...) {
+        // An unload that fails leaves nothing else to do.
+    }
+}
+
+template <class FormType>
+FormType& Instance(std::shared_ptr<FormType>& form, Program& program) {
+    if (!form) {
+        form = forms::New<FormType>();
+        form->SetProgram(program);
+    }
+    return *form;
+}
+
+}  // namespace
+
+Program::Program() = default;
+
+Program::~Program() {
+    UnloadIfLoaded(messageWindow_.get());
+    UnloadIfLoaded(windows8Notice_.get());
+}
+
+void Program::End(int status) {
+    if (exitStatus_) return;
+    exitStatus_ = status;
+    if (onEnd) onEnd();
+}
+
+frmVLMessage& Program::MessageWindow() {
+    return Instance(messageWindow_, *this);
+}
+
+frmWindows8Notify& Program::Windows8Notice() {
+    return Instance(windows8Notice_, *this);
+}
+
+void Program::ShowMessageWindow() {
+    MessageWindow().ShowMessage();
+}
+
+void Program::UnloadMessageWindows() {
+    UnloadIfLoaded(messageWindow_.get());
+}
+
+void Program::UnloadWindows8Notice() {
+    UnloadIfLoaded(windows8Notice_.get());
+}
+
+}  // namespace vl::app

@@ -1,0 +1,36 @@
+// VLspeak4: the main program's process. It runs one Program on its main thread, which is the
+// program's user-interface thread, until the program ends.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/shell/Program.h"
+#include "app/shell/WindowsVersionDetect.h"
+#include "app/shell/frmMainAct.h"
+#include "app/shell/modMain.h"
+#include "platform/base/text.h"
+#include "platform/com/apartment.h"
+#include "platform/win/message_queue.h"
+
+int main() {
+    vl::com::ScopedApartment apartment;
+    vl::app::Program program;
+    // The logging procedure keeps nothing in the shipped program: program.log stays empty.
+    program.reportFailure = [](std::u16string_view line) {
+        std::fprintf(stderr, "%s\n", vl::text::ToUtf8(line).c_str());
+    };
+    program.onEnd = [] { vl::win::PostQuitMessage(0); };
+
+    if (!vl::app::WindowsVersionDetect::PickVersionFromEnvironment()) {
+        std::fprintf(stderr, "VLspeak4: %s is not a Windows version such as \"5.1\".\n",
+                     vl::app::WindowsVersionDetect::kVersionVariable);
+        return 2;
+    }
+    vl::app::modMain::Main(program);
+    // As in the forms language, a program whose start left no form loaded ends there.
+    if (!program.mainForm() || !program.mainForm()->IsLoaded()) program.End(0);
+    vl::win::MSG msg;
+    while (!program.exitStatus() && vl::win::GetMessage(msg))
+        vl::win::DispatchMessage(msg);
+    return program.exitStatus().value_or(0);
+}

@@ -1,0 +1,81 @@
+// Two real VLspeak4 processes on one machine root: one copy per user logon.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/testing/program_process.h"
+#include "platform/win/file_mapping.h"
+#include "platform/win/machine.h"
+
+namespace vl::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ProgramProcess = vl::testing::ProgramProcess;
+
+// Whether the process has published a top-level window (its hidden main form) in the machine's
+// runtime folder, where other processes find windows.
+bool HasPublishedWindow(pid_t pid) {
+    std::error_code ec;
+    const auto folder = win::Machine::RuntimeFolder() / "windows";
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().filename().string().rfind('w', 0) != 0) continue;
+        std::ifstream file(entry.path());
+        for (std::string line; std::getline(file, line);)
+            if (line == "pid=" + std::to_string(pid)) return true;
+    }
+    return false;
+}
+
+// Waits (a real process starting up) until it has published its main form.
+bool WaitUntilStarted(const ProgramProcess& process) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        if (HasPublishedWindow(process.pid())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+bool IsRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    return stat >> pidText >> name >> state && state != "Z";
+}
+
+// Every window of the machine's processes draws its handle from one shared counter: an unchanged
+// counter means that no process made a window meanwhile (nor a tray icon, which needs one).
+std::optional<std::uint32_t> WindowsMadeSoFar() {
+    const auto counter = win::FileMapping::Open(u"VocalineWindowHandles");
+    if (!counter) return std::nullopt;
+    return std::atomic_ref<std::uint32_t>(*reinterpret_cast<std::uint32_t*>(counter->Data()))
+        .load();
+}
+
+TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
+    ProgramProcess first(VLSPEAK4_PROGRAM, {});
+    ASSERT_TRUE(WaitUntilStarted(first));
+    const auto windowsBefore = WindowsMadeSoFar();
+    ASSERT_TRUE(windowsBefore);
+
+    ProgramProcess second(VLSPEAK4_PROGRAM, {});
+    EXPECT_EQ(second.Quit(), 0) << "the second copy ends by itself with status 0";
+    EXPECT_EQ(WindowsMadeSoFar(), windowsBefore) << "no window and no tray icon";
+    EXPECT_TRUE(IsRunning(first.pid())) << "the first goes on";
+    EXPECT_TRUE(HasPublishedWindow(first.pid()));
+
+    first.Kill();
+    ProgramProcess third(VLSPEAK4_PROGRAM, {});
+    EXPECT_TRUE(WaitUntilStarted(third)) << "a killed holder leaves the mutex free";
+    EXPECT_TRUE(IsRunning(third.pid()));
+    third.Kill();
+}
+
+}  // namespace
+}  // namespace vl::app::testing
