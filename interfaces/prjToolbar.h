@@ -100,8 +100,7 @@ inline const vl::com::DispatchTable& vl::com::DispatchTableOf<_clsToolbar>() {
             M::Method(u"SetShowTrans", 17, &_clsToolbar::SetShowTrans),
             M::Method(u"SetShow", 18, &_clsToolbar::SetShow),
             M::Method(u"HideMask", 19, &_clsToolbar::HideMask),
-            M::Method(u"EnablePlaySelectionButtons", 20,
-                      &_clsToolbar::EnablePlaySelectionButtons)};
+            M::Method(u"EnablePlaySelectionButtons", 20, &_clsToolbar::EnablePlaySelectionButtons)};
     }());
     return table;
 }

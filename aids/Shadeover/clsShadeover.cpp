@@ -8,8 +8,8 @@
 namespace vl::shadeover {
 namespace {
 
-constexpr int kMaxOpacity = 10;      // alpha 250; 11 would not fit a byte
-constexpr int kMaxThickness = 327;   // x 100 twips still a 16-bit integer
+constexpr int kMaxOpacity = 10;     // alpha 250; 11 would not fit a byte
+constexpr int kMaxThickness = 327;  // x 100 twips still a 16-bit integer
 
 // Values are checked before any window changes, so a bad one fails the call with every window
 // as it was.

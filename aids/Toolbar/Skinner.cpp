@@ -35,8 +35,8 @@ std::optional<gdi::Region> MakeRegion(const gdi::Bitmap& drawing) {
 
 void SkinForm(forms::PictureBox& picture, forms::Form& form) {
     const forms::Picture& skin = picture.GetPicture();
-    auto drawing = std::make_shared<gdi::Bitmap>(
-        skin.width(), skin.height(), forms::drawing::Colour(picture.BackColor()));
+    auto drawing = std::make_shared<gdi::Bitmap>(skin.width(), skin.height(),
+                                                 forms::drawing::Colour(picture.BackColor()));
     gdi::DC dc(drawing);
     forms::drawing::DrawPictureAt(dc, skin, {0, 0});
     if (auto region = MakeRegion(*drawing)) gdi::SetWindowRgn(form.hWnd(), *region, true);

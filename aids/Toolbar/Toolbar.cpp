@@ -40,8 +40,8 @@ void Check(HRESULT hr) {
 }
 
 forms::Picture ProgramPicture(std::u16string_view name, std::u16string_view suffix) {
-    return forms::LoadPicture(ProgramFile(u"Toolbar" + std::u16string(name) +
-                                          std::u16string(suffix) + u".gif"));
+    return forms::LoadPicture(
+        ProgramFile(u"Toolbar" + std::u16string(name) + std::u16string(suffix) + u".gif"));
 }
 
 }  // namespace
@@ -74,9 +74,8 @@ void Toolbar::Design() {
 void Toolbar::AddButtons(const ToolbarLayout& layout) {
     for (int id = 0; id < kButtonCount; ++id) {
         const ButtonDesign& d = kButtons[id];
-        auto& label =
-            Add<forms::Label>(std::u16string(d.label),
-                              {id * kLabelWidth, kLabelTop, kLabelWidth, kLabelHeight});
+        auto& label = Add<forms::Label>(std::u16string(d.label),
+                                        {id * kLabelWidth, kLabelTop, kLabelWidth, kLabelHeight});
         label.Caption(d.accessKey);
         const forms::Placement place = layout.buttons[id];
         forms::ButtonControl* button = nullptr;
@@ -110,9 +109,7 @@ void Toolbar::AddButtons(const ToolbarLayout& layout) {
         WaitAfterClick();
     };
     btnTranslate->Click = [this] { RaiseEvent([](ToolbarEvents& l) { l.Translate(); }); };
-    btnDictionary->Click = [this] {
-        RaiseEvent([](ToolbarEvents& l) { l.DictionaryLookup(); });
-    };
+    btnDictionary->Click = [this] { RaiseEvent([](ToolbarEvents& l) { l.DictionaryLookup(); }); };
     chkMask->Click = [this] {
         VARIANT_BOOL on = ToVariantBool(chkMask->Value() == forms::CheckBox::kChecked);
         Check(Mask().MaskClick(&on));

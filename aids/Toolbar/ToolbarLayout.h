@@ -33,9 +33,9 @@ enum ButtonId : int {
     kButtonCount
 };
 
-inline constexpr int kDesignWidth = 9588;   // twips at 96 dots per inch
+inline constexpr int kDesignWidth = 9588;  // twips at 96 dots per inch
 inline constexpr int kDesignHeight = 1536;
-inline constexpr int kButtonPitch = 960;    // from one button's left to the next one's
+inline constexpr int kButtonPitch = 960;  // from one button's left to the next one's
 
 struct ToolbarLayout {
     std::u16string_view skin;  // the picture file in the program folder

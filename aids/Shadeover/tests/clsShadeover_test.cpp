@@ -91,8 +91,8 @@ TEST_F(Shadeover, TheWindowsFollowEveryPointerMove) {
     ASSERT_EQ(Properties(5, RGB(128, 128, 128), 3, true), S_OK);
     Switch(true);
     struct Step {
-        int y;             // pixels
-        int topHeight;     // twips
+        int y;          // pixels
+        int topHeight;  // twips
         int bottomTop;
     };
     // At y = 10 px the pointer is within 300 twips of the top: the upper band keeps its height.

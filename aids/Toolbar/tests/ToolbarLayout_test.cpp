@@ -14,8 +14,8 @@ namespace {
 struct Build {
     bool dict, trans;
     std::u16string_view skin;
-    int width;                        // twips
-    std::array<int, 8> lefts;         // -1: removed
+    int width;                 // twips
+    std::array<int, 8> lefts;  // -1: removed
 };
 
 const Build kBuilds[] = {

@@ -174,8 +174,8 @@ TEST_F(ToolbarTest, MissingAndDamagedPicturesFailTheCall) {
     // built anew has neither Translate nor Dictionary until told: the small skin.)
     const std::string skin =
         vl::win::files::ReadAll(vl::win::FromHostPath(program / "ToolbarSm.gif")).value();
-    for (const std::size_t length : {std::size_t(0), std::size_t(6), std::size_t(13),
-                                     std::size_t(800), skin.size() - 1}) {
+    for (const std::size_t length :
+         {std::size_t(0), std::size_t(6), std::size_t(13), std::size_t(800), skin.size() - 1}) {
         SCOPED_TRACE(length);
         ASSERT_EQ(vl::win::files::WriteAll(vl::win::FromHostPath(program / "ToolbarSm.gif"),
                                            skin.substr(0, length)),
