@@ -82,6 +82,14 @@ TEST_F(UrlFinder, KnowsTheDocumentWindowInAnyCaseAndAPdfViewInsideABrowser) {
     EXPECT_EQ(UrlN(-1), u"");
     EXPECT_EQ(UrlN(2), u"");
 
+    // The browser is among the shell's open windows, with the address it shows.
+    const vl::desktop::ShellWindows shell;
+    const auto last = shell.Item(shell.Count() - 1);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->hwnd, news.windows().frame);
+    EXPECT_EQ(last->LocationURL, u"http://news.test/");
+    EXPECT_EQ(last->LocationName, u"News");
+
     // Another program's document window whose class is written in capitals, answering with the
     // same page.
     dm::Program other(u"other.exe");

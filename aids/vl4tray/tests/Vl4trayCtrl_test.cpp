@@ -86,6 +86,8 @@ TEST_F(TrayTest, TextsAreCutToTheRecordsFieldsAndPassThroughTheAnsiCodePage) {
     EXPECT_EQ(Icons()[0].callbackMessage, 0x47Bu);
     EXPECT_EQ(Icons()[0].id, 1u);
     EXPECT_EQ(Icons()[0].version, win::NOTIFYICON_VERSION);
+    control.Call(DISPID_Vl4tray_restoreFocus);
+    EXPECT_TRUE(Icons()[0].focused);
 
     control.Call(DISPID_Vl4tray_setText, {com::Variant(u"Vocaline 6 \u00e9\u4e2d")});
     EXPECT_EQ(Icons()[0].tip, u"Vocaline 6 \u00e9?") << "shown at once, outside the code page lost";
