@@ -1,6 +1,7 @@
 #include "platform/desktop/program_windows.h"
 
 #include "platform/desktop/screen.h"
+#include "platform/desktop/shell_windows.h"
 #include "platform/win/window_input.h"
 
 namespace vl::desktop::model {
@@ -53,6 +54,8 @@ std::u16string_view DocumentClass(BrowserContent content) {
             return u"_WwG";
         case BrowserContent::ExcelWorkbook:
             return u"EXCEL7";
+        case BrowserContent::PdfDocument:
+            return u"AVL_AVView";
         case BrowserContent::Page:
             break;
     }
@@ -75,6 +78,7 @@ InternetExplorerWindow BuildInternetExplorer(Program& program, std::u16string pa
     ie.statusBar = Child(program, ie.frame, u"msctls_statusbar32",
                          {0, client.bottom - 20, client.right, client.bottom});
     Show(program, ie.frame, ie.document);
+    AddShellWindow(ie.frame, ie.tab);
     return ie;
 }
 

@@ -16,12 +16,14 @@ enum class BrowserContent {
     Page,           // a web page: "Internet Explorer_Server"
     WordDocument,   // a Word document hosted in the browser: "_WwG"
     ExcelWorkbook,  // an Excel workbook hosted in the browser: "EXCEL7"
+    PdfDocument,    // a PDF document shown by the PDF viewer's plug-in: "AVL_AVView"
 };
 
 // "IEFrame" (titled "<page title> - Windows Internet Explorer") holding, from the top: the
 // toolbar "ReBarWindow32" (40 pixels), the tab "Frame Tab" > "TabWindowClass" (titled with the
 // page title) > "Shell DocObject View" > the document, and the status bar "msctls_statusbar32"
-// (20 pixels). The document has the keyboard focus of the browser's thread.
+// (20 pixels). The document has the keyboard focus of the browser's thread. The frame joins the
+// shell's collection of open browser windows (shell_windows.h) until it is destroyed.
 struct InternetExplorerWindow {
     win::HWND frame = 0, toolbar = 0, tab = 0, view = 0, document = 0, statusBar = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop/shell_windows.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/html/browser/browser_window.h"
 #include "platform/html/browser/document_from_window.h"
@@ -74,6 +75,13 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
                         gdi::EndPaint(hwnd, paint);
                         return win::LRESULT(0);
                     });
+    desktop::model::SetShellWindowLocation(windows_.frame,
+                                           [state = std::weak_ptr<detail::BrowserState>(state_)] {
+                                               const auto browser = state.lock();
+                                               if (!browser) return std::u16string();
+                                               std::lock_guard lock(browser->mutex);
+                                               return browser->url;
+                                           });
 }
 
 Browser::~Browser() = default;

@@ -4,7 +4,8 @@
 // program's own thread, so that a hung browser keeps its page to itself. The document window
 // paints the page (page_painter.h) whenever it is invalidated, on that thread too: what another
 // program draws over it goes when the area is invalidated, and colouring or scrolling the page
-// invalidates it.
+// invalidates it. Its frame is in the shell's collection of open browser windows
+// (desktop/shell_windows.h) with the address of the page it shows.
 //
 // Usage:
 //   desktop::model::Program ie(u"iexplore.exe");

@@ -1,0 +1,69 @@
+#include "platform/desktop/shell_windows.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/win/window.h"
+
+namespace vl::desktop {
+namespace {
+
+struct Entry {
+    win::HWND frame = 0;
+    win::HWND titleWindow = 0;
+    std::function<std::u16string()> locationURL;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Entry> entries;  // in the order the windows were opened
+
+    // The open windows, after dropping those whose frame is gone (handles are not reused soon,
+    // so a destroyed frame's handle names no other window meanwhile).
+    std::vector<Entry> Open() {
+        std::lock_guard lock(mutex);
+        std::erase_if(entries, [](const Entry& e) { return !win::IsWindow(e.frame); });
+        return entries;
+    }
+};
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
+
+}  // namespace
+
+long ShellWindows::Count() const {
+    return static_cast<long>(TheRegistry().Open().size());
+}
+
+std::optional<ShellWindow> ShellWindows::Item(long index) const {
+    const auto open = TheRegistry().Open();
+    if (index < 0 || static_cast<std::size_t>(index) >= open.size()) return std::nullopt;
+    const Entry& entry = open[static_cast<std::size_t>(index)];
+    // The address is read outside the registry's lock: the source takes the browser's own.
+    return ShellWindow{.hwnd = entry.frame,
+                       .LocationURL = entry.locationURL ? entry.locationURL() : std::u16string(),
+                       .LocationName = win::GetWindowText(entry.titleWindow)};
+}
+
+namespace model {
+
+void AddShellWindow(win::HWND frame, win::HWND titleWindow) {
+    auto& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (const Entry& e : registry.entries)
+        if (e.frame == frame) return;
+    registry.entries.push_back({frame, titleWindow, nullptr});
+}
+
+void SetShellWindowLocation(win::HWND frame, std::function<std::u16string()> locationURL) {
+    auto& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (Entry& e : registry.entries)
+        if (e.frame == frame) e.locationURL = std::move(locationURL);
+}
+
+}  // namespace model
+}  // namespace vl::desktop
