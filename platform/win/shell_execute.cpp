@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -14,7 +15,9 @@
 #include <variant>
 
 #include "platform/base/text.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 
 extern char** environ;
 
@@ -220,6 +223,157 @@ void model::ResetShellExecutions() {
     std::lock_guard lock(log.mutex);
     log.executions.clear();
     log.mode = ShellMode::Record;
+}
+
+struct Process::State {
+    std::mutex mutex;
+    pid_t pid = -1;
+    std::optional<int> status;
+    std::vector<ThreadId> waiters;  // threads pumping in WaitWithMessageLoop
+};
+
+Process::Process(std::shared_ptr<State> state) : state_(std::move(state)) {}
+Process::~Process() = default;
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+
+pid_t Process::pid() const { return state_->pid; }
+
+bool Process::Ended() const { return ExitStatus().has_value(); }
+
+std::optional<int> Process::ExitStatus() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->status;
+}
+
+bool Process::WaitWithMessageLoop(Deadline deadline) {
+    const ThreadId self = CurrentThreadId();
+    EnsureMessageQueue();
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->status) return true;
+        state_->waiters.push_back(self);
+    }
+    const bool ended = PumpUntil([this] { return Ended(); }, deadline);
+    std::lock_guard lock(state_->mutex);
+    std::erase(state_->waiters, self);
+    return ended;
+}
+
+namespace {
+
+std::u16string QuotedForCommandLine(std::u16string_view argument) {
+    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos)
+        return std::u16string(argument);
+    std::u16string out = u"\"";
+    std::size_t slashes = 0;
+    for (const char16_t c : argument) {
+        if (c == u'\\') {
+            ++slashes;
+        } else {
+            if (c == u'"') out.append(slashes + 1, u'\\');
+            slashes = 0;
+        }
+        out += c;
+    }
+    out.append(slashes, u'\\');
+    return out + u"\"";
+}
+
+}  // namespace
+
+std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
+                                    const std::vector<std::u16string>& arguments,
+                                    std::u16string_view directory, std::intptr_t* error) {
+    model::ShellExecution record{owner, u"open", std::u16string(program), {},
+                                 std::u16string(directory), 1};
+    for (const auto& a : arguments)
+        record.parameters += (record.parameters.empty() ? u"" : u" ") + QuotedForCommandLine(a);
+    std::optional<Process> process;
+    std::optional<fs::path> folder;
+    std::error_code ec;
+    if (!directory.empty() && !fs::is_directory(folder.emplace(ToHostPath(directory)), ec)) {
+        record.result = SE_ERR_PNF;
+    } else {
+        const auto target = Classify(program, directory);
+        if (const auto* e = std::get_if<std::intptr_t>(&target)) {
+            record.result = *e;
+        } else if (std::get<ShellTarget>(target).kind != ShellTarget::Kind::Program) {
+            record.result = SE_ERR_NOASSOC;
+        } else {
+            std::vector<std::string> args{std::get<ShellTarget>(target).path};
+            for (const auto& a : arguments)
+                args.push_back(text::ToUtf8(a));
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
+            pid_t pid = 0;
+            const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            if (rc != 0) {
+                record.result = rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
+            } else {
+                auto state = std::make_shared<Process::State>();
+                state->pid = pid;
+                // The reaper records the end and wakes every thread that pumps while waiting.
+                std::thread([state] {
+                    int status = 0;
+                    while (::waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
+                    }
+                    std::vector<ThreadId> waiters;
+                    {
+                        std::lock_guard lock(state->mutex);
+                        state->status = WIFSIGNALED(status) ? -WTERMSIG(status)
+                                                            : WEXITSTATUS(status);
+                        waiters = state->waiters;
+                    }
+                    for (const ThreadId t : waiters)
+                        PostClosure(t, [] {});
+                }).detach();
+                process.emplace(Process(std::move(state)));
+                record.result = kShellExecuteSucceeded;
+                record.started = true;
+            }
+        }
+    }
+    if (error) *error = record.result;
+    auto& log = ShellLogOf();
+    std::lock_guard lock(log.mutex);
+    log.executions.push_back(record);
+    return process;
+}
+
+std::intptr_t FindExecutable(std::u16string_view file, std::u16string_view directory,
+                             std::u16string& program) {
+    program.clear();
+    const auto target = Classify(file, directory);
+    if (const auto* e = std::get_if<std::intptr_t>(&target)) return *e;
+    if (std::get<ShellTarget>(target).kind == ShellTarget::Kind::Program) {
+        program = text::FromUtf8(std::get<ShellTarget>(target).path);
+        return kShellExecuteSucceeded;
+    }
+    const auto dot = file.rfind(u'.');
+    const auto slash = file.find_last_of(u"\\/");
+    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
+        return SE_ERR_NOASSOC;
+    const auto progId = registry::ReadString(registry::HKEY_CLASSES_ROOT, file.substr(dot), u"");
+    if (!progId || progId->empty()) return SE_ERR_NOASSOC;
+    const auto command = registry::ReadString(registry::HKEY_CLASSES_ROOT, *progId + u"\\shell\\open\\command", u"");
+    if (!command) return SE_ERR_NOASSOC;
+    std::u16string_view line(*command);
+    while (!line.empty() && line.front() == u' ')
+        line.remove_prefix(1);
+    if (line.starts_with(u'"')) {
+        const auto close = line.find(u'"', 1);
+        program = std::u16string(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1));
+    } else {
+        program = std::u16string(line.substr(0, line.find(u' ')));
+    }
+    return program.empty() ? SE_ERR_NOASSOC : kShellExecuteSucceeded;
 }
 
 }  // namespace vl::win

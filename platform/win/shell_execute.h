@@ -18,11 +18,16 @@
 // The result is as the platform's: above 32 on success, else an error number.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/win/clock.h"
 #include "platform/win/message_types.h"
 
 namespace vl::win {
@@ -35,6 +40,53 @@ constexpr std::intptr_t kShellExecuteSucceeded = 42;
 
 std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16string_view file,
                            std::u16string_view parameters, std::u16string_view directory, int show);
+
+// A program started with an argument vector (no command line to split, no shell), and its
+// process: the handle ShellExecuteEx gives with "keep the process". The program is found as
+// ShellExecute finds one ("X.exe" of this system is the built "X" beside where the name points;
+// a relative name is taken from `directory`, which is also the program's working folder when not
+// empty). Always started for real, and recorded like ShellExecute (parameters: the arguments
+// quoted as the platform's command line would carry them).
+class Process {
+public:
+    ~Process();
+    Process(Process&&) noexcept;
+    Process& operator=(Process&&) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const;
+    bool Ended() const;
+    // Its exit status once ended (-signal when a signal ended it).
+    std::optional<int> ExitStatus() const;
+    // Waits for its end while running the calling thread's messages (timers, posted and sent
+    // work, window messages), as a wait with a message loop does; true when it ended, false when
+    // the deadline passed first.
+    bool WaitWithMessageLoop(Deadline deadline = std::nullopt);
+
+    struct State;
+
+private:
+    friend std::optional<Process> StartProcess(HWND, std::u16string_view,
+                                               const std::vector<std::u16string>&,
+                                               std::u16string_view, std::intptr_t*);
+    explicit Process(std::shared_ptr<State> state);
+    std::shared_ptr<State> state_;
+};
+
+// nullopt with the platform's error number in `*error` when it cannot start.
+std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
+                                    const std::vector<std::u16string>& arguments,
+                                    std::u16string_view directory, std::intptr_t* error = nullptr);
+
+// The program that opens `file` (relative names from `directory`), as the platform's
+// FindExecutable answers: the file itself when it is a program, else the open command of its
+// extension's class (HKEY_CLASSES_ROOT ".ext" -> class -> "shell\open\command"), whose first
+// word (or quoted part) is the program. The result is above 32 with the program's path in
+// `program`, SE_ERR_FNF or SE_ERR_PNF when the file is not there, SE_ERR_NOASSOC when nothing
+// opens it.
+std::intptr_t FindExecutable(std::u16string_view file, std::u16string_view directory,
+                             std::u16string& program);
 
 // The platform's command-line splitting (CommandLineToArgvW's rules), for the parameters.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);

@@ -82,9 +82,32 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
                                                std::lock_guard lock(browser->mutex);
                                                return browser->url;
                                            });
+    events_ = std::make_shared<BrowserEvents>([state = std::weak_ptr<detail::BrowserState>(state_)] {
+        const auto browser = state.lock();
+        auto page = browser ? browser->page() : nullptr;
+        return page ? std::make_shared<Document>(std::move(page)) : nullptr;
+    });
+    model::RegisterBrowserEvents(windows_.frame, events_);
 }
 
-Browser::~Browser() = default;
+Browser::~Browser() {
+    model::UnregisterBrowserEvents(windows_.frame);
+    events_->Quit();
+}
+
+bool Browser::userNavigate(std::u16string url, std::string_view html, const Site& site) {
+    if (events_->FireBeforeNavigate2(url)) return false;
+    navigate(std::move(url), html, site);
+    return true;
+}
+
+std::shared_ptr<BrowserEvents> Browser::openNewWindow(std::u16string_view url,
+                                                      bool& navigationCancelled) {
+    bool cancel = false;
+    auto window = events_->FireNewWindow2(cancel);
+    navigationCancelled = window && !cancel ? window->FireBeforeNavigate2(url) : false;
+    return window;
+}
 
 std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
                                             const Site& site) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/desktop/program_windows.h"
+#include "platform/html/browser/navigation_events.h"
 #include "platform/html/document.h"
 
 namespace vl::html {
@@ -54,6 +55,18 @@ public:
     // is no longer busy. Answers the page.
     std::shared_ptr<Document> navigate(std::u16string url, std::string_view html,
                                        const Site& site = {});
+    // The user goes to `url`: BeforeNavigate2 first; a watcher that cancels it keeps the page
+    // shown. Answers whether the page now shows `url`.
+    bool userNavigate(std::u16string url, std::string_view html, const Site& site = {});
+    // The page opens `url` in a new window: NewWindow2, then BeforeNavigate2 in the window a
+    // watcher supplied (answered; null when none did). `navigationCancelled` says whether that
+    // window's navigation was cancelled.
+    std::shared_ptr<BrowserEvents> openNewWindow(std::u16string_view url,
+                                                 bool& navigationCancelled);
+    // The browser's events (also found by its frame window: BrowserOfFrame). Destroying the
+    // browser quits it (OnQuit).
+    const std::shared_ptr<BrowserEvents>& events() const { return events_; }
+
     // Starts loading (busy, keeping what it shows), or stops.
     void setBusy(bool busy);
     // The page shown; null before the first navigate.
@@ -76,6 +89,7 @@ private:
     desktop::model::Program& program_;
     desktop::model::InternetExplorerWindow windows_;
     std::shared_ptr<detail::BrowserState> state_;
+    std::shared_ptr<BrowserEvents> events_;
 };
 
 // The order in which the page's container lists its embedded objects: `order` names each
