@@ -22,8 +22,8 @@
 namespace vl::http {
 
 struct DownloadSpec {
-    std::string url;  // http://host[:port]/path
-    std::filesystem::path target;
+    std::string url{};  // http://host[:port]/path
+    std::filesystem::path target{};
     std::uint64_t maxBytes = 256ull << 20;
     std::size_t chunkBytes = 16384;  // the most each read takes
     Timeouts timeouts{};

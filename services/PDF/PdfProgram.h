@@ -17,14 +17,14 @@
 namespace vl::pdf {
 
 struct PdfRequest {
-    std::u16string address;
-    std::u16string size;
-    std::u16string folder;  // a Windows path, usually ending in "\"
-    std::u16string fileName;
-    std::u16string connecting;
-    std::u16string downloading;
-    std::u16string caption;
-    std::u16string frameCaption;
+    std::u16string address{};
+    std::u16string size{};
+    std::u16string folder{};  // a Windows path, usually ending in "\"
+    std::u16string fileName{};
+    std::u16string connecting{};
+    std::u16string downloading{};
+    std::u16string caption{};
+    std::u16string frameCaption{};
 };
 
 PdfRequest ParseArguments(const std::vector<std::u16string>& arguments);

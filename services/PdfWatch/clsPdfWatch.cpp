@@ -4,6 +4,7 @@
 
 #include "platform/base/text.h"
 #include "platform/desktop/shell_windows.h"
+#include "platform/html/document.h"
 #include "platform/html/element.h"
 #include "platform/win/window.h"
 #include "platform/desktop/message_box.h"

@@ -23,10 +23,10 @@ class Document;
 class BrowserEvents;
 
 struct BrowserEventSink {
-    std::function<void(std::u16string_view url, bool& cancel)> BeforeNavigate2;
+    std::function<void(std::u16string_view url, bool& cancel)> BeforeNavigate2{};
     // `newWindow`: the window to open the page in, when the sink supplies one.
-    std::function<void(std::shared_ptr<BrowserEvents>& newWindow, bool& cancel)> NewWindow2;
-    std::function<void()> OnQuit;
+    std::function<void(std::shared_ptr<BrowserEvents>& newWindow, bool& cancel)> NewWindow2{};
+    std::function<void()> OnQuit{};
 };
 
 class BrowserEvents : public std::enable_shared_from_this<BrowserEvents> {

@@ -99,7 +99,7 @@ TEST_F(DownloadToFile, LeavesNoFileWhenTheDocumentIsNotWhole) {
          http::DownloadResult::HttpStatus},
         {"cut short",
          [](const HttpExchange&, HttpReply& out) {
-             out.Write("HTTP/1.1 200 OK\r\nContent-Length: 9000\r\n\r\n");
+             out.Write("HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n");
              out.Write(std::string(3000, 'a'));
          },
          http::DownloadResult::Incomplete},

@@ -53,7 +53,9 @@ TEST(PdfProgram, WritesOnlyPlainNamesInsideAnExistingFolder) {
     for (const auto& c : cases) {
         const auto target = pdf::ResolveTarget(c.folder, c.name);
         EXPECT_EQ(target.has_value(), c.accepted) << vl::text::ToUtf8(c.name);
-        if (target) EXPECT_EQ(target->parent_path(), fs::canonical(folder));
+        if (target) {
+            EXPECT_EQ(target->parent_path(), fs::canonical(folder));
+        }
     }
 }
 

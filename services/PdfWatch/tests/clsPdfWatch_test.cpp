@@ -83,7 +83,7 @@ protected:
                                                                vl::win::RECT{0, 0, 800, 600});
         browser_->navigate(u"http://news.test/", "<body><p>Top story</p></body>");
         vl::win::HWND hwnd = browser_->documentWindow();
-        watch_.BindToBrowser(hwnd, STUB_READER, 77);
+        watch_.BindToBrowser(hwnd, vl::text::FromUtf8(STUB_READER), 77);
         bound_ = hwnd;
     }
     desktop::model::Program ie_{u"iexplore.exe"};
@@ -96,7 +96,7 @@ TEST_F(WatchedBrowser, BindsTheBrowserByItsTitleAndReadsItsPage) {
     EXPECT_NE(bound_, 0);
     EXPECT_EQ(watch_.OwnerWindow(), 77);
     vl::win::HWND frame = browser_->windows().frame;  // "News - Windows Internet Explorer"
-    watch_.BindToBrowser(frame, STUB_READER, 77);
+    watch_.BindToBrowser(frame, vl::text::FromUtf8(STUB_READER), 77);
     EXPECT_EQ(frame, browser_->windows().frame);
     EXPECT_TRUE(watch_.Bound());
     EXPECT_EQ(watch_.GetBodyText(frame), u"Top story");
