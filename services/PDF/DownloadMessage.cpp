@@ -25,6 +25,10 @@ void DownloadMessage::Design() {
 }
 
 void DownloadMessage::Form_Load() {
+    // The frame with its margin is the client area; the border and caption bar come on top.
+    constexpr int kClientWidth = 120 + 4695 + 120, kClientHeight = 120 + 1575 + 120;
+    Move(Left(), Top(), kClientWidth + Width() - ScaleWidth(),
+         kClientHeight + Height() - ScaleHeight());
     CenterOnScreen();
     Topmost(true);
 }
