@@ -236,9 +236,39 @@ void clsPdfWatch::LoadPDF(std::u16string_view URL) {
     win::DoEvents();
 }
 
+std::u16string clsPdfWatch::CleanMSIEUrl(std::u16string_view strUrl) {
+    if (const auto at = strUrl.find(u"//"); at != std::u16string_view::npos)
+        strUrl.remove_prefix(at + 2);
+    return std::u16string(strUrl.substr(0, strUrl.find(u'/')));
+}
+
+std::u16string clsPdfWatch::RegQueryStringValue(std::uint32_t hKey,
+                                                std::u16string_view strValueName) {
+    namespace reg = win::registry;
+    reg::Value value;
+    if (reg::QueryValue(hKey, strValueName, value) != 0) return {};
+    if (value.type == reg::REG_SZ) {
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < value.bytes.size(); i += 2) {
+            const char16_t c = char16_t(value.bytes[i] | (value.bytes[i + 1] << 8));
+            if (c == 0) break;
+            text += c;
+        }
+        return text;
+    }
+    if (value.type == reg::REG_BINARY && value.bytes.size() <= 4) {
+        std::uint32_t number = 0;
+        for (std::size_t i = 0; i < value.bytes.size(); ++i)
+            number |= std::uint32_t(value.bytes[i]) << (8 * i);
+        return text::FromUtf8(std::to_string(std::int16_t(number & 0xFFFF)));
+    }
+    return {};
+}
+
 std::u16string clsPdfWatch::GetString(std::uint32_t hKey, std::u16string_view strPath,
                                       std::u16string_view strValue) {
-    return win::registry::ReadString(hKey, strPath, strValue).value_or(u"");
+    const auto key = win::registry::Key::Open(hKey, strPath);
+    return key ? RegQueryStringValue(key.handle(), strValue) : u"";
 }
 
 std::u16string clsPdfWatch::DetectPDF() {

@@ -71,6 +71,11 @@ public:
     // when that file is there ("no association" or "error" when none can be had), else the
     // quoted program of the ".pdf" class's open command in the registry; "" when none.
     std::u16string DetectPDF();
+    // The host part of an address: after "//", up to the next "/".
+    static std::u16string CleanMSIEUrl(std::u16string_view strUrl);
+    // A value of an open registry key as text: a string up to its first NUL; binary data of at
+    // most four bytes as the decimal of its low 16 bits, signed; anything else "".
+    static std::u16string RegQueryStringValue(std::uint32_t hKey, std::u16string_view strValueName);
     // A registry key's value as text ("" for the default value); "" on any error.
     static std::u16string GetString(std::uint32_t hKey, std::u16string_view strPath,
                                     std::u16string_view strValue);
