@@ -18,14 +18,15 @@ constexpr std::size_t kDocumentBytes = 20u << 20;
 vl::testing::HttpServer& Server() {
     static const std::string document(kDocumentBytes, '%');
     static auto server = vl::testing::HttpServer::Start(
-        "127.0.0.1", 0,
-        [](const vl::testing::HttpExchange&, vl::testing::HttpReply& out) {
+        "127.0.0.1", 0, [](const vl::testing::HttpExchange&, vl::testing::HttpReply& out) {
             out.Send(200, document);
         });
     return *server;
 }
 
-std::string Url() { return "http://" + Server().authority() + "/big.pdf"; }
+std::string Url() {
+    return "http://" + Server().authority() + "/big.pdf";
+}
 
 void BM_PdfProgramTransfer(benchmark::State& state) {
     const auto target = std::filesystem::temp_directory_path() / "vocaline_bench_big.pdf";
@@ -40,7 +41,9 @@ void BM_PdfProgramTransfer(benchmark::State& state) {
 }
 BENCHMARK(BM_PdfProgramTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
 
 void BM_LibcurlAlone(benchmark::State& state) {
     const std::string url = Url();

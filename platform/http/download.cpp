@@ -85,15 +85,24 @@ std::optional<std::uint64_t> ContentLength(const Request& request) {
 
 const char* Describe(DownloadResult result) {
     switch (result) {
-    case DownloadResult::Saved: return "saved";
-    case DownloadResult::BadAddress: return "not an http address";
-    case DownloadResult::Transfer: return "the transfer failed";
-    case DownloadResult::HttpStatus: return "the server did not send the document";
-    case DownloadResult::Incomplete: return "the document was cut short";
-    case DownloadResult::TooLarge: return "the document is too large";
-    case DownloadResult::Cancelled: return "cancelled";
-    case DownloadResult::CannotWrite: return "the file could not be written";
-    case DownloadResult::TargetExists: return "the file exists already";
+        case DownloadResult::Saved:
+            return "saved";
+        case DownloadResult::BadAddress:
+            return "not an http address";
+        case DownloadResult::Transfer:
+            return "the transfer failed";
+        case DownloadResult::HttpStatus:
+            return "the server did not send the document";
+        case DownloadResult::Incomplete:
+            return "the document was cut short";
+        case DownloadResult::TooLarge:
+            return "the document is too large";
+        case DownloadResult::Cancelled:
+            return "cancelled";
+        case DownloadResult::CannotWrite:
+            return "the file could not be written";
+        case DownloadResult::TargetExists:
+            return "the file exists already";
     }
     return "?";
 }
@@ -125,7 +134,8 @@ DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress&
         outcome.failure = failure;
         return outcome;
     };
-    if (const Failure f = request.Send(); f != Failure::None) return fail(DownloadResult::Transfer, f);
+    if (const Failure f = request.Send(); f != Failure::None)
+        return fail(DownloadResult::Transfer, f);
     outcome.status = request.Status();
     if (outcome.status != 200) return fail(DownloadResult::HttpStatus);
     const auto length = ContentLength(request);

@@ -237,9 +237,13 @@ Process::~Process() = default;
 Process::Process(Process&&) noexcept = default;
 Process& Process::operator=(Process&&) noexcept = default;
 
-pid_t Process::pid() const { return state_->pid; }
+pid_t Process::pid() const {
+    return state_->pid;
+}
 
-bool Process::Ended() const { return ExitStatus().has_value(); }
+bool Process::Ended() const {
+    return ExitStatus().has_value();
+}
 
 std::optional<int> Process::ExitStatus() const {
     std::lock_guard lock(state_->mutex);
@@ -285,8 +289,8 @@ std::u16string QuotedForCommandLine(std::u16string_view argument) {
 std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
                                     const std::vector<std::u16string>& arguments,
                                     std::u16string_view directory, std::intptr_t* error) {
-    model::ShellExecution record{owner, u"open", std::u16string(program), {},
-                                 std::u16string(directory), 1};
+    model::ShellExecution record{
+        owner, u"open", std::u16string(program), {}, std::u16string(directory), 1};
     for (const auto& a : arguments)
         record.parameters += (record.parameters.empty() ? u"" : u" ") + QuotedForCommandLine(a);
     std::optional<Process> process;
@@ -327,8 +331,8 @@ std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
                     std::vector<ThreadId> waiters;
                     {
                         std::lock_guard lock(state->mutex);
-                        state->status = WIFSIGNALED(status) ? -WTERMSIG(status)
-                                                            : WEXITSTATUS(status);
+                        state->status =
+                            WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
                         waiters = state->waiters;
                     }
                     for (const ThreadId t : waiters)
@@ -362,14 +366,16 @@ std::intptr_t FindExecutable(std::u16string_view file, std::u16string_view direc
         return SE_ERR_NOASSOC;
     const auto progId = registry::ReadString(registry::HKEY_CLASSES_ROOT, file.substr(dot), u"");
     if (!progId || progId->empty()) return SE_ERR_NOASSOC;
-    const auto command = registry::ReadString(registry::HKEY_CLASSES_ROOT, *progId + u"\\shell\\open\\command", u"");
+    const auto command =
+        registry::ReadString(registry::HKEY_CLASSES_ROOT, *progId + u"\\shell\\open\\command", u"");
     if (!command) return SE_ERR_NOASSOC;
     std::u16string_view line(*command);
     while (!line.empty() && line.front() == u' ')
         line.remove_prefix(1);
     if (line.starts_with(u'"')) {
         const auto close = line.find(u'"', 1);
-        program = std::u16string(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1));
+        program = std::u16string(
+            line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1));
     } else {
         program = std::u16string(line.substr(0, line.find(u' ')));
     }

@@ -15,9 +15,9 @@ namespace vl::pdf {
 
 PdfRequest ParseArguments(const std::vector<std::u16string>& arguments) {
     PdfRequest request;
-    std::u16string* fields[] = {&request.address,    &request.size,        &request.folder,
-                                &request.fileName,   &request.connecting,  &request.downloading,
-                                &request.caption,    &request.frameCaption};
+    std::u16string* fields[] = {&request.address,  &request.size,        &request.folder,
+                                &request.fileName, &request.connecting,  &request.downloading,
+                                &request.caption,  &request.frameCaption};
     for (std::size_t i = 0; i < arguments.size() && i < std::size(fields); ++i)
         *fields[i] = arguments[i];
     return request;

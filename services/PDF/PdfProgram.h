@@ -45,8 +45,8 @@ enum PdfExit : int {
 
 struct PdfLimits {
     std::uint64_t maxBytes = 512ull << 20;
-    http::Timeouts timeouts{.resolve = 60'000, .connect = 60'000, .send = 30'000,
-                            .receive = 60'000};
+    http::Timeouts timeouts{
+        .resolve = 60'000, .connect = 60'000, .send = 30'000, .receive = 60'000};
 };
 
 // The whole program: one copy per user at a time, the window, the download, the end.

@@ -14,8 +14,8 @@ bool EndsWithPdf(std::u16string_view name) {
 }
 
 bool IsForbidden(char16_t c) {
-    return c < 0x20 || c == 0x7F || std::u16string_view(u"\\/:*?\"<>|").find(c) !=
-                                        std::u16string_view::npos;
+    return c < 0x20 || c == 0x7F ||
+           std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos;
 }
 
 }  // namespace
@@ -48,8 +48,8 @@ std::u16string DocumentName(std::u16string_view address, const win::LocalDateTim
     }
     if (!name.empty()) return name;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", now.hour, now.minute,
-                  now.second, now.month, now.day, now.year % 100);
+    std::snprintf(stamp, sizeof stamp, "%02d%02d%02d%02d%02d%02d", now.hour, now.minute, now.second,
+                  now.month, now.day, now.year % 100);
     return u"Download" + text::FromUtf8(stamp) + u".pdf";
 }
 

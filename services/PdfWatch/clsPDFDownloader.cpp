@@ -28,22 +28,26 @@ bool EnsurePrivateFolder(std::u16string_view folder) {
 
 bool clsPDFDownloader::FileExist(std::u16string_view sFile) {
     std::error_code ec;
-    return !sFile.empty() && fs::symlink_status(win::ToHostPath(sFile), ec).type() ==
-                                 fs::file_type::regular;
+    return !sFile.empty() &&
+           fs::symlink_status(win::ToHostPath(sFile), ec).type() == fs::file_type::regular;
 }
 
 std::u16string clsPDFDownloader::GetSpecialFolderA(mceIDLPaths eSpecialFolder) {
     std::u16string folder;
     switch (eSpecialFolder) {
-    case CSIDL_APPDATA: folder = win::Machine::SpecialFolderPath(win::SpecialFolder::AppData); break;
-    case CSIDL_PERSONAL:
-        folder = win::Machine::SpecialFolderPath(win::SpecialFolder::Documents);
-        break;
-    case CSIDL_MYMUSIC: folder = win::Machine::SpecialFolderPath(win::SpecialFolder::Music); break;
-    case CSIDL_DESKTOP:
-    case CSIDL_DESKTOPDIRECTORY:
-        folder = win::Machine::SpecialFolderPath(win::SpecialFolder::Desktop);
-        break;
+        case CSIDL_APPDATA:
+            folder = win::Machine::SpecialFolderPath(win::SpecialFolder::AppData);
+            break;
+        case CSIDL_PERSONAL:
+            folder = win::Machine::SpecialFolderPath(win::SpecialFolder::Documents);
+            break;
+        case CSIDL_MYMUSIC:
+            folder = win::Machine::SpecialFolderPath(win::SpecialFolder::Music);
+            break;
+        case CSIDL_DESKTOP:
+        case CSIDL_DESKTOPDIRECTORY:
+            folder = win::Machine::SpecialFolderPath(win::SpecialFolder::Desktop);
+            break;
     }
     return folder.empty() ? folder : folder + u"\\";
 }
@@ -63,10 +67,10 @@ std::u16string clsPDFDownloader::DownloadPDF(std::u16string_view /*AcrobatPath*/
     if (FileExist(path)) return u" \"" + path + u"\"";
     if (!EnsurePrivateFolder(folder)) return {};
     const std::u16string program = win::JoinPath(win::Machine::ProgramFolder(), u"PDF.exe");
-    const bool ended = ShellExecuteWait(hwnd, program,
-                                        {std::u16string(PDFURL), u"0", folder, PDFInternalName,
-                                         connecting, downloading, DownloadMessageCaption,
-                                         DownloadMessageFrame1Caption});
+    const bool ended =
+        ShellExecuteWait(hwnd, program,
+                         {std::u16string(PDFURL), u"0", folder, PDFInternalName, connecting,
+                          downloading, DownloadMessageCaption, DownloadMessageFrame1Caption});
     if (!ended || !FileExist(path)) return {};
     return u"\"" + path + u"\"";
 }

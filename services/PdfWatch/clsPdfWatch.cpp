@@ -3,21 +3,21 @@
 #include <exception>
 
 #include "platform/base/text.h"
+#include "platform/desktop/message_box.h"
 #include "platform/desktop/shell_windows.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
-#include "platform/win/window.h"
-#include "platform/desktop/message_box.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
 namespace vl::pdfwatch {
 namespace {
 
-constexpr win::UINT kKeyDown = 0x0100;       // WM_KEYDOWN
+constexpr win::UINT kKeyDown = 0x0100;      // WM_KEYDOWN
 constexpr win::WPARAM kBrowserBack = 0xA6;  // VK_BROWSER_BACK
 
 std::u16string WithoutQuotes(std::u16string_view text) {
@@ -63,7 +63,9 @@ void Guarded(F&& handler) {
 
 }  // namespace
 
-clsPdfWatch::~clsPdfWatch() { Initialise(); }
+clsPdfWatch::~clsPdfWatch() {
+    Initialise();
+}
 
 void clsPdfWatch::Unbind() {
     if (IEObj_) IEObj_->Unadvise(cookie_);
@@ -84,10 +86,8 @@ void clsPdfWatch::Watch(std::shared_ptr<html::BrowserEvents> browser) {
              [this](std::u16string_view url, bool& cancel) {
                  Guarded([&] { IEObj_BeforeNavigate2(url, cancel); });
              },
-         .NewWindow2 =
-             [this](std::shared_ptr<html::BrowserEvents>& window, bool& cancel) {
-                 Guarded([&] { IEObj_NewWindow2(window, cancel); });
-             },
+         .NewWindow2 = [this](std::shared_ptr<html::BrowserEvents>& window,
+                              bool& cancel) { Guarded([&] { IEObj_NewWindow2(window, cancel); }); },
          // The browser quit: nothing is watched, the title stays remembered.
          .OnQuit = [this] { Unbind(); }});
 }
@@ -98,13 +98,13 @@ void clsPdfWatch::IEObj_NewWindow2(std::shared_ptr<html::BrowserEvents>& ppDisp,
     const std::weak_ptr<html::BrowserEvents> holder = IEObjHolder_;
     holderCookie_ = IEObjHolder_->Advise(
         {.BeforeNavigate2 = [this, holder](std::u16string_view url, bool& cancel) {
-             Guarded([&] {
-                 IEObjHolder_BeforeNavigate2(url, cancel, [holder] {
-                     if (const auto window = holder.lock(); window && !window->quit())
-                         window->Quit();
-                 });
-             });
-         }});
+            Guarded([&] {
+                IEObjHolder_BeforeNavigate2(url, cancel, [holder] {
+                    if (const auto window = holder.lock(); window && !window->quit())
+                        window->Quit();
+                });
+            });
+        }});
     ppDisp = IEObjHolder_;
 }
 

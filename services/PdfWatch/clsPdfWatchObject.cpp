@@ -128,8 +128,8 @@ public:
     }
     HRESULT DetectPDF(BSTR* reader) override { return vb::Out(reader, watch_.DetectPDF()); }
     HRESULT RegQueryStringValue(LONG hKey, BSTR strValueName, BSTR* value) override {
-        return vb::Out(value, clsPdfWatch::RegQueryStringValue(std::uint32_t(hKey),
-                                                               com::View(strValueName)));
+        return vb::Out(
+            value, clsPdfWatch::RegQueryStringValue(std::uint32_t(hKey), com::View(strValueName)));
     }
     HRESULT GetString(LONG* hKey, BSTR* strPath, BSTR* strValue, VARIANT* value) override {
         if (!value) return E_POINTER;

@@ -82,11 +82,12 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
                                                std::lock_guard lock(browser->mutex);
                                                return browser->url;
                                            });
-    events_ = std::make_shared<BrowserEvents>([state = std::weak_ptr<detail::BrowserState>(state_)] {
-        const auto browser = state.lock();
-        auto page = browser ? browser->page() : nullptr;
-        return page ? std::make_shared<Document>(std::move(page)) : nullptr;
-    });
+    events_ =
+        std::make_shared<BrowserEvents>([state = std::weak_ptr<detail::BrowserState>(state_)] {
+            const auto browser = state.lock();
+            auto page = browser ? browser->page() : nullptr;
+            return page ? std::make_shared<Document>(std::move(page)) : nullptr;
+        });
     model::RegisterBrowserEvents(windows_.frame, events_);
 }
 

@@ -103,8 +103,7 @@ TEST_F(DownloadToFile, LeavesNoFileWhenTheDocumentIsNotWhole) {
              out.Write(std::string(3000, 'a'));
          },
          http::DownloadResult::Incomplete},
-        {"said too large",
-         [big](const HttpExchange&, HttpReply& out) { out.Send(200, big); },
+        {"said too large", [big](const HttpExchange&, HttpReply& out) { out.Send(200, big); },
          http::DownloadResult::TooLarge},
         {"too large without a length",
          [big](const HttpExchange&, HttpReply& out) {

@@ -14,6 +14,8 @@
 #include "platform/base/text.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
 
 namespace {
@@ -170,6 +172,54 @@ TEST(CommandLines, SplitAsThePlatformSplitsThem) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(w::SplitCommandLine(c.line), c.args) << vl::text::ToUtf8(c.line);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShellExecute, AProcessStartedWithArgumentsIsWaitedForWhileMessagesRun) {
+    const auto echo =
+        Program("Echo", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\nexit 3\n");
+    // Each argument arrives whole: blanks, quotes and "*" are never split or interpreted.
+    const std::vector<std::u16string> arguments{u"a b", u"\"q\"", u"x*y", u""};
+    auto process = w::StartProcess(0, echo, arguments, program_);
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(process->WaitWithMessageLoop(w::DeadlineAfterMs(10000)));
+    EXPECT_EQ(process->ExitStatus(), 3);
+    EXPECT_EQ(w::files::ReadAll(program_ + u"\\args.txt"), "a b\n\"q\"\nx*y\n\n");
+    const auto runs = w::model::ShellExecutions();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].started);
+    EXPECT_EQ(runs[0].parameters, u"\"a b\" \"\\\"q\\\"\" x*y \"\"");
+
+    std::intptr_t error = 0;
+    EXPECT_FALSE(w::StartProcess(0, program_ + u"\\Missing.exe", {}, u"", &error));
+    EXPECT_EQ(error, w::SE_ERR_FNF);
+}
+
+TEST_F(ShellExecute, FindExecutableFollowsTheFileClassOpenCommand) {
+    namespace reg = w::registry;
+    const auto viewer = Program("Viewer", "#!/bin/sh\n");
+    ASSERT_EQ(w::files::WriteAll(program_ + u"\\doc.pdf", "%PDF"), ERROR_SUCCESS);
+    ASSERT_EQ(w::files::WriteAll(program_ + u"\\notes.xyz", "x"), ERROR_SUCCESS);
+    std::u16string found;
+    EXPECT_EQ(w::FindExecutable(u"doc.pdf", program_, found), w::SE_ERR_NOASSOC);
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u".pdf", u"", u"Viewer.Doc"), 0);
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Viewer.Doc\\shell\\open\\command", u"",
+                               u"\"C:\\Program Files\\Viewer\\view.exe\" /o \"%1\""),
+              0);
+    EXPECT_EQ(w::FindExecutable(u"doc.pdf", program_, found), w::kShellExecuteSucceeded);
+    EXPECT_EQ(found, u"C:\\Program Files\\Viewer\\view.exe");
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Viewer.Doc\\shell\\open\\command", u"",
+                               u"C:\\Viewer\\view.exe %1"),
+              0);
+    EXPECT_EQ(w::FindExecutable(u"doc.pdf", program_, found), w::kShellExecuteSucceeded);
+    EXPECT_EQ(found, u"C:\\Viewer\\view.exe");
+    EXPECT_EQ(w::FindExecutable(u"notes.xyz", program_, found), w::SE_ERR_NOASSOC);
+    EXPECT_EQ(w::FindExecutable(u"gone.pdf", program_, found), w::SE_ERR_FNF);
+    EXPECT_EQ(w::FindExecutable(viewer, u"", found), w::kShellExecuteSucceeded);
+    EXPECT_TRUE(found.ends_with(u"Viewer"));
 }
 
 }  // namespace

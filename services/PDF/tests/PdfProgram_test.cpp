@@ -17,7 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace pdf = vl::pdf;
 
-std::u16string HostText(const fs::path& path) { return vl::text::FromUtf8(path.string()); }
+std::u16string HostText(const fs::path& path) {
+    return vl::text::FromUtf8(path.string());
+}
 
 TEST(PdfProgram, TakesEachFieldAsItsOwnArgument) {
     const auto request = pdf::ParseArguments(
@@ -63,9 +65,8 @@ TEST(PdfProgram, ASecondCopyEndsWithoutAFile) {
     const auto held = vl::win::NamedMutex::Create(pdf::kPdfMutexName, true);
     ASSERT_TRUE(held);
     const fs::path folder = vl::win::Machine::Root();
-    pdf::PdfRequest request{.address = u"http://127.0.0.1:1/a.pdf",
-                            .folder = HostText(folder),
-                            .fileName = u"a.pdf"};
+    pdf::PdfRequest request{
+        .address = u"http://127.0.0.1:1/a.pdf", .folder = HostText(folder), .fileName = u"a.pdf"};
     EXPECT_EQ(pdf::RunPdf(request), pdf::kPdfAlreadyRunning);
     EXPECT_FALSE(fs::exists(folder / "a.pdf"));
 }

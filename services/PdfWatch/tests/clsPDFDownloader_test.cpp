@@ -43,9 +43,7 @@ protected:
     std::u16string Address(const std::string& path) {
         return vl::text::FromUtf8("http://" + server_->authority() + path);
     }
-    static fs::path Folder() {
-        return vl::win::ToHostPath(pw::clsPDFDownloader::TargetFolder());
-    }
+    static fs::path Folder() { return vl::win::ToHostPath(pw::clsPDFDownloader::TargetFolder()); }
     pw::clsPDFDownloader downloader_;
     std::unique_ptr<HttpServer> server_;
 };
@@ -127,9 +125,8 @@ TEST_F(PdfDownloader, OneRequestAtATime) {
     // A request that arrives while the downloader waits is answered with nothing and changes
     // nothing of the running one.
     std::u16string nested = u"unset";
-    vl::win::PostClosure(vl::win::CurrentThreadId(), [&] {
-        nested = downloader_.DownloadPDF(u"", Address("/other.pdf"), 0);
-    });
+    vl::win::PostClosure(vl::win::CurrentThreadId(),
+                         [&] { nested = downloader_.DownloadPDF(u"", Address("/other.pdf"), 0); });
     EXPECT_FALSE(downloader_.DownloadPDF(u"", Address("/fast.pdf"), 0).empty());
     EXPECT_EQ(nested, u"");
     EXPECT_EQ(downloader_.PDFInternalName, u"0-fast.pdf");

@@ -43,7 +43,8 @@ TEST_F(PdfWatchComponent, RaisesPdfNavAroundAFirefoxDownload) {
     const std::u16string url = vl::text::FromUtf8("http://" + server->authority() + "/x.pdf");
     ASSERT_EQ(com::CallMethod(late.get(), loadPdf, {com::Variant(url)}), S_OK);
     ASSERT_EQ(log.events.size(), 2u);
-    EXPECT_EQ(log.ids(), (std::vector<DISPID>{DISPID_clsPdfWatch_PDFNav, DISPID_clsPdfWatch_PDFNav}));
+    EXPECT_EQ(log.ids(),
+              (std::vector<DISPID>{DISPID_clsPdfWatch_PDFNav, DISPID_clsPdfWatch_PDFNav}));
     EXPECT_EQ(com::View(log.events[0].args[0].bstrVal), u"On,No");
     EXPECT_EQ(com::View(log.events[1].args[0].bstrVal), u"Off,7-x.pdf");
 }
@@ -55,8 +56,8 @@ TEST_F(PdfWatchComponent, SmallMembersAnswerAsDefined) {
     EXPECT_EQ(host.view(), u"www.site.test");
     namespace reg = vl::win::registry;
     ASSERT_EQ(reg::WriteString(reg::HKEY_CURRENT_USER, u"Software\\T", u"s", u"text"), 0);
-    ASSERT_EQ(reg::SetValue(reg::Key::Create(reg::HKEY_CURRENT_USER, u"Software\\T").handle(),
-                            u"b", {reg::REG_BINARY, {0xFF, 0xFF, 0x01, 0x00}}),
+    ASSERT_EQ(reg::SetValue(reg::Key::Create(reg::HKEY_CURRENT_USER, u"Software\\T").handle(), u"b",
+                            {reg::REG_BINARY, {0xFF, 0xFF, 0x01, 0x00}}),
               0);
     ASSERT_EQ(reg::SetValue(reg::Key::Create(reg::HKEY_CURRENT_USER, u"Software\\T").handle(),
                             u"long", {reg::REG_BINARY, {1, 2, 3, 4, 5}}),

@@ -79,8 +79,8 @@ class WatchedBrowser : public PdfMonitor {
 protected:
     void SetUp() override {
         PdfMonitor::SetUp();
-        browser_ = std::make_unique<vl::html::model::Browser>(ie_, u"News",
-                                                               vl::win::RECT{0, 0, 800, 600});
+        browser_ =
+            std::make_unique<vl::html::model::Browser>(ie_, u"News", vl::win::RECT{0, 0, 800, 600});
         browser_->navigate(u"http://news.test/", "<body><p>Top story</p></body>");
         vl::win::HWND hwnd = browser_->documentWindow();
         watch_.BindToBrowser(hwnd, vl::text::FromUtf8(STUB_READER), 77);
@@ -220,7 +220,8 @@ TEST_F(PdfMonitor, DetectPdfReadsTheAssociation) {
     fs::create_directories(programs);
     std::ofstream(programs / "check.pdf") << "%PDF";
     ::setenv("VOCALINE_PROGRAM_FOLDER", programs.c_str(), 1);
-    set(u"Reader.Doc\\Shell\\Open\\Command", u"\"" + vl::text::FromUtf8(STUB_READER) + u"\" \"%1\"");
+    set(u"Reader.Doc\\Shell\\Open\\Command",
+        u"\"" + vl::text::FromUtf8(STUB_READER) + u"\" \"%1\"");
     EXPECT_EQ(watch_.DetectPDF(), vl::text::FromUtf8(STUB_READER));
 }
 
