@@ -191,5 +191,197 @@ TEST_F(PointUnits, TheExactZoomFactorIsUsed) {
     }
 }
 
+constexpr auto kWhite = RGB(255, 255, 255);
+constexpr auto kHover = RGB(255, 0, 0);
+constexpr auto kShade = RGB(255, 204, 204);
+
+gdi::Bitmap Snapshot(win::HWND window) {
+    EXPECT_TRUE(gdi::UpdateWindow(window));
+    return gdi::WindowSurface(window)->Clone();
+}
+
+COLORREF PixelOf(win::HWND window, long x, long y) {
+    return gdi::WindowSurface(window)->Pixel(int(x), int(y));
+}
+
+TEST_F(PointUnits, HoverFramesAndShadesArePaintedIntoTheWindowAndErasedByRepainting) {
+    Navigate();
+    const gdi::Bitmap page = Snapshot(window());
+    EXPECT_FALSE(ops.repaintLastWindow()) << "nothing painted yet";
+
+    // An image: framed at its box, shaded inside.
+    const auto atImage = OnElement("alt");
+    qlHtmlInfoClass image;
+    ASSERT_TRUE(builder.build(window(), atImage.x, atImage.y, image, false));
+    ASSERT_TRUE(ops.paint(image));
+    const auto box = top.byId("alt")->getBoundingClientRect();
+    const long left = *box->left(), boxTop = *box->top(), right = *box->right();
+    const long middleY = (boxTop + *box->bottom()) / 2;
+    EXPECT_EQ(PixelOf(window(), left + 1, boxTop + 1), kHover) << "the frame";
+    EXPECT_EQ(PixelOf(window(), right, middleY), kHover) << "the frame's right side";
+    EXPECT_EQ(PixelOf(window(), (left + right) / 2, middleY), kShade) << "the shade";
+
+    // A sentence (range only): shaded line by line, outlined one and two pixels inside.
+    const auto atText = OnText("middle");
+    qlHtmlInfoClass sentence;
+    RangePtr range;
+    ASSERT_TRUE(ops.buildRangeFromPoint(window(), atText.x, atText.y, range));
+    sentence.setRange(range);
+    sentence.setRangeOnly(true);
+    sentence.setHwnd(window());
+    sentence.setTextCode(TXTCODE_RANGE);
+    ASSERT_TRUE(ops.paint(sentence));
+    const auto line = html::testing::Rects(*range).at(0);
+    EXPECT_EQ(PixelOf(window(), line[0] - 4 + 1, line[1] - 2 + 1), kHover) << "outer outline";
+    EXPECT_EQ(PixelOf(window(), line[0] - 4 + 2, line[1] - 2 + 2), kHover) << "inner outline";
+    ASSERT_EQ(page.Pixel(int(line[0] - 1), int(line[1] + 1)), kWhite);
+    EXPECT_EQ(PixelOf(window(), line[0] - 1, line[1] + 1), kShade) << "the line's shade";
+
+    const auto png = std::filesystem::path(::testing::TempDir()) / "hover_paint.png";
+    EXPECT_TRUE(gdi::WindowSurface(window())->SaveAsPng(png)) << png;
+
+    // Erasing invalidates the areas; the browser paints its page there again.
+    ASSERT_TRUE(ops.unpaint(image));
+    ASSERT_TRUE(ops.unpaint(sentence));
+    EXPECT_TRUE(Snapshot(window()).SamePixels(page)) << "the paint is gone";
+
+    // Painted again, and all of it cleared at once.
+    ASSERT_TRUE(ops.paint(image));
+    EXPECT_TRUE(ops.repaintLastWindow());
+    EXPECT_TRUE(Snapshot(window()).SamePixels(page));
+}
+
+TEST_F(PointUnits, WhatIsNotPaintedAndHowSwitchesAndZoomChangeIt) {
+    Navigate();
+    const gdi::Bitmap page = Snapshot(window());
+    qlHtmlInfoClass unit;
+    unit.setHwnd(window());
+    for (const long code : {TXTCODE_SPEAKONLY, TXTCODE_POINT, TXTCODE_IGNORE}) {
+        unit.setTextCode(code);
+        EXPECT_TRUE(ops.paint(unit)) << code;
+    }
+    EXPECT_TRUE(Snapshot(window()).SamePixels(page)) << "never painted";
+    EXPECT_FALSE(ops.repaintLastWindow());
+
+    // An image of code 2 with image shading off: framed, not shaded.
+    const auto box = top.byId("alt")->getBoundingClientRect();
+    const long left = *box->left(), boxTop = *box->top();
+    const long middleX = (left + *box->right()) / 2, middleY = (boxTop + *box->bottom()) / 2;
+    qlHtmlInfoClass image;
+    image.setHwnd(window());
+    image.setElement(top.byId("alt"));
+    image.setTextCode(TXTCODE_ALTTEXT);
+    ops.setHoverShadeImg(false);
+    ASSERT_TRUE(ops.paint(image));
+    EXPECT_EQ(PixelOf(window(), left + 1, boxTop + 1), kHover);
+    EXPECT_EQ(PixelOf(window(), middleX, middleY), page.Pixel(int(middleX), int(middleY)));
+    ASSERT_TRUE(ops.unpaint(image));
+
+    // Hover painting off: nothing drawn, erasing still works.
+    ops.setDoHoverPaint(false);
+    ASSERT_TRUE(ops.paint(image));
+    EXPECT_TRUE(Snapshot(window()).SamePixels(page));
+    ops.setDoHoverPaint(true);
+
+    // At 150% the element's box is scaled before it is framed.
+    SetZoom(150000);
+    Navigate();
+    Snapshot(window());
+    const auto zoomed = top.byId("alt")->getBoundingClientRect();
+    image.setElement(top.byId("alt"));
+    ASSERT_TRUE(ops.paint(image));
+    const long zx = std::lround(*zoomed->left() * 1.5), zy = std::lround(*zoomed->top() * 1.5);
+    const long zWidth = std::lround((*zoomed->right() - *zoomed->left()) * 1.5);
+    EXPECT_EQ(PixelOf(window(), zx + 1, zy + 1), kHover);
+    EXPECT_EQ(PixelOf(window(), zx + zWidth, zy + 4), kHover);
+    ASSERT_TRUE(ops.unpaint(image));
+
+    // A drop-down list is never framed.
+    auto select = Page(
+        browser.navigate(u"http://select.test/", "<select id=s><option>one<option>two</select>"));
+    qlHtmlInfoClass list;
+    list.setHwnd(window());
+    list.setElement(select.byId("s"));
+    list.setTextCode(TXTCODE_FORMFIELD);
+    EXPECT_FALSE(ops.paint(list));
+    EXPECT_TRUE(
+        traced.has("qlHtmlOpsClass::paintOperationNoRange - not highlighting list element"));
+}
+
+TEST_F(PointUnits, TheOutlineTakesAnyNumberOfRectangles) {
+    Navigate();
+    const gdi::Bitmap page = Snapshot(window());
+    EXPECT_TRUE(ops.paintHoverOutline(window(), {}));
+    EXPECT_TRUE(Snapshot(window()).SamePixels(page)) << "no rectangle draws nothing";
+
+    std::vector<qlRect> lines;
+    for (long i = 0; i < 300; ++i)
+        lines.push_back({20, 10 + i, 60 + (i % 3) * 5, 11 + i});
+    EXPECT_TRUE(ops.paintHoverOutline(window(), lines));
+    EXPECT_EQ(PixelOf(window(), 40, 309), kHover) << "the 300th rectangle is outlined";
+    EXPECT_EQ(PixelOf(window(), 21, 150), kHover) << "the left side";
+}
+
+TEST_F(PointUnits, ShadeColoursFollowTheHoverColour) {
+    const struct {
+        std::uint32_t hover, shade;
+    } cases[] = {{RGB(255, 0, 0), RGB(255, 204, 204)},     {RGB(255, 255, 0), RGB(255, 255, 204)},
+                 {RGB(255, 255, 255), RGB(255, 204, 255)}, {RGB(0, 0, 0), RGB(0, 204, 0)},
+                 {RGB(0, 128, 0), RGB(204, 128, 204)},     {RGB(10, 20, 200), RGB(204, 204, 200)}};
+    for (const auto& c : cases) {
+        ops.setHoverColor(u"", c.hover);
+        EXPECT_EQ(ops.shadeColor(), c.shade) << std::hex << c.hover;
+    }
+}
+
+TEST_F(PointUnits, UnitsAreTheSameByWindowRangeStartOrElement) {
+    Navigate();
+    const auto rangeUnit = [&](std::string_view text) {
+        qlHtmlInfoClass unit;
+        unit.setHwnd(window());
+        unit.setRange(top.find(text));
+        unit.setRangeOnly(true);
+        unit.setTextCode(TXTCODE_RANGE);
+        return unit;
+    };
+    const auto elementUnit = [&](std::string_view id, long code) {
+        qlHtmlInfoClass unit;
+        unit.setHwnd(window());
+        unit.setElement(top.byId(id));
+        unit.setTextCode(code);
+        return unit;
+    };
+    EXPECT_TRUE(ops.equalInfo(rangeUnit("Mr. Smith"), rangeUnit("Mr. Smith reads")));
+    EXPECT_FALSE(ops.equalInfo(rangeUnit("Mr. Smith"), rangeUnit("Smith")));
+    EXPECT_TRUE(ops.equalInfo(elementUnit("alt", 2), elementUnit("alt", 2)));
+    EXPECT_FALSE(ops.equalInfo(elementUnit("alt", 2), elementUnit("noalt", 2)));
+    EXPECT_FALSE(ops.equalInfo(rangeUnit("Mr. Smith"), elementUnit("para", 1)));
+    auto other = elementUnit("alt", 2);
+    other.setHwnd(window() + 1);
+    EXPECT_FALSE(ops.equalInfo(elementUnit("alt", 2), other)) << "another window";
+    auto field1 = elementUnit("field", TXTCODE_FORMFIELD), field2 = field1;
+    field2.setText(u"changed");
+    EXPECT_FALSE(ops.equalInfo(field1, field2)) << "form text changed";
+}
+
+TEST_F(PointUnits, ImageMapsAndRangeCoordinates) {
+    Navigate();
+    long x = -1, y = -1;
+    ASSERT_TRUE(ops.getImageMapOrigin(top.byId("area"), x, y)) << "'#Nav' names the map 'nav'";
+    const auto box = top.byId("mapimg")->getBoundingClientRect();
+    EXPECT_EQ(x, *box->left());
+    EXPECT_EQ(y, *box->top());
+    EXPECT_FALSE(ops.getImageMapOrigin(top.byId("alt"), x, y)) << "not in a map";
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+
+    qlRect first;
+    EXPECT_TRUE(ops.getRangeCoords(top.find("middle"), first));
+    EXPECT_EQ(first.left, html::testing::Rects(*top.find("middle"))[0][0]);
+    auto caret = top.find("middle");
+    caret->collapse(true);
+    EXPECT_FALSE(ops.getRangeCoords(caret, first)) << "no rectangles";
+}
+
 }  // namespace
 }  // namespace vl::htmlctrl::testing
