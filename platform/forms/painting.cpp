@@ -171,19 +171,20 @@ void TextBox::Paint(gdi::DC& dc) const {
     const win::RECT r = ClientOf(*this);
     drawing::Fill(dc, r, Back(*this));
     if (BorderStyle() == 1) drawing::DrawEdge(dc, r, Edge::Sunken);
-    const int inset = BorderStyle() == 1 ? 4 : 1;
+    const int inset = Inset();
     gdi::DC inside = drawing::Inside(dc, {inset, inset - 1, r.right - inset, r.bottom - 1});
     inside.SelectFont(drawing::GdiFont(GetFont()));
     inside.SetBkMode(gdi::TRANSPARENT);
     const int lineHeight = inside.GetTextMetrics().tmHeight;
     const bool showSelection = SelLength() > 0 && (!HideSelection() || HasFocus(*this));
-    // Lines split at CR LF (a single-line box shows its text on one line).
-    std::u16string_view all = Text();
-    int start = 0, y = MultiLine() ? 0 : (r.height() - 2 * inset - lineHeight) / 2 + 1;
-    while (start <= static_cast<int>(all.size())) {
-        std::size_t end = MultiLine() ? all.find(u"\r\n", start) : std::u16string_view::npos;
-        if (end == std::u16string_view::npos) end = all.size();
-        const std::u16string_view line = all.substr(start, end - start);
+    // A multi-line box shows its wrapped lines from the one scrolled to; a single-line box its
+    // one line, centred in its height.
+    const std::u16string_view all = Text();
+    const std::vector<Line> lines = Lines();
+    int y = MultiLine() ? 0 : (r.height() - 2 * inset - lineHeight) / 2 + 1;
+    for (std::size_t i = FirstVisibleLine(lines); i < lines.size() && y < r.height(); ++i) {
+        const int start = lines[i].start;
+        const std::u16string_view line = all.substr(start, lines[i].length);
         int x = 0;
         if (Alignment() != 0) {
             const int width = inside.GetTextExtentPoint(line).cx;
@@ -205,8 +206,6 @@ void TextBox::Paint(gdi::DC& dc) const {
                 inside.TextOut(x0, y, line.substr(from, to - from));
             }
         }
-        if (end == all.size()) break;
-        start = static_cast<int>(end) + 2;
         y += lineHeight;
     }
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/forms/drawing.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/late_binding.h"
+#include "platform/forms/twips.h"
+#include "platform/gdi/fonts.h"
 #include "platform/vb/error.h"
 #include "platform/win/window.h"
 
@@ -81,6 +84,65 @@ void TextBox::Replace(int start, int length, std::u16string_view with) {
     if (hWnd()) win::SetWindowText(hWnd(), text_);
     Invalidate();
     Raise(Change);
+}
+
+std::vector<TextBox::Line> TextBox::Lines() const {
+    const int size = static_cast<int>(text_.size());
+    if (!multiLine_) return {{0, size}};
+    const gdi::Font font = drawing::GdiFont(GetFont());
+    const int room = TwipsToPixelsX(Width()) - 2 * Inset();
+    auto widthOf = [&](int from, int to) {
+        return gdi::GetTextExtentPoint(font, std::u16string_view(text_).substr(from, to - from)).cx;
+    };
+    std::vector<Line> lines;
+    int paragraph = 0;
+    while (true) {
+        const std::size_t found = text_.find(u"\r\n", paragraph);
+        const int end = found == std::u16string::npos ? size : static_cast<int>(found);
+        int start = paragraph;
+        do {
+            // Words with the blanks after them, while each word still ends within the width
+            // (text is measured without kerning, so widths of pieces add up).
+            int at = start, width = 0;
+            while (at < end) {
+                int wordEnd = at;
+                while (wordEnd < end && text_[wordEnd] != u' ')
+                    ++wordEnd;
+                const int wordWidth = widthOf(at, wordEnd);
+                if (at > start && width + wordWidth > room) break;
+                int blanksEnd = wordEnd;
+                while (blanksEnd < end && text_[blanksEnd] == u' ')
+                    ++blanksEnd;
+                width += wordWidth + widthOf(wordEnd, blanksEnd);
+                at = blanksEnd;
+            }
+            lines.push_back({start, at - start});
+            start = at;
+        } while (start < end);
+        if (end == size) break;
+        paragraph = end + 2;
+    }
+    return lines;
+}
+
+int TextBox::FirstVisibleLine() const {
+    return FirstVisibleLine(Lines());
+}
+
+int TextBox::FirstVisibleLine(const std::vector<Line>& lines) const {
+    if (!multiLine_ || lines.empty()) return 0;
+    const int caret = selStart_ + selLength_;
+    int caretLine = 0;
+    while (caretLine + 1 < static_cast<int>(lines.size()) && lines[caretLine + 1].start <= caret)
+        ++caretLine;
+    const int lineHeight = gdi::GetTextMetrics(drawing::GdiFont(GetFont())).tmHeight;
+    const int shown = std::max(1, (TwipsToPixelsY(Height()) - Inset()) / std::max(lineHeight, 1));
+    if (caretLine < firstLine_)
+        firstLine_ = caretLine;
+    else if (caretLine >= firstLine_ + shown)
+        firstLine_ = caretLine - shown + 1;
+    firstLine_ = std::min(firstLine_, static_cast<int>(lines.size()) - 1);
+    return firstLine_;
 }
 
 bool TextBox::UserChar(int keyAscii) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/forms/control.h"
 
@@ -46,6 +47,18 @@ public:
     int Alignment() const { return alignment_; }
     void Alignment(int alignment) { alignment_ = alignment; }
 
+    // A multi-line box wraps its text after blanks to its width (a run without blanks wider than
+    // that keeps a line of its own and is cut at the edge) and, as the platform's edit box does
+    // when code selects, scrolls by whole lines so that the insertion point (the selection's
+    // end) is in view. Its lines in UTF-16 units, line breaks left out; a single-line box has one.
+    struct Line {
+        int start = 0;
+        int length = 0;
+    };
+    std::vector<Line> Lines() const;
+    // The line shown at the top, from 0, after scrolling the insertion point into view.
+    int FirstVisibleLine() const;
+
     std::function<void()> Change, Click, DblClick;
 
     bool UserChar(int keyAscii) override;
@@ -62,6 +75,9 @@ protected:
 
 private:
     void Replace(int start, int length, std::u16string_view with);
+    int FirstVisibleLine(const std::vector<Line>& lines) const;
+    // Pixels between the window's edge and the text, left and right.
+    int Inset() const { return borderStyle_ == 1 ? 4 : 1; }
 
     std::u16string text_;
     bool locked_ = false;
@@ -72,6 +88,8 @@ private:
     int alignment_ = 0;
     int borderStyle_ = 1;
     bool hideSelection_ = true;
+    // The scroll position: kept between paints, moved only as far as the insertion point needs.
+    mutable int firstLine_ = 0;
 };
 
 }  // namespace vl::forms
