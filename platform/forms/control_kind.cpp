@@ -36,6 +36,8 @@ constexpr std::array kKinds{
     KindInfo{ControlKind::UserControl, u"UserControl", u"VlUserControl", kWindowed | kIsContainer},
     KindInfo{ControlKind::HostedControl, u"HostedControl", u"VlControlHost",
              kHasGeometry | kHasVisible | kHasTabIndex | kTakesFocus | kHasToolTip | kHasWindow},
+    KindInfo{ControlKind::Shape, u"Shape", u"",
+             kHasGeometry | kHasVisible | kHasColours | kNoMouse},
 };
 
 }  // namespace

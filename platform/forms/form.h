@@ -275,6 +275,9 @@ protected:
     virtual void Form_Click() {}
     virtual void Form_DblClick() {}
     virtual void Form_MouseMove(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    // A button pressed or released on the form's own surface (not on a control).
+    virtual void Form_MouseDown(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    virtual void Form_MouseUp(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
 
 private:
     template <class T>
@@ -295,6 +298,8 @@ private:
     void FocusFirstControl();
     void OnMouse(win::UINT message, win::WPARAM wParam, win::POINT clientPixels);
     void ApplyStyles();
+    // Picture boxes with Align set follow the client area's edges (static_controls.h).
+    void DockAligned();
     bool Terminate();
 
     const std::u16string name_;
