@@ -222,15 +222,21 @@ public:
     // Counts events and messages running in the form's controls (see unloaded_).
     void BeginEvent() { ++eventDepth_; }
     void EndEvent() { --eventDepth_; }
+    // Also keeps the form alive: a handler may release the form's last holder (its unload
+    // drops the loaded forms' one), and the message or event goes on in the form until the
+    // scope ends.
     class EventScope {
     public:
-        explicit EventScope(Form& form) : form_(form) { form_.BeginEvent(); }
+        explicit EventScope(Form& form) : form_(form), keep_(form.weak_from_this().lock()) {
+            form_.BeginEvent();
+        }
         ~EventScope() { form_.EndEvent(); }
         EventScope(const EventScope&) = delete;
         EventScope& operator=(const EventScope&) = delete;
 
     private:
         Form& form_;
+        std::shared_ptr<Form> keep_;
     };
 
 protected:

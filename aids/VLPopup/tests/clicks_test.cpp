@@ -65,12 +65,6 @@ protected:
         Ticks(20);
         return m;
     }
-    static pu::frmPopUpMessage& WindowOf(const com::ComPtr<pu::clsPUM>& m) {
-        auto form = vl::forms::FindForm(u"frmPopUpMessage");
-        for (const auto& f : vl::forms::Forms())
-            if (f->hWnd() == m->PopupHwnd()) return dynamic_cast<pu::frmPopUpMessage&>(*f);
-        throw std::runtime_error("no window");
-    }
 };
 
 // The main program drops its manager in the event; the close that follows must not run on the

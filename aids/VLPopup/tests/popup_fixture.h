@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "aids/VLPopup/clsPUM.h"
@@ -66,6 +67,12 @@ protected:
     void Ticks(int n) {
         for (int i = 0; i < n; ++i)
             Tick();
+    }
+    // The window a message shows in.
+    static pu::frmPopUpMessage& WindowOf(const com::ComPtr<pu::clsPUM>& m) {
+        for (const auto& f : vl::forms::Forms())
+            if (f->hWnd() == m->PopupHwnd()) return dynamic_cast<pu::frmPopUpMessage&>(*f);
+        throw std::runtime_error("the message has no window");
     }
     LONG Count() {
         LONG n = -1;

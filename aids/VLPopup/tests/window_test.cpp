@@ -31,14 +31,7 @@ com::ComPtr<IPictureDisp> Logo() {
     return vl::forms::MakePictureObject(vl::forms::PictureOfImage(std::move(image)));
 }
 
-class Window : public PopupTest {
-protected:
-    pu::frmPopUpMessage& WindowOf(const com::ComPtr<pu::clsPUM>& m) {
-        for (const auto& f : vl::forms::Forms())
-            if (f->hWnd() == m->PopupHwnd()) return dynamic_cast<pu::frmPopUpMessage&>(*f);
-        throw std::runtime_error("no window");
-    }
-};
+class Window : public PopupTest {};
 
 TEST_F(Window, ANewMessageHasTheDefaults) {
     auto m = NewMessage();
