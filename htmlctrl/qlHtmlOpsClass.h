@@ -9,12 +9,23 @@
 //
 // Element tests (qlHtmlOpsClass_elements.cpp): the author's "pron" attribute, [dontspeak] markup
 // and the "vocaline" ignore attribute, word positions of a range and the range of an element.
+//
+// Document access (desktop/qlHtmlOpsClass_documents.cpp): the document of a browser's document
+// window (asked with the document message, waiting at most a second), whether its browser is busy,
+// and which document of a window, the top one or one in a frame at most three deep, holds the
+// user's selection.
+//
+// Element text readers (desktop/qlHtmlOpsClass_readers.cpp) and accessibility readers
+// (desktop/qlHtmlOpsClass_accessibility.cpp): the readable text of single elements, and of what the
+// browser draws outside the page (combo boxes, list boxes, Flash) read through accessibility at
+// a screen point. A password input is never read.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "htmlctrl/document_types.h"
+#include "htmlctrl/qlHtmlInfoClass.h"
 #include "htmlctrl/qlPrefsClass.h"
 #include "htmlctrl/qlRangeHelperClass.h"
 
@@ -22,10 +33,8 @@ namespace vl::htmlctrl {
 
 class qlHtmlOpsClass {
 public:
-    bool setPrefs(const qlPrefsClass* prefs) {
-        m_prefs = prefs;
-        return true;
-    }
+    // Also hands the store to the library's equation reader.
+    bool setPrefs(const qlPrefsClass* prefs);
 
     // Sentence cleaning. The range is changed in place; `preFormatted` makes line ends count as
     // paragraph marks.
@@ -60,6 +69,46 @@ public:
     long getEndWordOffset(const RangePtr& range) const;
     bool getElementTextRange(const ElementPtr& element, RangePtr& out) const;
 
+    // Any browser document window of the desktop whose browser is busy.
+    bool isAnyBrowserBusy() const;
+
+    // Document access.
+    bool ihtmlDocFromHwnd(win::HWND window, DocumentPtr& out) const;
+    // True when busy, or when the window is no browser document window.
+    bool ihtmlIsWindowBusy(win::HWND window) const;
+    bool findDocWithSelection(const DocumentPtr& document, DocumentPtr& out) const;
+    bool doesDocHaveSelection(const DocumentPtr& document) const;
+    bool isDocReadable(const DocumentPtr& document) const;
+
+    // Element text readers.
+    bool isValidElement(const ElementPtr& element) const;
+    bool getChildText(const CollectionPtr& children, std::u16string& out) const;
+    // mode 1: the children's inner html; any other: their outer html.
+    bool getChildHtml(const CollectionPtr& children, std::u16string& out, long mode) const;
+    bool getImgAltText(const ElementPtr& element, std::u16string& out) const;
+    bool getElementTitle(const ElementPtr& element, std::u16string& out) const;
+    bool getTitledThingText(const ElementPtr& element, std::u16string& out, long depth) const;
+    bool getAreaAltText(const ElementPtr& element, std::u16string& out) const;
+    // (window, x, y): the unit's screen point, for the accessible text of other inputs.
+    bool getInputText(const ElementPtr& element, std::u16string& out, win::HWND window, long x,
+                      long y) const;
+    bool getElementRect(const ElementPtr& element, qlRect& out) const;
+    // A text input whose type is not to be read: password, or listed in [protected].
+    bool isProtectedInput(std::u16string_view type) const;
+
+    // Accessibility readers, at a screen point; the window is the one under it.
+    bool getComboText(win::HWND window, long x, long y, qlHtmlInfoClass& unit) const;
+    bool getComboDDText(win::HWND window, long x, long y, qlHtmlInfoClass& unit) const;
+    bool getListboxText(win::HWND window, long x, long y, qlHtmlInfoClass& unit) const;
+    bool getFlashText(win::HWND window, long x, long y, qlHtmlInfoClass& unit) const;
+    // checkRole 1: only text (role 42) is read.
+    bool accTextFromPoint(win::HWND window, long x, long y, std::u16string& out,
+                          long checkRole) const;
+    long accRoleFromPoint(win::HWND window, long x, long y) const;  // 0 on failure
+    // The row of the list box at screen height y; false when its item height is not positive.
+    bool getListboxItemRect(win::HWND listBox, qlRect& out, long x, long y) const;
+    bool getWindowBounds(win::HWND window, qlRect& out) const;
+
 protected:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
 
@@ -68,6 +117,14 @@ protected:
 
 private:
     long wordOffset(const RangePtr& range, long toStart) const;
+    bool findDocWithSelectionAt(const DocumentPtr& document, DocumentPtr& out, long depth) const;
+    // Looks the object up and reads its name into the unit after a role check, as the
+    // drop-down, list-box and Flash readers do (Flash: with its bounds, and traces of its own).
+    bool readAccessibleName(std::u16string_view reader, long x, long y, qlHtmlInfoClass& unit,
+                            long textCode, bool flash) const;
+    bool readChildren(const CollectionPtr& children, std::u16string& out,
+                      const char16_t* lengthFailure, const char16_t* itemFailure,
+                      const char16_t* readFailure, long mode) const;
 };
 
 }  // namespace vl::htmlctrl

@@ -4,10 +4,21 @@
 #include "htmlctrl/contained.h"
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/qlHtmlOpsClass.h"
+#include "htmlctrl/qlMathPlayerClass.h"
 #include "htmlctrl/qlSwitchesClass.h"
 #include "platform/base/text.h"
 
 namespace vl::htmlctrl {
+
+bool qlHtmlOpsClass::setPrefs(const qlPrefsClass* prefs) {
+    m_prefs = prefs;
+    qlMathPlayer().setPrefs(prefs);
+    return true;
+}
+
+bool qlHtmlOpsClass::isProtectedInput(std::u16string_view type) const {
+    return text::Lower(type) == u"password" || prefs().isListed(type, u"protected");
+}
 
 bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out) const {
     RangePtr start;

@@ -149,6 +149,28 @@ bool qlRangeHelperClass::compareRangeEndPoints(const RangePtr& range, const Rang
     return range && other && Take(out, [&] { return range->compareEndPoints(how, *other); });
 }
 
+bool qlRangeHelperClass::getRangeMetrics(const RangePtr& range, RangeMetrics& out,
+                                         bool withBounding) const {
+    if (!range) return false;
+    RangeMetrics metrics;
+    if (!Fill(metrics.rects, [&] { return range->getClientRects(); }) ||
+        !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
+        !Take(metrics.offsetTop, [&] { return range->offsetTop(); }) ||
+        !Take(metrics.count, [&] { return metrics.rects->length(); }))
+        return false;
+    if (withBounding) {
+        long width = 0, height = 0;
+        Take(metrics.boundingLeft, [&] { return range->boundingLeft(); });
+        Take(metrics.boundingTop, [&] { return range->boundingTop(); });
+        Take(width, [&] { return range->boundingWidth(); });
+        Take(height, [&] { return range->boundingHeight(); });
+        metrics.boundingRight = metrics.boundingLeft + width;
+        metrics.boundingBottom = metrics.boundingTop + height;
+    }
+    out = std::move(metrics);
+    return true;
+}
+
 bool qlRangeHelperClass::getTag(const ElementPtr& element, std::u16string& out) const {
     return element && Take(out, [&] { return element->tagName(); });
 }
@@ -252,6 +274,18 @@ bool qlRangeHelperClass::getElementRangePadded(const ElementPtr& element, RangeP
     moveRangeEndByChar(range, 1);
     out = std::move(range);
     return true;
+}
+
+bool qlRangeHelperClass::getBoundingRect(const ElementPtr& element, RectPtr& out) const {
+    return Fill(out, [&] { return element ? element->getBoundingClientRect() : nullptr; });
+}
+
+bool qlRangeHelperClass::getWebBrowser(const EmbeddedPtr& object, BrowserPtr& out) const {
+    return Fill(out, [&] { return object ? object->asWebBrowser() : nullptr; });
+}
+
+bool qlRangeHelperClass::getDocFromBrowser(const BrowserPtr& browser, DocumentPtr& out) const {
+    return Fill(out, [&] { return browser ? browser->Document() : nullptr; });
 }
 
 }  // namespace vl::htmlctrl

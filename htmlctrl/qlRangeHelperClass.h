@@ -9,8 +9,7 @@
 //
 // Units are "character", "word" and "sentence"; end points "StartToStart", "StartToEnd",
 // "EndToStart" and "EndToEnd". A move "made exactly" succeeds only when the document moved the
-// full count. Element geometry and the browser object come with the document model's layout
-// and browser windows.
+// full count.
 #pragma once
 
 #include <string>
@@ -50,6 +49,17 @@ public:
     bool compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
                                std::u16string_view how, long& out) const;
 
+    // The range's metrics: its client rectangles and their count, its offset, and its bounding
+    // rectangle (left, top, left + width, top + height) when asked for; the bounding reads are
+    // not checked.
+    struct RangeMetrics {
+        RectsPtr rects;
+        long count = 0;
+        long offsetLeft = 0, offsetTop = 0;
+        long boundingLeft = 0, boundingTop = 0, boundingRight = 0, boundingBottom = 0;
+    };
+    bool getRangeMetrics(const RangePtr& range, RangeMetrics& out, bool withBounding) const;
+
     // Elements and documents.
     bool getTag(const ElementPtr& element, std::u16string& out) const;
     bool getInnerText(const ElementPtr& element, std::u16string& out) const;
@@ -71,6 +81,16 @@ public:
     bool getElementRange(const ElementPtr& element, RangePtr& out) const;
     // The same, widened by one character at each end where the page has one.
     bool getElementRangePadded(const ElementPtr& element, RangePtr& out) const;
+    // The element's bounding client rectangle (the model's elements have the geometry
+    // interface themselves).
+    bool getBoundingRect(const ElementPtr& element, RectPtr& out) const;
+    bool getElementBoundingRect(const ElementPtr& element, RectPtr& out) const {
+        return getBoundingRect(element, out);
+    }
+
+    // Browsers: an embedded object's browser, and the page a browser shows.
+    bool getWebBrowser(const EmbeddedPtr& object, BrowserPtr& out) const;
+    bool getDocFromBrowser(const BrowserPtr& browser, DocumentPtr& out) const;
 };
 
 }  // namespace vl::htmlctrl

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "htmlctrl/desktop/qlFindHtmlWindowDialog.h"
+#include "htmlctrl/desktop/qlWindowFinderClass.h"
+#include "htmlctrl/qlMathPlayerClass.h"
 #include "htmlctrl/qlPhoneNumParseClass.h"
 #include "htmlctrl/qlSwitchesClass.h"
 #include "platform/html/faults.h"
@@ -50,6 +53,9 @@ void ControlTest::SetUp() {
     qlSwitches() = qlSwitchesClass{};
     qlBuildOptions() = qlBuildOptionsClass{};
     qlPhoneNumParse() = qlPhoneNumParseClass{};
+    qlWindowFinder() = qlWindowFinderClass{};
+    qlMathPlayer() = qlMathPlayerClass{};
+    model::ResetFindWindowDialogs();
     qlDebugLog().setPrefs(nullptr);
     qlDebugLog().setScreen(nullptr);
     qlDebugLog().setListener(&traced);
@@ -63,6 +69,9 @@ void ControlTest::TearDown() {
     qlSwitches() = qlSwitchesClass{};
     qlBuildOptions() = qlBuildOptionsClass{};
     qlPhoneNumParse() = qlPhoneNumParseClass{};
+    qlWindowFinder() = qlWindowFinderClass{};
+    qlMathPlayer() = qlMathPlayerClass{};
+    model::ResetFindWindowDialogs();
     html::Faults::Disarm();
     unsetenv("VOCALINE_PROGRAM_FOLDER");
 }

@@ -43,8 +43,12 @@ void NullSink::Run() {
     SampleCount playedSinceAnchor = 0;
     std::uint64_t pauses = 0;
     while (!quit_) {
-        const auto now = win::Now();
+        // A pause that comes and goes between the two reads would leave the clock reading
+        // after the resume against an anchor from before the pause, and the paused time
+        // would then play all at once; read again instead.
         const std::uint64_t pausesNow = PauseCount();
+        const auto now = win::Now();
+        if (PauseCount() != pausesNow) continue;
         if (!playing || pausesNow != pauses) {
             anchor = now;
             playedSinceAnchor = 0;

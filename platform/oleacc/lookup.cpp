@@ -48,6 +48,15 @@ detail::NodePtr WindowItself(win::HWND hwnd) {
     return detail::MakeTree(std::move(spec));
 }
 
+// What the window's provider describes at the point; null without one.
+detail::NodePtr ProvidedAt(win::HWND window, win::POINT point) {
+    const auto provider =
+        win::AttachmentOf<model::AccessibleProvider>(window, model::AccessibleProvider::kKey);
+    if (!provider) return nullptr;
+    auto spec = provider->accessibleAt(point);
+    return spec ? detail::MakeTree(std::move(*spec)) : nullptr;
+}
+
 HRESULT Answer(const detail::NodePtr& node, LONG childId, IAccessible** object, VARIANT* child) {
     *object = detail::MakeAccessible(node).Detach();
     child->vt = VT_I4;
@@ -94,6 +103,7 @@ HRESULT AccessibleObjectFromPoint(win::POINT point, IAccessible** object, VARIAN
                 node = r.root;
                 break;
             }
+        if (!node) node = ProvidedAt(w, point);
         if (w == win::GetDesktopWindow()) break;
     }
     if (!node) return Answer(WindowItself(under), CHILDID_SELF, object, child);

@@ -13,16 +13,22 @@
 //   - A window without a registered object answers for itself: a client object (role
 //     ROLE_SYSTEM_CLIENT, its title as name, no value, its window rectangle, state normal).
 //   - An object's window going away takes the object with it.
+//   - A window whose objects change with what it shows (a browser's page) carries an
+//     AccessibleProvider instead, which describes the object at a point when asked; registered
+//     objects of the same window come first.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "platform/com/types.h"
 #include "platform/oleacc/accessible.h"
+#include "platform/win/window_attachment.h"
 #include "platform/win/window_types.h"
 
 namespace vl::oleacc::model {
@@ -48,5 +54,15 @@ Registration RegisterAccessible(win::HWND window, AccessibleSpec spec,
                                 LONG objectId = OBJID_CLIENT);
 bool UnregisterAccessible(Registration registration);
 void ResetAccessibles();
+
+// What a window attaches (win::AttachToWindow under kKey) to describe, at each look-up at a
+// point, the object it shows there now. Called on the looking-up thread.
+class AccessibleProvider : public win::WindowAttachment {
+public:
+    static constexpr std::string_view kKey = "oleacc.provider";
+    // The object at a screen point inside the window (its rectangle, role, name, value and
+    // children); nullopt where the window shows none.
+    virtual std::optional<AccessibleSpec> accessibleAt(win::POINT screen) const = 0;
+};
 
 }  // namespace vl::oleacc::model

@@ -21,4 +21,9 @@ public:
 // nothing accessible here (it has no AccessibleSource).
 std::shared_ptr<Accessible> AccessibleAtPoint(win::POINT screen);
 
+// Attaches the source to the window, for AccessibleAtPoint and for the platform's
+// accessibility (platform/oleacc), whose look-ups at a point read what the source answers
+// there: role, name, value and location, a read that fails there failing the same way.
+void AttachAccessibleSource(win::HWND window, std::shared_ptr<AccessibleSource> source);
+
 }  // namespace vl::html

@@ -60,8 +60,8 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
                     [state = state_](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
                         return detail::LresultFromDocument(state->page());
                     });
-    win::AttachToWindow(windows_.document, AccessibleSource::kKey,
-                        std::make_shared<detail::PageAccessibleSource>(windows_.document, state_));
+    AttachAccessibleSource(windows_.document, std::make_shared<detail::PageAccessibleSource>(
+                                                  windows_.document, state_));
     program_.Answer(windows_.document, gdi::WM_PAINT,
                     [state = state_](win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM) {
                         gdi::PAINTSTRUCT paint;
@@ -116,10 +116,9 @@ bool Browser::shows(const detail::Tree& page) const {
 void Browser::attachRows(win::HWND window, const Element& select, bool comboBox) {
     const int rowHeight = CurrentFontMetrics()->lineHeight();
     using Kind = detail::SelectAccessibleSource::Kind;
-    win::AttachToWindow(window, AccessibleSource::kKey,
-                        std::make_shared<detail::SelectAccessibleSource>(
-                            window, select.tree(), select.node(),
-                            comboBox ? Kind::ComboBox : Kind::Rows, rowHeight));
+    AttachAccessibleSource(window, std::make_shared<detail::SelectAccessibleSource>(
+                                       window, select.tree(), select.node(),
+                                       comboBox ? Kind::ComboBox : Kind::Rows, rowHeight));
     if (!comboBox)
         program_.Answer(window, kListBoxItemHeight,
                         [rowHeight](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {

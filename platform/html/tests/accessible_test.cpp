@@ -6,6 +6,7 @@
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/equation.h"
 #include "platform/html/tests/page.h"
+#include "platform/oleacc/lookup.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_walk.h"
@@ -90,6 +91,30 @@ TEST(Accessible, APageRegionAnswersForWhatIsUnderThePoint) {
                                                        box[2] - box[0], box[3] - box[1]}));
     EXPECT_FALSE(AccessibleAtPoint(win::ClientToScreen(b.browser.windows().toolbar, {5, 5})))
         << "the toolbar shows nothing accessible here";
+}
+
+TEST(Accessible, ThePlatformsAccessibilityReadsWhatThePageAnswers) {
+    BrowserPage b;
+    const auto read = [](win::POINT at) {
+        com::ComPtr<IAccessible> object;
+        com::Variant child, role;
+        com::Bstr name, value;
+        EXPECT_EQ(oleacc::AccessibleObjectFromPoint(at, object.put(), &child), S_OK);
+        const HRESULT roleRead = object->get_accRole(child, &role);
+        object->get_accName(child, name.put());
+        object->get_accValue(child, value.put());
+        return std::tuple(roleRead, roleRead == S_OK ? long(role.lVal) : -1, U8(name.str()),
+                          U8(value.str()));
+    };
+    EXPECT_EQ(read(b.text("link")),
+              std::tuple(S_OK, kRoleLink, std::string("a link"), std::string("http://x.test/")));
+    const win::HWND combo = b.browser.showFormWindow(*b.page.byId("s"));
+    const auto comboRect = win::GetWindowRect(combo);
+    EXPECT_EQ(read({comboRect.left + 3, comboRect.top + 3}),
+              std::tuple(S_OK, kRoleComboBox, std::string(), std::string("two")));
+    // A read that fails in the page fails through the platform's interface too.
+    ScopedFault fault(Op::AccessibleRole, 1, FaultMode::Throw);
+    EXPECT_EQ(std::get<0>(read(b.text("link"))), E_FAIL);
 }
 
 TEST(Accessible, FormWindowsAnswerForTheirSelect) {
