@@ -1,8 +1,6 @@
 // The look of every kind of control, in the classic 3-D style of the system's dialogs. Each
 // control draws its whole client area; windowless controls are drawn by their container.
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
@@ -40,17 +38,16 @@ bool HasFocus(const Control& c) {
 Align AlignOf(int alignment) {
     return alignment == 1 ? Align::Right : alignment == 2 ? Align::Centre : Align::Left;
 }
-// A label's caption breaks its lines at CR LF, CR or LF, as the language's labels do.
-std::vector<std::u16string> CaptionLines(std::u16string_view caption) {
+// A caption's lines, split at CR LF, CR or LF.
+std::vector<std::u16string> LinesOf(std::u16string_view text) {
     std::vector<std::u16string> lines(1);
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        const char16_t c = caption[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < caption.size() && caption[i + 1] == u'\n') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') {
+            lines.back() += text[i];
+            continue;
         }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        lines.emplace_back();
     }
     return lines;
 }
@@ -229,28 +226,31 @@ void TextBox::Paint(gdi::DC& dc) const {
 void Label::Paint(gdi::DC& dc) const {
     const win::RECT r = ClientOf(*this);
     if (BackStyle() == 1) drawing::Fill(dc, r, Back(*this));
-    const std::vector<std::u16string> paragraphs = CaptionLines(Caption());
+    const std::vector<std::u16string> paragraphs = LinesOf(Caption());
     if (!WordWrap() && paragraphs.size() == 1) {
         drawing::Caption(dc, {r.left, r.top, r.right, r.top + std::max(r.height(), 1)}, Caption(),
                          GetFont(), Fore(*this), AlignOf(Alignment()), EnabledInForm());
         return;
     }
+    // Line breaks start new lines, from the top; with WordWrap, words are also laid out line by
+    // line within the width.
     dc.SelectFont(drawing::GdiFont(GetFont()));
     const int lineHeight = dc.GetTextMetrics().tmHeight;
     int y = 0;
-    auto draw = [&](const std::u16string& line) {
+    std::u16string line;
+    auto flush = [&] {
         drawing::Caption(dc, {0, y, r.right, y + lineHeight}, line, GetFont(), Fore(*this),
                          AlignOf(Alignment()), EnabledInForm());
         y += lineHeight;
+        line.clear();
     };
     for (const std::u16string& paragraph : paragraphs) {
-        if (!WordWrap()) {
-            draw(paragraph);
+        const std::u16string text = drawing::ShownText(paragraph);
+        if (!WordWrap() || text.empty()) {
+            line = paragraph;
+            flush();
             continue;
         }
-        // Word wrap: words laid out line by line within the width.
-        const std::u16string text = drawing::ShownText(paragraph);
-        std::u16string line;
         std::size_t at = 0;
         while (at < text.size()) {
             std::size_t space = text.find(u' ', at);
@@ -258,14 +258,14 @@ void Label::Paint(gdi::DC& dc) const {
             const std::u16string word = text.substr(at, space - at);
             const std::u16string tried = line.empty() ? word : line + u" " + word;
             if (!line.empty() && dc.GetTextExtentPoint(tried).cx > r.width()) {
-                draw(line);
+                flush();
                 line = word;
             } else {
                 line = tried;
             }
             at = space + 1;
         }
-        draw(line);  // an empty paragraph is an empty line
+        if (!line.empty()) flush();
     }
 }
 
