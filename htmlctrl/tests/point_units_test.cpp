@@ -383,5 +383,30 @@ TEST_F(PointUnits, ImageMapsAndRangeCoordinates) {
     EXPECT_FALSE(ops.getRangeCoords(caret, first)) << "no rectangles";
 }
 
+TEST_F(PointUnits, OffTheSentenceOnlyTextUnderThePointIsRead) {
+    top = Page(browser.navigate(u"http://off.test/",
+                                "<p id=one>Only sentence here.</p>"
+                                "<pre id=pre>Line one\nLine two</pre>"));
+    // Right of a line's end: the caret goes to its end, whose sentence is not under the point.
+    const auto rightOf = [&](std::string_view text) {
+        auto at = OnText(text);
+        const auto line = html::testing::Rects(*top.find(text)).at(0);
+        at.x += int(line[2] - line[0]) + 40;
+        return at;
+    };
+    RangePtr range;
+    const auto one = rightOf("Only sentence here.");
+    EXPECT_FALSE(ops.buildRangeFromPoint(window(), one.x, one.y, range))
+        << "the page's document is under the point, not text";
+    EXPECT_TRUE(traced.mentions("qlHtmlOpsClass::buildRangeFromPoint - non-text role"));
+
+    // Preformatted text: no rectangle test, line ends end sentences.
+    traced.clear();
+    const auto pre = rightOf("Line one");
+    ASSERT_TRUE(ops.buildRangeFromPoint(window(), pre.x, pre.y, range));
+    EXPECT_FALSE(traced.mentions("point not in info area"));
+    EXPECT_EQ(U8(range->text()).rfind("Line one", 0), 0u);
+}
+
 }  // namespace
 }  // namespace vl::htmlctrl::testing
