@@ -11,6 +11,7 @@ namespace {
 // The non-client press on the caption, which makes the window system move the window with the
 // mouse.
 constexpr win::UINT kNcLeftButtonDown = 0x00A1;
+constexpr win::UINT kLeftButtonDown = 0x0201;
 constexpr win::WPARAM kHitCaption = 2;
 // The picture box's alignment values.
 constexpr int kAlignTop = 1, kAlignBottom = 2, kAlignLeft = 3, kAlignRight = 4;
@@ -73,6 +74,15 @@ void frmPopUpMessage::Design() {
 
 void frmPopUpMessage::Form_Load() {
     imgClose->SetPicture(imgUp->GetPicture());
+    frame_ = win::Subclass(hWnd(), [this](win::HWND hwnd, win::UINT message, win::WPARAM wParam,
+                                          win::LPARAM lParam, const win::WndProc& next) {
+        const win::POINT at{win::LowWord(lParam), win::HighWord(lParam)};
+        if (message == kLeftButtonDown && !win::GetClientRect(hwnd).Contains(at)) {
+            Form_MouseDown(forms::kLeftButton, 0, 0, 0);
+            return win::LRESULT{0};  // the window may be gone: nothing of it is touched here
+        }
+        return win::CallWindowProc(next, hwnd, message, wParam, lParam);
+    });
 }
 
 void frmPopUpMessage::Form_Unload(int&) {

@@ -12,6 +12,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/shape.h"
 #include "platform/forms/static_controls.h"
+#include "platform/win/window_messages.h"
 
 namespace vl::vlpopup {
 
@@ -59,6 +60,9 @@ private:
 
     vbPopUpDirection direction_ = vbPopUp;
     bool disconnected_ = false;
+    // The holder covers the whole client area, so the form's own surface is its thin frame,
+    // which the toolkit leaves to the window: this sees the presses there.
+    win::Subclass frame_;
 };
 
 }  // namespace vl::vlpopup
