@@ -173,6 +173,10 @@ protected:
     bool m_painted = false;
 
 private:
+    // The first `limit` client rectangles of the metrics; false (tracing `failure` unless null)
+    // when one cannot be read.
+    static bool readLineRects(const qlRangeHelperClass::RangeMetrics& metrics, long limit,
+                              std::vector<qlRect>& out, const char16_t* failure);
     void rememberPainted(win::HWND window) {
         m_lastPaintedWindow = window;
         m_painted = true;

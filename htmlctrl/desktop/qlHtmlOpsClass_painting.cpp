@@ -53,16 +53,6 @@ std::uint32_t ShadeOf(std::uint32_t hover) {
     return Colour(r, g, b);
 }
 
-std::optional<qlRect> ReadRect(const RectPtr& rect) {
-    return Contained(std::optional<qlRect>(), [&]() -> std::optional<qlRect> {
-        if (!rect) return std::nullopt;
-        const auto left = rect->left(), top = rect->top();
-        const auto right = rect->right(), bottom = rect->bottom();
-        if (!left || !top || !right || !bottom) return std::nullopt;
-        return qlRect{*left, *top, *right, *bottom};
-    });
-}
-
 long Scaled(long value, double zoom) {
     return long(value * zoom + 0.5);
 }
@@ -138,15 +128,13 @@ bool qlHtmlOpsClass::paintOperation(long mode, qlHtmlInfoClass& unit) {
         traceError(u"paintOperationRangeOnly: getClientRects failed");
         return false;
     }
+    std::vector<qlRect> rects;
+    if (!readLineRects(metrics, metrics.count, rects,
+                       u"paintOperation: failed getting rectangle from collection"))
+        return false;
     long smallestLeft = kNoLeftYet;
-    for (long i = 0; i < metrics.count; ++i) {
-        const auto rect = ReadRect(Contained(RectPtr(), [&] { return metrics.rects->item(i); }));
-        if (!rect) {
-            traceError(u"paintOperation: failed getting rectangle from collection");
-            return false;
-        }
-        smallestLeft = std::min(smallestLeft, rect->left);
-    }
+    for (const auto& r : rects)
+        smallestLeft = std::min(smallestLeft, r.left);
     long offsetX = 0, offsetY = 0;
     unit.getOffset(offsetX, offsetY);
     long left = 0, top = 0, width = 0, height = 0;
@@ -193,19 +181,13 @@ bool qlHtmlOpsClass::paintOperationRangeOnly(long mode, qlHtmlInfoClass& unit) {
     }
     long offsetX = 0, offsetY = 0;
     unit.getOffset(offsetX, offsetY);
-    const long count = std::min(metrics.count, kMaxPaintedRects);
     std::vector<qlRect> lines;
-    lines.reserve(std::size_t(std::max(count, 0L)));
-    for (long i = 0; i < count; ++i) {
-        const auto rect = ReadRect(Contained(RectPtr(), [&] { return metrics.rects->item(i); }));
-        if (!rect) {
-            traceError(u"paintOperationRangeOnly: failed getting rectangle from collection");
-            return false;
-        }
-        if (i == count - 1 && rect->left == rect->right) continue;
-        lines.push_back({rect->left - 4 + offsetX, rect->top - 2 + offsetY, rect->right + offsetX,
-                         rect->bottom + 2 + offsetY});
-    }
+    if (!readLineRects(metrics, std::min(metrics.count, kMaxPaintedRects), lines,
+                       u"paintOperationRangeOnly: failed getting rectangle from collection"))
+        return false;
+    if (!lines.empty() && lines.back().left == lines.back().right) lines.pop_back();
+    for (auto& r : lines)
+        r = {r.left - 4 + offsetX, r.top - 2 + offsetY, r.right + offsetX, r.bottom + 2 + offsetY};
     const win::RECT desktop = win::GetWindowRect(win::GetDesktopWindow());
     qlRect box{desktop.right, desktop.bottom, 0, 0};
     for (const auto& r : lines) {
@@ -242,10 +224,8 @@ bool qlHtmlOpsClass::paintOperationNoRange(long mode, qlHtmlInfoClass& unit) {
         return false;
     }
     trace(u"qlHtmlOpsClass::paintOperationNoRange - got elem");
-    RectPtr bounding;
-    const auto rect =
-        m_helper.getElementBoundingRect(element, bounding) ? ReadRect(bounding) : std::nullopt;
-    if (!rect) {
+    qlRect rect;
+    if (!getElementRect(element, rect)) {
         traceError(u"qlHtmlOpsClass::paintOperationNoRange - Failed getting boundingrect");
         return false;
     }
@@ -273,9 +253,9 @@ bool qlHtmlOpsClass::paintOperationNoRange(long mode, qlHtmlInfoClass& unit) {
     } else if (prefs().isListed(tag, u"imgtags") || prefs().isListed(tag, u"inputs")) {
         unit.getOffset(offsetX, offsetY);
     }
-    const long left = Scaled(rect->left, scale), top = Scaled(rect->top, scale);
-    const long width = Scaled(rect->right - rect->left, scale);
-    const long height = Scaled(rect->bottom - rect->top, scale);
+    const long left = Scaled(rect.left, scale), top = Scaled(rect.top, scale);
+    const long width = Scaled(rect.right - rect.left, scale);
+    const long height = Scaled(rect.bottom - rect.top, scale);
     const bool shade = !(unit.getTextCode() == TXTCODE_ALTTEXT && !m_hoverShadeImg);
     if (mode == 0) {
         eraseRect(window, left + offsetX, top + offsetY, width, height);

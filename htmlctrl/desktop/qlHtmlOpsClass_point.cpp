@@ -24,18 +24,6 @@ bool FailFromPoint(std::u16string_view failure) {
     return false;
 }
 
-// A rectangle of the collection; nothing when it cannot be read.
-std::optional<qlRect> RectAt(const RectsPtr& rects, long index) {
-    return Contained(std::optional<qlRect>(), [&]() -> std::optional<qlRect> {
-        const auto rect = rects->item(index);
-        if (!rect) return std::nullopt;
-        const auto left = rect->left(), top = rect->top();
-        const auto right = rect->right(), bottom = rect->bottom();
-        if (!left || !top || !right || !bottom) return std::nullopt;
-        return qlRect{*left, *top, *right, *bottom};
-    });
-}
-
 // The normalised text the accessibility cross-check compares: lower case, without blanks and
 // control characters (other scripts are kept, so two pages in Greek do not compare equal).
 std::u16string Normalised(std::u16string text) {
@@ -168,17 +156,16 @@ bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& un
     traceInt(u"Num rects in range", metrics.count);
     traceInt(u"Offset Left", metrics.offsetLeft);
     traceInt(u"Offset Top", metrics.offsetTop);
-    const long count = std::min(metrics.count, kMaxRangeRects);
+    std::vector<qlRect> rects;
+    if (!readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr)) {
+        traceExit(u"qlHtmlOpsClass::isPointInInfoArea - rect dispatch failure");
+        return false;
+    }
     bool hit = false;
-    for (long i = 0; i < count; ++i) {
-        const auto rect = RectAt(metrics.rects, i);
-        if (!rect) {
-            traceExit(u"qlHtmlOpsClass::isPointInInfoArea - rect dispatch failure");
-            return false;
-        }
-        if (i == count - 1 && rect->left == rect->right) continue;
-        if (rect->left - 4 <= x && x <= rect->right && rect->top - 2 <= y && y <= rect->bottom + 2)
-            hit = true;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const qlRect& r = rects[i];
+        if (i + 1 == rects.size() && r.left == r.right) continue;
+        if (r.left - 4 <= x && x <= r.right && r.top - 2 <= y && y <= r.bottom + 2) hit = true;
     }
     traceBool(u"Is In Ranges?", hit);
     traceExit(u"qlHtmlOpsClass::isPointInInfoArea");
@@ -189,12 +176,34 @@ bool qlHtmlOpsClass::getRangeRects(const RangePtr& range, std::vector<qlRect>& o
     out.clear();
     qlRangeHelperClass::RangeMetrics metrics;
     if (!m_helper.getRangeMetrics(range, metrics, false)) return false;
-    const long count = std::min(metrics.count, kMaxRangeRects);
-    for (long i = 0; i < count; ++i) {
-        const auto rect = RectAt(metrics.rects, i);
-        if (!rect) return false;
-        if (i == count - 1 && rect->left == rect->right) continue;
-        out.push_back({rect->left - 4, rect->top - 2, rect->right, rect->bottom + 2});
+    std::vector<qlRect> rects;
+    const bool read =
+        readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const qlRect& r = rects[i];
+        if (read && i + 1 == rects.size() && r.left == r.right) continue;
+        out.push_back({r.left - 4, r.top - 2, r.right, r.bottom + 2});
+    }
+    return read;
+}
+
+bool qlHtmlOpsClass::readLineRects(const qlRangeHelperClass::RangeMetrics& metrics, long limit,
+                                   std::vector<qlRect>& out, const char16_t* failure) {
+    out.clear();
+    for (long i = 0; i < limit; ++i) {
+        const auto rect = Contained(std::optional<qlRect>(), [&]() -> std::optional<qlRect> {
+            const auto item = metrics.rects->item(i);
+            if (!item) return std::nullopt;
+            const auto left = item->left(), top = item->top();
+            const auto right = item->right(), bottom = item->bottom();
+            if (!left || !top || !right || !bottom) return std::nullopt;
+            return qlRect{*left, *top, *right, *bottom};
+        });
+        if (!rect) {
+            if (failure) traceError(failure);
+            return false;
+        }
+        out.push_back(*rect);
     }
     return true;
 }
