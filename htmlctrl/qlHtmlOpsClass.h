@@ -177,6 +177,9 @@ private:
     // when one cannot be read.
     static bool readLineRects(const qlRangeHelperClass::RangeMetrics& metrics, long limit,
                               std::vector<qlRect>& out, const char16_t* failure);
+    // The unit's window, range and the range's metrics; false (traced) when they cannot be read.
+    bool paintedRange(const qlHtmlInfoClass& unit, win::HWND& window, RangePtr& range,
+                      qlRangeHelperClass::RangeMetrics& metrics) const;
     void rememberPainted(win::HWND window) {
         m_lastPaintedWindow = window;
         m_painted = true;

@@ -87,6 +87,14 @@ bool qlHtmlOpsClass::setHoverShadeImg(bool on) {
     return true;
 }
 
+bool qlHtmlOpsClass::paintedRange(const qlHtmlInfoClass& unit, win::HWND& window, RangePtr& range,
+                                  qlRangeHelperClass::RangeMetrics& metrics) const {
+    unit.getHwnd(window);
+    if (unit.getRange(range) && m_helper.getRangeMetrics(range, metrics, false)) return true;
+    traceError(u"paintOperationRangeOnly: getClientRects failed");
+    return false;
+}
+
 bool qlHtmlOpsClass::paintOperation(long mode, qlHtmlInfoClass& unit) {
     trace(u"qlHtmlOpsClass::paintOperation - enter");
     const long code = unit.getTextCode();
@@ -121,13 +129,9 @@ bool qlHtmlOpsClass::paintOperation(long mode, qlHtmlInfoClass& unit) {
     }
     trace(u"qlHtmlOpsClass::paintOperation - preparing for paint");
     win::HWND window = 0;
-    unit.getHwnd(window);
     RangePtr range;
     qlRangeHelperClass::RangeMetrics metrics;
-    if (!unit.getRange(range) || !m_helper.getRangeMetrics(range, metrics, false)) {
-        traceError(u"paintOperationRangeOnly: getClientRects failed");
-        return false;
-    }
+    if (!paintedRange(unit, window, range, metrics)) return false;
     std::vector<qlRect> rects;
     if (!readLineRects(metrics, metrics.count, rects,
                        u"paintOperation: failed getting rectangle from collection"))
@@ -172,13 +176,9 @@ bool qlHtmlOpsClass::paintOperationRangeOnly(long mode, qlHtmlInfoClass& unit) {
     trace(u"qlHtmlOpsClass::paintOperationRangeOnly - enter");
     if (!unit.getRangeOnly()) return false;
     win::HWND window = 0;
-    unit.getHwnd(window);
     RangePtr range;
     qlRangeHelperClass::RangeMetrics metrics;
-    if (!unit.getRange(range) || !m_helper.getRangeMetrics(range, metrics, false)) {
-        traceError(u"paintOperationRangeOnly: getClientRects failed");
-        return false;
-    }
+    if (!paintedRange(unit, window, range, metrics)) return false;
     long offsetX = 0, offsetY = 0;
     unit.getOffset(offsetX, offsetY);
     std::vector<qlRect> lines;
