@@ -408,5 +408,55 @@ TEST_F(PointUnits, OffTheSentenceOnlyTextUnderThePointIsRead) {
     EXPECT_EQ(U8(range->text()).rfind("Line one", 0), 0u);
 }
 
+TEST_F(PointUnits, EveryFailingPageCallEndsTheBuildWithoutLeaks) {
+    Navigate();
+    const std::vector<win::POINT> points = {OnText("middle"), OnText("nested", 2, 2),
+                                            OnElement("alt"), OnElement("field")};
+    for (const auto& at : points) {
+        html::Faults::ResetCounts();
+        {
+            qlHtmlInfoClass unit;
+            RangePtr range;
+            ASSERT_TRUE(builder.build(window(), at.x, at.y, unit, true));
+            ops.buildRangeFromPoint(window(), at.x, at.y, range);
+        }
+        const long steps = html::Faults::Calls(html::Op::Any);
+        EXPECT_GT(steps, 10);
+        const long baseline = html::LiveObjects();
+        for (auto mode : {html::FaultMode::Fail, html::FaultMode::Throw}) {
+            for (long k = 1; k <= steps; ++k) {
+                html::ScopedFault fault(html::Op::Any, k, mode);
+                {
+                    qlHtmlInfoClass unit;
+                    RangePtr range;
+                    builder.build(window(), at.x, at.y, unit, true);
+                    ops.buildRangeFromPoint(window(), at.x, at.y, range);
+                }
+                EXPECT_EQ(html::LiveObjects(), baseline) << "step " << k;
+            }
+        }
+    }
+}
+
+TEST_F(PointUnits, ASentenceInAFrameIsPaintedWhereTheFrameShowsIt) {
+    Navigate();
+    const auto at = OnText("nested", 2, 2);
+    qlHtmlInfoClass unit;
+    ASSERT_TRUE(builder.build(window(), at.x, at.y, unit, false));
+    RangePtr range;
+    ASSERT_TRUE(ops.buildRangeFromPoint(window(), at.x, at.y, range));
+    unit.setRange(range);
+    unit.setRangeOnly(true);
+    unit.setTextCode(TXTCODE_RANGE);
+    const gdi::Bitmap page = Snapshot(window());
+    ASSERT_TRUE(ops.paint(unit));
+    long ox = 0, oy = 0;
+    FramePage(2, ox, oy);
+    const auto line = html::testing::Rects(*range).at(0);
+    EXPECT_EQ(PixelOf(window(), ox + line[0] - 4 + 1, oy + line[1] - 2 + 1), kHover);
+    ASSERT_TRUE(ops.unpaint(unit));
+    EXPECT_TRUE(Snapshot(window()).SamePixels(page));
+}
+
 }  // namespace
 }  // namespace vl::htmlctrl::testing
