@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "htmlctrl/desktop/qlRangeFromPointClass.h"
 #include "htmlctrl/qlHtmlOpsClass.h"
@@ -16,6 +19,7 @@
 #include "platform/html/equation.h"
 #include "platform/win/registry.h"
 #include "platform/win/window.h"
+#include "platform/win/window_messages.h"
 
 namespace vl::htmlctrl::testing {
 namespace {
@@ -195,8 +199,12 @@ constexpr auto kWhite = RGB(255, 255, 255);
 constexpr auto kHover = RGB(255, 0, 0);
 constexpr auto kShade = RGB(255, 204, 204);
 
+// The window as the browser has painted it. The browser's thread may already be painting what
+// was invalidated (UpdateWindow then finds nothing left to paint), so a message sent to the
+// window waits until that paint is done.
 gdi::Bitmap Snapshot(win::HWND window) {
     EXPECT_TRUE(gdi::UpdateWindow(window));
+    win::SendMessage(window, win::WM_NULL, 0, 0);
     return gdi::WindowSurface(window)->Clone();
 }
 
@@ -237,7 +245,8 @@ TEST_F(PointUnits, HoverFramesAndShadesArePaintedIntoTheWindowAndErasedByRepaint
     ASSERT_EQ(page.Pixel(int(line[0] - 1), int(line[1] + 1)), kWhite);
     EXPECT_EQ(PixelOf(window(), line[0] - 1, line[1] + 1), kShade) << "the line's shade";
 
-    const auto png = std::filesystem::path(::testing::TempDir()) / "hover_paint.png";
+    const auto png = std::filesystem::path(::testing::TempDir()) /
+                     ("hover_paint_" + std::to_string(::getpid()) + ".png");
     EXPECT_TRUE(gdi::WindowSurface(window())->SaveAsPng(png)) << png;
 
     // Erasing invalidates the areas; the browser paints its page there again.
