@@ -29,6 +29,7 @@ namespace desk = desktop::model;
 constexpr const char* kPointPage =
     "<p id=para>First sentence here. Mr. Smith reads the middle sentence now. Last one.</p>"
     "<ul><li>A list item to read.</li></ul>"
+    "<p>See <span title='A tip'>this hint</span> here.</p>"
     "<p><img id=alt src=a.png alt='A red apple' width=40 height=30>"
     " <img id=noalt src=b.png width=40 height=30>"
     " <img id=mapimg src=m.png usemap='#Nav' width=40 height=30>"
@@ -127,6 +128,7 @@ TEST_F(PointUnits, ScreenPointsGiveTheUnitToRead) {
         {"list item", OnText("list item"), false, true, TXTCODE_POINT, "A list item to read."},
         {"3 px left of a line", OnText("First", -3), false, true, TXTCODE_POINT,
          "First sentence here. "},
+        {"title", OnText("hint"), false, true, TXTCODE_ALTTEXT, "A tip"},
         {"image with alt", OnElement("alt"), false, true, TXTCODE_ALTTEXT, "A red apple"},
         {"image without alt", OnElement("noalt"), false, false, TXTCODE_POINT, unread},
         {"input marked to be ignored", OnElement("ignored"), false, false, TXTCODE_POINT, unread},
@@ -152,6 +154,17 @@ TEST_F(PointUnits, ScreenPointsGiveTheUnitToRead) {
         EXPECT_EQ(U8(sentence->text()), c.text);
     }
     EXPECT_TRUE(traced.mentions("qlRangeFromPointClass::build - ignoring input element"));
+
+    // Text the page gives no range for is read through accessibility, and never painted.
+    const auto at = OnText("middle");
+    qlHtmlInfoClass unit;
+    {
+        html::ScopedFault fault(html::Op::RangeMoveToElementText, 1, html::FaultMode::Fail);
+        ASSERT_TRUE(builder.build(window(), at.x, at.y, unit, false));
+    }
+    EXPECT_EQ(unit.getTextCode(), TXTCODE_SPEAKONLY);
+    EXPECT_NE(U8(unit.gettextonlytext()).find("middle"), std::string::npos);
+    EXPECT_FALSE(unit.hasRange());
 }
 
 TEST_F(PointUnits, FramesAreLookedUpAtTheirOwnPointAndMarkTheUnit) {
