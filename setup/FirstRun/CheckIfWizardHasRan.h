@@ -10,5 +10,9 @@ namespace vl::firstrun {
 std::u16string WizardMarkerPath();
 // True exactly when the marker exists; false on any error.
 bool WizardHasRan();
+// What Finish records: the data folder, one level at a time when its settings file is not there
+// yet (an existing folder is no error), then the empty marker. False when the marker could not
+// be written.
+bool CreateWizardMarker();
 
 }  // namespace vl::firstrun
