@@ -19,10 +19,20 @@
 // (desktop/qlHtmlOpsClass_accessibility.cpp): the readable text of single elements, and of what the
 // browser draws outside the page (combo boxes, list boxes, Flash) read through accessibility at
 // a screen point. A password input is never read.
+//
+// The sentence at a point (desktop/qlHtmlOpsClass_point.cpp), range geometry and the hover
+// outline (desktop/qlHtmlOpsClass_geometry.cpp), hover painting and unit identity
+// (desktop/qlHtmlOpsClass_painting.cpp). Coordinates follow the page model: a range's rectangles
+// and moveToPoint are window pixels of its document's client area (a frame's page: the frame's),
+// elements' rectangles layout pixels, which painting multiplies by the zoom; a unit's offset is
+// where its frame's client area lies in the top document window, in window pixels.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "htmlctrl/document_types.h"
 #include "htmlctrl/qlHtmlInfoClass.h"
@@ -109,13 +119,71 @@ public:
     bool getListboxItemRect(win::HWND listBox, qlRect& out, long x, long y) const;
     bool getWindowBounds(win::HWND window, qlRect& out) const;
 
+    // The sentence at a screen point of a document window, or the element's text there.
+    bool buildRangeFromPoint(win::HWND window, long x, long y, RangePtr& out) const;
+    // (x, y): client coordinates of the unit's document window.
+    bool isPointInInfoArea(long x, long y, const qlHtmlInfoClass& unit) const;
+    // The range's client rectangles, widened 4 pixels left and 2 up and down; at most 256.
+    bool getRangeRects(const RangePtr& range, std::vector<qlRect>& out) const;
+
+    // Range geometry and the hover outline.
+    bool getRangeCoords(const RangePtr& range, qlRect& out) const;  // the first rectangle
+    bool scrollRangeIntoView(const RangePtr& range, long alignToTop) const;
+    // Shades each rectangle and outlines them all (top to bottom) in the hover colour; any
+    // number of rectangles, none drawing nothing.
+    bool paintHoverOutline(win::HWND window, std::span<const qlRect> rects) const;
+    // Layout pixels of the image that uses the area's map.
+    bool getImageMapOrigin(const ElementPtr& area, long& x, long& y) const;
+
+    // Hover painting. Colour values have red in the low byte; texts are six hexadecimal digits.
+    bool setDoHoverPaint(bool on);
+    bool setBgColor(std::u16string text, std::uint32_t value);
+    bool setHoverColor(std::u16string text, std::uint32_t value);
+    bool setHoverShade(bool on);
+    bool setHoverShadeImg(bool on);
+    std::uint32_t shadeColor() const { return m_shadeColor; }
+    bool paint(qlHtmlInfoClass& unit) { return paintOperation(1, unit); }
+    bool unpaint(qlHtmlInfoClass& unit) { return paintOperation(0, unit); }
+    bool paintOperation(long mode, qlHtmlInfoClass& unit);
+    bool paintOperationRangeOnly(long mode, qlHtmlInfoClass& unit);
+    bool paintOperationNoRange(long mode, qlHtmlInfoClass& unit);
+    bool drawHoverFrame(win::HWND window, long x, long y, long width, long height,
+                        bool shade) const;
+    bool shadeRect(win::HWND window, long x, long y, long width, long height) const;
+    bool eraseRect(win::HWND window, long x, long y, long width, long height) const;
+    bool repaintLastWindow() const;  // false when nothing was ever painted
+    bool equalInfo(const qlHtmlInfoClass& unit1, const qlHtmlInfoClass& unit2) const;
+    bool equalRangeInfo(const qlHtmlInfoClass& unit1, const qlHtmlInfoClass& unit2) const;
+
 protected:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
 
     const qlPrefsClass* m_prefs = nullptr;
     qlRangeHelperClass m_helper;
 
+    bool m_doHoverPaint = true;
+    std::uint32_t m_hoverColor = 0x0000FF;  // red
+    std::uint32_t m_shadeColor = 0xCCCCFF;  // red 255, green 204, blue 204
+    std::u16string m_hoverColorText = u"ff0000";
+    std::uint32_t m_bgColor = 0x00FFFF;  // yellow
+    std::u16string m_bgColorText = u"ffff00";
+    bool m_hoverShade = true;
+    bool m_hoverShadeImg = true;
+    win::HWND m_lastPaintedWindow = 0;
+    bool m_painted = false;
+
 private:
+    // The first `limit` client rectangles of the metrics; false (tracing `failure` unless null)
+    // when one cannot be read.
+    static bool readLineRects(const qlRangeHelperClass::RangeMetrics& metrics, long limit,
+                              std::vector<qlRect>& out, const char16_t* failure);
+    // The unit's window, range and the range's metrics; false (traced) when they cannot be read.
+    bool paintedRange(const qlHtmlInfoClass& unit, win::HWND& window, RangePtr& range,
+                      qlRangeHelperClass::RangeMetrics& metrics) const;
+    void rememberPainted(win::HWND window) {
+        m_lastPaintedWindow = window;
+        m_painted = true;
+    }
     long wordOffset(const RangePtr& range, long toStart) const;
     bool findDocWithSelectionAt(const DocumentPtr& document, DocumentPtr& out, long depth) const;
     // Looks the object up and reads its name into the unit after a role check, as the

@@ -4,6 +4,7 @@
 #include "platform/html/node_text.h"
 #include "platform/html/text_range.h"
 #include "platform/html/tree.h"
+#include "platform/html/web_browser.h"
 
 namespace vl::html {
 namespace {
@@ -138,6 +139,14 @@ std::optional<std::u16string> FrameElement::src() const {
 std::optional<std::u16string> FrameElement::name() const {
     if (Faulted(Op::FrameName)) return std::nullopt;
     return attributeText(u"name");
+}
+
+std::shared_ptr<WebBrowser> FrameElement::browser() const {
+    if (Faulted(Op::FrameBrowser)) return nullptr;
+    std::lock_guard lock(tree_->sharedStateMutex);
+    for (const auto& e : tree_->embeddings)
+        if (e.element == node_ && e.browser) return std::make_shared<WebBrowser>(e.browser);
+    return nullptr;
 }
 
 }  // namespace vl::html

@@ -9,6 +9,7 @@ namespace vl::html {
 
 class TextRange;
 class ControlRange;
+class WebBrowser;
 
 class BodyElement : public Element {
 public:
@@ -81,6 +82,8 @@ public:
     using Element::Element;
     std::optional<std::u16string> src() const;
     std::optional<std::u16string> name() const;
+    // The browser that shows the frame's page, as the frame element's browser interface.
+    std::shared_ptr<WebBrowser> browser() const;
 };
 
 }  // namespace vl::html

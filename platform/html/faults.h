@@ -83,6 +83,7 @@ namespace vl::html {
     X(FontSetColor, "FontElement.setColor")                          \
     X(FrameSrc, "FrameElement.src")                                  \
     X(FrameName, "FrameElement.name")                                \
+    X(FrameBrowser, "FrameElement.browser")                          \
     X(SelectionType, "Selection.type")                               \
     X(SelectionCreateRange, "Selection.createRange")                 \
     X(SelectionEmpty, "Selection.empty")                             \

@@ -1,0 +1,211 @@
+// The sentence at a point: a range placed at the point by the point builder grows to a clean
+// sentence, which is read when the point lies on it; otherwise the accessible text at the point
+// decides whether the element's own text may be read instead.
+#include <algorithm>
+
+#include "htmlctrl/contained.h"
+#include "htmlctrl/desktop/qlRangeFromPointClass.h"
+#include "htmlctrl/qlDebugLogClass.h"
+#include "htmlctrl/qlHtmlOpsClass.h"
+#include "htmlctrl/string_functions.h"
+#include "platform/win/window.h"
+
+namespace vl::htmlctrl {
+namespace {
+
+constexpr long kMaxRangeRects = 256;
+constexpr long kTextRole = 42, kLinkRole = 30;
+constexpr long kFewChildren = 2, kFewLines = 8;
+constexpr const char16_t* kFalseExit = u"Exiting qlHtmlOpsClass::buildRangeFromPoint (FALSE)";
+
+bool FailFromPoint(std::u16string_view failure) {
+    traceError(failure);
+    traceError(kFalseExit);
+    return false;
+}
+
+// The normalised text the accessibility cross-check compares: lower case, without blanks and
+// control characters (other scripts are kept, so two pages in Greek do not compare equal).
+std::u16string Normalised(std::u16string text) {
+    toLowerText(text);
+    return text;
+}
+
+}  // namespace
+
+bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, RangePtr& out) const {
+    tracePoint(u"Entering qlHtmlOpsClass::buildRangeFromPoint", x, y);
+    trace(u" Getting HTML doc from window");
+    DocumentPtr document;
+    if (!ihtmlDocFromHwnd(window, document))
+        return FailFromPoint(u"  Failed getting HTML doc from window");
+    qlRangeFromPointClass builder;
+    qlHtmlInfoClass unit;
+    builder.setPrefs(m_prefs);
+    trace(u" Building temporary info object");
+    if (!builder.build(window, x, y, unit, true))
+        return FailFromPoint(u"  Failed building temporary info object");
+    if (!unit.getRange(out)) return FailFromPoint(u"  Failed getting range from tempinfo object");
+    RangePtr elementRange;
+    if (!m_helper.duplicateRange(out, elementRange))
+        return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
+
+    tracePoint(u" Pre-adjust coords", x, y);
+    const win::RECT bounds = win::GetWindowRect(window);
+    tracePoint(u" Window offset", bounds.left, bounds.top);
+    long cx = x - bounds.left, cy = y - bounds.top;
+    tracePoint(u" Window-adjusted", cx, cy);
+    long offsetX = 0, offsetY = 0;
+    unit.getOffset(offsetX, offsetY);
+    tracePoint(u" Applying frame offset", offsetX, offsetY);
+    cx -= offsetX;
+    cy -= offsetY;
+    tracePoint(u" Final coords", cx, cy);
+
+    trace(u"  Calling raw_moveToPoint");
+    bool raised = false, placed = false;
+    try {
+        placed = out->moveToPoint(cx, cy);
+    } catch (...) {
+        raised = true;
+    }
+    if (!placed)
+        return FailFromPoint(raised ? u"   EXCEPTION: raw_moveToPoint"
+                                    : u"   raw_moveToPoint failed");
+
+    trace(u" Calling getCleanSentenceRange");
+    ElementPtr element;
+    std::u16string tag;
+    const bool preFormatted = unit.getElement(element) && m_helper.getTag(element, tag) &&
+                              prefs().isListed(tag, u"formattags");
+    if (preFormatted) {
+        if (!getCleanSentencePreTag(out)) {
+            traceError(std::u16string(kFalseExit) + u" Failed getCleanSentencePreTag");
+            return false;
+        }
+    } else {
+        if (!getCleanSentence(out)) {
+            traceError(std::u16string(kFalseExit) + u" Failed getCleanSentence");
+            return false;
+        }
+        if (!unit.isFramed()) {
+            unit.setRange(out);
+            if (!isPointInInfoArea(cx, cy, unit)) {
+                // Off the sentence: the element's whole text, when accessibility agrees it is
+                // what lies at the point.
+                std::u16string accessible, original;
+                accTextFromPoint(window, x, y, accessible, 1);
+                const long role = accRoleFromPoint(window, x, y);
+                if (role != kTextRole && role != kLinkRole) {
+                    traceHex(u"Role (hex)", role);
+                    traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - non-text role");
+                    return false;
+                }
+                m_helper.getText(elementRange, original);
+                accessible = Normalised(std::move(accessible));
+                original = Normalised(std::move(original));
+                bool answer = false;
+                if (accessible == original) {
+                    trace(u"Overriding out of area call - acc text equal");
+                    answer = true;
+                } else if (accessible.find(original) != std::u16string::npos) {
+                    trace(u"Overriding out of area call - orig text within acc text");
+                    answer = true;
+                } else if (original.find(accessible) != std::u16string::npos) {
+                    trace(u"Overriding out of area call - acc text within orig text");
+                    long children = -1;
+                    if (!m_helper.getChildCount(element, children)) children = -1;
+                    traceInt(u"Child count", children);
+                    if (children < kFewChildren) {
+                        trace(u"Child count within threshold");
+                        answer = true;
+                    }
+                    std::vector<qlRect> rects;
+                    if (getRangeRects(elementRange, rects) && long(rects.size()) < kFewLines)
+                        answer = true;
+                }
+                if (answer) m_helper.duplicateRange(elementRange, out);
+                traceBool(u"Returning", answer);
+                traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - point not in info area");
+                return answer;
+            }
+        }
+    }
+    std::u16string text;
+    m_helper.getText(out, text);
+    if (text.empty()) {
+        trace(u"Blank element");
+        return false;
+    }
+    trace(u"Exiting qlHtmlOpsClass::buildRangeFromPoint (very very end)");
+    return true;
+}
+
+bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& unit) const {
+    trace(u"qlHtmlOpsClass::isPointInInfoArea - enter");
+    RangePtr range;
+    if (!unit.getRange(range)) {
+        traceExit(u"qlHtmlOpsClass::isPointInInfoArea - no range");
+        return false;
+    }
+    qlRangeHelperClass::RangeMetrics metrics;
+    if (!m_helper.getRangeMetrics(range, metrics, true)) {
+        traceExit(u"qlHtmlOpsClass::isPointInInfoArea - getClientRectInfo failed");
+        return false;
+    }
+    traceInt(u"Num rects in range", metrics.count);
+    traceInt(u"Offset Left", metrics.offsetLeft);
+    traceInt(u"Offset Top", metrics.offsetTop);
+    std::vector<qlRect> rects;
+    if (!readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr)) {
+        traceExit(u"qlHtmlOpsClass::isPointInInfoArea - rect dispatch failure");
+        return false;
+    }
+    bool hit = false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const qlRect& r = rects[i];
+        if (i + 1 == rects.size() && r.left == r.right) continue;
+        if (r.left - 4 <= x && x <= r.right && r.top - 2 <= y && y <= r.bottom + 2) hit = true;
+    }
+    traceBool(u"Is In Ranges?", hit);
+    traceExit(u"qlHtmlOpsClass::isPointInInfoArea");
+    return hit;
+}
+
+bool qlHtmlOpsClass::getRangeRects(const RangePtr& range, std::vector<qlRect>& out) const {
+    out.clear();
+    qlRangeHelperClass::RangeMetrics metrics;
+    if (!m_helper.getRangeMetrics(range, metrics, false)) return false;
+    std::vector<qlRect> rects;
+    const bool read =
+        readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const qlRect& r = rects[i];
+        if (read && i + 1 == rects.size() && r.left == r.right) continue;
+        out.push_back({r.left - 4, r.top - 2, r.right, r.bottom + 2});
+    }
+    return read;
+}
+
+bool qlHtmlOpsClass::readLineRects(const qlRangeHelperClass::RangeMetrics& metrics, long limit,
+                                   std::vector<qlRect>& out, const char16_t* failure) {
+    out.clear();
+    for (long i = 0; i < limit; ++i) {
+        const auto rect = Contained(std::optional<qlRect>(), [&]() -> std::optional<qlRect> {
+            const auto item = metrics.rects->item(i);
+            if (!item) return std::nullopt;
+            const auto left = item->left(), top = item->top();
+            const auto right = item->right(), bottom = item->bottom();
+            if (!left || !top || !right || !bottom) return std::nullopt;
+            return qlRect{*left, *top, *right, *bottom};
+        });
+        if (!rect) {
+            if (failure) traceError(failure);
+            return false;
+        }
+        out.push_back(*rect);
+    }
+    return true;
+}
+
+}  // namespace vl::htmlctrl
