@@ -7,6 +7,7 @@
 #include "platform/desktop/shell_windows.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
+#include "platform/win/find_executable.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"

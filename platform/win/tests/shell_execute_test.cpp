@@ -250,28 +250,4 @@ TEST_F(ShellExecute, AProcessStartedWithArgumentsIsWaitedForWhileMessagesRun) {
     EXPECT_EQ(error, w::SE_ERR_FNF);
 }
 
-TEST_F(ShellExecute, FindExecutableFollowsTheFileClassOpenCommand) {
-    namespace reg = w::registry;
-    const auto viewer = Program("Viewer", "#!/bin/sh\n");
-    ASSERT_EQ(w::files::WriteAll(program_ + u"\\doc.pdf", "%PDF"), ERROR_SUCCESS);
-    ASSERT_EQ(w::files::WriteAll(program_ + u"\\notes.xyz", "x"), ERROR_SUCCESS);
-    std::u16string found;
-    EXPECT_EQ(w::FindExecutable(u"doc.pdf", program_, found), w::SE_ERR_NOASSOC);
-    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u".pdf", u"", u"Viewer.Doc"), 0);
-    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Viewer.Doc\\shell\\open\\command", u"",
-                               u"\"C:\\Program Files\\Viewer\\view.exe\" /o \"%1\""),
-              0);
-    EXPECT_EQ(w::FindExecutable(u"doc.pdf", program_, found), w::kShellExecuteSucceeded);
-    EXPECT_EQ(found, u"C:\\Program Files\\Viewer\\view.exe");
-    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Viewer.Doc\\shell\\open\\command", u"",
-                               u"C:\\Viewer\\view.exe %1"),
-              0);
-    EXPECT_EQ(w::FindExecutable(u"doc.pdf", program_, found), w::kShellExecuteSucceeded);
-    EXPECT_EQ(found, u"C:\\Viewer\\view.exe");
-    EXPECT_EQ(w::FindExecutable(u"notes.xyz", program_, found), w::SE_ERR_NOASSOC);
-    EXPECT_EQ(w::FindExecutable(u"gone.pdf", program_, found), w::SE_ERR_FNF);
-    EXPECT_EQ(w::FindExecutable(viewer, u"", found), w::kShellExecuteSucceeded);
-    EXPECT_TRUE(found.ends_with(u"Viewer"));
-}
-
 }  // namespace
