@@ -41,26 +41,25 @@ void frmMainAct::Design() {
     BorderStyle(forms::kBorderFixedSingle);
     ControlBox(true);
 
-    auto& tabs = Add<forms::TabStrip>(u"tbtab", {120, 120, 6840, 6120});
-    tabs.Add(0, u"Speech", u"Speech");
-    tabs.Add(0, u"Customise Speech", u"Customise Speech");
-    tabs.Add(0, u"Appearance", u"Appearance");
-    tabs.Add(0, u"Program", u"Program");
-    tabs.Add(0, u"Mask", u"Mask");
-    tabs.Add(0, u"About", u"About");
-    tabs.Click = [this] { tbtab_Click(); };
-    // The one-tab strip of the small dialog, hidden while the full dialog shows.
-    auto& one = Add<forms::TabStrip>(u"tbTabSpeech", {120, 120, 6840, 6120});
-    one.Add(0, u"Speech", u"Speech");
-    one.Visible(false);
-    one.Enabled(false);
-
-    const std::array<std::u16string_view, 6> captions{
-        u"Speech", u"Customise Speech", u"Appearance", u"Program", u"Mask", u"About"};
-    for (std::size_t i = 0; i < kTabCaptionBoxes.size(); ++i)
+    // The caption boxes come first: the first control made lies on top, and they cover the
+    // tabs' own captions (PlaceTabCaptions puts each on its tab), each a little narrower.
+    struct TabCaption {
+        std::u16string_view text;
+        int width;
+    };
+    const std::array<TabCaption, 6> captions{{{u"Speech", 600},
+                                              {u"Customise Speech", 1440},
+                                              {u"Appearance", 940},
+                                              {u"Program", 690},
+                                              {u"Mask", 460},
+                                              {u"About", 480}}};
+    int left = 210;
+    for (std::size_t i = 0; i < kTabCaptionBoxes.size(); ++i) {
         AsCaption(Add<forms::TextBox>(std::u16string(kTabCaptionBoxes[i]),
-                                      {210 + static_cast<int>(i) * 1100, 180, 1000, 255}),
-                  captions[i]);
+                                      {left, 195, captions[i].width, 225}),
+                  captions[i].text);
+        left += captions[i].width + 120;
+    }
 
     DesignSpeechTabs();
     DesignAppearanceTabs();
@@ -75,6 +74,21 @@ void frmMainAct::Design() {
     cancel.Cancel(true);
 
     DesignHiddenParts();
+
+    // The tab strips lie under the frames and caption boxes, so they are made last.
+    auto& tabs = Add<forms::TabStrip>(u"tbtab", {120, 120, 6840, 6120});
+    tabs.Add(0, u"Speech", u"Speech");
+    tabs.Add(0, u"Customise Speech", u"Customise Speech");
+    tabs.Add(0, u"Appearance", u"Appearance");
+    tabs.Add(0, u"Program", u"Program");
+    tabs.Add(0, u"Mask", u"Mask");
+    tabs.Add(0, u"About", u"About");
+    tabs.Click = [this] { tbtab_Click(); };
+    // The one-tab strip of the small dialog, hidden while the full dialog shows.
+    auto& one = Add<forms::TabStrip>(u"tbTabSpeech", {120, 120, 6840, 6120});
+    one.Add(0, u"Speech", u"Speech");
+    one.Visible(false);
+    one.Enabled(false);
 }
 
 void frmMainAct::DesignSpeechTabs() {
