@@ -3,6 +3,7 @@
 // tbtab_Click shows those of the selected tab.
 #include "app/shell/frmMainAct.h"
 
+#include "app/shell/ErrorHandling.h"
 #include "platform/base/colour.h"
 
 namespace vl::app {
@@ -68,7 +69,7 @@ void frmMainAct::Design() {
     auto& ok = Add<forms::CommandButton>(u"cmdOK", {4440, 6420, 1215, 375});
     ok.Caption(u"OK");
     ok.Default(true);
-    ok.Click = [this] { cmdOK_Click(); };
+    ok.Click = [this] { Contained(program(), u"cmdOK_Click", [&] { cmdOK_Click(); }); };
     auto& cancel = Add<forms::CommandButton>(u"cmdCancel", {5760, 6420, 1215, 375});
     cancel.Caption(u"Cancel");
     cancel.Cancel(true);
@@ -133,7 +134,7 @@ void frmMainAct::DesignSpeechTabs() {
         .Caption(u"&Mp3 Whole Web Page if no selection");
     auto& prons = Add<forms::CommandButton>(u"cmdProns", {kFrameLeft, 2940, 2415, 375});
     prons.Caption(u"&Pronunciations...");
-    prons.Click = [this] { cmdProns_Click(); };
+    prons.Click = [this] { Contained(program(), u"cmdProns_Click", [&] { cmdProns_Click(); }); };
 
     auto& interaction = Add<forms::Frame>(u"fraInteraction", {kFrameLeft, 3480, kFrameWidth, 1440});
     interaction.Caption(u"Starting and stopping speech");

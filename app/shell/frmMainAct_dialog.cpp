@@ -198,7 +198,7 @@ void frmMainAct::cmdOK_Click() {
     state.frmMainAct.gblnWholePageMP3 = com::Variant(Ticked(*chkMP3) ? 1 : 0);
     if (cmbReaderWin->ListIndex() >= 0) modMain.gblnTRSingle = cmbReaderWin->ListIndex() == 1;
 
-    if (!state.frmMainAct.clsConfig) LoadSettings();
+    if (!state.frmMainAct.clsConfig || !loaded_) LoadSettings();
     _clsMiscSet* settings = state.frmMainAct.clsConfig.get();
     const LoadedValues& loaded = *loaded_;
     const bool speedKept = sldSpeed->Value() == loaded.speedPosition;
