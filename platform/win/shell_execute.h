@@ -36,6 +36,13 @@ constexpr std::intptr_t kShellExecuteSucceeded = 42;
 std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16string_view file,
                            std::u16string_view parameters, std::u16string_view directory, int show);
 
+// ShellExecuteEx with the process handle, then a wait for the process that dispatches the calling
+// thread's messages meanwhile. True when the program was started and has ended; false when the
+// start failed (`*result` gets the error number). In Record mode nothing is started, the call is
+// recorded, and the program counts as one that ended at once.
+bool ShellExecuteAndWait(HWND owner, std::u16string_view file, std::u16string_view parameters,
+                         std::u16string_view directory, int show, std::intptr_t* result = nullptr);
+
 // The platform's command-line splitting (CommandLineToArgvW's rules), for the parameters.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
 
