@@ -3,12 +3,12 @@
 #pragma once
 
 #include "app/doubles/RecordingDouble.h"
+#include "interfaces/FirstRun.h"
 #include "platform/com/types.h"
 
 namespace vl::doubles {
 
-// The first-run wizard (FirstRun.WizardClass).
-inline constexpr CLSID CLSID_WizardClass = MakeGuid("718F9304-90B1-4CFC-8181-E64CFC5DEED4");
+// The first-run wizard (FirstRun.WizardClass, CLSID_WizardClass).
 extern const DoubleDefinition kWizardClass;
 
 // The plug-in installer (ExtInstall.clsInjectPlugins).

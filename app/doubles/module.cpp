@@ -1,5 +1,5 @@
 // The doubles' class table: each double under the real component's class identity and ProgID,
-// so that registering the real component in a root replaces its double there.
+// so that registering the real component in a root after it replaces its double there.
 #include "platform/com/module.h"
 #include "app/doubles/Doubles.h"
 

@@ -86,5 +86,13 @@ TEST_F(Doubles, AMembersAnswersComeInTurnAndTheLastRepeats) {
     EXPECT_EQ(com::CallMethod(wizard.get(), 0x12345), DISP_E_MEMBERNOTFOUND);
 }
 
+TEST_F(Doubles, RegisteringTheRealComponentReplacesItsDouble) {
+    ASSERT_EQ(com::RegisterServer(FIRSTRUN_MODULE), S_OK);
+    auto wizard = Create(kWizardClass.progId);
+    ASSERT_TRUE(wizard);
+    Call(wizard.get(), u"GetPDFPath");
+    EXPECT_TRUE(Recorded(kWizardClass.progId).empty()) << "the real class answered";
+}
+
 }  // namespace
 }  // namespace vl::doubles
