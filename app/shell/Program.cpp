@@ -30,6 +30,9 @@ FormType& Instance(std::shared_ptr<FormType>& form, Program& program) {
 Program::Program() = default;
 
 Program::~Program() {
+    // A main form still loaded goes with its program; the program's end is then no news.
+    onEnd = nullptr;
+    UnloadIfLoaded(mainForm_.get());
     UnloadIfLoaded(messageWindow_.get());
     UnloadIfLoaded(windows8Notice_.get());
 }

@@ -66,6 +66,8 @@ struct ModMainVariables {
     bool gblnSpeakSelections = false;  // speak text selections only; hover reading is off
     bool gblnReadOptions = false;      // speak the program's own options and menus
     bool gblnIdentifyLinks = false;    // links are announced
+    bool gblnTRSingle = false;         // the text reader window shows one word at a time
+    std::int16_t gintHotKeyCode = 0;   // key code of the alternative key press
 
     // --- Where the pointer and the user are
     bool gblnOverFirefox = false;         // the window under the pointer is a Firefox window

@@ -1,38 +1,164 @@
 // The main form: the program's hidden controller, whose load builds the running program and whose
-// unload takes it apart; its end is the program's end.
+// unload takes it apart; its end is the program's end. Shown, the same form is the options
+// dialog: its controls hold the user's current choices, which the rest of the program reads.
 //
-// For now it is a stand-in that holds the program's life and nothing else: the load makes the
-// hidden window; the housekeeping tick (every 200 ms) unloads the form when blnUnload asks for
-// it; the unload closes the message window, the Windows 8 notice and the single-instance mutex;
-// and the form's end ends the program.
+// This is one form description for both jobs (frmMainAct_design.cpp). What runs today:
+//   - the load makes the hidden window with every control and starts the designed timers; the
+//     housekeeping tick (tmrMouse, every 200 ms) unloads the form when blnUnload asks for it;
+//   - the unload closes the message window, the Windows 8 notice and the single-instance mutex,
+//     and the form's end ends the program;
+//   - the dialog procedures that the shell calls are stand-ins (frmMainAct_dialog.cpp) doing what
+//     their callers rely on: the settings go from settings.ini and TRSet.ini into the controls and
+//     back without losing a value, and the pronunciation editor's flag follows its form.
 #pragma once
 
-#include "platform/win/message_types.h"
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/ProgramForm.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/common_controls.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/lists.h"
+#include "platform/forms/static_controls.h"
+#include "platform/forms/text_box.h"
+#include "platform/forms/timer.h"
 
 namespace vl::app {
 
-class Program;
+class frmProns;
 
-class frmMainAct {
+// A colour picker of the dialog: its value (the default property) is a colour number, red in the
+// low byte, which it shows as its face.
+class ColourPicker : public forms::PictureBox {
 public:
-    explicit frmMainAct(Program& program);
-    ~frmMainAct();
-    frmMainAct(const frmMainAct&) = delete;
-    frmMainAct& operator=(const frmMainAct&) = delete;
-
-    void Load();
-    void Unload();
-    bool IsLoaded() const { return hwnd_ != 0; }
-    win::HWND hWnd() const { return hwnd_; }
-
-    // The housekeeping timer's tick.
-    void tmrMouse_Timer();
-
-    static constexpr std::uint32_t kHousekeepingMs = 200;
+    using PictureBox::PictureBox;
+    std::int32_t Value() const { return value_; }
+    void Value(std::int32_t colour);
 
 private:
-    Program& program_;
-    win::HWND hwnd_ = 0;
+    std::int32_t value_ = 0;
+};
+
+class frmMainAct : public ProgramForm {
+public:
+    frmMainAct() : ProgramForm(u"frmMainAct") {}
+    ~frmMainAct() override;
+
+    // The designed intervals of the timers, milliseconds.
+    static constexpr std::uint32_t kHousekeepingMs = 200;  // tmrMouse
+    static constexpr int kCtrlKeyMs = 1;                   // timerCtrlKey
+    static constexpr int kWorkingMs = 100;                 // tmrWorking
+    static constexpr int kTestSpeechMs = 5000;             // tmrTestSpeech
+    // The designed size of the client area (the options dialog), in twips.
+    static constexpr int kDesignedWidth = 7080;
+    static constexpr int kDesignedHeight = 6960;
+
+    // --- Timers
+    void tmrMouse_Timer();
+
+    // --- The dialog's procedures that the rest of the program calls
+    void SaveControlPositions();
+    void PlaceTabCaptions();
+    void SetDefaultTRFont();
+    void LoadSettings();
+    void LoadTRSettings();
+    void tbtab_Click();
+    void cpFore_ColourEvent6() {}
+    void cpBack_ColourEvent6() {}
+    void sldSpeed_Click() {}
+    void cmdOK_Click();
+    void cmdProns_Click();
+    frmProns& PronunciationEditor();
+
+    // The reader-font members: the text reader window's font between the font dialog and OK.
+    std::u16string m_FontName;
+    std::int16_t m_FontSize = 0;
+    bool m_FontBold = false;
+    bool m_FontItalic = false;
+    bool m_FontUnderline = false;
+    bool m_FontStrikethru = false;
+
+    // A control's designed place and font size, as SaveControlPositions records it.
+    struct DesignedPlace {
+        forms::Control* control;
+        int left, top, width, height;
+        double fontSize;
+    };
+    const std::vector<DesignedPlace>& DesignedPlaces() const { return designedPlaces_; }
+
+    // --- The controls (frmMainAct_design.cpp places them)
+    forms::Ref<forms::CheckBox> chkSpeech{*this, u"chkSpeech"};
+    forms::Ref<forms::CheckBox> chkSelection{*this, u"chkSelection"};
+    forms::Ref<forms::CheckBox> chkReadBrowse{*this, u"chkReadBrowse"};
+    forms::Ref<forms::CheckBox> chkContRead{*this, u"chkContRead"};
+    forms::Ref<forms::CheckBox> chkIdentify{*this, u"chkIdentify"};
+    forms::Ref<forms::TextBox> txtHyper{*this, u"txtHyper"};
+    forms::Ref<forms::CheckBox> chkUse{*this, u"chkUse"};
+    forms::Ref<forms::CheckBox> chkMP3{*this, u"chkMP3"};
+    forms::Ref<forms::CheckBox> chkUseCtl{*this, u"chkUseCtl"};
+    forms::Ref<forms::CheckBox> chkHotkey{*this, u"chkHotkey"};
+    forms::Array<forms::TextBox> txtHotKeyAssign{*this, u"txtHotKeyAssign"};
+    forms::Ref<forms::CheckBox> chkHighlight{*this, u"chkHighlight"};
+    forms::Ref<ColourPicker> cpFore{*this, u"cpFore"};
+    forms::Ref<ColourPicker> cpBack{*this, u"cpBack"};
+    forms::Ref<forms::CheckBox> chkShowIcon{*this, u"chkShowIcon"};
+    forms::Ref<forms::CheckBox> chkTextRead{*this, u"chkTextRead"};
+    forms::Ref<forms::ComboBox> cmbVoices{*this, u"cmbVoices"};
+    forms::Ref<forms::Slider> sldSpeed{*this, u"sldSpeed"};
+    forms::Ref<forms::CommandButton> cmdTestSpeech{*this, u"cmdTestSpeech"};
+    forms::Ref<forms::CheckBox> chkUpdateSite{*this, u"chkUpdateSite"};
+    forms::Ref<forms::CommandButton> cmdUpdate{*this, u"cmdUpdate"};
+    forms::Ref<forms::TextBox> txtLastUpdate{*this, u"txtLastUpdate"};
+    forms::Ref<forms::TabStrip> tbtab{*this, u"tbtab"};
+    forms::Ref<forms::TabStrip> tbTabSpeech{*this, u"tbTabSpeech"};
+    forms::Ref<forms::CommandButton> cmdOK{*this, u"cmdOK"};
+    forms::Ref<forms::CommandButton> cmdProns{*this, u"cmdProns"};
+    forms::Ref<forms::ComboBox> cmbReaderWin{*this, u"cmbReaderWin"};
+    forms::Array<forms::Image> imgBack{*this, u"imgBack"};
+    forms::Ref<forms::ImageList> ImageList1{*this, u"ImageList1"};
+    forms::Ref<forms::TimerControl> tmrMouse{*this, u"tmrMouse"};
+    forms::Ref<forms::TimerControl> timerCtrlKey{*this, u"timerCtrlKey"};
+    forms::Ref<forms::TimerControl> tmrWorking{*this, u"tmrWorking"};
+    forms::Ref<forms::TimerControl> tmrFocus{*this, u"tmrFocus"};
+    forms::Ref<forms::TimerControl> tmrTestSpeech{*this, u"tmrTestSpeech"};
+    // The six caption boxes laid over the tabs of tbtab, in tab order.
+    static constexpr std::array<std::u16string_view, 6> kTabCaptionBoxes{
+        u"txtSpeech", u"txtCustom", u"txtAppearance", u"txtProg", u"txtMask", u"txtAbout"};
+    // The frames each tab of tbtab shows (tab 1 first).
+    static const std::array<std::vector<std::u16string_view>, 6>& TabFrames();
+
+    // Places kept for what later parts of the program put on the form: the hot-key control
+    // `HotKey` and the page reader `access` are made by their own parts of the program.
+
+protected:
+    void Design() override;
+    void Form_Load() override;
+    void Form_Unload(int& cancel) override;
+
+private:
+    void DesignSpeechTabs();
+    void DesignAppearanceTabs();
+    void DesignProgramTabs();
+    void DesignHiddenParts();
+
+    // What LoadSettings put into the controls whose control cannot hold every stored value (the
+    // slider's positions, the link text's length, the voice list): OK writes the stored value
+    // back when the control still shows what the load put there.
+    struct LoadedValues {
+        std::int32_t speed = 0;
+        int speedPosition = 0;
+        std::u16string hyperText;
+        std::u16string hyperTextShown;
+        std::u16string voiceID;
+        std::u16string voiceShown;
+    };
+    std::optional<LoadedValues> loaded_;
+    std::vector<DesignedPlace> designedPlaces_;
+    std::shared_ptr<frmProns> prons_;
 };
 
 }  // namespace vl::app

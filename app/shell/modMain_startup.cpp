@@ -52,7 +52,9 @@ void Main(Program& program) {
             SetDataFolder(program);
             m.gblnFocusDialogOnce = true;
             m.gvarFFPlay = com::Variant(FFPlayExists(program));
-            program.SetMainForm(std::make_shared<frmMainAct>(program));
+            auto form = forms::New<frmMainAct>();
+            form->SetProgram(program);
+            program.SetMainForm(std::move(form));
             program.mainForm()->Load();
         },
         [&](const vb::ErrorInfo& error) {
