@@ -21,6 +21,7 @@ void CaptionedControl::Caption(std::u16string_view caption) {
     if (caption_ == caption) return;
     caption_ = caption;
     if (hWnd()) win::SetWindowText(hWnd(), caption_);
+    CaptionChanged();
     Invalidate();
 }
 

@@ -14,6 +14,8 @@ public:
     const std::u16string& Caption() const { return caption_; }
     void Caption(std::u16string_view caption);
     char16_t AccessKey() const override;
+    // After the caption changed (a label that sizes itself to it).
+    virtual void CaptionChanged() {}
 
 protected:
     CaptionedControl(const ControlSite& site, ControlKind kind) : Control(site, kind) {}

@@ -162,6 +162,7 @@ bool Control::EnabledInForm() const {
 
 void Control::SetFont(const Font& font) {
     font_ = font;
+    FontChanged();
     Invalidate();
 }
 

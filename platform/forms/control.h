@@ -208,6 +208,7 @@ protected:
     // The height a kind takes when asked for `height` (a combo box's comes from its font).
     virtual int FittedHeight(int height) const { return height; }
     virtual void EnabledChanged() {}
+    virtual void FontChanged() {}
     void Invalidate();  // the control's look changed
 
     Form& form_;

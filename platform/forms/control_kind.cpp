@@ -37,6 +37,8 @@ constexpr std::array kKinds{
     KindInfo{ControlKind::HostedControl, u"HostedControl", u"VlControlHost",
              kHasGeometry | kHasVisible | kHasTabIndex | kTakesFocus | kHasToolTip | kHasWindow},
     KindInfo{ControlKind::CommonDialog, u"CommonDialog", u"", 0},
+    KindInfo{ControlKind::Shape, u"Shape", u"",
+             kHasGeometry | kHasVisible | kHasColours | kNoMouse},
 };
 
 }  // namespace

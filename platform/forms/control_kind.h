@@ -30,6 +30,7 @@ enum class ControlKind : std::uint8_t {
     UserControl,
     HostedControl,
     CommonDialog,
+    Shape,
 };
 
 // Which shared members a kind answers by name (Control::Get/Let); a member outside its set
@@ -45,6 +46,7 @@ enum KindTraits : std::uint32_t {
     kHasToolTip = 1u << 7,   // ToolTipText
     kIsContainer = 1u << 8,  // other controls may sit inside it
     kHasWindow = 1u << 9,    // hWnd
+    kNoMouse = 1u << 10,     // the pointer passes through it (a windowless shape)
 };
 
 struct KindInfo {

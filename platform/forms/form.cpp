@@ -8,6 +8,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/loaded_forms.h"
 #include "platform/forms/picture.h"
+#include "platform/forms/static_controls.h"
 #include "platform/forms/twips.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/win/message_queue.h"
@@ -35,7 +36,8 @@ struct FormStyles {
     win::StyleBits exStyle;
 };
 
-FormStyles StylesFor(FormBorderStyle border, bool controlBox, bool showInTaskbar, bool topmost) {
+FormStyles StylesFor(FormBorderStyle border, bool controlBox, bool showInTaskbar, bool topmost,
+                     bool noCaption) {
     using namespace win;
     FormStyles s{};
     switch (border) {
@@ -62,6 +64,12 @@ FormStyles StylesFor(FormBorderStyle border, bool controlBox, bool showInTaskbar
             break;
     }
     if (!controlBox) s.style &= ~(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    // No caption text and no control box: the language leaves out the caption bar and keeps the
+    // border (a thin line for the single border, the dialog frame for the others).
+    if (noCaption && !controlBox && border != kBorderNone && border != kBorderSizable &&
+        border != kBorderSizableToolWindow)
+        s.style =
+            (s.style & ~WS_CAPTION) | (border == kBorderFixedSingle ? WS_BORDER : WS_DLGFRAME);
     if (showInTaskbar && border != kBorderNone) s.exStyle |= WS_EX_APPWINDOW;
     if (topmost) s.exStyle |= WS_EX_TOPMOST;
     s.style |= WS_CLIPCHILDREN;
@@ -254,8 +262,8 @@ void Form::DestroyEverything() {
 
 void Form::CreateFormWindow() {
     win::RegisterClass({.name = std::u16string(kFormClass), .proc = FormWindowProc});
-    const FormStyles s =
-        StylesFor(props_.border, props_.controlBox, props_.showInTaskbar, props_.topmost);
+    const FormStyles s = StylesFor(props_.border, props_.controlBox, props_.showInTaskbar,
+                                   props_.topmost, props_.caption.empty());
     const int x = TwipsToPixelsX(props_.left), y = TwipsToPixelsY(props_.top);
     hwnd_ = win::CreateWindow(
         {.className = std::u16string(kFormClass),
@@ -271,10 +279,15 @@ void Form::PlaceAtStart() {
     if (props_.startUp == kStartCenterScreen) CenterOnScreen();
 }
 
+void Form::DockAligned() {
+    for (auto& c : controls_)
+        if (auto* box = dynamic_cast<PictureBox*>(c.get()); box && !box->Container()) box->Dock();
+}
+
 void Form::ApplyStyles() {
     if (!hwnd_) return;
-    const FormStyles s =
-        StylesFor(props_.border, props_.controlBox, props_.showInTaskbar, props_.topmost);
+    const FormStyles s = StylesFor(props_.border, props_.controlBox, props_.showInTaskbar,
+                                   props_.topmost, props_.caption.empty());
     const win::StyleBits keep = win::GetWindowStyle(hwnd_) & (win::WS_VISIBLE | win::WS_DISABLED);
     win::SetWindowStyle(hwnd_, s.style | keep);
     win::SetWindowExStyle(hwnd_, s.exStyle & ~win::WS_EX_TOPMOST);
@@ -309,6 +322,7 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
             if (EventsOn()) FocusFirstControl();
             return 0;
         case win::WM_SIZE:
+            DockAligned();
             if (EventsOn()) Form_Resize();
             return 0;
         case kMsgKeyDown:
@@ -349,9 +363,11 @@ void Form::OnMouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
             return;
         case MouseAction::Down:
             if (button == kLeftButton) pressed_ = true;
+            Form_MouseDown(button, ShiftNow(), x, y);
             return;
         case MouseAction::Up:
-            if (button == kLeftButton && std::exchange(pressed_, false)) Form_Click();
+            Form_MouseUp(button, ShiftNow(), x, y);
+            if (button == kLeftButton && std::exchange(pressed_, false) && EventsOn()) Form_Click();
             return;
         case MouseAction::None:
             return;
@@ -362,7 +378,7 @@ Control* Form::WindowlessAt(const Control* container, win::POINT at) {
     // The last made is on top.
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         Control& c = **it;
-        if (c.Container() != container || (c.info().traits & kHasWindow) ||
+        if (c.Container() != container || (c.info().traits & (kHasWindow | kNoMouse)) ||
             !(c.info().traits & kHasGeometry) || !c.Visible() || !c.Enabled())
             continue;
         const win::POINT inside = c.PointFrom(at);
@@ -614,9 +630,11 @@ std::u16string Form::Caption() {
 
 void Form::Caption(std::u16string_view caption) {
     EnsureLoaded();
+    const bool barChanges = props_.caption.empty() != caption.empty();
     props_.caption = caption;
     if (hwnd_) {
         win::SetWindowText(hwnd_, caption);
+        if (barChanges) ApplyStyles();
         gdi::InvalidateRect(hwnd_, std::nullopt, false);
     }
 }

@@ -222,15 +222,21 @@ public:
     // Counts events and messages running in the form's controls (see unloaded_).
     void BeginEvent() { ++eventDepth_; }
     void EndEvent() { --eventDepth_; }
+    // Also keeps the form alive: a handler may release the form's last holder (its unload
+    // drops the loaded forms' one), and the message or event goes on in the form until the
+    // scope ends.
     class EventScope {
     public:
-        explicit EventScope(Form& form) : form_(form) { form_.BeginEvent(); }
+        explicit EventScope(Form& form) : form_(form), keep_(form.weak_from_this().lock()) {
+            form_.BeginEvent();
+        }
         ~EventScope() { form_.EndEvent(); }
         EventScope(const EventScope&) = delete;
         EventScope& operator=(const EventScope&) = delete;
 
     private:
         Form& form_;
+        std::shared_ptr<Form> keep_;
     };
 
 protected:
@@ -275,6 +281,9 @@ protected:
     virtual void Form_Click() {}
     virtual void Form_DblClick() {}
     virtual void Form_MouseMove(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    // A button pressed or released on the form's own surface (not on a control).
+    virtual void Form_MouseDown(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
+    virtual void Form_MouseUp(int /*button*/, int /*shift*/, double /*x*/, double /*y*/) {}
 
 private:
     template <class T>
@@ -295,6 +304,8 @@ private:
     void FocusFirstControl();
     void OnMouse(win::UINT message, win::WPARAM wParam, win::POINT clientPixels);
     void ApplyStyles();
+    // Picture boxes with Align set follow the client area's edges (static_controls.h).
+    void DockAligned();
     bool Terminate();
 
     const std::u16string name_;

@@ -38,6 +38,19 @@ bool HasFocus(const Control& c) {
 Align AlignOf(int alignment) {
     return alignment == 1 ? Align::Right : alignment == 2 ? Align::Centre : Align::Left;
 }
+// A caption's lines, split at CR LF, CR or LF.
+std::vector<std::u16string> LinesOf(std::u16string_view text) {
+    std::vector<std::u16string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') {
+            lines.back() += text[i];
+            continue;
+        }
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        lines.emplace_back();
+    }
+    return lines;
+}
 // A dotted rectangle around what has the focus.
 void FocusRect(gdi::DC& dc, const win::RECT& r) {
     const gdi::Pen old = dc.SelectPen({gdi::PS_DOT, 1, RGB(0, 0, 0)});
@@ -213,38 +226,47 @@ void TextBox::Paint(gdi::DC& dc) const {
 void Label::Paint(gdi::DC& dc) const {
     const win::RECT r = ClientOf(*this);
     if (BackStyle() == 1) drawing::Fill(dc, r, Back(*this));
-    if (!WordWrap()) {
+    const std::vector<std::u16string> paragraphs = LinesOf(Caption());
+    if (!WordWrap() && paragraphs.size() == 1) {
         drawing::Caption(dc, {r.left, r.top, r.right, r.top + std::max(r.height(), 1)}, Caption(),
                          GetFont(), Fore(*this), AlignOf(Alignment()), EnabledInForm());
         return;
     }
-    // Word wrap: words laid out line by line within the width.
+    // Line breaks start new lines, from the top; with WordWrap, words are also laid out line by
+    // line within the width.
     dc.SelectFont(drawing::GdiFont(GetFont()));
-    const std::u16string text = drawing::ShownText(Caption());
     const int lineHeight = dc.GetTextMetrics().tmHeight;
     int y = 0;
     std::u16string line;
-    std::size_t at = 0;
     auto flush = [&] {
         drawing::Caption(dc, {0, y, r.right, y + lineHeight}, line, GetFont(), Fore(*this),
                          AlignOf(Alignment()), EnabledInForm());
         y += lineHeight;
         line.clear();
     };
-    while (at < text.size()) {
-        std::size_t space = text.find(u' ', at);
-        if (space == std::u16string::npos) space = text.size();
-        const std::u16string word = text.substr(at, space - at);
-        const std::u16string tried = line.empty() ? word : line + u" " + word;
-        if (!line.empty() && dc.GetTextExtentPoint(tried).cx > r.width()) {
+    for (const std::u16string& paragraph : paragraphs) {
+        const std::u16string text = drawing::ShownText(paragraph);
+        if (!WordWrap() || text.empty()) {
+            line = paragraph;
             flush();
-            line = word;
-        } else {
-            line = tried;
+            continue;
         }
-        at = space + 1;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t space = text.find(u' ', at);
+            if (space == std::u16string::npos) space = text.size();
+            const std::u16string word = text.substr(at, space - at);
+            const std::u16string tried = line.empty() ? word : line + u" " + word;
+            if (!line.empty() && dc.GetTextExtentPoint(tried).cx > r.width()) {
+                flush();
+                line = word;
+            } else {
+                line = tried;
+            }
+            at = space + 1;
+        }
+        if (!line.empty()) flush();
     }
-    if (!line.empty()) flush();
 }
 
 void Frame::Paint(gdi::DC& dc) const {

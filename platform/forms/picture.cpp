@@ -26,4 +26,10 @@ Picture LoadPicture(std::u16string_view file) {
     return picture;
 }
 
+Picture PictureOfImage(std::shared_ptr<const gdi::Image> image) {
+    Picture picture;
+    picture.image_ = std::move(image);
+    return picture;
+}
+
 }  // namespace vl::forms

@@ -24,6 +24,9 @@ public:
 
 private:
     friend Picture LoadPicture(std::u16string_view file);
+    // A picture of pixels made in code (a form's own small icons); it has no file.
+    Picture PictureOfImage(std::shared_ptr<const gdi::Image> image);
+    friend Picture PictureOfImage(std::shared_ptr<const gdi::Image> image);
     std::u16string file_;
     std::shared_ptr<const gdi::Image> image_;
 };
@@ -32,5 +35,7 @@ private:
 // Error 53 ("File not found") when there is no such file, 481 ("Invalid picture") when it is
 // not a picture, or a damaged one.
 Picture LoadPicture(std::u16string_view file);
+// A picture of pixels made in code (a form's own small icons); it has no file.
+Picture PictureOfImage(std::shared_ptr<const gdi::Image> image);
 
 }  // namespace vl::forms

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/forms/drawing.h"
 #include "platform/forms/form.h"
 #include "platform/forms/late_binding.h"
 #include "platform/forms/twips.h"
+#include "platform/gdi/fonts.h"
 #include "platform/vb/error.h"
+#include "platform/win/window.h"
 
 namespace vl::forms {
 
@@ -41,6 +44,18 @@ void Label::UserClick(win::POINT) {
 bool Label::UserDoubleClick(win::POINT) {
     Raise(DblClick);
     return true;
+}
+
+void Label::AutoSize(bool on) {
+    autoSize_ = on;
+    FitCaption();
+}
+
+void Label::FitCaption() {
+    if (!autoSize_) return;
+    const win::SIZE size =
+        gdi::GetTextBlockExtent(drawing::GdiFont(GetFont()), drawing::ShownText(Caption()));
+    Move(Left(), Top(), wordWrap_ ? Width() : PixelsToTwipsX(size.cx), PixelsToTwipsY(size.cy));
 }
 
 void Label::AccessKeyPressed() {
@@ -114,6 +129,28 @@ void PictureBox::AutoSize(bool on) {
     FitPicture();
 }
 
+void PictureBox::Align(int align) {
+    if (align < 0 || align > 4) vb::Raise(vb::kInvalidPropertyValue);
+    align_ = align;
+    Dock();
+}
+
+void PictureBox::Dock() {
+    const win::HWND window = form_.WindowOf(nullptr);
+    if (align_ == 0 || Container() || !window || docking_) return;
+    const win::RECT client = win::GetClientRect(window);
+    const int w = PixelsToTwipsX(client.width()), h = PixelsToTwipsY(client.height());
+    int left = 0, top = 0, width = Width(), height = Height();
+    if (align_ == 1 || align_ == 2) width = w;
+    if (align_ == 3 || align_ == 4) height = h;
+    if (align_ == 2) top = h - height;
+    if (align_ == 4) left = w - width;
+    if (left == Left() && top == Top() && width == Width() && height == Height()) return;
+    docking_ = true;
+    Move(left, top, width, height);
+    docking_ = false;
+}
+
 void PictureBox::FitPicture() {
     if (!autoSize_ || picture_.empty()) return;
     const int border = borderStyle_ ? 2 : 0;
@@ -126,7 +163,11 @@ void PictureBox::UserClick(win::POINT) {
 }
 
 bool PictureBox::GetOwn(std::u16string_view name, com::Variant& out) const {
-    if (IsMember(name, u"AutoSize")) {
+    if (IsMember(name, u"Align")) {
+        out = com::Variant(LONG(align_));
+    } else if (IsMember(name, u"AutoRedraw")) {
+        out = com::Variant(autoRedraw_);
+    } else if (IsMember(name, u"AutoSize")) {
         out = com::Variant(autoSize_);
     } else if (IsMember(name, u"BorderStyle")) {
         out = com::Variant(LONG(borderStyle_));
@@ -139,6 +180,10 @@ bool PictureBox::GetOwn(std::u16string_view name, com::Variant& out) const {
 bool PictureBox::LetOwn(std::u16string_view name, const com::Variant& value) {
     if (IsMember(name, u"Picture")) {
         SetPicture(LoadPicture(TextOf(value)));
+    } else if (IsMember(name, u"Align")) {
+        Align(LongOf(value));
+    } else if (IsMember(name, u"AutoRedraw")) {
+        AutoRedraw(BoolOf(value));
     } else if (IsMember(name, u"AutoSize")) {
         AutoSize(BoolOf(value));
     } else if (IsMember(name, u"BorderStyle")) {

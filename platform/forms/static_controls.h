@@ -22,13 +22,18 @@ public:
     std::unique_ptr<Control> MakeSibling() const override;
     int Alignment() const { return alignment_; }  // 0 left, 1 right, 2 centre
     void Alignment(int alignment) { alignment_ = alignment; }
+    // With AutoSize the label takes its caption's size in its font (the widest line and the
+    // height of all lines) whenever the caption, the font or AutoSize is set; with WordWrap too,
+    // it keeps its width.
     bool AutoSize() const { return autoSize_; }
-    void AutoSize(bool on) { autoSize_ = on; }
+    void AutoSize(bool on);
     int BackStyle() const { return backStyle_; }  // 0 transparent, 1 opaque
     void BackStyle(int style) { backStyle_ = style; }
     bool WordWrap() const { return wordWrap_; }
     void WordWrap(bool on) { wordWrap_ = on; }
     std::function<void()> Click, DblClick;
+    void CaptionChanged() override { FitCaption(); }
+    void FontChanged() override { FitCaption(); }
     void UserClick(win::POINT) override;
     bool UserDoubleClick(win::POINT) override;
     // A label's access key moves the focus to the next control after it in the tab order.
@@ -39,6 +44,7 @@ protected:
     bool LetOwn(std::u16string_view name, const com::Variant& value) override;
 
 private:
+    void FitCaption();
     int alignment_ = 0;
     bool autoSize_ = false;
     int backStyle_ = 1;
@@ -67,18 +73,31 @@ public:
     void AutoSize(bool on);
     int BorderStyle() const { return borderStyle_; }  // 0 none, 1 fixed single
     void BorderStyle(int style) { borderStyle_ = style; }
+    // Docking to an edge of the form's client area (a box on the form itself): 0 none, 1 top,
+    // 2 bottom, 3 left, 4 right. A docked box spans the client area across that edge and keeps
+    // its own size along the other axis; it follows the form's resizing and its own moves.
+    int Align() const { return align_; }
+    void Align(int align);
+    void Dock();
+    // Kept for code that sets it: every box keeps its drawing here.
+    bool AutoRedraw() const { return autoRedraw_; }
+    void AutoRedraw(bool on) { autoRedraw_ = on; }
     std::function<void()> Click;
     void UserClick(win::POINT) override;
 
 protected:
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;
     bool LetOwn(std::u16string_view name, const com::Variant& value) override;
+    void Moved() override { Dock(); }
 
 private:
     void FitPicture();
     Picture picture_;
     bool autoSize_ = false;
     int borderStyle_ = 1;
+    int align_ = 0;
+    bool autoRedraw_ = false;
+    bool docking_ = false;
 };
 
 class Image : public Control {

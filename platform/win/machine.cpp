@@ -71,6 +71,9 @@ std::u16string Machine::SpecialFolderPath(SpecialFolder which) {
         case SpecialFolder::Desktop:
             relative = "user/Desktop";
             break;
+        case SpecialFolder::ProgramFiles:
+            relative = "Program Files";
+            break;
     }
     return text::FromUtf8(EnsureFolder(Root() / relative).string());
 }

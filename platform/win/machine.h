@@ -2,8 +2,10 @@
 //
 //   $VOCALINE_ROOT/registry/HKLM, registry/HKCU   registry hives
 //   $VOCALINE_ROOT/user/AppData/Roaming, user/Documents, user/Music, user/Desktop
-//   $VOCALINE_ROOT/program                          the installed program folder's shipped files
-//   $VOCALINE_ROOT/runtime                          locks and pipes of running processes
+//   $VOCALINE_ROOT/Program Files                    the Program Files folder (other programs'
+//   installations) $VOCALINE_ROOT/program                          the installed program folder's
+//   shipped files $VOCALINE_ROOT/runtime                          locks and pipes of running
+//   processes
 //
 // The root is $VOCALINE_ROOT, else $XDG_DATA_HOME/vocaline, else ~/.local/share/vocaline.
 #pragma once
@@ -13,7 +15,7 @@
 
 namespace vl::win {
 
-enum class SpecialFolder { AppData, Documents, Music, Desktop };
+enum class SpecialFolder { AppData, Documents, Music, Desktop, ProgramFiles };
 
 class Machine {
 public:

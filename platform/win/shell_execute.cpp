@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -89,9 +91,11 @@ std::variant<ShellTarget, std::intptr_t> Classify(std::u16string_view file,
     return ShellTarget{ShellTarget::Kind::Other, fs::absolute(host, ec).string()};
 }
 
-// Starts a process without a shell; it is reaped when it ends. The error number on failure.
+// Starts a process without a shell. The error number on failure. It is reaped when it ends, by
+// `reaper` when given (which gets its exit), else by a thread of its own.
+using Reaper = std::function<void(pid_t)>;
 std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
-                    bool quiet, bool searchPath) {
+                    bool quiet, bool searchPath, const Reaper& reaper = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
@@ -111,18 +115,22 @@ std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs
         if (rc == ENOENT) return searchPath ? SE_ERR_NOASSOC : SE_ERR_FNF;
         return SE_ERR_ACCESSDENIED;
     }
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    if (reaper)
+        reaper(pid);
+    else
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
     return kShellExecuteSucceeded;
 }
 
 std::intptr_t StartTarget(const ShellTarget& target, std::u16string_view parameters,
-                          const std::optional<fs::path>& folder) {
+                          const std::optional<fs::path>& folder, const Reaper& reaper = nullptr) {
     if (target.kind != ShellTarget::Kind::Program)
-        return Spawn({"xdg-open", target.path}, folder, /*quiet=*/true, /*searchPath=*/true);
+        return Spawn({"xdg-open", target.path}, folder, /*quiet=*/true, /*searchPath=*/true,
+                     reaper);
     std::vector<std::string> args{target.path};
     for (const auto& p : SplitCommandLine(parameters))
         args.push_back(text::ToUtf8(p));
-    return Spawn(args, folder, /*quiet=*/false, /*searchPath=*/false);
+    return Spawn(args, folder, /*quiet=*/false, /*searchPath=*/false, reaper);
 }
 
 }  // namespace
@@ -168,9 +176,11 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
     }
 }
 
-std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16string_view file,
-                           std::u16string_view parameters, std::u16string_view directory,
-                           int show) {
+namespace {
+
+std::intptr_t Execute(HWND owner, std::u16string_view operation, std::u16string_view file,
+                      std::u16string_view parameters, std::u16string_view directory, int show,
+                      const Reaper& reaper) {
     model::ShellExecution record{owner,
                                  std::u16string(operation),
                                  std::u16string(file),
@@ -194,7 +204,7 @@ std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16st
         if (const auto* error = std::get_if<std::intptr_t>(&target)) {
             record.result = *error;
         } else if (mode == model::ShellMode::Start) {
-            record.result = StartTarget(std::get<ShellTarget>(target), parameters, folder);
+            record.result = StartTarget(std::get<ShellTarget>(target), parameters, folder, reaper);
             record.started = record.result > 32;
         } else {
             record.result = kShellExecuteSucceeded;
@@ -204,6 +214,37 @@ std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16st
     std::lock_guard lock(log.mutex);
     log.executions.push_back(record);
     return record.result;
+}
+
+}  // namespace
+
+std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16string_view file,
+                           std::u16string_view parameters, std::u16string_view directory,
+                           int show) {
+    return Execute(owner, operation, file, parameters, directory, show, nullptr);
+}
+
+bool ShellExecuteAndWait(HWND owner, std::u16string_view file, std::u16string_view parameters,
+                         std::u16string_view directory, int show, std::intptr_t* result) {
+    EnsureMessageQueue();
+    // The reaper thread marks the end and wakes the waiting thread with an empty closure.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    bool started = false;
+    const ThreadId waiter = CurrentThreadId();
+    const std::intptr_t code =
+        Execute(owner, u"open", file, parameters, directory, show, [&](pid_t pid) {
+            started = true;
+            std::thread([pid, ended, waiter] {
+                ::waitpid(pid, nullptr, 0);
+                ended->store(true);
+                PostClosure(waiter, [] {});
+            }).detach();
+        });
+    if (result) *result = code;
+    if (code <= 32) return false;
+    if (!started) return true;  // recorded only
+    PumpUntil([&] { return ended->load(); }, std::nullopt);
+    return ended->load();
 }
 
 void model::SetShellExecuteMode(ShellMode mode) {

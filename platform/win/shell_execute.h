@@ -87,6 +87,12 @@ std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
 // opens it.
 std::intptr_t FindExecutable(std::u16string_view file, std::u16string_view directory,
                              std::u16string& program);
+// ShellExecuteEx with the process handle, then a wait for the process that dispatches the calling
+// thread's messages meanwhile. True when the program was started and has ended; false when the
+// start failed (`*result` gets the error number). In Record mode nothing is started, the call is
+// recorded, and the program counts as one that ended at once.
+bool ShellExecuteAndWait(HWND owner, std::u16string_view file, std::u16string_view parameters,
+                         std::u16string_view directory, int show, std::intptr_t* result = nullptr);
 
 // The platform's command-line splitting (CommandLineToArgvW's rules), for the parameters.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);

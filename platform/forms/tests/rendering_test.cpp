@@ -100,6 +100,39 @@ TEST_F(Rendering, TextMeasuresComeFromThePaintingLayersFonts) {
     EXPECT_GT(form->TextWidth(u"Gy"), gy.cx * 15);
 }
 
+TEST_F(Rendering, LabelsBreakTheirLinesAtLineBreaks) {
+    auto form = f::New<frmSample>();
+    form->lblName->Height(900);
+    form->Show();
+    const vl::gdi::Font font{.face = u"MS Sans Serif", .height = vl::gdi::HeightFromPoints(8)};
+    const vl::win::SIZE gy = vl::gdi::GetTextExtentPoint(font, u"Gy");
+    const vl::win::RECT label = form->lblName->PixelRectInForm();
+    // Pixels of the label's text in a band of rows, right of a given column.
+    const COLORREF face = vl::colour::GetSysColor(vl::colour::COLOR_BTNFACE);
+    const auto inkIn = [&](int top, int bottom, int fromX) {
+        const vl::gdi::Bitmap shot = vl::desktop::RenderWindow(form->hWnd());
+        const vl::win::RECT window = vl::win::GetWindowRect(form->hWnd());
+        const vl::win::POINT client = vl::win::ClientToScreen(form->hWnd(), {0, 0});
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = fromX; x < label.width(); ++x)
+                if (shot.Pixel(client.x - window.left + label.left + x,
+                               client.y - window.top + label.top + y) != face)
+                    ++ink;
+        return ink;
+    };
+    for (const bool wrap : {false, true}) {
+        for (const std::u16string_view caption : {u"Gy\r\nGy", u"Gy\nGy", u"Gy\rGy"}) {
+            SCOPED_TRACE(testing::Message() << "word wrap " << wrap);
+            form->lblName->WordWrap(wrap);
+            form->lblName->Caption(caption);
+            form->Refresh();
+            EXPECT_EQ(inkIn(0, gy.cy, gy.cx + 2), 0);  // nothing drawn for the break itself
+            EXPECT_GT(inkIn(gy.cy, 2 * gy.cy, 0), 0);  // the second line, below the first
+        }
+    }
+}
+
 TEST_F(Rendering, PicturesThatAreMissingOrNotPicturesRaiseTheirErrors) {
     EXPECT_EQ(vl::vb::ErrorNumberOf([] { f::LoadPicture(u"C:\\nowhere\\skin.gif"); }),
               vl::vb::kFileNotFound);

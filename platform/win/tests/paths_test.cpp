@@ -54,6 +54,7 @@ TEST(Machine, SpecialFoldersLiveUnderTheRootAndExist) {
     EXPECT_EQ(ToHostPath(appData), Machine::Root() / "user/AppData/Roaming");
     EXPECT_TRUE(files::IsFolder(appData));
     EXPECT_TRUE(files::IsFolder(Machine::SpecialFolderPath(SpecialFolder::Music)));
+    EXPECT_TRUE(files::IsFolder(Machine::SpecialFolderPath(SpecialFolder::ProgramFiles)));
     EXPECT_NE(Machine::SpecialFolderPath(SpecialFolder::Documents),
               Machine::SpecialFolderPath(SpecialFolder::Desktop));
 }

@@ -1,5 +1,6 @@
 // Shell "open": what is recorded, what fails, the command-line splitting, and a program of the
-// system really started with its parameters and working folder.
+// system really started with its parameters and working folder, started and waited for; the
+// program that opens a document.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +14,10 @@
 
 #include "platform/base/text.h"
 #include "platform/win/files.h"
+#include "platform/win/find_executable.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
 
 namespace {
@@ -152,6 +156,56 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToXdgOpenAsOneArgumentThatIsNoOption
     }
     std::filesystem::current_path(oldFolder);
     ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(ShellExecute, AndWaitReturnsOnceTheProgramHasEndedPumpingMeanwhile) {
+    // The program ends only after it has written its mark; the posted closure runs meanwhile.
+    const auto writer = Program("Writer", "#!/bin/sh\necho done > \"$1\"\n");
+    const auto mark = w::Machine::Root() / "mark.txt";
+    bool pumped = false;
+    w::EnsureMessageQueue();
+    w::PostClosure(w::CurrentThreadId(), [&] { pumped = true; });
+    w::model::SetShellExecuteMode(w::model::ShellMode::Start);
+    std::intptr_t result = 0;
+    EXPECT_TRUE(w::ShellExecuteAndWait(0, writer, FromUtf8(mark.string()), program_, 1, &result));
+    EXPECT_GT(result, 32);
+    EXPECT_TRUE(pumped);
+    EXPECT_EQ(w::files::ReadAll(FromUtf8(mark.string())), "done\n");
+
+    EXPECT_FALSE(w::ShellExecuteAndWait(0, program_ + u"\\Missing.exe", u"", u"", 1, &result));
+    EXPECT_EQ(result, w::SE_ERR_FNF);
+    // Recorded only: the program counts as ended at once.
+    w::model::SetShellExecuteMode(w::model::ShellMode::Record);
+    EXPECT_TRUE(w::ShellExecuteAndWait(7, writer, u"x", program_, 1));
+    EXPECT_EQ(w::model::ShellExecutions().back().owner, 7u);
+}
+
+TEST_F(ShellExecute, FindExecutableFollowsTheDocumentClassToItsOpenCommand) {
+    namespace reg = w::registry;
+    const auto doc = w::Machine::InstalledProgramFolder() / "check.pdf";
+    ASSERT_EQ(w::files::WriteAll(FromUtf8(doc.string()), "%PDF"), ERROR_SUCCESS);
+    std::u16string program;
+    EXPECT_EQ(w::FindExecutable(u"check.pdf", program_, program), w::SE_ERR_NOASSOC);
+    reg::WriteString(reg::HKEY_CLASSES_ROOT, u".pdf", u"", u"Viewer.Doc");
+    EXPECT_EQ(w::FindExecutable(u"check.pdf", program_, program), w::SE_ERR_NOASSOC);
+    reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Viewer.Doc\\shell\\open\\command", u"", u"");
+    EXPECT_EQ(w::FindExecutable(u"check.pdf", program_, program), w::ERROR_BAD_FORMAT_SHELL);
+
+    const struct {
+        std::u16string command, program;
+    } cases[] = {
+        {u"\"C:\\Program Files\\Viewer\\viewer.exe\" \"%1\"",
+         u"C:\\Program Files\\Viewer\\viewer.exe"},
+        {u"C:\\Viewer\\viewer.exe %1", u"C:\\Viewer\\viewer.exe"},
+    };
+    for (const auto& c : cases) {
+        reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Viewer.Doc\\shell\\open\\command", u"",
+                         c.command);
+        EXPECT_GT(w::FindExecutable(u"check.pdf", program_, program), 32);
+        EXPECT_EQ(program, c.program);
+    }
+    EXPECT_EQ(w::FindExecutable(u"other.pdf", program_, program), w::SE_ERR_FNF);
+    EXPECT_EQ(w::FindExecutable(u"check.pdf", program_ + u"\\none", program), w::SE_ERR_PNF);
 }
 
 TEST(CommandLines, SplitAsThePlatformSplitsThem) {
