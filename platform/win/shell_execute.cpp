@@ -19,7 +19,6 @@
 #include "platform/base/text.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
-#include "platform/win/registry.h"
 
 extern char** environ;
 
@@ -386,35 +385,6 @@ std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
     std::lock_guard lock(log.mutex);
     log.executions.push_back(record);
     return process;
-}
-
-std::intptr_t FindExecutable(std::u16string_view file, std::u16string_view directory,
-                             std::u16string& program) {
-    program.clear();
-    const auto target = Classify(file, directory);
-    if (const auto* e = std::get_if<std::intptr_t>(&target)) return *e;
-    if (std::get<ShellTarget>(target).kind == ShellTarget::Kind::Program) {
-        program = text::FromUtf8(std::get<ShellTarget>(target).path);
-        return kShellExecuteSucceeded;
-    }
-    const auto dot = file.rfind(u'.');
-    const auto slash = file.find_last_of(u"\\/");
-    if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash))
-        return SE_ERR_NOASSOC;
-    const auto progId = registry::ReadString(registry::HKEY_CLASSES_ROOT, file.substr(dot), u"");
-    if (!progId || progId->empty()) return SE_ERR_NOASSOC;
-    const auto command = registry::ReadString(registry::HKEY_CLASSES_ROOT, *progId + u"\\shell\\open\\command", u"");
-    if (!command) return SE_ERR_NOASSOC;
-    std::u16string_view line(*command);
-    while (!line.empty() && line.front() == u' ')
-        line.remove_prefix(1);
-    if (line.starts_with(u'"')) {
-        const auto close = line.find(u'"', 1);
-        program = std::u16string(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1));
-    } else {
-        program = std::u16string(line.substr(0, line.find(u' ')));
-    }
-    return program.empty() ? SE_ERR_NOASSOC : kShellExecuteSucceeded;
 }
 
 }  // namespace vl::win

@@ -79,14 +79,6 @@ std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
                                     const std::vector<std::u16string>& arguments,
                                     std::u16string_view directory, std::intptr_t* error = nullptr);
 
-// The program that opens `file` (relative names from `directory`), as the platform's
-// FindExecutable answers: the file itself when it is a program, else the open command of its
-// extension's class (HKEY_CLASSES_ROOT ".ext" -> class -> "shell\open\command"), whose first
-// word (or quoted part) is the program. The result is above 32 with the program's path in
-// `program`, SE_ERR_FNF or SE_ERR_PNF when the file is not there, SE_ERR_NOASSOC when nothing
-// opens it.
-std::intptr_t FindExecutable(std::u16string_view file, std::u16string_view directory,
-                             std::u16string& program);
 // ShellExecuteEx with the process handle, then a wait for the process that dispatches the calling
 // thread's messages meanwhile. True when the program was started and has ended; false when the
 // start failed (`*result` gets the error number). In Record mode nothing is started, the call is

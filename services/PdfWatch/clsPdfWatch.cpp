@@ -8,6 +8,7 @@
 #include "platform/html/element.h"
 #include "platform/win/window.h"
 #include "platform/desktop/message_box.h"
+#include "platform/win/find_executable.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
