@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
@@ -269,29 +270,32 @@ TEST_F(UpdateCheck, TheLinkUnderlinesWhileThePointerIsOverItAndOpensTheSiteOnce)
 // folder's "UpdateFetch.exe" with "ASP,Silent".
 class UpdateFetchProcess : public UpdateCheck {
 protected:
-    std::optional<vl::win::Process> Start() {
+    std::optional<vl::win::Process> Start(std::vector<std::u16string> arguments = {u"ASP,Silent"}) {
         const std::u16string folder =
             vl::text::FromUtf8(fs::path(UPDATEFETCH_PROGRAM).parent_path().string());
-        return vl::win::StartProcess(0, vl::win::JoinPath(folder, u"UpdateFetch.exe"),
-                                     {u"ASP,Silent"}, folder);
+        return vl::win::StartProcess(0, vl::win::JoinPath(folder, u"UpdateFetch.exe"), arguments,
+                                     folder);
     }
 };
 
-TEST_F(UpdateFetchProcess, ShowsTheDialogForANewerVersion) {
+TEST_F(UpdateFetchProcess, ShowsTheDialogForANewerVersionWhateverItsParameters) {
     Serve(200, "[Version]\r\nVersion=6.0.3\r\n");
     WriteUpdateIni("6.0.2", ServerAddress());
-    auto process = Start();
-    ASSERT_TRUE(process);
-    // Its window, published under Update.ini's title, shows only on the dialog's path.
-    bool shown = false;
-    for (int wait = 0; wait < 400 && !shown && !process->Ended(); ++wait) {
-        vl::win::PumpMessagesFor(vl::win::Millis(50));
-        shown = vl::win::FindWindow(std::nullopt, u"Vocaline update") != 0;
+    const std::vector<std::u16string> parameters[] = {{u"ASP,Silent"}, {}, {u"/quiet", u"x"}};
+    for (const auto& arguments : parameters) {
+        auto process = Start(arguments);
+        ASSERT_TRUE(process);
+        // Its window, published under Update.ini's title, shows only on the dialog's path.
+        bool shown = false;
+        for (int wait = 0; wait < 400 && !shown && !process->Ended(); ++wait) {
+            vl::win::PumpMessagesFor(vl::win::Millis(50));
+            shown = vl::win::FindWindow(std::nullopt, u"Vocaline update") != 0;
+        }
+        EXPECT_TRUE(shown) << arguments.size();
+        EXPECT_FALSE(process->Ended());
+        ::kill(process->pid(), SIGTERM);
+        EXPECT_TRUE(process->WaitWithMessageLoop(vl::win::DeadlineAfterMs(20000)));
     }
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(process->Ended());
-    ::kill(process->pid(), SIGTERM);
-    EXPECT_TRUE(process->WaitWithMessageLoop(vl::win::DeadlineAfterMs(20000)));
 }
 
 TEST_F(UpdateFetchProcess, EndsByItselfWithoutTheDialogWhenTheCheckFails) {
