@@ -94,6 +94,16 @@ TEST(UpdateSettings, TakesUpdateIniWithDefaultsAndOnlyWebAddressesForTheLink) {
               u"http://127.0.0.5:8080/Mirror/autoupdates/Vocaline_5/Version.ini");
 }
 
+TEST(UpdateSettings, TheShippedUpdateIniNamesAVersionAndUsableAddresses) {
+    const auto shipped = uf::ReadUpdateSettings(
+        vl::win::FromHostPath(fs::path(VOCALINE_SOURCE_DATA_DIR) / "Update.ini"));
+    EXPECT_EQ(shipped.installed, u"6.0");
+    EXPECT_TRUE(uf::ParseVersion(shipped.installed));
+    EXPECT_EQ(shipped.title, u"Update Available");
+    EXPECT_TRUE(shipped.updateServer.starts_with(u"http://"));
+    EXPECT_TRUE(uf::IsWebAddress(shipped.webSite));
+}
+
 // A program folder of the test's own with its Update.ini, an update server on loopback, and
 // End recorded instead of ending the test.
 class UpdateCheck : public ::testing::Test {
