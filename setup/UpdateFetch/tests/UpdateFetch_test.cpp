@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,7 +158,19 @@ protected:
 };
 
 TEST_F(UpdateCheck, ANewerVersionShowsUpdateIniMessageAndTitle) {
-    auto form = ShowNewerVersion();
+    // While the reference file travels, the window is loaded but hidden (the test's thread is
+    // inside the download, so the server's thread may look at it).
+    std::atomic<int> seenWhileChecking{-1};
+    server_ = HttpServer::Start("127.0.0.1", 0, [&](const HttpExchange&, HttpReply& out) {
+        const auto loaded = vl::forms::FindForm(u"Form1");
+        seenWhileChecking = loaded ? vl::win::IsWindowVisible(loaded->hWnd()) : -2;
+        out.Send(200, "[Version]\r\nVersion=6.0.3\r\n");
+    });
+    ASSERT_NE(server_, nullptr);
+    WriteUpdateIni("6.0.2", ServerAddress());
+    auto form = vl::forms::New<uf::Form1>();
+    form->Load();
+    EXPECT_EQ(seenWhileChecking, 0);
     ASSERT_TRUE(form->IsLoaded());
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(form->Caption(), u"Vocaline update");
