@@ -58,10 +58,30 @@ std::optional<std::uint32_t> WindowsMadeSoFar() {
         .load();
 }
 
+// The counter once no process has made a window for a while.
+std::optional<std::uint32_t> WindowsMadeOnceSettled() {
+    auto last = WindowsMadeSoFar();
+    auto unchangedSince = std::chrono::steady_clock::now();
+    const auto until = unchangedSince + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto now = WindowsMadeSoFar();
+        if (now != last) {
+            last = now;
+            unchangedSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - unchangedSince >=
+                   std::chrono::milliseconds(500)) {
+            break;
+        }
+    }
+    return last;
+}
+
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
     ProgramProcess first(VLSPEAK4_PROGRAM, {});
     ASSERT_TRUE(WaitUntilStarted(first));
-    const auto windowsBefore = WindowsMadeSoFar();
+    // The first copy goes on making its main form's controls after the form is published.
+    const auto windowsBefore = WindowsMadeOnceSettled();
     ASSERT_TRUE(windowsBefore);
 
     ProgramProcess second(VLSPEAK4_PROGRAM, {});

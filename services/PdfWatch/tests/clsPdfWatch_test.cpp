@@ -12,6 +12,7 @@
 #include "platform/html/browser/model_browser.h"
 #include "platform/testing/http_server.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 
@@ -230,9 +231,8 @@ TEST_F(PdfMonitor, StopFFNavPostsTheBackKey) {
     desktop::model::Program firefox(u"firefox.exe");
     const auto window = desktop::model::BuildFirefox(firefox, u"Doc", {0, 0, 400, 300});
     watch_.StopFFNav(window.content);
-    // The posted key is dispatched by the time the program has served two calls after it.
-    firefox.Run([] {});
-    firefox.Run([] {});
+    // Calls to the program's thread go before its posted messages: let it dispatch them.
+    firefox.Run([] { vl::win::DoEvents(); });
     std::vector<vl::win::WPARAM> keys;
     for (const auto& m : firefox.Received(window.content))
         if (m.message == 0x0100) keys.push_back(m.wParam);
