@@ -138,6 +138,7 @@ public:
     // Hover painting. Colour values have red in the low byte; texts are six hexadecimal digits.
     bool setDoHoverPaint(bool on);
     bool setBgColor(std::u16string text, std::uint32_t value);
+    bool setFgColor(std::u16string text, std::uint32_t value);
     bool setHoverColor(std::u16string text, std::uint32_t value);
     bool setHoverShade(bool on);
     bool setHoverShadeImg(bool on);
@@ -155,6 +156,16 @@ public:
     bool equalInfo(const qlHtmlInfoClass& unit1, const qlHtmlInfoClass& unit2) const;
     bool equalRangeInfo(const qlHtmlInfoClass& unit1, const qlHtmlInfoClass& unit2) const;
 
+    // Colour highlighting (desktop/qlHtmlOpsClass_colouring.cpp): colours the unit's range in
+    // its own document (a frame's page for a unit in a frame) with the text and background
+    // colours, through the page's script or, without an inline style, the editing commands.
+    // Saves the element's inline colours and sets the selection activity button off while
+    // coloured (qlColourSavings); qlStoreClass undoes both.
+    bool hiliteRange(qlHtmlInfoClass& unit);
+    // A range whose markup holds a [preventrangehighlight] fragment (traced with `name`).
+    bool isRangeHighlightPrevented(const RangePtr& range, std::u16string_view name) const;
+    const std::u16string& fgColorText() const { return m_fgColorText; }
+
 protected:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
 
@@ -167,6 +178,8 @@ protected:
     std::u16string m_hoverColorText = u"ff0000";
     std::uint32_t m_bgColor = 0x00FFFF;  // yellow
     std::u16string m_bgColorText = u"ffff00";
+    std::uint32_t m_fgColor = 0x000000;  // black
+    std::u16string m_fgColorText = u"000000";
     bool m_hoverShade = true;
     bool m_hoverShadeImg = true;
     win::HWND m_lastPaintedWindow = 0;

@@ -70,6 +70,12 @@ bool qlHtmlOpsClass::setBgColor(std::u16string text, std::uint32_t value) {
     return true;
 }
 
+bool qlHtmlOpsClass::setFgColor(std::u16string text, std::uint32_t value) {
+    m_fgColorText = std::move(text);
+    m_fgColor = value;
+    return true;
+}
+
 bool qlHtmlOpsClass::setHoverColor(std::u16string text, std::uint32_t value) {
     m_hoverColorText = std::move(text);
     m_hoverColor = value;
