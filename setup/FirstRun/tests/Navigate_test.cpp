@@ -2,6 +2,7 @@
 // opens the address itself; a command it cannot read opens nothing.
 #include <gtest/gtest.h>
 
+#include "platform/win/machine.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
 #include "platform/win/window_types.h"
@@ -20,6 +21,7 @@ constexpr std::u16string_view kHttpCommand = u"http\\shell\\open\\command";
 constexpr std::u16string_view kHelp = u"http://help.example/guide?a=1&b=2";
 
 TEST(Navigate, OpensTheAddressInTheRegisteredBrowser) {
+    const vl::win::ScopedMachineRoot machine;  // a registry of its own
     const struct {
         std::optional<std::u16string> command;
         std::optional<std::u16string> file;  // what the shell is asked to open; none: nothing
