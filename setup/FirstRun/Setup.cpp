@@ -6,6 +6,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "setup/FirstRun/CheckIfWizardHasRan.h"
+#include "setup/FirstRun/Navigate.h"
 
 namespace vl::firstrun {
 
@@ -120,6 +121,7 @@ void Setup::Design() {
     help.ForeColor(0x00C00000);
     help.SetFont({u"MS Sans Serif", 7.8, false, false, true});
     help.Text(u"Vocaline Online Help");
+    help.Click = [this] { Navigate(hWnd(), helpAddress_); };
     button(page3, u"Back2", 2520, u"&Back").Click = [this] { ShowPage(2); };
     auto& finish = button(page3, u"Finish", 4080, u"&Finish");
     finish.Click = [this] { FinishWizard(); };

@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
+#include "platform/win/shell_execute.h"
 #include "setup/FirstRun/CheckIfWizardHasRan.h"
 #include "setup/FirstRun/Setup.h"
 
@@ -57,6 +58,13 @@ TEST_F(SetupWizard, AcceptingOpensTheWayOnAndTheMarkerComesWithFinish) {
     EXPECT_EQ(wizard->Label1->Caption(), u"Lizenz");
     EXPECT_EQ(wizard->Finish->Caption(), u"X");
     EXPECT_EQ(wizard->HelpAddress(), u"http://help.example/");
+    vl::win::model::ResetShellExecutions();
+    wizard->txtOnlineHelp->Click();
+    const auto opened = vl::win::model::ShellExecutions();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].file, u"http://help.example/")
+        << "no browser registered: the shell opens it";
+    vl::win::model::ResetShellExecutions();
     EXPECT_EQ(wizard->Text1->Text(), u"\r\nYou agree.\r\nTo {all} of it \\ here.");
     EXPECT_EQ(wizard->Readme->Text(), u"") << "a missing file leaves its box empty";
 
