@@ -194,6 +194,7 @@ void TextBox::Paint(gdi::DC& dc) const {
     // one line, centred in its height.
     const std::u16string_view all = Text();
     const std::vector<Line> lines = Lines();
+    const std::vector<BackMark> marks = BackMarks();
     int y = MultiLine() ? 0 : (r.height() - 2 * inset - lineHeight) / 2 + 1;
     for (std::size_t i = FirstVisibleLine(lines); i < lines.size() && y < r.height(); ++i) {
         const int start = lines[i].start;
@@ -203,6 +204,16 @@ void TextBox::Paint(gdi::DC& dc) const {
             const int width = inside.GetTextExtentPoint(line).cx;
             x = Alignment() == 1 ? r.width() - 2 * inset - width
                                  : (r.width() - 2 * inset - width) / 2;
+        }
+        const int lineEnd = start + static_cast<int>(line.size());
+        for (const BackMark& mark : marks) {
+            const int from = std::clamp(mark.start, start, lineEnd) - start;
+            const int to = std::clamp(mark.start + mark.length, start, lineEnd) - start;
+            if (to <= from) continue;
+            drawing::Fill(inside,
+                          {x + inside.GetTextExtentPoint(line.substr(0, from)).cx, y,
+                           x + inside.GetTextExtentPoint(line.substr(0, to)).cx, y + lineHeight},
+                          drawing::Colour(mark.colour));
         }
         inside.SetTextColor(EnabledInForm() ? Fore(*this) : drawing::SysColour(17));
         inside.TextOut(x, y, line);

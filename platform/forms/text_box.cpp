@@ -35,6 +35,7 @@ void TextBox::Text(std::u16string_view text) {
     if (text_ == text) return;
     text_ = text;
     if (hWnd()) win::SetWindowText(hWnd(), text_);
+    TextChanged();
     Invalidate();
     Raise(Change);
 }
@@ -82,6 +83,7 @@ void TextBox::Replace(int start, int length, std::u16string_view with) {
     selLength_ = 0;
     if (!changed) return;
     if (hWnd()) win::SetWindowText(hWnd(), text_);
+    TextChanged();
     Invalidate();
     Raise(Change);
 }

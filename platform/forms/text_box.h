@@ -68,6 +68,16 @@ public:
     bool UserDoubleClick(win::POINT) override;
 
 protected:
+    // A stretch of text drawn on a background colour of its own (the rich text box's marks).
+    struct BackMark {
+        int start = 0;
+        int length = 0;
+        OLE_COLOR colour = 0;
+    };
+    virtual std::vector<BackMark> BackMarks() const { return {}; }
+    // Runs after every change of the text, from code or from the user.
+    virtual void TextChanged() {}
+
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;
     bool LetOwn(std::u16string_view name, const com::Variant& value) override;
     win::StyleBits WindowStyle() const override;
