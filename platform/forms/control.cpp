@@ -275,10 +275,12 @@ win::LRESULT Control::Message(win::UINT message, win::WPARAM wParam, win::LPARAM
         }
         case win::WM_SETFOCUS:
             form_.ControlGotFocus(*this);
+            FocusChanged(true);
             Invalidate();
             Raise(GotFocus);
             return 0;
         case win::WM_KILLFOCUS:
+            FocusChanged(false);
             Invalidate();
             Raise(LostFocus);
             return 0;

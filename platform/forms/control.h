@@ -209,6 +209,8 @@ protected:
     virtual int FittedHeight(int height) const { return height; }
     virtual void EnabledChanged() {}
     virtual void FontChanged() {}
+    // The control's window got or lost the keyboard focus, before GotFocus or LostFocus runs.
+    virtual void FocusChanged(bool /*has*/) {}
     void Invalidate();  // the control's look changed
 
     Form& form_;

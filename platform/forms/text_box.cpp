@@ -8,6 +8,7 @@
 #include "platform/forms/twips.h"
 #include "platform/gdi/fonts.h"
 #include "platform/vb/error.h"
+#include "platform/win/caret.h"
 #include "platform/win/window.h"
 
 namespace vl::forms {
@@ -38,6 +39,15 @@ void TextBox::Text(std::u16string_view text) {
     TextChanged();
     Invalidate();
     Raise(Change);
+}
+
+void TextBox::FocusChanged(bool has) {
+    if (!has) {
+        win::DestroyCaret();
+        return;
+    }
+    win::CreateCaret(hWnd(), 1, GetFont().Size > 0 ? static_cast<int>(GetFont().Size * 2) : 1);
+    win::ShowCaret(hWnd());
 }
 
 void TextBox::MaxLength(int length) {

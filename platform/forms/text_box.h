@@ -77,6 +77,8 @@ protected:
     virtual std::vector<BackMark> BackMarks() const { return {}; }
     // Runs after every change of the text, from code or from the user.
     virtual void TextChanged() {}
+    // The box shows a caret while it has the focus (platform/win/caret.h).
+    void FocusChanged(bool has) override;
 
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;
     bool LetOwn(std::u16string_view name, const com::Variant& value) override;
