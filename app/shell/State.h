@@ -136,6 +136,18 @@ struct ModMainVariables {
     bool gblnFallbackVoiceInUse = false;   // a secure-page fallback replaced a server voice
     bool gblnVoiceSupportsEvents = false;  // the voice in use reports word events
     bool gblnVoiceSupportsMp3 = false;     // the voice in use can save MP3
+
+    // --- Localised texts and addresses of the options dialog, read at start-up (empty: the
+    // dialog's built-in text or address is used)
+    std::u16string gstrLocColorsMessage;  // Message / Colors
+    std::u16string gstrLocPronMessage;    // Message / Pronunciation
+    std::u16string gstrLocAltMessage;     // Message / Alt
+    std::u16string gstrLocShiftMessage;   // Message / Shift
+    std::u16string gstrLocCreditsURL;     // ViewCredits / URL
+    std::u16string gstrLocSiteURL;        // OpenSite / URL
+    std::u16string gstrLocHelpURL;        // OnlineHelp / URL
+    // The tab strip's captions are localised: the caption boxes over the tabs stay hidden.
+    bool gblnTabCaptionsLocalised = false;
 };
 
 // modHook's variables.

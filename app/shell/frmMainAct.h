@@ -30,6 +30,7 @@
 namespace vl::app {
 
 class frmProns;
+class HotKeyRegistration;
 
 // A colour picker of the dialog: its value (the default property) is a colour number, red in the
 // low byte, which it shows as its face.
@@ -54,8 +55,8 @@ public:
     static constexpr int kWorkingMs = 100;                 // tmrWorking
     static constexpr int kTestSpeechMs = 5000;             // tmrTestSpeech
     // The designed size of the client area (the options dialog), in twips.
-    static constexpr int kDesignedWidth = 7080;
-    static constexpr int kDesignedHeight = 6960;
+    static constexpr int kDesignedWidth = 5712;
+    static constexpr int kDesignedHeight = 5580;
 
     // --- Timers
     void tmrMouse_Timer();
@@ -82,13 +83,28 @@ public:
     bool m_FontUnderline = false;
     bool m_FontStrikethru = false;
 
-    // A control's designed place and font size, as SaveControlPositions records it.
-    struct DesignedPlace {
-        forms::Control* control;
-        int left, top, width, height;
-        double fontSize;
+    // --- The options dialog's tabs, layout, caption boxes and alternative keypress (app/options)
+    // A control's designed place (twips, in its container) and font size (points, 0: no font),
+    // as SaveControlPositions records it; all 0 for a control that the layout leaves alone.
+    struct ControlPosition {
+        float Left = 0, Top = 0, Width = 0, Height = 0, FontSize = 0;
     };
-    const std::vector<DesignedPlace>& DesignedPlaces() const { return designedPlaces_; }
+    // One element per control, in the order of Controls() (element 0 for the first control).
+    std::vector<ControlPosition> m_ControlPositions;
+    float m_DesignScaleWidth = 0, m_DesignScaleHeight = 0;
+    void ResizeControls();
+    void ReturnControls();
+    void chkSmaller_Click();
+    void fraAbout_MouseMove();
+    void tbtab_MouseMove();
+    void chkAdvanced_MouseMove();
+    static std::u16string GetKeyName(int keyCode);
+    void txtHotKeyAssign_GotFocus(int index);
+    void txtHotKeyAssign_KeyPress(int index, int& keyAscii);
+    void txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift);
+    void ApplyHotKeySettings();
+    // The alternative keypress's registration (the main form's hot-key control).
+    HotKeyRegistration& HotKey();
 
     // --- The controls (frmMainAct_design.cpp places them)
     forms::Ref<forms::CheckBox> chkSpeech{*this, u"chkSpeech"};
@@ -125,6 +141,12 @@ public:
     forms::Ref<forms::TimerControl> tmrWorking{*this, u"tmrWorking"};
     forms::Ref<forms::TimerControl> tmrFocus{*this, u"tmrFocus"};
     forms::Ref<forms::TimerControl> tmrTestSpeech{*this, u"tmrTestSpeech"};
+    forms::Ref<forms::CheckBox> chkSmaller{*this, u"chkSmaller"};
+    forms::Ref<forms::CheckBox> chkAdvanced{*this, u"chkAdvanced"};
+    forms::Ref<forms::TextBox> txtOnlineHelp{*this, u"txtOnlineHelp"};
+    forms::Ref<forms::TextBox> txtVisitVL{*this, u"txtVisitVL"};
+    forms::Ref<forms::TextBox> txtVisitCredits{*this, u"txtVisitCredits"};
+    forms::Ref<forms::Frame> fraAbout{*this, u"fraAbout"};
     // The six caption boxes laid over the tabs of tbtab, in tab order.
     static constexpr std::array<std::u16string_view, 6> kTabCaptionBoxes{
         u"txtSpeech", u"txtCustom", u"txtAppearance", u"txtProg", u"txtMask", u"txtAbout"};
@@ -138,12 +160,17 @@ protected:
     void Design() override;
     void Form_Load() override;
     void Form_Unload(int& cancel) override;
+    void Form_KeyDown(int& keyCode, int shift) override;
+    void Form_MouseMove(int button, int shift, double x, double y) override;
 
 private:
     void DesignSpeechTabs();
     void DesignAppearanceTabs();
     void DesignProgramTabs();
     void DesignHiddenParts();
+    // Wires the dialog's handlers to the designed controls (app/options).
+    void WireOptionsDialog();
+    void WireCaptionBoxes();
 
     // What LoadSettings put into the controls whose control cannot hold every stored value (the
     // slider's positions, the link text's length, the voice list): OK writes the stored value
@@ -157,8 +184,8 @@ private:
         std::u16string voiceShown;
     };
     std::optional<LoadedValues> loaded_;
-    std::vector<DesignedPlace> designedPlaces_;
     std::shared_ptr<frmProns> prons_;
+    std::shared_ptr<HotKeyRegistration> hotKey_;
 };
 
 }  // namespace vl::app

@@ -1,6 +1,7 @@
 // The options dialog's procedures that the rest of the program calls, as stand-ins until the
-// dialog itself is built: the settings load into the controls and OK back out of them, the tab
-// switch, the recorded design places and the pronunciation editor's opening.
+// dialog itself is built: the settings load into the controls and OK back out of them and the
+// pronunciation editor's opening. (The tabs, the layout and the alternative keypress are
+// app/options.)
 //
 // The load applies the settings once through OK, which rewrites settings.ini and TRSet.ini from
 // the controls; so every stored value goes back as it came unless the user changed its control.
@@ -86,43 +87,10 @@ constexpr std::u16string_view kSingleWordMode = u"Single word";
 
 }  // namespace
 
-void frmMainAct::SaveControlPositions() {
-    designedPlaces_.clear();
-    for (forms::Control* control : Controls()) {
-        try {
-            designedPlaces_.push_back({control, control->Left(), control->Top(), control->Width(),
-                                       control->Height(), control->GetFont().Size});
-        } catch (...) {
-            // A control without a place keeps none.
-        }
-    }
-}
-
-void frmMainAct::PlaceTabCaptions() {
-    for (std::size_t i = 0; i < kTabCaptionBoxes.size(); ++i) {
-        forms::Control* box = FindControl(kTabCaptionBoxes[i]);
-        const int offset = i == 0 ? 90 : 80;
-        box->Left(tbtab->Tabs(static_cast<int>(i) + 1).Left() + offset);
-    }
-}
-
 void frmMainAct::SetDefaultTRFont() {
     m_FontName = u"MS Sans Serif";
     m_FontSize = 8;
     m_FontBold = m_FontItalic = m_FontUnderline = m_FontStrikethru = false;
-}
-
-void frmMainAct::tbtab_Click() {
-    const int selected = tbtab->SelectedItem().Index();
-    if (selected < 1 || selected > static_cast<int>(TabFrames().size())) return;
-    for (std::size_t tab = 0; tab < TabFrames().size(); ++tab) {
-        const bool shown = static_cast<int>(tab) + 1 == selected;
-        for (const std::u16string_view name : TabFrames()[tab]) {
-            forms::Control* frame = FindControl(name);
-            frame->Visible(shown);
-            frame->Enabled(shown);
-        }
-    }
 }
 
 void frmMainAct::LoadSettings() {
@@ -164,6 +132,7 @@ void frmMainAct::LoadSettings() {
     Check(settings->GetLocale(locale.put()));
     state.frmMainAct.Locale = std::u16string(locale.view());
     loaded_ = std::move(loaded);
+    ApplyHotKeySettings();
 }
 
 void frmMainAct::LoadTRSettings() {

@@ -60,7 +60,8 @@ TEST_F(MainFormDesign, EveryControlTheProgramReadsIsThereWithItsKindIndexAndText
         {u"chkUse", -1, K::CheckBox, u"I wa&nt to allow websites to choose custom voices"},
         {u"chkMP3", -1, K::CheckBox, u"&Mp3 Whole Web Page if no selection"},
         {u"chkUseCtl", -1, K::CheckBox, u"I want the &CTRL key to stop and start speech"},
-        {u"chkHotkey", -1, K::CheckBox, u"I want this &key to stop and start speech"},
+        {u"chkHotkey", -1, K::CheckBox,
+         u"I &want an alternative keypress to stop and start speech"},
         {u"txtHotKeyAssign", 0, K::TextBox, u"None"},
         {u"chkHighlight", -1, K::CheckBox, u"I &want text to be coloured as it is spoken"},
         {u"cpFore", -1, K::PictureBox, u""},
@@ -82,10 +83,9 @@ TEST_F(MainFormDesign, EveryControlTheProgramReadsIsThereWithItsKindIndexAndText
         {u"txtMask", -1, K::TextBox, u"Mask"},
         {u"txtAbout", -1, K::TextBox, u"About"},
         {u"txtTitle", -1, K::TextBox, u"Vocaline"},
-        {u"txtVersion", -1, K::TextBox, u""},
-        {u"txtDesc", -1, K::TextBox, u""},
-        {u"txtOnlineHelp", -1, K::TextBox, u""},
-        {u"txtVisitVL", -1, K::TextBox, u""},
+        {u"txtVersion", -1, K::TextBox, u"Version "},
+        {u"txtOnlineHelp", -1, K::TextBox, u"Vocaline Online Help"},
+        {u"txtVisitVL", -1, K::TextBox, u"Open the Vocaline website"},
         {u"imgBack", 0, K::Image, u""},
         {u"ImageList1", -1, K::ImageList, u""},
         {u"tmrMouse", -1, K::Timer, u""},
@@ -157,13 +157,13 @@ TEST_F(MainFormDesign, TheTabStripShowsTheFramesOfItsTabAndTheCaptionBoxesSitOnT
         }
 
     // The recorded places are the designed ones, whatever moved after.
-    const auto& places = form->DesignedPlaces();
-    const auto caption = std::find_if(places.begin(), places.end(), [](const auto& place) {
-        return place.control->Name() == u"txtSpeech";
-    });
-    ASSERT_NE(caption, places.end());
-    EXPECT_EQ(caption->left, 210) << "the designed place, not the one on the tab";
-    EXPECT_EQ(places.size(), form->Controls().size());
+    const auto controls = form->Controls();
+    ASSERT_EQ(form->m_ControlPositions.size(), controls.size());
+    const auto caption =
+        std::find(controls.begin(), controls.end(), form->FindControl(u"txtSpeech"));
+    ASSERT_NE(caption, controls.end());
+    EXPECT_EQ(form->m_ControlPositions[caption - controls.begin()].Left, 240)
+        << "the designed place, not the one on the tab";
 
     // The options dialog as a person sees it, for a look.
     form->tbtab->SelectedItem(form->tbtab->Tabs(1));

@@ -1,0 +1,30 @@
+// The options dialog's two sizes and the places the tab switch gives its frames, in twips.
+#pragma once
+
+#include <array>
+
+namespace vl::app::dialog_layout {
+
+// The small dialog's outer size, also the least either layout allows; the large one is the size
+// at the moment of the switch times kLargeFactor.
+inline constexpr int kSmallWidth = 5805;
+inline constexpr int kSmallHeight = 5940;
+inline constexpr double kLargeFactor = 1.5;
+
+// Frames of the tabs placed by the switch: Left (and Top) in the small dialog, and how much
+// further in the large one.
+inline constexpr int kFrameLeft = 240;
+inline constexpr int kFrameTop = 600;
+inline constexpr int kLargeShift = 150;
+inline constexpr int kLargeTop = 900;         // fraRead and fraAbout in the large dialog
+inline constexpr int kInteractionTop = 3060;  // fraInteraction in the small dialog
+inline constexpr int kInteractionBelowRead = 3520;
+inline constexpr int kCreditsTop = 3000;       // txtVisitCredits in the small About frame
+inline constexpr int kCreditsLargeDrop = 200;  // below its scaled place in the large one
+
+// The caption boxes over the tabs: how far right of its tab's left edge each lies, and its extra
+// shift in the large dialog (tab 1 first).
+inline constexpr std::array<int, 6> kCaptionOffset{90, 80, 80, 80, 80, 80};
+inline constexpr std::array<int, 6> kCaptionLargeShift{-80, 0, 100, 140, 210, 200};
+
+}  // namespace vl::app::dialog_layout
