@@ -5,10 +5,11 @@
 
 namespace vl::app::dialog_layout {
 
-// The small dialog's outer size, also the least either layout allows; the large one is the size
-// at the moment of the switch times kLargeFactor.
-inline constexpr int kSmallWidth = 5805;
-inline constexpr int kSmallHeight = 5940;
+// The small dialog is the design's client area inside the window's frame: 5805 × 5940 twips
+// outside with a frame of the design's thickness (this window system's caption bar is a pixel
+// taller, so the outer size follows the client area rather than the reverse, and the small
+// dialog stays the design at a scale of 1). It is also the least either layout allows; the
+// large one is the size at the moment of the switch times kLargeFactor.
 inline constexpr double kLargeFactor = 1.5;
 
 // Frames of the tabs placed by the switch: Left (and Top) in the small dialog, and how much

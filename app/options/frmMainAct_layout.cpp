@@ -73,10 +73,18 @@ void PlaceControls(const std::vector<forms::Control*>& controls,
     }
 }
 
+// The small dialog's outer size: the design's client area and this window's frame.
+int SmallWidth(frmMainAct& form) {
+    return frmMainAct::kDesignedWidth + form.Width() - form.ScaleWidth();
+}
+int SmallHeight(frmMainAct& form) {
+    return frmMainAct::kDesignedHeight + form.Height() - form.ScaleHeight();
+}
+
 // Both layouts keep the dialog at least at the small size.
-void KeepSmallestSize(forms::Form& form) {
-    if (form.Height() < layout::kSmallHeight) form.Height(layout::kSmallHeight);
-    if (form.Width() < layout::kSmallWidth) form.Width(layout::kSmallWidth);
+void KeepSmallestSize(frmMainAct& form) {
+    if (form.Height() < SmallHeight(form)) form.Height(SmallHeight(form));
+    if (form.Width() < SmallWidth(form)) form.Width(SmallWidth(form));
 }
 
 }  // namespace
@@ -103,8 +111,8 @@ void frmMainAct::chkSmaller_Click() {
     if (chkSmaller->Value() == forms::CheckBox::kChecked) {
         tbtab_Click();
         ReturnControls();
-        Height(layout::kSmallHeight);
-        Width(layout::kSmallWidth);
+        Height(SmallHeight(*this));
+        Width(SmallWidth(*this));
         ResizeControls();
     } else {
         Height(Twips(Height() * layout::kLargeFactor));

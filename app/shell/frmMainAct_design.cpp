@@ -166,7 +166,7 @@ void frmMainAct::DesignSpeechTabs() {
     hyper.MaxLength(30);
     AddTo<forms::CheckBox>(&read, u"chkMP3", {kInset, 1380, kRowWidth, kRowHeight})
         .Caption(u"&Mp3 Whole Web Page if no selection");
-    auto& prons = Add<forms::CommandButton>(u"cmdProns", {kFrameLeft, 2520, 1935, 375});
+    auto& prons = Add<forms::CommandButton>(u"cmdProns", {kFrameLeft, 2490, 1935, 375});
     prons.Caption(u"&Pronunciations...");
     prons.Click = [this] { Contained(program(), u"cmdProns_Click", [&] { cmdProns_Click(); }); };
 
