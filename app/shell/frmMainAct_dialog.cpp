@@ -64,7 +64,7 @@ struct YesNoOption {
     HRESULT (_clsMiscSet::*get)(VARIANT_BOOL*);
     HRESULT (_clsMiscSet::*let)(VARIANT_BOOL);
 };
-constexpr std::array<YesNoOption, 14> kYesNoOptions{{
+constexpr std::array<YesNoOption, 16> kYesNoOptions{{
     {u"chkAlwaysStart", &_clsMiscSet::get_AlwaysStart, &_clsMiscSet::put_AlwaysStart},
     {u"chkSpeech", &_clsMiscSet::get_Auto, &_clsMiscSet::put_Auto},
     {u"chkContRead", &_clsMiscSet::get_Continue, &_clsMiscSet::put_Continue},
@@ -77,6 +77,8 @@ constexpr std::array<YesNoOption, 14> kYesNoOptions{{
     {u"chkSelection", &_clsMiscSet::get_Selection, &_clsMiscSet::put_Selection},
     {u"chkIdentify", &_clsMiscSet::get_Identify, &_clsMiscSet::put_Identify},
     {u"chkReadBrowse", &_clsMiscSet::get_ReadBrowse, &_clsMiscSet::put_ReadBrowse},
+    {u"chkAdvanced", &_clsMiscSet::get_Advanced, &_clsMiscSet::put_Advanced},
+    {u"chkSmaller", &_clsMiscSet::get_DialogSmall, &_clsMiscSet::put_DialogSmall},
     {u"chkMP3", &_clsMiscSet::get_WholePageMP3, &_clsMiscSet::put_WholePageMP3},
     {u"chkHotkey", &_clsMiscSet::get_UseHotKey, &_clsMiscSet::put_UseHotKey},
 }};

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "app/options/tests/options_fixture.h"
+#include "app/shell/modMain.h"
 #include "platform/base/text.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
+#include "platform/win/files.h"
 
 namespace vl::app::testing {
 namespace {
@@ -183,6 +185,21 @@ TEST_F(TabsAndLayout, TabAndShiftTabCycleThroughTheTabsButAbout) {
     form->cmdOK->SetFocus();
     forms::drive::PressKey(forms::vbKeyTab);
     EXPECT_NE(form->ActiveControl(), &*form->cmdOK);
+}
+
+TEST_F(TabsAndLayout, AStoredLargeDialogIsLargeOnceTheSettingsAreLoaded) {
+    RegisterSettings();
+    modMain::SetDataFolder(program);
+    ASSERT_EQ(win::files::WriteAll(program.state.modMain.gstrDataFolder + u"\\settings.ini",
+                                   "[DefaultSettings]\r\nDialogSmall=False\r\n"),
+              ERROR_SUCCESS);
+    const int smallWidth = form->Width();
+    form->LoadSettings();
+    EXPECT_EQ(form->chkSmaller->Value(), forms::CheckBox::kUnchecked);
+    EXPECT_NEAR(form->Width(), smallWidth * 1.5, 15);
+    form->cmdOK_Click();
+    form->LoadSettings();
+    EXPECT_NEAR(form->Width(), smallWidth * 1.5, 15) << "OK kept it";
 }
 
 // The one-tab view that the "more options" switch gives, drawn for a look: the six-tab strip
