@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/shell/ProgramForm.h"
+#include "app/shell/VBHotKey.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
 #include "platform/forms/control_array.h"
@@ -131,8 +132,12 @@ public:
     // The frames each tab of tbtab shows (tab 1 first).
     static const std::array<std::vector<std::u16string_view>, 6>& TabFrames();
 
-    // Places kept for what later parts of the program put on the form: the hot-key control
-    // `HotKey` and the page reader `access` are made by their own parts of the program.
+    // Places kept for what later parts of the program put on the form: the page reader `access`
+    // is made by its own part of the program.
+
+    // The alternative key press (frmMainAct_hotkey.cpp), saved switched off; the options set
+    // the user's key at start-up.
+    forms::Ref<VBHotKey> HotKey{*this, u"HotKey"};
 
 protected:
     void Design() override;
@@ -144,6 +149,7 @@ private:
     void DesignAppearanceTabs();
     void DesignProgramTabs();
     void DesignHiddenParts();
+    void DesignHotKey();
 
     // What LoadSettings put into the controls whose control cannot hold every stored value (the
     // slider's positions, the link text's length, the voice list): OK writes the stored value
