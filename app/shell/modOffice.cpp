@@ -88,32 +88,22 @@ void GetOfficeSelection(Program& program) {
         [&] {
             const desktop::ShellWindows windows;
             const std::int32_t kind = program.state.modMain.glngSelectionKind;
-            bool skipErrors = false;
             for (long i = 0; i < windows.Count(); ++i) {
                 const auto window = windows.Item(i);
                 if (!window || !window->Document) continue;
                 const OfficeDocument& document = *window->Document;
                 if (document.kind() == OfficeDocument::Kind::WordDocument &&
                     kind == kWordSelection) {
-                    // From the first workbook on, errors are skipped for the rest of the search.
-                    const auto takeWord = [&] {
-                        std::optional<std::u16string> selection;
-                        Check(document.WordSelection(selection));
-                        if (!selection) return;
-                        std::u16string path;
-                        Check(document.WordPath(path));
-                        OfferSelection(program, path, *selection);
-                    };
-                    if (skipErrors)
-                        vb::ResumeNext()(takeWord);
-                    else
-                        takeWord();
+                    std::optional<std::u16string> selection;
+                    Check(document.WordSelection(selection));
+                    if (!selection) continue;
+                    std::u16string path;
+                    Check(document.WordPath(path));
+                    OfferSelection(program, path, *selection);
                 }
                 if (document.kind() == OfficeDocument::Kind::ExcelWorkbook &&
-                    kind == kExcelSelection) {
-                    skipErrors = true;
-                    if (!TakeExcelSelection(program, document)) return;
-                }
+                    kind == kExcelSelection && !TakeExcelSelection(program, document))
+                    return;
             }
         },
         [&](const vb::ErrorInfo& e) { ReportOfficeError(program, e); });
