@@ -14,6 +14,7 @@
 #include "app/shell/modMain_browser.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"
+#include "platform/desktop/message_box.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/desktop/shell_windows.h"
@@ -195,6 +196,25 @@ TEST_F(ProgramTest, WindowTestsRecogniseBrowserFirefoxAndPdfWindows) {
     EXPECT_EQ(children.front(), browser.toolbar);
     EXPECT_NE(std::ranges::find(children, combo), children.end());
     EXPECT_TRUE(modMain::ListWindows(combo).empty());
+}
+
+TEST_F(ProgramTest, BindPdfWatchWaitsForACompatibleReaderAndReportsAFailureInABox) {
+    auto& form = program.state.frmMainAct;
+    form.PDFInstalled = true;  // the plug-in reads PDF documents itself
+    form.PDFCompatibleVersion = true;
+    modMain::BindPdfWatch(program, 0x1234);
+    form.PDFInstalled = false;
+    form.PDFCompatibleVersion = false;
+    modMain::BindPdfWatch(program, 0x1234);
+    EXPECT_TRUE(desktop::model::ShownMessageBoxes().empty());
+    EXPECT_FALSE(form.clsPdfEye);
+
+    form.PDFCompatibleVersion = true;  // the monitor is not registered on this machine
+    modMain::BindPdfWatch(program, 0x1234);
+    const auto boxes = desktop::model::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.starts_with(u"bind to browser - ")) << text::ToUtf8(boxes[0].text);
+    EXPECT_FALSE(form.clsPdfEye);
 }
 
 class OfficeSelection : public ProgramTest {
