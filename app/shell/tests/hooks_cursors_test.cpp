@@ -211,7 +211,8 @@ class FocusHook : public ProgramTest {
 protected:
     FocusHook() {
         program.state.modMain.gblnFirefoxByAccessibility = true;
-        program.state.modMain.gstrDataFolder = win::FromHostPath(fs::temp_directory_path());
+        fs::create_directories(win::ToHostPath(kDataFolder));
+        program.state.modMain.gstrDataFolder = kDataFolder;
         modHook::InstallFocusHook(program);
     }
     ~FocusHook() override { modHook::RemoveFocusHook(program); }
@@ -230,6 +231,7 @@ protected:
             .value_or(u"");
     }
 
+    static constexpr std::u16string_view kDataFolder = u"C:\\Users\\user\\Data";
     desktop::model::Program firefox_{u"firefox.exe"};
     desktop::model::Program notepad_{u"notepad.exe"};
 };
