@@ -65,7 +65,7 @@ std::u16string frmMainAct::GetKeyName(int keyCode) {
     return u"";
 }
 
-HotKeyRegistration& frmMainAct::HotKey() {
+HotKeyRegistration& frmMainAct::HotKeyAssignment() {
     if (!hotKey_) hotKey_ = std::make_shared<HotKeyRegistration>();
     return *hotKey_;
 }
@@ -82,7 +82,7 @@ void frmMainAct::txtHotKeyAssign_KeyPress(int /*index*/, int& keyAscii) {
 
 void frmMainAct::txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift) {
     forms::TextBox& box = txtHotKeyAssign(index);
-    HotKeyRegistration& hotKey = HotKey();
+    HotKeyRegistration& hotKey = HotKeyAssignment();
     if (keyCode == forms::vbKeyEscape) {
         box.Text(kNone);
         hotKey.Enabled(false);
@@ -128,7 +128,7 @@ void frmMainAct::txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift) {
 }
 
 void frmMainAct::ApplyHotKeySettings() {
-    HotKeyRegistration& hotKey = HotKey();
+    HotKeyRegistration& hotKey = HotKeyAssignment();
     const std::u16string& text = txtHotKeyAssign(0).Text();
     hotKey.Keys({.vKey = program().state.modMain.gintHotKeyCode,
                  .ctrl = Contains(text, u"Ctl"),

@@ -3,6 +3,7 @@
 #include "app/shell/frmMainAct.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/frmWindows8Notify.h"
+#include "app/shell/modHook.h"
 
 namespace vl::app {
 namespace {
@@ -35,6 +36,9 @@ Program::~Program() {
     UnloadIfLoaded(mainForm_.get());
     UnloadIfLoaded(messageWindow_.get());
     UnloadIfLoaded(windows8Notice_.get());
+    // The hooks call back into this program: they go with it.
+    modHook::RemoveFocusHook(*this);
+    modMain::RemoveMouseHook(*this);
 }
 
 void Program::End(int status) {

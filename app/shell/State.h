@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/Config.h"
@@ -158,6 +160,11 @@ struct ModHookVariables {
     std::u16string gstrAccText;      // name or value of the object last examined
     // The cursor set in force: 0 the system's, 1 the block-speech set, 2 the speech set.
     std::int16_t gintCursorSet = 0;
+    // Copies of the system arrow, I-beam and hand cursors taken at the load, and the two sets
+    // loaded from the program folder, each in that order; 0 where a file could not be loaded.
+    std::array<std::uint32_t, 3> savedSystemCursors{};
+    std::array<std::uint32_t, 3> speechCursors{};
+    std::array<std::uint32_t, 3> blockSpeechCursors{};
 };
 
 // The main form's members that other parts use. They live from the form's load to its unload,
@@ -197,6 +204,7 @@ struct MainFormMembers {
     ComPtr<IqlPronunciations> oCurrentPronFile;
     std::u16string MP3Voice;
     ComPtr<IDispatch> HtmlctrlIE;  // the HTML highlight control hosted on the form
+    ComPtr<IDispatch> Vl4tray;     // the notification-area icon control hosted on the form
     ComPtr<IDispatch> htmlctrl;    // the active reader object
     ComPtr<IDispatch> htmlctrlFF;  // the Firefox interface object
     ComPtr<IDispatch> TRW;         // the text reader window; releasing it closes the window
@@ -243,10 +251,25 @@ struct MainFormMembers {
     bool blnMinimizeClickedLast = false;
 };
 
+class VBHotKey;
+struct clsSubclass;
+
+// modHotkey's two collections, each made on first use and released when it becomes empty
+// (nullopt), in the order their entries were added. The controls are the form's; an entry goes
+// when its control stops.
+struct ModHotkeyVariables {
+    // The subclassed windows' records, keyed "hwnd:" and the handle in decimal.
+    std::optional<std::vector<std::pair<std::u16string, std::shared_ptr<clsSubclass>>>>
+        gcolSubclassed;
+    // The hot-key controls that have started, keyed by their UniqueKey.
+    std::optional<std::vector<std::pair<std::u16string, VBHotKey*>>> gcolHotKeys;
+};
+
 struct ProgramState {
     ModMainVariables modMain;
     ModHookVariables modHook;
     MainFormMembers frmMainAct;
+    ModHotkeyVariables modHotkey;
 };
 
 }  // namespace vl::app

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/shell/ProgramForm.h"
+#include "app/shell/VBHotKey.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
 #include "platform/forms/control_array.h"
@@ -104,7 +105,7 @@ public:
     void txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift);
     void ApplyHotKeySettings();
     // The alternative keypress's registration (the main form's hot-key control).
-    HotKeyRegistration& HotKey();
+    HotKeyRegistration& HotKeyAssignment();
 
     // --- The controls (frmMainAct_design.cpp places them)
     forms::Ref<forms::CheckBox> chkSpeech{*this, u"chkSpeech"};
@@ -153,8 +154,12 @@ public:
     // The frames each tab of tbtab shows (tab 1 first).
     static const std::array<std::vector<std::u16string_view>, 6>& TabFrames();
 
-    // Places kept for what later parts of the program put on the form: the hot-key control
-    // `HotKey` and the page reader `access` are made by their own parts of the program.
+    // Places kept for what later parts of the program put on the form: the page reader `access`
+    // is made by its own part of the program.
+
+    // The alternative key press (frmMainAct_hotkey.cpp), saved switched off; the options set
+    // the user's key at start-up.
+    forms::Ref<VBHotKey> HotKey{*this, u"HotKey"};
 
 protected:
     void Design() override;
@@ -171,6 +176,7 @@ private:
     // Wires the dialog's handlers to the designed controls (app/options).
     void WireOptionsDialog();
     void WireCaptionBoxes();
+    void DesignHotKey();
 
     // What LoadSettings put into the controls whose control cannot hold every stored value (the
     // slider's positions, the link text's length, the voice list): OK writes the stored value

@@ -311,6 +311,7 @@ void frmMainAct::DesignHiddenParts() {
     timer(u"timerCtrlKey", kCtrlKeyMs, true);
     timer(u"tmrWorking", kWorkingMs, true);
     timer(u"tmrTestSpeech", kTestSpeechMs, false);
+    DesignHotKey();
 }
 
 }  // namespace vl::app

@@ -79,6 +79,11 @@ InternetExplorerWindow BuildInternetExplorer(Program& program, std::u16string pa
                          {0, client.bottom - 20, client.right, client.bottom});
     Show(program, ie.frame, ie.document);
     AddShellWindow(ie.frame, ie.tab);
+    if (content == BrowserContent::WordDocument || content == BrowserContent::ExcelWorkbook)
+        SetShellWindowDocument(
+            ie.frame, std::make_shared<OfficeDocument>(content == BrowserContent::WordDocument
+                                                           ? OfficeDocument::Kind::WordDocument
+                                                           : OfficeDocument::Kind::ExcelWorkbook));
     return ie;
 }
 

@@ -23,7 +23,9 @@ enum class BrowserContent {
 // toolbar "ReBarWindow32" (40 pixels), the tab "Frame Tab" > "TabWindowClass" (titled with the
 // page title) > "Shell DocObject View" > the document, and the status bar "msctls_statusbar32"
 // (20 pixels). The document has the keyboard focus of the browser's thread. The frame joins the
-// shell's collection of open browser windows (shell_windows.h) until it is destroyed.
+// shell's collection of open browser windows (shell_windows.h) until it is destroyed; with a Word
+// document or an Excel workbook it hosts an empty OfficeDocument of that kind there
+// (office_documents.h), which tests fill.
 struct InternetExplorerWindow {
     win::HWND frame = 0, toolbar = 0, tab = 0, view = 0, document = 0, statusBar = 0;
 };

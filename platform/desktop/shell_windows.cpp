@@ -12,6 +12,7 @@ struct Entry {
     win::HWND frame = 0;
     win::HWND titleWindow = 0;
     std::function<std::u16string()> locationURL;
+    std::shared_ptr<OfficeDocument> document;
 };
 
 struct Registry {
@@ -45,7 +46,8 @@ std::optional<ShellWindow> ShellWindows::Item(long index) const {
     // The address is read outside the registry's lock: the source takes the browser's own.
     return ShellWindow{.hwnd = entry.frame,
                        .LocationURL = entry.locationURL ? entry.locationURL() : std::u16string(),
-                       .LocationName = win::GetWindowText(entry.titleWindow)};
+                       .LocationName = win::GetWindowText(entry.titleWindow),
+                       .Document = entry.document};
 }
 
 namespace model {
@@ -55,7 +57,7 @@ void AddShellWindow(win::HWND frame, win::HWND titleWindow) {
     std::lock_guard lock(registry.mutex);
     for (const Entry& e : registry.entries)
         if (e.frame == frame) return;
-    registry.entries.push_back({frame, titleWindow, nullptr});
+    registry.entries.push_back({frame, titleWindow, nullptr, nullptr});
 }
 
 void SetShellWindowLocation(win::HWND frame, std::function<std::u16string()> locationURL) {
@@ -63,6 +65,13 @@ void SetShellWindowLocation(win::HWND frame, std::function<std::u16string()> loc
     std::lock_guard lock(registry.mutex);
     for (Entry& e : registry.entries)
         if (e.frame == frame) e.locationURL = std::move(locationURL);
+}
+
+void SetShellWindowDocument(win::HWND frame, std::shared_ptr<OfficeDocument> document) {
+    auto& registry = TheRegistry();
+    std::lock_guard lock(registry.mutex);
+    for (Entry& e : registry.entries)
+        if (e.frame == frame) e.document = document;
 }
 
 }  // namespace model

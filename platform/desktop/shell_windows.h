@@ -17,8 +17,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/desktop/office_documents.h"
 
 #include "platform/win/window_types.h"
 
@@ -29,6 +32,9 @@ struct ShellWindow {
     win::HWND hwnd = 0;           // the frame window ("IEFrame")
     std::u16string LocationURL;   // the address of the page it shows; "" before it shows one
     std::u16string LocationName;  // the title of the page it shows (its tab's title)
+    // The Office document it hosts (a browser built with a Word document or an Excel workbook);
+    // null for a web page or a PDF document.
+    std::shared_ptr<OfficeDocument> Document;
 };
 
 class ShellWindows {
@@ -48,6 +54,8 @@ void AddShellWindow(win::HWND frame, win::HWND titleWindow);
 // Where the frame's address comes from from now on (called on the caller's thread, so it must be
 // safe to call from any thread); without one the address is "".
 void SetShellWindowLocation(win::HWND frame, std::function<std::u16string()> locationURL);
+// The Office document the frame hosts from now on (null: none).
+void SetShellWindowDocument(win::HWND frame, std::shared_ptr<OfficeDocument> document);
 
 }  // namespace model
 }  // namespace vl::desktop

@@ -304,8 +304,6 @@ bool Process::WaitWithMessageLoop(Deadline deadline) {
     return ended;
 }
 
-namespace {
-
 std::u16string QuotedForCommandLine(std::u16string_view argument) {
     if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos)
         return std::u16string(argument);
@@ -323,8 +321,6 @@ std::u16string QuotedForCommandLine(std::u16string_view argument) {
     out.append(slashes, u'\\');
     return out + u"\"";
 }
-
-}  // namespace
 
 std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
                                     const std::vector<std::u16string>& arguments,

@@ -88,6 +88,9 @@ bool ShellExecuteAndWait(HWND owner, std::u16string_view file, std::u16string_vi
 
 // The platform's command-line splitting (CommandLineToArgvW's rules), for the parameters.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line);
+// One argument as a command line carries it, so that SplitCommandLine gives it back whole
+// (quoted when it is empty or holds a blank, a tab or a double quote).
+std::u16string QuotedForCommandLine(std::u16string_view argument);
 
 namespace model {
 

@@ -40,7 +40,7 @@ protected:
         form->chkHotkey->Value(forms::CheckBox::kChecked);
         Assign(u"Ctl Alt F9", 120);
         form->ApplyHotKeySettings();
-        ASSERT_TRUE(form->HotKey().Registered());
+        ASSERT_TRUE(form->HotKeyAssignment().Registered());
     }
 
     void Assign(std::u16string_view text, int code) {
@@ -106,9 +106,9 @@ TEST_F(AlternativeKeypress, EachKeyPressedInTheBoxIsAcceptedOrChangesNothing) {
             form->txtHotKeyAssign_KeyDown(0, key, c.shift);
         }
         EXPECT_EQ(form->txtHotKeyAssign(0).Text(), c.text);
-        EXPECT_EQ(form->HotKey().Registered(), c.registered.has_value());
+        EXPECT_EQ(form->HotKeyAssignment().Registered(), c.registered.has_value());
         if (c.registered) {
-            EXPECT_EQ(form->HotKey().Keys(), *c.registered);
+            EXPECT_EQ(form->HotKeyAssignment().Keys(), *c.registered);
             EXPECT_EQ(program.state.modMain.gintHotKeyCode, c.registered->vKey);
         }
         EXPECT_EQ(program.state.modMain.gstrMessage, c.message);
@@ -117,7 +117,7 @@ TEST_F(AlternativeKeypress, EachKeyPressedInTheBoxIsAcceptedOrChangesNothing) {
 
 TEST_F(AlternativeKeypress, TheRegisteredCombinationPressedAnywhereRaisesHotkeyPressed) {
     int pressed = 0;
-    form->HotKey().HotkeyPressed = [&] { ++pressed; };
+    form->HotKeyAssignment().HotkeyPressed = [&] { ++pressed; };
     PressInBox('M', forms::kCtrlMask | forms::kShiftMask);
     ASSERT_EQ(form->txtHotKeyAssign(0).Text(), u"Ctl Shft M");
     form->Hide();
@@ -135,7 +135,7 @@ TEST_F(AlternativeKeypress, TypingNeverChangesTheTextAndArrivingSelectsIt) {
     EXPECT_EQ(form->txtHotKeyAssign(0).SelLength(), 10);
     drive::Type(u"hello");
     EXPECT_EQ(form->txtHotKeyAssign(0).Text(), u"Ctl Alt F9");
-    EXPECT_TRUE(form->HotKey().Registered());
+    EXPECT_TRUE(form->HotKeyAssignment().Registered());
 }
 
 TEST_F(AlternativeKeypress, AStoredAssignmentIsRegisteredOnlyWhenSwitchedOnAndNamed) {
@@ -158,9 +158,9 @@ TEST_F(AlternativeKeypress, AStoredAssignmentIsRegisteredOnlyWhenSwitchedOnAndNa
         form->chkHotkey->Value(c.on ? forms::CheckBox::kChecked : forms::CheckBox::kUnchecked);
         Assign(c.text, c.code);
         form->ApplyHotKeySettings();
-        EXPECT_EQ(form->HotKey().Registered(), c.registered.has_value());
+        EXPECT_EQ(form->HotKeyAssignment().Registered(), c.registered.has_value());
         if (c.registered) {
-            EXPECT_EQ(form->HotKey().Keys(), *c.registered);
+            EXPECT_EQ(form->HotKeyAssignment().Keys(), *c.registered);
         }
     }
 }

@@ -44,5 +44,54 @@ TEST(ShellWindows, ListsBrowsersInTheOrderTheyOpenedAndDropsClosedOnes) {
     EXPECT_FALSE(vl::win::IsWindow(a.frame));
 }
 
+TEST(ShellWindows, BrowsersHostingOfficeDocumentsHandThemOut) {
+    using vl::desktop::OfficeDocument;
+    dm::Program ie(u"iexplore.exe");
+    const auto page = dm::BuildInternetExplorer(ie, u"News", {0, 0, 400, 400});
+    const auto word = dm::BuildInternetExplorer(ie, u"Report", {0, 0, 400, 400},
+                                                dm::BrowserContent::WordDocument);
+    const auto excel =
+        dm::BuildInternetExplorer(ie, u"Sums", {0, 0, 400, 400}, dm::BrowserContent::ExcelWorkbook);
+    std::shared_ptr<OfficeDocument> doc, book;
+    const ShellWindows windows;
+    for (long i = 0; i < windows.Count(); ++i) {
+        const auto item = windows.Item(i);
+        if (item->hwnd == page.frame) {
+            EXPECT_FALSE(item->Document) << "a web page hosts none";
+        }
+        if (item->hwnd == word.frame) doc = item->Document;
+        if (item->hwnd == excel.frame) book = item->Document;
+    }
+    ASSERT_TRUE(doc && book);
+    ASSERT_EQ(doc->kind(), OfficeDocument::Kind::WordDocument);
+    ASSERT_EQ(book->kind(), OfficeDocument::Kind::ExcelWorkbook);
+
+    doc->SetWordSelection(u"Quarterly figures");
+    doc->SetLocation(u"http://intranet.test/reports");
+    std::optional<std::u16string> text;
+    std::u16string path;
+    EXPECT_EQ(doc->WordSelection(text), S_OK);
+    EXPECT_EQ(text, u"Quarterly figures");
+    EXPECT_EQ(doc->WordPath(path), S_OK);
+    EXPECT_EQ(path, u"http://intranet.test/reports");
+    std::optional<std::vector<std::u16string>> cells;
+    EXPECT_EQ(doc->ExcelSelection(cells), E_NOINTERFACE) << "a document is no workbook";
+
+    book->SetSelectedCells(std::vector<std::u16string>{u"1", u"2"});
+    EXPECT_EQ(book->ExcelSelection(cells), S_OK);
+    EXPECT_EQ(cells, (std::vector<std::u16string>{u"1", u"2"}));
+    book->SetSelectedCells(std::nullopt);  // a chart selected
+    EXPECT_EQ(book->ExcelSelection(cells), S_OK);
+    EXPECT_FALSE(cells);
+
+    for (const HRESULT failure : {E_FAIL, RPC_E_DISCONNECTED}) {
+        book->SetFailure(failure);
+        EXPECT_EQ(book->ExcelFullName(path), failure);
+        EXPECT_EQ(book->ExcelSelection(cells), failure);
+    }
+    book->SetFailure(S_OK);
+    EXPECT_EQ(book->ExcelFullName(path), S_OK);
+}
+
 }  // namespace
 }  // namespace shell_windows_test

@@ -1,0 +1,13 @@
+#include "app/shell/frmMainAct_standins.h"
+
+#include "app/shell/Program.h"
+
+namespace vl::app::frmMainActCalls {
+
+void ShowHideBar(Program& program, bool show) {
+    program.state.frmMainAct.ToolbarShowing = show;
+}
+
+void access_StopAll(Program& /*program*/) {}
+
+}  // namespace vl::app::frmMainActCalls

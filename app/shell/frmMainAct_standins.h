@@ -1,0 +1,16 @@
+// The main form's procedures that the helpers call and that later parts of the program build:
+// here they do only what those callers rely on.
+#pragma once
+
+namespace vl::app {
+class Program;
+}
+
+namespace vl::app::frmMainActCalls {
+
+// Shows the toolbar for a readable page or hides it; for now only ToolbarShowing follows.
+void ShowHideBar(Program& program, bool show);
+// Stops the hover reader's reading and the speech; for now nothing is reading.
+void access_StopAll(Program& program);
+
+}  // namespace vl::app::frmMainActCalls
