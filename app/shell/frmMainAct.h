@@ -19,13 +19,17 @@
 #include <string>
 
 #include "app/shell/ProgramForm.h"
+#include "interfaces/Config.h"
+#include "platform/com/com_ptr.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
 #include "platform/forms/control_array.h"
+#include "platform/forms/hosted_control.h"
 #include "platform/forms/lists.h"
 #include "platform/forms/static_controls.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/timer.h"
+#include "platform/win/message_types.h"
 
 namespace vl::app {
 
@@ -65,13 +69,21 @@ public:
     void PlaceTabCaptions();
     void SetDefaultTRFont();
     void LoadSettings();
+    void LoadDefaultSettings();
     void LoadTRSettings();
     void tbtab_Click();
     void cpFore_ColourEvent6() {}
     void cpBack_ColourEvent6() {}
     void sldSpeed_Click() {}
     void cmdOK_Click();
+    void WriteTRSet();
+    void SendSettingsToPDF();
     void cmdProns_Click();
+    void cmbVoices_Click();
+    void clDict_FormShown(win::HWND window);
+    void clDict_OKClicked();
+    void Trans_Translate(std::u16string_view from, std::u16string_view to,
+                         std::u16string_view word);
     frmProns& PronunciationEditor();
 
     // The reader-font members: the text reader window's font between the font dialog and OK.
@@ -125,6 +137,13 @@ public:
     forms::Ref<forms::TimerControl> tmrWorking{*this, u"tmrWorking"};
     forms::Ref<forms::TimerControl> tmrFocus{*this, u"tmrFocus"};
     forms::Ref<forms::TimerControl> tmrTestSpeech{*this, u"tmrTestSpeech"};
+    // The components hosted by ProgID (frmMainAct_hosted.cpp): the HTML highlight control, the
+    // notification-area icon and the URL finder.
+    static constexpr std::u16string_view kTrayProgId = u"VL4TRAY.Vl4trayCtrl.1";
+    static constexpr std::u16string_view kLinkscoutProgId = u"LINKSCOUT.LinkscoutCtrl.1";
+    forms::Ref<forms::HostedControl> HtmlctrlIE{*this, u"HtmlctrlIE"};
+    forms::Ref<forms::HostedControl> Vl4tray{*this, u"Vl4tray"};
+    forms::Ref<forms::HostedControl> Linkscout{*this, u"Linkscout"};
     // The six caption boxes laid over the tabs of tbtab, in tab order.
     static constexpr std::array<std::u16string_view, 6> kTabCaptionBoxes{
         u"txtSpeech", u"txtCustom", u"txtAppearance", u"txtProg", u"txtMask", u"txtAbout"};
@@ -144,6 +163,16 @@ private:
     void DesignAppearanceTabs();
     void DesignProgramTabs();
     void DesignHiddenParts();
+    void DesignHostedControls();
+    void WriteMiscSet();
+    // The settings object's values into the controls (the current settings or the defaults).
+    void ShowSettings(const com::ComPtr<_clsMiscSet>& settings);
+    // Every value the add-ons follow, through a new settings-bus controller.
+    void BroadcastSettings(std::u16string_view voice);
+    // A member of the Firefox reader, when there is one; its errors are ignored.
+    void SetFirefoxReader(std::u16string_view member, com::Variant value);
+    // A check box counts as on when ticked or grey.
+    static bool IsOn(forms::CheckBox& box);
 
     // What LoadSettings put into the controls whose control cannot hold every stored value (the
     // slider's positions, the link text's length, the voice list): OK writes the stored value

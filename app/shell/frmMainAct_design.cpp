@@ -75,6 +75,7 @@ void frmMainAct::Design() {
     cancel.Cancel(true);
 
     DesignHiddenParts();
+    DesignHostedControls();
 
     // The tab strips lie under the frames and caption boxes, so they are made last.
     auto& tabs = Add<forms::TabStrip>(u"tbtab", {120, 120, 6840, 6120});

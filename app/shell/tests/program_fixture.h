@@ -38,6 +38,10 @@ protected:
         win::model::ResetShellExecutions();
         program.log = [this](std::u16string_view text) { logged.emplace_back(text); };
         program.reportFailure = [this](std::u16string_view line) { failures.emplace_back(line); };
+        // The components the main form hosts and the program calls: their doubles, and the
+        // settings bus.
+        EXPECT_EQ(com::RegisterServer(APPDOUBLES_MODULE), S_OK);
+        EXPECT_EQ(com::RegisterServer(VLSPEAK4_BUS_MODULE), S_OK);
     }
 
     // The settings classes, registered into the test's machine (the program creates them by

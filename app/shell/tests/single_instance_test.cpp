@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/com/creation.h"
 #include "platform/testing/program_process.h"
 #include "platform/win/file_mapping.h"
 #include "platform/win/machine.h"
@@ -78,6 +79,8 @@ std::optional<std::uint32_t> WindowsMadeOnceSettled() {
 }
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
+    // The components the main form hosts.
+    ASSERT_EQ(com::RegisterServer(APPDOUBLES_MODULE), S_OK);
     ProgramProcess first(VLSPEAK4_PROGRAM, {});
     ASSERT_TRUE(WaitUntilStarted(first));
     // The first copy goes on making its main form's controls after the form is published.
