@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +137,14 @@ struct ModMainVariables {
     bool gblnFallbackVoiceInUse = false;   // a secure-page fallback replaced a server voice
     bool gblnVoiceSupportsEvents = false;  // the voice in use reports word events
     bool gblnVoiceSupportsMp3 = false;     // the voice in use can save MP3
+
+    // --- Localisation
+    // The further localised texts, by their key pair "First-Second" (ExitMenu-OpenOptions); a
+    // missing one reads empty and its user shows its own text.
+    std::map<std::u16string, std::u16string> gLocalisedTexts;
+    // A localised caption of the six tabs differs from the designed one: the caption boxes over
+    // the tabs stay hidden.
+    bool gblnTabCaptionsLocalised = false;
 };
 
 // modHook's variables.

@@ -85,6 +85,26 @@ public:
     void Trans_Translate(std::u16string_view from, std::u16string_view to,
                          std::u16string_view word);
     frmProns& PronunciationEditor();
+    // The editor, loaded (hidden) when it was not.
+    frmProns& LoadedPronunciationEditor();
+
+    // --- The data folder (frmMainAct_datafiles.cpp)
+    // The files seeded from the program folder, in their order.
+    static constexpr std::array<std::u16string_view, 17> kSeededFiles{
+        u"html.ini",     u"sites.ini",      u"pron.ini",   u"gran.ini",     u"safevoices.ini",
+        u"voicemap.ini", u"version.ini",    u"TRSet.ini",  u"settings.ini", u"userprons.ini",
+        u"SRSites.ini",  u"Dictionary.ini", u"Config.ini", u"Default.ini",  u"DefaultTRSet.ini",
+        u"sub.ini",      u"lang.ini"};
+    static constexpr std::int32_t kDefaultMP3SizeLimit = 13000;
+    void CopyDataFiles();
+    void CopyDataFile(std::u16string_view name);
+    // Config.ini's limit; 13000 when it is missing or not a positive decimal number.
+    std::int32_t GetMP3SizeLimit();
+
+    // --- Localisation (frmMainAct_locale.cpp)
+    void LoadLocaleStrings();
+    void LocaliseControls();
+    void LocaliseProns();
 
     // The reader-font members: the text reader window's font between the font dialog and OK.
     std::u16string m_FontName;

@@ -323,6 +323,7 @@ frmProns& frmMainAct::PronunciationEditor() {
 
 void frmMainAct::cmdProns_Click() {
     program().state.modMain.gblnPronsOpen = true;
+    LocaliseProns();
     PronunciationEditor().Show(forms::kModeless);
 }
 
