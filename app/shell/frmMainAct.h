@@ -88,6 +88,19 @@ public:
     // The editor, loaded (hidden) when it was not.
     frmProns& LoadedPronunciationEditor();
 
+    // --- The load (frmMainAct_load.cpp)
+    bool CheckStartupWizard();
+    void LoadLauncherTexts();
+    bool SetUpFirefoxPlugin();
+    void SetUpHtmlControl();
+    void ReadLastUpdate();
+    // The launcher texts that only the form reads ("X" when missing).
+    struct LauncherTexts {
+        std::u16string earlierVersionMessage;          // LauncherLocale.ini [Frm1Msg] "1"
+        std::u16string oldPdfNotice;                   // [Frm1Msg] "3"
+        std::u16string hideBar, showBar, openOptions;  // the tray menu's items
+    } launcherTexts;
+
     // --- The data folder (frmMainAct_datafiles.cpp)
     // The files seeded from the program folder, in their order.
     static constexpr std::array<std::u16string_view, 17> kSeededFiles{
@@ -184,6 +197,12 @@ private:
     void DesignProgramTabs();
     void DesignHiddenParts();
     void DesignHostedControls();
+    // The load from step 7 on, each statement under the load's trap.
+    void LoadTrapped();
+    // The tray icon with this file of the program folder, the caption as its tooltip, shown.
+    void ShowTrayIcon(std::u16string_view iconFile);
+    // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.
+    int DaysSinceLastUpdate() const;
     void WriteMiscSet();
     // The settings object's values into the controls (the current settings or the defaults).
     void ShowSettings(const com::ComPtr<_clsMiscSet>& settings);

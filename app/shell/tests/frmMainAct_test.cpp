@@ -24,13 +24,6 @@
 namespace vl::app::testing {
 namespace {
 
-std::shared_ptr<frmMainAct> LoadedMainForm(Program& program) {
-    auto form = forms::New<frmMainAct>();
-    form->SetProgram(program);
-    form->Load();
-    return form;
-}
-
 // The control's designed text: a text box's Text, else its Caption ("" for kinds without one).
 std::u16string DesignedText(forms::Control& control) {
     if (control.kind() == forms::ControlKind::TextBox) return control.Get(u"Text").ToString();
@@ -104,7 +97,7 @@ TEST_F(MainFormDesign, EveryControlTheProgramReadsIsThereWithItsKindIndexAndText
         {u"Vl4tray", -1, K::HostedControl, u""},
         {u"Linkscout", -1, K::HostedControl, u""},
     };
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     std::map<std::pair<std::u16string, int>, forms::Control*> byName;
     for (forms::Control* control : form->Controls())
         byName[{control->Name(), control->InArray() ? control->Index() : -1}] = control;
@@ -145,7 +138,7 @@ TEST_F(MainFormDesign, EveryControlTheProgramReadsIsThereWithItsKindIndexAndText
 }
 
 TEST_F(MainFormDesign, TheTabStripShowsTheFramesOfItsTabAndTheCaptionBoxesSitOnTheTabs) {
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     form->SaveControlPositions();
     form->PlaceTabCaptions();
     for (int i = 0; i < 6; ++i) {
@@ -193,22 +186,13 @@ protected:
         folder_ = program.state.modMain.gstrDataFolder;
     }
 
-    // The calls a double recorded, one line each (the doubles' record in the machine root).
-    static std::vector<std::string> Calls(const std::string& progId) {
-        std::vector<std::string> calls;
-        std::ifstream file(win::Machine::Root() / "doubles" / (progId + ".calls"));
-        for (std::string line; std::getline(file, line);)
-            calls.push_back(line);
-        return calls;
-    }
-
     std::u16string File(std::u16string_view name) const {
         return folder_ + u"\\" + std::u16string(name);
     }
 
     // One start's use of the dialog: the load sequence's calls, in its order.
     void Start() {
-        auto form = LoadedMainForm(program);
+        auto form = DialogForm();
         form->cmbVoices->AddItem(u"Anna");
         form->cmbVoices->AddItem(u"Brian");
         form->cmbVoices->AddItem(u"Clara");
@@ -277,7 +261,7 @@ TEST_F(SettingsRoundTrip, AStartWritesBackEveryStoredValueAndASecondChangesNoByt
 }
 
 TEST_F(SettingsRoundTrip, OKWritesWhatTheUserChangedAndAppliesTheBoxes) {
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     form->SetDefaultTRFont();
     form->LoadSettings();
     form->LoadTRSettings();
@@ -335,7 +319,7 @@ TEST_F(SettingsRoundTrip, TheHandlersOtherPartsCallDoWhatTheyRelyOn) {
     ASSERT_EQ(win::files::WriteAll(File(u"Default.ini"), "[DefaultSettings]\r\nSpeed=80\r\n"),
               ERROR_SUCCESS);
     ASSERT_EQ(win::files::WriteAll(File(u"ShowPopup.ini"), "[Popups]\r\n"), ERROR_SUCCESS);
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     form->LoadSettings();
     auto& state = program.state;
 

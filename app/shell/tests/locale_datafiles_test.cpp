@@ -30,12 +30,7 @@ protected:
     std::u16string DataFile(std::u16string_view name) const {
         return program.state.modMain.gstrDataFolder + u"\\" + std::u16string(name);
     }
-    std::shared_ptr<frmMainAct> MainForm() {
-        auto form = forms::New<frmMainAct>();
-        form->SetProgram(program);
-        form->Load();
-        return form;
-    }
+    std::shared_ptr<frmMainAct> MainForm() { return DialogForm(); }
 
     fs::path programFolder_ = win::Machine::Root() / "program";
     ScopedEnvironment folder_{"VOCALINE_PROGRAM_FOLDER", programFolder_.string()};

@@ -79,8 +79,14 @@ std::optional<std::uint32_t> WindowsMadeOnceSettled() {
 }
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
-    // The components the main form hosts.
-    ASSERT_EQ(com::RegisterServer(APPDOUBLES_MODULE), S_OK);
+    // The components the main form hosts and its load creates, on a machine whose first-run
+    // wizard was completed.
+    for (const char* module :
+         {APPDOUBLES_MODULE, VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE, VLSPEAK4_BUS_MODULE})
+        ASSERT_EQ(com::RegisterServer(module), S_OK);
+    fs::create_directories(win::Machine::Root() / "doubles");
+    std::ofstream(win::Machine::Root() / "doubles" / "FirstRun.WizardClass.script")
+        << "WizardRan=True\nGetPDFVersion=9\n";
     ProgramProcess first(VLSPEAK4_PROGRAM, {});
     ASSERT_TRUE(WaitUntilStarted(first));
     // The first copy goes on making its main form's controls after the form is published.
