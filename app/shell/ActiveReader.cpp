@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/shell/ComCalls.h"
-#include "app/shell/HtmlctrlIE.h"
+#include "interfaces/HtmlctrlIE.h"
 #include "platform/com/invoke.h"
 
 namespace vl::app {

@@ -4,6 +4,10 @@
 
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"
+#include "platform/com/variant.h"
+
+#include <string_view>
+#include <vector>
 
 namespace vl::app {
 
@@ -25,5 +29,14 @@ com::ComPtr<I> CreateObject(REFCLSID clsid) {
     if (const HRESULT hr = com::CoCreate(clsid, object); FAILED(hr)) RaiseCreationFailure(hr);
     return object;
 }
+
+// The language's New of a class known by its ProgID (a component without a header here).
+com::ComPtr<IDispatch> CreateObject(std::u16string_view progId);
+
+// Late-bound calls by member name, as the language makes them on an Object: error 438 when the
+// object has no such member, else the call's own failure.
+com::Variant CallByName(IDispatch* object, std::u16string_view member,
+                        std::vector<com::Variant> args = {});
+void LetByName(IDispatch* object, std::u16string_view member, com::Variant value);
 
 }  // namespace vl::app

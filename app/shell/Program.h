@@ -18,6 +18,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/shell/LaterParts.h"
 #include "app/shell/State.h"
 
 namespace vl::app {
@@ -34,6 +35,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     ProgramState state;
+    // What the load and the unload call of parts built later (LaterParts.h).
+    LaterParts laterParts;
 
     // Where Debug.WriteLog's texts go. The shipped program keeps none of them (the logging
     // procedure does nothing); a test sets a capture.

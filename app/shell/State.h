@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -148,7 +149,13 @@ struct ModMainVariables {
     std::u16string gstrLocCreditsURL;     // ViewCredits / URL
     std::u16string gstrLocSiteURL;        // OpenSite / URL
     std::u16string gstrLocHelpURL;        // OnlineHelp / URL
-    // The tab strip's captions are localised: the caption boxes over the tabs stay hidden.
+
+    // --- Localisation
+    // The further localised texts, by their key pair "First-Second" (ExitMenu-OpenOptions); a
+    // missing one reads empty and its user shows its own text.
+    std::map<std::u16string, std::u16string> gLocalisedTexts;
+    // A localised caption of the six tabs differs from the designed one: the caption boxes over
+    // the tabs stay hidden.
     bool gblnTabCaptionsLocalised = false;
 };
 

@@ -14,10 +14,6 @@ void ColourPicker::Value(std::int32_t colour) {
 
 frmMainAct::~frmMainAct() = default;
 
-void frmMainAct::Form_Load() {
-    SizeClientArea(kDesignedWidth, kDesignedHeight);
-}
-
 void frmMainAct::tmrMouse_Timer() {
     Contained(program(), u"tmrMouse_Timer", [&] {
         if (program().state.frmMainAct.blnUnload) Unload();

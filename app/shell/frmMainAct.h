@@ -20,13 +20,17 @@
 
 #include "app/shell/ProgramForm.h"
 #include "app/shell/VBHotKey.h"
+#include "interfaces/Config.h"
+#include "platform/com/com_ptr.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
 #include "platform/forms/control_array.h"
+#include "platform/forms/hosted_control.h"
 #include "platform/forms/lists.h"
 #include "platform/forms/static_controls.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/timer.h"
+#include "platform/win/message_types.h"
 
 namespace vl::app {
 
@@ -67,14 +71,55 @@ public:
     void PlaceTabCaptions();
     void SetDefaultTRFont();
     void LoadSettings();
+    void LoadDefaultSettings();
     void LoadTRSettings();
     void tbtab_Click();
     void cpFore_ColourEvent6() {}
     void cpBack_ColourEvent6() {}
     void sldSpeed_Click() {}
     void cmdOK_Click();
+    void WriteTRSet();
+    void SendSettingsToPDF();
     void cmdProns_Click();
+    void cmbVoices_Click();
+    void clDict_FormShown(win::HWND window);
+    void clDict_OKClicked();
+    void Trans_Translate(std::u16string_view from, std::u16string_view to,
+                         std::u16string_view word);
     frmProns& PronunciationEditor();
+    // The editor, loaded (hidden) when it was not.
+    frmProns& LoadedPronunciationEditor();
+
+    // --- The load (frmMainAct_load.cpp)
+    bool CheckStartupWizard();
+    void LoadLauncherTexts();
+    bool SetUpFirefoxPlugin();
+    void SetUpHtmlControl();
+    void ReadLastUpdate();
+    // The launcher texts that only the form reads ("X" when missing).
+    struct LauncherTexts {
+        std::u16string earlierVersionMessage;          // LauncherLocale.ini [Frm1Msg] "1"
+        std::u16string oldPdfNotice;                   // [Frm1Msg] "3"
+        std::u16string hideBar, showBar, openOptions;  // the tray menu's items
+    } launcherTexts;
+
+    // --- The data folder (frmMainAct_datafiles.cpp)
+    // The files seeded from the program folder, in their order.
+    static constexpr std::array<std::u16string_view, 17> kSeededFiles{
+        u"html.ini",     u"sites.ini",      u"pron.ini",   u"gran.ini",     u"safevoices.ini",
+        u"voicemap.ini", u"version.ini",    u"TRSet.ini",  u"settings.ini", u"userprons.ini",
+        u"SRSites.ini",  u"Dictionary.ini", u"Config.ini", u"Default.ini",  u"DefaultTRSet.ini",
+        u"sub.ini",      u"lang.ini"};
+    static constexpr std::int32_t kDefaultMP3SizeLimit = 13000;
+    void CopyDataFiles();
+    void CopyDataFile(std::u16string_view name);
+    // Config.ini's limit; 13000 when it is missing or not a positive decimal number.
+    std::int32_t GetMP3SizeLimit();
+
+    // --- Localisation (frmMainAct_locale.cpp)
+    void LoadLocaleStrings();
+    void LocaliseControls();
+    void LocaliseProns();
 
     // The reader-font members: the text reader window's font between the font dialog and OK.
     std::u16string m_FontName;
@@ -148,6 +193,13 @@ public:
     forms::Ref<forms::TextBox> txtVisitVL{*this, u"txtVisitVL"};
     forms::Ref<forms::TextBox> txtVisitCredits{*this, u"txtVisitCredits"};
     forms::Ref<forms::Frame> fraAbout{*this, u"fraAbout"};
+    // The components hosted by ProgID (frmMainAct_hosted.cpp): the HTML highlight control, the
+    // notification-area icon and the URL finder.
+    static constexpr std::u16string_view kTrayProgId = u"VL4TRAY.Vl4trayCtrl.1";
+    static constexpr std::u16string_view kLinkscoutProgId = u"LINKSCOUT.LinkscoutCtrl.1";
+    forms::Ref<forms::HostedControl> HtmlctrlIE{*this, u"HtmlctrlIE"};
+    forms::Ref<forms::HostedControl> Vl4tray{*this, u"Vl4tray"};
+    forms::Ref<forms::HostedControl> Linkscout{*this, u"Linkscout"};
     // The six caption boxes laid over the tabs of tbtab, in tab order.
     static constexpr std::array<std::u16string_view, 6> kTabCaptionBoxes{
         u"txtSpeech", u"txtCustom", u"txtAppearance", u"txtProg", u"txtMask", u"txtAbout"};
@@ -177,6 +229,22 @@ private:
     void WireOptionsDialog();
     void WireCaptionBoxes();
     void DesignHotKey();
+    void DesignHostedControls();
+    // The load from step 7 on, each statement under the load's trap.
+    void LoadTrapped();
+    // The tray icon with this file of the program folder, the caption as its tooltip, shown.
+    void ShowTrayIcon(std::u16string_view iconFile);
+    // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.
+    int DaysSinceLastUpdate() const;
+    void WriteMiscSet();
+    // The settings object's values into the controls (the current settings or the defaults).
+    void ShowSettings(const com::ComPtr<_clsMiscSet>& settings);
+    // Every value the add-ons follow, through a new settings-bus controller.
+    void BroadcastSettings(std::u16string_view voice);
+    // A member of the Firefox reader, when there is one; its errors are ignored.
+    void SetFirefoxReader(std::u16string_view member, com::Variant value);
+    // A check box counts as on when ticked or grey.
+    static bool IsOn(forms::CheckBox& box);
 
     // What LoadSettings put into the controls whose control cannot hold every stored value (the
     // slider's positions, the link text's length, the voice list): OK writes the stored value

@@ -105,6 +105,7 @@ void frmMainAct::Design() {
     cancel.Cancel(true);
 
     DesignHiddenParts();
+    DesignHostedControls();
 
     // The tab strips lie under the frames and caption boxes, so they are made last; the one-tab
     // strip of the simple view lies on the six-tab one, hidden while the full view shows.

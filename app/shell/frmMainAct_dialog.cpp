@@ -15,7 +15,14 @@
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/frmProns.h"
+#include "app/shell/modHook.h"
+#include "app/shell/modMain.h"
+#include "interfaces/HtmlctrlIE.h"
+#include "interfaces/ReaderWin.h"
 #include "platform/com/bstr.h"
+#include "platform/com/invoke.h"
+#include "platform/win/files.h"
+#include "platform/win/message_queue.h"
 
 namespace vl::app {
 namespace {
@@ -102,7 +109,23 @@ void frmMainAct::LoadSettings() {
     WriteText(settings.get(), &_clsMiscSet::put_DataFolder, state.modMain.gstrDataFolder);
     com::Variant ignored;
     Check(settings->GetMisc(&ignored));
+    ShowSettings(settings);
+}
 
+void frmMainAct::LoadDefaultSettings() {
+    auto& state = program().state;
+    // The secure-page notice shows again after a reset.
+    win::files::DeleteFile(state.modMain.gstrDataFolder + u"\\ShowPopup.ini");
+    auto defaults = CreateObject<_clsMiscSet>(CLSID_clsMiscSet);
+    WriteText(defaults.get(), &_clsMiscSet::put_DataFolder, state.modMain.gstrDataFolder);
+    WriteYesNo(defaults.get(), &_clsMiscSet::put_Defaults, true);
+    com::Variant ignored;
+    Check(defaults->GetMisc(&ignored));
+    ShowSettings(defaults);
+}
+
+void frmMainAct::ShowSettings(const com::ComPtr<_clsMiscSet>& settings) {
+    auto& state = program().state;
     LoadedValues loaded;
     loaded.speed = ReadSetting(settings.get(), &_clsMiscSet::get_Speed);
     loaded.speedPosition = std::clamp(loaded.speed / 10, sldSpeed->Min(), sldSpeed->Max());
@@ -160,16 +183,67 @@ void frmMainAct::LoadTRSettings() {
 void frmMainAct::cmdOK_Click() {
     auto& state = program().state;
     auto& modMain = state.modMain;
-    modMain.gblnHighlight = Ticked(*chkHighlight);
-    modMain.gblnSpeakSelections = Ticked(*chkSelection);
-    modMain.gblnIdentifyLinks = Ticked(*chkIdentify);
-    modMain.gblnContRead = Ticked(*chkContRead);
-    modMain.gblnSpeechEnabled = Ticked(*chkSpeech);
-    modMain.glngVoiceBeforeFallback = 0;
-    state.frmMainAct.gblnWholePageMP3 = com::Variant(Ticked(*chkMP3) ? 1 : 0);
-    if (cmbReaderWin->ListIndex() >= 0) modMain.gblnTRSingle = cmbReaderWin->ListIndex() == 1;
+    // An emptied link announcement becomes "link"; one the load put there stays as stored.
+    if (txtHyper->Text().empty() && !(loaded_ && loaded_->hyperTextShown.empty()))
+        txtHyper->Text(u"link");
+    modMain.gblnHoverArmed = false;
+    Hide();
 
-    if (!state.frmMainAct.clsConfig || !loaded_) LoadSettings();
+    const std::u16string fore = modMain::ColourToHex(cpFore->Value());
+    const std::u16string back = modMain::ColourToHex(cpBack->Value());
+    HtmlctrlIE->PutProperty(::HtmlctrlIE::bgColor, com::Variant(back));
+    HtmlctrlIE->PutProperty(::HtmlctrlIE::fgColor, com::Variant(fore));
+    HtmlctrlIE->PutProperty(::HtmlctrlIE::hoverColor, com::Variant(back));
+    SetFirefoxReader(u"BgColor", com::Variant(back));
+    SetFirefoxReader(u"FgColor", com::Variant(fore));
+
+    modMain.gblnReadOptions = IsOn(*chkReadBrowse);
+    modMain.gblnSpeechEnabled = IsOn(*chkSpeech);
+    modMain.gblnContRead = IsOn(*chkContRead);
+    state.frmMainAct.gblnWholePageMP3 = com::Variant(LONG{IsOn(*chkMP3) ? 1 : 0});
+    modMain.gblnHighlight = IsOn(*chkHighlight);
+    modMain.gblnIdentifyLinks = IsOn(*chkIdentify);
+    modMain.gblnSpeakSelections = IsOn(*chkSelection);
+    HtmlctrlIE->PutProperty(::HtmlctrlIE::hyperlinks,
+                            com::Variant(LONG{IsOn(*chkIdentify) ? 1 : 0}));
+    SetFirefoxReader(u"SendOptions", {});
+    if (modMain.gblnSpeakSelections) modMain.gblnSpeechEnabled = false;
+    // Hover painting follows the highlight option only while sentences are read on.
+    if (modMain.gblnContRead)
+        HtmlctrlIE->PutProperty(::HtmlctrlIE::doHoverPaint, com::Variant(modMain.gblnHighlight));
+    win::DoEvents();
+
+    WriteMiscSet();
+    if (Ticked(*chkTextRead)) WriteTRSet();
+    // A new reader window takes the options just written; releasing the old one closes it.
+    state.frmMainAct.TRW.reset();
+    if (Ticked(*chkTextRead)) state.frmMainAct.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
+
+    if (prons_ && prons_->IsLoaded()) prons_->Unload();
+    program().UnloadMessageWindows();
+    win::DoEvents();
+    BroadcastSettings(cmbVoices->Text());
+    if (!IsOn(*chkShowIcon)) modHook::RestoreCursors(program());
+    modMain.glngVoiceBeforeFallback = 0;
+}
+
+void frmMainAct::SetFirefoxReader(std::u16string_view member, com::Variant value) {
+    IDispatch* reader = program().state.frmMainAct.htmlctrlFF.get();
+    if (!reader) return;
+    DISPID id = 0;
+    if (FAILED(com::GetDispId(reader, member, id))) return;
+    // Errors of the Firefox reader do not stop OK.
+    if (value.type() == VT_EMPTY)
+        com::CallMethod(reader, id);
+    else
+        com::PutProperty(reader, id, std::move(value));
+}
+
+void frmMainAct::WriteMiscSet() {
+    auto& state = program().state;
+    auto& modMain = state.modMain;
+    if (cmbReaderWin->ListIndex() >= 0) modMain.gblnTRSingle = cmbReaderWin->ListIndex() == 1;
+    if (!state.frmMainAct.clsConfig || !loaded_) return;
     _clsMiscSet* settings = state.frmMainAct.clsConfig.get();
     const LoadedValues& loaded = *loaded_;
     const bool speedKept = sldSpeed->Value() == loaded.speedPosition;
@@ -188,10 +262,12 @@ void frmMainAct::cmdOK_Click() {
     const bool voiceKept = cmbVoices->Text() == loaded.voiceShown;
     WriteText(settings, &_clsMiscSet::put_VoiceID, voiceKept ? loaded.voiceID : cmbVoices->Text());
     Check(settings->WriteToSettings());
+}
 
+void frmMainAct::WriteTRSet() {
     // The reader window's file: what the dialog does not show is read back and kept.
     auto reader = CreateObject<_clsTRSet>(CLSID_clsTRSet);
-    WriteText(reader.get(), &_clsTRSet::put_DataFolder, modMain.gstrDataFolder);
+    WriteText(reader.get(), &_clsTRSet::put_DataFolder, program().state.modMain.gstrDataFolder);
     com::Variant ignored;
     Check(reader->GetTRSet(&ignored));
     WriteText(reader.get(), &_clsTRSet::put_TRFName, m_FontName);
@@ -200,11 +276,12 @@ void frmMainAct::cmdOK_Click() {
     WriteYesNo(reader.get(), &_clsTRSet::put_TRFItalic, m_FontItalic);
     WriteYesNo(reader.get(), &_clsTRSet::put_TRFUnderline, m_FontUnderline);
     WriteYesNo(reader.get(), &_clsTRSet::put_TRFStrikethru, m_FontStrikethru);
-    WriteYesNo(reader.get(), &_clsTRSet::put_TRSingle, modMain.gblnTRSingle);
+    WriteYesNo(reader.get(), &_clsTRSet::put_TRSingle, program().state.modMain.gblnTRSingle);
     Check(reader->WriteTRSet(&ignored));
+}
 
-    if (prons_ && prons_->IsLoaded()) prons_->Unload();
-    program().UnloadMessageWindows();
+bool frmMainAct::IsOn(forms::CheckBox& box) {
+    return box.Value() != forms::CheckBox::kUnchecked;
 }
 
 frmProns& frmMainAct::PronunciationEditor() {
@@ -217,6 +294,7 @@ frmProns& frmMainAct::PronunciationEditor() {
 
 void frmMainAct::cmdProns_Click() {
     program().state.modMain.gblnPronsOpen = true;
+    LocaliseProns();
     PronunciationEditor().Show(forms::kModeless);
 }
 

@@ -1,9 +1,9 @@
 // modMain: the small helpers used throughout the program.
 #include "app/shell/ComCalls.h"
-#include "app/shell/HtmlctrlIE.h"
 #include "app/shell/Program.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
+#include "interfaces/HtmlctrlIE.h"
 #include "platform/com/invoke.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"

@@ -28,6 +28,7 @@ std::u16string MutexFailureLine(LSTATUS error) {
 
 void Main(Program& program) {
     auto& m = program.state.modMain;
+    bool loading = false;
     vb::OnErrorGoTo(
         [&] {
             if (WindowsVersionDetect::GetWindowsVersion() < WindowsVersionDetect::kWindowsXP) {
@@ -55,10 +56,19 @@ void Main(Program& program) {
             auto form = forms::New<frmMainAct>();
             form->SetProgram(program);
             program.SetMainForm(std::move(form));
+            loading = true;
             program.mainForm()->Load();
+            loading = false;
         },
         [&](const vb::ErrorInfo& error) {
             Debug::WriteLog(program, DescribeError(u"Main", error));
+            // The load's first steps are not trapped: a neighbour that cannot be made there
+            // leaves nothing running, so the program ends and says why.
+            if (!loading) return;
+            if (program.reportFailure)
+                program.reportFailure(u"VLspeak4: the main form could not be loaded: " +
+                                      DescribeError(u"Form_Load", error));
+            program.End(1);
         });
 }
 

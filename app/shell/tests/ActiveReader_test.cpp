@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/shell/ActiveReader.h"
-#include "app/shell/HtmlctrlIE.h"
+#include "interfaces/HtmlctrlIE.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 #include "platform/vb/error.h"

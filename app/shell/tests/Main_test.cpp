@@ -6,10 +6,12 @@
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
+#include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/named_memory.h"
+#include "platform/win/registry.h"
 #include "platform/win/window.h"
 
 namespace vl::app::testing {
@@ -55,6 +57,9 @@ TEST_F(Start, Windows2000IsRefusedWithABoxAndXPStarts) {
 }
 
 TEST_F(Start, AStartedProgramHoldsItsStateAndItsHiddenMainForm) {
+    RegisterSettings();
+    Script("FirstRun.WizardClass", "WizardRan=True\n");
+    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
     modMain::Main(program);
     const auto& m = program.state.modMain;
     EXPECT_FALSE(program.exitStatus());
@@ -67,7 +72,17 @@ TEST_F(Start, AStartedProgramHoldsItsStateAndItsHiddenMainForm) {
     EXPECT_EQ(m.gvarFFPlay.type(), VT_BOOL);
     EXPECT_FALSE(m.gvarFFPlay.ToBool());
     EXPECT_TRUE(desktop::model::ShownMessageBoxes().empty());
-    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(logged.empty()) << (logged.empty() ? "" : text::ToUtf8(logged[0]));
+}
+
+TEST_F(Start, AHostedControlThatCannotBeMadeEndsTheProgramWithItsCause) {
+    // No tray control in this machine: the form's design cannot make it.
+    ASSERT_TRUE(win::registry::DeleteTree(win::registry::HKEY_CLASSES_ROOT,
+                                          u"VL4TRAY.Vl4trayCtrl.1") == ERROR_SUCCESS);
+    modMain::Main(program);
+    EXPECT_EQ(program.exitStatus(), 1);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find(u"429"), std::u16string::npos) << text::ToUtf8(failures[0]);
 }
 
 TEST_F(Start, ASecondCopyEndsAtOnceWithoutAWindowOrAMessage) {

@@ -2,8 +2,11 @@
 // procedures, and settings that go through a start unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/shell/frmMainAct.h"
@@ -11,18 +14,15 @@
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"
+#include "platform/com/bstr.h"
 #include "platform/forms/control_kind.h"
+#include "platform/win/clock.h"
 #include "platform/win/files.h"
+#include "platform/win/machine.h"
+#include "platform/win/window_walk.h"
 
 namespace vl::app::testing {
 namespace {
-
-std::shared_ptr<frmMainAct> LoadedMainForm(Program& program) {
-    auto form = forms::New<frmMainAct>();
-    form->SetProgram(program);
-    form->Load();
-    return form;
-}
 
 // The control's designed text: a text box's Text, else its Caption ("" for kinds without one).
 std::u16string DesignedText(forms::Control& control) {
@@ -93,8 +93,11 @@ TEST_F(MainFormDesign, EveryControlTheProgramReadsIsThereWithItsKindIndexAndText
         {u"tmrWorking", -1, K::Timer, u""},
         {u"tmrFocus", -1, K::Timer, u""},
         {u"tmrTestSpeech", -1, K::Timer, u""},
+        {u"HtmlctrlIE", -1, K::HostedControl, u""},
+        {u"Vl4tray", -1, K::HostedControl, u""},
+        {u"Linkscout", -1, K::HostedControl, u""},
     };
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     std::map<std::pair<std::u16string, int>, forms::Control*> byName;
     for (forms::Control* control : form->Controls())
         byName[{control->Name(), control->InArray() ? control->Index() : -1}] = control;
@@ -135,7 +138,7 @@ TEST_F(MainFormDesign, EveryControlTheProgramReadsIsThereWithItsKindIndexAndText
 }
 
 TEST_F(MainFormDesign, TheTabStripShowsTheFramesOfItsTabAndTheCaptionBoxesSitOnTheTabs) {
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     form->SaveControlPositions();
     form->PlaceTabCaptions();
     for (int i = 0; i < 6; ++i) {
@@ -177,6 +180,8 @@ class SettingsRoundTrip : public ProgramTest {
 protected:
     void SetUp() override {
         RegisterSettings();
+        // Each broadcast waits on the bus after every value: virtual time passes at once.
+        clock_.emplace(1'000'000, win::VirtualTime::AutoAdvance);
         modMain::SetDataFolder(program);
         folder_ = program.state.modMain.gstrDataFolder;
     }
@@ -187,7 +192,7 @@ protected:
 
     // One start's use of the dialog: the load sequence's calls, in its order.
     void Start() {
-        auto form = LoadedMainForm(program);
+        auto form = DialogForm();
         form->cmbVoices->AddItem(u"Anna");
         form->cmbVoices->AddItem(u"Brian");
         form->cmbVoices->AddItem(u"Clara");
@@ -218,6 +223,7 @@ protected:
     }
 
     std::u16string folder_;
+    std::optional<win::ScopedVirtualClock> clock_;
 };
 
 TEST_F(SettingsRoundTrip, AStartWritesBackEveryStoredValueAndASecondChangesNoByte) {
@@ -255,7 +261,7 @@ TEST_F(SettingsRoundTrip, AStartWritesBackEveryStoredValueAndASecondChangesNoByt
 }
 
 TEST_F(SettingsRoundTrip, OKWritesWhatTheUserChangedAndAppliesTheBoxes) {
-    auto form = LoadedMainForm(program);
+    auto form = DialogForm();
     form->SetDefaultTRFont();
     form->LoadSettings();
     form->LoadTRSettings();
@@ -265,6 +271,10 @@ TEST_F(SettingsRoundTrip, OKWritesWhatTheUserChangedAndAppliesTheBoxes) {
     form->chkContRead->Value(0);
     form->chkMP3->Value(1);
     form->cmbReaderWin->ListIndex(1);
+    form->chkTextRead->Value(1);
+    form->chkIdentify->Value(1);
+    form->cpFore->Value(0x0000FF);
+    form->cpBack->Value(0x00FFFF);
     form->cmdProns_Click();
     ASSERT_TRUE(program.state.modMain.gblnPronsOpen);
     ASSERT_TRUE(form->PronunciationEditor().Visible());
@@ -284,6 +294,63 @@ TEST_F(SettingsRoundTrip, OKWritesWhatTheUserChangedAndAppliesTheBoxes) {
     // OK closes the pronunciation editor, whose unload clears its flag.
     EXPECT_FALSE(form->PronunciationEditor().IsLoaded());
     EXPECT_FALSE(m.gblnPronsOpen);
+
+    // The HTML control gets the colours, red first, and the link option; the reader window is
+    // made again; the broadcast's controller stays for the reading code's next command.
+    const auto html = Calls("VL4WebReader.VLctrl.1");
+    for (const char* call :
+         {"bgColor(FFFF00)", "fgColor(FF0000)", "hoverColor(FFFF00)", "hyperlinks(1)"})
+        EXPECT_NE(std::find(html.begin(), html.end(), call), html.end()) << call;
+    EXPECT_TRUE(win::FindWindow({}, u"Vocaline Text Reader"));
+    EXPECT_TRUE(program.state.frmMainAct.mobjController2);
+    EXPECT_FALSE(program.state.frmMainAct.mobjController);
+
+    form->chkTextRead->Value(0);
+    form->cmdOK_Click();
+    EXPECT_FALSE(win::FindWindow({}, u"Vocaline Text Reader")) << "unticked: the window closes";
+    form->Unload();
+}
+
+TEST_F(SettingsRoundTrip, TheHandlersOtherPartsCallDoWhatTheyRelyOn) {
+    ASSERT_EQ(win::files::WriteAll(File(u"settings.ini"),
+                                   "[DefaultSettings]\r\nVoice=Anna\r\n"
+                                   "Speed=40\r\n"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(win::files::WriteAll(File(u"Default.ini"), "[DefaultSettings]\r\nSpeed=80\r\n"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(win::files::WriteAll(File(u"ShowPopup.ini"), "[Popups]\r\n"), ERROR_SUCCESS);
+    auto form = DialogForm();
+    form->LoadSettings();
+    auto& state = program.state;
+
+    // The PDF broadcast falls back to the stored voice.
+    form->SendSettingsToPDF();
+    EXPECT_EQ(state.frmMainAct.MP3Voice, u"Anna");
+    EXPECT_TRUE(state.frmMainAct.mobjController2);
+
+    // A reset shows the defaults and lets the secure-page notice show again.
+    form->LoadDefaultSettings();
+    EXPECT_EQ(form->sldSpeed->Value(), 8);
+    EXPECT_FALSE(win::files::Exists(File(u"ShowPopup.ini")));
+
+    // The menu dictionary's window: kept while shown, forgotten with the object when closed.
+    state.frmMainAct.TRW = state.frmMainAct.clsConfig;
+    form->clDict_FormShown(77);
+    EXPECT_EQ(state.modMain.glngDictHwnd, 77u);
+    form->clDict_OKClicked();
+    EXPECT_EQ(state.modMain.glngDictHwnd, 0u);
+    EXPECT_FALSE(state.frmMainAct.TRW);
+
+    form->Trans_Translate(u"de", u"it", u"Wort");
+    com::Bstr from;
+    ASSERT_EQ(state.frmMainAct.clsConfig->get_TranslateFrom(from.put()), S_OK);
+    EXPECT_EQ(from.view(), u"de");
+
+    // Choosing a voice while the load runs changes nothing.
+    state.frmMainAct.mblnInFormLoad = true;
+    state.modMain.glngVoiceID = 5;
+    form->cmbVoices_Click();
+    EXPECT_EQ(state.modMain.glngVoiceID, 5);
     form->Unload();
 }
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shell/HtmlctrlIE.h"
 #include "app/shell/ReadWriteINI.h"
 #include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/tests/program_fixture.h"
+#include "interfaces/HtmlctrlIE.h"
 #include "platform/base/text.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/com/object.h"

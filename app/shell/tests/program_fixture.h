@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
 #include "platform/desktop/message_box.h"
+#include "platform/win/machine.h"
 #include "platform/win/shell_execute.h"
 
 namespace vl::app::testing {
@@ -38,11 +43,47 @@ protected:
         win::model::ResetShellExecutions();
         program.log = [this](std::u16string_view text) { logged.emplace_back(text); };
         program.reportFailure = [this](std::u16string_view line) { failures.emplace_back(line); };
+        // The components the main form hosts and the program calls: their doubles, and the
+        // settings bus.
+        EXPECT_EQ(com::RegisterServer(APPDOUBLES_MODULE), S_OK);
+        EXPECT_EQ(com::RegisterServer(VLSPEAK4_BUS_MODULE), S_OK);
+        // A machine where the first-run wizard was completed and the PDF reader is current: a
+        // start goes through its checks unless a test says otherwise.
+        Script("FirstRun.WizardClass", "WizardRan=True\nGetPDFVersion=9\n");
     }
 
     // The settings classes, registered into the test's machine (the program creates them by
     // class, as the installation registers them).
-    static void RegisterSettings() { ASSERT_EQ(com::RegisterServer(VLSPEAK4_CONFIG_MODULE), S_OK); }
+    static void RegisterSettings() {
+        ASSERT_EQ(com::RegisterServer(VLSPEAK4_CONFIG_MODULE), S_OK);
+        ASSERT_EQ(com::RegisterServer(VLSPEAK4_LOCALE_MODULE), S_OK);
+    }
+
+    // A double's script and record in the machine root (app/doubles/RecordingDouble.h).
+    static std::filesystem::path DoublesFolder() { return win::Machine::Root() / "doubles"; }
+    static void Script(const std::string& progId, const std::string& lines) {
+        std::filesystem::create_directories(DoublesFolder());
+        std::ofstream(DoublesFolder() / (progId + ".script")) << lines;
+    }
+    static std::vector<std::string> Calls(const std::string& progId) {
+        std::vector<std::string> calls;
+        std::ifstream file(DoublesFolder() / (progId + ".calls"));
+        for (std::string line; std::getline(file, line);)
+            calls.push_back(line);
+        return calls;
+    }
+
+    // The main form loaded as the options dialog alone: the first-run wizard is cancelled, so
+    // the load stops after its start-up checks, and the program is not to end, so the dialog's
+    // procedures can be driven one by one.
+    std::shared_ptr<frmMainAct> DialogForm() {
+        Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
+        auto form = forms::New<frmMainAct>();
+        form->SetProgram(program);
+        form->Load();
+        program.state.frmMainAct.blnUnload = false;
+        return form;
+    }
 
     com::ScopedApartment apartment_;
     Program program;

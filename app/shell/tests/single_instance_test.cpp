@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/com/creation.h"
 #include "platform/testing/program_process.h"
 #include "platform/win/file_mapping.h"
 #include "platform/win/machine.h"
@@ -78,6 +79,14 @@ std::optional<std::uint32_t> WindowsMadeOnceSettled() {
 }
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
+    // The components the main form hosts and its load creates, on a machine whose first-run
+    // wizard was completed.
+    for (const char* module :
+         {APPDOUBLES_MODULE, VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE, VLSPEAK4_BUS_MODULE})
+        ASSERT_EQ(com::RegisterServer(module), S_OK);
+    fs::create_directories(win::Machine::Root() / "doubles");
+    std::ofstream(win::Machine::Root() / "doubles" / "FirstRun.WizardClass.script")
+        << "WizardRan=True\nGetPDFVersion=9\n";
     ProgramProcess first(VLSPEAK4_PROGRAM, {});
     ASSERT_TRUE(WaitUntilStarted(first));
     // The first copy goes on making its main form's controls after the form is published.

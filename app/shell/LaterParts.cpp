@@ -1,0 +1,67 @@
+#include "app/shell/LaterParts.h"
+
+#include "app/shell/Program.h"
+#include "platform/vb/error.h"
+
+namespace vl::app {
+
+void LaterParts::Run(std::u16string_view name) {
+    calls_.emplace_back(name);
+    if (const auto failing = failing_.find(std::u16string(name)); failing != failing_.end())
+        vb::Raise(failing->second);
+}
+
+namespace later {
+
+void LoadSpeechCursors(Program& p) {
+    p.laterParts.Run(u"modHook.LoadSpeechCursors");
+}
+void InitSpeechEngine(Program& p) {
+    p.laterParts.Run(u"frmMainAct.InitSpeechEngine");
+}
+void CreateFirefoxBridge(Program& p) {
+    p.laterParts.Run(u"modMain.CreateFirefoxBridge");
+}
+void PopupSettings(Program& p) {
+    p.laterParts.Run(u"frmMainAct.PopupSettings");
+}
+void RunUpdate(Program& p) {
+    p.laterParts.Run(u"frmMainAct.cmdUpdate_Click");
+}
+void ResetPdfWakeup(Program& p) {
+    p.laterParts.Run(u"access.ResetPdfWakeup");
+}
+void StartHoverReader(Program& p) {
+    p.laterParts.Run(u"access.Start");
+}
+void InstallFocusHook(Program& p) {
+    p.laterParts.Run(u"modHook.InstallFocusHook");
+}
+void ShowHidePlayButton(Program& p, bool show) {
+    p.laterParts.Run(show ? u"frmMainAct.ShowHidePlayButton(True)"
+                          : u"frmMainAct.ShowHidePlayButton(False)");
+}
+void StopAll(Program& p) {
+    p.laterParts.Run(u"frmMainAct.access_StopAll");
+}
+void QuitHoverReader(Program& p) {
+    p.laterParts.Run(u"access.Quit");
+}
+void StopHotkey(Program& p) {
+    p.laterParts.Run(u"HotKey.StopHotkey");
+}
+void RemoveMouseHook(Program& p) {
+    p.laterParts.Run(u"modMain.RemoveMouseHook");
+}
+void DestroySpeechCursors(Program& p) {
+    p.laterParts.Run(u"modHook.DestroySpeechCursors");
+}
+void Pause(Program& p) {
+    p.laterParts.Run(u"frmMainAct.Pause");
+}
+void RemoveFocusHook(Program& p) {
+    p.laterParts.Run(u"modHook.RemoveFocusHook");
+}
+
+}  // namespace later
+}  // namespace vl::app

@@ -1,0 +1,56 @@
+// Stand-ins for what the load and the unload call of parts of the main program that are built
+// later: the speech service set-up, the speech cursors and the system hooks, the hot key, the
+// hover reader, the Firefox bridge, the pop-up notices and the data-file update. Each is one
+// small function that the part replaces when it lands. Until then each records its call in the
+// program's LaterParts, and a test can make one fail with a run-time error.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vl::app {
+
+class Program;
+
+class LaterParts {
+public:
+    // Records the call; raises the error a test set for it.
+    void Run(std::u16string_view name);
+    // The next calls of `name` raise run-time error `number`.
+    void Fail(std::u16string_view name, std::int32_t number) {
+        failing_[std::u16string(name)] = number;
+    }
+    const std::vector<std::u16string>& calls() const { return calls_; }
+
+private:
+    std::vector<std::u16string> calls_;
+    std::map<std::u16string, std::int32_t> failing_;
+};
+
+namespace later {
+
+// The load.
+void LoadSpeechCursors(Program& program);              // modHook.LoadSpeechCursors
+void InitSpeechEngine(Program& program);               // frmMainAct.InitSpeechEngine
+void CreateFirefoxBridge(Program& program);            // modMain.CreateFirefoxBridge
+void PopupSettings(Program& program);                  // frmMainAct.PopupSettings
+void RunUpdate(Program& program);                      // frmMainAct.cmdUpdate_Click
+void ResetPdfWakeup(Program& program);                 // access.g_fFiredPDFWakeup, g_lFiredPDFHwnd
+void StartHoverReader(Program& program);               // access.Delay, ReadText, ReadOther, Start
+void InstallFocusHook(Program& program);               // modHook.InstallFocusHook
+void ShowHidePlayButton(Program& program, bool show);  // frmMainAct.ShowHidePlayButton
+
+// The unload and the housekeeping tick.
+void StopAll(Program& program);               // frmMainAct.access_StopAll
+void QuitHoverReader(Program& program);       // access.Quit
+void StopHotkey(Program& program);            // HotKey.StopHotkey
+void RemoveMouseHook(Program& program);       // modMain.RemoveMouseHook
+void DestroySpeechCursors(Program& program);  // modHook.DestroySpeechCursors
+void Pause(Program& program);                 // frmMainAct.Pause 0.5 s
+void RemoveFocusHook(Program& program);       // modHook.RemoveFocusHook
+
+}  // namespace later
+}  // namespace vl::app

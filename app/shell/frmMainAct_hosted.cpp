@@ -1,0 +1,18 @@
+// The components hosted on the main form by ProgID: a real component answers where one is
+// registered, its double otherwise. The form reaches them by dispatch identifier; the rest of the
+// program reaches the HTML highlight control through the program's state.
+#include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
+#include "interfaces/HtmlctrlIE.h"
+
+namespace vl::app {
+
+void frmMainAct::DesignHostedControls() {
+    auto& html = Add<forms::HostedControl>(u"HtmlctrlIE", {0, 0, 480, 480}, kHtmlctrlProgId,
+                                           IID__DHtmlctrlEvents);
+    Add<forms::HostedControl>(u"Vl4tray", {0, 0, 480, 480}, kTrayProgId);
+    Add<forms::HostedControl>(u"Linkscout", {0, 0, 480, 480}, kLinkscoutProgId);
+    program().state.frmMainAct.HtmlctrlIE = com::ComPtr<IDispatch>(html.Object());
+}
+
+}  // namespace vl::app
