@@ -8,10 +8,16 @@
 namespace vl::app {
 
 void frmMainAct::DesignHostedControls() {
+    // None of them shows anything on the form: hidden, they take no pointer moves or clicks
+    // from the dialog's controls beneath them.
     auto& html = Add<forms::HostedControl>(u"HtmlctrlIE", {0, 0, 480, 480}, kHtmlctrlProgId,
                                            IID__DHtmlctrlEvents);
-    Add<forms::HostedControl>(u"Vl4tray", {0, 0, 480, 480}, kTrayProgId);
-    Add<forms::HostedControl>(u"Linkscout", {0, 0, 480, 480}, kLinkscoutProgId);
+    auto& tray = Add<forms::HostedControl>(u"Vl4tray", {0, 0, 480, 480}, kTrayProgId);
+    auto& linkscout = Add<forms::HostedControl>(u"Linkscout", {0, 0, 480, 480}, kLinkscoutProgId);
+    for (forms::Control* control :
+         {static_cast<forms::Control*>(&html), static_cast<forms::Control*>(&tray),
+          static_cast<forms::Control*>(&linkscout)})
+        control->Visible(false);
     program().state.frmMainAct.HtmlctrlIE = com::ComPtr<IDispatch>(html.Object());
 }
 

@@ -86,24 +86,20 @@ std::u16string HostFromURL(Program& program, const std::u16string& address) {
 void BindPdfWatch(Program& program, win::HWND window) {
     auto& form = program.state.frmMainAct;
     if (form.PDFInstalled || !form.PDFCompatibleVersion) return;
+    // Late bound, as the load makes the monitor: a stand-in for it answers by dispatch only.
     vb::OnErrorGoTo(
         [&] {
-            com::ComPtr<_clsPdfWatch> watch;
             if (!form.clsPdfEye) {
-                watch = CreateObject<_clsPdfWatch>(CLSID_clsPdfWatch);
-                com::Bstr question(form.strings[10]), title(form.strings[11]);
-                BSTR questionArg = question.get(), titleArg = title.get();
-                Check(watch->SetText(&questionArg, &titleArg));
-                form.clsPdfEye = watch.As<IDispatch>();
-            } else {
-                Check(form.clsPdfEye.As(watch));
+                auto watch = CreateObject<IDispatch>(CLSID_clsPdfWatch);
+                CallByName(watch.get(), u"SetText",
+                           {com::Variant(form.strings[10]), com::Variant(form.strings[11])});
+                form.clsPdfEye = watch;
             }
-            LONG browser = static_cast<LONG>(window);
-            LONG mainWindow =
-                program.mainForm() ? static_cast<LONG>(program.mainForm()->hWnd()) : 0;
-            com::Bstr acrobat(form.AcrobatPath);
-            BSTR acrobatArg = acrobat.get();
-            Check(watch->BindToBrowser(&browser, &acrobatArg, &mainWindow));
+            const std::int32_t mainWindow =
+                program.mainForm() ? static_cast<std::int32_t>(program.mainForm()->hWnd()) : 0;
+            CallByName(form.clsPdfEye.get(), u"BindToBrowser",
+                       {com::Variant(static_cast<std::int32_t>(window)),
+                        com::Variant(form.AcrobatPath), com::Variant(mainWindow)});
         },
         [&](const vb::ErrorInfo& e) {
             desktop::ShowMessageBox(u"bind to browser - " + e.description, desktop::kOkOnly,

@@ -1,7 +1,7 @@
 #include "app/shell/modMain_site.h"
 
 #include "app/shell/ComCalls.h"
-#include "app/shell/HtmlctrlIE.h"
+#include "interfaces/HtmlctrlIE.h"
 #include "app/shell/Program.h"
 #include "platform/com/invoke.h"
 #include "platform/win/profile.h"

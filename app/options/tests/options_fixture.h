@@ -22,9 +22,7 @@ protected:
         forms::Screen().MousePointer(0);
         form = forms::New<frmMainAct>();
         form->SetProgram(program);
-        form->Load();
-        form->SaveControlPositions();
-        form->PlaceTabCaptions();
+        form->Load();  // records the design and places the caption boxes on their tabs
         form->tbtab_Click();
         form->Show();
     }

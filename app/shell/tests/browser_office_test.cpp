@@ -209,7 +209,17 @@ TEST_F(ProgramTest, BindPdfWatchWaitsForACompatibleReaderAndReportsAFailureInABo
     EXPECT_TRUE(desktop::model::ShownMessageBoxes().empty());
     EXPECT_FALSE(form.clsPdfEye);
 
-    form.PDFCompatibleVersion = true;  // the monitor is not registered on this machine
+    form.PDFCompatibleVersion = true;  // the monitor's stand-in is made and bound
+    modMain::BindPdfWatch(program, 0x1234);
+    EXPECT_TRUE(form.clsPdfEye);
+    const auto calls = Calls("PdfWatch.clsPdfWatch");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].starts_with("SetText")) << calls[0];
+    EXPECT_TRUE(calls[1].starts_with("BindToBrowser(4660")) << calls[1];
+    EXPECT_TRUE(desktop::model::ShownMessageBoxes().empty());
+
+    form.clsPdfEye = nullptr;  // the monitor is not registered on this machine
+    ASSERT_EQ(com::RegisterServer(APPDOUBLES_MODULE, true), S_OK);
     modMain::BindPdfWatch(program, 0x1234);
     const auto boxes = desktop::model::ShownMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
