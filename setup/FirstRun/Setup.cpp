@@ -11,6 +11,7 @@
 #include "setup/FirstRun/InsertBookMarks.h"
 #include "setup/FirstRun/Navigate.h"
 #include "setup/FirstRun/RichTXHighlight.h"
+#include "setup/FirstRun/WizardPictures.h"
 #include "setup/FirstRun/WizardVoice.h"
 
 namespace vl::firstrun {
@@ -20,6 +21,7 @@ namespace {
 constexpr std::u16string_view kProductSite = u"http://www.vocaline.example";
 constexpr OLE_COLOR kWhite = 0xFFFFFF;
 constexpr OLE_COLOR kYellow = 0xFFFF;
+constexpr OLE_COLOR kGrey = 0x808080;
 // The pages are read slowly; page 3 keeps whatever rate the last page was read at.
 constexpr int kReadingRate = -5;
 constexpr int kEndReached = 999999999;
@@ -42,6 +44,7 @@ std::u16string PageText(const std::u16string& path) {
 void Setup::Design() {
     Caption(u"First Run Wizard");
     BorderStyle(forms::kBorderFixedSingle);
+    ControlBox(false);
     StartUpPosition(forms::kStartCenterScreen);
     Width(7500);
     Height(6468);
@@ -51,10 +54,20 @@ void Setup::Design() {
     const auto label = [&](forms::Control* in, const char16_t* name, forms::Placement at,
                            const forms::Font& font, std::u16string_view caption) -> forms::Label& {
         auto& made = AddTo<forms::Label>(in, name, at);
+        made.BackStyle(0);  // the head's labels stand on the banner
         made.SetFont(font);
         made.Caption(caption);
         return made;
     };
+    // The head: the banner behind the titles, then an etched line.
+    Add<forms::Image>(u"Image1", {1356, 60, 6024, 792}).SetPicture(BannerPicture());
+    const auto line = [&](forms::Control* in, const char16_t* name, forms::Placement at,
+                          OLE_COLOR colour) {
+        auto& made = AddTo<forms::Shape>(in, name, at);
+        made.BorderColor(colour);
+    };
+    line(nullptr, u"Line1", {0, 960, 7500, 15}, kGrey);
+    line(nullptr, u"Line2", {0, 975, 7500, 15}, kWhite);
     label(nullptr, u"Label1", {240, 120, 6000, 300}, title, u"Licence Agreement");
     label(nullptr, u"Label2", {240, 480, 6800, 400}, subtitle,
           u"You must agree with the license agreement below to proceed. ");
@@ -113,11 +126,15 @@ void Setup::Design() {
     button(page2, u"Cancel2", 5640, u"&Cancel").Click = [this] { CancelWizard(); };
     speakButton(page2, u"Speak2").Click = [this] { SpeakClicked(*Speak2, kReadme, *Readme); };
     label(&page2, u"Label8", {120, 3960, 1400, 255}, {u"Arial", 8.4, false, true}, u"Quillon Ltd");
+    line(&page2, u"Line3", {0, 4080, 100, 15}, kGrey);
+    line(&page2, u"Line4", {1440, 4080, 5895, 15}, kGrey);
 
     auto& page3 = frame(u"Frame3", false);
+    // The closing picture, with the page's notes standing on it.
+    AddTo<forms::Image>(&page3, u"Image2", {870, 120, 5712, 3336}).SetPicture(ClosingPicture());
     const auto white = [&](const char16_t* name, int top, std::u16string_view caption,
-                           const forms::Font& font) {
-        auto& made = label(&page3, name, {1080, top, 5400, 375}, font, caption);
+                           const forms::Font& font, int height = 375) {
+        auto& made = label(&page3, name, {1080, top, 5400, height}, font, caption);
         made.BackStyle(1);
         made.BackColor(kWhite);
         made.WordWrap(true);
@@ -127,7 +144,7 @@ void Setup::Design() {
           {u"MS Sans Serif", 8});
     white(u"Label9", 840,
           u"Double Click icon for Vocaline Options, Right Click icon to show or hide the toolbar",
-          speak);
+          speak, 600);
     white(u"Label12", 1560, u"This website is Speech Enabled with Vocaline", speak);
     white(u"Label11", 2160, u"For a full guide to using Vocaline go to: ", speak);
     auto& help = AddTo<forms::TextBox>(&page3, u"txtOnlineHelp", {1080, 2640, 3000, 255});

@@ -12,6 +12,7 @@
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/rich_text_box.h"
+#include "platform/forms/shape.h"
 #include "platform/forms/static_controls.h"
 #include "platform/sapi/voice.h"
 #include "platform/win/message_types.h"

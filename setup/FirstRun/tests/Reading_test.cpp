@@ -57,17 +57,11 @@ protected:
     std::shared_ptr<Wizard> Prepared() {
         auto wizard = vl::forms::New<Wizard>();
         wizard->Show();
-        // Finish at once, so that RunFirstRun only prepares.
-        vl::win::PostClosure(vl::win::CurrentThreadId(), [w = wizard.get()] {
-            w->Option1->Value(true);
-            w->Next->Value(true);
-            w->Next2->Value(true);
-            w->Finish->Value(true);
-        });
-        EXPECT_TRUE(wizard->RunFirstRun(Program()));
+        // Cancel at once, so that RunFirstRun only prepares.
+        vl::win::PostClosure(vl::win::CurrentThreadId(),
+                             [w = wizard.get()] { w->Cancel->Value(true); });
+        EXPECT_FALSE(wizard->RunFirstRun(Program()));
         wizard->Show();
-        wizard->Back2->Value(true);
-        wizard->Back->Value(true);
         return wizard;
     }
 
@@ -195,6 +189,37 @@ TEST_F(WizardReading, WithoutCaptionsTheSpeakButtonStillStopsTheReading) {
     EXPECT_EQ(wizard->Speak1->Caption(), u"X");
     wizard->Speak1->Value(true);
     EXPECT_FALSE(wizard->Reading());
+}
+
+// The three pages as the user sees them, with a word marked on page 1, for a look.
+TEST_F(WizardReading, ThePagesArePictured) {
+    Write("Readme.txt", "Please read this before you start.\r\nIt tells what is new.\r\n");
+    Write("LauncherLocale.ini",
+          "[FrmSetup]\r\n1=&Back\r\n2=&Cancel\r\n3=&Next\r\n4=&Finish\r\n5=&Speak\r\n6=S&top\r\n"
+          "7=Licence Agreement\r\n8=You must agree with the licence agreement below to "
+          "proceed.\r\n9=Read Me\r\n10=First Run Wizard Complete\r\n11=Please read the "
+          "following important information about Vocaline\r\n12=Congratulations on choosing "
+          "Vocaline.\r\n13=&I accept the licence agreement\r\n14=I &do not accept the licence "
+          "agreement\r\n15=Vocaline icons will appear at the bottom of your screen in the system "
+          "tray.\r\n16=Double click the icon for the options, right click it to show or hide the "
+          "toolbar\r\n18=For a full guide to using Vocaline go to:\r\n19=&Reset\r\n21=Vocaline "
+          "Setup\r\n22=This website is speech enabled with Vocaline\r\n");
+    auto wizard = Prepared();
+    wizard->Speak1->Value(true);
+    ASSERT_TRUE(wizard->Voice()->WaitUntilDone(vl::win::Now() + 60s));
+    vl::win::MSG msg;
+    while (wizard->SpokenWordIndex() < 3 && vl::win::PeekMessage(msg, true))
+        vl::win::DispatchMessage(msg);
+    ASSERT_EQ(Marked(*wizard->Text1).second, u"terms");
+    const std::filesystem::path review = FIRSTRUN_REVIEW_DIR;
+    std::filesystem::create_directories(review);
+    EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "page1.png"));
+    wizard->Option1->Value(true);
+    wizard->Next->Value(true);
+    EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "page2.png"));
+    wizard->Next2->Value(true);
+    wizard->Speak3->Value(true);
+    EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "page3.png"));
 }
 
 // ShowWizard as the main program calls it: the window runs its messages until Finish or Cancel.
