@@ -47,10 +47,12 @@ bool CopyRegularFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
-// The regular files of one staged folder into the target folder; false when one failed.
+// The regular files of one staged folder into the target folder; false when one failed or the
+// staged folder is not a folder of its own (a link).
 bool CopyFolder(const fs::path& source, const fs::path& target) {
-    if (!IsRealFolder(source)) return false;
     std::error_code ec;
+    if (!fs::exists(fs::symlink_status(source, ec))) return true;  // nothing staged there
+    if (!IsRealFolder(source)) return false;
     fs::create_directories(target, ec);
     if (!IsRealFolder(target)) return false;
     bool ok = true;

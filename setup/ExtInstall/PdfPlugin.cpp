@@ -60,7 +60,7 @@ bool IsPDFPlugInInstalled() {
     return setup::FileExist(ViewerPluginsFolder(viewer) + u"\\vocaline\\pageplayvl.api");
 }
 
-bool InjectPDFPlugin(std::u16string& returnMessage) {
+bool InjectPDFPlugin(std::u16string& returnMessage, const std::function<bool()>& isAdmin) {
     try {
         const std::u16string viewer = WithoutQuotes(setup::DetectPDF());
         if (MajorVersion(viewer) < 9) {
@@ -68,7 +68,7 @@ bool InjectPDFPlugin(std::u16string& returnMessage) {
             return false;
         }
         const std::u16string plugins = ViewerPluginsFolder(viewer);
-        if (!win::IsAdministrator()) {
+        if (!(isAdmin ? isAdmin() : win::IsAdministrator())) {
             returnMessage = kNotAdmin;
             return false;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,9 @@ inline constexpr std::u16string_view kCopierProgram = u"StartExtCopier.exe";
 bool IsPDFPlugInInstalled();
 
 // True when the plug-in was handed to the copier and the copier copied it (or when there is no
-// copier to hand it to); false with `returnMessage` set otherwise.
-bool InjectPDFPlugin(std::u16string& returnMessage);
+// copier to hand it to); false with `returnMessage` set otherwise. `isAdmin` answers whether the
+// user may install (win::IsAdministrator unless a test says otherwise).
+bool InjectPDFPlugin(std::u16string& returnMessage, const std::function<bool()>& isAdmin = {});
 
 // A file's version as one number: its FileVersion without ",", " " and ".", cut to five
 // characters; 0 when it has none or is not a number.

@@ -1,12 +1,18 @@
 // The installer's small rules: the version item, the digit filter and the package check.
 #include <gtest/gtest.h>
 
+#include "platform/com/apartment.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/creation.h"
+#include "platform/com/invoke.h"
+#include "platform/com/module.h"
 #include "platform/vb/error.h"
 #include "setup/ExtInstall/GetCharacters.h"
 #include "setup/ExtInstall/PackageCheck.h"
 #include "setup/ExtInstall/VersionFile.h"
 #include "setup/ExtInstall/tests/zip_fixture.h"
 
+namespace parts {
 namespace {
 
 using namespace vl::extinstall;
@@ -83,3 +89,44 @@ TEST(PackageCheck, OnlyAWholeZipWithItsManifestAtTheTopIsAPackage) {
 }
 
 }  // namespace
+}  // namespace parts
+
+namespace registration {
+namespace {
+
+// Registered as the main program finds it, and called by DISPID as it calls it.
+TEST(InjectPlugins, RegisteredAndCalledByDispid) {
+    vl::com::ScopedApartment apartment;
+    ASSERT_EQ(vl::com::RegisterServer(EXTINSTALL_MODULE), S_OK);
+    vl::com::ComPtr<IDispatch> object;
+    ASSERT_EQ(vl::com::CoCreate(u"ExtInstall.clsInjectPlugins", object), S_OK);
+    const char16_t* const members[] = {u"IsPDFPlugInInstalled",
+                                       u"InjectPDFPlugin",
+                                       u"InjectFireFoxPlugin",
+                                       u"GetString",
+                                       u"RegQueryStringValue",
+                                       u"InstallFirefox4Plugin",
+                                       u"fnGetCharacters",
+                                       u"DownloadFireFoxFile",
+                                       u"DownloadFireFoxPlugins",
+                                       u"DirExists",
+                                       u"FileExists"};
+    DISPID expected = 0x60030000;
+    for (const auto* name : members) {
+        DISPID id = 0;
+        ASSERT_EQ(vl::com::GetDispId(object.get(), name, id), S_OK);
+        EXPECT_EQ(id, expected++);
+    }
+    vl::com::Variant result;
+    ASSERT_EQ(vl::com::CallMethod(object.get(), 0x60030006,
+                                  {vl::com::Variant(u"6.0.12"), vl::com::Variant(true)}, &result),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(vl::com::View(result.bstrVal), u"6012");
+    ASSERT_EQ(vl::com::CallMethod(object.get(), 0x60030008, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_FALSE) << "the older browsers' file set is not offered";
+}
+
+}  // namespace
+}  // namespace registration
