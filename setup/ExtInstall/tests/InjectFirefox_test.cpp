@@ -143,6 +143,14 @@ TEST_F(InjectFirefox, InstalledAndUpToDateStartsNothing) {
     EXPECT_EQ(Read(Profile() + u"\\.autoreg"), "");
 }
 
+TEST_F(InjectFirefox, AMarkerThatCannotBeWrittenIsReportedAndTheResultKept) {
+    InstallExtension();
+    ASSERT_EQ(files::CreateFolder(program_ + u"\\ff.dat"), ERROR_SUCCESS);
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.message, vl::extinstall::kMarkerNotWritten);
+}
+
 TEST_F(InjectFirefox, ANewerVersionIsFetchedAndOffered) {
     InstallExtension();
     Serve(kVersionPath, "4,newer\r\n");
