@@ -254,7 +254,11 @@ TEST_F(WizardReading, ShowWizardAnswersWhetherTheUserFinished) {
               }),
               u"True");
     EXPECT_TRUE(vl::firstrun::WizardHasRan());
-    // The window unloaded under the running wizard ends it as a cancel.
+    // The program quitting, or the window unloaded under the running wizard, ends it as a cancel.
+    EXPECT_EQ(show([](Wizard&) { vl::win::PostQuitMessage(0); }), u"False");
+    vl::win::MSG quit;
+    ASSERT_TRUE(vl::win::PeekMessage(quit, true));
+    EXPECT_EQ(quit.message, vl::win::WM_QUIT) << "left for the program's own loop";
     EXPECT_EQ(show([](Wizard& w) { w.Unload(); }), u"False");
 }
 
