@@ -1,11 +1,15 @@
 #include "setup/FirstRun/WizardClass.h"
 
+#include <memory>
+
 #include "platform/com/object.h"
 #include "platform/vb/com_member.h"
+#include "platform/win/machine.h"
 #include "setup/FirstRun/CheckForPagePlay.h"
 #include "setup/FirstRun/CheckForPreviousVL.h"
 #include "setup/FirstRun/CheckIfWizardHasRan.h"
 #include "setup/FirstRun/CheckPDFVersion.h"
+#include "setup/FirstRun/Setup.h"
 #include "setup/common/LaunchAcrobat.h"
 
 namespace vl::firstrun {
@@ -13,15 +17,23 @@ namespace {
 
 class WizardClassObject final : public com::Object<com::Dual<_WizardClass>> {
 public:
-    // The wizard's window is not part of this component yet: the call fails, and the main
-    // program, which traps the failure, goes on without it.
+    ~WizardClassObject() override {
+        if (wizard_ && wizard_->IsLoaded()) wizard_->Unload();
+    }
+
+    // Shows the wizard without modality and returns once the user finished or cancelled it; the
+    // window stays loaded, hidden, for the next call.
     HRESULT ShowWizard(BSTR* result) override {
         if (!result) return E_POINTER;
         *result = nullptr;
-        com::ErrorDetails details;
-        details.source = std::u16string(kWizardClassProgId);
-        details.description = u"The first-run wizard is not available.";
-        return com::ReportError(E_NOTIMPL, details);
+        bool finished = false;
+        const HRESULT hr = vb::ComMember(kWizardClassProgId, [&] {
+            if (!wizard_) wizard_ = forms::New<Setup>();
+            wizard_->Show();
+            finished = wizard_->RunFirstRun(win::Machine::ProgramFolder());
+        });
+        if (FAILED(hr)) return hr;
+        return vb::Out(result, finished ? u"True" : u"False");
     }
     HRESULT WizardRan(VARIANT_BOOL* result) override { return vb::OutBool(result, WizardHasRan()); }
     HRESULT CheckForPreviousVL(BSTR* /*msg1*/, BSTR* result) override {
@@ -37,6 +49,9 @@ public:
         return vb::OutBool(result, PluginInstalled());
     }
     HRESULT GetPDFPath(BSTR* result) override { return vb::Out(result, setup::DetectPDF()); }
+
+private:
+    std::shared_ptr<Setup> wizard_;
 };
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "setup/ExtInstall/Firefox4Plugin.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/base/text.h"
+#include "platform/http/download.h"
+#include "platform/vb/error.h"
+#include "platform/win/files.h"
+#include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+#include "platform/win/shell_execute.h"
+#include "setup/ExtInstall/PackageCheck.h"
+#include "setup/ExtInstall/VersionFile.h"
+#include "setup/common/CopyFiles.h"
+#include "setup/common/GetSpecialFolders.h"
+#include "setup/common/LaunchAcrobat.h"
+
+namespace vl::extinstall {
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = win::files;
+
+constexpr std::u16string_view kVersionAddress = u"/vl4/updates/Firefox4/Firefox4Version.ini";
+constexpr std::u16string_view kPackageAddress = u"/vl4/updates/Firefox4/firefoxhighlighter.xpi";
+constexpr std::u16string_view kPackage = u"firefoxhighlighter.xpi";
+// Where a downloaded package waits for its check.
+constexpr std::u16string_view kPackageDownload = u"firefoxhighlighter.xpi.download";
+constexpr std::u16string_view kInstalledVersion = u"FFVersion.ini";
+constexpr std::u16string_view kOnlineVersion = u"FFVersionOnline.ini";
+
+std::u16string Trimmed(std::u16string_view address) {
+    while (address.ends_with(u'/'))
+        address.remove_suffix(1);
+    return std::u16string(address);
+}
+
+}  // namespace
+
+Firefox4Folders Firefox4Folders::OfThisMachine() {
+    Firefox4Folders f;
+    f.program = win::Machine::ProgramFolder();
+    f.appData = setup::GetSpecialFolderA(setup::CSIDL_APPDATA);
+    f.data = f.appData + u"Quillon Systems\\Vocaline\\6.0\\";
+    f.working = f.data + u"Mozilla Firefox\\Version 4.0\\";
+    f.firefox = GetFireFoxPath();
+    f.updateServer = Trimmed(text::FromUtf8(
+        win::profile::GetString(f.program + u"\\Update.ini", "Addresses", "UpdateServer",
+                                text::ToUtf8(kDefaultUpdateServer), 1024)));
+    return f;
+}
+
+std::u16string GetFireFoxPath() {
+    std::u16string command;
+    if (const auto key = win::registry::Key::Open(win::registry::HKEY_CLASSES_ROOT,
+                                                  u"FirefoxURL\\shell\\open\\command\\"))
+        command = setup::RegQueryStringValue(key.handle(), u"");
+    if (command.empty())
+        return setup::GetSpecialFolderA(setup::CSIDL_PROGRAM_FILES) + u"Mozilla Firefox\\";
+    std::u16string folder = command.substr(0, command.find_last_of(u'\\') + 1);
+    if (folder.starts_with(u'"')) folder.erase(0, 1);
+    return folder;
+}
+
+void CopyFirefox4Files(const Firefox4Folders& f) {
+    if (setup::FileExist(f.working + std::u16string(kInstalledVersion))) return;
+    setup::rgbCopyFiles(f.program + u"\\Mozilla Firefox\\", f.data + u"Mozilla Firefox\\", u"*.*");
+    setup::rgbCopyFiles(f.program + u"\\Mozilla Firefox\\Version 4.0\\", f.working, u"*.*");
+}
+
+bool DownloadFile(std::u16string_view address, std::u16string_view file) {
+    try {
+        http::DownloadSpec spec{.url = text::ToUtf8(address), .target = win::ToHostPath(file)};
+        spec.replace = true;
+        return http::DownloadToFile(spec).result == http::DownloadResult::Saved;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DownloadVersionFile(const Firefox4Folders& f) {
+    if (files::Enumerate(f.working).empty()) {
+        files::CreateFolder(f.data + u"Mozilla Firefox");
+        files::CreateFolder(f.working);
+    }
+    return DownloadFile(f.updateServer + std::u16string(kVersionAddress),
+                        f.working + std::u16string(kOnlineVersion));
+}
+
+bool CheckVersion(const Firefox4Folders& f) {
+    CopyFirefox4Files(f);
+    const auto installed = GetVersionNumberFromFile(f.working + std::u16string(kInstalledVersion));
+    const auto online = GetVersionNumberFromFile(f.working + std::u16string(kOnlineVersion));
+    return online > installed;
+}
+
+bool DownloadXPIFile(const Firefox4Folders& f) {
+    const std::u16string download = f.working + std::u16string(kPackageDownload);
+    if (!DownloadFile(f.updateServer + std::u16string(kPackageAddress), download)) return false;
+    if (!IsExtensionPackage(win::ToHostPath(download))) {
+        files::DeleteFile(download);
+        return false;
+    }
+    // In one step, so that there is always a whole package in place.
+    std::error_code ec;
+    fs::rename(win::ToHostPath(download), win::ToHostPath(f.working + std::u16string(kPackage)),
+               ec);
+    if (ec) return false;
+    // The new package is in place: its version is now the installed one.
+    files::DeleteFile(f.working + std::u16string(kInstalledVersion));
+    files::MoveFile(f.working + std::u16string(kOnlineVersion),
+                    f.working + std::u16string(kInstalledVersion));
+    return true;
+}
+
+void InstallXPI(const Firefox4Folders& f) {
+    const fs::path package = win::ToHostPath(f.working + std::u16string(kPackage));
+    std::string why;
+    if (!IsExtensionPackage(package, &why))
+        vb::Raise(vb::kPathFileAccessError, {},
+                  u"The extension package cannot be installed: " + text::FromUtf8(why));
+    std::intptr_t error = 0;
+    // An argument vector: the package path is never read as part of a command.
+    if (!win::StartProcess(0, f.firefox + u"firefox.exe", {text::FromUtf8(package.string())}, u"",
+                           &error))
+        vb::Raise(
+            vb::kFileNotFound, {},
+            u"Firefox could not be started (error " + text::FromUtf8(std::to_string(error)) + u")");
+}
+
+bool FindFile(std::u16string_view folder, std::u16string_view name) {
+    std::error_code ec;
+    const fs::path root = win::ToHostPath(folder);
+    if (!fs::is_directory(fs::symlink_status(root, ec))) return false;
+    const std::string wanted = text::ToUtf8(name);
+    std::vector<fs::path> subfolders;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto status = it->symlink_status(ec);
+        if (fs::is_regular_file(status) && it->path().filename() == wanted) return true;
+        if (fs::is_directory(status)) subfolders.push_back(it->path());
+    }
+    for (const auto& sub : subfolders) {
+        win::DoEvents();
+        if (FindFile(win::FromHostPath(sub), name)) return true;
+    }
+    return false;
+}
+
+bool FindFirefox4plugin(const Firefox4Folders& f) {
+    return FindFile(f.appData + u"Mozilla\\Firefox\\Profiles\\", kExtensionFile);
+}
+
+bool InstallFirefox4Plugin(const Firefox4Folders& f) {
+    if (DownloadVersionFile(f) && CheckVersion(f)) {
+        // A package that did not arrive whole and sound changes nothing and is not offered.
+        if (DownloadXPIFile(f)) InstallXPI(f);
+    } else if (!FindFirefox4plugin(f)) {
+        InstallXPI(f);
+    }
+    return true;
+}
+
+}  // namespace vl::extinstall

@@ -1,0 +1,60 @@
+// Keeping the Firefox extension installed and up to date: the working folder in the data folder
+// (copied from the program folder's shipped copy), the version files, the package fetched from
+// the update server, and Firefox started with the package so that it offers the installation.
+//
+// A downloaded package replaces the installed one, and its version becomes the installed
+// version, only once it has arrived whole and passed the package check; Firefox gets a package
+// only after the same check.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vl::extinstall {
+
+inline constexpr std::u16string_view kExtensionFile = u"{79ecc569-888e-47b8-abbc-bea375652ba2}.xpi";
+inline constexpr std::u16string_view kDefaultUpdateServer = u"http://update.vocaline.example";
+
+// The folders the installation works with, all Windows paths.
+struct Firefox4Folders {
+    std::u16string program;       // P: the program folder, no trailing "\"
+    std::u16string appData;       // D: the application-data folder, with its "\"
+    std::u16string data;          // T: D + "Quillon Systems\Vocaline\6.0\"
+    std::u16string working;       // W: T + "Mozilla Firefox\Version 4.0\"
+    std::u16string firefox;       // the Firefox program folder, with its "\"
+    std::u16string updateServer;  // "http://host[:port]", no "/" at the end
+
+    // The folders of this machine; the update server is "[Addresses] UpdateServer" of Update.ini
+    // in the program folder (the setting the update notifier reads).
+    static Firefox4Folders OfThisMachine();
+};
+
+// The Firefox program folder: from HKEY_CLASSES_ROOT "FirefoxURL\shell\open\command", up to and
+// including its last "\" without a leading quote; else Program Files + "Mozilla Firefox\".
+std::u16string GetFireFoxPath();
+
+// The whole step; true when it ran to its end. Errors that end it (a version file that is not a
+// number, Firefox that cannot be started, a shipped package that fails the check) are raised as
+// run-time errors with their description.
+bool InstallFirefox4Plugin(const Firefox4Folders& folders);
+
+// Parts of the step, for its callers and tests.
+void CopyFirefox4Files(const Firefox4Folders& folders);
+bool DownloadVersionFile(const Firefox4Folders& folders);
+// True when the server's version is above the installed one.
+bool CheckVersion(const Firefox4Folders& folders);
+// The package fetched beside the installed one, checked, and only then put in its place with
+// the online version file becoming the installed one; false (nothing changed) otherwise.
+bool DownloadXPIFile(const Firefox4Folders& folders);
+// Checks the installed package and starts Firefox with it (not waited for).
+void InstallXPI(const Firefox4Folders& folders);
+// Whether a Firefox profile holds the installed extension.
+bool FindFirefox4plugin(const Firefox4Folders& folders);
+// Whether `folder` or a folder below it holds a file named exactly `name`; links to folders
+// are not followed. The thread's waiting messages run before each subfolder.
+bool FindFile(std::u16string_view folder, std::u16string_view name);
+
+// The platform download of an address into a file (whole or nothing, replacing the file).
+bool DownloadFile(std::u16string_view address, std::u16string_view file);
+
+}  // namespace vl::extinstall

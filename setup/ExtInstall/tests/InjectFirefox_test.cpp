@@ -1,0 +1,284 @@
+// The Firefox extension kept installed, through the class as the main program calls it, on a
+// machine of the test's own: the shipped working folder, a stub firefox that records how it was
+// started, Firefox profiles, and an update server on a loopback address.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "interfaces/ExtInstall.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/testing/http_server.h"
+#include "platform/win/files.h"
+#include "platform/win/machine.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+#include "platform/win/shell_execute.h"
+#include "setup/ExtInstall/FirefoxProfile.h"
+#include "setup/ExtInstall/clsInjectPlugins.h"
+#include "setup/ExtInstall/tests/zip_fixture.h"
+#include "setup/common/GetSpecialFolders.h"
+
+namespace inject_firefox {
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = vl::win::files;
+using vl::extinstall::testing::GoodPackage;
+using vl::testing::HttpServer;
+
+constexpr char kVersionPath[] = "/vl4/updates/Firefox4/Firefox4Version.ini";
+constexpr char kPackagePath[] = "/vl4/updates/Firefox4/firefoxhighlighter.xpi";
+constexpr char kExtension[] = "{79ecc569-888e-47b8-abbc-bea375652ba2}.xpi";
+
+std::string Read(const std::u16string& path) {
+    return files::ReadAll(path).value_or("(missing)");
+}
+
+class InjectFirefox : public ::testing::Test {
+protected:
+    InjectFirefox() {
+        setenv("VOCALINE_PROGRAM_FOLDER", vl::win::Machine::InstalledProgramFolder().c_str(), 1);
+        program_ = vl::win::Machine::ProgramFolder();
+        appData_ = vl::setup::GetSpecialFolderA(vl::setup::CSIDL_APPDATA);
+        working_ = appData_ + u"Quillon Systems\\Vocaline\\6.0\\Mozilla Firefox\\Version 4.0\\";
+        Write(program_ + u"\\Mozilla Firefox\\Version 4.0\\FFVersion.ini", "3\r\n");
+        Write(program_ + u"\\Mozilla Firefox\\Version 4.0\\firefoxhighlighter.xpi",
+              GoodPackage("shipped"));
+        Write(program_ + u"\\FFDAT\\True\\ff.dat", "true");
+        Write(program_ + u"\\FFDAT\\False\\ff.dat", "false");
+        files::CreateFolders(appData_ + u"Quillon Systems\\Vocaline\\6.0");
+        // The stub firefox, found under Program Files as no "FirefoxURL" class is registered.
+        const fs::path firefox =
+            vl::win::ToHostPath(vl::setup::GetSpecialFolderA(vl::setup::CSIDL_PROGRAM_FILES) +
+                                u"Mozilla Firefox\\firefox");
+        WriteProgram(firefox, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        Write(appData_ + u"Mozilla\\Firefox\\profiles.ini",
+              "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\n"
+              "IsRelative=1\r\nPath=Profiles/abc.default\r\n");
+        files::CreateFolders(Profile());
+        server_ = HttpServer::Start("127.0.0.1", 0, [this](const auto& in, auto& out) {
+            std::lock_guard lock(mutex_);
+            const auto it = served_.find(in.target);
+            if (it == served_.end())
+                out.Send(404, "");
+            else
+                out.Send(200, it->second);
+        });
+        UpdateServer("http://" + server_->authority());
+        Serve(kVersionPath, "3\r\n");
+        Serve(kPackagePath, GoodPackage("new"));
+    }
+    ~InjectFirefox() override { unsetenv("VOCALINE_PROGRAM_FOLDER"); }
+
+    static void WriteProgram(const fs::path& file, const std::string& script) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << script;
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    static void Write(const std::u16string& path, const std::string& bytes) {
+        ASSERT_EQ(files::CreateFolders(path.substr(0, path.find_last_of(u'\\'))), ERROR_SUCCESS);
+        ASSERT_EQ(files::WriteAll(path, bytes), ERROR_SUCCESS) << vl::text::ToUtf8(path);
+    }
+    void Serve(const std::string& path, const std::string& body) {
+        std::lock_guard lock(mutex_);
+        served_[path] = body;
+    }
+    void UpdateServer(const std::string& address) {
+        Write(program_ + u"\\Update.ini", "[Addresses]\r\nUpdateServer=" + address + "\r\n");
+    }
+    std::u16string Profile() const { return appData_ + u"Mozilla\\Firefox\\Profiles\\abc.default"; }
+    void InstallExtension() {
+        Write(Profile() + u"\\extensions\\" + vl::text::FromUtf8(kExtension), "xpi");
+    }
+
+    struct Outcome {
+        bool result = false;
+        std::u16string message;
+        std::vector<std::vector<std::u16string>> firefoxStarts;
+    };
+    // InjectFireFoxPlugin through the class's interface, as the main program calls it.
+    Outcome Run() {
+        vl::com::ComPtr<_clsInjectPlugins> installer;
+        EXPECT_EQ(vl::extinstall::CreateInjectPlugins(IID__clsInjectPlugins, installer.put_void()),
+                  S_OK);
+        vl::win::model::ResetShellExecutions();
+        BSTR message = vl::com::AllocBstr(u"as it was");
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(installer->InjectFireFoxPlugin(&message, &result), S_OK);
+        Outcome outcome{result != VARIANT_FALSE, std::u16string(vl::com::View(message)), {}};
+        SysFreeString(message);
+        for (const auto& e : vl::win::model::ShellExecutions())
+            if (e.started) outcome.firefoxStarts.push_back(vl::win::SplitCommandLine(e.parameters));
+        return outcome;
+    }
+    std::u16string InstalledPackage() const {
+        return vl::win::FromHostPath(vl::win::ToHostPath(working_ + u"firefoxhighlighter.xpi"));
+    }
+    std::vector<std::vector<std::u16string>> StartedWithPackage() const {
+        return {{vl::text::FromUtf8(
+            vl::win::ToHostPath(working_ + u"firefoxhighlighter.xpi").string())}};
+    }
+
+    std::u16string program_, appData_, working_;
+    std::unique_ptr<HttpServer> server_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> served_;
+};
+
+TEST_F(InjectFirefox, InstalledAndUpToDateStartsNothing) {
+    InstallExtension();
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.message, u"as it was");
+    EXPECT_TRUE(outcome.firefoxStarts.empty());
+    EXPECT_EQ(Read(program_ + u"\\ff.dat"), "true");
+    EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "3\r\n");
+    EXPECT_EQ(Read(Profile() + u"\\.autoreg"), "");
+}
+
+TEST_F(InjectFirefox, AMarkerThatCannotBeWrittenIsReportedAndTheResultKept) {
+    InstallExtension();
+    ASSERT_EQ(files::CreateFolder(program_ + u"\\ff.dat"), ERROR_SUCCESS);
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.message, vl::extinstall::kMarkerNotWritten);
+}
+
+TEST_F(InjectFirefox, ANewerVersionIsFetchedAndOffered) {
+    InstallExtension();
+    Serve(kVersionPath, "4,newer\r\n");
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage());
+    const auto exchanges = server_->Exchanges();
+    ASSERT_EQ(exchanges.size(), 3u) << "the version file twice, then the package";
+    EXPECT_EQ(exchanges[2].target, kPackagePath);
+    EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("new"));
+    EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "4,newer\r\n");
+    EXPECT_FALSE(files::Exists(working_ + u"FFVersionOnline.ini"));
+    // The next start finds nothing newer.
+    EXPECT_TRUE(Run().firefoxStarts.empty());
+}
+
+TEST_F(InjectFirefox, ABadPackageChangesNothingAndIsNotOffered) {
+    InstallExtension();
+    Serve(kVersionPath, "4\r\n");
+    const std::string good = GoodPackage("new");
+    for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("<html>404</html>"),
+                                   vl::extinstall::testing::Zip({{"evil.sh", "rm -rf ~"}})}) {
+        Serve(kPackagePath, bad);
+        const auto outcome = Run();
+        EXPECT_TRUE(outcome.result);
+        EXPECT_TRUE(outcome.firefoxStarts.empty());
+        EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "3\r\n");
+        EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("shipped"));
+        EXPECT_FALSE(files::Exists(working_ + u"firefoxhighlighter.xpi.download"));
+    }
+}
+
+TEST_F(InjectFirefox, WithoutTheServerTheShippedPackageIsOfferedWhenNoProfileHasIt) {
+    UpdateServer("http://127.0.0.1:1");
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage());
+    EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("shipped"));
+    // A damaged shipped package is not offered either.
+    Write(working_ + u"firefoxhighlighter.xpi", "damaged");
+    const auto damaged = Run();
+    EXPECT_FALSE(damaged.result);
+    EXPECT_TRUE(damaged.firefoxStarts.empty());
+    EXPECT_TRUE(damaged.message.starts_with(
+        u"An error occured installing the firefox plugin. Firefox reading may not be available. "
+        u"The error was reported as "));
+}
+
+TEST_F(InjectFirefox, WithoutAProfileListNothingIsWrittenInAProfile) {
+    InstallExtension();
+    ASSERT_EQ(files::DeleteFile(appData_ + u"Mozilla\\Firefox\\profiles.ini"), ERROR_SUCCESS);
+    EXPECT_TRUE(Run().result);
+    EXPECT_FALSE(files::Exists(Profile() + u"\\.autoreg"));
+}
+
+TEST_F(InjectFirefox, WithoutFirefoxTheResultIsFalseWithTheInstallationMessage) {
+    fs::remove_all(vl::win::ToHostPath(appData_ + u"Mozilla"));
+    fs::remove(vl::win::ToHostPath(vl::setup::GetSpecialFolderA(vl::setup::CSIDL_PROGRAM_FILES) +
+                                   u"Mozilla Firefox\\firefox"));
+    const auto outcome = Run();
+    EXPECT_FALSE(outcome.result);
+    EXPECT_TRUE(outcome.message.starts_with(u"An error occured installing the firefox plugin."))
+        << vl::text::ToUtf8(outcome.message);
+    EXPECT_TRUE(outcome.firefoxStarts.empty());
+}
+
+TEST_F(InjectFirefox, TheRegisteredFirefoxIsTheOneStarted) {
+    const std::u16string folder = appData_ + u"Other Firefox\\";
+    const fs::path stub = vl::win::ToHostPath(folder + u"firefox");
+    WriteProgram(stub, "#!/bin/sh\n");
+    ASSERT_EQ(vl::win::registry::WriteString(vl::win::registry::HKEY_CLASSES_ROOT,
+                                             u"FirefoxURL\\shell\\open\\command", u"",
+                                             u"\"" + folder + u"firefox.exe\" -osint -url \"%1\""),
+              ERROR_SUCCESS);
+    UpdateServer("http://127.0.0.1:1");
+    ASSERT_TRUE(Run().result);
+    const auto started = vl::win::model::ShellExecutions();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].file, folder + u"firefox.exe");
+}
+
+// Where ".autoreg" goes for each profile path, relative to the folder of profiles.ini unless
+// marked absolute, and only strictly inside that folder.
+TEST(FirefoxProfile, TheAutoRegFileIsWrittenOnlyInsideTheProfileRoot) {
+    const std::u16string appData = vl::setup::GetSpecialFolderA(vl::setup::CSIDL_APPDATA);
+    const fs::path root = vl::win::ToHostPath(appData + u"Mozilla\\Firefox");
+    const fs::path outside = vl::win::ToHostPath(appData + u"Elsewhere");
+    fs::create_directories(root / "Profiles" / "p");
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, root / "Profiles" / "link");
+    const struct {
+        std::string isRelative, path;
+        std::optional<fs::path> autoreg;
+    } cases[] = {
+        {"1", "Profiles/p", root / "Profiles/p/.autoreg"},
+        {"1", "Profiles\\p", root / "Profiles/p/.autoreg"},
+        {"", "Profiles/p", root / "Profiles/p/.autoreg"},
+        {"0", (root / "Profiles/p").string(), root / "Profiles/p/.autoreg"},
+        {"0", vl::text::ToUtf8(appData) + "Mozilla\\Firefox\\Profiles\\p",
+         root / "Profiles/p/.autoreg"},
+        {"0", outside.string(), std::nullopt},
+        {"0", "Profiles/p", std::nullopt},  // marked absolute but relative
+        {"1", "../Elsewhere", std::nullopt},
+        {"1", "Profiles/../../Elsewhere", std::nullopt},
+        {"1", "Profiles/link", std::nullopt},  // a link leading out
+        {"1", ".", std::nullopt},              // the root itself
+        {"1", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string ini = "[Profile0]\r\nPath=" + c.path + "\r\n";
+        if (!c.isRelative.empty()) ini += "IsRelative=" + c.isRelative + "\r\n";
+        ASSERT_EQ(files::WriteAll(appData + u"Mozilla\\Firefox\\profiles.ini", ini), ERROR_SUCCESS);
+        const auto autoreg = vl::extinstall::AutoRegPath(root / "profiles.ini");
+        EXPECT_EQ(autoreg, c.autoreg) << c.isRelative << " " << c.path;
+        EXPECT_EQ(vl::extinstall::GetFireFoxProfilePath(appData), u"True");
+        EXPECT_FALSE(fs::exists(outside / ".autoreg")) << c.path;
+    }
+
+    // A link standing where the file goes is replaced, not followed.
+    fs::remove(root / "Profiles/p/.autoreg");
+    fs::create_symlink(outside / "target", root / "Profiles/p/.autoreg");
+    ASSERT_EQ(files::WriteAll(appData + u"Mozilla\\Firefox\\profiles.ini",
+                              "[Profile0]\r\nPath=Profiles/p\r\n"),
+              ERROR_SUCCESS);
+    EXPECT_EQ(vl::extinstall::GetFireFoxProfilePath(appData), u"True");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "Profiles/p/.autoreg")));
+    EXPECT_FALSE(fs::exists(outside / "target"));
+}
+
+}  // namespace
+}  // namespace inject_firefox
