@@ -224,6 +224,19 @@ TEST_F(Translator, TranslateSavesTheTwoLanguagesAndKeepsWhatOthersSavedMeanwhile
     EXPECT_NE(requests[1].target.find("&value=hello"), std::string::npos);
 }
 
+TEST_F(Translator, SettingsThatCannotBeWrittenShowAMessageAndTheWindowStays) {
+    PutSettings("English", "French", "English,French,German", "English,French,German");
+    translator_->doLookup(u"hello", base_);
+    auto& window = translator_->Window();
+    ASSERT_TRUE(Settle(window));
+    // A folder where settings.ini was: it can be neither read nor replaced.
+    ASSERT_EQ(vl::win::files::DeleteFile(File(u"settings.ini")), ERROR_SUCCESS);
+    ASSERT_EQ(vl::win::files::CreateFolder(File(u"settings.ini")), ERROR_SUCCESS);
+    f::drive::Press(*window.btnTrans);
+    EXPECT_EQ(desk::model::ShownMessageBoxes().size(), 1u);
+    EXPECT_TRUE(translator_->IsTransShowing());
+}
+
 TEST_F(Translator, AMissingLocalisationFileLeavesTheTitleFourBlanks) {
     PutSettings("English", "French", "English,French", "English,French");
     EXPECT_FALSE(translator_->IsTransShowing());
