@@ -1,6 +1,7 @@
 // The web browser control against a scripted loopback server: what travels, what is shown, what
 // a failure shows, and that a newer Navigate wins.
 #include "platform/forms/browser/web_browser.h"
+#include "platform/forms/browser/page_fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,21 @@ TEST_F(WebBrowserControl, AFailedFetchShowsTheAddressAndTheReasonAsText) {
     form_->Browser->Navigate(u"ftp://files.test/a");
     ASSERT_TRUE(Settle());
     EXPECT_NE(ShownText().find(u"ftp://files.test/a"), std::u16string::npos);
+}
+
+TEST_F(WebBrowserControl, EndlessRedirectsAndOversizedPagesEndInTheErrorPage) {
+    Serve([](const HttpExchange& in, HttpReply& out) {
+        if (in.target.starts_with("/loop"))
+            out.Send(302, "", {"Location: loop" + std::to_string(in.target.size())});
+        else
+            out.Send(200, std::string(vl::forms::browser::kMaxPageBytes + 1, 'a'));
+    });
+    for (const char* path : {"/loop", "/big"}) {
+        form_->Browser->Navigate(Address(path));
+        ASSERT_TRUE(Settle());
+        EXPECT_NE(ShownText().find(u"The page cannot be shown."), std::u16string::npos) << path;
+    }
+    EXPECT_EQ(server_->Exchanges().size(), 1u + vl::forms::browser::kMaxRedirects + 1u);
 }
 
 TEST_F(WebBrowserControl, ANewNavigateCancelsTheFetchRunningAndOnlyTheLastIsShown) {
