@@ -39,6 +39,8 @@ constexpr std::array kKinds{
     KindInfo{ControlKind::CommonDialog, u"CommonDialog", u"", 0},
     KindInfo{ControlKind::Shape, u"Shape", u"",
              kHasGeometry | kHasVisible | kHasColours | kNoMouse},
+    KindInfo{ControlKind::WebBrowser, u"WebBrowser", u"VlWebBrowser",
+             kHasGeometry | kHasVisible | kHasTabIndex | kTakesFocus | kHasWindow},
 };
 
 }  // namespace

@@ -45,7 +45,11 @@ void PaintFrame(win::HWND hwnd, std::u16string_view title, bool closeBox) {
     const win::RECT bar{left, top - kCaptionHeight, whole.right - left, top - 1};
     drawing::Fill(*dc, bar, drawing::SysColour(active ? kActiveCaption : kInactiveCaption));
     const Font captionFont{.Name = u"MS Sans Serif", .Size = 8, .Bold = true};
-    drawing::Caption(*dc, {bar.left + 4, bar.top, bar.right - 22, bar.bottom}, title, captionFont,
+    // A title has no access key: each "&" is shown as it stands (doubled for Caption).
+    std::u16string literal;
+    for (const char16_t c : title)
+        literal.append(c == u'&' ? 2 : 1, c);
+    drawing::Caption(*dc, {bar.left + 4, bar.top, bar.right - 22, bar.bottom}, literal, captionFont,
                      drawing::SysColour(kCaptionText), drawing::Align::Left);
     if (!closeBox) return;
     const win::RECT button{bar.right - 18, bar.top + 2, bar.right - 2, bar.bottom - 2};

@@ -172,10 +172,12 @@ private:
         multi_ = curl_multi_init();
         if (!easy_ || !multi_) return Failure::Exchange;
 
-        url_ = "http://" + spec_.host + ":" + std::to_string(spec_.port) + EscapePath(spec_.path);
+        const char* scheme = spec_.secure ? "https" : "http";
+        url_ = std::string(scheme) + "://" + spec_.host + ":" + std::to_string(spec_.port) +
+               EscapePath(spec_.path);
         curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http");
-        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+        curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, scheme);
+        curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, scheme);
         curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));

@@ -1,7 +1,8 @@
 // HTTP requests as the system's sessions make them: one request per object, sent to a host and
 // port with the caller's verb, path, added headers (in the caller's order, after the layer's own
 // Host and User-Agent), body and time-outs; the reply's status and headers once they have come;
-// the body read as it arrives or whole. Plain HTTP only: no other protocol, no redirect followed,
+// the body read as it arrives or whole. HTTP, or HTTPS when asked (the TLS library's own
+// certificate and host checks, never switched off); no other protocol, no redirect followed,
 // no cache in between (a bypass asks proxies for a fresh copy). A proxy named by the environment
 // (http_proxy, no_proxy) is used, as the user's proxy settings are.
 //
@@ -66,6 +67,7 @@ struct RequestSpec {
     Timeouts timeouts{};
     bool bypassCache = false;  // "Pragma: no-cache" and "Cache-Control: no-cache"
     std::string userAgent{};   // no User-Agent line when empty
+    bool secure = false;       // HTTPS
 };
 
 class Request {

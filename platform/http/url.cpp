@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/base/text.h"
+
 namespace vl::http {
 
 std::optional<UrlParts> CrackUrl(std::string_view url) {
@@ -33,6 +35,22 @@ std::optional<UrlParts> CrackUrl(std::string_view url) {
     if (authority.empty()) return std::nullopt;
     parts.host = std::string(authority);
     return parts;
+}
+
+std::u16string EncodeQueryValue(std::u16string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::u16string out;
+    for (const char byte : text::ToUtf8(text)) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char16_t(c);
+        } else {
+            out += u'%';
+            out += char16_t(kHex[c >> 4]);
+            out += char16_t(kHex[c & 15]);
+        }
+    }
+    return out;
 }
 
 }  // namespace vl::http

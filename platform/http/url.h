@@ -19,4 +19,9 @@ struct UrlParts {
 // that is not a number from 1 to 65535.
 std::optional<UrlParts> CrackUrl(std::string_view url);
 
+// A text as one query value: its UTF-8 bytes, each byte other than "A"-"Z", "a"-"z", "0"-"9",
+// "-", "_", "." and "~" written as "%" and two upper-case hexadecimal digits, so that the value
+// can neither end its parameter nor add others.
+std::u16string EncodeQueryValue(std::u16string_view text);
+
 }  // namespace vl::http

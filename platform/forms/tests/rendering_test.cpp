@@ -100,6 +100,25 @@ TEST_F(Rendering, TextMeasuresComeFromThePaintingLayersFonts) {
     EXPECT_GT(form->TextWidth(u"Gy"), gy.cx * 15);
 }
 
+TEST_F(Rendering, AnAmpersandInATitleIsShownAsItStands) {
+    // As access-key marks, "&&" and "&" would both show one "&".
+    const auto titleBar = [](std::u16string_view title) {
+        auto form = f::New<frmSample>();
+        form->Caption(title);
+        form->Show();
+        form->Refresh();
+        const auto window = vl::desktop::RenderWindow(form->hWnd());
+        vl::gdi::Bitmap bar(window.width(), 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < window.width(); ++x)
+                bar.SetPixel(x, y, window.Pixel(x, y));
+        form->Unload();
+        return bar;
+    };
+    EXPECT_FALSE(titleBar(u"&&").SamePixels(titleBar(u"&")));
+    EXPECT_TRUE(titleBar(u"&").SamePixels(titleBar(u"&")));
+}
+
 TEST_F(Rendering, LabelsBreakTheirLinesAtLineBreaks) {
     auto form = f::New<frmSample>();
     form->lblName->Height(900);

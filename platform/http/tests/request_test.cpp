@@ -148,6 +148,9 @@ TEST(Request, RequestsThatCannotBeSentOrReachedFail) {
     };
     const std::vector<Case> cases = {
         {"nobody listens", {.host = "127.0.0.1", .port = unusedPort}, Failure::CannotConnect},
+        {"nobody listens for HTTPS",
+         {.host = "127.0.0.1", .port = unusedPort, .secure = true},
+         Failure::CannotConnect},
         {"a port inside the host", {.host = "127.0.0.1:8080"}, Failure::InvalidRequest},
         {"a blank in the host", {.host = "a host"}, Failure::InvalidRequest},
         {"a path that is not absolute",
@@ -242,6 +245,18 @@ TEST(Url, CrackUrlSplitsHostPortAndPathWithItsQuery) {
         EXPECT_EQ(parts->port, c.expected->port) << c.url;
         EXPECT_EQ(parts->path, c.expected->path) << c.url;
     }
+}
+
+TEST(Url, EncodeQueryValueLeavesNoByteThatEndsOrAddsAParameter) {
+    const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+        {u"plain-word_1.x~", u"plain-word_1.x~"},
+        {u"a b&c#d", u"a%20b%26c%23d"},
+        {u"x=1?y=2/+%", u"x%3D1%3Fy%3D2%2F%2B%25"},
+        {u"\u00e9\u20ac", u"%C3%A9%E2%82%AC"},
+        {u"", u""},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(http::EncodeQueryValue(text), expected);
 }
 
 }  // namespace
