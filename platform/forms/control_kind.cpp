@@ -39,6 +39,7 @@ constexpr std::array kKinds{
     KindInfo{ControlKind::CommonDialog, u"CommonDialog", u"", 0},
     KindInfo{ControlKind::Shape, u"Shape", u"",
              kHasGeometry | kHasVisible | kHasColours | kNoMouse},
+    KindInfo{ControlKind::Winsock, u"Winsock", u"", 0},
 };
 
 }  // namespace

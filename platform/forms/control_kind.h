@@ -31,6 +31,7 @@ enum class ControlKind : std::uint8_t {
     HostedControl,
     CommonDialog,
     Shape,
+    Winsock,
 };
 
 // Which shared members a kind answers by name (Control::Get/Let); a member outside its set
