@@ -24,7 +24,7 @@ BridgeMessage ReadMessage(std::u16string_view message, bool waitingOnUrl, bool w
         return {MessageKind::Navigation, std::u16string(message.substr(5, message.size() - 6)), {}};
     }
     const auto decoded = DecodeMessage(message);
-    if (!decoded) return {};
+    if (!decoded) return {MessageKind::Dropped, {}, {}};
     const std::u16string& t = *decoded;
     if (Mid(t, 2, 5) == kStop) return {MessageKind::Stop, t, t};
     if (Mid(t, 2, 6) == kStart) {

@@ -18,7 +18,8 @@ enum class MessageKind {
     ShortSpeechText,  // "HStart" in a text too short to hold a speech text (under 12 characters)
     AddressReply,     // text: the address, a trailing "HStop" removed
     TextReply,        // text: the decoded text, unchanged
-    Ignored,          // nothing awaited (a single character, an unawaited text)
+    Ignored,          // nothing awaited
+    Dropped,          // a single character: no message at all
     ShortNavigation,  // "0nav" with no room for an address (under 6 characters)
 };
 

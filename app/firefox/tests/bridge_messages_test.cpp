@@ -110,7 +110,7 @@ TEST(BridgeMessage, TellsKindsApart) {
          true, K::TextReply, u"http://a/HStop"},
         {"a single token answers a text request", u"[41]", false, true, K::TextReply, u""},
         {"nothing awaited", Encoded("some text"), false, false, K::Ignored, u""},
-        {"a single character", u"x", true, true, K::Ignored, u""},
+        {"a single character", u"x", true, true, K::Dropped, u""},
     };
     for (const KindCase& c : cases) {
         const BridgeMessage m = ReadMessage(c.message, c.waitingOnUrl, c.waitingOnText);
