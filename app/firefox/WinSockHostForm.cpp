@@ -118,7 +118,14 @@ void WinSockHostForm::Listen(int port) {
 }
 
 void WinSockHostForm::AddStatus(std::u16string_view line) {
-    txtStatus->Text(txtStatus->Text() + std::u16string(line) + u"\r\n");
+    std::u16string status = txtStatus->Text() + std::u16string(line) + u"\r\n";
+    // Every command sent adds a line, so over a session of reading the log would grow without end
+    // and each line cost more than the one before: only the newest lines are kept.
+    if (status.size() > kStatusLimit) {
+        const std::size_t cut = status.find(u"\r\n", status.size() - kStatusLimit);
+        status.erase(0, cut == std::u16string::npos ? status.size() - kStatusLimit : cut + 2);
+    }
+    txtStatus->Text(status);
 }
 
 void WinSockHostForm::WriteLog(std::u16string_view line) {

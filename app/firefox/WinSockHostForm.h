@@ -54,8 +54,10 @@ public:
     // The program's log: refused peers, failed accepts and listens.
     std::function<void(std::u16string_view line)> Log;
 
-    // Appends a line (and its CR LF) to the status log.
+    // Appends a line (and its CR LF) to the status log, which keeps its newest kStatusLimit
+    // characters (whole lines).
     void AddStatus(std::u16string_view line);
+    static constexpr std::size_t kStatusLimit = 8192;
 
     forms::Array<forms::Winsock> sockMain{*this, u"sockMain"};
     forms::Ref<forms::TextBox> txtStatus{*this, u"txtStatus"};

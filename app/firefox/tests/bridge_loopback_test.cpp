@@ -261,6 +261,17 @@ TEST_F(BridgeTest, PeerOfAnotherUserIsRefusedAndLogged) {
     EXPECT_EQ(bridge.Winsock->NewestConnection(), 0);
 }
 
+TEST_F(BridgeTest, StatusLogKeepsItsNewestWholeLines) {
+    Start();
+    for (int i = 0; i < 2000; ++i)
+        bridge.Winsock->AddStatus(u"line " + vl::text::FromAnsi(std::to_string(i)));
+    const std::string status = Status();
+    EXPECT_LE(status.size(), vl::app::firefox::WinSockHostForm::kStatusLimit);
+    EXPECT_GT(status.size(), vl::app::firefox::WinSockHostForm::kStatusLimit - 20);
+    EXPECT_EQ(status.rfind("line ", 0), 0u);
+    EXPECT_TRUE(status.ends_with("\r\nline 1999\r\n"));
+}
+
 TEST_F(BridgeTest, FailedListenIsLogged) {
     Start();
     SocketManager second;
