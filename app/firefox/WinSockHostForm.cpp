@@ -178,9 +178,9 @@ void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) 
     try {
         socket = &FreeElement();
         socket->Accept(requestID);
-        if (socket->RemoteUserId() != ::getuid()) {
+        if (const auto user = socket->RemoteUserId(); user != ::getuid()) {
             WriteLog(u"Firefox bridge: refused a connection from " + socket->RemoteHostIP() +
-                     u" of another user");
+                     (user ? u" of another user" : u" of an unknown user"));
             socket->Close();
             return;
         }
