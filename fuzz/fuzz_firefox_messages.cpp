@@ -2,7 +2,8 @@
 // either request outstanding and its speech text cleaned, and as UTF-8 bytes in hex tokens. The
 // decoding never reads past the bytes, never gives more characters than bytes nor a NUL, and
 // decodes well-formed UTF-8 exactly as the platform's converter does.
-// sources: app/firefox/*.cpp platform/base/text.cpp
+// sources: app/firefox/HexUtf8.cpp app/firefox/BridgeMessage.cpp app/firefox/SpeechTextCleaning.cpp
+// sources: platform/base/text.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
