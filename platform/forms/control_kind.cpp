@@ -41,6 +41,7 @@ constexpr std::array kKinds{
              kHasGeometry | kHasVisible | kHasColours | kNoMouse},
     KindInfo{ControlKind::WebBrowser, u"WebBrowser", u"VlWebBrowser",
              kHasGeometry | kHasVisible | kHasTabIndex | kTakesFocus | kHasWindow},
+    KindInfo{ControlKind::Winsock, u"Winsock", u"", 0},
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ enum class ControlKind : std::uint8_t {
     CommonDialog,
     Shape,
     WebBrowser,
+    Winsock,
 };
 
 // Which shared members a kind answers by name (Control::Get/Let); a member outside its set

@@ -1,0 +1,115 @@
+#include "app/firefox/HexUtf8.h"
+
+#include "platform/base/text.h"
+
+namespace vl::app::firefox {
+
+namespace {
+
+int HexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+std::optional<std::uint8_t> ByteOfToken(std::u16string_view token) {
+    const std::u16string_view digits = token.substr(0, 2);
+    if (digits.empty()) return std::nullopt;
+    int value = 0;
+    for (const char16_t c : digits) {
+        const int digit = HexDigit(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+bool IsContinuation(std::uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+void AppendCodePoint(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+        return;
+    }
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BytesOfTokens(std::u16string_view message) {
+    std::vector<std::uint8_t> bytes;
+    if (message.size() < 3) return bytes;
+    const std::u16string_view inner = message.substr(1, message.size() - 2);
+    std::uint8_t previous = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t blank = inner.find(u' ', start);
+        const std::u16string_view token =
+            inner.substr(start, blank == std::u16string_view::npos ? blank : blank - start);
+        previous = ByteOfToken(token).value_or(previous);
+        bytes.push_back(previous);
+        if (blank == std::u16string_view::npos) break;
+        start = blank + 1;
+    }
+    return bytes;
+}
+
+std::optional<Utf8Sequence> ToUTF16(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80) return Utf8Sequence{lead, 1};
+    std::size_t length;
+    char32_t c;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (bytes.size() < length) return std::nullopt;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (!IsContinuation(bytes[i])) return std::nullopt;
+        c = (c << 6) | (bytes[i] & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    return Utf8Sequence{c, length};
+}
+
+std::u16string UTF8ToUniStr(std::span<const std::uint8_t> bytes) {
+    std::u16string text;
+    if (bytes.size() == 1) return text;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const auto sequence = ToUTF16(bytes.subspan(i))) {
+            AppendCodePoint(text, sequence->codePoint);
+            i += sequence->length;
+        } else {
+            const char byte = static_cast<char>(bytes[i]);
+            text += text::FromAnsi(std::string_view(&byte, 1));
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::u16string ByteArrayToString(std::span<const std::uint8_t> bytes) {
+    std::u16string text = UTF8ToUniStr(bytes);
+    if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
+    return text;
+}
+
+std::optional<std::u16string> DecodeMessage(std::u16string_view message) {
+    if (message.empty()) return std::u16string();
+    if (message.size() == 1) return std::nullopt;
+    return ByteArrayToString(BytesOfTokens(message));
+}
+
+}  // namespace vl::app::firefox

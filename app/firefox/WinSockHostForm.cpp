@@ -1,0 +1,248 @@
+#include "app/firefox/WinSockHostForm.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "platform/base/text.h"
+#include "platform/desktop/message_box.h"
+#include "platform/vb/error.h"
+#include "platform/win/files.h"
+#include "platform/win/message_queue.h"
+
+namespace vl::app::firefox {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kLingerSeconds = 5;
+
+std::u16string Number(long n) {
+    return text::FromAnsi(std::to_string(n));
+}
+
+// The diagnostic window's senders: a button and the text box beside it with its default text;
+// buttons without a box send a fixed text.
+struct Sender {
+    std::u16string_view button;
+    std::u16string_view caption;
+    std::u16string_view box;
+    std::u16string_view text;
+};
+constexpr std::array<Sender, 9> kSenders{{
+    {u"cmdSend", u"&Send", u"txtSend", u"CY"},
+    {u"Command1", u"&Send", u"Text1", u"CN"},
+    {u"Command2", u"&Send", u"Text2", u"S"},
+    {u"Command3", u"&Send", u"Text3", u"DoSelection:-1"},
+    {u"Command4", u"&Send", u"Text4", u"P"},
+    {u"Command5", u"Get Selection", u"", u"GetSelectedText"},
+    {u"Command6", u"&Send", u"Text5", u"DoSelection:-2"},
+    {u"Command7", u"&Send", u"Text6", u"Forecolor:FF0000,0000FF"},
+    {u"Command8", u"&Send", u"Text7", u"Backcolor:FF0000,0000FF"},
+}};
+
+constexpr std::array<int, 10> kDoSelectionWords{1, 2, 3, 2, 3, 1, 2, 3, 2, 1};
+
+}  // namespace
+
+void WinSockHostForm::Design() {
+    Caption(u"Form2");
+    Width(9420);
+    Height(5925);
+    auto& listener = AddElement<forms::Winsock>(nullptr, u"sockMain", 0, {0, 0, 420, 420});
+    listener.LocalPort(0);
+    sockMain.Wire([this](forms::Winsock& s, int index) {
+        s.ConnectionRequest = [this, index](long id) { sockMain_ConnectionRequest(index, id); };
+        s.DataArrival = [this, index](long) { sockMain_DataArrival(index); };
+        s.CloseEvent = [] {};  // the element stays in its closing state until it is reused
+        s.Error = [this, index](std::int32_t, const std::u16string& description) {
+            sockMain_Error(index, description);
+        };
+    });
+
+    auto& status = Add<forms::TextBox>(u"txtStatus", {120, 120, 5295, 5175});
+    status.MultiLine(true);
+    status.Change = [this] {
+        // The newest line stays in view.
+        txtStatus->SelStart(static_cast<int>(txtStatus->Text().size()));
+        txtStatus->SelLength(0);
+    };
+
+    constexpr int kLeft = 5535, kBoxWidth = 2295, kButtonLeft = 7950, kButtonWidth = 1215;
+    constexpr int kRow = 435, kHeight = 315;
+    auto& portLabel = Add<forms::Label>(u"lblPort", {kLeft, 120, 615, kHeight});
+    portLabel.Caption(u"Port:");
+    auto& port = Add<forms::TextBox>(u"txtPort", {kLeft + 675, 120, kBoxWidth - 675, kHeight});
+    port.Text(kDiagnosticPort);
+    auto& listen =
+        Add<forms::CommandButton>(u"cmdListen", {kButtonLeft, 120, kButtonWidth, kHeight});
+    listen.Caption(u"&Listen");
+    listen.Click = [this] { cmdListen_Click(); };
+
+    int top = 120 + kRow;
+    for (const Sender& sender : kSenders) {
+        if (!sender.box.empty())
+            Add<forms::TextBox>(std::u16string(sender.box), {kLeft, top, kBoxWidth, kHeight})
+                .Text(sender.text);
+        auto& button = Add<forms::CommandButton>(std::u16string(sender.button),
+                                                 {kButtonLeft, top, kButtonWidth, kHeight});
+        button.Caption(sender.caption);
+        button.Click = [this, sender] {
+            if (sender.box.empty()) return SendData(sender.text);
+            auto* box = dynamic_cast<forms::TextBox*>(FindControl(sender.box));
+            SendData(box ? box->Text() : std::u16string());
+        };
+        top += kRow;
+    }
+    auto& words = Add<forms::CommandButton>(u"DoSelection", {kLeft, top, kBoxWidth, kHeight});
+    words.Caption(u"DoSelection 123");
+    words.Click = [this] { DoSelection_Click(); };
+    auto& write =
+        Add<forms::CommandButton>(u"WriteToText", {kLeft, top + kRow, kBoxWidth, kHeight});
+    write.Caption(u"Write to text file");
+    write.Click = [this] { WriteToText_Click(); };
+}
+
+void WinSockHostForm::Form_Load() {
+    txtStatus->Text(u"");
+}
+
+void WinSockHostForm::Listen(int port) {
+    forms::Winsock& listener = sockMain(0);
+    listener.Close();
+    listener.LocalPort(port);
+    listener.Listen();
+}
+
+void WinSockHostForm::AddStatus(std::u16string_view line) {
+    std::u16string status = txtStatus->Text() + std::u16string(line) + u"\r\n";
+    // Every command sent adds a line, so over a session of reading the log would grow without end
+    // and each line cost more than the one before: only the newest lines are kept.
+    if (status.size() > kStatusLimit) {
+        const std::size_t cut = status.find(u"\r\n", status.size() - kStatusLimit);
+        status.erase(0, cut == std::u16string::npos ? status.size() - kStatusLimit : cut + 2);
+    }
+    txtStatus->Text(status);
+}
+
+void WinSockHostForm::WriteLog(std::u16string_view line) {
+    if (Log) Log(line);
+}
+
+void WinSockHostForm::SendData(std::u16string_view text) {
+    const std::u16string n = Number(newest_);
+    if (newest_ > 0 && sockMain(newest_).State() == forms::kSckConnected) {
+        AddStatus(u"SEND DATA -- Socket Connected -- " + n + u" DATA = " + std::u16string(text));
+        sockMain(newest_).SendData(text);
+        return;
+    }
+    AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + n + u" DATA = " +
+              std::u16string(text));
+    for (forms::Winsock* s : sockMain.Elements()) {
+        if (s->Index() == 0 || s->State() != forms::kSckConnected) continue;
+        try {
+            s->SendData(text);
+        } catch (const vb::RuntimeError&) {
+            // The next one may still be there.
+        }
+    }
+}
+
+void WinSockHostForm::pumpevents() {
+    win::DoEvents();
+}
+
+void WinSockHostForm::StopAndRemoveSelection() {
+    pumpevents();
+    SendData(u"DoSelection:-2");
+}
+
+forms::Winsock& WinSockHostForm::FreeElement() {
+    for (forms::Winsock* s : sockMain.Elements()) {
+        if (s->Index() == 0) continue;
+        const int state = s->State();
+        if (state == forms::kSckClosed || state == forms::kSckClosing ||
+            state == forms::kSckError) {
+            s->Close();
+            return *s;
+        }
+    }
+    return sockMain.Load(sockMain.UBound() + 1);
+}
+
+void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) {
+    forms::Winsock* socket = nullptr;
+    try {
+        socket = &FreeElement();
+        socket->Accept(requestID);
+        if (const auto user = socket->RemoteUserId(); user != ::getuid()) {
+            WriteLog(u"Firefox bridge: refused a connection from " + socket->RemoteHostIP() +
+                     (user ? u" of another user" : u" of an unknown user"));
+            socket->Close();
+            return;
+        }
+        SetUp(*socket);
+    } catch (const vb::RuntimeError& e) {
+        // The request is dropped; its element is free for the next one.
+        WriteLog(u"Firefox bridge: a connection could not be accepted: " + e.description());
+        if (socket) socket->Close();
+        return;
+    }
+    newest_ = socket->Index();
+    AddStatus(u"Connected to Socket " + Number(newest_) + u": " + socket->RemoteHostIP());
+    if (Connection) Connection(Number(newest_));
+}
+
+void WinSockHostForm::SetUp(forms::Winsock& socket) {
+    if (const int error = socket.SetNoDelay(true); error != 0)
+        desktop::ShowMessageBox(u"Error setting TCP_NODELAY option: " + Number(error), 0, u"");
+    socket.SetLinger(true, kLingerSeconds);  // a failure changes nothing that matters
+}
+
+void WinSockHostForm::sockMain_DataArrival(int index) {
+    try {
+        const std::u16string data = sockMain(index).GetData();
+        if (!data.empty() && DataArrived) DataArrived(data);
+    } catch (...) {
+        // The message is lost; the bridge goes on with the next one.
+    }
+}
+
+void WinSockHostForm::sockMain_Error(int index, const std::u16string& description) {
+    AddStatus(u"SOCKET ERROR -- " + Number(index) + u" ERROR = " + description);
+}
+
+void WinSockHostForm::cmdListen_Click() {
+    const std::string port = text::ToAnsi(txtPort->Text());
+    try {
+        std::size_t used = 0;
+        const int number = std::stoi(port, &used);
+        if (used != port.size() || number < 0 || number > 65535) throw std::invalid_argument(port);
+        Listen(number);
+    } catch (const vb::RuntimeError& e) {
+        AddStatus(u"LISTEN FAILED -- " + txtPort->Text() + u" ERROR = " + e.description());
+    } catch (const std::exception&) {
+        AddStatus(u"LISTEN FAILED -- " + txtPort->Text() + u" ERROR = not a port number");
+    }
+}
+
+void WinSockHostForm::DoSelection_Click() {
+    for (const int word : kDoSelectionWords) {
+        SendData(u"DoSelection:" + Number(word));
+        pumpevents();
+        win::PumpMessagesFor(100ms);
+    }
+    StopAndRemoveSelection();
+}
+
+void WinSockHostForm::WriteToText_Click() {
+    // The status log, saved for a person to read.
+    const LSTATUS result =
+        win::files::WriteAll(u"c:\\SocketComms.log", text::ToAnsi(txtStatus->Text()));
+    if (result != 0) AddStatus(u"WRITE FAILED -- c:\\SocketComms.log ERROR = " + Number(result));
+}
+
+}  // namespace vl::app::firefox

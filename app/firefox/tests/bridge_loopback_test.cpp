@@ -1,0 +1,306 @@
+// The bridge over real loopback: SocketManager with its listener form in this process, the test
+// extension as the peer.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/firefox/SocketManager.h"
+#include "platform/base/text.h"
+#include "platform/forms/form.h"
+#include "platform/testing/program_process.h"
+#include "platform/win/clock.h"
+#include "platform/win/files.h"
+#include "platform/win/message_queue.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vl::app::firefox::SocketManager;
+using vl::testing::ProgramProcess;
+
+std::string U8(std::u16string_view s) {
+    return vl::text::ToUtf8(s);
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+    return vl::win::PumpUntil(done, vl::win::CurrentClock().Now() + 10s);
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bridge.ListenPort = 0;
+        bridge.Log = [this](std::u16string_view line) { log.push_back(U8(line)); };
+        bridge.TextReaderTicked = [this] { return textReader; };
+        bridge.StopSpeech = [this] { events.push_back("StopSpeech"); };
+        bridge.StopEv = [this] { events.push_back("StopEv"); };
+        bridge.Navigate = [this](const std::u16string& url) {
+            events.push_back("Navigate " + U8(url) + " " + U8(bridge.CurrentURL));
+        };
+        bridge.ReadyToSpeakEvent = [this](bool flag) {
+            events.push_back(flag ? "ReadyToSpeak 1" : "ReadyToSpeak 0");
+        };
+        // As the interface object answers a connection: the options go out.
+        bridge.Connection = [this](const std::u16string& info) {
+            events.push_back("Connection " + U8(info));
+            bridge.SendSettings();
+        };
+    }
+    void TearDown() override {
+        peer.reset();
+        if (bridge.Winsock) bridge.Winsock->Unload();
+    }
+    void Start() {
+        bridge.Init();
+        ASSERT_TRUE(bridge.Winsock);
+        port = bridge.Winsock->sockMain(0).LocalPort();
+    }
+    // The peer, not yet connected unless `connect`.
+    void StartPeer(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.end(), {"--no-connect", "--port", std::to_string(port)});
+        peer = std::make_unique<ProgramProcess>(FF_EXTENSION_PROGRAM, arguments);
+    }
+    void Script(const std::string& line) {
+        peer->Send(line);
+        ASSERT_TRUE(peer->WaitForLine("ok " + line.substr(0, line.find(' ')))) << line;
+    }
+    // Opens the peer's connection `n` and waits until the bridge has it set up.
+    void Connect(int n) {
+        const std::size_t before = Connections();
+        Script("connect");
+        ASSERT_TRUE(peer->WaitForLine("connected " + std::to_string(n)));
+        ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
+    }
+    std::size_t Connections() const {
+        std::size_t n = 0;
+        for (const std::string& e : events)
+            n += e.rfind("Connection ", 0) == 0;
+        return n;
+    }
+    // The commands connection `n` of the peer has read so far, in order.
+    std::vector<std::string> Commands(int n = 1) const {
+        std::vector<std::string> commands;
+        const std::string prefix = "cmd " + std::to_string(n) + " ";
+        for (const std::string& line : peer->lines())
+            if (line.rfind(prefix, 0) == 0)
+                commands.push_back(line.substr(line.find(' ', prefix.size()) + 1));
+        return commands;
+    }
+    // Waits until connection `n` has read `count` commands.
+    bool WaitForCommands(std::size_t count, int n = 1) {
+        return peer->ReadUntil(
+            [&](const std::vector<std::string>&) { return Commands(n).size() >= count; });
+    }
+    std::string Status() { return U8(bridge.Winsock->txtStatus->Text()); }
+
+    SocketManager bridge;
+    std::unique_ptr<ProgramProcess> peer;
+    std::vector<std::string> log, events;
+    bool textReader = false;
+    int port = 0;
+};
+
+TEST_F(BridgeTest, NewConnectionHearsAddressScriptHoverAndColours) {
+    Start();
+    bridge.HoverOnOff = true;
+    bridge.FgColor = u"FF0000";
+    bridge.BgColor = u"0000FF";
+    StartPeer();
+    Script("on JS:* text http://first.example/HStop");
+    Connect(1);
+    ASSERT_TRUE(WaitForCommands(3));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"JS:$ql_doReturn(document.location.href);",
+                                                    "CY", "Backcolor:FF0000,0000FF"}));
+    EXPECT_EQ(events.front().rfind("Connection 1 -- URL = ", 0), 0u) << events.front();
+    ASSERT_TRUE(PumpUntil([&] { return !bridge.WaitingOnURL; }));
+    EXPECT_EQ(bridge.CurrentURL, u"http://first.example/");
+    EXPECT_TRUE(bridge.ReadyToSpeakFlag);
+    EXPECT_NE(Status().find("Connected to Socket 1: 127.0.0.1\r\n"), std::string::npos);
+}
+
+TEST_F(BridgeTest, RequestsAndReplies) {
+    Start();
+    StartPeer();
+    Script("on GetSelectedText text h\xc3\xa9llo");
+    Script("on GetBodyText text it\xe2\x80\x99s  a.www");
+    Script("on P speech Hello world");
+    Script("on DoSelection:-1 stop");
+    Connect(1);
+
+    // Text replies are taken as they stand.
+    bridge.GetText();
+    ASSERT_TRUE(PumpUntil([&] { return !bridge.WaitingOnText; }));
+    EXPECT_EQ(bridge.SelectionText, u"h\u00e9llo");
+    EXPECT_TRUE(bridge.ReadyToSpeakFlag);
+    bridge.ReadyToSpeakFlag = false;
+    bridge.GetPageAsText();
+    ASSERT_TRUE(PumpUntil([&] { return !bridge.WaitingOnText; }));
+    EXPECT_EQ(bridge.SelectionText, u"it\u2019s  a.www");
+
+    // A speech text stops the current speech and is cleaned into its words.
+    events.clear();
+    bridge.ReadyToSpeakFlag = false;
+    bridge.GetTextPlaySelection();
+    ASSERT_TRUE(PumpUntil([&] { return bridge.ReadyToSpeakFlag; }));
+    EXPECT_EQ(bridge.SpeechTextOriginal, u"Hello world");
+    EXPECT_NE(bridge.SpeechText.find(u"<bookmark mark="), std::u16string::npos);
+    EXPECT_TRUE(bridge.MovingForward);
+    EXPECT_TRUE(bridge.StopSpeechOnly);
+    EXPECT_TRUE(bridge.WaitingOnText) << "a speech text answers no text request";
+    EXPECT_EQ(events, std::vector<std::string>{"StopSpeech"});
+    EXPECT_EQ(bridge.getWordCount(), 3);
+    EXPECT_EQ(bridge.getSpeechTextArrayEntry(0), u"Hello ");
+    EXPECT_EQ(bridge.getSpeechTextArrayEntry(1), u"world ");
+    EXPECT_EQ(bridge.getSpeechTextArrayEntry(2), u"");
+    EXPECT_EQ(bridge.getSpeechTextArrayEntry(-1), u"");
+
+    // No next sentence: the stop is acted on and the highlight removed.
+    events.clear();
+    bridge.MovingForward = bridge.NotMovingForward = false;
+    bridge.cmdSend(u"DoSelection:-1");
+    ASSERT_TRUE(PumpUntil([&] { return bridge.NotMovingForward; }));
+    EXPECT_EQ(events, std::vector<std::string>{"StopEv"});
+    ASSERT_TRUE(WaitForCommands(8));
+    EXPECT_EQ(Commands().back(), "DoSelection:-2");
+
+    // With the text reader window in use a stop message changes nothing.
+    textReader = true;
+    events.clear();
+    bridge.NotMovingForward = false;
+    Script("send stop");
+    ASSERT_TRUE(PumpUntil([&] { return Count(Status(), "~HStop\r\n") == 2; }));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(bridge.NotMovingForward);
+}
+
+TEST_F(BridgeTest, NavigationNoticeSetsTheAddressBeforeItIsRaised) {
+    Start();
+    StartPeer();
+    Connect(1);
+    bridge.CurrentURL = u"http://old.example/";
+    bridge.ReadyToSpeakFlag = true;
+    events.clear();
+    Script("send nav http://next.example/");
+    ASSERT_TRUE(PumpUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "Navigate http://next.example/ http://next.example/", "ReadyToSpeak 0"}));
+    EXPECT_FALSE(bridge.ReadyToSpeakFlag);
+    EXPECT_NE(Status().find("NAVIGATE - http://next.example/\r\n"), std::string::npos);
+}
+
+TEST_F(BridgeTest, HoverCommands) {
+    Start();
+    StartPeer();
+    Connect(1);
+    ASSERT_TRUE(WaitForCommands(3));  // the greeting
+    bridge.Hover();
+    bridge.KillHover();
+    bridge.Hover();  // hover is still on as far as the bridge knows: nothing is sent
+    bridge.Highlightword(3);
+    bridge.FastForward();
+    ASSERT_TRUE(WaitForCommands(3 + 6));
+    const std::vector<std::string> commands = Commands();
+    EXPECT_EQ(std::vector<std::string>(commands.begin() + 3, commands.end()),
+              (std::vector<std::string>{"CY", "S", "CN", "DoSelection:-2", "DoSelection:3", "F"}));
+}
+
+TEST_F(BridgeTest, NewestConnectionThenTheOlderOneAndClosedElementsAreReused) {
+    Start();
+    bridge.Winsock->SendData(u"CY");
+    EXPECT_NE(Status().find("SEND DATA FAILED -- SOCKET NOT CONNECTED -- 0 DATA = CY\r\n"),
+              std::string::npos);
+    StartPeer();
+    Connect(1);
+    Connect(2);
+    bridge.FastForward();
+    ASSERT_TRUE(WaitForCommands(4, 2));
+    EXPECT_EQ(Commands(2).back(), "F");
+
+    Script("close 2");
+    ASSERT_TRUE(
+        PumpUntil([&] { return bridge.Winsock->sockMain(2).State() == vl::forms::kSckClosing; }));
+    bridge.Highlightword(7);
+    ASSERT_TRUE(WaitForCommands(4, 1));
+    EXPECT_EQ(Commands(1).back(), "DoSelection:7");
+    EXPECT_NE(Status().find("SEND DATA FAILED -- SOCKET NOT CONNECTED -- 2 DATA = DoSelection:7"),
+              std::string::npos);
+
+    Connect(3);  // takes the closed element
+    EXPECT_EQ(bridge.Winsock->sockMain.UBound(), 2);
+    EXPECT_EQ(bridge.Winsock->NewestConnection(), 2);
+    bridge.FastForward();
+    ASSERT_TRUE(WaitForCommands(4, 3));
+    EXPECT_EQ(Commands(3).back(), "F");
+}
+
+TEST_F(BridgeTest, PeerOfAnotherUserIsRefusedAndLogged) {
+    if (::getuid() != 0) GTEST_SKIP() << "starting a peer as another user needs root";
+    Start();
+    StartPeer({"--user", "nobody"});
+    Script("connect");
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "Firefox bridge: refused a connection from 127.0.0.1 of another user"});
+    EXPECT_TRUE(peer->WaitForLine("closed 1"));
+    EXPECT_EQ(Connections(), 0u);
+    EXPECT_EQ(bridge.Winsock->NewestConnection(), 0);
+}
+
+TEST_F(BridgeTest, StatusLogKeepsItsNewestWholeLines) {
+    Start();
+    for (int i = 0; i < 2000; ++i)
+        bridge.Winsock->AddStatus(u"line " + vl::text::FromAnsi(std::to_string(i)));
+    const std::string status = Status();
+    EXPECT_LE(status.size(), vl::app::firefox::WinSockHostForm::kStatusLimit);
+    EXPECT_GT(status.size(), vl::app::firefox::WinSockHostForm::kStatusLimit - 20);
+    EXPECT_EQ(status.rfind("line ", 0), 0u);
+    EXPECT_TRUE(status.ends_with("\r\nline 1999\r\n"));
+}
+
+TEST_F(BridgeTest, FailedListenIsLogged) {
+    Start();
+    SocketManager second;
+    second.ListenPort = port;
+    second.Log = [this](std::u16string_view line) { log.push_back(U8(line)); };
+    second.Init();
+    EXPECT_EQ(log, std::vector<std::string>{"Firefox bridge: cannot listen on port " +
+                                            std::to_string(port) + ": Address in use"});
+    second.Winsock->Unload();
+}
+
+TEST_F(BridgeTest, DiagnosticWindowListensOnItsPort) {
+    ASSERT_EQ(vl::win::files::WriteAll(u"C:\\ShowWindow.txt", ""), 0);
+    Start();
+    auto& form = *bridge.Winsock;
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(form.Caption(), u"Form2");
+
+    // Its port text starts as 4281, not the bridge's port.
+    form.cmdListen->Value(true);
+    EXPECT_EQ(form.sockMain(0).LocalPort(), 4281);
+    EXPECT_EQ(form.sockMain(0).State(), vl::forms::kSckListening);
+    form.txtPort->Text(u"not a port");
+    form.cmdListen->Value(true);
+    EXPECT_NE(Status().find("LISTEN FAILED -- not a port ERROR"), std::string::npos);
+    form.SendData(u"CY");
+    const std::filesystem::path dir = VL_FIREFOX_REVIEW_DIR;
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(vl::forms::SaveAsPng(form, dir / "WinSockHostForm.png"));
+}
+
+}  // namespace

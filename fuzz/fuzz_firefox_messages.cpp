@@ -1,0 +1,47 @@
+// The Firefox bridge's message handling: any bytes, as a message (Windows-1252 text) read with
+// either request outstanding and its speech text cleaned, and as UTF-8 bytes in hex tokens. The
+// decoding never reads past the bytes, never gives more characters than bytes nor a NUL, and
+// decodes well-formed UTF-8 exactly as the platform's converter does.
+// sources: app/firefox/HexUtf8.cpp app/firefox/BridgeMessage.cpp app/firefox/SpeechTextCleaning.cpp
+// sources: platform/base/text.cpp
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/firefox/BridgeMessage.h"
+#include "app/firefox/HexUtf8.h"
+#include "app/firefox/SpeechTextCleaning.h"
+#include "platform/base/text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vl::app::firefox;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::uint8_t flags = size > 0 ? data[0] : 0;
+
+    const std::u16string message = vl::text::FromAnsi(input);
+    const BridgeMessage read = ReadMessage(message, flags & 1, flags & 2);
+    if (read.decoded.find(u'\0') != std::u16string::npos) __builtin_trap();
+    CleanSpeechText(read.text);
+    StripBookmarks(message);
+
+    const std::span<const std::uint8_t> bytes(data, size);
+    const std::u16string walked = UTF8ToUniStr(bytes);
+    if (walked.size() > size) __builtin_trap();
+    const std::u16string platform = vl::text::FromUtf8(input);
+    const bool wellFormed =
+        platform.find(u'\uFFFD') == std::u16string::npos && vl::text::ToUtf8(platform) == input;
+    if (wellFormed && size != 1 && walked != platform) __builtin_trap();
+
+    std::string tokens = "[";
+    for (std::size_t i = 0; i < size && i < 512; ++i) {
+        char token[4];
+        std::snprintf(token, sizeof token, "%s%02X", i == 0 ? "" : " ", unsigned(data[i]));
+        tokens += token;
+    }
+    const auto decoded = DecodeMessage(vl::text::FromAnsi(tokens + "]"));
+    if (decoded && decoded->find(u'\0') != std::u16string::npos) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "platform/forms/socket_watcher.h"
+
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/win/message_queue.h"
+
+namespace vl::forms::socket_watcher {
+
+namespace {
+
+struct Registration {
+    win::ThreadId owner;
+    std::shared_ptr<ReadyProc> ready;
+};
+
+class Watcher {
+public:
+    // One per process: a forked child starts its own (the parent's thread did not come along).
+    static Watcher& Instance() {
+        static std::mutex mutex;
+        static Watcher* instance = nullptr;
+        std::lock_guard lock(mutex);
+        if (!instance || instance->pid_ != ::getpid()) instance = new Watcher();  // never ends
+        return *instance;
+    }
+
+    std::uint64_t Add(int fd, std::uint32_t events, ReadyProc ready) {
+        std::uint64_t id;
+        {
+            std::lock_guard lock(mutex_);
+            id = ++lastId_;
+            registrations_[id] = {win::CurrentThreadId(),
+                                  std::make_shared<ReadyProc>(std::move(ready))};
+        }
+        epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
+        return id;
+    }
+    void Arm(std::uint64_t id, int fd, std::uint32_t events) {
+        epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e);
+    }
+    void Remove(std::uint64_t id, int fd) {
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        std::lock_guard lock(mutex_);
+        registrations_.erase(id);
+    }
+
+private:
+    Watcher() : pid_(::getpid()), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Run() {
+        epoll_event events[16];
+        for (;;) {
+            const int n = ::epoll_wait(epoll_, events, 16, -1);
+            if (n < 0 && errno != EINTR) return;
+            for (int i = 0; i < n; ++i)
+                Post(events[i].data.u64, events[i].events);
+        }
+    }
+    void Post(std::uint64_t id, std::uint32_t events) {
+        Registration r;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = registrations_.find(id);
+            if (it == registrations_.end()) return;
+            r = it->second;
+        }
+        win::PostClosure(r.owner, [this, id, events, ready = r.ready] {
+            {
+                std::lock_guard lock(mutex_);
+                if (!registrations_.contains(id)) return;
+            }
+            (*ready)(id, events);
+        });
+    }
+
+    const pid_t pid_;
+    const int epoll_;
+    std::mutex mutex_;
+    std::uint64_t lastId_ = 0;
+    std::unordered_map<std::uint64_t, Registration> registrations_;
+};
+
+}  // namespace
+
+std::uint64_t Watch(int fd, std::uint32_t events, ReadyProc ready) {
+    return Watcher::Instance().Add(fd, events, std::move(ready));
+}
+
+void Arm(std::uint64_t registration, int fd, std::uint32_t events) {
+    Watcher::Instance().Arm(registration, fd, events);
+}
+
+void Forget(std::uint64_t registration, int fd) {
+    Watcher::Instance().Remove(registration, fd);
+}
+
+}  // namespace vl::forms::socket_watcher

@@ -1,0 +1,382 @@
+#include "platform/forms/winsock.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <set>
+#include <utility>
+
+#include "platform/base/text.h"
+#include "platform/forms/form.h"
+#include "platform/forms/socket_watcher.h"
+#include "platform/forms/tcp_peer_user.h"
+#include "platform/vb/error.h"
+#include "platform/win/message_queue.h"
+
+namespace vl::forms {
+
+namespace {
+
+constexpr std::uint32_t kWatchConnected = EPOLLIN | EPOLLRDHUP;
+
+// Requests that ConnectionRequest is offering on this thread (accepted by the system, waiting for
+// a control's Accept).
+thread_local std::set<long> tPendingRequests;
+
+[[noreturn]] void RaiseSocketError(std::int32_t number) {
+    vb::Raise(number, u"Winsock", WinsockErrorText(number));
+}
+
+sockaddr_in LoopbackAddress(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int SocketErrorOf(int fd) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+}
+
+}  // namespace
+
+std::int32_t WinsockErrorOf(int errnoValue) {
+    static constexpr std::array<std::pair<int, std::int32_t>, 16> kMap{{
+        {EACCES, kSckAccessDenied},
+        {EINVAL, kSckInvalidArgument},
+        {EMFILE, kSckTooManySockets},
+        {ENFILE, kSckTooManySockets},
+        {EADDRINUSE, kSckAddressInUse},
+        {EADDRNOTAVAIL, kSckAddressNotAvailable},
+        {ENETDOWN, kSckNetworkSubsystemFailed},
+        {ENETUNREACH, kSckNetworkUnreachable},
+        {ECONNABORTED, kSckConnectAborted},
+        {ECONNRESET, kSckConnectionReset},
+        {EPIPE, kSckConnectionReset},
+        {ENOBUFS, kSckNoBufferSpace},
+        {ENOTCONN, kSckNotConnected},
+        {ETIMEDOUT, kSckTimedOut},
+        {ECONNREFUSED, kSckConnectionRefused},
+        {EHOSTUNREACH, kSckHostUnreachable},
+    }};
+    for (const auto& [from, to] : kMap)
+        if (from == errnoValue) return to;
+    return kSckNetworkSubsystemFailed;
+}
+
+std::u16string WinsockErrorText(std::int32_t number) {
+    switch (number) {
+        case kSckAccessDenied:
+            return u"Permission denied";
+        case kSckInvalidArgument:
+            return u"Invalid argument";
+        case kSckTooManySockets:
+            return u"Too many open sockets";
+        case kSckAddressInUse:
+            return u"Address in use";
+        case kSckAddressNotAvailable:
+            return u"Address not available from the local machine";
+        case kSckNetworkSubsystemFailed:
+            return u"Network subsystem failed";
+        case kSckNetworkUnreachable:
+            return u"Network cannot be reached from this host";
+        case kSckConnectAborted:
+            return u"Connection aborted by the local system";
+        case kSckConnectionReset:
+            return u"Connection reset by the remote side";
+        case kSckNoBufferSpace:
+            return u"No buffer space is available";
+        case kSckNotConnected:
+            return u"Socket is not connected";
+        case kSckTimedOut:
+            return u"Attempt to connect timed out";
+        case kSckConnectionRefused:
+            return u"Connection is forcefully rejected";
+        case kSckHostUnreachable:
+            return u"Host cannot be reached";
+        case kSckHostNotFound:
+            return u"Authoritative answer: host not found";
+        case kSckBadState:
+            return u"Wrong protocol or connection state for the requested transaction or request";
+        case kSckInvalidOp:
+            return u"Invalid operation at current state";
+        default:
+            return vb::DescriptionOf(number);
+    }
+}
+
+Winsock::Winsock(const ControlSite& site)
+    : Control(site, ControlKind::Winsock), self_(std::make_shared<Winsock*>(this)) {}
+
+Winsock::Winsock(const Winsock& model)
+    : Control(model),
+      ConnectionRequest(model.ConnectionRequest),
+      DataArrival(model.DataArrival),
+      ConnectEvent(model.ConnectEvent),
+      CloseEvent(model.CloseEvent),
+      Error(model.Error),
+      localPort_(model.localPort_),
+      remotePort_(model.remotePort_),
+      remoteHost_(model.remoteHost_),
+      self_(std::make_shared<Winsock*>(this)) {}
+
+std::unique_ptr<Control> Winsock::MakeSibling() const {
+    return std::unique_ptr<Winsock>(new Winsock(*this));
+}
+
+Winsock::~Winsock() {
+    Close();
+}
+
+void Winsock::LocalPort(int port) {
+    if (port < 0 || port > 65535) vb::Raise(vb::kInvalidPropertyValue);
+    localPort_ = port;
+}
+
+void Winsock::RemotePort(int port) {
+    if (port < 0 || port > 65535) vb::Raise(vb::kInvalidPropertyValue);
+    remotePort_ = port;
+}
+
+std::u16string Winsock::RemoteHostIP() const {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return {};
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    return text::FromAnsi(text);
+}
+
+long Winsock::BytesReceived() const {
+    int waiting = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &waiting) != 0) return 0;
+    return waiting;
+}
+
+std::optional<uid_t> Winsock::RemoteUserId() const {
+    if (fd_ < 0 || state_ != kSckConnected) return std::nullopt;
+    return LoopbackPeerUserId(fd_);
+}
+
+void Winsock::Listen() {
+    if (state_ != kSckClosed) RaiseSocketError(kSckInvalidOp);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) RaiseSocketError(WinsockErrorOf(errno));
+    // A port whose earlier connections linger in TIME_WAIT may be listened on again; a port
+    // another socket listens on stays refused (EADDRINUSE).
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = LoopbackAddress(localPort_);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        RaiseSocketError(WinsockErrorOf(error));
+    }
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        localPort_ = ntohs(address.sin_port);
+    Adopt(fd, kSckListening, EPOLLIN);
+}
+
+void Winsock::Accept(long requestID) {
+    if (state_ != kSckClosed || !tPendingRequests.contains(requestID))
+        RaiseSocketError(kSckInvalidOp);
+    tPendingRequests.erase(requestID);
+    const int fd = static_cast<int>(requestID);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+        remotePort_ = ntohs(peer.sin_port);
+    Adopt(fd, kSckConnected, kWatchConnected);
+}
+
+void Winsock::Connect() {
+    Connect(remoteHost_, remotePort_);
+}
+
+void Winsock::Connect(std::u16string_view host, int port) {
+    if (state_ != kSckClosed) RaiseSocketError(kSckInvalidOp);
+    if (port < 0 || port > 65535) vb::Raise(vb::kInvalidPropertyValue);
+    remoteHost_ = host;
+    remotePort_ = port;
+    sockaddr_in address = LoopbackAddress(port);
+    const std::string name = text::ToAnsi(host);
+    if (!text::EqualsNoCaseAnsi(name, "localhost") &&
+        ::inet_pton(AF_INET, name.c_str(), &address.sin_addr) != 1)
+        RaiseSocketError(kSckHostNotFound);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) RaiseSocketError(WinsockErrorOf(errno));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS) {
+        // Reported as the Error event, as a connect that fails later is.
+        const int error = errno;
+        ::close(fd);
+        state_ = kSckConnecting;
+        win::PostClosure(win::CurrentThreadId(), [self = std::weak_ptr(self_), error] {
+            if (const auto alive = self.lock())
+                if ((*alive)->state_ == kSckConnecting && (*alive)->fd_ < 0) (*alive)->Fail(error);
+        });
+        return;
+    }
+    // Ready for writing once the connect is done, whichever way it went.
+    Adopt(fd, kSckConnecting, EPOLLOUT);
+}
+
+void Winsock::Close() {
+    if (registration_ != 0) socket_watcher::Forget(registration_, fd_);
+    registration_ = 0;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    state_ = kSckClosed;
+    readPending_ = false;
+}
+
+void Winsock::SendData(std::u16string_view text) {
+    if (state_ != kSckConnected) RaiseSocketError(kSckBadState);
+    const std::string bytes = text::ToAnsi(text);
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n >= 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) RaiseSocketError(WinsockErrorOf(errno));
+        pollfd writable{fd_, POLLOUT, 0};  // the peer reads slower than we send: wait for room
+        ::poll(&writable, 1, -1);
+    }
+}
+
+std::u16string Winsock::GetData() {
+    if (fd_ < 0 || (state_ != kSckConnected && state_ != kSckClosing))
+        RaiseSocketError(kSckBadState);
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;  // nothing more now, the peer's end, or an error the watcher reports
+    }
+    readPending_ = false;
+    if (state_ == kSckConnected) Arm(kWatchConnected);
+    return text::FromAnsi(bytes);
+}
+
+int Winsock::SetNoDelay(bool on) {
+    const int value = on ? 1 : 0;
+    if (::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) != 0)
+        return fd_ < 0 ? kSckNotConnected : WinsockErrorOf(errno);
+    return 0;
+}
+
+int Winsock::SetLinger(bool on, int seconds) {
+    const linger value{on ? 1 : 0, seconds};
+    if (::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &value, sizeof value) != 0)
+        return fd_ < 0 ? kSckNotConnected : WinsockErrorOf(errno);
+    return 0;
+}
+
+void Winsock::Adopt(int fd, int state, std::uint32_t watch) {
+    fd_ = fd;
+    state_ = state;
+    readPending_ = false;
+    registration_ = socket_watcher::Watch(
+        fd, watch, [self = std::weak_ptr(self_)](std::uint64_t registration, std::uint32_t events) {
+            if (const auto alive = self.lock()) (*alive)->Ready(registration, events);
+        });
+}
+
+void Winsock::Arm(std::uint32_t watch) {
+    if (registration_ != 0) socket_watcher::Arm(registration_, fd_, watch);
+}
+
+void Winsock::Fail(int errnoValue) {
+    state_ = kSckError;
+    const std::int32_t number = WinsockErrorOf(errnoValue);
+    Form::EventScope scope(form_);
+    Raise(Error, number, WinsockErrorText(number));
+}
+
+void Winsock::Ready(std::uint64_t registration, std::uint32_t /*events*/) {
+    if (registration != registration_) return;  // closed (and perhaps opened again) meanwhile
+    switch (state_) {
+        case kSckListening:
+            OnListenerReady();
+            break;
+        case kSckConnecting:
+            OnConnectDone();
+            break;
+        case kSckConnected:
+            OnReadable();
+            break;
+        default:
+            break;
+    }
+}
+
+void Winsock::OnListenerReady() {
+    const std::uint64_t registration = registration_;
+    const int accepted = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (accepted >= 0) {
+        tPendingRequests.insert(accepted);
+        {
+            Form::EventScope scope(form_);
+            Raise(ConnectionRequest, long(accepted));
+        }
+        // Not taken by any control: the peer sees its connection closed.
+        if (tPendingRequests.erase(accepted) != 0) ::close(accepted);
+    }
+    if (registration_ == registration) Arm(EPOLLIN);
+}
+
+void Winsock::OnConnectDone() {
+    if (const int error = SocketErrorOf(fd_); error != 0) return Fail(error);
+    state_ = kSckConnected;
+    Arm(kWatchConnected);
+    Form::EventScope scope(form_);
+    Raise(ConnectEvent);
+}
+
+void Winsock::OnReadable() {
+    if (const long waiting = BytesReceived(); waiting > 0) {
+        // Watched again once GetData has read (as the language's control raises it again only
+        // after a read).
+        readPending_ = true;
+        Form::EventScope scope(form_);
+        Raise(DataArrival, waiting);
+        return;
+    }
+    char byte;
+    const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK);
+    if (n == 0) {
+        state_ = kSckClosing;
+        Form::EventScope scope(form_);
+        Raise(CloseEvent);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        Arm(kWatchConnected);
+    } else if (n < 0) {
+        Fail(errno);
+    } else {
+        Arm(kWatchConnected);  // data after all (FIONREAD raced it)
+    }
+}
+
+}  // namespace vl::forms

@@ -1,0 +1,157 @@
+// The TCP socket control: one TCP socket that listens, accepts, connects, sends and receives text,
+// with its notifications raised as events on the form's thread, as the language's socket control
+// has them.
+//
+//     auto& sock = Add<Winsock>(u"sockMain", {});
+//     sock.ConnectionRequest = [&](long requestID) { other.Accept(requestID); };
+//     sock.LocalPort(4282);
+//     sock.Listen();                      // error 10048 when the port is held
+//
+// Addresses. Listen binds the loopback address 127.0.0.1 only: these sockets serve programs of
+// this machine. Connect takes a dotted IPv4 address or "localhost".
+//
+// Notifications. A thread of the toolkit's own watches every socket and posts a message to the
+// form's thread when one is ready; the event runs when that thread pumps. As with the language's
+// control, DataArrival is not raised again until the handler (or later code) has called GetData,
+// so a handler that reads nothing is not flooded; a request that ConnectionRequest does not
+// Accept is closed when the event returns.
+//
+// Text. SendData and GetData carry Windows-1252 text: one byte per character, characters without
+// a Windows-1252 form sent as "?".
+//
+// Errors. Members raise run-time errors with the Windows Sockets numbers (kSckAddressInUse ...)
+// and the control's own (kSckBadState for a send on a socket that is not connected); a failure
+// that happens on its own (a refused connect, a reset) is raised as the Error event instead.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/forms/control.h"
+
+namespace vl::forms {
+
+// State, as the language's control numbers it.
+enum WinsockState : int {
+    kSckClosed = 0,
+    kSckOpen = 1,
+    kSckListening = 2,
+    kSckConnectionPending = 3,
+    kSckResolvingHost = 4,
+    kSckHostResolved = 5,
+    kSckConnecting = 6,
+    kSckConnected = 7,
+    kSckClosing = 8,
+    kSckError = 9,
+};
+
+// Error numbers: Windows Sockets codes, and the control's own.
+enum WinsockError : std::int32_t {
+    kSckAccessDenied = 10013,
+    kSckInvalidArgument = 10022,
+    kSckTooManySockets = 10024,
+    kSckAddressInUse = 10048,
+    kSckAddressNotAvailable = 10049,
+    kSckNetworkSubsystemFailed = 10050,
+    kSckNetworkUnreachable = 10051,
+    kSckConnectAborted = 10053,
+    kSckConnectionReset = 10054,
+    kSckNoBufferSpace = 10055,
+    kSckNotConnected = 10057,
+    kSckTimedOut = 10060,
+    kSckConnectionRefused = 10061,
+    kSckHostUnreachable = 10065,
+    kSckHostNotFound = 11001,
+    kSckBadState = 40006,
+    kSckInvalidOp = 40020,
+};
+
+// The Windows Sockets number for an errno value, and the text the control gives with a number.
+std::int32_t WinsockErrorOf(int errnoValue);
+std::u16string WinsockErrorText(std::int32_t number);
+
+class Winsock : public Control {
+public:
+    explicit Winsock(const ControlSite& site);
+    Winsock(const Winsock& model);  // a socket of its own, closed
+    std::unique_ptr<Control> MakeSibling() const override;
+    ~Winsock() override;
+
+    // 0..65535 (error 380 otherwise); after Listen on port 0, the port the system chose.
+    int LocalPort() const { return localPort_; }
+    void LocalPort(int port);
+    const std::u16string& RemoteHost() const { return remoteHost_; }
+    void RemoteHost(std::u16string_view host) { remoteHost_ = host; }
+    int RemotePort() const { return remotePort_; }
+    void RemotePort(int port);
+    // The peer's dotted address; empty while there is no peer.
+    std::u16string RemoteHostIP() const;
+    int State() const { return state_; }
+    // The socket's descriptor, -1 while there is none.
+    long SocketHandle() const { return fd_; }
+    // Bytes waiting to be read.
+    long BytesReceived() const;
+    // The user a loopback peer runs as, read from the kernel's table of TCP sockets; nullopt when
+    // the peer's socket is not there (not connected, not on this machine, or already gone).
+    std::optional<uid_t> RemoteUserId() const;
+
+    // Listens on 127.0.0.1:LocalPort; kSckInvalidOp unless closed, kSckAddressInUse when the
+    // port is held.
+    void Listen();
+    // Takes the request that ConnectionRequest announced (on this control or another);
+    // kSckInvalidOp when this control is not closed or the request is not pending.
+    void Accept(long requestID);
+    void Connect();  // to RemoteHost:RemotePort
+    void Connect(std::u16string_view host, int port);
+    // Closes the socket (nothing when closed); pending notifications are dropped.
+    void Close();
+    // kSckBadState unless connected; a failed send raises its Windows Sockets number.
+    void SendData(std::u16string_view text);
+    // Everything waiting now (the empty text when nothing is), and DataArrival is raised again
+    // for what arrives later.
+    std::u16string GetData();
+
+    // Socket options on the connected socket; each answers 0 or the Windows Sockets number of
+    // the failure.
+    int SetNoDelay(bool on);              // TCP_NODELAY
+    int SetLinger(bool on, int seconds);  // SO_LINGER
+
+    std::function<void(long requestID)> ConnectionRequest;
+    std::function<void(long bytesTotal)> DataArrival;
+    // The language's Connect and Close events (named apart from the methods of those names).
+    std::function<void()> ConnectEvent;
+    std::function<void()> CloseEvent;
+    std::function<void(std::int32_t number, const std::u16string& description)> Error;
+
+    void Unloading() override { Close(); }
+
+    // For the watcher: the socket registered as `registration` is ready (epoll event bits).
+    void Ready(std::uint64_t registration, std::uint32_t events);
+
+private:
+    void Adopt(int fd, int state, std::uint32_t watch);
+    void Arm(std::uint32_t watch);
+    void Fail(int errnoValue);
+    void OnListenerReady();
+    void OnConnectDone();
+    void OnReadable();
+
+    int fd_ = -1;
+    int state_ = kSckClosed;
+    int localPort_ = 0;
+    int remotePort_ = 0;
+    std::u16string remoteHost_;
+    std::uint64_t registration_ = 0;
+    bool readPending_ = false;  // DataArrival raised, GetData not yet called
+    long pendingRequest_ = -1;  // accepted by the system, offered by ConnectionRequest
+    // Held while the control lives; the watcher's messages keep a weak reference to it.
+    std::shared_ptr<Winsock*> self_;
+};
+
+}  // namespace vl::forms

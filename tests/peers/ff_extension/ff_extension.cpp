@@ -1,0 +1,295 @@
+// ff_extension: the browser extension's end of the Firefox bridge, for tests. It connects to the
+// program's listener, records every command it receives with its time, and answers from a script
+// the test writes on its standard input, one message per send.
+//
+//     ff_extension [--port N] [--user NAME] [--no-connect]
+//
+// Standard input, one line each:
+//     on COMMAND REPLY    answer COMMAND (exact; "PREFIX*" matches by prefix) with REPLY. Rules
+//                         for one command queue up: each answers once, the last one for good.
+//     off COMMAND         forget the rules for COMMAND
+//     send REPLY          send REPLY now on the newest open connection
+//     connect             open one more connection (it becomes the newest)
+//     close N             close connection N (numbered from 1 in order of opening)
+//     quit
+// REPLY is one of:
+//     text TEXT           a text reply: TEXT's UTF-8 bytes as hexadecimal tokens, in "[" and "]"
+//     speech W1 W2 ...    a speech text "~HStart" + the words with a bookmark mark before each
+//                         and one after the last + "~end~", encoded as above
+//     stop                a stop message ("~HStop", encoded)
+//     nav ADDRESS         a navigation notice, plain: "0nav:" + ADDRESS + ";"
+//     raw TEXT            TEXT as it stands (malformed messages)
+//     head K REPLY        the first K characters of REPLY; tail K REPLY: the rest (a message
+//     tail K REPLY        split over two sends)
+//     none                nothing (the request goes unanswered)
+// Standard output: "connected N", "closed N" (the program closed it), and for every command
+// "cmd N MS TEXT" (connection, milliseconds since the start). The wire keeps no framing, so a read
+// that holds several commands is split by the commands' own forms (see docs/firefox-bridge.md).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point gStart = Clock::now();
+
+struct Connection {
+    int number;
+    int fd;
+};
+
+std::vector<Connection> gConnections;
+std::map<std::string, std::deque<std::string>> gRules;
+int gPort = 4282;
+int gOpened = 0;
+
+void Say(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char token[4];
+        std::snprintf(token, sizeof token, "%s%02X", i == 0 ? "" : " ",
+                      unsigned(static_cast<unsigned char>(bytes[i])));
+        out += token;
+    }
+    return out + "]";
+}
+
+std::string SpeechText(std::istringstream& words) {
+    std::string s;
+    std::string word;
+    int mark = 0;
+    while (words >> word)
+        s += "<bookmark mark=\"" + std::to_string(mark++) + "\"/>" + word + " ";
+    s += "<bookmark mark=\"" + std::to_string(mark) + "\"/>";
+    return Hex("~HStart" + s + "~end~");
+}
+
+std::string Rest(std::istringstream& in) {
+    std::string rest;
+    std::getline(in, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    return rest;
+}
+
+// The bytes a reply sends; false for "none" or a reply not understood.
+bool Render(const std::string& reply, std::string& out) {
+    std::istringstream in(reply);
+    std::string kind;
+    in >> kind;
+    if (kind == "text") return out = Hex(Rest(in)), true;
+    if (kind == "speech") return out = SpeechText(in), true;
+    if (kind == "stop") return out = Hex("~HStop"), true;
+    if (kind == "nav") return out = "0nav:" + Rest(in) + ";", true;
+    if (kind == "raw") return out = Rest(in), true;
+    if (kind == "head" || kind == "tail") {
+        std::size_t k = 0;
+        in >> k;
+        std::string whole;
+        if (!Render(Rest(in), whole)) return false;
+        out = kind == "head" ? whole.substr(0, k) : whole.substr(std::min(k, whole.size()));
+        return true;
+    }
+    return false;
+}
+
+void SendOn(const Connection& c, const std::string& reply) {
+    std::string bytes;
+    if (!Render(reply, bytes) || bytes.empty()) return;
+    if (::send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
+        Say("send failed " + std::to_string(c.number));
+}
+
+bool Connect() {
+    for (int attempt = 0; attempt < 250; ++attempt) {  // the listener may still be starting
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(gPort));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            gConnections.push_back({++gOpened, fd});
+            Say("connected " + std::to_string(gOpened));
+            return true;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Say("connect failed");
+    return false;
+}
+
+// How long the command at the start of `s` is, by the forms the program's commands take; the
+// whole of `s` when it starts with none of them.
+std::size_t CommandLength(const std::string& s) {
+    static const char* const kFixed[] = {"GetSelectedText",
+                                         "GetBodyText",
+                                         "JS:$ql_doReturn(document.location.href);",
+                                         "CY",
+                                         "CN",
+                                         "S",
+                                         "P",
+                                         "F"};
+    for (const char* fixed : kFixed)
+        if (s.rfind(fixed, 0) == 0) return std::strlen(fixed);
+    if (s.rfind("DoSelection:", 0) == 0) {
+        std::size_t n = std::strlen("DoSelection:");
+        if (n < s.size() && s[n] == '-') ++n;
+        while (n < s.size() && std::isdigit(static_cast<unsigned char>(s[n])))
+            ++n;
+        return n;
+    }
+    for (const char* colours : {"Backcolor:", "Forecolor:"}) {
+        if (s.rfind(colours, 0) != 0) continue;
+        // Two colours of up to six hexadecimal digits each, a comma between.
+        std::size_t n = std::strlen(colours);
+        const auto digits = [&] {
+            for (int k = 0;
+                 k < 6 && n < s.size() && std::isxdigit(static_cast<unsigned char>(s[n])); ++k)
+                ++n;
+        };
+        digits();
+        if (n < s.size() && s[n] == ',') ++n;
+        digits();
+        return n;
+    }
+    return s.size();
+}
+
+const std::string* RuleFor(const std::string& command) {
+    for (auto& [pattern, replies] : gRules) {
+        const bool prefix = !pattern.empty() && pattern.back() == '*';
+        const bool match = prefix ? command.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0
+                                  : command == pattern;
+        if (!match || replies.empty()) continue;
+        if (replies.size() > 1) {
+            static std::string taken;
+            taken = replies.front();
+            replies.pop_front();
+            return &taken;
+        }
+        return &replies.front();
+    }
+    return nullptr;
+}
+
+void Received(const Connection& c, std::string data) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count();
+    while (!data.empty()) {
+        const std::size_t length = CommandLength(data);
+        const std::string command = data.substr(0, length);
+        data.erase(0, length);
+        Say("cmd " + std::to_string(c.number) + " " + std::to_string(ms) + " " + command);
+        if (const std::string* reply = RuleFor(command)) SendOn(c, *reply);
+    }
+}
+
+// One line of the script; false for "quit".
+bool Obey(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "quit") return false;
+    if (verb == "on") {
+        std::string command;
+        in >> command;
+        gRules[command].push_back(Rest(in));
+    } else if (verb == "off") {
+        std::string command;
+        in >> command;
+        gRules.erase(command);
+    } else if (verb == "send") {
+        if (!gConnections.empty()) SendOn(gConnections.back(), Rest(in));
+    } else if (verb == "connect") {
+        Connect();
+    } else if (verb == "close") {
+        int number = 0;
+        in >> number;
+        for (auto it = gConnections.begin(); it != gConnections.end(); ++it) {
+            if (it->number != number) continue;
+            ::close(it->fd);
+            gConnections.erase(it);
+            break;
+        }
+    }
+    Say("ok " + verb);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool connect = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" && i + 1 < argc) {
+            gPort = std::atoi(argv[++i]);
+        } else if (arg == "--no-connect") {
+            connect = false;
+        } else if (arg == "--user" && i + 1 < argc) {
+            const passwd* user = ::getpwnam(argv[++i]);
+            if (!user || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0) {
+                Say("cannot become " + std::string(argv[i]));
+                return 2;
+            }
+        }
+    }
+    if (connect && !Connect()) return 1;
+
+    std::string pending;
+    for (;;) {
+        std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
+        for (const Connection& c : gConnections)
+            fds.push_back({c.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        const std::vector<Connection> polled = gConnections;
+        for (std::size_t i = 1; i < fds.size(); ++i) {
+            if (!fds[i].revents) continue;
+            const Connection c = polled[i - 1];
+            char buffer[4096];
+            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                Received(c, std::string(buffer, static_cast<std::size_t>(n)));
+                continue;
+            }
+            Say("closed " + std::to_string(c.number));
+            ::close(c.fd);
+            std::erase_if(gConnections, [&](const Connection& o) { return o.fd == c.fd; });
+        }
+        if (!fds[0].revents) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) return 0;
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!Obey(line)) return 0;
+        }
+    }
+}
