@@ -81,6 +81,16 @@ TEST_F(Chunks, ChunkingOffOrNoChunkTagsStoresNothing) {
     EXPECT_FALSE(chunks.isChunkModeActive());
 }
 
+TEST_F(Chunks, NumberedChunksAreChunks) {
+    // chunk=1 in the markup, and a chunk number a script set, are chunks like named ones.
+    const Page page(
+        "<p><span chunk=1>one two</span> <span id=s>three</span> <span chunk=0>four</span></p>");
+    page.byId("s")->setAttribute(u"chunk", 2L);
+    ASSERT_TRUE(chunks.processRange(page.all()));
+    EXPECT_EQ(ChunkTexts(), (std::vector<std::string>{"one two", "three", "four"}));
+    EXPECT_EQ(WordTable(), (std::vector<long>{0, 0, 1, 2}));
+}
+
 TEST_F(Chunks, SixHundredChunksHaveNoLimit) {
     std::string html = "<p>";
     for (int i = 0; i < 600; ++i)
