@@ -5,19 +5,33 @@
 
 namespace vl::htmlctrl::testing {
 
+void OpenEngine::readElement(const ElementPtr& element, win::HWND window, long code) {
+    qlHtmlInfoClass unit;
+    EXPECT_TRUE(unit.buildFromElement(element));
+    unit.setHwnd(window);
+    unit.setRangeOnly(true);
+    unit.setTextCode(code);
+    m_speakInfo.clone(unit);
+    RangePtr range;
+    m_speakInfo.getRange(range);
+    EXPECT_TRUE(m_ranger.buildFromRange(range));
+    std::u16string speech;  // the host takes the speech text before it speaks
+    getCurrentLacedText(speech);
+}
+
 void EngineTest::SetUp() {
     ControlTest::SetUp();
     LoadIni(Settings());
 }
 
-std::string EngineTest::Settings() {
+std::string EngineTest::Settings(bool forms) {
     auto text = ShippedText("html.ini");
     const auto replace = [&](std::string_view from, std::string_view to) {
         const auto at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) text.replace(at, from.size(), to);
     };
-    replace("forms=no", "forms=yes");
+    if (forms) replace("forms=no", "forms=yes");
     replace("[mathtags]\r\n", "[mathtags]\r\n<mi\r\n");
     return text;
 }

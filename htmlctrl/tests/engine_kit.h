@@ -11,12 +11,23 @@
 
 namespace vl::htmlctrl::testing {
 
+// The engine with the members its host sets through other paths open to the tests.
+class OpenEngine : public qlEngine {
+public:
+    using qlEngine::m_hover;
+    using qlEngine::m_hwCurrent;
+    using qlEngine::m_speakInfo;
+    // The unit becomes the element's text, as reading from a window makes it, and its speech
+    // text is made.
+    void readElement(const ElementPtr& element, win::HWND window, long code = TXTCODE_RANGE);
+};
+
 class EngineTest : public ControlTest {
 protected:
     void SetUp() override;
-    // The shipped settings with form fields read on and equations recognised by their inner
-    // tags (a word range inside an equation shows only those).
-    static std::string Settings();
+    // The shipped settings with form fields read on (unless `forms` is false) and equations
+    // recognised by their inner tags (a word range inside an equation shows only those).
+    static std::string Settings(bool forms = true);
 
     Page Show(std::string_view html);
     win::HWND window() const { return browser.documentWindow(); }
