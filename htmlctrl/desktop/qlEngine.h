@@ -19,7 +19,7 @@
 //  - An html.ini [hover] section without an integer "time" keeps the settle threshold at 1, as
 //    no [hover] section does; only an integer "time" sets it.
 //  - `highlightWord` with a negative index other than -1 (the host sends -2, -4 and -5 for the
-//    start and end of speech) shows nothing and answers true.
+//    start and end of speech) shows nothing and answers true, before the first word too.
 //
 // No operation raises an error; failures answer false (or an empty text) after a trace line.
 // Everything runs on the control's user-interface thread.

@@ -174,6 +174,9 @@ bool qlEngine::unHighlightCurrentRange() {
 }
 
 bool qlEngine::highlightWord(long n) {
+    // The start and end marks of speech (-2, -4, -5) name no word: nothing to show, and the
+    // first word is still awaited.
+    if (n < -1) return true;
     if (!m_speechHighlight && n != -1)
         return HighlightFails(u"qlEngine::highlightWord - canSpeechHighlight FALSE");
     if (m_justStarted && n != 0)
@@ -182,12 +185,10 @@ bool qlEngine::highlightWord(long n) {
     traceInt(u"qlEngine::highlightWord: ", n);
     if (m_speakInfo.getTextCode() == TXTCODE_EQUATION) {
         trace(u"qlEngine::highlightWord - got Mathplayer word");
-        if (n >= -1) qlMathPlayer().highlightEquationWord(n);
+        qlMathPlayer().highlightEquationWord(n);
         return true;
     }
     if (m_speakInfo.getTextCode() != TXTCODE_RANGE) return true;
-    // The start and end marks of speech (-2, -4, -5) name no word.
-    if (n < -1) return true;
     if (!m_speakInfo.hasRange()) return HighlightFails(u"qlEngine::highlightWord - no range");
     trace(u"qlEngine::highlightWord - checking built status");
     if (!m_ranger.isBuilt()) return HighlightFails(u"qlEngine::highlightWord - no range object");

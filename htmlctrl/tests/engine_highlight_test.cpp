@@ -39,6 +39,7 @@ TEST_F(EngineHighlight, WordsAreSelectedFromTheFirstOnAndWithinTheUnit) {
     engine.readElement(page.byId("p"), window());
     ASSERT_TRUE(engine.highlightcurrentrange());
     EXPECT_EQ(BackColor(page, "p"), "ffff00");
+    EXPECT_TRUE(engine.highlightWord(-2)) << "the start mark of speech shows nothing";
     EXPECT_FALSE(engine.highlightWord(1)) << "the first word comes first";
     EXPECT_TRUE(traced.has("qlEngine::highlightWord - justStartedHighlight"));
     EXPECT_TRUE(engine.highlightWord(0));
