@@ -46,6 +46,11 @@ TEST_F(EnginePlay, EveryWordIsSelectedAndReadingOnReachesThePagesEnd) {
             std::u16string speech;
             EXPECT_TRUE(engine.getCurrentLacedText(speech));
             EXPECT_FALSE(speech.empty());
+            if (engine.getTextType() == TXTCODE_EQUATION) {
+                std::u16string text;
+                EXPECT_TRUE(engine.getCurrentText(text));
+                EXPECT_EQ(U8(text), "x plus 1") << "the equation's own text";
+            }
             EXPECT_TRUE(engine.highlightcurrentrange());
             for (long n = 0; n < engine.getSpeechTextArraySize(); ++n) {
                 EXPECT_TRUE(engine.highlightWord(n)) << n;
