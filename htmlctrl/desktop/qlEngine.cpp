@@ -180,7 +180,8 @@ bool qlEngine::getCurrentLacedText(std::u16string& out) {
     out.clear();
     if (IsEquation(m_speakInfo)) return qlMathPlayer().getSapiString(out), true;
     trace(u"qlEngine::getCurrentLacedText - enter");
-    if (!m_speakInfo.hasRange()) {
+    // Accessible text is spoken from its text; the word list still holds the unit before it.
+    if (!m_speakInfo.hasRange() || m_speakInfo.getTextCode() == TXTCODE_SPEAKONLY) {
         trace(u"qlEngine::getCurrentLacedText - exit");
         return false;
     }

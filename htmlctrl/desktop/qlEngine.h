@@ -100,10 +100,21 @@ public:
     bool highlightWord(long n);
     bool scrollCurrentRange();
 
-    // Starting and stepping.
+    // Starting and stepping. A start that fails keeps the unit read before.
+    bool initFromPoint(long x, long y);
     bool initFromHwnd(win::HWND window);
     bool fastForward();
     bool ffwdSentence();
+    bool rewind();
+    bool rewdSentence();
+    // Works on copies: the unit and the word list are left as they were.
+    bool canFastForward();
+    // The selected text of the window's page or of one of its frames; "" and true for none.
+    bool getSelectionFromHwnd(win::HWND window, std::u16string& out) const;
+    // The content of the page's META named "quillon" (any case; the last one wins), read when
+    // the page has exactly one HEAD; the header data is empty after a failed parse.
+    bool headerParse(win::HWND window);
+    const std::u16string& headerData() const { return m_headerData; }
 
     // What the engine holds, for its host's tests.
     const qlHtmlInfoClass& speakInfo() const { return m_speakInfo; }
@@ -131,6 +142,11 @@ protected:
     void restoreStoredColouring();
     // Selects a caret at the end of the range.
     void selectEnd(const RangePtr& range) const;
+    // The current unit's window differs from the one under the pointer.
+    bool hoverWindowMismatch() const;
+    // A combo box, drop-down or list box under the point, read into the current unit.
+    bool initFromFormWindow(win::HWND window, long x, long y);
+    bool initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& unit);
 
     qlRangerClass m_ranger;
     qlRangeFromPointClass m_fromPoint;
