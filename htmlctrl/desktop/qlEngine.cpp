@@ -44,6 +44,7 @@ bool qlEngine::setPrefs(const qlPrefsClass* prefs) {
     m_ranger.setPrefs(prefs);
     m_navigator.setPrefs(prefs);
     m_chunks.setPrefs(prefs);
+    m_tagRules.setPrefs(prefs);
     qlWindowFinder().setPrefs(prefs);
     qlPhoneNumParse().loadTemplates(prefs);
     m_htmlOps.setDoHoverPaint(m_hoverPaint);

@@ -10,14 +10,25 @@
 // Because colouring changes the page's markup, every kept unit's place is saved as word offsets
 // before the page's formatting is restored and rebuilt afterwards.
 //
-// Starting and stepping (qlEngine_start.cpp): the unit from a window (Play) and the next unit,
-// through the sentence navigator.
+// Starting and stepping (qlEngine_start.cpp): the unit from a point or from a window (Play),
+// the next and previous unit through the sentence navigator, and what a window's page tells.
+// A start builds into a record of its own and replaces the current unit only on success.
+//
+// Hover (qlEngine_hover.cpp): on every tick of the host's timer the unit under the pointer is
+// found and painted; when the pointer has rested on it for the [hover] time it settles (ready
+// and focus changed for the host). Combo boxes, drop-downs, list boxes and Flash objects are
+// read through accessibility.
 //
 // Decisions:
 //  - `isWindowToHalt` counts the window being read, its parent and its grandparent (the browser
 //    around the document window reports either), never the desktop.
 //  - An html.ini [hover] section without an integer "time" keeps the settle threshold at 1, as
 //    no [hover] section does; only an integer "time" sets it.
+//  - Hover is limited to the foreground window: over a background window a step does nothing
+//    unless `allowBackgroundHover` is on.
+//  - An open drop-down settles again when the pointer moves in x or in y, so moving straight
+//    down the list reads each row.
+//  - The header data is cleared by every `headerParse`, so it is empty after a failed parse.
 //  - `highlightWord` with a negative index other than -1 (the host sends -2, -4 and -5 for the
 //    start and end of speech) shows nothing and answers true, before the first word too.
 //
@@ -39,6 +50,7 @@
 #include "htmlctrl/qlPrefsClass.h"
 #include "htmlctrl/qlRangeHelperClass.h"
 #include "htmlctrl/qlRangerClass.h"
+#include "htmlctrl/qlTagRulesClass.h"
 
 namespace vl::htmlctrl {
 
@@ -116,6 +128,15 @@ public:
     bool headerParse(win::HWND window);
     const std::u16string& headerData() const { return m_headerData; }
 
+    // Hover tracking (qlEngine_hover.cpp): one step per tick of the host's hover timer.
+    bool hover(long x, long y);
+    bool isHoverable(long x, long y);
+    // The window is in the foreground window, or background hover is allowed.
+    bool isForegroundWindow(win::HWND window) const;
+    bool hoverFormElements(win::HWND window, long x, long y);
+    bool constructInfoObj(qlHtmlInfoClass& unit, long x, long y, win::HWND window);
+    bool allowThisHighlight(const qlHtmlInfoClass& unit) const;
+
     // What the engine holds, for its host's tests.
     const qlHtmlInfoClass& speakInfo() const { return m_speakInfo; }
     const qlHtmlInfoClass& highlightedInfo() const { return m_highlighted; }
@@ -130,6 +151,7 @@ public:
     std::uint32_t bgColor() const { return m_bgColor; }
     std::uint32_t hoverColor() const { return m_hoverColor; }
     bool canUnhighlight() const { return m_canUnhighlight; }
+    bool settled() const { return m_settled; }
 
 protected:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
@@ -142,6 +164,30 @@ protected:
     void restoreStoredColouring();
     // Selects a caret at the end of the range.
     void selectEnd(const RangePtr& range) const;
+    bool hoverMouseMoved(long x, long y, win::HWND window);
+    bool hoverNoMouseMove(long x, long y, win::HWND window);
+    bool hoverInNewElement(long x, long y, win::HWND window);
+    bool hoverInSameElement(long x, long y);
+    bool hoverMouseMovedContRead(long x, long y, win::HWND window);
+    bool hoverNoMouseMoveContRead(long x, long y, win::HWND window);
+    bool hoverInNewElementContRead(long x, long y, win::HWND window);
+    bool hoverInSameElementContRead(long x, long y);
+    bool constructInfoObjText(qlHtmlInfoClass& unit, long x, long y, win::HWND window);
+    bool constructInfoObjOther(qlHtmlInfoClass& unit);
+    // A unit has settled under the pointer.
+    void settle();
+    // The open drop-down under the pointer becomes the current unit.
+    bool takeDropDown(const qlHtmlInfoClass& unit);
+    // Entering a unit: feedback, a fresh settle count, and speech stopped when it is not the
+    // unit being read.
+    void enterHoverUnit();
+    bool equal(const qlHtmlInfoClass& a, const qlHtmlInfoClass& b) const {
+        return m_htmlOps.equalInfo(a, b);
+    }
+    bool hoverComboBox(win::HWND window, long x, long y);
+    bool hoverDropDown(win::HWND window, long x, long y);
+    bool hoverListBox(win::HWND window, long x, long y);
+    bool hoverFlash(win::HWND window, long x, long y);
     // The current unit's window differs from the one under the pointer.
     bool hoverWindowMismatch() const;
     // A combo box, drop-down or list box under the point, read into the current unit.
@@ -160,6 +206,7 @@ protected:
     qlHtmlInfoClass m_session;
     qlNavigateClass m_navigator;
     qlChunkClass m_chunks;
+    qlTagRulesClass m_tagRules;
     bool m_haveSession = false;
     long m_settleCount = 0;
     long m_settleThreshold = 1;
