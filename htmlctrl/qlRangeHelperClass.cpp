@@ -201,7 +201,14 @@ bool qlRangeHelperClass::getAttributeText(const ElementPtr& element, std::u16str
     return Contained(false, [&] {
         if (!element) return false;
         const auto value = element->getAttribute(name);
-        if (!value || !std::holds_alternative<std::u16string>(*value)) return false;
+        if (!value) return false;
+        // A number (chunk=1 read as a number, or one a script set) is its decimal text.
+        if (const auto* number = std::get_if<long>(&*value)) {
+            const auto digits = std::to_string(*number);
+            out.assign(digits.begin(), digits.end());
+            return true;
+        }
+        if (!std::holds_alternative<std::u16string>(*value)) return false;
         out = trimBlanks(std::get<std::u16string>(*value));
         return true;
     });

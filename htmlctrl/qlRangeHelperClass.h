@@ -66,7 +66,8 @@ public:
     bool getInnerHtml(const ElementPtr& element, std::u16string& out) const;
     bool getOuterText(const ElementPtr& element, std::u16string& out) const;
     bool getOuterHtml(const ElementPtr& element, std::u16string& out) const;
-    // The attribute's text, trimmed at both ends; false when absent or not text (out emptied).
+    // The attribute's text, trimmed at both ends, or a number's decimal text; false when absent
+    // (out emptied).
     bool getAttributeText(const ElementPtr& element, std::u16string_view name,
                           std::u16string& out) const;
     bool getElementParent(const ElementPtr& element, ElementPtr& out) const;

@@ -8,6 +8,7 @@
 #include "htmlctrl/qlRangeHelperClass.h"
 #include "htmlctrl/qlSwitchesClass.h"
 #include "htmlctrl/tests/kit.h"
+#include "platform/html/faults.h"
 
 namespace vl::htmlctrl::testing {
 namespace {
@@ -79,6 +80,31 @@ TEST_F(Chunks, ChunkingOffOrNoChunkTagsStoresNothing) {
     qlSwitches().setDoChunk(false);
     EXPECT_FALSE(chunks.processRange(page.find("a b")));
     EXPECT_FALSE(chunks.isChunkModeActive());
+}
+
+TEST_F(Chunks, NumberedChunksAreChunks) {
+    // chunk=1 in the markup, and a chunk number a script set, are chunks like named ones.
+    const Page page(
+        "<p><span chunk=1>one two</span> <span id=s>three</span> <span chunk=0>four</span></p>");
+    page.byId("s")->setAttribute(u"chunk", 2L);
+    ASSERT_TRUE(chunks.processRange(page.all()));
+    EXPECT_EQ(ChunkTexts(), (std::vector<std::string>{"one two", "three", "four"}));
+    EXPECT_EQ(WordTable(), (std::vector<long>{0, 0, 1, 2}));
+}
+
+TEST_F(Chunks, TheWordLoopEndsWhenAWordStartStopsAdvancing) {
+    const Page page("<p><span chunk=a>one two three</span> four five</p>");
+    ASSERT_TRUE(chunks.processRange(page.all()));
+    ASSERT_EQ(WordTable(), (std::vector<long>{0, 0, 0, -1, -1}));
+    // The moves of the word loop are the last ones; one that does not move the start (the
+    // third word's here) ends the table there instead of entering a word twice.
+    html::Faults::ResetCounts();
+    ASSERT_TRUE(chunks.processRange(page.all()));
+    const long moves = html::Faults::Calls(html::Op::RangeMoveStart);
+    html::ScopedFault fault(html::Op::RangeMoveStart, moves - 2, html::FaultMode::Fail);
+    ASSERT_TRUE(chunks.processRange(page.all()));
+    EXPECT_TRUE(html::Faults::Fired());
+    EXPECT_EQ(WordTable(), (std::vector<long>{0, 0, 0}));
 }
 
 TEST_F(Chunks, SixHundredChunksHaveNoLimit) {

@@ -306,10 +306,15 @@ TEST_F(RangeHelpers, EdgeCases) {
     words->moveStart(u"character", -4);
     EXPECT_EQ(Text(words), "here") << "only 1 collapses to the start";
 
+    // A number, read as one by the page or set by a script, is its decimal text.
     std::u16string out = u"old";
-    EXPECT_FALSE(h.getAttributeText(page.byId("q"), u"width", out)) << "a number is not text";
-    EXPECT_EQ(U8(out), "");
+    EXPECT_TRUE(h.getAttributeText(page.byId("q"), u"width", out));
+    EXPECT_EQ(U8(out), "12");
+    page.byId("q")->setAttribute(u"vocaline", -7L);
+    EXPECT_TRUE(h.getAttributeText(page.byId("q"), u"Vocaline", out));
+    EXPECT_EQ(U8(out), "-7");
     EXPECT_FALSE(h.getAttributeText(page.byId("q"), u"missing", out));
+    EXPECT_EQ(U8(out), "");
 
     // A point on the outer range's boundary is what the document says it is.
     auto outer = page.find("words");

@@ -85,10 +85,14 @@ std::optional<AttributeValue> Element::getAttribute(std::u16string_view name) co
     if (Faulted(Op::ElementGetAttribute)) return std::nullopt;
     const auto* value = tree_->attribute(node_, name);
     if (!value) return AttributeValue{};
-    if (IsNumericAttribute(name)) {
+    if (IsNumericAttribute(name) || tree_->isNumberAttribute(node_, name)) {
         if (auto number = AsInteger(*value)) return AttributeValue{*number};
     }
     return AttributeValue{*value};
+}
+
+void Element::setAttribute(std::u16string_view name, long value) {
+    tree_->setNumberAttribute(node_, name, value);
 }
 
 std::shared_ptr<Element> Element::parentElement() const {

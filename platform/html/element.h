@@ -37,7 +37,8 @@ class FontElement;
 class FrameElement;
 
 // getAttribute's answer: absent (monostate), text, or a number for the attributes that the
-// platform reads as numbers (width, height, size, tabindex ...) when the value is an integer.
+// platform reads as numbers (width, height, size, tabindex ...) when the value is an integer,
+// and for any attribute a script set to a number.
 using AttributeValue = std::variant<std::monostate, std::u16string, long>;
 
 class Element {
@@ -49,6 +50,8 @@ public:
     std::optional<std::u16string> title() const;    // the title attribute, "" when absent
     // Names compared without regard to case.
     std::optional<AttributeValue> getAttribute(std::u16string_view name) const;
+    // What a page's script does with `element.setAttribute(name, 3)`.
+    void setAttribute(std::u16string_view name, long value);
     std::shared_ptr<Element> parentElement() const;  // null for the root element
     std::shared_ptr<ElementCollection> children() const;
     std::shared_ptr<ElementCollection> all() const;  // every element below, in document order

@@ -239,9 +239,24 @@ void Tree::setAttribute(NodeId id, std::u16string_view name, std::u16string valu
     for (auto& a : nodes_[id].attributes)
         if (text::EqualsNoCase(a.name, name)) {
             a.value = std::move(value);
+            a.number = false;
             return;
         }
     nodes_[id].attributes.push_back({text::Lower(name), std::move(value)});
+}
+
+void Tree::setNumberAttribute(NodeId id, std::u16string_view name, long value) {
+    const auto digits = std::to_string(value);
+    setAttribute(id, name, std::u16string(digits.begin(), digits.end()));
+    std::lock_guard lock(sharedStateMutex);
+    for (auto& a : nodes_[id].attributes)
+        if (text::EqualsNoCase(a.name, name)) a.number = true;
+}
+
+bool Tree::isNumberAttribute(NodeId id, std::u16string_view name) const {
+    for (const auto& a : nodes_[id].attributes)
+        if (text::EqualsNoCase(a.name, name)) return a.number;
+    return false;
 }
 
 void Tree::removeAttribute(NodeId id, std::u16string_view name) {

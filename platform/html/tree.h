@@ -36,6 +36,7 @@ enum class Flow : std::uint8_t {
 struct Attribute {
     std::u16string name;  // as parsed (lower case for HTML elements)
     std::u16string value;
+    bool number = false;  // set by a script as a number; the value holds its decimal text
 };
 
 struct Node {
@@ -129,6 +130,9 @@ public:
     // The value of an attribute (names compared without case), or nullptr.
     const std::u16string* attribute(NodeId id, std::u16string_view name) const;
     void setAttribute(NodeId id, std::u16string_view name, std::u16string value);
+    // A number set by a script: read back as a number, whatever the attribute's name.
+    void setNumberAttribute(NodeId id, std::u16string_view name, long value);
+    bool isNumberAttribute(NodeId id, std::u16string_view name) const;
     void removeAttribute(NodeId id, std::u16string_view name);
 
     // The browser paints the page on its own thread while the reader uses it on another: this
