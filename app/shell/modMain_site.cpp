@@ -1,8 +1,8 @@
 #include "app/shell/modMain_site.h"
 
 #include "app/shell/ComCalls.h"
-#include "interfaces/HtmlctrlIE.h"
 #include "app/shell/Program.h"
+#include "interfaces/HtmlctrlIE.h"
 #include "platform/com/invoke.h"
 #include "platform/win/profile.h"
 
