@@ -183,10 +183,27 @@ TEST_F(EngineHover, ContinuousReadingSettlesInTheUnitRead) {
         {"second step", near(2), true, false},
         {"third step settles", near(3), true, true, true},
         {"a still pointer where it settled", near(3), false, false},
+        {"moving inside the unit being read", near(5), false, false},
     });
-    ASSERT_TRUE(engine.startSession());
+    EXPECT_FALSE(engine.stopSpeechNow());
+    EXPECT_TRUE(engine.canUnhighlight());
+
+    // Reading on: the next sentence is read while the pointer rests on the first.
     EXPECT_TRUE(engine.fastForward());
     EXPECT_EQ(Current(), "Second one follows.");
+    std::u16string speech;
+    engine.getCurrentLacedText(speech);
+    ASSERT_TRUE(engine.highlightcurrentrange());
+    Run({{"the pointer leaves for another paragraph", OnText("Ignored"), false, false}});
+    Run({{"and enters a sentence", OnText("field"), false, false}});
+    EXPECT_FALSE(engine.stopSpeechNow()) << "a sentence holding a field is not taken";
+    // The unit being read gets no hover feedback over its highlight, and reading goes on.
+    Run({{"the sentence being read", OnText("Second"), false, false}});
+    EXPECT_FALSE(engine.stopSpeechNow());
+    EXPECT_TRUE(engine.canUnhighlight());
+    Run({{"another sentence ends the reading", OnText("First", 30), true, false}});
+    EXPECT_TRUE(engine.stopSpeechNow());
+    EXPECT_FALSE(engine.canUnhighlight());
 }
 
 TEST_F(EngineHover, BusyOrBackgroundBrowsersAreNotHovered) {
