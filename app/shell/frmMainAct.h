@@ -189,7 +189,10 @@ public:
 protected:
     void Design() override;
     void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
+    // The unload's two parts (frmMainAct_unload.cpp).
+    void UnloadProgram();
 
 private:
     void DesignSpeechTabs();
@@ -227,6 +230,9 @@ private:
     std::optional<LoadedValues> loaded_;
     std::vector<DesignedPlace> designedPlaces_;
     std::shared_ptr<frmProns> prons_;
+    // The settings-bus controller of the unload's stop broadcast, kept until the form ends.
+    com::ComPtr<IqlCommunicationController> unloadController_;
+    com::ComPtr<IqlCommunicationController2> unloadController2_;
 };
 
 }  // namespace vl::app

@@ -118,7 +118,8 @@ TEST_F(Start, AMutexThatCannotBeMadeEndsTheStartWithItsCause) {
 }
 
 TEST_F(Start, BlnUnloadEndsTheProgramAtTheNextHousekeepingTick) {
-    win::ScopedVirtualClock clock;
+    // The load's broadcast and the unload's waits pass at once.
+    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
     modMain::Main(program);
     program.state.frmMainAct.blnUnload = true;
     clock->Advance(win::Millis(frmMainAct::kHousekeepingMs));

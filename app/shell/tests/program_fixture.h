@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
 #include "platform/desktop/message_box.h"
+#include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/shell_execute.h"
 
@@ -77,6 +79,7 @@ protected:
     // the load stops after its start-up checks, and the program is not to end, so the dialog's
     // procedures can be driven one by one.
     std::shared_ptr<frmMainAct> DialogForm() {
+        PassTimeAtOnce();
         Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
         auto form = forms::New<frmMainAct>();
         form->SetProgram(program);
@@ -85,7 +88,13 @@ protected:
         return form;
     }
 
+    // A virtual clock that jumps over every wait (the bus's pumps, the unload's pauses).
+    void PassTimeAtOnce() {
+        if (!clock_) clock_.emplace(1'000'000, win::VirtualTime::AutoAdvance);
+    }
+
     com::ScopedApartment apartment_;
+    std::optional<win::ScopedVirtualClock> clock_;
     Program program;
     std::vector<std::u16string> logged;
     std::vector<std::u16string> failures;
