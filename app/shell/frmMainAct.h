@@ -88,6 +88,10 @@ public:
     // The editor, loaded (hidden) when it was not.
     frmProns& LoadedPronunciationEditor();
 
+    // The unload's work (frmMainAct_unload.cpp): its first part on every request, its second
+    // part once.
+    void UnloadProgram();
+
     // --- The load (frmMainAct_load.cpp)
     bool CheckStartupWizard();
     void LoadLauncherTexts();
@@ -191,8 +195,6 @@ protected:
     void Form_Load() override;
     void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
-    // The unload's two parts (frmMainAct_unload.cpp).
-    void UnloadProgram();
 
 private:
     void DesignSpeechTabs();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/Program.h"
+#include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/frmMainAct.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
@@ -20,6 +21,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/shell_execute.h"
+#include "platform/win/system_info.h"
 
 namespace vl::app::testing {
 
@@ -35,6 +37,19 @@ public:
 
 private:
     const char* name_;
+};
+
+// The machine model answers this Windows version for the scope.
+class ScopedOsVersion {
+public:
+    explicit ScopedOsVersion(const char* version) {
+        const auto parsed = WindowsVersionDetect::ParseVersion(version);
+        EXPECT_TRUE(parsed) << version;
+        if (parsed) win::model::SetOsVersion(*parsed);
+    }
+    ~ScopedOsVersion() { win::model::ResetOsVersion(); }
+    ScopedOsVersion(const ScopedOsVersion&) = delete;
+    ScopedOsVersion& operator=(const ScopedOsVersion&) = delete;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -95,9 +110,10 @@ protected:
 
     com::ScopedApartment apartment_;
     std::optional<win::ScopedVirtualClock> clock_;
-    Program program;
+    // Declared before the program, which may still log while it ends.
     std::vector<std::u16string> logged;
     std::vector<std::u16string> failures;
+    Program program;
 };
 
 }  // namespace vl::app::testing
