@@ -16,6 +16,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/notify_icon.h"
 #include "platform/win/shell_execute.h"
+#include "tests/bus/receiver_process.h"
 
 namespace vl::app::testing {
 namespace {
@@ -271,6 +272,24 @@ TEST_F(Load, ErrorsAfterTheTrapSkipOrEndTheLoad) {
         }
         started.mainForm()->Unload();
     }
+}
+
+TEST_F(Load, AnotherProcessHearsTheLoadsBroadcastsAndTheStopAtTheEnd) {
+    bus_test::ReceiverProcess receiver;
+    ASSERT_TRUE(receiver.ready());
+    Data(u"settings.ini", "[DefaultSettings]\r\nSpeed=70\r\n");
+    modMain::Main(program);
+    // Two quick equal values may merge on the bus: each is asked for at least once.
+    EXPECT_TRUE(receiver.WaitForLine("1 OnSpeedChanged 70"));
+    EXPECT_TRUE(receiver.WaitForLine("1 OnWatchSelectionsChanged 0"));
+
+    program.state.frmMainAct.blnUnload = true;
+    win::PumpMessagesFor(win::Millis(frmMainAct::kHousekeepingMs));
+    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_TRUE(receiver.WaitForLine("1 OnStopSpeech"));
+    EXPECT_TRUE(receiver.WaitForLine("1 OnSpeakingStateChanged 0"));
+    EXPECT_TRUE(receiver.WaitForLine("1 OnWatchSelectionsChanged -1"));
+    EXPECT_EQ(receiver.Quit(), 0);
 }
 
 using Shutdown = Load;
