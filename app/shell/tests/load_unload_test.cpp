@@ -123,7 +123,8 @@ TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
                                             u"modMain.CreateFirefoxBridge",
                                             u"frmMainAct.PopupSettings",
                                             u"frmMainAct.cmdUpdate_Click",  // no LastUpdate.ini yet
-                                            u"access.Start"};
+                                            u"access.Start",
+                                            u"frmMainAct.access_StopAll"};  // OK stops all reading
     EXPECT_EQ(program.laterParts.calls(), later);
 }
 
@@ -339,7 +340,8 @@ TEST_F(Shutdown, TwoRequestsBroadcastTwiceAndTakeTheProgramApartOnce) {
     program.mainForm()->Unload();
     EXPECT_EQ(program.exitStatus(), 0);
     const auto& calls = program.laterParts.calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), u"frmMainAct.access_StopAll"), 2);
+    // One from the load's OK, then one per request.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), u"frmMainAct.access_StopAll"), 3);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), u"access.Quit"), 1);
 }
 
