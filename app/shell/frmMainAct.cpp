@@ -14,18 +14,4 @@ void ColourPicker::Value(std::int32_t colour) {
 
 frmMainAct::~frmMainAct() = default;
 
-void frmMainAct::tmrMouse_Timer() {
-    Contained(program(), u"tmrMouse_Timer", [&] {
-        if (program().state.frmMainAct.blnUnload) Unload();
-    });
-}
-
-void frmMainAct::Form_Unload(int& /*cancel*/) {
-    if (prons_ && prons_->IsLoaded()) prons_->Unload();
-    program().UnloadMessageWindows();
-    program().UnloadWindows8Notice();
-    modMain::CloseAppMutex(program());
-    program().MainFormTerminated();
-}
-
 }  // namespace vl::app

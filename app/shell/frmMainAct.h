@@ -2,14 +2,16 @@
 // unload takes it apart; its end is the program's end. Shown, the same form is the options
 // dialog: its controls hold the user's current choices, which the rest of the program reads.
 //
-// This is one form description for both jobs (frmMainAct_design.cpp). What runs today:
-//   - the load makes the hidden window with every control and starts the designed timers; the
-//     housekeeping tick (tmrMouse, every 200 ms) unloads the form when blnUnload asks for it;
-//   - the unload closes the message window, the Windows 8 notice and the single-instance mutex,
-//     and the form's end ends the program;
-//   - the dialog procedures that the shell calls are stand-ins (frmMainAct_dialog.cpp) doing what
-//     their callers rely on: the settings go from settings.ini and TRSet.ini into the controls and
-//     back without losing a value, and the pronunciation editor's flag follows its form.
+// This is one form description for both jobs (frmMainAct_design.cpp), with the components it
+// hosts by ProgID (frmMainAct_hosted.cpp). Its files:
+//   - frmMainAct_load.cpp: the load, which builds the running program in its fixed order;
+//   - frmMainAct_unload.cpp: the close box, the unload and the housekeeping tick's unload;
+//   - frmMainAct_locale.cpp, frmMainAct_datafiles.cpp: localisation and the data folder;
+//   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the dialog's
+//     procedures that the rest of the program calls, as stand-ins until the dialog itself is
+//     built: the settings go from settings.ini and TRSet.ini into the controls and back without
+//     losing a value, OK applies them and broadcasts them on the settings bus.
+// Parts of the program built later are reached through LaterParts.h.
 #pragma once
 
 #include <array>
@@ -89,6 +91,10 @@ public:
     frmProns& PronunciationEditor();
     // The editor, loaded (hidden) when it was not.
     frmProns& LoadedPronunciationEditor();
+
+    // The unload's work (frmMainAct_unload.cpp): its first part on every request, its second
+    // part once.
+    void UnloadProgram();
 
     // --- The load (frmMainAct_load.cpp)
     bool CheckStartupWizard();
@@ -216,6 +222,7 @@ public:
 protected:
     void Design() override;
     void Form_Load() override;
+    void Form_QueryUnload(int& cancel, int unloadMode) override;
     void Form_Unload(int& cancel) override;
     void Form_KeyDown(int& keyCode, int shift) override;
     void Form_MouseMove(int button, int shift, double x, double y) override;
@@ -260,6 +267,9 @@ private:
     std::optional<LoadedValues> loaded_;
     std::shared_ptr<frmProns> prons_;
     std::shared_ptr<HotKeyRegistration> hotKey_;
+    // The settings-bus controller of the unload's stop broadcast, kept until the form ends.
+    com::ComPtr<IqlCommunicationController> unloadController_;
+    com::ComPtr<IqlCommunicationController2> unloadController2_;
 };
 
 }  // namespace vl::app

@@ -12,6 +12,7 @@
 
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
+#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/frmProns.h"
@@ -221,6 +222,7 @@ void frmMainAct::cmdOK_Click() {
 
     if (prons_ && prons_->IsLoaded()) prons_->Unload();
     program().UnloadMessageWindows();
+    later::StopAll(program());
     win::DoEvents();
     BroadcastSettings(cmbVoices->Text());
     if (!IsOn(*chkShowIcon)) modHook::RestoreCursors(program());

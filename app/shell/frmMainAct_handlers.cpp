@@ -3,6 +3,7 @@
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
+#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "platform/com/bstr.h"
@@ -14,6 +15,7 @@ void frmMainAct::cmbVoices_Click() {
     if (state.frmMainAct.mblnInFormLoad) return;
     vb::OnErrorGoTo(
         [&] {
+            later::StopAll(program());
             IqlVoiceManager* voices = state.frmMainAct.m_oVoices.get();
             if (!voices) vb::Raise(vb::kObjectRequired);
             const com::Bstr voice(cmbVoices->Text());
@@ -42,6 +44,7 @@ void frmMainAct::clDict_FormShown(win::HWND window) {
 void frmMainAct::clDict_OKClicked() {
     auto& state = program().state;
     state.frmMainAct.clDict.reset();
+    later::StopAll(program());
     state.frmMainAct.TRW.reset();
     state.modMain.glngDictHwnd = 0;
 }

@@ -20,6 +20,8 @@
 #include "platform/com/invoke.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
+#include "platform/desktop/program_windows.h"
+#include "platform/html/browser/model_browser.h"
 #include "platform/testing/dispatch_event_log.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
@@ -187,6 +189,21 @@ TEST_F(Doubles, ThePdfMonitorPostsTheBrowserBackKey) {
     EXPECT_EQ(message.hwnd, target.get());
     EXPECT_EQ(message.message, 0x0100u);  // WM_KEYDOWN
     EXPECT_EQ(message.wParam, 0xA6u);     // VK_BROWSER_BACK
+}
+
+TEST_F(Doubles, TheUrlFinderAnswersFromTheModelBrowsers) {
+    desktop::model::Program ie(u"iexplore.exe");
+    html::model::Browser news(ie, u"News", {0, 0, 800, 600});
+    news.navigate(u"http://news.test/", "<body><p>News</p></body>", {});
+    auto finder = Create(u"LINKSCOUT.LinkscoutCtrl.1");
+    EXPECT_EQ(Call(finder.get(), u"getUrl", {com::Variant(LONG(news.documentWindow()))}).ToString(),
+              u"http://news.test/");
+    EXPECT_EQ(Call(finder.get(), u"getUrl", {com::Variant(LONG{0})}).ToString(), u"");
+    EXPECT_EQ(Call(finder.get(), u"getNumUrls").ToLong(), 0);
+    Script(kLinkscout.progId, "getNumUrls=2\ngetUrlN[1]=http://news.test/b.html\n");
+    EXPECT_EQ(Call(finder.get(), u"getNumUrls").ToLong(), 2) << "a script comes first";
+    EXPECT_EQ(Call(finder.get(), u"getUrlN", {com::Variant(LONG{1})}).ToString(),
+              u"http://news.test/b.html");
 }
 
 TEST_F(Doubles, TheTrayIconIsRealAndItsClicksRaiseEvents) {

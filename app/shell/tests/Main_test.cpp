@@ -19,19 +19,6 @@ namespace {
 
 using Start = ProgramTest;
 
-// The machine model answers this version for the scope.
-class ScopedOsVersion {
-public:
-    explicit ScopedOsVersion(const char* version) {
-        const auto parsed = WindowsVersionDetect::ParseVersion(version);
-        EXPECT_TRUE(parsed) << version;
-        if (parsed) win::model::SetOsVersion(*parsed);
-    }
-    ~ScopedOsVersion() { win::model::ResetOsVersion(); }
-    ScopedOsVersion(const ScopedOsVersion&) = delete;
-    ScopedOsVersion& operator=(const ScopedOsVersion&) = delete;
-};
-
 TEST_F(Start, Windows2000IsRefusedWithABoxAndXPStarts) {
     {
         const ScopedOsVersion windows2000("5.0");
@@ -118,7 +105,8 @@ TEST_F(Start, AMutexThatCannotBeMadeEndsTheStartWithItsCause) {
 }
 
 TEST_F(Start, BlnUnloadEndsTheProgramAtTheNextHousekeepingTick) {
-    win::ScopedVirtualClock clock;
+    // The load's broadcast and the unload's waits pass at once.
+    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
     modMain::Main(program);
     program.state.frmMainAct.blnUnload = true;
     clock->Advance(win::Millis(frmMainAct::kHousekeepingMs));

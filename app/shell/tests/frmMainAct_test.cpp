@@ -181,7 +181,7 @@ protected:
     void SetUp() override {
         RegisterSettings();
         // Each broadcast waits on the bus after every value: virtual time passes at once.
-        clock_.emplace(1'000'000, win::VirtualTime::AutoAdvance);
+        PassTimeAtOnce();
         modMain::SetDataFolder(program);
         folder_ = program.state.modMain.gstrDataFolder;
     }
@@ -223,7 +223,6 @@ protected:
     }
 
     std::u16string folder_;
-    std::optional<win::ScopedVirtualClock> clock_;
 };
 
 TEST_F(SettingsRoundTrip, AStartWritesBackEveryStoredValueAndASecondChangesNoByte) {

@@ -194,7 +194,8 @@ TEST_F(Windows8Notice, EachWayOfClosingItEndsTheProgramThroughTheMainFormsUnload
     for (const Way way : {Way::OkButton, Way::EscInTheLink, Way::CloseBox}) {
         SCOPED_TRACE(static_cast<int>(way));
         Program started;
-        win::ScopedVirtualClock clock;
+        // The load's broadcast and the unload's waits pass at once.
+        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
         modMain::Main(started);
         ASSERT_TRUE(started.mainForm() && started.mainForm()->IsLoaded());
         auto& notice = started.Windows8Notice();

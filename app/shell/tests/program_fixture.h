@@ -8,16 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/Program.h"
+#include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/frmMainAct.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
 #include "platform/desktop/message_box.h"
+#include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/shell_execute.h"
+#include "platform/win/system_info.h"
 
 namespace vl::app::testing {
 
@@ -33,6 +37,19 @@ public:
 
 private:
     const char* name_;
+};
+
+// The machine model answers this Windows version for the scope.
+class ScopedOsVersion {
+public:
+    explicit ScopedOsVersion(const char* version) {
+        const auto parsed = WindowsVersionDetect::ParseVersion(version);
+        EXPECT_TRUE(parsed) << version;
+        if (parsed) win::model::SetOsVersion(*parsed);
+    }
+    ~ScopedOsVersion() { win::model::ResetOsVersion(); }
+    ScopedOsVersion(const ScopedOsVersion&) = delete;
+    ScopedOsVersion& operator=(const ScopedOsVersion&) = delete;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -77,6 +94,7 @@ protected:
     // the load stops after its start-up checks, and the program is not to end, so the dialog's
     // procedures can be driven one by one.
     std::shared_ptr<frmMainAct> DialogForm() {
+        PassTimeAtOnce();
         Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
         auto form = forms::New<frmMainAct>();
         form->SetProgram(program);
@@ -85,10 +103,17 @@ protected:
         return form;
     }
 
+    // A virtual clock that jumps over every wait (the bus's pumps, the unload's pauses).
+    void PassTimeAtOnce() {
+        if (!clock_) clock_.emplace(1'000'000, win::VirtualTime::AutoAdvance);
+    }
+
     com::ScopedApartment apartment_;
-    Program program;
+    std::optional<win::ScopedVirtualClock> clock_;
+    // Declared before the program, which may still log while it ends.
     std::vector<std::u16string> logged;
     std::vector<std::u16string> failures;
+    Program program;
 };
 
 }  // namespace vl::app::testing
