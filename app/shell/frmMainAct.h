@@ -23,6 +23,7 @@
 #include "app/shell/ProgramForm.h"
 #include "app/shell/VBHotKey.h"
 #include "interfaces/Config.h"
+#include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "platform/com/com_ptr.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
