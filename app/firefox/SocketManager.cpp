@@ -200,6 +200,7 @@ void SocketManager::OnDataArrived(const std::u16string& data) {
             SpeechText = m.text;
             SpeechTextOriginal = CleanSpeechText(m.text);
             words_ = SplitAtBlanks(SpeechTextOriginal);
+            ++SpeechTextsReceived;
             StopSpeechOnly = true;
             if (StopSpeech) StopSpeech();
             ReadyToSpeakFlag = true;
