@@ -199,7 +199,6 @@ bool FFInterface::WaitFor(const std::function<bool()>& answered, std::chrono::mi
 }
 
 void FFInterface::Fire(FFInterfaceEvent event, std::vector<com::Variant> args) {
-    com::ComPtr<FFInterface> keep(this);  // a handler may let the reader go
     events_.FireDispatch(event, args);
 }
 
@@ -518,19 +517,22 @@ HRESULT FFInterface::get_SocketMan(IDispatch** result) {
 }
 
 void FFInterface::OnConnection(const std::u16string& info) {
+    const com::ComPtr<FFInterface> keep(this);  // a handler may let the reader go
     Fire(kEventConnection, {com::Variant(std::u16string_view(info))});
     SendOptions();
     if (socketMan_) socketMan_->pumpevents();
 }
 
 void FFInterface::OnNavigate(const std::u16string& url) {
-    const std::u16string address = url;  // a handler may start another navigation
+    const com::ComPtr<FFInterface> keep(this);  // a handler may let the reader go
+    const std::u16string address = url;         // a handler may start another navigation
     Fire(kEventHalt);
     Fire(kEventNavStart, {com::Variant(std::u16string_view(address)), com::Variant(LONG{0})});
     Fire(kEventNavComplete, {com::Variant(std::u16string_view(address)), com::Variant(LONG{0})});
 }
 
 void FFInterface::OnStop() {
+    const com::ComPtr<FFInterface> keep(this);  // a handler may let the reader go
     Fire(kEventHalt);
     ClearText();
 }

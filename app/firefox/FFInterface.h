@@ -47,8 +47,9 @@ enum FFInterfaceEvent : DISPID {
 // thread, so a waiting request runs the thread's messages and ends when the answer has been
 // handled. A selection or an address is a short message the extension sends at once: 2 s and 1 s
 // leave ample room on a loaded machine while a dead extension costs the user little. The page's
-// whole text can be long to gather and encode: 5 s. Play and the next sentence keep the 1.5 s
-// they always had: the toolbar's Play and continuous reading are tuned to it.
+// whole text can be long to gather and encode: 5 s. Play and the next sentence: 1.5 s, since
+// continuous reading asks for the next sentence at every end of text and a silent extension
+// should hold it up no longer.
 inline constexpr std::chrono::milliseconds kSelectionWait{2000};
 inline constexpr std::chrono::milliseconds kPageTextWait{5000};
 inline constexpr std::chrono::milliseconds kAddressWait{1000};

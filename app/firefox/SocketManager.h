@@ -22,7 +22,7 @@
 
 namespace vl::app::firefox {
 
-class SocketManager {
+class SocketManager : public std::enable_shared_from_this<SocketManager> {
 public:
     SocketManager() = default;
     ~SocketManager();

@@ -38,7 +38,11 @@ public:
         return table;
     }
     HRESULT Connection(BSTR info) { return Add("Connection " + U8(vl::com::View(info))); }
-    HRESULT Halt() { return Add("Halt"); }
+    HRESULT Halt() {
+        const HRESULT hr = Add("Halt");
+        if (onHalt) onHalt();
+        return hr;
+    }
     HRESULT NavComplete(BSTR url, LONG wnd) {
         return Add("NavComplete " + U8(vl::com::View(url)) + " " + std::to_string(wnd));
     }
@@ -47,6 +51,7 @@ public:
     }
 
     std::vector<std::string> heard;
+    std::function<void()> onHalt;
 
 private:
     HRESULT Add(std::string line) {
@@ -81,7 +86,7 @@ protected:
     }
     void TearDown() override {
         ext.Stop();
-        if (object->socketManager()) Call(u"ShutDown");
+        if (object && object->socketManager()) Call(u"ShutDown");
     }
 
     // A member called by name, as the main program calls it.
@@ -238,6 +243,20 @@ TEST_F(FFInterfaceTest, NavigationHaltsStartsAndCompletesWithTheNewAddress) {
     EXPECT_EQ(sink->heard, (std::vector<std::string>{"Halt", "NavStart https://next.example/page 0",
                                                      "NavComplete https://next.example/page 0"}));
     EXPECT_EQ(Call(u"getMainURL").ToString(), u"https://next.example/page");
+}
+
+TEST_F(FFInterfaceTest, TheMainFormMayDropTheReaderInsideItsEvent) {
+    Connect();
+    const std::shared_ptr<WinSockHostForm> listener = object->socketManager()->Winsock;
+    sink->onHalt = [&] {
+        reader.reset();
+        object.reset();
+    };
+    ext.Script("send nav https://next.example/");
+    ASSERT_TRUE(PumpUntil([&] { return sink->heard.size() == 4; }));
+    EXPECT_EQ(sink->heard[1], "Halt");
+    EXPECT_EQ(sink->heard[3], "NavComplete https://next.example/ 0");
+    listener->Unload();
 }
 
 // Unanswered requests end on their time bound with nothing, never with an earlier answer.
