@@ -161,6 +161,9 @@ void SocketManager::SendSettings() {
 }
 
 void SocketManager::OnDataArrived(const std::u16string& data) {
+    // The owner's handlers may let the bridge go (the reader dropped and made anew): a shared
+    // bridge stays alive until its message is done.
+    const std::shared_ptr<SocketManager> keep = weak_from_this().lock();
     const BridgeMessage m = ReadMessage(data, WaitingOnURL, WaitingOnText);
     switch (m.kind) {
         case MessageKind::ShortNavigation:
@@ -200,6 +203,7 @@ void SocketManager::OnDataArrived(const std::u16string& data) {
             SpeechText = m.text;
             SpeechTextOriginal = CleanSpeechText(m.text);
             words_ = SplitAtBlanks(SpeechTextOriginal);
+            ++SpeechTextsReceived;
             StopSpeechOnly = true;
             if (StopSpeech) StopSpeech();
             ReadyToSpeakFlag = true;
@@ -222,6 +226,7 @@ void SocketManager::OnDataArrived(const std::u16string& data) {
 }
 
 void SocketManager::OnConnection(const std::u16string& info) {
+    const std::shared_ptr<SocketManager> keep = weak_from_this().lock();
     GetURL();
     pumpevents();
     try {

@@ -11,6 +11,7 @@
 // to be used (a stop message is then left alone), and stopping the current speech.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@
 
 namespace vl::app::firefox {
 
-class SocketManager {
+class SocketManager : public std::enable_shared_from_this<SocketManager> {
 public:
     SocketManager() = default;
     ~SocketManager();
@@ -40,6 +41,8 @@ public:
     bool MovingForward = false;
     bool NotMovingForward = false;
     bool StopSpeechOnly = false;
+    // Counts the speech texts taken, so that a caller can tell whether one came in answer.
+    std::uint32_t SpeechTextsReceived = 0;
     std::shared_ptr<WinSockHostForm> Winsock;
 
     // The port Init listens on (tests use 0: one the system chooses).

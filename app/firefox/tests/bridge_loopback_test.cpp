@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/firefox/SocketManager.h"
+#include "app/firefox/tests/extension_peer.h"
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
 #include "platform/testing/program_process.h"
@@ -24,21 +25,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using vl::app::firefox::SocketManager;
-using vl::testing::ProgramProcess;
-
-std::string U8(std::u16string_view s) {
-    return vl::text::ToUtf8(s);
-}
+using vl::app::firefox::testing::PumpUntil;
+using vl::app::firefox::testing::U8;
 
 int Count(const std::string& text, const std::string& part) {
     int n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-    return vl::win::PumpUntil(done, vl::win::CurrentClock().Now() + 10s);
 }
 
 class BridgeTest : public ::testing::Test {
@@ -62,7 +56,7 @@ protected:
         };
     }
     void TearDown() override {
-        peer.reset();
+        ext.Stop();
         if (bridge.Winsock) bridge.Winsock->Unload();
     }
     void Start() {
@@ -70,20 +64,14 @@ protected:
         ASSERT_TRUE(bridge.Winsock);
         port = bridge.Winsock->sockMain(0).LocalPort();
     }
-    // The peer, not yet connected unless `connect`.
     void StartPeer(std::vector<std::string> arguments = {}) {
-        arguments.insert(arguments.end(), {"--no-connect", "--port", std::to_string(port)});
-        peer = std::make_unique<ProgramProcess>(FF_EXTENSION_PROGRAM, arguments);
+        ext.Start(port, std::move(arguments));
     }
-    void Script(const std::string& line) {
-        peer->Send(line);
-        ASSERT_TRUE(peer->WaitForLine("ok " + line.substr(0, line.find(' ')))) << line;
-    }
+    void Script(const std::string& line) { ext.Script(line); }
     // Opens the peer's connection `n` and waits until the bridge has it set up.
     void Connect(int n) {
         const std::size_t before = Connections();
-        Script("connect");
-        ASSERT_TRUE(peer->WaitForLine("connected " + std::to_string(n)));
+        ext.Open(n);
         ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
     }
     std::size_t Connections() const {
@@ -92,24 +80,12 @@ protected:
             n += e.rfind("Connection ", 0) == 0;
         return n;
     }
-    // The commands connection `n` of the peer has read so far, in order.
-    std::vector<std::string> Commands(int n = 1) const {
-        std::vector<std::string> commands;
-        const std::string prefix = "cmd " + std::to_string(n) + " ";
-        for (const std::string& line : peer->lines())
-            if (line.rfind(prefix, 0) == 0)
-                commands.push_back(line.substr(line.find(' ', prefix.size()) + 1));
-        return commands;
-    }
-    // Waits until connection `n` has read `count` commands.
-    bool WaitForCommands(std::size_t count, int n = 1) {
-        return peer->ReadUntil(
-            [&](const std::vector<std::string>&) { return Commands(n).size() >= count; });
-    }
+    std::vector<std::string> Commands(int n = 1) const { return ext.Commands(n); }
+    bool WaitForCommands(std::size_t count, int n = 1) { return ext.WaitForCommands(count, n); }
     std::string Status() { return U8(bridge.Winsock->txtStatus->Text()); }
 
     SocketManager bridge;
-    std::unique_ptr<ProgramProcess> peer;
+    vl::app::firefox::testing::ExtensionPeer ext;
     std::vector<std::string> log, events;
     bool textReader = false;
     int port = 0;
@@ -256,7 +232,7 @@ TEST_F(BridgeTest, PeerOfAnotherUserIsRefusedAndLogged) {
     ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
     EXPECT_EQ(log, std::vector<std::string>{
                        "Firefox bridge: refused a connection from 127.0.0.1 of another user"});
-    EXPECT_TRUE(peer->WaitForLine("closed 1"));
+    EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
     EXPECT_EQ(Connections(), 0u);
     EXPECT_EQ(bridge.Winsock->NewestConnection(), 0);
 }

@@ -1,0 +1,18 @@
+// modMain.CreateFirefoxBridge: the Firefox page reader (app/firefox/FFInterface.h) made for the
+// main program and kept as frmMainAct.htmlctrlFF, listening for the extension.
+#pragma once
+
+namespace vl::app {
+class Program;
+}
+
+namespace vl::app::modMain {
+
+// Nothing when Firefox is not installed. Otherwise a new reader becomes htmlctrlFF, starts
+// listening, and takes the data folder's html.ini, the highlight colours of the main form's
+// pickers and the highlight control's fixed options. It answers the main form's check boxes
+// (text reader window, selections only), gblnHighlight and the speech manager's Stop as the
+// bridge needs them. Error 5 ends it silently; any other error is logged.
+void CreateFirefoxBridge(Program& program);
+
+}  // namespace vl::app::modMain
