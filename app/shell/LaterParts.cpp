@@ -1,6 +1,10 @@
 #include "app/shell/LaterParts.h"
 
+#include "app/options/HotKeyRegistration.h"
+#include "app/shell/FirefoxBridge.h"
 #include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
+#include "app/shell/modHook.h"
 #include "platform/vb/error.h"
 
 namespace vl::app {
@@ -15,12 +19,14 @@ namespace later {
 
 void LoadSpeechCursors(Program& p) {
     p.laterParts.Run(u"modHook.LoadSpeechCursors");
+    modHook::LoadSpeechCursors(p);
 }
 void InitSpeechEngine(Program& p) {
     p.laterParts.Run(u"frmMainAct.InitSpeechEngine");
 }
 void CreateFirefoxBridge(Program& p) {
     p.laterParts.Run(u"modMain.CreateFirefoxBridge");
+    modMain::CreateFirefoxBridge(p);
 }
 void PopupSettings(Program& p) {
     p.laterParts.Run(u"frmMainAct.PopupSettings");
@@ -36,6 +42,7 @@ void StartHoverReader(Program& p) {
 }
 void InstallFocusHook(Program& p) {
     p.laterParts.Run(u"modHook.InstallFocusHook");
+    modHook::InstallFocusHook(p);
 }
 void ShowHidePlayButton(Program& p, bool show) {
     p.laterParts.Run(show ? u"frmMainAct.ShowHidePlayButton(True)"
@@ -49,18 +56,25 @@ void QuitHoverReader(Program& p) {
 }
 void StopHotkey(Program& p) {
     p.laterParts.Run(u"HotKey.StopHotkey");
+    if (frmMainAct* form = p.mainForm()) {
+        form->HotKey->StopHotkey();
+        form->HotKeyAssignment().StopHotkey();  // the options' alternative keypress
+    }
 }
 void RemoveMouseHook(Program& p) {
     p.laterParts.Run(u"modMain.RemoveMouseHook");
+    modMain::RemoveMouseHook(p);
 }
 void DestroySpeechCursors(Program& p) {
     p.laterParts.Run(u"modHook.DestroySpeechCursors");
+    modHook::DestroySpeechCursors(p);
 }
 void Pause(Program& p) {
     p.laterParts.Run(u"frmMainAct.Pause");
 }
 void RemoveFocusHook(Program& p) {
     p.laterParts.Run(u"modHook.RemoveFocusHook");
+    modHook::RemoveFocusHook(p);
 }
 
 }  // namespace later

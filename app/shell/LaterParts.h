@@ -1,8 +1,9 @@
 // Stand-ins for what the load and the unload call of parts of the main program that are built
 // later: the speech service set-up, the speech cursors and the system hooks, the hot key, the
 // hover reader, the Firefox bridge, the pop-up notices and the data-file update. Each is one
-// small function that the part replaces when it lands. Until then each records its call in the
-// program's LaterParts, and a test can make one fail with a run-time error.
+// small function that the part replaces when it lands. Each records its call in the program's
+// LaterParts, and a test can make one fail with a run-time error; those whose part has landed
+// (cursors, hooks, the hot key, the Firefox bridge) then run the real procedure.
 #pragma once
 
 #include <cstdint>
