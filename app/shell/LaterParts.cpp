@@ -16,9 +16,6 @@ namespace later {
 void LoadSpeechCursors(Program& p) {
     p.laterParts.Run(u"modHook.LoadSpeechCursors");
 }
-void InitSpeechEngine(Program& p) {
-    p.laterParts.Run(u"frmMainAct.InitSpeechEngine");
-}
 void CreateFirefoxBridge(Program& p) {
     p.laterParts.Run(u"modMain.CreateFirefoxBridge");
 }
