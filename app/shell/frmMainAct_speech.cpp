@@ -142,7 +142,8 @@ void frmMainAct::SpeakOwnText(std::u16string_view text, bool pronunciations) {
         m.gaoWords.push_back(NewWord(word));
     auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
     Check(settings->put_PronunciationsEnabled(pronunciations ? VARIANT_TRUE : VARIANT_FALSE));
-    Check(f.m_oSpeech->Speak(WordArray(m.gaoWords), modSpeech::kOwnTextSession, settings.get()));
+    Check(modSpeech::Required(f.m_oSpeech)
+              ->Speak(WordArray(m.gaoWords), modSpeech::kOwnTextSession, settings.get()));
 }
 
 void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
@@ -160,7 +161,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
         [&] {
             const std::u16string& data = m.gstrDataFolder;
             com::ComPtr<IqlPronunciationManager> prons;
-            Check(f.m_oSpeechMan->get_Pronunciations(prons.put()));
+            Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
             Check(prons->PronunciationsForFile(com::Bstr(data + u"\\userprons.ini").get(),
                                                f.oCurrentPronFile.put()));
             {
@@ -174,7 +175,8 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
                         m.glngSiteID != 0
                             ? u"[" + text::FromUtf8(std::to_string(m.glngSiteID)) + u"]"
                             : std::u16string(u"[Details]");
-                    Check(f.oCurrentPronFile->SetActiveSection(com::Bstr(section).get()));
+                    Check(modSpeech::Required(f.oCurrentPronFile)
+                              ->SetActiveSection(com::Bstr(section).get()));
                 });
             }
 
@@ -298,11 +300,12 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
                 }
             }
             f.mintFirefoxSession = inFirefox ? f.mintSession : 0;
-            Check(f.m_oSpeech->Speak(WordArray(m.gaoWords), f.mintSession, settings.get()));
+            Check(modSpeech::Required(f.m_oSpeech)
+                      ->Speak(WordArray(m.gaoWords), f.mintSession, settings.get()));
             speakSent = true;
 
             com::ComPtr<IqlVoice> voice;
-            Check(f.m_oVoices->VoiceDetailsById(m.glngVoiceID, voice.put()));
+            Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(m.glngVoiceID, voice.put()));
             com::Bstr type;
             if (voice) Check(voice->get_VoiceType(type.put()));
             if (type == std::u16string_view(u"qlSpeechServer") && !textReader && !m.gblnHighlight) {

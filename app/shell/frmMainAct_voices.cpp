@@ -77,16 +77,16 @@ void frmMainAct::InitSpeechEngine() {
             Check(f.m_oSpeechMan.As(f.m_oVoices));
             f.mintSession = 0;
             ListenToSpeechEvents();
-            Check(f.m_oSpeech->Initialise());
+            Check(modSpeech::Required(f.m_oSpeech)->Initialise());
             com::ComPtr<IqlConfigManager> config;
-            Check(f.m_oSpeechMan->get_ConfigManager(config.put()));
+            Check(modSpeech::Required(f.m_oSpeechMan)->get_ConfigManager(config.put()));
             Check(config->put_SafeVoicesFile(com::Bstr(data + u"\\safevoices.ini").get()));
             Check(config->put_VoiceMap(com::Bstr(data + u"\\voicemap.ini").get()));
             Check(config->put_ConfigurationFile(com::Bstr(data + u"\\config.ini").get()));
             Check(config->put_SubFile(com::Bstr(data + u"\\sub.ini").get()));
 
             com::Variant voices;
-            Check(f.m_oVoices->get_Voices(&voices));
+            Check(modSpeech::Required(f.m_oVoices)->get_Voices(&voices));
             f.mavarVoices.clear();
             if (voices.vt == (VT_ARRAY | VT_DISPATCH)) {
                 const auto array = com::SafeArray::CopyOf(voices.parray);
@@ -108,24 +108,25 @@ void frmMainAct::InitSpeechEngine() {
                 if (name == startVoice) cmbVoices->ListIndex(cmbVoices->NewIndex());
             }
 
-            Check(f.m_oVoices->put_Pitch(60));
-            Check(f.m_oVoices->put_Speed(sldSpeed->Value() * 10));
-            Check(f.m_oVoices->put_Volume(60));
+            Check(modSpeech::Required(f.m_oVoices)->put_Pitch(60));
+            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
+            Check(modSpeech::Required(f.m_oVoices)->put_Volume(60));
             if (cmbVoices->ListIndex() < 1) {
                 if (cmbVoices->ListCount() > 0) cmbVoices->ListIndex(0);
             }
             const std::u16string selected = SelectedVoice(*cmbVoices);
-            Check(f.m_oVoices->put_Voice(com::Bstr(selected).get()));
+            Check(modSpeech::Required(f.m_oVoices)->put_Voice(com::Bstr(selected).get()));
 
             com::ComPtr<IqlPronunciationManager> prons;
-            Check(f.m_oSpeechMan->get_Pronunciations(prons.put()));
+            Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
             Check(prons->AddPronunciationFile(com::Bstr(data + u"\\userprons.ini").get(),
                                               f.maoPronLists[0].put()));
             Check(prons->AddPronunciationFile(com::Bstr(data + u"\\pron.ini").get(),
                                               f.maoPronLists[1].put()));
 
             com::ComPtr<IqlVoice> details;
-            Check(f.m_oVoices->VoiceDetails(com::Bstr(selected).get(), details.put()));
+            Check(modSpeech::Required(f.m_oVoices)
+                      ->VoiceDetails(com::Bstr(selected).get(), details.put()));
             if (!details) throw vb::RuntimeError(vb::kObjectVariableNotSet);  // no such voice
             VARIANT_BOOL events = VARIANT_FALSE, mp3 = VARIANT_FALSE;
             Check(details->get_SupportsEvents(&events));
@@ -134,8 +135,8 @@ void frmMainAct::InitSpeechEngine() {
             Check(details->get_SupportsSavingToMp3(&mp3));
             m.gblnVoiceSupportsMp3 = mp3 != VARIANT_FALSE;
 
-            Check(f.m_oVoices->put_Voice(com::Bstr(selected).get()));
-            Check(f.m_oVoices->put_Speed(sldSpeed->Value() * 10));
+            Check(modSpeech::Required(f.m_oVoices)->put_Voice(com::Bstr(selected).get()));
+            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
         },
         [&](const vb::ErrorInfo& e) { LogMessage(program(), e.description); });
 }
@@ -158,6 +159,8 @@ void frmMainAct::cmdTestSpeech_Click() {
             tmrTestSpeech->Enabled(true);
         },
         [&](const vb::ErrorInfo& e) {
+            // The test never reached the engine, so no end of text will clear the flag.
+            m.gblnSpeaking = false;
             if (e.number == static_cast<std::int32_t>(0xE0040001)) {
                 SwitchVoice();
                 return;
@@ -205,8 +208,8 @@ void frmMainAct::SwitchVoice() {
         for (const auto& voice : f.mavarVoices)
             if (voice && IdOf(voice.get()) == fallback) found = true;
         if (found) {
-            Check(f.m_oVoices->put_VoiceById(fallback));
-            Check(f.m_oVoices->put_Speed(sldSpeed->Value() * 10));
+            Check(modSpeech::Required(f.m_oVoices)->put_VoiceById(fallback));
+            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
             m.glngVoiceID = fallback;
         } else {
             m.gstrFallbackMark = u"-1";
@@ -224,8 +227,8 @@ void frmMainAct::RestorePageVoice() {
     if (m.glngVoiceBeforeFallback == 0) return;
     vb::OnErrorGoTo(
         [&] {
-            Check(f.m_oVoices->put_VoiceById(m.glngVoiceBeforeFallback));
-            Check(f.m_oVoices->put_Speed(sldSpeed->Value() * 10));
+            Check(modSpeech::Required(f.m_oVoices)->put_VoiceById(m.glngVoiceBeforeFallback));
+            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
             m.glngVoiceID = m.glngVoiceBeforeFallback;
             m.glngVoiceBeforeFallback = 0;
             if (m.gstrFallbackMark == u"-1") {
@@ -273,11 +276,11 @@ bool frmMainAct::SwitchVoiceForMP3() {
             }
             m.glngVoiceBeforeFallback = m.glngVoiceID;
             if (!id) return;
-            Check(f.m_oVoices->put_VoiceById(*id));
+            Check(modSpeech::Required(f.m_oVoices)->put_VoiceById(*id));
             com::ComPtr<IqlVoice> voice;
-            Check(f.m_oVoices->VoiceDetailsById(*id, voice.put()));
+            Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(*id, voice.put()));
             f.MP3Voice = NameOf(voice.get());
-            Check(f.m_oVoices->put_Speed(sldSpeed->Value() * 10));
+            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
             m.glngVoiceID = *id;
             result = true;
         },

@@ -8,7 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com/com_ptr.h"
+#include "platform/vb/error.h"
+
 namespace vl::app::modSpeech {
+
+// A speech object that must be there (the speech manager and what it handed out): error 91 when
+// it is not, as when the set-up failed, instead of a call through nothing.
+template <class T>
+T* Required(const com::ComPtr<T>& object) {
+    if (!object) vb::Raise(vb::kObjectVariableNotSet);
+    return object.get();
+}
 
 // The session number of the program's own short texts (voice test, tooltips, menu items, the
 // pronunciation editor). Requests take 1 to 99, so the word events of an own text never match

@@ -220,6 +220,15 @@ TEST_F(SpeechTest, AFailedSpeakIsRoutedByItsNumber) {
     }
 }
 
+TEST_F(SpeechTest, WithoutASpeechManagerARequestIsLoggedAndNothingElse) {
+    auto form = DialogForm();  // its speech set-up never ran
+    form->access_AccessibilityText(u"", u"Hello", 4, 1, 0);
+    form->m_oSpeechMan_OnSpeech(0, 1);
+    EXPECT_FALSE(program.state.modMain.gblnSpeaking);
+    EXPECT_EQ(logged.size(), 1u);
+    form->Unload();
+}
+
 // --- Word events
 
 TEST_F(SpeechTest, WordEventsOfAnotherSessionOnlyDisarmHover) {
@@ -393,6 +402,31 @@ TEST_F(SpeechTest, TheVoiceTestRunsOnceAndItsControlsReturnWithTheTimer) {
     EXPECT_TRUE(form.cmdTestSpeech->Enabled());
     EXPECT_TRUE(form.cmbVoices->Enabled());
     EXPECT_FALSE(m.gblnTestSpeech);
+}
+
+TEST_F(SpeechTest, AVoiceTestThatCannotBeSpokenGivesTheControlsBack) {
+    const struct {
+        std::uint32_t number;
+        bool fallback;
+    } cases[] = {{0xE0040001, true}, {0xE0040005, false}};
+    auto& form = Form();
+    auto& m = program.state.modMain;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        m.glngVoiceID = 1;
+        m.glngVoiceBeforeFallback = 0;
+        logged.clear();
+        engine->FailSpeak(static_cast<LONG>(c.number));
+        form.cmdTestSpeech_Click();
+        EXPECT_TRUE(form.cmdTestSpeech->Enabled());
+        EXPECT_TRUE(form.cmbVoices->Enabled());
+        EXPECT_FALSE(m.gblnSpeaking);
+        EXPECT_EQ(m.glngVoiceBeforeFallback == 1, c.fallback);
+        if (!c.fallback) {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0], u"Test Speech The speech server is busy. Try again later.");
+        }
+    }
 }
 
 }  // namespace
