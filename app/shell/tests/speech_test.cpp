@@ -90,6 +90,19 @@ TEST_F(SpeechTest, AStartUpVoiceFurtherDownIsSelected) {
     EXPECT_EQ(program.state.modMain.glngVoiceID, 3);
 }
 
+TEST_F(SpeechTest, WithNoVoiceTheSetUpLogsItsFailureAndKeepsTheVoiceFlags) {
+    auto& m = program.state.modMain;
+    ASSERT_EQ(win::files::WriteAll(m.gstrDataFolder + u"\\safevoices.ini", ""), ERROR_SUCCESS);
+    m.gblnVoiceSupportsEvents = true;
+    m.glngVoiceID = 42;
+    auto& form = Form();
+    EXPECT_EQ(form.cmbVoices->ListCount(), 0);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(m.gblnVoiceSupportsEvents);
+    EXPECT_EQ(m.glngVoiceID, 42);
+    EXPECT_TRUE(program.state.frmMainAct.m_oSpeech) << "the speech manager stays for later";
+}
+
 // --- Requests
 
 TEST_F(SpeechTest, ATextIsSpokenUnderANewSessionAndItsWordsMoveTheHighlight) {
