@@ -212,6 +212,25 @@ TEST_F(SpeechTest, SpeechSwitchedOffDropsTheRequestAfterTheUnhighlight) {
     EXPECT_FALSE(program.state.modMain.gblnSpeaking);
 }
 
+TEST_F(SpeechTest, WhileTheTranslatorShowsThePageIsLeftAloneButSpeechOffStillHolds) {
+    auto& form = Form();
+    auto& m = program.state.modMain;
+    // The translator's window stands in as any visible window of its title.
+    program.state.frmMainAct.TranslatorWindowTitle = form.Caption();
+    form.Show();
+    m.gblnSpeakingOwnText = true;  // past the open dialog's gate
+    m.gblnHighlight = m.gblnHoverArmed = true;
+    ASSERT_TRUE(form.ISTransShowing());
+    m.gblnSpeechToggledOff = true;
+    form.access_AccessibilityText(u"", u"Hola", 4, 1, 0);
+    EXPECT_TRUE(Spoken().empty());
+    m.gblnSpeechToggledOff = false;
+    form.access_AccessibilityText(u"", u"Hola", 4, 1, 0);
+    EXPECT_EQ(Spoken().size(), 1u);
+    EXPECT_TRUE(HtmlCalls("unhighlight").empty());
+    EXPECT_TRUE(HtmlCalls("highlight").empty());
+}
+
 TEST_F(SpeechTest, AFailedSpeakIsRoutedByItsNumber) {
     const struct {
         std::uint32_t number;
