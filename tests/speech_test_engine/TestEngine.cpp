@@ -102,7 +102,7 @@ std::u16string ServerDescription(HRESULT failure) {
         case 0xE0040008:
             return u"An unexpected error has occurred on the speech server.";
         default:
-            return u"The test engine was told to fail.";
+            return u"Automation error: the test engine was told to fail.";
     }
 }
 

@@ -234,13 +234,21 @@ TEST_F(SpeechTest, WhileTheTranslatorShowsThePageIsLeftAloneButSpeechOffStillHol
 TEST_F(SpeechTest, AFailedSpeakIsRoutedByItsNumber) {
     const struct {
         std::uint32_t number;
+        bool overFirefox;
         bool fallback;
-    } cases[] = {{0xE0040001, true},  {0xE0040002, true}, {0xE0040003, true},
-                 {0xE0040005, false}, {0xE0040008, true}, {0x80004005, false}};
+        bool logs;
+    } cases[] = {
+        {0xE0040001, false, true, false},  {0xE0040002, false, true, false},
+        {0xE0040003, false, true, false},  {0xE0040005, false, false, true},
+        {0xE0040008, false, true, false},  {0x80004005, false, false, true},
+        {0x80004005, true, false, false},   // an automation error over Firefox
+        {0x80010108, false, false, false},  // the reader's server went away
+    };
     Form();
     auto& m = program.state.modMain;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
+        m.gblnOverFirefox = c.overFirefox;
         m.glngVoiceID = 1;
         m.glngVoiceBeforeFallback = 0;
         logged.clear();
@@ -248,7 +256,7 @@ TEST_F(SpeechTest, AFailedSpeakIsRoutedByItsNumber) {
         Form().access_AccessibilityText(u"", u"Hello", 4, 1, 0);
         EXPECT_FALSE(m.gblnSpeaking) << "no end of text will come to clear it";
         EXPECT_EQ(m.glngVoiceBeforeFallback == 1, c.fallback);
-        EXPECT_EQ(logged.empty(), c.fallback);
+        EXPECT_EQ(logged.size(), c.logs ? 1u : 0u);
     }
 }
 
