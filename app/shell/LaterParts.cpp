@@ -21,9 +21,6 @@ void LoadSpeechCursors(Program& p) {
     p.laterParts.Run(u"modHook.LoadSpeechCursors");
     modHook::LoadSpeechCursors(p);
 }
-void InitSpeechEngine(Program& p) {
-    p.laterParts.Run(u"frmMainAct.InitSpeechEngine");
-}
 void CreateFirefoxBridge(Program& p) {
     p.laterParts.Run(u"modMain.CreateFirefoxBridge");
     modMain::CreateFirefoxBridge(p);

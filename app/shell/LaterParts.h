@@ -35,7 +35,6 @@ namespace later {
 
 // The load.
 void LoadSpeechCursors(Program& program);              // modHook.LoadSpeechCursors
-void InitSpeechEngine(Program& program);               // frmMainAct.InitSpeechEngine
 void CreateFirefoxBridge(Program& program);            // modMain.CreateFirefoxBridge
 void PopupSettings(Program& program);                  // frmMainAct.PopupSettings
 void RunUpdate(Program& program);                      // frmMainAct.cmdUpdate_Click

@@ -256,6 +256,13 @@ struct MainFormMembers {
     std::u16string mstrScreenReadText;
     bool ToolbarShowing = false;
     bool blnMinimizeClickedLast = false;
+
+    // --- Speech events
+    ComPtr<IDispatch> mobjSpeechEvents;  // the sink of the speech manager's word events
+    DWORD mlngSpeechEventsCookie = 0;
+    // The session of the last request read in Firefox (0: none); only its end goes on with the
+    // next Firefox sentence.
+    std::int16_t mintFirefoxSession = 0;
 };
 
 class VBHotKey;

@@ -110,6 +110,27 @@ public:
         std::u16string hideBar, showBar, openOptions;  // the tray menu's items
     } launcherTexts;
 
+    // --- Speech (frmMainAct_speech.cpp: requests and word events; frmMainAct_voices.cpp: the
+    // speech manager's set-up and the voice switches)
+    void InitSpeechEngine();
+    void GetCurSession();
+    void access_AccessibilityText(std::u16string_view role, std::u16string_view strSpeechString,
+                                  std::int32_t eSpeakingStatusSet, std::int32_t lngWords,
+                                  std::int32_t lngTextCode);
+    void m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession);
+    void cmdTestSpeech_Click();
+    void tmrTestSpeech_Timer();
+    void SwitchVoice();
+    bool SwitchVoiceForMP3();
+    void RestorePageVoice();
+    // Speaks a text of the program's own (split at single blanks) under the own-text session.
+    void SpeakOwnText(std::u16string_view text, bool pronunciations);
+    // The translator window is showing; a window with this title is visible (its handle, or 0).
+    bool ISTransShowing();
+    static win::HWND FindVisibleWindowByTitle(std::u16string_view title);
+    // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
+    void ListenToSpeechEvents();
+
     // --- The data folder (frmMainAct_datafiles.cpp)
     // The files seeded from the program folder, in their order.
     static constexpr std::array<std::u16string_view, 17> kSeededFiles{

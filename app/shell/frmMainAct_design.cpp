@@ -138,8 +138,12 @@ void frmMainAct::DesignSpeechTabs() {
     speed.SmallChange(1);
     speed.LargeChange(1);
     speed.Click = [this] { sldSpeed_Click(); };
-    AddTo<forms::CommandButton>(&voices, u"cmdTestSpeech", {3600, 1320, 1395, 375})
-        .Caption(u"&Test Voice");
+    auto& testSpeech =
+        AddTo<forms::CommandButton>(&voices, u"cmdTestSpeech", {3600, 1320, 1395, 375});
+    testSpeech.Caption(u"&Test Voice");
+    testSpeech.Click = [this] {
+        Contained(program(), u"cmdTestSpeech_Click", [&] { cmdTestSpeech_Click(); });
+    };
 
     auto& settings = Add<forms::Frame>(u"fraSettings", {kFrameLeft, 2520, kFrameWidth, 1215});
     settings.Caption(u"What I want Vocaline to read");
@@ -311,7 +315,9 @@ void frmMainAct::DesignHiddenParts() {
     timer(u"tmrFocus", 0, false);
     timer(u"timerCtrlKey", kCtrlKeyMs, true);
     timer(u"tmrWorking", kWorkingMs, true);
-    timer(u"tmrTestSpeech", kTestSpeechMs, false);
+    timer(u"tmrTestSpeech", kTestSpeechMs, false).Timer = [this] {
+        Contained(program(), u"tmrTestSpeech_Timer", [&] { tmrTestSpeech_Timer(); });
+    };
     DesignHotKey();
 }
 

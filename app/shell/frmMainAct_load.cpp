@@ -127,7 +127,7 @@ void frmMainAct::LoadTrapped() {
     step([&] { PlaceTabCaptions(); });  // 13
     step([&] { SetDefaultTRFont(); });
     step([&] { later::LoadSpeechCursors(program()); });                      // 14
-    step([&] { later::InitSpeechEngine(program()); });                       // 15
+    step([&] { InitSpeechEngine(); });                                       // 15
     step([&] { f.VLToolbar = CreateObject<IDispatch>(CLSID_clsToolbar); });  // 16
     step([&] { LoadSettings(); });                                           // 17
     step([&] { SetUpHtmlControl(); });                                       // 18

@@ -1,6 +1,7 @@
 #include "tests/speech_test_engine/TestEngine.h"
 
 #include "platform/com/creation.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
 #include "tests/speech_test_engine/TestEngineState.h"
 
@@ -84,6 +85,29 @@ HRESULT TestEngine::put_Pitch(LONG pitch) {
     return S_OK;
 }
 
+namespace {
+
+// The speech server's texts for its failures.
+std::u16string ServerDescription(HRESULT failure) {
+    switch (static_cast<std::uint32_t>(failure)) {
+        case 0xE0040001:
+            return u"Cannot connect to a Quillon speech server.";
+        case 0xE0040002:
+            return u"The speech request timed out.";
+        case 0xE0040003:
+            return u"The response from the speech server is invalid.";
+        case 0xE0040005:
+            return u"The speech server is busy. Try again later.";
+        case 0xE0040006:
+        case 0xE0040008:
+            return u"An unexpected error has occurred on the speech server.";
+        default:
+            return u"Automation error: the test engine was told to fail.";
+    }
+}
+
+}  // namespace
+
 HRESULT TestEngine::Speak(VARIANT varWordsToSpeak, LONG lSession,
                           IqlSpeechSettings* poSpeechSettings) {
     if (!poSpeechSettings) return E_INVALIDARG;
@@ -97,6 +121,32 @@ HRESULT TestEngine::Speak(VARIANT varWordsToSpeak, LONG lSession,
     for (const auto& word : *words)
         call.append(u"[").append(word).append(u"]");
     Record(call);
+
+    auto& state = TestEngineState::Instance();
+    if (const HRESULT failure = static_cast<HRESULT>(state.SpeakFailure()); FAILED(failure)) {
+        com::ErrorDetails details;
+        details.source = u"TestEngine";
+        details.description = ServerDescription(failure);
+        return com::ReportError(failure, details);
+    }
+    if (state.ServerNotices()) {
+        VARIANT_BOOL save = VARIANT_FALSE;
+        poSpeechSettings->get_SaveToMp3(&save);
+        auto notices = [this, save, lSession] {
+            if (save == VARIANT_TRUE) {
+                Fire(-5, -5);
+                Fire(-4, -4);
+            } else {
+                Fire(-2, lSession);
+                Fire(-3, lSession);
+            }
+        };
+        if (state.Threaded())
+            thread_.Post(notices);
+        else
+            notices();
+        return S_OK;
+    }
 
     // Without bookmarks the engines mark nothing in the text, so nothing is reported.
     if (bookmarks != VARIANT_TRUE) return S_OK;

@@ -25,6 +25,16 @@ HRESULT TestEngineControl::ListNonVoice(BSTR engine) {
     return S_OK;
 }
 
+HRESULT TestEngineControl::FailSpeak(LONG hr) {
+    TestEngineState::Instance().SetSpeakFailure(hr);
+    return S_OK;
+}
+
+HRESULT TestEngineControl::put_ServerNotices(VARIANT_BOOL on) {
+    TestEngineState::Instance().SetServerNotices(on == VARIANT_TRUE);
+    return S_OK;
+}
+
 HRESULT TestEngineControl::get_Calls(VARIANT* calls) {
     if (!calls) return E_POINTER;
     return com::Variant(com::SafeArray::OfStrings(TestEngineState::Instance().Calls()))

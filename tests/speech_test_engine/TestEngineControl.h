@@ -13,6 +13,8 @@ public:
     HRESULT FailInitialise(BSTR engine) override;
     HRESULT ListNonVoice(BSTR engine) override;
     HRESULT get_Calls(VARIANT* calls) override;
+    HRESULT FailSpeak(LONG hr) override;
+    HRESULT put_ServerNotices(VARIANT_BOOL on) override;
 };
 
 }  // namespace vl::speech::testing

@@ -23,6 +23,8 @@ void TestEngineState::Reset() {
     threaded_ = false;
     failing_.clear();
     listingNonVoice_.clear();
+    speakFailure_ = 0;
+    serverNotices_ = false;
 }
 
 bool TestEngineState::Threaded() const {
@@ -53,6 +55,26 @@ bool TestEngineState::ListsNonVoice(const std::u16string& engine) const {
 void TestEngineState::ListNonVoice(std::u16string engine) {
     std::lock_guard lock(mutex_);
     listingNonVoice_.insert(std::move(engine));
+}
+
+long TestEngineState::SpeakFailure() const {
+    std::lock_guard lock(mutex_);
+    return speakFailure_;
+}
+
+void TestEngineState::SetSpeakFailure(long hr) {
+    std::lock_guard lock(mutex_);
+    speakFailure_ = hr;
+}
+
+bool TestEngineState::ServerNotices() const {
+    std::lock_guard lock(mutex_);
+    return serverNotices_;
+}
+
+void TestEngineState::SetServerNotices(bool on) {
+    std::lock_guard lock(mutex_);
+    serverNotices_ = on;
 }
 
 }  // namespace vl::speech::testing

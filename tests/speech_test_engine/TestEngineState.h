@@ -23,6 +23,10 @@ public:
     void FailInitialise(std::u16string engine);
     bool ListsNonVoice(const std::u16string& engine) const;
     void ListNonVoice(std::u16string engine);
+    long SpeakFailure() const;
+    void SetSpeakFailure(long hr);
+    bool ServerNotices() const;
+    void SetServerNotices(bool on);
 
 private:
     mutable std::mutex mutex_;
@@ -30,6 +34,8 @@ private:
     bool threaded_ = false;
     std::set<std::u16string> failing_;
     std::set<std::u16string> listingNonVoice_;
+    long speakFailure_ = 0;
+    bool serverNotices_ = false;
 };
 
 }  // namespace vl::speech::testing

@@ -27,5 +27,11 @@ struct ITestEngineControl : IUnknown {
     // "A.Speed=5", "A.Speak 7 -1 [Hello ][world ]" (session, BookmarksEnabled, each word in
     // brackets), "A.Stop", "B.Uninitialise", ...
     virtual HRESULT get_Calls(VARIANT* calls) = 0;
+    // Every Speak from now on fails with this HRESULT (0: none again); the speech server's own
+    // numbers come with its description.
+    virtual HRESULT FailSpeak(LONG hr) = 0;
+    // Speak reports as the speech-server engine does: in save mode -5 and then -4, each with its
+    // own value as session; otherwise -2 and then -3 (it cannot go on) with the session.
+    virtual HRESULT put_ServerNotices(VARIANT_BOOL on) = 0;
 };
 VL_DEFINE_IID(ITestEngineControl, "4f195251-d293-40b9-b266-66a0c2f8f302");

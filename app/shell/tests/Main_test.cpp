@@ -6,6 +6,7 @@
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
+#include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
 #include "platform/win/clock.h"
@@ -45,6 +46,7 @@ TEST_F(Start, Windows2000IsRefusedWithABoxAndXPStarts) {
 
 TEST_F(Start, AStartedProgramHoldsItsStateAndItsHiddenMainForm) {
     RegisterSettings();
+    InstallSpeechService(program, "");
     Script("FirstRun.WizardClass", "WizardRan=True\n");
     win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
     modMain::Main(program);

@@ -1,0 +1,460 @@
+// Speech requests and their word events. A request turns a text, or the words of the page
+// reader's current unit, into word objects and hands them to the speech manager under a new
+// session number; the manager's word events then move the highlight in the page and in the text
+// reader window, and the end of the text stops the reading or, in Firefox, goes on with the next
+// sentence.
+//
+// Choices made here:
+//   - The MP3 engine reports its saving (-5) and its finished download (-4) with those values in
+//     the session field, so the saving flag follows them before any filter; the tray menu relies
+//     on it while the engine saves.
+//   - The program's own texts are spoken under modSpeech::kOwnTextSession, which requests never
+//     take, so their word events never touch the page.
+//   - While the translator window shows, the page's highlighting is left alone, but a request
+//     made while speech is switched off is still dropped.
+//   - An end of text clears gblnSpeaking even when the text reader window never saw the last
+//     word: the empty last word of a page unit may bring no event.
+#include <algorithm>
+
+#include "app/shell/ActiveReader.h"
+#include "app/shell/ComCalls.h"
+#include "app/shell/ErrorHandling.h"
+#include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
+#include "app/shell/frmMainAct_standins.h"
+#include "app/shell/modHook.h"
+#include "app/shell/modMain.h"
+#include "app/shell/modSpeech.h"
+#include "interfaces/HtmlctrlIE.h"
+#include "interfaces/ReaderWin.h"
+#include "platform/base/text.h"
+#include "platform/com/bstr.h"
+#include "platform/com/connection_point.h"
+#include "platform/com/dispatch_table.h"
+#include "platform/com/object.h"
+#include "platform/com/safearray.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen_object.h"
+#include "platform/vb/strings.h"
+#include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "platform/win/window_walk.h"
+
+namespace vl::app {
+
+namespace {
+
+constexpr std::int32_t kSpeakPage = 3;
+constexpr std::int32_t kSaveMp3 = 7;
+constexpr int kHourglass = 11;
+constexpr std::u16string_view kToolbarTitle = u"Vocaline 6 Toolbar";
+constexpr HRESULT kServerDisconnected = static_cast<HRESULT>(0x80010108);
+
+// The speech manager's word events, handed to the form on the thread that made the sink (the
+// manager raises them on its engine's thread).
+class SpeechEvents final
+    : public com::Object<com::Dispinterface<_IqlSpeechManagerEvents, SpeechEvents>> {
+public:
+    SpeechEvents(Program& program, std::weak_ptr<forms::Form> form)
+        : program_(&program), form_(std::move(form)), formThread_(win::CurrentThreadId()) {}
+    static const com::DispatchTable& DispatchTable() {
+        static const com::DispatchTable table{com::DispatchMembers<SpeechEvents>::Method(
+            u"OnSpeech", DISPID_IqlSpeechManagerEvents_OnSpeech, &SpeechEvents::OnSpeech)};
+        return table;
+    }
+    HRESULT OnSpeech(LONG lWord, LONG lSession) {
+        win::PostClosure(formThread_, [program = program_, form = form_, lWord, lSession] {
+            const auto target = std::static_pointer_cast<frmMainAct>(form.lock());
+            if (!target || !target->IsLoaded()) return;
+            Contained(*program, u"m_oSpeechMan_OnSpeech",
+                      [&] { target->m_oSpeechMan_OnSpeech(lWord, lSession); });
+        });
+        return S_OK;
+    }
+
+private:
+    Program* program_;  // outlives its main form
+    std::weak_ptr<forms::Form> form_;
+    win::ThreadId formThread_;
+};
+
+// The words as the one Variant that Speak takes: an array of word objects from 0.
+com::Variant WordArray(const std::vector<ComPtr<IqlWord>>& words) {
+    auto array = com::SafeArray::Vector(VT_DISPATCH, static_cast<ULONG>(words.size()));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        Check(
+            array.Put(static_cast<LONG>(i), com::Variant(static_cast<IDispatch*>(words[i].get()))));
+    return com::Variant(std::move(array));
+}
+
+ComPtr<IqlWord> NewWord(std::u16string_view text) {
+    auto word = CreateObject<IqlWord>(CLSID_qlWord);
+    Check(word->put_Word(com::Bstr(text).get()));
+    return word;
+}
+
+// The Firefox interface object's members, by name.
+struct FirefoxReader {
+    IDispatch* object;
+    com::Variant Call(std::u16string_view member, std::vector<com::Variant> args = {}) const {
+        return CallByName(object, member, std::move(args));
+    }
+    com::Variant SocketMan() const { return Call(u"SocketMan"); }
+};
+
+}  // namespace
+
+void frmMainAct::ListenToSpeechEvents() {
+    auto& f = program().state.frmMainAct;
+    auto sink = com::Make<SpeechEvents>(program(), weak_from_this());
+    com::ComPtr<IConnectionPointContainer> points;
+    com::ComPtr<IConnectionPoint> point;
+    Check(f.m_oSpeechMan.As(points));
+    Check(points->FindConnectionPoint(IID__IqlSpeechManagerEvents, point.put()));
+    DWORD cookie = 0;
+    Check(point->Advise(sink.get(), &cookie));
+    f.mobjSpeechEvents = com::ComPtr<IDispatch>(sink.get());
+    f.mlngSpeechEventsCookie = cookie;
+}
+
+void frmMainAct::GetCurSession() {
+    auto& f = program().state.frmMainAct;
+    f.mintSession = modSpeech::NextSession(f.mintSession);
+}
+
+bool frmMainAct::ISTransShowing() {
+    const auto& title = program().state.frmMainAct.TranslatorWindowTitle;
+    return !title.empty() && FindVisibleWindowByTitle(title) != 0;
+}
+
+win::HWND frmMainAct::FindVisibleWindowByTitle(std::u16string_view title) {
+    const win::HWND window = win::FindWindow(std::nullopt, title);
+    return window != 0 && win::IsWindowVisible(window) ? window : 0;
+}
+
+void frmMainAct::SpeakOwnText(std::u16string_view text, bool pronunciations) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    m.gastrWords = vb::Split(text, u" ");
+    m.gaoWords.clear();
+    for (const auto& word : m.gastrWords)
+        m.gaoWords.push_back(NewWord(word));
+    auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
+    Check(settings->put_PronunciationsEnabled(pronunciations ? VARIANT_TRUE : VARIANT_FALSE));
+    Check(modSpeech::Required(f.m_oSpeech)
+              ->Speak(WordArray(m.gaoWords), modSpeech::kOwnTextSession, settings.get()));
+}
+
+void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
+                                          std::u16string_view strSpeechString,
+                                          std::int32_t eSpeakingStatusSet,
+                                          std::int32_t /*lngWords*/, std::int32_t lngTextCode) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    if ((Visible() || m.gblnPronsOpen) && !m.gblnSpeakingOwnText) return;
+    GetCurSession();
+
+    bool speakSent = false;
+    bool speakingSet = false;
+    vb::OnErrorGoTo(
+        [&] {
+            const std::u16string& data = m.gstrDataFolder;
+            com::ComPtr<IqlPronunciationManager> prons;
+            Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
+            Check(prons->PronunciationsForFile(com::Bstr(data + u"\\userprons.ini").get(),
+                                               f.oCurrentPronFile.put()));
+            {
+                vb::ResumeNext next;
+                next([&] {
+                    Check(prons->PronunciationsForFile(com::Bstr(data + u"\\pron.ini").get(),
+                                                       f.oCurrentPronFile.put()));
+                });
+                next([&] {
+                    const std::u16string section =
+                        m.glngSiteID != 0
+                            ? u"[" + text::FromUtf8(std::to_string(m.glngSiteID)) + u"]"
+                            : std::u16string(u"[Details]");
+                    Check(modSpeech::Required(f.oCurrentPronFile)
+                              ->SetActiveSection(com::Bstr(section).get()));
+                });
+            }
+
+            const bool inFirefox = f.ReadingInFireFox;
+            const FirefoxReader firefox{f.htmlctrlFF.get()};
+            HtmlctrlReader html{com::ComPtr<IDispatch>(HtmlctrlIE->Object())};
+            const bool pagePath =
+                eSpeakingStatusSet == kSpeakPage && (lngTextCode == 1 || lngTextCode == 100);
+            if (pagePath) {
+                std::int32_t words = inFirefox ? firefox.Call(u"getSpeechTextArraySize").ToLong()
+                                               : html.getSpeechTextArraySize();
+                std::int32_t tickers = inFirefox ? firefox.Call(u"getOrigTextArraySize").ToLong()
+                                                 : html.getOrigTextArraySize();
+                if (inFirefox) {  // the Firefox reader counts in 16 bits
+                    words = static_cast<std::int16_t>(words);
+                    tickers = static_cast<std::int16_t>(tickers);
+                }
+                if (lngTextCode == 100) {
+                    --words;
+                    --tickers;
+                }
+                if (words == -1 || tickers == -1) return;
+                m.glngLastWordIndex = words;
+                m.gaoWords.assign(static_cast<std::size_t>(std::max(words + 1, 0)), nullptr);
+                m.gastrWords.assign(m.gaoWords.size(), {});
+                m.gastrTickerWords.assign(static_cast<std::size_t>(std::max(tickers + 1, 0)), {});
+                for (std::int32_t i = 0; i <= words; ++i) {
+                    const std::u16string entry =
+                        inFirefox
+                            ? firefox.Call(u"getSpeechTextArrayEntry", {com::Variant(i)}).ToString()
+                            : html.getSpeechTextArrayEntry(i);
+                    auto word = NewWord(entry);
+                    m.gastrWords[i] = entry;
+                    if (m.gblnIdentifyLinks) {
+                        const bool linkStart =
+                            inFirefox ? firefox.Call(u"getSpeechTextLinkStart", {com::Variant(i)})
+                                            .ToBool()
+                                      : html.getSpeechTextLinkStart(i);
+                        if (linkStart) {
+                            const std::u16string preword = vb::Trim(txtHyper->Text()) + u":";
+                            Check(word->put_Preword(com::Bstr(preword).get()));
+                        } else if (inFirefox) {
+                            firefox.Call(u"getSpeechTextLinkEnd", {com::Variant(i)});
+                        } else {
+                            html.getSpeechTextLinkEnd(i);
+                        }
+                    }
+                    m.gaoWords[i] = std::move(word);
+                }
+                for (std::int32_t i = 0; i <= tickers; ++i)
+                    m.gastrTickerWords[i] =
+                        inFirefox
+                            ? firefox.Call(u"getSpeechTextArrayEntry", {com::Variant(i)}).ToString()
+                            : html.getOrigTextArrayEntry(i);
+            } else {
+                const auto words = modSpeech::TextWords(strSpeechString);
+                if (words.empty()) return;
+                m.gastrWords = words;
+                m.gastrTickerWords = words;
+                m.glngLastWordIndex = static_cast<std::int32_t>(words.size()) - 1;
+                m.gaoWords.clear();
+                for (const auto& text : words)
+                    m.gaoWords.push_back(NewWord(eSpeakingStatusSet == kSaveMp3 && !inFirefox
+                                                     ? modSpeech::Mp3Replaced(text)
+                                                     : text));
+            }
+
+            // The page's highlighting; left alone while the translator window shows.
+            const bool translator = ISTransShowing();
+            if (!translator && (!m.gblnSpeakSelections || m.glngSelectionKind == 2)) {
+                if (inFirefox)
+                    firefox.Call(u"UnHighlight");
+                else
+                    html.unhighlight();
+            }
+            if (m.gblnSpeechToggledOff) return;
+            auto highlight = [&] {
+                inFirefox ? (void)firefox.Call(u"highlight") : html.highlight();
+            };
+            const bool textReader = chkTextRead->Value() == 1;
+            if (!translator && eSpeakingStatusSet != kSaveMp3 && !m.gblnScreenReadSite &&
+                m.gintLastTextCode != 99) {
+                if (!textReader && m.gblnHighlight && !m.gblnSpeakingOwnText &&
+                    !m.gblnSpeakSelections)
+                    highlight();
+                else if (!textReader && m.gblnSpeakSelections && m.glngSelectionKind == 2 &&
+                         m.gblnHighlight && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents)
+                    highlight();
+                else if (textReader && m.gblnHighlight && !m.gblnSpeakingOwnText)
+                    highlight();
+                else if (!m.gblnHighlight)
+                    inFirefox ? (void)firefox.Call(u"scrollToCurrentText")
+                              : html.scrollToCurrentText();
+            }
+            if (!translator && eSpeakingStatusSet != kSaveMp3 && m.gblnHoverArmed &&
+                m.gblnHighlight)
+                highlight();
+
+            auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
+            Check(settings->put_PronunciationsEnabled(VARIANT_TRUE));
+            if (eSpeakingStatusSet == kSaveMp3) {
+                Check(settings->put_SaveToMp3(VARIANT_TRUE));
+                Check(settings->put_WindowHandle(
+                    static_cast<LONG>(FindVisibleWindowByTitle(kToolbarTitle))));
+            }
+
+            if (textReader && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents &&
+                eSpeakingStatusSet != kSaveMp3) {
+                if (!f.TRW) f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
+                f.mblnReaderWordsPending = true;
+                LetByName(f.TRW.get(), u"TickerText",
+                          com::Variant(com::SafeArray::OfStrings(m.gastrTickerWords)));
+            }
+
+            m.gblnSpeaking = true;
+            speakingSet = true;
+            if (inFirefox) {
+                for (int pass = 0; pass < 20 && firefox.Call(u"RaisingSpeak").ToBool(); ++pass) {
+                    win::Sleep(win::Millis(50));
+                    forms::DoEvents();
+                }
+            }
+            f.mintFirefoxSession = inFirefox ? f.mintSession : 0;
+            Check(modSpeech::Required(f.m_oSpeech)
+                      ->Speak(WordArray(m.gaoWords), f.mintSession, settings.get()));
+            speakSent = true;
+
+            com::ComPtr<IqlVoice> voice;
+            Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(m.glngVoiceID, voice.put()));
+            com::Bstr type;
+            if (voice) Check(voice->get_VoiceType(type.put()));
+            if (type == std::u16string_view(u"qlSpeechServer") && !textReader && !m.gblnHighlight) {
+                modHook::RestoreCursors(program());
+                forms::Screen().MousePointer(kHourglass);
+            }
+        },
+        [&](const vb::ErrorInfo& e) {
+            // A request that never reached the engine brings no end of text to clear the flag.
+            if (speakingSet && !speakSent) m.gblnSpeaking = false;
+            if (modSpeech::CallsForLocalVoice(e.number)) {
+                SwitchVoice();
+                return;
+            }
+            const std::u16string lower = text::Lower(e.description);
+            if (m.gblnOverFirefox &&
+                (lower.find(u"getspeechtextarrayentry") != std::u16string::npos ||
+                 lower.find(u"automation") != std::u16string::npos))
+                return;
+            if (e.number == kServerDisconnected) return;
+            LogMessage(program(), e.description);
+        });
+}
+
+void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    vb::ResumeNext step;
+    const bool textReader = chkTextRead->Value() == 1;
+    const FirefoxReader firefox{f.htmlctrlFF.get()};
+
+    // The end of a request read in Firefox: the next sentence of a Play request, else stop.
+    if (lWord == -1 && m.gblnOverFirefox && f.mintFirefoxSession != 0 &&
+        lSession == f.mintFirefoxSession) {
+        step([&] {
+            if (textReader) {
+                if (!m.gblnContRead || m.gblnSpeakSelections) {
+                    f.TRW = nullptr;
+                    firefox.Call(u"UnHighlightIt");
+                } else if (!m.gblnSpeakingOwnText && !m.gblnTestSpeech) {
+                    LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
+                }
+            }
+        });
+        m.gblnTestSpeech = false;
+        bool stoppedForNewText = false;
+        step([&] {
+            if (!f.blnSpeakingSelection)
+                stoppedForNewText =
+                    CallByName(firefox.SocketMan().pdispVal, u"StopSpeechOnlyCalled").ToBool();
+        });
+        if (stoppedForNewText) return;
+        m.gstrLastCode99Text.clear();
+        step([&] {
+            if (!firefox.Call(u"RaisingSpeak").ToBool()) firefox.Call(u"UnHighlightIt");
+        });
+        bool ended = false;
+        step([&] {
+            if (!f.blnSpeakingSelection) return;
+            forms::DoEvents();
+            firefox.Call(u"moveforward");
+            const com::Variant bridge = firefox.SocketMan();
+            if (!CallByName(bridge.pdispVal, u"ReadyToSpeakFlag").ToBool()) {
+                frmMainActCalls::access_StopAll(program());
+                return;
+            }
+            const std::u16string next =
+                vb::Replace(firefox.Call(u"GetSpeechText").ToString(), u".", u". ");
+            m.gstrOfficeText = next;
+            if (next == f.mstrLastFirefoxText) {
+                frmMainActCalls::access_StopAll(program());
+                f.mstrLastFirefoxText.clear();
+                ended = true;
+                return;
+            }
+            f.mstrLastFirefoxText = next;
+            access_AccessibilityText(u"", next, m.glngSelectionKind == 2 ? 3 : 4, 1, 1);
+        });
+        if (ended) return;
+        step([&] {
+            LetByName(firefox.SocketMan().pdispVal, u"ReadyToSpeakFlag", com::Variant(false));
+        });
+        return;
+    }
+    if (lWord == -2 && m.gblnOverFirefox) return;
+    step([&] {
+        if (forms::Screen().MousePointer() == kHourglass) modHook::ShowSpeechCursors(program());
+    });
+    // The MP3 engine's saving reports carry their own value as the session.
+    if (lWord == -5) m.gblnEngineSavingMp3 = true;
+    if (lWord == -4) m.gblnEngineSavingMp3 = false;
+    if (m.gblnMenuShowing || m.gblnSpeechToggledOff || f.blnUnload) return;
+    if (lSession != f.mintSession) {
+        m.gblnHoverArmed = false;
+        return;
+    }
+    if (lWord == -3) {
+        step([&] { SwitchVoice(); });
+        return;
+    }
+    if (lWord == -1) {
+        if (f.mblnReaderWordsPending) {
+            // Cut short, or the last (empty) word brought no event: the speech is over either way.
+            f.mblnReaderWordsPending = false;
+            m.gblnHoverArmed = false;
+            m.gblnSpeaking = false;
+            return;
+        }
+        m.gblnSpeaking = false;
+        if (!m.gblnSpeakingOwnText) {
+            step([&] { frmMainActCalls::access_StopAll(program()); });
+            step([&] {
+                if (m.gblnOverFirefox) firefox.Call(u"UnHighlightIt");
+            });
+        }
+        step([&] {
+            if (!m.gblnContRead || m.gblnSpeakSelections)
+                f.TRW = nullptr;
+            else if (textReader && !m.gblnSpeakingOwnText && !m.gblnTestSpeech)
+                LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
+        });
+        m.gblnTestSpeech = false;
+        return;
+    }
+
+    m.glngReadState = 3;
+    if (lWord == m.glngLastWordIndex) f.mblnReaderWordsPending = false;
+    step([&] {
+        if (textReader && !m.gblnSpeakingOwnText && f.TRW)
+            LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{lWord}));
+    });
+    bool translator = false;
+    step([&] { translator = ISTransShowing(); });
+    if (translator) return;
+    if (m.gblnHoverArmed || m.gblnScreenReadSite || !m.gblnVoiceSupportsEvents ||
+        m.gintLastTextCode == 99)
+        return;
+    step([&] {
+        // Word by word only where neither the text reader window nor an own text is followed
+        // (the selection-mode rule asks for a subset of the same conditions).
+        if (textReader || m.gblnSpeakingOwnText || !m.gblnHighlight) return;
+        if (f.ReadingInFireFox) {
+            LetByName(firefox.SocketMan().pdispVal, u"StopSpeechOnly", com::Variant(false));
+            firefox.Call(u"Highlightword", {com::Variant(LONG{lWord})});
+        } else {
+            LONG word = lWord;
+            HtmlctrlIE->Call(HtmlctrlIE::highlightWord, {com::Variant::ByRef(VT_I4, &word)});
+        }
+    });
+}
+
+}  // namespace vl::app

@@ -1,0 +1,96 @@
+// The Firefox interface object as the speech code reaches it by name, and its bridge (SocketMan,
+// the same object): it records the calls and hands out the sentences a test gives it.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/com/bstr.h"
+#include "platform/com/dispatch_table.h"
+#include "platform/com/object.h"
+
+namespace vl::app::testing {
+
+struct DFirefoxReaderFake : IDispatch {};
+VL_DEFINE_IID(DFirefoxReaderFake, "5b0e8f0c-2d51-4c4e-9a55-8f0d3e6a1c21");
+
+class FirefoxReaderFake final
+    : public com::Object<com::Dispinterface<DFirefoxReaderFake, FirefoxReaderFake>> {
+public:
+    static const com::DispatchTable& DispatchTable() {
+        using M = com::DispatchMembers<FirefoxReaderFake>;
+        using F = FirefoxReaderFake;
+        static const com::DispatchTable table{
+            M::Function(u"RaisingSpeak", 1, &F::RaisingSpeak),
+            M::Method(u"UnHighlight", 2, &F::UnHighlight),
+            M::Method(u"highlight", 3, &F::highlight),
+            M::Method(u"scrollToCurrentText", 4, &F::scrollToCurrentText),
+            M::Method(u"UnHighlightIt", 5, &F::UnHighlightIt),
+            M::Method(u"KillHover", 6, &F::KillHover),
+            M::Method(u"moveforward", 7, &F::moveforward),
+            M::Function(u"GetSpeechText", 8, &F::GetSpeechText),
+            M::Method(u"Highlightword", 9, &F::Highlightword),
+            M::Get(u"SocketMan", 10, &F::get_SocketMan),
+            M::Function(u"StopSpeechOnlyCalled", 11, &F::StopSpeechOnlyCalled),
+            M::Get(u"ReadyToSpeakFlag", 12, &F::get_ReadyToSpeakFlag),
+            M::Put(u"ReadyToSpeakFlag", 12, &F::put_ReadyToSpeakFlag),
+            M::Put(u"StopSpeechOnly", 13, &F::put_StopSpeechOnly)};
+        return table;
+    }
+
+    HRESULT RaisingSpeak(SHORT* raising) { return Answer(u"RaisingSpeak", raising, false); }
+    HRESULT UnHighlight() { return Record(u"UnHighlight"); }
+    HRESULT highlight() { return Record(u"highlight"); }
+    HRESULT scrollToCurrentText() { return Record(u"scrollToCurrentText"); }
+    HRESULT UnHighlightIt() { return Record(u"UnHighlightIt"); }
+    HRESULT KillHover() { return Record(u"KillHover"); }
+    // The extension answers with the next sentence when it has one.
+    HRESULT moveforward() {
+        readyToSpeak = !sentences.empty();
+        return Record(u"moveforward");
+    }
+    HRESULT GetSpeechText(BSTR* text) {
+        std::u16string next;
+        if (!sentences.empty()) {
+            next = sentences.front();
+            sentences.pop_front();
+        }
+        return com::Bstr(next).CopyTo(text);
+    }
+    HRESULT Highlightword(LONG word) {
+        return Record(u"Highlightword(" + std::u16string(1, char16_t(u'0' + word % 10)) + u")");
+    }
+    HRESULT get_SocketMan(IDispatch** bridge) {
+        AddRef();
+        *bridge = this;
+        return S_OK;
+    }
+    HRESULT StopSpeechOnlyCalled(SHORT* called) {
+        return Answer(u"StopSpeechOnlyCalled", called, false);
+    }
+    HRESULT get_ReadyToSpeakFlag(SHORT* ready) {
+        return Answer(u"ReadyToSpeakFlag", ready, readyToSpeak);
+    }
+    HRESULT put_ReadyToSpeakFlag(SHORT ready) {
+        readyToSpeak = ready != 0;
+        return Record(ready ? u"ReadyToSpeakFlag=True" : u"ReadyToSpeakFlag=False");
+    }
+    HRESULT put_StopSpeechOnly(SHORT) { return Record(u"StopSpeechOnly=False"); }
+
+    std::vector<std::u16string> calls;
+    std::deque<std::u16string> sentences;  // what GetSpeechText hands out, in turn
+    bool readyToSpeak = false;
+
+private:
+    HRESULT Record(std::u16string call) {
+        calls.push_back(std::move(call));
+        return S_OK;
+    }
+    HRESULT Answer(std::u16string_view member, SHORT* out, bool value) {
+        *out = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return Record(std::u16string(member));
+    }
+};
+
+}  // namespace vl::app::testing
