@@ -95,7 +95,7 @@ ComPtr<IqlWord> NewWord(std::u16string_view text) {
 }
 
 // The Firefox interface object's members, by name.
-struct FirefoxReader {
+struct FirefoxByName {
     IDispatch* object;
     com::Variant Call(std::u16string_view member, std::vector<com::Variant> args = {}) const {
         return CallByName(object, member, std::move(args));
@@ -181,7 +181,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             }
 
             const bool inFirefox = f.ReadingInFireFox;
-            const FirefoxReader firefox{f.htmlctrlFF.get()};
+            const FirefoxByName firefox{f.htmlctrlFF.get()};
             HtmlctrlReader html{com::ComPtr<IDispatch>(HtmlctrlIE->Object())};
             const bool pagePath =
                 eSpeakingStatusSet == kSpeakPage && (lngTextCode == 1 || lngTextCode == 100);
@@ -335,7 +335,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
     auto& f = program().state.frmMainAct;
     vb::ResumeNext step;
     const bool textReader = chkTextRead->Value() == 1;
-    const FirefoxReader firefox{f.htmlctrlFF.get()};
+    const FirefoxByName firefox{f.htmlctrlFF.get()};
 
     // The end of a request read in Firefox: the next sentence of a Play request, else stop.
     if (lWord == -1 && m.gblnOverFirefox && f.mintFirefoxSession != 0 &&
