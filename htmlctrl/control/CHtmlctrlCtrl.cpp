@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "htmlctrl/control/qlDebugDialog.h"
 #include "htmlctrl/control/qlMessageHandler.h"
 #include "htmlctrl/desktop/qlWindowFinderClass.h"
 #include "htmlctrl/qlDebugLogClass.h"
@@ -34,6 +35,7 @@ CHtmlctrlCtrl::CHtmlctrlCtrl() {
     m_numbers[HtmlctrlIE::canHighlight] = 1;
     // The full program folder, however long its path.
     m_texts[HtmlctrlIE::iniFile] = win::JoinPath(win::Machine::ProgramFolder(), u"html.ini");
+    qlDebugLog().setScreen(&qlDebugWindow());
     onIniFileChanged();
 }
 
