@@ -116,9 +116,15 @@ TEST(ControlDispatch, EveryMemberHasItsNameArgumentsAndResult) {
 class Control : public ControlHostTest {};
 
 TEST_F(Control, PropertiesReadBackTheirOwnDefaults) {
+    // A program folder whose path is longer than 2048 characters keeps it whole.
+    std::string folder = win::Machine::InstalledProgramFolder().string();
+    for (int i = 0; i < 10; ++i)
+        folder += "/" + std::string(210, 'a');
+    setenv("VOCALINE_PROGRAM_FOLDER", folder.c_str(), 1);
     const Host host = MakeControl();
-    EXPECT_EQ(host.get(ie::iniFile).ToString(),
-              win::JoinPath(win::Machine::ProgramFolder(), u"html.ini"));
+    const std::u16string iniFile = host.get(ie::iniFile).ToString();
+    EXPECT_EQ(iniFile, win::JoinPath(win::Machine::ProgramFolder(), u"html.ini"));
+    EXPECT_GT(iniFile.size(), 2048u);
     for (DISPID id = 2; id <= DISPID(kPropertyTypes.size()); ++id) {
         SCOPED_TRACE(U8(ie::kMemberNames[id - 1]));
         const com::Variant value = host.get(id);
