@@ -41,9 +41,9 @@ protected:
     void TearDown() override {
         if (form) form->Unload();
     }
-    // Just inside the first line of the page's first paragraph, in screen pixels.
-    win::POINT FirstParagraph(const html::Document& page) const {
-        const auto box = page.all()->tags(u"P")->item(0)->getBoundingClientRect();
+    // Just inside the first line of the page's paragraph n, in screen pixels.
+    win::POINT Paragraph(const html::Document& page, long n = 0) const {
+        const auto box = page.all()->tags(u"P")->item(n)->getBoundingClientRect();
         const win::RECT window = win::GetWindowRect(browser.documentWindow());
         return {int(window.left + *box->left() + 4), int(window.top + *box->top() + 6)};
     }
@@ -77,7 +77,7 @@ TEST_F(CtrlTestForm, StartSettingsReachTheControl) {
 TEST_F(CtrlTestForm, PlayShowsTheTextCodeAndTheSpeechTextAndHighlightsEachWord) {
     const auto page = browser.navigate(u"http://rig.test/", "<p>Three words here.</p>");
     ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
-    const win::POINT at = FirstParagraph(*page);
+    const win::POINT at = Paragraph(*page);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
     // The word loop's pauses pass on the layer's clock.
     win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
@@ -89,6 +89,28 @@ TEST_F(CtrlTestForm, PlayShowsTheTextCodeAndTheSpeechTextAndHighlightsEachWord) 
     EXPECT_GE(win::Now() - before, win::Millis(300)) << "100 ms after each of the three words";
     EXPECT_EQ(page->body()->outerHTML()->find(u"background"), std::u16string::npos)
         << "unhighlighted after the loop";
+}
+
+TEST_F(CtrlTestForm, AUnitToIgnoreShowsSoAndTheWordArrayMarksALink) {
+    const auto page = browser.navigate(
+        u"http://rig.test/",
+        "<p>Skip vocaline=\"ignore\" here.</p><p>Go <a href=x.html>there</a> now.</p>");
+    ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
+    const auto start = [&](long n) {
+        const win::POINT at = Paragraph(*page, n);
+        return form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool();
+    };
+    ASSERT_TRUE(start(0));
+    form->ShowCurrentUnit();
+    EXPECT_EQ(lines.back(), "gav: Ignore!");
+
+    ASSERT_TRUE(start(1));
+    form->html->Call(ie::getSpeechText);
+    form->cmdWordArray->Value(true);  // a press
+    ASSERT_FALSE(lines.empty());
+    const std::string box = lines.back();
+    EXPECT_EQ(box.rfind("box: 0: Go", 0), 0u) << box;
+    EXPECT_NE(box.find("1:  *link* there"), std::string::npos) << box;
 }
 
 }  // namespace
