@@ -63,6 +63,10 @@ public:
     void setPrefs(const qlPrefsClass* prefs) { prefs_ = prefs; }
     // Opens or closes the debug window as debugscreen says.
     void applyScreenSwitch();
+    // Closes the debug window whatever the switch says (the control goes).
+    void closeScreen() {
+        if (screen_) screen_->close();
+    }
 
     void setScreen(qlDebugScreen* screen) { screen_ = screen; }
     void setListener(qlTraceListener* listener) { listener_ = listener; }

@@ -143,6 +143,10 @@ public:
     const qlHtmlInfoClass& hoverInfo() const { return m_hover; }
     const qlHtmlInfoClass& sessionInfo() const { return m_session; }
     const qlRangerClass& ranger() const { return m_ranger; }
+    // The word list's markup settings and the chunk reset, for the control's properties and
+    // the browser helper's navigations.
+    qlRangerClass& wordList() { return m_ranger; }
+    bool resetChunks() { return m_chunks.reset(); }
     long settleThreshold() const { return m_settleThreshold; }
     long settleCount() const { return m_settleCount; }
     bool colourOnly() const { return m_colourOnly; }

@@ -6,11 +6,17 @@
 //
 //   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]
 //         [--screen FILE]
+//   vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] [--screen FILE]
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
 // vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
 // a browser window of the model desktop while it is read and saves the screen as a PNG file
 // afterwards.
+//
+// --page reads a page instead (PageReading.h): the HTML highlight control, registered on the
+// machine, starts from a point over the page's first paragraph in a browser window of the model
+// desktop, and each word is printed as its event arrives, once the control has highlighted it;
+// --screen then saves the browser window with the last word highlighted.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +29,7 @@
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
 #include "tools/RunScenario/MachineSetup.h"
+#include "tools/RunScenario/PageReading.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/ReadingScreen.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
@@ -35,12 +42,14 @@ using vl::text::ToUtf8;
 
 constexpr const char* kUsage =
     "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] "
+    "[--screen FILE]\n       vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] "
     "[--screen FILE]";
 
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
     fs::path wav;
     fs::path screen;
+    fs::path page;
     std::string voice = "American English";
     bool realtime = false;
     bool speechServer = false;
@@ -64,6 +73,8 @@ bool Parse(int argc, char** argv, Arguments& args) {
             args.text = value;
         } else if (option == "--wav") {
             args.wav = value;
+        } else if (option == "--page") {
+            args.page = value;
         } else if (option == "--screen") {
             args.screen = value;
         } else if (option == "--voice") {
@@ -73,12 +84,55 @@ bool Parse(int argc, char** argv, Arguments& args) {
             return false;
         }
     }
-    return !(args.realtime && !args.wav.empty());
+    return !(args.realtime && !args.wav.empty()) && !(args.speechServer && !args.page.empty());
 }
 
 int Fail(const std::string& what) {
     std::cerr << "vlrun: " << what << "\n";
     return 1;
+}
+
+void PrintWord(const vl::run::WordEvent& e, const std::u16string& word) {
+    if (e.word == -2)
+        std::printf("%8.2f s  [speech started]\n", e.seconds);
+    else if (e.word == -1)
+        std::printf("%8.2f s  [speech ended]\n", e.seconds);
+    else if (e.word >= 0)
+        std::printf("%8.2f s  %4ld  %s\n", e.seconds, e.word, ToUtf8(word).c_str());
+    std::fflush(stdout);
+}
+
+int ReadPage(const Arguments& args) {
+    std::string error;
+    auto setup = vl::run::DefaultMachineSetup();
+    setup.components.push_back(VL_RUN_HTMLCTRL_MODULE);
+    if (!vl::run::SetUpMachine(setup, &error)) return Fail(error);
+    if (!args.realtime) fs::create_directories(args.wav.parent_path());
+    vl::run::PageReadingOptions options;
+    options.page = args.page;
+    options.picture =
+        args.screen.empty() ? vl::win::Machine::RuntimeFolder() / "page.png" : args.screen;
+    options.speech.dataFolder = vl::run::DataFolder();
+    options.speech.voice = vl::text::FromUtf8(args.voice);
+    options.speech.audio =
+        args.realtime ? vl::run::AudioOutput::RealTime() : vl::run::AudioOutput::WavFile(args.wav);
+    options.onUnit = [](const std::u16string& text) {
+        std::cout << "Reading from the first paragraph: \"" << ToUtf8(text) << "\"\n"
+                  << "Each word is printed when its event arrives and the control has "
+                     "highlighted it.\n";
+        std::cout.flush();
+    };
+    options.onWord = PrintWord;
+    options.onSelection = [](const std::u16string& text) {
+        std::cout << "The page's selection at the end: \"" << ToUtf8(text) << "\"\n";
+    };
+    std::cout << "Machine: " << vl::win::Machine::Root().string() << "\n"
+              << "Page " << args.page.string() << " with the voice \"" << args.voice << "\" "
+              << (args.realtime ? std::string("in real time") : "into " + args.wav.string())
+              << "\n";
+    if (!vl::run::ReadPage(options, &error)) return Fail(error);
+    std::cout << "Saved the browser window as " << options.picture.string() << "\n";
+    return 0;
 }
 
 }  // namespace
@@ -88,6 +142,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, args)) return Fail(kUsage);
     if (!args.realtime && args.wav.empty())
         args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
+    if (!args.page.empty()) return ReadPage(args);
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

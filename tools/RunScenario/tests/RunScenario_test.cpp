@@ -14,6 +14,7 @@
 #include "platform/base/text.h"
 #include "platform/gdi/fonts.h"
 #include "platform/win/machine.h"
+#include "tools/RunScenario/PageReading.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/ReadingScreen.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
@@ -140,6 +141,49 @@ TEST(RunScenario, TheTextIsShownInTheBrowserAndTheScreenSavedAsAPicture) {
     const auto path = vl::win::Machine::Root() / "screen.png";
     ASSERT_TRUE(screen.Save(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace vl::run;
+
+TEST(RunScenario, ThePageModeReadsTheFirstParagraphThroughTheHtmlControl) {
+    std::string error;
+    auto setup = DefaultMachineSetup();
+    setup.components.push_back(VL_RUN_HTMLCTRL_MODULE);
+    ASSERT_TRUE(SetUpMachine(setup, &error)) << error;
+    PageReadingOptions options;
+    options.page = std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / kShippedPage;
+    options.picture = vl::win::Machine::Root() / "page.png";
+    options.speech.dataFolder = DataFolder();
+    options.speech.voice = u"American English";
+    options.speech.audio = AudioOutput::WavFile(vl::win::Machine::Root() / "page.wav");
+    std::u16string unit, selection;
+    std::vector<long> events;
+    std::vector<std::string> words;
+    options.onUnit = [&](const std::u16string& text) { unit = text; };
+    options.onWord = [&](const WordEvent& e, const std::u16string& word) {
+        events.push_back(e.word);
+        if (e.word >= 0) words.push_back(vl::text::ToUtf8(word));
+    };
+    options.onSelection = [&](const std::u16string& text) { selection = text; };
+    ASSERT_TRUE(ReadPage(options, &error)) << error;
+
+    EXPECT_EQ(vl::text::ToUtf8(unit),
+              "Vocaline reads the sentence under the pointer and highlights each word as it is "
+              "heard. ");
+    ASSERT_EQ(words.size(), 15u);
+    EXPECT_EQ(words.front(), "Vocaline ");
+    EXPECT_EQ(words.back(), "heard. ");
+    std::vector<long> expected{-2};
+    for (long i = 0; i < 15; ++i)
+        expected.push_back(i);
+    expected.push_back(-1);
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(vl::text::ToUtf8(selection), "heard. ") << "the last word stays highlighted";
+    EXPECT_TRUE(std::filesystem::file_size(options.picture) > 0);
 }
 
 }  // namespace

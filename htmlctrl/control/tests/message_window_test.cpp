@@ -1,0 +1,171 @@
+// The browser helper's side: a real second process finds the message window by its class and
+// sends navigation records and a halt check; the repaint requests restart one 100 ms timer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "htmlctrl/control/qlMessageHandler.h"
+#include "htmlctrl/control/tests/host_kit.h"
+#include "platform/testing/child_process.h"
+#include "platform/testing/dispatch_event_log.h"
+#include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
+#include "platform/win/window_walk.h"
+
+namespace vl::htmlctrl::testing {
+namespace {
+
+namespace ie = HtmlctrlIE;
+using namespace std::chrono_literals;
+
+std::vector<std::byte> Record(std::int32_t type, std::u16string_view address, std::uint32_t browser,
+                              std::size_t size = kRecordSize) {
+    std::vector<std::byte> record(std::max(size, kRecordSize));
+    std::memcpy(&record[0], &type, 4);
+    std::memcpy(&record[4], address.data(), std::min(address.size(), kRecordUrlUnits) * 2);
+    std::memcpy(&record[kRecordWindowOffset], &browser, 4);
+    record.resize(size);
+    return record;
+}
+
+bool SendRecord(win::HWND target, const std::vector<std::byte>& record, std::uintptr_t kind = 0) {
+    const win::COPYDATASTRUCT data{kind, std::uint32_t(record.size()), record.data()};
+    return win::SendMessageTimeout(target, win::WM_COPYDATA, 0,
+                                   reinterpret_cast<win::LPARAM>(&data), win::SMTO_NORMAL, 5000)
+               .status == win::SendStatus::Delivered;
+}
+
+TEST(NavigationRecord, IsReadOnlyWithItsKindAndSizeAndNeverBeyondTheAddressField) {
+    const auto record = Record(1, u"http://a.test/", 0x00C0FFEE);
+    const auto read = ReadNavigationRecord(0, record);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->type, 1);
+    EXPECT_EQ(U8(read->url), "http://a.test/");
+    EXPECT_EQ(read->window, 0x00C0FFEEu);
+
+    for (std::size_t size : {kRecordSize - 1, kRecordSize + 1, std::size_t(0)})
+        EXPECT_FALSE(ReadNavigationRecord(0, Record(1, u"x", 1, size))) << size;
+    EXPECT_FALSE(ReadNavigationRecord(1, record)) << "another kind of WM_COPYDATA";
+
+    // An address without a null ends with its field.
+    const auto full = Record(2, std::u16string(kRecordUrlUnits, u'a'), 0x01010101);
+    EXPECT_EQ(ReadNavigationRecord(0, full)->url.size(), kRecordUrlUnits);
+}
+
+class MessageWindow : public ControlHostTest {
+protected:
+    long Traced(std::string_view text) const {
+        const auto lines = traced.texts();
+        return std::count(lines.begin(), lines.end(), std::string(text));
+    }
+};
+
+TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations) {
+    const Page page = Show("<p>First sentence here. Second one follows.</p>");
+    const win::HWND reading = window();
+    constexpr std::uint32_t kOtherBrowser = 0x00ABCDEF;
+    vl::testing::PipeSignal windowReady;
+    // Forked before the message window exists, so that the child knows it only as another
+    // process's window.
+    vl::testing::ChildProcess helper([&] {
+        if (windowReady.WaitFor() != 1) return 2;
+        const win::HWND target = win::FindWindow(kMessageWindowClass, kMessageWindowClass);
+        if (!target) return 3;
+        const bool sent =
+            SendRecord(target, Record(1, u"javascript:void(0)", reading)) &&  // suppressed
+            SendRecord(target, Record(1, u"http://x.test/", reading, kRecordSize - 1)) &&
+            SendRecord(target, Record(1, u"http://x.test/", reading, kRecordSize + 1)) &&
+            SendRecord(target, Record(1, u"http://x.test/", reading), 7) &&
+            SendRecord(target, Record(1, u"http://x.test/", kOtherBrowser)) &&
+            SendRecord(target, Record(7, u"http://x.test/", reading)) &&
+            SendRecord(target, Record(1, u"http://next.test/", reading)) &&
+            win::SendMessageTimeout(target, kHaltMessage, 0, win::LPARAM(kOtherBrowser),
+                                    win::SMTO_NORMAL, 5000)
+                    .status == win::SendStatus::Delivered &&
+            win::SendMessageTimeout(target, kHaltMessage, 0, win::LPARAM(reading), win::SMTO_NORMAL,
+                                    5000)
+                    .status == win::SendStatus::Delivered &&
+            SendRecord(target, Record(2, u"http://next.test/", kOtherBrowser));
+        return sent ? 0 : 1;
+    });
+
+    const Host host = StartControl();
+    vl::testing::DispatchEventLog sink(host.control(), IID__DHtmlctrlEvents);
+    std::vector<std::string> textsInEvents;
+    sink.handler = [&](DISPID id, DISPPARAMS&) {
+        if (id == ie::haltSpeech) textsInEvents.push_back(host.text(ie::getText));
+    };
+    ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
+    ASSERT_TRUE(host.yes(ie::startFromPoint, At(OnText(page, "First"))));
+    ASSERT_TRUE(host.yes(ie::highlight));
+    windowReady.Notify();
+
+    ASSERT_TRUE(win::PumpUntil([&] { return sink.events.size() >= 4; }, win::Now() + 20s));
+    EXPECT_EQ(helper.Wait(), 0);
+    EXPECT_EQ(sink.ids(),
+              (std::vector<DISPID>{ie::haltSpeech, ie::navStart, ie::haltSpeech, ie::navComplete}));
+    EXPECT_EQ(U8(sink.events[0].args.at(0).ToString()), "nav");
+    EXPECT_EQ(U8(sink.events[1].args.at(0).ToString()), "http://next.test/");
+    EXPECT_EQ(sink.events[1].args.at(1).lVal, LONG(reading));
+    EXPECT_EQ(U8(sink.events[2].args.at(0).ToString()), "halt");
+    EXPECT_EQ(sink.events[3].args.at(1).lVal, LONG(kOtherBrowser)) << "whatever its window";
+    EXPECT_EQ(textsInEvents,
+              (std::vector<std::string>{"First sentence here. ", "First sentence here. "}))
+        << "the host calls back into the control from its event";
+
+    EXPECT_EQ(Traced("MessageWndProc - WM_COPYDATA"), 8) << "every record is traced";
+    EXPECT_EQ(Traced("** CHtmlctrlCtrl::processBhoEvent"), 5) << "the malformed three refused";
+    EXPECT_EQ(Traced("## Default BHO event, not handled: 7"), 1);
+    EXPECT_EQ(Traced("** CHtmlctrlCtrl::processBhoEvent  check URL: javascript:void(0)"), 1)
+        << "a suppressed address is still checked";
+    EXPECT_EQ(Markup(page).find("background"), std::string::npos)
+        << "the highlight went with the first record for the window being read";
+}
+
+TEST_F(MessageWindow, RepaintRequestsRestartOneTimer) {
+    win::ScopedVirtualClock clock;
+    const Host host = StartControl();
+    const win::HWND target = qlMessageHandler::instance().window();
+    const auto repaints = [&] {
+        win::DoEvents();
+        return Traced("CHtmlctrlCtrl::OnTimer - repaint");
+    };
+    win::SendMessage(target, kTimerRestartMessage, 0, 0);
+    (*clock).Advance(60ms);
+    EXPECT_EQ(repaints(), 0);
+    win::SendMessage(target, kTimerRestartMessage, 0, 0);
+    (*clock).Advance(99ms);
+    EXPECT_EQ(repaints(), 0) << "counted from the second request";
+    (*clock).Advance(1ms);
+    EXPECT_EQ(repaints(), 1);
+    (*clock).Advance(500ms);
+    EXPECT_EQ(repaints(), 1) << "one action, then the timer is gone";
+}
+
+TEST_F(MessageWindow, EachInitMakesAWindowAndOnlyTheNewestGoesWithTheControl) {
+    const win::HWND before = win::FindWindow(kMessageWindowClass, std::nullopt);
+    EXPECT_EQ(before, 0u);
+    win::HWND first = 0;
+    {
+        const Host host = StartControl();
+        first = qlMessageHandler::instance().window();
+        EXPECT_TRUE(host.yes(ie::init));
+        EXPECT_NE(qlMessageHandler::instance().window(), first);
+    }
+    EXPECT_TRUE(win::IsWindow(first));
+    EXPECT_EQ(win::FindWindow(kMessageWindowClass, std::nullopt), first);
+    win::DestroyWindow(first);
+    // A message that reaches a window of the class with no control is dropped.
+    qlMessageHandler::instance().createWindow();
+    const win::HWND orphan = qlMessageHandler::instance().window();
+    win::SendMessage(orphan, kHaltMessage, 0, 1);
+    EXPECT_EQ(Traced("** CHtmlctrlCtrl::ProcessHaltEvent  exit"), 0);
+    qlMessageHandler::instance().destroyWindow();
+}
+
+}  // namespace
+}  // namespace vl::htmlctrl::testing

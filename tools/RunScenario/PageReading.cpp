@@ -1,0 +1,171 @@
+#include "tools/RunScenario/PageReading.h"
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "interfaces/HtmlctrlIE.h"
+#include "platform/base/text.h"
+#include "platform/com/apartment.h"
+#include "platform/com/creation.h"
+#include "platform/com/invoke.h"
+#include "platform/desktop/program.h"
+#include "platform/desktop/screen_image.h"
+#include "platform/gdi/window_paint.h"
+#include "platform/html/browser/model_browser.h"
+#include "platform/html/collection.h"
+#include "platform/html/document.h"
+#include "platform/html/element.h"
+#include "platform/html/rect.h"
+#include "platform/html/text_range.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
+
+namespace vl::run {
+namespace {
+
+namespace ie = HtmlctrlIE;
+
+// Word events from the speech engine's thread, handed one at a time to the control's thread;
+// the engine waits until each is handled, so the word highlighted is the word being heard.
+class EventRelay {
+public:
+    void deliver(const WordEvent& event) {
+        std::unique_lock lock(mutex_);
+        event_ = event;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !event_; });
+    }
+    // The next event, or nothing once the speech is over.
+    std::optional<WordEvent> next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return event_ || over_; });
+        return event_;
+    }
+    void handled() {
+        std::lock_guard lock(mutex_);
+        event_.reset();
+        changed_.notify_all();
+    }
+    void finish() {
+        std::lock_guard lock(mutex_);
+        over_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<WordEvent> event_;
+    bool over_ = false;
+};
+
+class Control {
+public:
+    explicit Control(com::ComPtr<IDispatch> control) : control_(std::move(control)) {}
+    com::Variant call(DISPID id, std::vector<com::Variant> args = {}) const {
+        com::Variant result;
+        com::CallMethod(control_.get(), id, std::move(args), &result);
+        return result;
+    }
+    std::u16string text(DISPID id, std::vector<com::Variant> args = {}) const {
+        return call(id, std::move(args)).ToString();
+    }
+
+private:
+    com::ComPtr<IDispatch> control_;
+};
+
+// A point just inside the first paragraph's first line, in screen pixels.
+std::optional<win::POINT> FirstParagraph(const html::Document& page, win::HWND document) {
+    const auto all = page.all();
+    const auto paragraphs = all ? all->tags(u"P") : nullptr;
+    const auto first = paragraphs ? paragraphs->item(0) : nullptr;
+    const auto box = first ? first->getBoundingClientRect() : nullptr;
+    if (!box || !box->left() || !box->top()) return std::nullopt;
+    const win::RECT window = win::GetWindowRect(document);
+    return win::POINT{int(window.left + *box->left() + 4), int(window.top + *box->top() + 6)};
+}
+
+std::u16string SelectedText(const html::Document& page) {
+    const auto selection = page.selection();
+    const auto created = selection ? selection->createRange() : nullptr;
+    const auto range = created ? created->asTextRange() : nullptr;
+    return range ? range->text().value_or(u"") : u"";
+}
+
+}  // namespace
+
+bool ReadPage(const PageReadingOptions& options, std::string* error) {
+    std::ifstream in(options.page, std::ios::binary);
+    std::stringstream html;
+    html << in.rdbuf();
+    if (!in) {
+        *error = "cannot read " + options.page.string();
+        return false;
+    }
+    com::ScopedApartment apartment;
+    desktop::model::Program ie(u"iexplore.exe");
+    html::model::Browser browser(ie, u"Sample page", {120, 60, 1100, 900});
+    const auto page = browser.navigate(u"http://vocaline.test/Sample.html", html.str());
+    win::model::ActivateWindow(browser.windows().frame);
+
+    com::ComPtr<IDispatch> dispatch;
+    if (FAILED(com::CoCreate(kHtmlctrlProgId, dispatch))) {
+        *error = "the HTML highlight control is not registered";
+        return false;
+    }
+    const Control control(dispatch);
+    control.call(ie::init);  // its html.ini is the program folder's
+    const auto at = page ? FirstParagraph(*page, browser.documentWindow()) : std::nullopt;
+    if (!at || !control.call(ie::startFromPoint, {LONG(at->x), LONG(at->y)}).ToBool()) {
+        *error = "the control found nothing to read at the first paragraph";
+        return false;
+    }
+    if (options.onUnit) options.onUnit(control.text(ie::getText));
+    control.text(ie::getSpeechText);  // makes the unit's word list
+    const long count = control.call(ie::getSpeechTextArraySize).lVal;
+    ReadAloudOptions speech = options.speech;
+    speech.words.clear();
+    std::vector<std::u16string> pageWords;
+    for (long i = 0; i < count; ++i) {
+        speech.words.push_back(control.text(ie::getSpeechTextArrayEntry, {LONG(i)}));
+        pageWords.push_back(control.text(ie::getOrigTextArrayEntry, {LONG(i)}));
+    }
+    control.call(ie::highlight);
+
+    EventRelay relay;
+    speech.onEvent = [&](const WordEvent& event) { relay.deliver(event); };
+    bool spoken = false;
+    std::string speechError;
+    std::thread speaker([&] {
+        ReadAloudResult result;
+        spoken = ReadAloud(speech, result, &speechError);
+        relay.finish();
+    });
+    while (const auto event = relay.next()) {
+        // The end (-1) would take the word highlight away: the picture keeps the last word.
+        if (event->word != -1) control.call(ie::highlightWord, {LONG(event->word)});
+        const bool isWord = event->word >= 0 && event->word < long(pageWords.size());
+        if (options.onWord) options.onWord(*event, isWord ? pageWords[event->word] : u"");
+        relay.handled();
+    }
+    speaker.join();
+    if (!spoken) {
+        *error = speechError;
+        return false;
+    }
+    if (options.onSelection) options.onSelection(SelectedText(*page));
+    gdi::UpdateWindow(browser.documentWindow());
+    ie.Run([] {});  // its paint is over
+    if (!desktop::SaveWindowAsPng(browser.windows().frame, options.picture)) {
+        *error = "cannot write " + options.picture.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vl::run
