@@ -9,6 +9,7 @@
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
+#include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
 #include "platform/forms/driving.h"
@@ -32,7 +33,7 @@ protected:
         RegisterSettings();
         PassTimeAtOnce();
         fs::create_directories(programFolder_);
-        modMain::SetDataFolder(program);
+        InstallSpeechService(program, "");  // the load sets up the speech manager
     }
     void Ship(const std::string& name, const std::string& content) const {
         std::ofstream(programFolder_ / name, std::ios::binary) << content;
@@ -119,7 +120,6 @@ TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
     EXPECT_TRUE(f.VLToolbar);
     const std::vector<std::u16string> later{u"access.ResetPdfWakeup",
                                             u"modHook.LoadSpeechCursors",
-                                            u"frmMainAct.InitSpeechEngine",
                                             u"modMain.CreateFirefoxBridge",
                                             u"frmMainAct.PopupSettings",
                                             u"frmMainAct.cmdUpdate_Click",  // no LastUpdate.ini yet

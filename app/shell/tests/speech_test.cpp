@@ -423,8 +423,8 @@ TEST_F(SpeechTest, TheMp3VoiceIsFoundByWholeNames) {
 }
 
 TEST_F(SpeechTest, TheVoiceTestRunsOnceAndItsControlsReturnWithTheTimer) {
-    win::ScopedVirtualClock clock;
     auto& form = Form();
+    win::ScopedVirtualClock clock;  // after the load's own clock, which passes time at once
     auto& m = program.state.modMain;
     form.cmdTestSpeech->Value(true);
     form.cmdTestSpeech->Value(true);
