@@ -256,6 +256,9 @@ struct MainFormMembers {
     std::u16string mstrScreenReadText;
     bool ToolbarShowing = false;
     bool blnMinimizeClickedLast = false;
+
+    // --- The pop-up manager's event connection (its cookie; 0 while none)
+    std::uint32_t mlngPopupsCookie = 0;
 };
 
 class VBHotKey;

@@ -103,6 +103,20 @@ public:
         std::u16string hideBar, showBar, openOptions;  // the tray menu's items
     } launcherTexts;
 
+    // --- The data-file update (frmMainAct_update.cpp)
+    void cmdUpdate_Click();
+    void WriteLastUpdate();
+    bool DownloadUpdateFile(std::u16string_view name);
+    void SnapshotVoiceFiles();
+    bool VoiceFilesChanged();
+
+    // --- The pop-up notices (frmMainAct_popups.cpp)
+    void PopupSettings();
+    void CreateUpdatePopup();
+    void AddPopup();
+    void mobjPopups_PopupMessageClicked(IDispatch* item);
+    void tmrWorking_Timer();
+
     // --- The data folder (frmMainAct_datafiles.cpp)
     // The files seeded from the program folder, in their order.
     static constexpr std::array<std::u16string_view, 17> kSeededFiles{
