@@ -98,7 +98,9 @@ void frmMainAct::cmdUpdate_Click() {
         throw;
     }
     restore();
-    if (!f.mblnInFormLoad) cmdUpdate->SetFocus();
+    // The focus moves only where it can: a hidden dialog, or another tab, has no focus to give,
+    // and that must not stop the notifier and the voice-file check that follow.
+    if (!f.mblnInFormLoad) vb::ResumeNext()([&] { cmdUpdate->SetFocus(); });
     win::ShellExecute(0, u"open", App::Path() + u"\\UpdateFetch.exe", u"ASP,Silent", App::Path(),
                       win::SW_SHOWNORMAL);
     f.mblnVoiceFilesChanged = VoiceFilesChanged();
@@ -118,12 +120,13 @@ void frmMainAct::WriteLastUpdate() {
 }
 
 void frmMainAct::SnapshotVoiceFiles() {
+    // A missing file is taken as the empty text, as the comparison after the update reads it:
+    // a snapshot kept from an earlier update would count a file missing before and after as
+    // changed, and restart the program after every update.
     auto& f = program().state.frmMainAct;
     const std::u16string& folder = program().state.modMain.gstrDataFolder;
-    if (win::files::IsFile(folder + u"\\safevoices.ini"))
-        f.mstrSafeVoicesSnapshot = JoinedText(folder + u"\\safevoices.ini");
-    if (win::files::IsFile(folder + u"\\voicemap.ini"))
-        f.mstrVoiceMapSnapshot = JoinedText(folder + u"\\voicemap.ini");
+    f.mstrSafeVoicesSnapshot = JoinedText(folder + u"\\safevoices.ini");
+    f.mstrVoiceMapSnapshot = JoinedText(folder + u"\\voicemap.ini");
 }
 
 bool frmMainAct::VoiceFilesChanged() {
