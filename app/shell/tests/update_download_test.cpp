@@ -361,3 +361,25 @@ TEST_F(DataFileUpdate, AnErrorOfAPressedUpdateIsContainedAndTheButtonComesBack) 
 
 }  // namespace
 }  // namespace vl::app::testing
+
+namespace vl::app::testing {
+namespace {
+
+using UpdateBase = ProgramTest;
+
+TEST_F(UpdateBase, LocaleIniNamesTheServerElseUpdateIniGivesTheHostOfTheHttpsAddress) {
+    const std::filesystem::path folder = win::Machine::Root() / "program";
+    std::filesystem::create_directories(folder);
+    const ScopedEnvironment programFolder("VOCALINE_PROGRAM_FOLDER", folder.string());
+    EXPECT_EQ(modMain::UpdateBaseAddress(program),
+              u"https://update.vocaline.example/vl4/updates/english/")
+        << "no Update.ini";
+    std::ofstream(folder / "Update.ini") << "[Addresses]\r\nDataFileHost=files.example.org\r\n";
+    EXPECT_EQ(modMain::UpdateBaseAddress(program),
+              u"https://files.example.org/vl4/updates/english/");
+    program.state.modMain.gLocalisedTexts[u"Download-Url"] = u"https://de.example/aktuell/";
+    EXPECT_EQ(modMain::UpdateBaseAddress(program), u"https://de.example/aktuell/");
+}
+
+}  // namespace
+}  // namespace vl::app::testing
