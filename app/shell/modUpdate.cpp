@@ -20,7 +20,6 @@
 namespace vl::app::modMain {
 namespace {
 
-constexpr std::u16string_view kDefaultDataFileHost = u"update.vocaline.example";
 constexpr std::u16string_view kUpdatePath = u"/vl4/updates/english/";
 constexpr std::size_t kLinesLookedAt = 10;
 
@@ -114,8 +113,10 @@ bool IsUpdateAddressAllowed(std::u16string_view address) {
 std::u16string UpdateBaseAddress(const Program& program) {
     std::u16string base = modLocale::LocalisedText(program, u"Download", u"Url");
     if (!base.empty()) return base;
-    const std::u16string host = ReadWriteINI::ReadIniValue(
-        App::Path() + u"\\Update.ini", u"Addresses", u"DataFileHost", kDefaultDataFileHost);
+    const std::u16string host = ReadWriteINI::ReadIniValue(App::Path() + u"\\Update.ini",
+                                                           u"Addresses", u"DataFileHost", u"");
+    // No host set: no server is known, and nothing is asked of any.
+    if (host.empty()) return u"";
     return u"https://" + host + std::u16string(kUpdatePath);
 }
 

@@ -1,7 +1,11 @@
 // The data-file update against a loopback update server: the connection test and its balloon,
 // the files that replace the user's copies and those that must not, the time-outs on the virtual
 // clock, the 20-second rule, LastUpdate.ini, the voice-file snapshots and the update notifier.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -157,6 +161,35 @@ TEST_F(DataFileUpdate, AnUpdateReplacesEveryFileInOrderWritesTheDateAndStartsThe
     EXPECT_TRUE(win::files::Enumerate(modMain::GetTempFolder()).empty());
 }
 
+TEST_F(DataFileUpdate, TheNotifierRunsFromTheProgramFolderWithItsParameters) {
+    // A stand-in notifier that writes its arguments and working folder into a pipe.
+    const std::filesystem::path folder = win::Machine::Root() / "program";
+    std::filesystem::create_directories(folder);
+    const ScopedEnvironment programFolder("VOCALINE_PROGRAM_FOLDER", folder.string());
+    const std::filesystem::path pipe = win::Machine::Root() / "notifier.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(folder / "UpdateFetch")
+        << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > '" << pipe.string() << "'\n";
+    std::filesystem::permissions(folder / "UpdateFetch", std::filesystem::perms::owner_all);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    win::model::SetShellExecuteMode(win::model::ShellMode::Start);
+
+    form->cmdUpdate_Click();
+    std::string said;
+    for (;;) {
+        pollfd ready{reader, POLLIN, 0};
+        if (::poll(&ready, 1, 10'000) <= 0) break;
+        char buffer[256];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, std::size_t(n));
+    }
+    ::close(reader);
+    win::model::ResetShellExecutions();
+    EXPECT_EQ(said, "ASP,Silent\n" + std::filesystem::canonical(folder).string() + "\n");
+}
+
 TEST_F(DataFileUpdate, WithoutAConnectionTheBalloonShowsAndNothingElseHappens) {
     struct Case {
         const char* what;
@@ -168,6 +201,7 @@ TEST_F(DataFileUpdate, WithoutAConnectionTheBalloonShowsAndNothingElseHappens) {
         {"nothing listens, localised", u"http://127.0.0.1:1/vl4/updates/english/", B::Serve,
          u"Keine Verbindung"},
         {"plain http beyond this machine", u"http://update.vocaline.example/vl4/", B::Serve, u""},
+        {"no server named", u"-", B::Serve, u""},
         {"an HTML page for every file", u"", B::HtmlPage, u""},
         {"config.ini empty", u"", B::Empty, u""},
         {"config.ini cut short", u"", B::Truncated, u""},
@@ -179,7 +213,8 @@ TEST_F(DataFileUpdate, WithoutAConnectionTheBalloonShowsAndNothingElseHappens) {
         win::model::ResetShellExecutions();
         std::filesystem::remove(DoublesFolder() / "VL4TRAY.Vl4trayCtrl.1.calls");
         auto& texts = program.state.modMain.gLocalisedTexts;
-        texts[u"Download-Url"] = c.base.empty() ? server.BaseAddress() : c.base;
+        texts[u"Download-Url"] =
+            c.base.empty() ? server.BaseAddress() : (c.base == u"-" ? u"" : c.base);
         texts[u"Balloon-NoConnection"] = c.localised;
         server.BehaveForAll(c.config);
 
@@ -371,9 +406,7 @@ TEST_F(UpdateBase, LocaleIniNamesTheServerElseUpdateIniGivesTheHostOfTheHttpsAdd
     const std::filesystem::path folder = win::Machine::Root() / "program";
     std::filesystem::create_directories(folder);
     const ScopedEnvironment programFolder("VOCALINE_PROGRAM_FOLDER", folder.string());
-    EXPECT_EQ(modMain::UpdateBaseAddress(program),
-              u"https://update.vocaline.example/vl4/updates/english/")
-        << "no Update.ini";
+    EXPECT_EQ(modMain::UpdateBaseAddress(program), u"") << "no Update.ini: no server";
     std::ofstream(folder / "Update.ini") << "[Addresses]\r\nDataFileHost=files.example.org\r\n";
     EXPECT_EQ(modMain::UpdateBaseAddress(program),
               u"https://files.example.org/vl4/updates/english/");
