@@ -23,6 +23,7 @@
 #include "platform/vb/file_io.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 
 namespace vl::app::testing {
@@ -412,6 +413,84 @@ TEST_F(UpdateBase, LocaleIniNamesTheServerElseUpdateIniGivesTheHostOfTheHttpsAdd
               u"https://files.example.org/vl4/updates/english/");
     program.state.modMain.gLocalisedTexts[u"Download-Url"] = u"https://de.example/aktuell/";
     EXPECT_EQ(modMain::UpdateBaseAddress(program), u"https://de.example/aktuell/");
+}
+
+}  // namespace
+}  // namespace vl::app::testing
+
+namespace vl::app::testing {
+namespace {
+
+// The whole program in this process: its load, its timers and its end.
+class UpdatingProgram : public ProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.started());
+        RegisterSettings();
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ / "locale.ini")
+            << "Download-Url-" << text::ToUtf8(server.BaseAddress()) << "\r\n";
+        for (const char* name : kDataFiles)
+            server.Put(name, NewCopy(name));
+        server.Put("safevoices.ini", OldCopy("safevoices.ini"));
+        modMain::SetDataFolder(program);
+        for (const char* name : {"safevoices.ini", "voicemap.ini"})
+            ASSERT_EQ(win::files::WriteAll(DataFile(name), OldCopy(name)), ERROR_SUCCESS);
+    }
+    std::u16string DataFile(std::string_view name) const {
+        return program.state.modMain.gstrDataFolder + u"\\" + text::FromUtf8(name);
+    }
+    // Runs the thread's due timers after `ms` of virtual time.
+    void After(int ms) {
+        (*clock_)->Advance(win::Millis(ms));
+        win::DoEvents();
+    }
+
+    UpdateServer server;
+    std::filesystem::path folder_ = win::Machine::Root() / "program";
+    ScopedEnvironment programFolder_{"VOCALINE_PROGRAM_FOLDER", folder_.string()};
+    std::optional<win::ScopedVirtualClock> clock_{std::in_place, 1'000'000,
+                                                  win::VirtualTime::AutoAdvance};
+};
+
+TEST_F(UpdatingProgram, AFirstStartUpdatesAndAChangedVoiceMapEndsTheProgramAfterTheNotice) {
+    // The notice stays up while the load runs (its broadcast runs the timers).
+    Script("VLPopup.clsPUM", "Visible=True\n");
+    modMain::Main(program);
+    ASSERT_TRUE(program.mainForm() && program.mainForm()->IsLoaded());
+    EXPECT_EQ(server.Requested().size(), kDataFiles.size()) << "one update, in the load";
+    EXPECT_EQ(win::files::ReadAll(DataFile("voicemap.ini")), NewCopy("voicemap.ini"));
+    EXPECT_TRUE(win::files::Exists(DataFile("LastUpdate.ini")));
+    const auto& f = program.state.frmMainAct;
+    EXPECT_TRUE(f.mblnVoiceFilesChanged);
+    EXPECT_FALSE(f.mblnInFormLoad);
+
+    // The notice has slid away: the next tick of the progress timer asks for the restart, the
+    // housekeeping tick after it ends the program.
+    (*clock_)->SetAutoAdvance(false);
+    EXPECT_FALSE(f.mblnRestartPending);
+    Script("VLPopup.clsPUM", "Visible=False\n");
+    After(frmMainAct::kWorkingMs);
+    EXPECT_TRUE(f.mblnRestartPending);
+    After(static_cast<int>(frmMainAct::kHousekeepingMs));
+    EXPECT_FALSE(program.mainForm()->IsLoaded());
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(UpdatingProgram, WithoutAnUpdateTheStartUpTickStopsTheTimerAndTheProgramRuns) {
+    ASSERT_EQ(win::files::WriteAll(DataFile("LastUpdate.ini"), text::ToUtf8(DateText(-60))),
+              ERROR_SUCCESS);
+    modMain::Main(program);
+    ASSERT_TRUE(program.mainForm() && program.mainForm()->IsLoaded());
+    EXPECT_TRUE(server.Requested().empty());
+    (*clock_)->SetAutoAdvance(false);
+    After(frmMainAct::kWorkingMs);
+    After(static_cast<int>(frmMainAct::kHousekeepingMs));
+    auto& form = static_cast<frmMainAct&>(*program.mainForm());
+    EXPECT_FALSE(form.tmrWorking->Enabled());
+    EXPECT_FALSE(program.state.frmMainAct.mblnRestartPending);
+    EXPECT_TRUE(program.mainForm()->IsLoaded());
+    form.Unload();
 }
 
 }  // namespace
