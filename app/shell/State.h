@@ -263,6 +263,8 @@ struct MainFormMembers {
     // The session of the last request read in Firefox (0: none); only its end goes on with the
     // next Firefox sentence.
     std::int16_t mintFirefoxSession = 0;
+    // --- The pop-up manager's event connection (its cookie; 0 while none)
+    std::uint32_t mlngPopupsCookie = 0;
 };
 
 class VBHotKey;

@@ -130,6 +130,19 @@ public:
     static win::HWND FindVisibleWindowByTitle(std::u16string_view title);
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
+    // --- The data-file update (frmMainAct_update.cpp)
+    void cmdUpdate_Click();
+    void WriteLastUpdate();
+    bool DownloadUpdateFile(std::u16string_view name);
+    void SnapshotVoiceFiles();
+    bool VoiceFilesChanged();
+
+    // --- The pop-up notices (frmMainAct_popups.cpp)
+    void PopupSettings();
+    void CreateUpdatePopup();
+    void AddPopup();
+    void mobjPopups_PopupMessageClicked(IDispatch* item);
+    void tmrWorking_Timer();
 
     // --- The data folder (frmMainAct_datafiles.cpp)
     // The files seeded from the program folder, in their order.

@@ -314,7 +314,11 @@ void frmMainAct::DesignHiddenParts() {
     // The focus tracker is started by the form's load once the dialog is set up.
     timer(u"tmrFocus", 0, false);
     timer(u"timerCtrlKey", kCtrlKeyMs, true);
-    timer(u"tmrWorking", kWorkingMs, true);
+    timer(u"tmrWorking", kWorkingMs, true).Timer = [this] { tmrWorking_Timer(); };
+    // A press of "Update now" keeps its errors: the load's own call has the load's trap.
+    cmdUpdate->Click = [this] {
+        Contained(program(), u"cmdUpdate_Click", [&] { cmdUpdate_Click(); });
+    };
     timer(u"tmrTestSpeech", kTestSpeechMs, false).Timer = [this] {
         Contained(program(), u"tmrTestSpeech_Timer", [&] { tmrTestSpeech_Timer(); });
     };

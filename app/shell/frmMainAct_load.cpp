@@ -133,7 +133,7 @@ void frmMainAct::LoadTrapped() {
     step([&] { SetUpHtmlControl(); });                                       // 18
     step([&] { later::CreateFirefoxBridge(program()); });                    // 19
     step([&] { LocaliseControls(); });                                       // 20
-    step([&] { later::PopupSettings(program()); });                          // 21
+    step([&] { PopupSettings(); });                                          // 21
     step([&] {                                                               // 22
         FindControl(u"txtTitle")->Let(u"Text", com::Variant(App::Title));
         FindControl(u"txtVersion")
@@ -149,7 +149,7 @@ void frmMainAct::LoadTrapped() {
         if (txtLastUpdate->Text().empty()) txtLastUpdate->Text(NowText());
     });
     step([&] {  // 26
-        if (chkUpdateSite->Value() == 1 && DaysSinceLastUpdate() > 0) later::RunUpdate(program());
+        if (chkUpdateSite->Value() == 1 && DaysSinceLastUpdate() > 0) cmdUpdate_Click();
     });
     step([&] { cpFore_ColourEvent6(); });
     step([&] { cpBack_ColourEvent6(); });
@@ -304,7 +304,7 @@ void frmMainAct::SetUpHtmlControl() {
 void frmMainAct::ReadLastUpdate() {
     const std::u16string file = program().state.modMain.gstrDataFolder + u"\\LastUpdate.ini";
     if (!win::files::IsFile(file)) {
-        later::RunUpdate(program());
+        cmdUpdate_Click();
         return;
     }
     for (const auto& line : vb::ReadLines(file))

@@ -110,7 +110,7 @@ const char* Describe(DownloadResult result) {
 DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress& progress) {
     DownloadOutcome outcome;
     const auto parts = CrackUrl(spec.url);
-    if (!parts || parts->scheme != "http") {
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
         outcome.result = DownloadResult::BadAddress;
         return outcome;
     }
@@ -123,12 +123,14 @@ DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress&
         outcome.result = DownloadResult::Cancelled;
         return outcome;
     }
+    const bool secure = parts->scheme == "https";
     Request request({.host = parts->host,
-                     .port = parts->port.value_or(80),
+                     .port = parts->port.value_or(secure ? 443 : 80),
                      .path = parts->path,
                      .timeouts = spec.timeouts,
                      .bypassCache = true,
-                     .userAgent = spec.userAgent});
+                     .userAgent = spec.userAgent,
+                     .secure = secure});
     const auto fail = [&](DownloadResult result, Failure failure = Failure::None) {
         outcome.result = result;
         outcome.failure = failure;

@@ -22,7 +22,7 @@
 namespace vl::http {
 
 struct DownloadSpec {
-    std::string url{};  // http://host[:port]/path
+    std::string url{};  // http://host[:port]/path, or https:// (the request's TLS checks)
     std::filesystem::path target{};
     std::uint64_t maxBytes = 256ull << 20;
     std::size_t chunkBytes = 16384;  // the most each read takes
@@ -33,7 +33,7 @@ struct DownloadSpec {
 
 enum class DownloadResult {
     Saved,
-    BadAddress,   // not an http:// address
+    BadAddress,   // not an http:// or https:// address
     Transfer,     // the request failed (see `failure`)
     HttpStatus,   // a reply other than 200 (see `status`)
     Incomplete,   // fewer bytes than the Content-Length
