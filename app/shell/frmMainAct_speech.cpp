@@ -47,7 +47,6 @@ namespace {
 
 constexpr std::int32_t kSpeakPage = 3;
 constexpr std::int32_t kSaveMp3 = 7;
-constexpr int kHourglass = 11;
 constexpr std::u16string_view kToolbarTitle = u"Vocaline 6 Toolbar";
 constexpr HRESULT kServerDisconnected = static_cast<HRESULT>(0x80010108);
 
@@ -310,7 +309,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             if (voice) Check(voice->get_VoiceType(type.put()));
             if (type == std::u16string_view(u"qlSpeechServer") && !textReader && !m.gblnHighlight) {
                 modHook::RestoreCursors(program());
-                forms::Screen().MousePointer(kHourglass);
+                forms::Screen().MousePointer(forms::ScreenObject::kHourglass);
             }
         },
         [&](const vb::ErrorInfo& e) {
@@ -392,7 +391,8 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
     }
     if (lWord == -2 && m.gblnOverFirefox) return;
     step([&] {
-        if (forms::Screen().MousePointer() == kHourglass) modHook::ShowSpeechCursors(program());
+        if (forms::Screen().MousePointer() == forms::ScreenObject::kHourglass)
+            modHook::ShowSpeechCursors(program());
     });
     // The MP3 engine's saving reports carry their own value as the session.
     if (lWord == -5) m.gblnEngineSavingMp3 = true;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::u16string_view kNoConnection =
     u"There is no connection to the internet. Vocaline cannot update.";
-constexpr int kHourglass = 11;
 // A second press within this many seconds of the last update does nothing.
 constexpr double kMinimumSecondsBetween = 20;
 constexpr std::array<std::u16string_view, 4> kFilesBeforeSnapshot{u"sites.ini", u"pron.ini",
@@ -67,7 +66,7 @@ void frmMainAct::cmdUpdate_Click() {
     };
     f.mblnUpdating = true;
     cmdUpdate->Enabled(false);
-    forms::Screen().MousePointer(kHourglass);
+    forms::Screen().MousePointer(forms::ScreenObject::kHourglass);
     try {
         if (!DownloadUpdateFile(u"config.ini")) {
             f.mblnUpdating = false;

@@ -11,6 +11,10 @@ class Form;
 
 class ScreenObject {
 public:
+    // The language's pointer numbers that the programs set program-wide.
+    static constexpr int kDefaultPointer = 0;
+    static constexpr int kHourglass = 11;
+
     int MousePointer() const;
     void MousePointer(int pointer);
     // The loaded form whose window is the active window of the calling thread (null: none),

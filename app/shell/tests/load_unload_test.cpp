@@ -121,8 +121,6 @@ TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
     const std::vector<std::u16string> later{u"access.ResetPdfWakeup",
                                             u"modHook.LoadSpeechCursors",
                                             u"modMain.CreateFirefoxBridge",
-                                            u"frmMainAct.PopupSettings",
-                                            u"frmMainAct.cmdUpdate_Click",  // no LastUpdate.ini yet
                                             u"access.Start",
                                             u"frmMainAct.access_StopAll"};  // OK stops all reading
     EXPECT_EQ(program.laterParts.calls(), later);
