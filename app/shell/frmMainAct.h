@@ -81,6 +81,8 @@ public:
     void cpBack_ColourEvent6() {}
     void sldSpeed_Click() {}
     void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdReset_Click();
     void WriteTRSet();
     void SendSettingsToPDF();
     void cmdProns_Click();
@@ -200,6 +202,13 @@ public:
     forms::Ref<forms::TextBox> txtVisitVL{*this, u"txtVisitVL"};
     forms::Ref<forms::TextBox> txtVisitCredits{*this, u"txtVisitCredits"};
     forms::Ref<forms::Frame> fraAbout{*this, u"fraAbout"};
+    forms::Ref<forms::CheckBox> chkAlwaysStart{*this, u"chkAlwaysStart"};
+    forms::Ref<forms::TextBox> chktrfont{*this, u"chktrfont"};
+    forms::Ref<forms::OptionButton> rdShadeover{*this, u"rdShadeover"};
+    forms::Ref<forms::OptionButton> rdMouseUnderline{*this, u"rdMouseUnderline"};
+    forms::Ref<ColourPicker> clrShadeover{*this, u"clrShadeover"};
+    forms::Ref<forms::Slider> sdrOpacity{*this, u"sdrOpacity"};
+    forms::Ref<forms::Slider> sdrUnderline{*this, u"sdrUnderline"};
     // The components hosted by ProgID (frmMainAct_hosted.cpp): the HTML highlight control, the
     // notification-area icon and the URL finder.
     static constexpr std::u16string_view kTrayProgId = u"VL4TRAY.Vl4trayCtrl.1";
@@ -245,8 +254,14 @@ private:
     // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.
     int DaysSinceLastUpdate() const;
     void WriteMiscSet();
-    // The settings object's values into the controls (the current settings or the defaults).
-    void ShowSettings(const com::ComPtr<_clsMiscSet>& settings);
+    // The settings object's values into the controls and the toolbar: the stored settings, or
+    // the shipped defaults (app/options/frmMainAct_settings.cpp).
+    void FillControls(_clsMiscSet* from, bool defaults);
+    void ShowReaderSettings(_clsTRSet* reader);
+    // A member of the toolbar object; error 91 when there is none.
+    com::Variant CallToolbar(std::u16string_view member, std::vector<com::Variant> args = {});
+    // Cancel's reload: the toolbar is left as it is.
+    bool mblnReloading = false;
     // Every value the add-ons follow, through a new settings-bus controller.
     void BroadcastSettings(std::u16string_view voice);
     // A member of the Firefox reader, when there is one; its errors are ignored.
@@ -264,6 +279,8 @@ private:
         std::u16string hyperTextShown;
         std::u16string voiceID;
         std::u16string voiceShown;
+        std::int16_t opacity = 0, thickness = 0;
+        int opacityPosition = 0, thicknessPosition = 0;
     };
     std::optional<LoadedValues> loaded_;
     std::shared_ptr<frmProns> prons_;
