@@ -97,6 +97,15 @@ void frmMainAct::LoadDefaultSettings() {
     com::Variant ignored;
     Check(defaults->GetMisc(&ignored));
     FillControls(defaults.get(), true);
+    try {
+        auto reader = CreateObject<_clsTRSet>(CLSID_clsTRSet);
+        WriteText(reader.get(), &_clsTRSet::put_DataFolder, state.modMain.gstrDataFolder);
+        WriteYesNo(reader.get(), &_clsTRSet::put_Defaults, true);
+        Check(reader->GetTRSet(&ignored));
+        ShowReaderSettings(reader.get());
+    } catch (...) {
+        LogMessage(program(), DescribeError(u"LoadDefaultSettings", vb::CurrentErrorInfo()));
+    }
     // Every pop-up notice the user turned off may show again.
     win::files::DeleteFile(state.modMain.gstrDataFolder + u"\\ShowPopup.ini");
 }
@@ -202,8 +211,10 @@ void frmMainAct::FillControls(_clsMiscSet* from, bool defaults) {
     loaded.voiceShown = cmbVoices->Text();
 
     step([&] { Tick(*chkHotkey, ReadYesNo(from, &_clsMiscSet::get_UseHotKey)); });
+    // A reset takes the default key code with the default key text, so that OK saves a pair
+    // that agrees.
+    step([&] { modMain.gintHotKeyCode = Read(from, &_clsMiscSet::get_HotKeyCode); });
     if (!defaults) {
-        step([&] { modMain.gintHotKeyCode = Read(from, &_clsMiscSet::get_HotKeyCode); });
         step([&] {
             const bool identify = settings::Ticked(*chkIdentify);
             FindControl(u"chkHyperlink")->Enabled(identify);

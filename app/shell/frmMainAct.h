@@ -7,10 +7,10 @@
 //   - frmMainAct_load.cpp: the load, which builds the running program in its fixed order;
 //   - frmMainAct_unload.cpp: the close box, the unload and the housekeeping tick's unload;
 //   - frmMainAct_locale.cpp, frmMainAct_datafiles.cpp: localisation and the data folder;
-//   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the dialog's
-//     procedures that the rest of the program calls, as stand-ins until the dialog itself is
-//     built: the settings go from settings.ini and TRSet.ini into the controls and back without
-//     losing a value, OK applies them and broadcasts them on the settings bus.
+//   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the
+//     pronunciation editor's opening, the settings broadcast and the handlers other parts call;
+//   - app/options: the options dialog itself: the fill from settings.ini and TRSet.ini, OK, Cancel
+//     and Reset, the tabs, the layout and the alternative keypress.
 // Parts of the program built later are reached through LaterParts.h.
 #pragma once
 
