@@ -7,10 +7,10 @@
 //   - frmMainAct_load.cpp: the load, which builds the running program in its fixed order;
 //   - frmMainAct_unload.cpp: the close box, the unload and the housekeeping tick's unload;
 //   - frmMainAct_locale.cpp, frmMainAct_datafiles.cpp: localisation and the data folder;
-//   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the dialog's
-//     procedures that the rest of the program calls, as stand-ins until the dialog itself is
-//     built: the settings go from settings.ini and TRSet.ini into the controls and back without
-//     losing a value, OK applies them and broadcasts them on the settings bus.
+//   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the
+//     pronunciation editor's opening, the settings broadcast and the handlers other parts call;
+//   - app/options: the options dialog itself: the fill from settings.ini and TRSet.ini, OK, Cancel
+//     and Reset, the tabs, the layout and the alternative keypress.
 // Parts of the program built later are reached through LaterParts.h.
 #pragma once
 
@@ -81,6 +81,8 @@ public:
     void cpBack_ColourEvent6() {}
     void sldSpeed_Click() {}
     void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdReset_Click();
     void WriteTRSet();
     void SendSettingsToPDF();
     void cmdProns_Click();
@@ -234,6 +236,13 @@ public:
     forms::Ref<forms::TextBox> txtVisitVL{*this, u"txtVisitVL"};
     forms::Ref<forms::TextBox> txtVisitCredits{*this, u"txtVisitCredits"};
     forms::Ref<forms::Frame> fraAbout{*this, u"fraAbout"};
+    forms::Ref<forms::CheckBox> chkAlwaysStart{*this, u"chkAlwaysStart"};
+    forms::Ref<forms::TextBox> chktrfont{*this, u"chktrfont"};
+    forms::Ref<forms::OptionButton> rdShadeover{*this, u"rdShadeover"};
+    forms::Ref<forms::OptionButton> rdMouseUnderline{*this, u"rdMouseUnderline"};
+    forms::Ref<ColourPicker> clrShadeover{*this, u"clrShadeover"};
+    forms::Ref<forms::Slider> sdrOpacity{*this, u"sdrOpacity"};
+    forms::Ref<forms::Slider> sdrUnderline{*this, u"sdrUnderline"};
     // The components hosted by ProgID (frmMainAct_hosted.cpp): the HTML highlight control, the
     // notification-area icon and the URL finder.
     static constexpr std::u16string_view kTrayProgId = u"VL4TRAY.Vl4trayCtrl.1";
@@ -279,8 +288,14 @@ private:
     // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.
     int DaysSinceLastUpdate() const;
     void WriteMiscSet();
-    // The settings object's values into the controls (the current settings or the defaults).
-    void ShowSettings(const com::ComPtr<_clsMiscSet>& settings);
+    // The settings object's values into the controls and the toolbar: the stored settings, or
+    // the shipped defaults (app/options/frmMainAct_settings.cpp).
+    void FillControls(_clsMiscSet* from, bool defaults);
+    void ShowReaderSettings(_clsTRSet* reader);
+    // A member of the toolbar object; error 91 when there is none.
+    com::Variant CallToolbar(std::u16string_view member, std::vector<com::Variant> args = {});
+    // Cancel's reload: the toolbar is left as it is.
+    bool mblnReloading = false;
     // Every value the add-ons follow, through a new settings-bus controller.
     void BroadcastSettings(std::u16string_view voice);
     // A member of the Firefox reader, when there is one; its errors are ignored.
@@ -298,6 +313,8 @@ private:
         std::u16string hyperTextShown;
         std::u16string voiceID;
         std::u16string voiceShown;
+        std::int16_t opacity = 0, thickness = 0;
+        int opacityPosition = 0, thicknessPosition = 0;
     };
     std::optional<LoadedValues> loaded_;
     std::shared_ptr<frmProns> prons_;

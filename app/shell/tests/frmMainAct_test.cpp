@@ -240,7 +240,7 @@ TEST_F(SettingsRoundTrip, AStartWritesBackEveryStoredValueAndASecondChangesNoByt
     const std::string reader =
         "[CustomTRSet]\r\nFName=Verdana\r\nFSize=14\r\nFBold=True\r\nFItalic=False\r\n"
         "FUnderline=True\r\nFStrikethru=False\r\nTRPTop=600\r\nTRPWidth=9000\r\n"
-        "TRPHeight=2400\r\nTRPLeft=300\r\nTRTrans=True\r\nTRFloat=True\r\nTRSingle=True\r\n";
+        "TRPHeight=2400\r\nTRPLeft=300\r\nTRTrans=True\r\nTRFloat=False\r\nTRSingle=True\r\n";
     ASSERT_EQ(win::files::WriteAll(File(u"settings.ini"), settings), ERROR_SUCCESS);
     ASSERT_EQ(win::files::WriteAll(File(u"TRSet.ini"), reader), ERROR_SUCCESS);
     const auto storedSettings = Values(u"settings.ini");
