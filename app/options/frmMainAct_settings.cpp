@@ -206,7 +206,8 @@ void frmMainAct::FillControls(_clsMiscSet* from, bool defaults) {
         if (cmbVoices->Text() == loaded.voiceID) return;
         for (int i = 0; i < cmbVoices->ListCount(); ++i)
             if (cmbVoices->List(i) == loaded.voiceID) return cmbVoices->ListIndex(i);
-        LogMessage(program(), u"LoadSettings: voice not installed: " + loaded.voiceID);
+        if (!loaded.voiceID.empty())  // no voice stored yet: nothing to report
+            LogMessage(program(), u"LoadSettings: voice not installed: " + loaded.voiceID);
     });
     loaded.voiceShown = cmbVoices->Text();
 
