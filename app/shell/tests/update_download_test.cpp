@@ -56,7 +56,8 @@ class DataFileUpdate : public ProgramTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.started());
-        clock_.emplace(1'000'000, win::VirtualTime::AutoAdvance);
+        // The fixture's one clock: the form's load below installs no other over it.
+        PassTimeAtOnce();
         modMain::SetDataFolder(program);
         program.state.modMain.gLocalisedTexts[u"Download-Url"] = server.BaseAddress();
         for (const char* name : kDataFiles) {
@@ -125,7 +126,6 @@ protected:
     }
 
     UpdateServer server;
-    std::optional<win::ScopedVirtualClock> clock_;
     std::shared_ptr<frmMainAct> form;
 };
 
@@ -426,6 +426,7 @@ class UpdatingProgram : public ProgramTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.started());
+        PassTimeAtOnce();
         RegisterSettings();
         std::filesystem::create_directories(folder_);
         std::ofstream(folder_ / "locale.ini")
@@ -449,8 +450,6 @@ protected:
     UpdateServer server;
     std::filesystem::path folder_ = win::Machine::Root() / "program";
     ScopedEnvironment programFolder_{"VOCALINE_PROGRAM_FOLDER", folder_.string()};
-    std::optional<win::ScopedVirtualClock> clock_{std::in_place, 1'000'000,
-                                                  win::VirtualTime::AutoAdvance};
 };
 
 TEST_F(UpdatingProgram, AFirstStartUpdatesAndAChangedVoiceMapEndsTheProgramAfterTheNotice) {
@@ -472,6 +471,7 @@ TEST_F(UpdatingProgram, AFirstStartUpdatesAndAChangedVoiceMapEndsTheProgramAfter
     Script("VLPopup.clsPUM", "Visible=False\n");
     After(frmMainAct::kWorkingMs);
     EXPECT_TRUE(f.mblnRestartPending);
+    (*clock_)->SetAutoAdvance(true);  // the unload's pauses pass at once
     After(static_cast<int>(frmMainAct::kHousekeepingMs));
     EXPECT_FALSE(program.mainForm()->IsLoaded());
     EXPECT_EQ(program.exitStatus(), 0);
@@ -490,6 +490,7 @@ TEST_F(UpdatingProgram, WithoutAnUpdateTheStartUpTickStopsTheTimerAndTheProgramR
     EXPECT_FALSE(form.tmrWorking->Enabled());
     EXPECT_FALSE(program.state.frmMainAct.mblnRestartPending);
     EXPECT_TRUE(program.mainForm()->IsLoaded());
+    (*clock_)->SetAutoAdvance(true);  // the unload's pauses pass at once
     form.Unload();
 }
 
