@@ -231,12 +231,19 @@ TEST_F(Load, TheDailyUpdateCheck) {
     Data(u"settings.ini", "[DefaultSettings]\r\nUpdate=True\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(DoublesFolder());
+        Script(kWizard, "WizardRan=True\n");
         Data(u"LastUpdate.ini", c.lastUpdate + "\r\n");
         Program started;
         modMain::Main(started);
+        // No update server is named here, so an update that runs says so in the tray's balloon
+        // (5 seconds), and only then.
+        const auto tray = Calls(kTray);
+        const auto updateBalloons = std::count_if(tray.begin(), tray.end(), [](const auto& call) {
+            return call.starts_with("balloon(") && call.ends_with(",Vocaline 6,5)");
+        });
+        EXPECT_EQ(updateBalloons, c.updates ? 1 : 0);
         const auto& calls = started.laterParts.calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), u"frmMainAct.cmdUpdate_Click"),
-                  c.updates ? 1 : 0);
         EXPECT_TRUE(std::find(calls.begin(), calls.end(), u"access.Start") != calls.end())
             << "the load completes";
         started.mainForm()->Unload();
@@ -255,7 +262,7 @@ TEST_F(Load, ErrorsAfterTheTrapSkipOrEndTheLoad) {
         Program started;
         std::vector<std::u16string> lines;
         started.log = [&](std::u16string_view line) { lines.emplace_back(line); };
-        started.laterParts.Fail(u"frmMainAct.PopupSettings", c.error);
+        started.laterParts.Fail(u"modMain.CreateFirefoxBridge", c.error);
         modMain::Main(started);
         EXPECT_FALSE(started.exitStatus()) << "the program stays";
         EXPECT_FALSE(started.state.frmMainAct.blnMidLoading);
