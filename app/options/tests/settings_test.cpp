@@ -149,8 +149,9 @@ TEST_F(DialogSettings, TheFillPutsEveryValueInItsControlAndSetsUpTheToolbar) {
     // The pictures of the Speech tab after the fill, for a look.
     form->tbtab->SelectedItem(form->tbtab->Tabs(1));
     form->Show();
-    EXPECT_TRUE(forms::SaveAsPng(
-        *form, std::filesystem::path(VLSPEAK4_REVIEW_DIR) / "options-speech-filled.png"));
+    const std::filesystem::path pictures = VLSPEAK4_REVIEW_DIR;
+    std::filesystem::create_directories(pictures);  // this test may be the first to write here
+    EXPECT_TRUE(forms::SaveAsPng(*form, pictures / "options-speech-filled.png"));
     form->Unload();
 }
 
