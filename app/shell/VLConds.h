@@ -71,6 +71,13 @@ public:
     // Reads the accessible object at the point: its name, or its value for editable text, is
     // raised with its role text when it differs from the last text raised (access_Accessible.cpp).
     void ReadAccessibleAtPoint(win::POINT point);
+    // The reading over our own controls, throttled: at most every fifth pass, and in steady use
+    // every tenth, so that resting on a control does not repeat it.
+    void ReadOwnControl(win::POINT point);
+    struct {
+        std::u16string LastText;
+        std::int16_t Ticks = 0;
+    } OwnControlDwell;
 
     win::HWND BrowserHwnd = 0;
     std::uint32_t BrowserProcessId = 0;

@@ -6,6 +6,7 @@
 
 #include "app/shell/Program.h"
 #include "app/shell/VLConds.h"
+#include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
@@ -91,6 +92,23 @@ void VLConds::ReadAccessibleAtPoint(win::POINT point) {
     if (s.modMain.gblnSpeakingOwnText && (found == u"Vocaline" || found == u"Context")) return;
     s.modMain.gstrLastAccText = found;
     if (AccessibilityText) AccessibilityText(roleText, found, 4, 0, 0);
+}
+
+void VLConds::ReadOwnControl(win::POINT point) {
+    if (form_ && form_->chkShowIcon->Value() == 1) modHook::ShowSpeechCursors(program_);
+    auto& dwell = OwnControlDwell;
+    if (++dwell.Ticks < 5) return;
+    try {
+        if (dwell.LastText == program_.state.modMain.gstrLastAccText) {
+            ReadAccessibleAtPoint(point);
+            dwell.LastText.clear();
+        } else {
+            dwell.LastText = program_.state.modMain.gstrLastAccText;
+        }
+    } catch (...) {
+        dwell.LastText.clear();
+    }
+    dwell.Ticks = 0;
 }
 
 }  // namespace vl::app

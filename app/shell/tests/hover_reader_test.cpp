@@ -291,6 +291,26 @@ TEST_F(HoverReaderTest, AccessibleObjectsAreReadOnceAndContainersForgetTheLastTe
     }
 }
 
+TEST_F(HoverReaderTest, OwnControlsAreReadOnTheFifthPassAndThenEveryTenth) {
+    std::vector<int> readAt;
+    int pass = 0;
+    access.AccessibilityText = [&](auto...) { readAt.push_back(pass); };
+    desktop::model::Program other{u"other.exe"};
+    const win::HWND window = other.CreateWindow(
+        {.className = u"Notepad", .style = win::WS_VISIBLE, .rect = {0, 0, 100, 100}});
+    // The control's text changes at every pass, so each reading raises something.
+    oleacc::model::Registration shown = 0;
+    for (pass = 1; pass <= 25; ++pass) {
+        oleacc::model::UnregisterAccessible(shown);
+        shown = oleacc::model::RegisterAccessible(
+            window, {.rect = {0, 0, 100, 100},
+                     .role = LONG(oleacc::ROLE_SYSTEM_PUSHBUTTON),
+                     .name = std::u16string(static_cast<std::size_t>(pass), u'x')});
+        access.ReadOwnControl({50, 50});
+    }
+    EXPECT_EQ(readAt, (std::vector<int>{5, 15, 25}));
+}
+
 TEST_F(HoverReaderTest, WaitSecondsPassesOnTheVirtualClock) {
     const auto start = win::Now();
     (*clock)->SetAutoAdvance(true);
