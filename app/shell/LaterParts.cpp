@@ -3,6 +3,7 @@
 #include "app/options/HotKeyRegistration.h"
 #include "app/shell/FirefoxBridge.h"
 #include "app/shell/Program.h"
+#include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "platform/vb/error.h"
@@ -33,9 +34,20 @@ void RunUpdate(Program& p) {
 }
 void ResetPdfWakeup(Program& p) {
     p.laterParts.Run(u"access.ResetPdfWakeup");
+    if (frmMainAct* form = p.mainForm()) {
+        form->access().g_fFiredPDFWakeup = false;
+        form->access().g_lFiredPDFHwnd = 0;
+    }
 }
 void StartHoverReader(Program& p) {
     p.laterParts.Run(u"access.Start");
+    if (frmMainAct* form = p.mainForm()) {
+        VLConds& access = form->access();
+        access.Delay(300);
+        access.ReadText = true;
+        access.ReadOther = true;
+        access.Start();
+    }
 }
 void InstallFocusHook(Program& p) {
     p.laterParts.Run(u"modHook.InstallFocusHook");
@@ -50,6 +62,7 @@ void StopAll(Program& p) {
 }
 void QuitHoverReader(Program& p) {
     p.laterParts.Run(u"access.Quit");
+    if (frmMainAct* form = p.mainForm()) form->access().Quit();
 }
 void StopHotkey(Program& p) {
     p.laterParts.Run(u"HotKey.StopHotkey");

@@ -3,7 +3,7 @@
 // hover reader, the Firefox bridge, the pop-up notices and the data-file update. Each is one
 // small function that the part replaces when it lands. Each records its call in the program's
 // LaterParts, and a test can make one fail with a run-time error; those whose part has landed
-// (cursors, hooks, the hot key, the Firefox bridge) then run the real procedure.
+// (cursors, hooks, the hot key, the Firefox bridge, the hover reader) then run the real procedure.
 #pragma once
 
 #include <cstdint>

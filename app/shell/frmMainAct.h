@@ -22,6 +22,7 @@
 
 #include "app/shell/ProgramForm.h"
 #include "app/shell/VBHotKey.h"
+#include "app/shell/VLConds.h"
 #include "interfaces/Config.h"
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "platform/com/com_ptr.h"
@@ -256,8 +257,8 @@ public:
     // The frames each tab of tbtab shows (tab 1 first).
     static const std::array<std::vector<std::u16string_view>, 6>& TabFrames();
 
-    // Places kept for what later parts of the program put on the form: the page reader `access`
-    // is made by its own part of the program.
+    // The hover reader `access`, made with its events wired on first use (frmMainAct_access.cpp).
+    VLConds& access();
 
     // The alternative key press (frmMainAct_hotkey.cpp), saved switched off; the options set
     // the user's key at start-up.
@@ -322,6 +323,7 @@ private:
     // The settings-bus controller of the unload's stop broadcast, kept until the form ends.
     com::ComPtr<IqlCommunicationController> unloadController_;
     com::ComPtr<IqlCommunicationController2> unloadController2_;
+    std::unique_ptr<VLConds> access_;
 };
 
 }  // namespace vl::app

@@ -1,0 +1,102 @@
+// The hover reader `access` of the main form: a timer that runs one reading pass every `Delay`
+// milliseconds, looking at what lies under the pointer. It never speaks itself: it hands text to
+// the main form through AccessibilityText and asks it to stop everything through StopAll.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/win/message_types.h"
+
+namespace vl::app {
+
+class Program;
+class frmMainAct;
+
+class VLConds {
+public:
+    // `form` is the main form that holds the reader, whose MP3 box follows each pass.
+    explicit VLConds(Program& program, frmMainAct* form = nullptr)
+        : program_(program), form_(form) {}
+    ~VLConds();
+    VLConds(const VLConds&) = delete;
+    VLConds& operator=(const VLConds&) = delete;
+
+    // The interval of the timer, milliseconds; reads 0 until set, while the timer runs at its
+    // initial 200 ms.
+    std::int32_t Delay() const { return delay_; }
+    void Delay(std::int32_t milliseconds);
+    // Stored for the caller; nothing here depends on them.
+    bool ReadText = false;
+    bool ReadOther = false;
+    std::u16string inifile;
+    bool g_fFiredPDFWakeup = false;
+    win::HWND g_lFiredPDFHwnd = 0;  // the PDF document window last woken
+
+    void Start();  // hover reading on
+    void Quit();   // hover reading off
+    bool Running() const { return timerId_ != 0; }
+    std::uint32_t TimerInterval() const { return interval_; }
+
+    // One reading pass at once; a pass that starts while another pumps messages returns at once.
+    void RetrieveWindowText();
+    // The pass proper, with the pointer position in screen coordinates.
+    void ProcessWindowText(win::POINT point);
+
+    // Hands browser page text to the speech pipeline; a code-99 text equal to the last one is
+    // dropped, since the page reports the same accessible text at every pass.
+    void SpeakIEText(std::int16_t intWords, std::int16_t intTextCode,
+                     std::u16string_view strSpeechText);
+
+    // The window functions the readers share.
+    // True for the classes of browser frames, documents and drop-downs; notes whether the class
+    // is a browser drop-down.
+    bool ValidBrowserType(std::u16string_view windowClass);
+    // The document window at or above `window`, 0 when there is none; `window` is walked up and
+    // left at the document window or the top-level window.
+    static win::HWND FindIEServerWindow(win::HWND& window);
+    // Stores FindIEServerWindow of `window` as the page's document window.
+    void FindWindowHandles(win::HWND& window);
+    // The outermost Firefox window that holds `window` (the window itself when its parent is not
+    // one).
+    static win::HWND FindMozillaTopWindow(win::HWND window);
+    // Remembers the browser window of the page under the pointer, keeping the earlier one while
+    // the new one belongs to the same browser thread or process.
+    void RememberBrowserWindow(win::HWND window);
+    // Waits on the spot without pumping messages.
+    static void WaitSeconds(float seconds);
+
+    // Reads the accessible object at the point: its name, or its value for editable text, is
+    // raised with its role text when it differs from the last text raised (access_Accessible.cpp).
+    void ReadAccessibleAtPoint(win::POINT point);
+    // The reading over our own controls, throttled: at most every fifth pass, and in steady use
+    // every tenth, so that resting on a control does not repeat it.
+    void ReadOwnControl(win::POINT point);
+    struct {
+        std::u16string LastText;
+        std::int16_t Ticks = 0;
+    } OwnControlDwell;
+
+    win::HWND BrowserHwnd = 0;
+    std::uint32_t BrowserProcessId = 0;
+    std::uint32_t BrowserThreadId = 0;
+
+    // Events: AccessibilityText(role, text, speaking status, words, text code) and StopAll.
+    std::function<void(std::u16string_view, std::u16string_view, std::int32_t, std::int32_t,
+                       std::int32_t)>
+        AccessibilityText;
+    std::function<void()> StopAll;
+
+private:
+    void UpdateMp3CheckBox();
+
+    Program& program_;
+    frmMainAct* form_;
+    std::int32_t delay_ = 0;
+    std::uint32_t interval_ = 200;
+    win::UINT_PTR timerId_ = 0;
+};
+
+}  // namespace vl::app
