@@ -3,6 +3,7 @@
 #include "platform/html/browser_state.h"
 #include "platform/html/collection.h"
 #include "platform/html/node_text.h"
+#include "platform/html/page_geometry.h"
 #include "platform/html/text_range.h"
 #include "platform/html/tree.h"
 #include "platform/html/web_browser.h"
@@ -110,10 +111,13 @@ std::shared_ptr<SelectionRange> Selection::createRange() const {
 
 bool Selection::empty() {
     if (Faulted(Op::SelectionEmpty)) return false;
+    std::unique_lock lock(tree_->sharedStateMutex);
     auto& s = tree_->selection;
     s.kind = detail::SelectionKind::None;
     s.end = s.start;
     s.control = detail::kNoNode;
+    lock.unlock();
+    detail::AskForRepaint(*tree_);
     return true;
 }
 

@@ -33,10 +33,16 @@ public:
         const Layout& layout = view.layout();
         const auto& s = page.stream();
         Formatting f;
+        SelectionState selection;
         {
             std::lock_guard lock(page.sharedStateMutex);
             f = page.formatting;
+            selection = page.selection;
         }
+        const auto isSelected = [&](std::uint32_t c) {
+            return selection.kind == SelectionKind::Text && c >= selection.start &&
+                   c < selection.end;
+        };
         for (const Line& line : layout.lines()) {
             if (!Meets(Offset(view.windowBox(
                                   {0, line.top, layout.pageWidth(), line.top + line.height}),
@@ -55,11 +61,13 @@ public:
                 if (s.isBreak(c)) continue;
                 const auto& fore = ColourAt(f, f.fore, c);
                 const auto& back = ColourAt(f, f.back, c);
-                if (!run.text.empty() &&
-                    (run.foreColor != fore || run.backColor != back || run.element != cell.node))
+                const bool selected = isSelected(c);
+                if (!run.text.empty() && (run.foreColor != fore || run.backColor != back ||
+                                          run.element != cell.node || run.selected != selected))
                     Flush(run);
                 if (run.text.empty()) {
-                    run = {DisplayRun::Kind::Text, box, u"", fore, back, cell.node, &page};
+                    run = {
+                        DisplayRun::Kind::Text, box, u"", fore, back, cell.node, &page, selected};
                 }
                 run.box.right = box.right;
                 s.appendText(c, run.text);

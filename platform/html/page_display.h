@@ -21,6 +21,7 @@ struct DisplayRun {
     std::u16string foreColor, backColor;  // set by the colour commands; "" for the page's own
     NodeId element = kNoNode;             // the element holding the text, or the object
     const Tree* page = nullptr;           // the page the run is on (a frame's, or the top one)
+    bool selected = false;                // Text: inside the page's text selection
 };
 
 // The runs that meet `clip` (window pixels of the client area).

@@ -6,6 +6,7 @@
 #include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/markup.h"
+#include "platform/html/page_geometry.h"
 #include "platform/html/range_commands.h"
 #include "platform/html/tree.h"
 
@@ -199,11 +200,14 @@ std::optional<long> TextRange::moveEnd(std::u16string_view unit, long count) {
 
 bool TextRange::select() {
     if (Faulted(Op::RangeSelect)) return false;
+    std::unique_lock lock(tree_->sharedStateMutex);  // the browser paints it on its own thread
     auto& selection = tree_->selection;
     selection.kind = start_ == end_ ? detail::SelectionKind::None : detail::SelectionKind::Text;
     selection.start = start_;
     selection.end = end_;
     selection.control = detail::kNoNode;
+    lock.unlock();
+    detail::AskForRepaint(*tree_);
     return true;
 }
 
@@ -294,8 +298,11 @@ std::shared_ptr<Element> ControlRange::item(long index) const {
 bool ControlRange::select() {
     if (Faulted(Op::ControlRangeSelect) || nodes_.empty()) return false;
     const auto& node = tree_->node(nodes_.front());
+    std::unique_lock lock(tree_->sharedStateMutex);
     tree_->selection = {detail::SelectionKind::Control, node.cellBegin, node.cellEnd,
                         nodes_.front()};
+    lock.unlock();
+    detail::AskForRepaint(*tree_);
     return true;
 }
 

@@ -1,19 +1,12 @@
 // CtrlTest: the HTML highlight control's test rig, on the machine root it is given
 // ($VOCALINE_ROOT, where the control is registered). It prints each change of its status texts
-// (see Form1.h) and takes commands on standard input, one per line:
-//   page FILE          open the page in a browser window of the model desktop
-//   point X Y          move the mouse pointer to the screen point
-//   hover on|off       tick or clear "Hover"
-//   press NAME         press the button of that name (cmdPlay, cmdffwd, Command1, ...)
-//   wait MS            let the form run for that many milliseconds
-//   png FILE           save the form as a PNG file
-//   browserpng FILE    save the browser window as a PNG file
-//   quit               end (so does the end of the input)
+// (see Form1.h) and takes a script on standard input (the format is kUsage below).
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
@@ -30,6 +23,25 @@
 namespace {
 
 using vl::ctrltest::Form1;
+
+constexpr std::string_view kUsage =
+    R"(usage: CtrlTest < SCRIPT
+
+Hosts the HTML highlight control on the model desktop and prints each change of its status
+texts ("gav: ...", "poo: ...", "txtnav: ...") and each message box ("box: ...").
+
+The script has one command a line:
+  page FILE          open the page in a browser window of the model desktop
+  point X Y          move the mouse pointer to the screen point
+  hover on|off       tick or clear "Hover"
+  press NAME         press the button of that name (cmdPlay, cmdffwd, Command1, ...); a press
+                     returns when its handler has finished (Play: after the word loop)
+  wait MS            let the form run for that many milliseconds of the layer's clock
+  png FILE           save the form as a PNG file
+  browserpng FILE    save the browser window as a PNG file
+  quit               end (so does the end of the input)
+A command that fails prints an error line and the script goes on.
+)";
 
 struct Desktop {
     std::unique_ptr<vl::desktop::model::Program> program;
@@ -88,10 +100,11 @@ bool Command(Form1& form, Desktop& desktop, const std::string& command, const st
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     if (argc > 1) {
-        std::cerr << "usage: CtrlTest (commands on standard input: see its source)" << std::endl;
-        return 2;
+        const std::string_view option = argv[1];
+        (option == "--help" ? std::cout : std::cerr) << kUsage;
+        return option == "--help" ? 0 : 2;
     }
     vl::com::ScopedApartment apartment;
     Desktop desktop;

@@ -9,6 +9,10 @@
 namespace vl::html::detail {
 namespace {
 
+// The selection as browsers show it: white text on blue, over any colours of the page.
+constexpr COLORREF kSelectionBack = RGB(0, 120, 215);
+constexpr COLORREF kSelectionText = RGB(255, 255, 255);
+
 int HexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -51,9 +55,14 @@ void PaintPage(gdi::DC& dc, Tree& page, const win::RECT& area) {
             dc.Rectangle(RectOf(run.box));
             continue;
         }
-        if (const auto back = ParseColour(run.backColor))
-            dc.FillRect(RectOf(run.box), gdi::Brush::Solid(*back));
-        dc.SetTextColor(ParseColour(run.foreColor).value_or(RGB(0, 0, 0)));
+        if (run.selected) {
+            dc.FillRect(RectOf(run.box), gdi::Brush::Solid(kSelectionBack));
+            dc.SetTextColor(kSelectionText);
+        } else {
+            if (const auto back = ParseColour(run.backColor))
+                dc.FillRect(RectOf(run.box), gdi::Brush::Solid(*back));
+            dc.SetTextColor(ParseColour(run.foreColor).value_or(RGB(0, 0, 0)));
+        }
         std::u16string text = run.text;
         for (auto& c : text)
             if (c == u'\t') c = u' ';

@@ -215,6 +215,16 @@ TEST(ModelBrowser, ThePageIsPaintedAndWhatIsDrawnOverItGoesWhenTheAreaIsInvalida
     const Sides coloured = Rects(*page.find("paint"))[0];
     EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
               RGB(255, 255, 0));
+
+    // A selection is painted over the colours, and goes when it is emptied.
+    ASSERT_TRUE(page.find("paint")->select());
+    ASSERT_TRUE(gdi::UpdateWindow(window));
+    EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
+              RGB(0, 120, 215));
+    ASSERT_TRUE(page.doc->selection()->empty());
+    ASSERT_TRUE(gdi::UpdateWindow(window));
+    EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
+              RGB(255, 255, 0));
 }
 
 TEST(ModelBrowser, EveryStepOfTheBusyTestCanFail) {

@@ -291,6 +291,19 @@ TEST(Geometry, TheDisplayListHasRunsOfTextByElementAndColourAndTheObjects) {
                                                         {"a ", {8, 35, 20, 53}, ""},
                                                         {"", {20, 43, 30, 53}, ""}}));
     EXPECT_EQ(list({0, 30, 400, 300}).size(), 2u) << "only what meets the rectangle";
+
+    // A selected word is a run of its own, marked so, whatever its colours.
+    ASSERT_TRUE(page.find("thr")->select());
+    std::vector<std::pair<std::string, bool>> selected;
+    for (const auto& r : detail::DisplayList(*page.doc->tree(), {0, 0, 400, 30}))
+        selected.push_back({text::ToUtf8(r.text), r.selected});
+    EXPECT_EQ(selected, (std::vector<std::pair<std::string, bool>>{{"one ", false},
+                                                                   {"two", false},
+                                                                   {" ", false},
+                                                                   {"t", true},
+                                                                   {"hr", true},
+                                                                   {"e", false},
+                                                                   {"e", false}}));
 }
 
 }  // namespace

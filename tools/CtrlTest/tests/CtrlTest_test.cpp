@@ -2,7 +2,9 @@
 // paragraph shows its text code and speech text and is highlighted word by word.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "interfaces/HtmlctrlIE.h"
 #include "platform/base/text.h"
@@ -14,10 +16,14 @@
 #include "platform/html/document.h"
 #include "platform/html/element.h"
 #include "platform/html/rect.h"
+#include "platform/testing/child_process.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
+#include "platform/win/window_walk.h"
 #include "tools/CtrlTest/Form1.h"
 
 namespace vl::ctrltest {
@@ -110,7 +116,61 @@ TEST_F(CtrlTestForm, AUnitToIgnoreShowsSoAndTheWordArrayMarksALink) {
     ASSERT_FALSE(lines.empty());
     const std::string box = lines.back();
     EXPECT_EQ(box.rfind("box: 0: Go", 0), 0u) << box;
-    EXPECT_NE(box.find("1:  *link* there"), std::string::npos) << box;
+    EXPECT_NE(box.find("1:  *link* there  *end link* "), std::string::npos) << box;
+}
+
+// A browser helper in a second process: once the word loop starts it sends the control's message
+// window the record of a navigation in the browser being read, which halts the reading.
+class CtrlTestHalt : public CtrlTestForm {
+protected:
+    void SetUp() override {
+        const auto browserWindow = std::uint32_t(browser.documentWindow());
+        // Forked before the control makes its message window, so that the child knows it only
+        // as another process's window.
+        helper.emplace([this, browserWindow] {
+            if (loopStarted.WaitFor() != 1) return 2;
+            const win::HWND target =
+                win::FindWindow(u"VL4WebMessageWindow", u"VL4WebMessageWindow");
+            if (!target) return 3;
+            std::vector<std::byte> record(2064);  // type, 1024 address units, window, 8 spare
+            const std::int32_t beforeNavigation = 1;
+            const std::u16string_view address = u"http://next.test/";
+            std::memcpy(&record[0], &beforeNavigation, 4);
+            std::memcpy(&record[4], address.data(), address.size() * 2);
+            std::memcpy(&record[2052], &browserWindow, 4);
+            const win::COPYDATASTRUCT data{0, std::uint32_t(record.size()), record.data()};
+            // Without a time-out, as the helper sends it: a time-out would run on the
+            // receiver's virtual clock, which moves on by itself once the halt has arrived.
+            win::SendMessage(target, win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
+            return 0;
+        });
+        CtrlTestForm::SetUp();
+    }
+
+    vl::testing::PipeSignal loopStarted;
+    std::optional<vl::testing::ChildProcess> helper;
+};
+
+TEST_F(CtrlTestHalt, AHaltFromTheBrowserHelperStopsTheWordLoop) {
+    const auto page = browser.navigate(u"http://rig.test/", "<p>Three words here.</p>");
+    ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
+    const win::POINT at = Paragraph(*page);
+    ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
+    // The clock stands still until the halt has arrived, so the loop waits in its first pause
+    // (after the first word) for the record; from the halt on it runs by itself.
+    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::Manual};
+    form->print = [&](const std::string& line) {
+        lines.push_back(line);
+        if (line.find("<bookmark") != std::string::npos) loopStarted.Notify();
+        if (line == "poo: **HALTSPEECH**") clock->SetAutoAdvance(true);
+    };
+    const auto before = win::Now();
+    form->ShowCurrentUnit();
+    EXPECT_EQ(helper->Wait(), 0);
+    EXPECT_TRUE(Printed("poo: **HALTSPEECH**"));
+    EXPECT_TRUE(Printed("txtnav: Nav start: http://next.test/"));
+    EXPECT_EQ(win::Now() - before, win::Millis(1000))
+        << "the halt's own pause and no pause after a further word";
 }
 
 }  // namespace
