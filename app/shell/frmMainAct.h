@@ -144,6 +144,9 @@ public:
     bool IsPDFShowing();
     win::HWND GetTransHwnd();
     static std::u16string StripPunctuation(std::u16string_view text);
+
+    // Blocks the user-interface thread for `NbSec` seconds, processing nothing.
+    static void Pause(float NbSec);
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
     // --- The data-file update (frmMainAct_update.cpp)
