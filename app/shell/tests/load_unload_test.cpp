@@ -118,10 +118,8 @@ TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
     EXPECT_TRUE(f.m_oCommunicationReciever);
     EXPECT_NE(f.mlngCallbackCookie, 0);
     EXPECT_TRUE(f.VLToolbar);
-    const std::vector<std::u16string> later{u"access.ResetPdfWakeup",
-                                            u"modHook.LoadSpeechCursors",
-                                            u"modMain.CreateFirefoxBridge",
-                                            u"access.Start",
+    const std::vector<std::u16string> later{u"access.ResetPdfWakeup", u"modHook.LoadSpeechCursors",
+                                            u"modMain.CreateFirefoxBridge", u"access.Start",
                                             u"frmMainAct.access_StopAll"};  // OK stops all reading
     EXPECT_EQ(program.laterParts.calls(), later);
 }
