@@ -1,6 +1,6 @@
-// The main form as the settings bus's callback: the object the load hands to AddCallback. What
-// each bus event does to the program comes with the reading code; until then the callbacks only
-// take their values.
+// The main form as the settings bus's callback: the object the load hands to AddCallback. Of the
+// settings the peers broadcast, only their speaking state concerns the program; the other
+// callbacks take their values and do nothing.
 #pragma once
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
@@ -8,8 +8,11 @@
 
 namespace vl::app {
 
+class Program;
+
 class BusCallback final : public com::Object<IqlCommunicationReceiverCallback> {
 public:
+    explicit BusCallback(Program& program) : program_(program) {}
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
@@ -32,8 +35,11 @@ public:
     HRESULT OnContinuousReadingChanged(VARIANT_BOOL) override { return S_OK; }
     HRESULT OnWatchSelectionsChanged(VARIANT_BOOL) override { return S_OK; }
     HRESULT OnIdentifyHyperlinksChanged(VARIANT_BOOL) override { return S_OK; }
-    HRESULT OnSpeakingStateChanged(VARIANT_BOOL) override { return S_OK; }
+    HRESULT OnSpeakingStateChanged(VARIANT_BOOL newVal) override;
     HRESULT OnSpeechShortcutStateChanged() override { return S_OK; }
+
+private:
+    Program& program_;
 };
 
 }  // namespace vl::app

@@ -128,9 +128,26 @@ public:
     void RestorePageVoice();
     // Speaks a text of the program's own (split at single blanks) under the own-text session.
     void SpeakOwnText(std::u16string_view text, bool pronunciations);
-    // The translator window is showing; a window with this title is visible (its handle, or 0).
+    // The translator window is showing; also enables or disables the toolbar's hover button.
     bool ISTransShowing();
+    // The first top-level window (from the top down) whose title contains `title`: its handle
+    // when it is visible, else 0; FindWindowByTitle returns it visible or not.
     static win::HWND FindVisibleWindowByTitle(std::u16string_view title);
+    static win::HWND FindWindowByTitle(std::u16string_view title);
+
+    // --- The dictionary and translation look-ups (frmMainAct_lookups.cpp)
+    void VLToolbar_DictionaryLookup();
+    void VLToolbar_Translate();
+    void Translate(std::u16string_view text);
+    // The selected word of the window in front for "Dictionary" or "Translator", or "".
+    std::u16string GetSelection(std::u16string_view caller);
+    bool IsDictShowing();
+    bool IsPDFShowing();
+    win::HWND GetTransHwnd();
+    static std::u16string StripPunctuation(std::u16string_view text);
+
+    // Blocks the user-interface thread for `NbSec` seconds, processing nothing.
+    static void Pause(float NbSec);
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
     // --- The data-file update (frmMainAct_update.cpp)

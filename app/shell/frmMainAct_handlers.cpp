@@ -50,12 +50,13 @@ void frmMainAct::clDict_OKClicked() {
 }
 
 void frmMainAct::Trans_Translate(std::u16string_view from, std::u16string_view to,
-                                 std::u16string_view /*word*/) {
-    // The look-up itself belongs to the reading code; the translator never raises this event.
+                                 std::u16string_view word) {
+    // The translator never raises this event.
     if (_clsMiscSet* settings = program().state.frmMainAct.clsConfig.get()) {
         Check(settings->put_TranslateFrom(com::Bstr(from).get()));
         Check(settings->put_TranslateTo(com::Bstr(to).get()));
     }
+    Translate(word);
 }
 
 }  // namespace vl::app

@@ -1,6 +1,8 @@
 // The components hosted on the main form by ProgID: a real component answers where one is
 // registered, its double otherwise. The form reaches them by dispatch identifier; the rest of the
 // program reaches the HTML highlight control through the program's state.
+#include "app/shell/ErrorHandling.h"
+#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "interfaces/HtmlctrlIE.h"
@@ -19,6 +21,14 @@ void frmMainAct::DesignHostedControls() {
           static_cast<forms::Control*>(&linkscout)})
         control->Visible(false);
     program().state.frmMainAct.HtmlctrlIE = com::ComPtr<IDispatch>(html.Object());
+    // Of the control's events, the end of a page's load and a halt of the window being read
+    // concern the program; halt and navStart are left alone.
+    html.OnEvent(HtmlctrlIE::navComplete, [this](forms::EventArguments&) {
+        Contained(program(), u"HtmlctrlIE_navComplete", [&] { RestorePageVoice(); });
+    });
+    html.OnEvent(HtmlctrlIE::haltSpeech, [this](forms::EventArguments&) {
+        Contained(program(), u"HtmlctrlIE_haltSpeech", [&] { later::StopAll(program()); });
+    });
 }
 
 }  // namespace vl::app

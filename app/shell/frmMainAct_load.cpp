@@ -173,7 +173,7 @@ void frmMainAct::LoadTrapped() {
     step([&] {  // 34
         f.m_oCommunicationReciever =
             CreateObject<IqlCommunicationReceiver>(CLSID_qlCommunicationReceiver);
-        auto callback = com::Make<BusCallback>();
+        auto callback = com::Make<BusCallback>(program());
         LONG cookie = 0;
         Check(f.m_oCommunicationReciever->AddCallback(callback.get(), &cookie));
         f.mlngCallbackCookie = cookie;

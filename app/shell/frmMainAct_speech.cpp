@@ -123,13 +123,42 @@ void frmMainAct::GetCurSession() {
 }
 
 bool frmMainAct::ISTransShowing() {
-    const auto& title = program().state.frmMainAct.TranslatorWindowTitle;
-    return !title.empty() && FindVisibleWindowByTitle(title) != 0;
+    auto& f = program().state.frmMainAct;
+    // The translator's windows carry four blanks after the localised title.
+    bool showing = FindVisibleWindowByTitle(f.TranslatorWindowTitle + u"    ") != 0;
+    if (!showing && f.Trans) showing = CallByName(f.Trans.get(), u"IsTransShowing").ToBool();
+    // Looked up on every CTRL-timer tick: the walk is cheap next to the tick, so nothing is cached.
+    if (IDispatch* toolbar = f.VLToolbar.get()) {
+        if (showing)
+            CallByName(toolbar, u"DisableHoverButton");
+        else if (!f.blnSpeakingSelection)
+            CallByName(toolbar, u"EnableHoverButton");
+    }
+    return showing;
 }
 
+namespace {
+
+// The first top-level window from the top down whose title (as much as 255 characters of it)
+// contains `title`, exactly as written.
+win::HWND FirstWindowTitled(std::u16string_view title) {
+    for (win::HWND window = win::GetWindow(win::GetDesktopWindow(), win::GW_CHILD); window != 0;
+         window = win::GetWindow(window, win::GW_HWNDNEXT)) {
+        const std::u16string text = win::GetWindowText(window).substr(0, 255);
+        if (!text.empty() && text.find(title) != std::u16string::npos) return window;
+    }
+    return 0;
+}
+
+}  // namespace
+
 win::HWND frmMainAct::FindVisibleWindowByTitle(std::u16string_view title) {
-    const win::HWND window = win::FindWindow(std::nullopt, title);
+    const win::HWND window = FirstWindowTitled(title);
     return window != 0 && win::IsWindowVisible(window) ? window : 0;
+}
+
+win::HWND frmMainAct::FindWindowByTitle(std::u16string_view title) {
+    return FirstWindowTitled(title);
 }
 
 void frmMainAct::SpeakOwnText(std::u16string_view text, bool pronunciations) {

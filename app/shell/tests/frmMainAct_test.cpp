@@ -340,10 +340,11 @@ TEST_F(SettingsRoundTrip, TheHandlersOtherPartsCallDoWhatTheyRelyOn) {
     EXPECT_EQ(state.modMain.glngDictHwnd, 0u);
     EXPECT_FALSE(state.frmMainAct.TRW);
 
+    // The translator's event looks the word up (the settings file's languages, reloaded first).
     form->Trans_Translate(u"de", u"it", u"Wort");
-    com::Bstr from;
-    ASSERT_EQ(state.frmMainAct.clsConfig->get_TranslateFrom(from.put()), S_OK);
-    EXPECT_EQ(from.view(), u"de");
+    const auto translator = Calls("Translator.TranslatorClass");
+    ASSERT_FALSE(translator.empty());
+    EXPECT_EQ(translator.back().rfind("doLookup(Wort,", 0), 0u) << translator.back();
 
     // Choosing a voice while the load runs changes nothing.
     state.frmMainAct.mblnInFormLoad = true;

@@ -215,8 +215,9 @@ TEST_F(SpeechTest, SpeechSwitchedOffDropsTheRequestAfterTheUnhighlight) {
 TEST_F(SpeechTest, WhileTheTranslatorShowsThePageIsLeftAloneButSpeechOffStillHolds) {
     auto& form = Form();
     auto& m = program.state.modMain;
-    // The translator's window stands in as any visible window of its title.
+    // The translator's window stands in as any visible window of its title (four blanks after).
     program.state.frmMainAct.TranslatorWindowTitle = form.Caption();
+    form.Caption(form.Caption() + u"    ");
     form.Show();
     m.gblnSpeakingOwnText = true;  // past the open dialog's gate
     m.gblnHighlight = m.gblnHoverArmed = true;
