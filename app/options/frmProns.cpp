@@ -22,7 +22,7 @@ namespace vl::app {
 namespace {
 
 constexpr int kTypedBlank = 32;
-constexpr OLE_COLOR kButtonFace = colour::kSystemColourFlag | colour::COLOR_BTNFACE;
+constexpr OLE_COLOR kCaptionFace = colour::kSystemColourFlag | colour::COLOR_BTNFACE;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void frmProns::Design() {
         box.Text(text);
         box.Locked(true);
         box.BorderStyle(0);
-        box.BackColor(kButtonFace);
+        box.BackColor(kCaptionFace);
         forms::MakeCaptionBox(box, {});
         return &box;
     };
