@@ -40,6 +40,7 @@ void frmMainAct::WireOptionsDialog() {
     tbtab->MouseMove = [this](int, int, double, double) { tbtab_MouseMove(); };
     chkAdvanced->MouseMove = [this](int, int, double, double) { chkAdvanced_MouseMove(); };
     WireCaptionBoxes();
+    WireSwitches();
 }
 
 void frmMainAct::WireCaptionBoxes() {

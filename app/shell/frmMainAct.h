@@ -202,6 +202,12 @@ public:
     void ResizeControls();
     void ReturnControls();
     void chkSmaller_Click();
+    // The check boxes that act at once (app/options/frmMainAct_switches.cpp).
+    void chkSpeech_Click();
+    void chkReadBrowse_Click();
+    void chkIdentify_Click();
+    void chkHotkey_Click();
+    void chkAlwaysStart_Click();
     void fraAbout_MouseMove();
     void tbtab_MouseMove();
     void chkAdvanced_MouseMove();
@@ -297,6 +303,7 @@ private:
     // Wires the dialog's handlers to the designed controls (app/options).
     void WireOptionsDialog();
     void WireCaptionBoxes();
+    void WireSwitches();
     void DesignHotKey();
     void DesignHostedControls();
     // The load from step 7 on, each statement under the load's trap.

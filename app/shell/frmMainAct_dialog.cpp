@@ -10,6 +10,7 @@ frmProns& frmMainAct::PronunciationEditor() {
     if (!prons_) {
         prons_ = forms::New<frmProns>();
         prons_->SetProgram(program());
+        prons_->SetOptionsDialog(*this);
     }
     return *prons_;
 }
