@@ -19,6 +19,7 @@ void frmMainAct::DesignHostedControls() {
           static_cast<forms::Control*>(&linkscout)})
         control->Visible(false);
     program().state.frmMainAct.HtmlctrlIE = com::ComPtr<IDispatch>(html.Object());
+    WireTrayEvents(tray);
 }
 
 }  // namespace vl::app
