@@ -11,6 +11,7 @@
 #include "app/shell/ComCalls.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/tests/program_fixture.h"
+#include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
 
 namespace vl::app::testing {
@@ -165,6 +166,19 @@ TEST_F(TrayMenu, AHighlightedItemIsKeptForSpeakingAndAClickEndsTheMenu) {
     form->SpeakMenuItemText(caption);
     EXPECT_EQ(caption, u"&Close");
     EXPECT_FALSE(m().gblnSpeaking);
+}
+
+TEST_F(SpeechTest, AHighlightedMenuCaptionIsSpokenWithoutItsAccessKeyMarker) {
+    auto& m = program.state.modMain;
+    for (const bool readOptions : {false, true}) {
+        SCOPED_TRACE(readOptions);
+        m.gblnReadOptions = readOptions;
+        std::u16string caption = u"&Close";
+        Form().SpeakMenuItemText(caption);
+    }
+    ASSERT_EQ(Spoken().size(), 1u);
+    EXPECT_TRUE(Spoken()[0].ends_with(" [Close]")) << Spoken()[0];
+    EXPECT_TRUE(m.gblnSpeakingOwnText);
 }
 
 }  // namespace
