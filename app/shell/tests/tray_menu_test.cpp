@@ -168,6 +168,34 @@ TEST_F(TrayMenu, AHighlightedItemIsKeptForSpeakingAndAClickEndsTheMenu) {
     EXPECT_FALSE(m().gblnSpeaking);
 }
 
+TEST_F(TrayMenu, ADoubleClickShowsTheDialogUnlessTheProgramIsLoadingOrMakingAnMp3) {
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy);
+        f().blnMidLoading = busy;
+        form->Vl4tray_leftdbclick(10, 10);
+        EXPECT_EQ(form->Visible(), !busy);
+        f().blnMidLoading = false;
+        f().blnMakingMP3 = busy;
+        form->Vl4tray_leftdbclick(10, 10);
+        EXPECT_EQ(form->Visible(), !busy);
+        f().blnMakingMP3 = false;
+    }
+    form->Hide();
+}
+
+TEST_F(TrayMenu, TheDictionaryItemLooksUpTheSelectedWordAndHidesTheDialog) {
+    ScriptMenu(4);
+    Script("VLDictionary.clsDict", "isUrlBlank=False\n");
+    m().gstrOfficeText = u"word";
+    form->Show();
+    form->ShowPopup();
+    const auto dictionary = Calls("VLDictionary.clsDict");
+    EXPECT_NE(std::find(dictionary.begin(), dictionary.end(), "DefWord(word)"), dictionary.end());
+    EXPECT_NE(std::find(dictionary.begin(), dictionary.end(), "EnableForm()"), dictionary.end());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(f().clDict);
+}
+
 TEST_F(SpeechTest, AHighlightedMenuCaptionIsSpokenWithoutItsAccessKeyMarker) {
     auto& m = program.state.modMain;
     for (const bool readOptions : {false, true}) {
