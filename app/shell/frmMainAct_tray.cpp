@@ -259,7 +259,8 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
                 f.mhwndBringToFront = hWnd();
             } else if (Systray && chosen == 5) {
                 // The program unloads at the next housekeeping tick; the menu counts as showing
-                // until then so that the hover reader stays still.
+                // until then so that the hover reader stays still (the item's click cleared it).
+                m.gblnMenuShowing = true;
                 RemoveCallWndHook(f);
                 f.cP.reset();
                 f.mobjPopups.reset();

@@ -112,10 +112,12 @@ TEST_F(TrayMenu, TheChosenTrayItemIsCarriedOutAndTheMenuCloses) {
     EXPECT_EQ(f().mhwndBringToFront, form->hWnd());
     form->Hide();
 
-    // Exit: the unload is left to the housekeeping tick; the menu's hook and object go at once.
+    // Exit: the unload is left to the housekeeping tick, the hover reader held still until then;
+    // the menu's hook and object go at once.
     ScriptMenu(5);
     form->Vl4tray_rightclick(10, 10);
     EXPECT_TRUE(f().blnUnload);
+    EXPECT_TRUE(m().gblnMenuShowing);
     EXPECT_EQ(f().hHook, 0u);
     EXPECT_FALSE(f().cP);
     f().blnUnload = false;
