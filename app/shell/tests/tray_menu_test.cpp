@@ -34,6 +34,8 @@ protected:
         RegisterSettings();
         form = DialogForm();
     }
+    // Unloaded, its timers cannot tick into a later test's program.
+    void TearDown() override { form->Unload(); }
     // A fresh record, and the menu answers `chosen` after highlighting the items of `path`.
     void ScriptMenu(int chosen, const std::string& path = "") {
         std::filesystem::remove(DoublesFolder() / (std::string(kMenu) + ".calls"));
