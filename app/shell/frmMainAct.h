@@ -150,6 +150,15 @@ public:
     static void Pause(float NbSec);
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
+    // --- The tray icon and the pop-up menus (frmMainAct_tray.cpp)
+    void Vl4tray_leftdbclick(std::int32_t x, std::int32_t y);
+    void Vl4tray_rightclick(std::int32_t x, std::int32_t y);
+    void Vl4tray_balloonClick() {}
+    void ShowPopup();
+    void CreateMenu(bool Systray, bool Speaking);
+    void cP_ItemHighlight(std::int32_t ItemNumber, bool bEnabled, bool bSeparator);
+    void cP_Click(std::int32_t ItemNumber);
+    void SpeakMenuItemText(std::u16string& text);
     // --- The data-file update (frmMainAct_update.cpp)
     void cmdUpdate_Click();
     void WriteLastUpdate();
@@ -308,6 +317,9 @@ private:
     void DesignHostedControls();
     // The load from step 7 on, each statement under the load's trap.
     void LoadTrapped();
+    void WireTrayEvents(forms::HostedControl& tray);
+    // A new menu object in cP, owned by this form, with the call-window hook installed.
+    void OpenMenuObject();
     // The tray icon with this file of the program folder, the caption as its tooltip, shown.
     void ShowTrayIcon(std::u16string_view iconFile);
     // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.

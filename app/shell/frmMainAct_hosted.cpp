@@ -29,6 +29,7 @@ void frmMainAct::DesignHostedControls() {
     html.OnEvent(HtmlctrlIE::haltSpeech, [this](forms::EventArguments&) {
         Contained(program(), u"HtmlctrlIE_haltSpeech", [&] { later::StopAll(program()); });
     });
+    WireTrayEvents(tray);
 }
 
 }  // namespace vl::app
