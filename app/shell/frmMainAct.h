@@ -148,6 +148,11 @@ public:
 
     // Blocks the user-interface thread for `NbSec` seconds, processing nothing.
     static void Pause(float NbSec);
+    // --- Switching speech on and off (frmMainAct_toggle.cpp)
+    // Stops every reading, then tells the add-ons on the settings bus; its failures (no
+    // controller yet, for one) reach the caller.
+    void StopSpeech();
+    void ToggleSpeech();
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
     // --- The tray icon and the pop-up menus (frmMainAct_tray.cpp)
