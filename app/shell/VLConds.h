@@ -68,6 +68,14 @@ public:
     // Waits on the spot without pumping messages.
     static void WaitSeconds(float seconds);
 
+    // The page readers (VLConds_hover.cpp). One hover step: True when a new unit under the
+    // pointer was started and handed over.
+    bool OnceReadIE(win::POINT point, win::HWND window);
+    // The hover step with continuous reading: a spoken unit moves on by one sentence.
+    void ContinuousReadIE(win::HWND window, win::HWND topWindow, win::POINT point);
+    // The hover step with continuous reading forced on, over the program's own forms.
+    void ContinuousHoverIE(win::HWND window, win::HWND topWindow, win::POINT point);
+
     // Reads the accessible object at the point: its name, or its value for editable text, is
     // raised with its role text when it differs from the last text raised (access_Accessible.cpp).
     void ReadAccessibleAtPoint(win::POINT point);
