@@ -41,4 +41,12 @@ bool ValidateSite(Program& /*program*/, const std::u16string& /*host*/,
     return true;
 }
 
+bool ValidBrowserURL(Program& /*program*/, win::HWND /*hwnd*/) {
+    return true;
+}
+
+bool CheckSRSite(Program& /*program*/, std::int32_t /*siteID*/) {
+    return false;
+}
+
 }  // namespace vl::app::modMain

@@ -3,7 +3,10 @@
 // site check is built.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/win/message_types.h"
 
 namespace vl::app {
 class Program;
@@ -20,5 +23,11 @@ void WriteCurrentSite(Program& program);
 // The site check of a page (its options for the site); True when it may be read. For now every
 // page may be read and no site options are applied.
 bool ValidateSite(Program& program, const std::u16string& host, const std::u16string& url);
+
+// The site check of the page shown in `hwnd`; True once the page is marked readable. For now
+// every page is readable.
+bool ValidBrowserURL(Program& program, win::HWND hwnd);
+// The site is in the screen-read list. For now no site is.
+bool CheckSRSite(Program& program, std::int32_t siteID);
 
 }  // namespace vl::app::modMain
