@@ -129,6 +129,18 @@ void frmMainAct::LocaliseControls() {
             modMain.gLocalisedTexts[std::u16string(key.first) + u"-" + std::u16string(key.second)] =
                 reader->Read(key.first, key.second);
         });
+
+    // The options dialog reads these few by name.
+    const std::pair<std::u16string*, std::pair<std::u16string_view, std::u16string_view>>
+        dialogTexts[] = {{&modMain.gstrLocColorsMessage, {u"Message", u"Colors"}},
+                         {&modMain.gstrLocPronMessage, {u"Message", u"Pronunciation"}},
+                         {&modMain.gstrLocAltMessage, {u"Message", u"Alt"}},
+                         {&modMain.gstrLocShiftMessage, {u"Message", u"Shift"}},
+                         {&modMain.gstrLocCreditsURL, {u"ViewCredits", u"URL"}},
+                         {&modMain.gstrLocSiteURL, {u"OpenSite", u"URL"}},
+                         {&modMain.gstrLocHelpURL, {u"OnlineHelp", u"URL"}}};
+    for (const auto& [field, key] : dialogTexts)
+        *field = modLocale::LocalisedText(program(), key.first, key.second);
 }
 
 void frmMainAct::LocaliseProns() {

@@ -47,6 +47,8 @@ TEST_F(Localisation, ControlsTabsAndFurtherTextsComeFromLocaleIni) {
          "frmMainAct-txtHyper-Verweis\r\n"                        // the user's word is kept
          "frmMainAct-About-Info\r\n"
          "ExitMenu-OpenOptions-Optionen\r\n"
+         "Message-Alt-Nicht mit Alt\r\n"
+         "OnlineHelp-URL-http://hilfe.example/\r\n"
          "\r\n"
          "frmMainAct-cmdOK-Gut\r\n");  // after an empty line: still read
     auto form = MainForm();
@@ -65,6 +67,10 @@ TEST_F(Localisation, ControlsTabsAndFurtherTextsComeFromLocaleIni) {
         EXPECT_FALSE(form->FindControl(box)->Visible()) << "the tabs show their own captions";
     EXPECT_EQ(modLocale::LocalisedText(program, u"ExitMenu", u"OpenOptions"), u"Optionen");
     EXPECT_EQ(modLocale::LocalisedText(program, u"Download", u"Url"), u"");
+    // The options dialog's own texts are filled too.
+    EXPECT_EQ(program.state.modMain.gstrLocAltMessage, u"Nicht mit Alt");
+    EXPECT_EQ(program.state.modMain.gstrLocHelpURL, u"http://hilfe.example/");
+    EXPECT_EQ(program.state.modMain.gstrLocShiftMessage, u"");
     form->Unload();
 }
 
