@@ -39,9 +39,10 @@ void frmMainAct::StopSpeech() {
 }
 
 // Every tick asks ISTransShowing, which walks the top-level windows and enables or disables the
-// toolbar's hover button. Kept uncached: over 200 top-level windows the walk costs a few
-// microseconds (bench/bench_ctrl_key.cpp), far below the 1 ms interval, while a cache would have
-// to follow every window of every program that opens, closes or retitles.
+// toolbar's hover button. Kept uncached: over 200 top-level windows a whole tick takes about
+// 25 microseconds (bench/bench_ctrl_key.cpp, an -Og build on a busy machine), a few per cent of
+// the 1 ms interval, while a cache would have to follow every window of every program that opens,
+// closes or retitles one, and a stale answer would leave the CTRL key or the hover button wrong.
 void frmMainAct::timerCtrlKey_Timer() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
