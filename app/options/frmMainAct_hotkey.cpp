@@ -66,7 +66,10 @@ std::u16string frmMainAct::GetKeyName(int keyCode) {
 }
 
 HotKeyRegistration& frmMainAct::HotKeyAssignment() {
-    if (!hotKey_) hotKey_ = std::make_shared<HotKeyRegistration>();
+    if (!hotKey_) {
+        hotKey_ = std::make_shared<HotKeyRegistration>();
+        hotKey_->HotkeyPressed = [this] { HotKey_HotkeyPressed(); };
+    }
     return *hotKey_;
 }
 

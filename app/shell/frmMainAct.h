@@ -152,7 +152,21 @@ public:
     // Stops every reading, then tells the add-ons on the settings bus; its failures (no
     // controller yet, for one) reach the caller.
     void StopSpeech();
+    // Switches speech off, or back on, for the CTRL key, the hot key, Play and MP3.
     void ToggleSpeech();
+    // One tick of the CTRL-key timer: a new press of CTRL toggles speech.
+    void timerCtrlKey_Timer();
+    // The hot key: its toggle is left to the next housekeeping tick.
+    void HotKey_HotkeyPressed();
+    // --- The toolbar's commands (frmMainAct_toolbar.cpp)
+    // Connects the toolbar object's events to this form's handlers.
+    void AdviseToolbarEvents();
+    void VLToolbar_HoverOn(bool State);
+    void VLToolbar_Hide();
+    void VLToolbar_ShowSettings();
+    void VLToolbar_ClosingPosition(std::int32_t X, std::int32_t Y);
+    // Shows the toolbar (only for a page that passed the site check) or hides it with its mask.
+    void ShowHideBar(bool show);
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
     // --- The tray icon and the pop-up menus (frmMainAct_tray.cpp)

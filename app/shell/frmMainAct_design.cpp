@@ -313,7 +313,9 @@ void frmMainAct::DesignHiddenParts() {
     timer(u"tmrMouse", kHousekeepingMs, true).Timer = [this] { tmrMouse_Timer(); };
     // The focus tracker is started by the form's load once the dialog is set up.
     timer(u"tmrFocus", 0, false);
-    timer(u"timerCtrlKey", kCtrlKeyMs, true);
+    timer(u"timerCtrlKey", kCtrlKeyMs, true).Timer = [this] {
+        Contained(program(), u"timerCtrlKey_Timer", [&] { timerCtrlKey_Timer(); });
+    };
     timer(u"tmrWorking", kWorkingMs, true).Timer = [this] { tmrWorking_Timer(); };
     // A press of "Update now" keeps its errors: the load's own call has the load's trap.
     cmdUpdate->Click = [this] {

@@ -9,6 +9,7 @@ void frmMainAct::DesignHotKey() {
     auto& hotKey = Add<VBHotKey>(u"HotKey", {0, 0, VBHotKey::kSizeTwips, VBHotKey::kSizeTwips});
     hotKey.SetProgram(program());
     hotKey.Visible(false);  // nothing to show, and no pointer moves taken from the tab strip
+    hotKey.HotkeyPressed = [this] { HotKey_HotkeyPressed(); };
     forms::PropertyBag saved;
     saved.WriteProperty(u"VKey", com::Variant(LONG(0)), com::Variant(LONG(65)));
     saved.WriteProperty(u"WinKey", com::Variant(false), com::Variant(true));

@@ -146,6 +146,10 @@ void frmMainAct::UnloadProgram() {
 void frmMainAct::tmrMouse_Timer() {
     Contained(program(), u"tmrMouse_Timer", [&] {
         auto& f = program().state.frmMainAct;
+        if (f.m_blnHotkeyPressed) {  // 1: the hot key's toggle
+            ToggleSpeech();
+            f.m_blnHotkeyPressed = false;
+        }
         // 5: the deferred unload, and a restart once the old copy's mutex is closed.
         if (!f.blnUnload) return;
         f.blnUnload = false;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/shell/ComCalls.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"
@@ -251,10 +252,11 @@ TEST_F(OfficeSelection, TakesWordTextAndExcelCellsOfReadableDocuments) {
     EXPECT_EQ(modMain::GetOfficeDocumentType(program), u"Word");
 
     auto& m = program.state.modMain;
+    program.state.frmMainAct.VLToolbar = CreateObject(u"Toolbar.clsToolbar");
     m.glngSelectionKind = 0;
     modMain::GetOfficeSelection(program);
     EXPECT_EQ(m.gstrOfficeText, u"Quarterly figures");
-    EXPECT_TRUE(program.state.frmMainAct.ToolbarShowing);
+    EXPECT_EQ(Calls("Toolbar.clsToolbar").back(), "showBar()");
     EXPECT_EQ(m.gstrLastURL, u"http://intranet.test/reports");
     EXPECT_TRUE(m.gblnValidSite);
 
@@ -269,7 +271,7 @@ TEST_F(OfficeSelection, TakesWordTextAndExcelCellsOfReadableDocuments) {
     m.gstrOfficeText = u"before";
     modMain::GetOfficeSelection(program);
     EXPECT_EQ(m.gstrOfficeText, u"before");
-    EXPECT_FALSE(program.state.frmMainAct.ToolbarShowing);
+    EXPECT_EQ(Calls("Toolbar.clsToolbar").back(), "HideBar()");
     EXPECT_FALSE(m.gblnValidSite);
 }
 

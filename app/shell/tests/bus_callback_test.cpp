@@ -2,10 +2,14 @@
 // the page reader report reaches the program.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/shell/BusCallback.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/tests/program_fixture.h"
 #include "interfaces/HtmlctrlIE.h"
+#include "platform/vb/error.h"
 
 namespace vl::app::testing {
 namespace {
@@ -18,6 +22,25 @@ TEST_F(BusCallbackTest, APeersSpeakingStateIsKept) {
     EXPECT_TRUE(program.state.modMain.gblnPeerSpeaking);
     EXPECT_EQ(callback->OnSpeakingStateChanged(VARIANT_FALSE), S_OK);
     EXPECT_FALSE(program.state.modMain.gblnPeerSpeaking);
+}
+
+TEST_F(BusCallbackTest, APeersEndOfSpeakingReturnsThePlayButtonAndItsFailureIsTheAnswer) {
+    auto& f = program.state.frmMainAct;
+    auto callback = com::Make<BusCallback>(program);
+    f.VLToolbar = CreateObject(u"Toolbar.clsToolbar");
+    f.blnSpeakingSelection = true;
+    EXPECT_EQ(callback->OnSpeakingChanged(VARIANT_TRUE), S_OK);
+    EXPECT_TRUE(f.blnSpeakingSelection) << "still speaking: nothing changes";
+    EXPECT_TRUE(Calls("Toolbar.clsToolbar").empty());
+    EXPECT_EQ(callback->OnSpeakingChanged(VARIANT_FALSE), S_OK);
+    EXPECT_FALSE(f.blnSpeakingSelection);
+    EXPECT_EQ(Calls("Toolbar.clsToolbar"), std::vector<std::string>{"SetPlayButtonGraphic(False)"});
+
+    f.VLToolbar = CreateObject(u"ReaderWin.clsShowForm");  // no Play button to set
+    f.blnSpeakingSelection = true;
+    EXPECT_EQ(callback->OnSpeakingChanged(VARIANT_FALSE),
+              vb::HResultOf(vb::kObjectDoesNotSupportMember));
+    EXPECT_TRUE(f.blnSpeakingSelection);
 }
 
 TEST_F(BusCallbackTest, AHaltOfThePageBeingReadStopsAllReading) {

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shell/ComCalls.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "app/shell/tests/speech_fixture.h"
+#include "interfaces/prjToolbar.h"
 #include "platform/base/text.h"
+#include "platform/desktop/keyboard.h"
 #include "platform/desktop/message_box.h"
 #include "platform/forms/driving.h"
 #include "platform/win/files.h"
@@ -294,6 +297,23 @@ TEST_F(Load, AnotherProcessHearsTheLoadsBroadcastsAndTheStopAtTheEnd) {
     EXPECT_TRUE(receiver.WaitForLine("1 OnSpeakingStateChanged 0"));
     EXPECT_TRUE(receiver.WaitForLine("1 OnWatchSelectionsChanged -1"));
     EXPECT_EQ(receiver.Quit(), 0);
+}
+
+TEST_F(Load, TheToolbarsEventsAndTheCtrlKeyReachTheLoadedProgram) {
+    desktop::model::ResetKeyboard();
+    modMain::Main(program);
+    auto& f = program.state.frmMainAct;
+    ASSERT_TRUE(f.VLToolbar);
+    com::Variant hide(static_cast<LONG>(DISPID_clsToolbar_Hide));
+    CallByName(f.VLToolbar.get(), u"RaiseEvent", {hide});
+    EXPECT_TRUE(f.blnMinimizeClickedLast) << "the user's Hide reached the form";
+
+    program.mainForm()->chkUseCtl->Value(forms::CheckBox::kChecked);
+    desktop::model::PressKey(desktop::VK_CONTROL);
+    win::PumpMessagesFor(win::Millis(5 * frmMainAct::kCtrlKeyMs));
+    desktop::model::ReleaseKey(desktop::VK_CONTROL);
+    EXPECT_LT(program.state.modMain.glngLastCtrlState, 0) << "the press was counted";
+    program.mainForm()->Unload();
 }
 
 using Shutdown = Load;

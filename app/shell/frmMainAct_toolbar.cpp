@@ -1,0 +1,226 @@
+// The floating toolbar's commands: hover reading or speak-selections mode, the toolbar hiding
+// itself (or handing over a tooltip to be spoken), the options dialog, the toolbar's closing
+// position, and showing or hiding the toolbar for the page in front.
+#include <memory>
+#include <string>
+
+#include "app/shell/ComCalls.h"
+#include "app/shell/Debug.h"
+#include "app/shell/ErrorHandling.h"
+#include "app/shell/FirefoxReader.h"
+#include "app/shell/LaterParts.h"
+#include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
+#include "app/shell/frmMainAct_standins.h"
+#include "interfaces/ReaderWin.h"
+#include "interfaces/prjToolbar.h"
+#include "platform/com/object.h"
+#include "platform/forms/hosted_control.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/profile.h"
+
+namespace vl::app {
+namespace {
+
+// The toolbar's events, handed to the main form while it lives.
+class ToolbarEvents final : public com::Object<__clsToolbar> {
+public:
+    ToolbarEvents(Program& program, std::weak_ptr<forms::Form> form)
+        : program_(program), form_(std::move(form)) {}
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT*) override {
+        const auto form = std::static_pointer_cast<frmMainAct>(form_.lock());
+        if (!form) return S_OK;
+        forms::EventArguments args(params);
+        const auto arg = [&](int index) {
+            return index < args.size() ? args.Value(index) : com::Variant();
+        };
+        switch (id) {
+            case DISPID_clsToolbar_ShowSettings:
+                return ContainedCall(program_, u"VLToolbar_ShowSettings",
+                                     [&] { form->VLToolbar_ShowSettings(); });
+            case DISPID_clsToolbar_Translate:
+                return ContainedCall(program_, u"VLToolbar_Translate",
+                                     [&] { form->VLToolbar_Translate(); });
+            case DISPID_clsToolbar_DictionaryLookup:
+                return ContainedCall(program_, u"VLToolbar_DictionaryLookup",
+                                     [&] { form->VLToolbar_DictionaryLookup(); });
+            case DISPID_clsToolbar_HoverOn:
+                return ContainedCall(program_, u"VLToolbar_HoverOn",
+                                     [&] { form->VLToolbar_HoverOn(arg(0).ToBool()); });
+            case DISPID_clsToolbar_Hide:
+                return ContainedCall(program_, u"VLToolbar_Hide", [&] { form->VLToolbar_Hide(); });
+            case DISPID_clsToolbar_ClosingPosition:
+                return ContainedCall(program_, u"VLToolbar_ClosingPosition", [&] {
+                    form->VLToolbar_ClosingPosition(arg(0).ToLong(), arg(1).ToLong());
+                });
+            default:
+                return S_OK;
+        }
+    }
+
+private:
+    Program& program_;
+    std::weak_ptr<forms::Form> form_;
+};
+
+// Hide, ShowSettings and ClosingPosition have no trap of their own in the design: a failing
+// settings object or toolbar ends the command here, logged, and never reaches the toolbar.
+template <class Body>
+void LoggedCommand(Program& program, std::u16string_view where, Body&& body) {
+    vb::OnErrorGoTo(std::forward<Body>(body), [&](const vb::ErrorInfo& error) {
+        Debug::WriteLog(program, DescribeError(where, error));
+    });
+}
+
+void ShowHideBarOf(Program& program, bool show) {
+    vb::OnErrorGoTo(
+        [&] {
+            IDispatch* toolbar = program.state.frmMainAct.VLToolbar.get();
+            if (!toolbar) vb::Raise(vb::kObjectVariableNotSet);
+            if (!show) {
+                CallByName(toolbar, u"HideMask");
+                CallByName(toolbar, u"HideBar");
+            } else if (program.state.modMain.gblnValidSite) {
+                CallByName(toolbar, u"showBar");
+            }
+        },
+        [&](const vb::ErrorInfo& error) {
+            Debug::WriteLog(program, DescribeError(u"ShowHideBar", error));
+        });
+}
+
+}  // namespace
+
+namespace frmMainActCalls {
+void ShowHideBar(Program& program, bool show) {
+    ShowHideBarOf(program, show);
+}
+}  // namespace frmMainActCalls
+
+void frmMainAct::ShowHideBar(bool show) {
+    ShowHideBarOf(program(), show);
+}
+
+void frmMainAct::AdviseToolbarEvents() {
+    IDispatch* toolbar = program().state.frmMainAct.VLToolbar.get();
+    if (!toolbar) vb::Raise(vb::kObjectVariableNotSet);
+    com::ComPtr<IConnectionPointContainer> container;
+    Check(toolbar->QueryInterface(IID_IConnectionPointContainer, container.put_void()));
+    com::ComPtr<IConnectionPoint> point;
+    Check(container->FindConnectionPoint(IID___clsToolbar, point.put()));
+    // The toolbar holds the sink for as long as it lives; the sink holds the form weakly.
+    auto sink = com::Make<ToolbarEvents>(program(), weak_from_this());
+    DWORD cookie = 0;
+    Check(point->Advise(sink.get(), &cookie));
+}
+
+void frmMainAct::VLToolbar_HoverOn(bool State) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    vb::OnErrorGoTo(
+        [&] {
+            later::StopAll(program());
+            _clsMiscSet* config = f.clsConfig.get();
+            const auto watchSelections = [&](bool on) {
+                auto controller =
+                    CreateObject<IqlCommunicationController>(CLSID_qlCommunicationController);
+                f.mobjController = controller;
+                Check(controller->QueryInterface(IID_IqlCommunicationController2,
+                                                 f.mobjController2.put_void()));
+                // Sent four times, each pumped through, so that every receiver hears it.
+                for (int i = 0; i < 4; ++i) {
+                    Check(controller->put_WatchSelections(on ? VARIANT_TRUE : VARIANT_FALSE));
+                    win::DoEvents();
+                }
+            };
+            if (State) {
+                chkSpeech->Value(forms::CheckBox::kChecked);
+                chkSelection->Value(forms::CheckBox::kUnchecked);
+                chkSelection->Enabled(true);
+                chkReadBrowse->Enabled(true);
+                m.gblnReadOptions = chkReadBrowse->Value() == forms::CheckBox::kChecked;
+                m.gblnSpeakSelections = false;
+                if (!config) vb::Raise(vb::kObjectVariableNotSet);
+                Check(config->put_Selection(VARIANT_FALSE));
+                m.gblnSpeechEnabled = true;
+                frmMainActCalls::ShowHideMP3Button(program(), false);
+                watchSelections(false);
+            } else {
+                StopSpeech();
+                chkSpeech->Value(forms::CheckBox::kChecked);
+                win::DoEvents();
+                chkSelection->Value(forms::CheckBox::kChecked);
+                chkSelection->Enabled(false);
+                m.gblnSpeakSelections = true;
+                if (!config) vb::Raise(vb::kObjectVariableNotSet);
+                Check(config->put_Selection(VARIANT_TRUE));
+                m.gblnSpeechEnabled = false;
+                frmMainActCalls::ShowHideMP3Button(program(), !f.m_bln_SecureSite);
+                watchSelections(true);
+            }
+            Check(config->WriteToSettings());
+            if (f.ReadingInFireFox) CallByName(f.htmlctrlFF.get(), u"SendOptions");
+            m.gblnHoverArmed = false;
+            if (!m.gblnFirefoxByAccessibility && m.gblnOverFirefox && f.htmlctrlFF)
+                CallByName(f.htmlctrlFF.get(), u"resethover");
+            f.TRW.reset();
+            if (chkTextRead->Value() == forms::CheckBox::kChecked)
+                f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
+            if (f.m_bln_SecureSite) frmMainActCalls::ShowHideMP3Button(program(), false);
+        },
+        [&](const vb::ErrorInfo& error) {
+            LogMessage(program(), u"VL Hover On Error - " + error.description);
+        });
+}
+
+void frmMainAct::VLToolbar_Hide() {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    LoggedCommand(program(), u"VLToolbar_Hide", [&] {
+        const std::u16string file = m.gstrDataFolder + u"\\RivedoRodaVudu.ini";
+        // The toolbar's hand-over: a buffer of 250 characters keeps at most 249 of them.
+        constexpr std::size_t kBufferChars = 250;
+        std::u16string text =
+            win::profile::GetStringW(file, u"ScreenRead", u"Text", u"", kBufferChars);
+        if (text.empty()) {
+            m.gblnHoverArmed = false;
+            f.ToolbarShowing = false;
+            f.blnMinimizeClickedLast = true;
+            return;
+        }
+        f.mstrScreenReadText = std::move(text);
+        // Left in the file, the text would make the user's next Hide a tooltip too.
+        if (!win::profile::WriteStringW(file, u"ScreenRead", u"Text", u""))
+            vb::Raise(vb::kPathFileAccessError);
+    });
+}
+
+void frmMainAct::VLToolbar_ShowSettings() {
+    LoggedCommand(program(), u"VLToolbar_ShowSettings", [&] {
+        program().state.modMain.gblnHoverArmed = false;
+        later::StopAll(program());
+        Show(forms::kModeless);
+        Refresh();
+    });
+}
+
+void frmMainAct::VLToolbar_ClosingPosition(std::int32_t X, std::int32_t Y) {
+    LoggedCommand(program(), u"VLToolbar_ClosingPosition", [&] {
+        _clsMiscSet* config = program().state.frmMainAct.clsConfig.get();
+        if (!config) vb::Raise(vb::kObjectVariableNotSet);
+        Check(config->put_ToolbarX(X));
+        Check(config->put_ToolbarY(Y));
+    });
+}
+
+}  // namespace vl::app

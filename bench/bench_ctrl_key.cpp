@@ -1,0 +1,94 @@
+// libs: VLspeak4_core
+// One tick of the main program's CTRL-key timer (every millisecond while the program runs) on a
+// desktop of 200 top-level windows, none of them the translator's, so the title walk goes through
+// them all; CTRL is up. The toolbar is left out: its hover button call is the toolbar's own work.
+//
+// The components are the build's own, found beside this program in the build tree and registered
+// into a machine of its own.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/Program.h"
+#include "app/shell/frmMainAct.h"
+#include "bench/timing.h"
+#include "platform/com/apartment.h"
+#include "platform/com/creation.h"
+#include "platform/win/machine.h"
+#include "platform/win/window.h"
+
+namespace {
+
+using namespace vl;
+
+constexpr int kWindows = 200;
+
+std::filesystem::path BuildTree() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+std::shared_ptr<app::frmMainAct>& Form() {
+    static std::shared_ptr<app::frmMainAct> form;
+    return form;
+}
+
+void BM_CtrlKeyTickOver200Windows(benchmark::State& state) {
+    auto& form = *Form();
+    std::vector<double> tickNs;
+    for (auto _ : state) {
+        const auto start = bench::MonotonicNs();
+        form.timerCtrlKey_Timer();
+        tickNs.push_back(double(bench::MonotonicNs() - start));
+    }
+    state.counters["median_us"] = bench::Median(tickNs) / 1000;
+    state.counters["p99_us"] = bench::Percentile(tickNs, 0.99) / 1000;
+}
+BENCHMARK(BM_CtrlKeyTickOver200Windows)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    win::ScopedMachineRoot machine;
+    com::ScopedApartment apartment;
+    const auto tree = BuildTree();
+    for (const char* module :
+         {"app/doubles/AppDoubles.so", "ipc/qlCommunicationControl/qlCommunicationControl.so"}) {
+        if (FAILED(com::RegisterServer(tree / module))) {
+            std::fprintf(stderr, "cannot register %s (build it first)\n", module);
+            return 1;
+        }
+    }
+    // The options dialog alone: the first-run wizard is cancelled, so the load stops after its
+    // start-up checks.
+    const auto doubles = win::Machine::Root() / "doubles";
+    std::filesystem::create_directories(doubles);
+    std::ofstream(doubles / "FirstRun.WizardClass.script") << "GetPDFVersion=9\nShowWizard=False\n";
+    app::Program program;
+    Form() = forms::New<app::frmMainAct>();
+    Form()->SetProgram(program);
+    Form()->Load();
+    program.state.frmMainAct.blnUnload = false;
+    program.state.frmMainAct.TranslatorWindowTitle = u"Translation";
+    Form()->chkUseCtl->Value(forms::CheckBox::kChecked);
+
+    win::RegisterClass({.name = u"BenchTopLevel"});
+    std::vector<win::ScopedWindow> windows;
+    for (int i = 0; i < kWindows; ++i)
+        windows.emplace_back(
+            win::CreateWindow({.className = u"BenchTopLevel",
+                               .title = u"Document " + std::u16string(1, char16_t(u'A' + i % 26)),
+                               .style = win::WS_VISIBLE,
+                               .rect = {0, 0, 100, 100}}));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    windows.clear();
+    Form()->Unload();
+    Form().reset();
+    return 0;
+}
