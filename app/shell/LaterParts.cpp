@@ -5,6 +5,7 @@
 #include "app/shell/Program.h"
 #include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
+#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/modHook.h"
 #include "platform/vb/error.h"
 
@@ -59,6 +60,7 @@ void ShowHidePlayButton(Program& p, bool show) {
 }
 void StopAll(Program& p) {
     p.laterParts.Run(u"frmMainAct.access_StopAll");
+    frmMainActCalls::access_StopAll(p);
 }
 void QuitHoverReader(Program& p) {
     p.laterParts.Run(u"access.Quit");
