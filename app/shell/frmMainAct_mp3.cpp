@@ -18,7 +18,8 @@
 //   - Once the PDF branch is taken, its marker is the answer even when a step fails, so the
 //     command never goes on to offer the PDF window's "page"; the page voice is restored on
 //     every way out of that branch.
-//   - A text cut to the limit never ends in half of a surrogate pair.
+//   - A text cut to the limit never ends in half of a surrogate pair, and an Office document's
+//     selection is read afresh, so that a text an earlier request left behind is never saved.
 #include "app/shell/ActiveReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
@@ -83,6 +84,8 @@ void frmMainAct::VLToolbar_MP3() {
         std::u16string text;
         const std::u16string office = modMain::GetOfficeDocumentType(program());
         if (office == u"Excel" || office == u"Word") {
+            // What an earlier request left there is not this document's selection.
+            m.gstrOfficeText.clear();
             modMain::GetOfficeSelection(program());
             text = m.gstrOfficeText;
             if (text.empty()) {
