@@ -162,6 +162,8 @@ public:
     std::u16string GetWholeHTMLDoc();
     // The PDF monitor's "On,No" / "Off,<title>": the busy flag and the PDF window's title.
     void clsPdfEye_PDFNav(std::u16string_view URL);
+    // Makes the PDF monitor's (clsPdfEye's) PDFNav reach clsPdfEye_PDFNav; each new monitor once.
+    void ListenToPdfEye();
 
     // Blocks the user-interface thread for `NbSec` seconds, processing nothing.
     static void Pause(float NbSec);

@@ -31,8 +31,11 @@
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"
+#include "interfaces/PdfWatch.h"
 #include "platform/base/text.h"
+#include "platform/com/object.h"
 #include "platform/desktop/message_box.h"
+#include "platform/forms/hosted_control.h"
 #include "platform/vb/strings.h"
 
 namespace vl::app {
@@ -57,6 +60,31 @@ std::u16string WithinSizeLimit(std::u16string text, std::int32_t limit,
     text.resize(keep);
     return text;
 }
+
+// The PDF monitor's PDFNav, handed to the main form while the form lives. The monitor holds the
+// only reference, so the sink goes with the monitor.
+class PdfEyeEvents final : public com::Object<__clsPdfWatch> {
+public:
+    PdfEyeEvents(Program& program, std::weak_ptr<forms::Form> form)
+        : program_(program), form_(std::move(form)) {}
+    HRESULT GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
+                   UINT*) override {
+        const auto form = std::static_pointer_cast<frmMainAct>(form_.lock());
+        if (id != DISPID_clsPdfWatch_PDFNav || !form || !params) return S_OK;
+        forms::EventArguments args(params);
+        const std::u16string url = args.size() > 0 ? args.Value(0).ToString() : u"";
+        return ContainedCall(program_, u"clsPdfEye_PDFNav", [&] { form->clsPdfEye_PDFNav(url); });
+    }
+
+private:
+    Program& program_;
+    std::weak_ptr<forms::Form> form_;
+};
 
 void ShowNothingToSaveBox(const MainFormMembers& f) {
     desktop::ShowMessageBox(f.strings[1], desktop::kOkOnly | desktop::kInformation, f.strings[2]);
@@ -218,6 +246,18 @@ std::u16string frmMainAct::GetWholeHTMLDoc() {
             LogMessage(program(), u"GetWholeHTMLDoc " + e.description);
             return std::u16string();
         });
+}
+
+void frmMainAct::ListenToPdfEye() {
+    IDispatch* monitor = program().state.frmMainAct.clsPdfEye.get();
+    com::ComPtr<IConnectionPointContainer> container;
+    com::ComPtr<IConnectionPoint> point;
+    if (!monitor ||
+        FAILED(monitor->QueryInterface(IID_IConnectionPointContainer, container.put_void())) ||
+        FAILED(container->FindConnectionPoint(IID___clsPdfWatch, point.put())))
+        return;
+    DWORD cookie = 0;
+    point->Advise(com::Make<PdfEyeEvents>(program(), weak_from_this()).get(), &cookie);
 }
 
 void frmMainAct::clsPdfEye_PDFNav(std::u16string_view URL) {

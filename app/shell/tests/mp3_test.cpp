@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/ComCalls.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/tests/speech_fixture.h"
+#include "interfaces/PdfWatch.h"
 #include "platform/audio/mp3_decoder.h"
 #include "platform/desktop/common_dialogs.h"
 #include "platform/desktop/message_box.h"
@@ -41,7 +43,7 @@ std::u16string Text(std::size_t length, std::u16string_view last = u"E") {
     return u"S" + std::u16string(length - 1 - last.size(), u'x') + std::u16string(last);
 }
 
-class Mp3 : public SpeechTest {
+class Mp3Saving : public SpeechTest {
 protected:
     void SetUp() override {
         SpeechTest::SetUp();
@@ -111,7 +113,7 @@ protected:
     }
 };
 
-TEST_F(Mp3, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
+TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
     const struct {
         const char* why;
         std::function<void(dm::Program&)> arrange;
@@ -261,7 +263,7 @@ TEST_F(Mp3, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
     EXPECT_FALSE(f.mobjController2) << "the PDF plug-in was never asked";
 }
 
-TEST_F(Mp3, ASecondPressWhileTheFirstAsksDoesNothing) {
+TEST_F(Mp3Saving, ASecondPressWhileTheFirstAsksDoesNothing) {
     dm::Program apps(u"iexplore.exe");
     PageVoice(u"Streaming Kate");
     BrowserInFront(apps, Text(13001));
@@ -286,7 +288,7 @@ TEST_F(Mp3, ASecondPressWhileTheFirstAsksDoesNothing) {
     EXPECT_FALSE(program.state.frmMainAct.blnMakingMP3);
 }
 
-TEST_F(Mp3, WithoutAVoiceThatSavesNothingIsSavedAndThePageVoiceComesBack) {
+TEST_F(Mp3Saving, WithoutAVoiceThatSavesNothingIsSavedAndThePageVoiceComesBack) {
     dm::Program apps(u"iexplore.exe");
     auto& m = program.state.modMain;
     BrowserInFront(apps, u"Save these words");
@@ -305,7 +307,7 @@ TEST_F(Mp3, WithoutAVoiceThatSavesNothingIsSavedAndThePageVoiceComesBack) {
     EXPECT_FALSE(program.state.frmMainAct.blnMakingMP3);
 }
 
-TEST_F(Mp3, AnErrorThatEscapesTheCommandLeavesItFree) {
+TEST_F(Mp3Saving, AnErrorThatEscapesTheCommandLeavesItFree) {
     dm::Program apps(u"iexplore.exe");
     auto& m = program.state.modMain;
     BrowserInFront(apps, u"Save these words");
@@ -331,7 +333,7 @@ TEST_F(Mp3, AnErrorThatEscapesTheCommandLeavesItFree) {
     EXPECT_EQ(Spoken().size(), spoken + 1);
 }
 
-TEST_F(Mp3, PdfNavSetsTheBusyFlagAndThePdfWindowsTitle) {
+TEST_F(Mp3Saving, PdfNavSetsTheBusyFlagAndThePdfWindowsTitle) {
     const struct {
         std::u16string url;
         bool busy;
@@ -354,10 +356,19 @@ TEST_F(Mp3, PdfNavSetsTheBusyFlagAndThePdfWindowsTitle) {
         EXPECT_EQ(f.blnMakingMP3, c.busy);
         EXPECT_EQ(f.PDFInternalName, c.title);
     }
-    f.blnMakingMP3 = true;
+
+    // The monitor's own event reaches the handler.
+    f.clsPdfEye = CreateObject<IDispatch>(CLSID_clsPdfWatch);
+    form_->ListenToPdfEye();
+    CallByName(f.clsPdfEye.get(), u"RaiseEvent", {com::Variant(LONG{1}), com::Variant(u"On,No")});
+    EXPECT_TRUE(f.blnMakingMP3);
     form_->VLToolbar_MP3();
     EXPECT_TRUE(dm::ShownMessageBoxes().empty()) << "busy: the command does nothing";
     EXPECT_TRUE(Spoken().empty());
+    CallByName(f.clsPdfEye.get(), u"RaiseEvent",
+               {com::Variant(LONG{1}), com::Variant(u"Off,Report - Reader")});
+    EXPECT_FALSE(f.blnMakingMP3);
+    EXPECT_EQ(f.PDFInternalName, u"Report - Reader");
 }
 
 // A virtual clock that passes every wait at once and tells the test of each half-second pause
@@ -377,7 +388,7 @@ private:
     std::function<void(win::Millis)> atPause_;
 };
 
-TEST_F(Mp3, ThePdfPlugInSavesBetweenTwoSettingsRoundsWithPausesBetween) {
+TEST_F(Mp3Saving, ThePdfPlugInSavesBetweenTwoSettingsRoundsWithPausesBetween) {
     // Every value of one settings broadcast (frmMainAct::BroadcastSettings).
     constexpr std::size_t kRound = 13;
     bus_test::ReceiverProcess receiver;
@@ -423,9 +434,9 @@ TEST_F(Mp3, ThePdfPlugInSavesBetweenTwoSettingsRoundsWithPausesBetween) {
 // A selection saved through the speech-server engine on the test speech server: the MP3 voice is
 // the saving engine's for the whole save, a Stop during it reaches that engine, and the page
 // voice comes back once the request returns.
-class Mp3EndToEnd : public ProgramTest {};
+class Mp3SavingEndToEnd : public ProgramTest {};
 
-TEST_F(Mp3EndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesBack) {
+TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesBack) {
     std::string error;
     ASSERT_TRUE(run::SetUpMachine(run::DefaultMachineSetup(), &error)) << error;
     auto server = run::StartTestSpeechServer(&error);
