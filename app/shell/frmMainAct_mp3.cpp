@@ -24,9 +24,9 @@
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/FirefoxReader.h"
+#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
@@ -99,7 +99,7 @@ void frmMainAct::VLToolbar_MP3() {
     Contained(program(), u"VLToolbar_MP3", [&] {
         m.gblnHoverArmed = false;
         if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
-        frmMainActCalls::access_StopAll(program());
+        later::StopAll(program());
         // One focus tick, so that mhwndForeground is the window the user works in.
         program().laterParts.Run(u"frmMainAct.tmrFocus_Timer");
         if (m.gblnSpeechToggledOff) {

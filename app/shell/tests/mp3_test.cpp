@@ -263,6 +263,35 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
     EXPECT_FALSE(f.mobjController2) << "the PDF plug-in was never asked";
 }
 
+TEST_F(Mp3Saving, ReadingStopsAndSpeechComesBackOnBeforeTheSelectionIsTaken) {
+    dm::Program apps(u"iexplore.exe");
+    auto& m = program.state.modMain;
+    PageVoice(u"Streaming Kate");
+    BrowserInFront(apps, u"Save these words");
+    const auto callsSince = [&](std::size_t from) {
+        const auto& calls = program.laterParts.calls();
+        return std::vector<std::u16string>(calls.begin() + from, calls.end());
+    };
+
+    // Firefox handled through accessibility, under the pointer: nothing at all.
+    m.gblnFirefoxByAccessibility = m.gblnOverFirefox = m.gblnHoverArmed = true;
+    std::size_t before = program.laterParts.calls().size();
+    form_->VLToolbar_MP3();
+    EXPECT_TRUE(callsSince(before).empty());
+    EXPECT_FALSE(m.gblnHoverArmed);
+    EXPECT_TRUE(Spoken().empty());
+
+    m.gblnFirefoxByAccessibility = m.gblnOverFirefox = false;
+    m.gblnSpeechToggledOff = true;
+    m.glngLastCtrlState = 17;
+    before = program.laterParts.calls().size();
+    form_->VLToolbar_MP3();
+    EXPECT_EQ(callsSince(before), (std::vector<std::u16string>{u"frmMainAct.access_StopAll",
+                                                               u"frmMainAct.tmrFocus_Timer",
+                                                               u"frmMainAct.ToggleSpeech"}));
+    EXPECT_EQ(m.glngLastCtrlState, 0);
+}
+
 TEST_F(Mp3Saving, ASecondPressWhileTheFirstAsksDoesNothing) {
     dm::Program apps(u"iexplore.exe");
     PageVoice(u"Streaming Kate");
@@ -369,6 +398,26 @@ TEST_F(Mp3Saving, PdfNavSetsTheBusyFlagAndThePdfWindowsTitle) {
                {com::Variant(LONG{1}), com::Variant(u"Off,Report - Reader")});
     EXPECT_FALSE(f.blnMakingMP3);
     EXPECT_EQ(f.PDFInternalName, u"Report - Reader");
+}
+
+TEST_F(Mp3Saving, APdfRoundThatFailsStillEndsTheCommandAndGivesThePageVoiceBack) {
+    dm::Program apps(u"AcroRd32.exe");
+    auto& m = program.state.modMain;
+    PdfReaderInFront(apps);
+    m.glngVoiceID = 2;
+    program.state.frmMainAct.gblnWholePageMP3 = com::Variant(LONG{1});
+    // No settings bus on this machine: the plug-in cannot be told.
+    ASSERT_EQ(com::RegisterServer(VLSPEAK4_BUS_MODULE, true), S_OK);
+    engine->Reset();
+
+    EXPECT_EQ(form_->GetSelectionMP3(), frmMainAct::kPdfSavesMarker);
+    const auto calls = EngineCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], u"A.Voice=Test Bob");
+    EXPECT_EQ(m.glngVoiceBeforeFallback, 0);
+    form_->VLToolbar_MP3();
+    EXPECT_TRUE(dm::ShownMessageBoxes().empty()) << "the page of a PDF window is never offered";
+    EXPECT_TRUE(Spoken().empty());
 }
 
 // A virtual clock that passes every wait at once and tells the test of each half-second pause
