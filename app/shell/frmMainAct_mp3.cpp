@@ -15,6 +15,8 @@
 //     runs meanwhile (a Stop reaches it, its -5 and -4 reach m_oSpeechMan_OnSpeech), and
 //     switching voices afterwards cannot cut the save short or lose its -4 (a switch of engine
 //     takes the event sink from the engine it leaves).
+//   - The page voice saved by the switch to the MP3 voice is the one restored, even when a save
+//     that the server fails has run the voice fallback in between.
 //   - Once the PDF branch is taken, its marker is the answer even when a step fails, so the
 //     command never goes on to offer the PDF window's "page"; the page voice is restored on
 //     every way out of that branch.
@@ -143,9 +145,17 @@ void frmMainAct::VLToolbar_MP3() {
         text = WithinSizeLimit(std::move(text), GetMP3SizeLimit(), f.strings);
         if (text.empty()) return;
 
-        const ScopeExit restore(
-            [&] { Contained(program(), u"RestorePageVoice", [&] { RestorePageVoice(); }); });
-        if (SwitchVoiceForMP3()) access_AccessibilityText(u"", text, kStatusSaveMp3, 1, 1);
+        std::int32_t pageVoice = 0;
+        const ScopeExit restore([&] {
+            // A save the server fails brings the voice fallback, which keeps the MP3 voice as
+            // the one to come back to: the page voice is the one that must.
+            if (pageVoice != 0) m.glngVoiceBeforeFallback = pageVoice;
+            Contained(program(), u"RestorePageVoice", [&] { RestorePageVoice(); });
+        });
+        if (SwitchVoiceForMP3()) {
+            pageVoice = m.glngVoiceBeforeFallback;
+            access_AccessibilityText(u"", text, kStatusSaveMp3, 1, 1);
+        }
     });
 }
 

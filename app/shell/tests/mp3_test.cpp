@@ -483,42 +483,75 @@ TEST_F(Mp3Saving, ThePdfPlugInSavesBetweenTwoSettingsRoundsWithPausesBetween) {
 // A selection saved through the speech-server engine on the test speech server: the MP3 voice is
 // the saving engine's for the whole save, a Stop during it reaches that engine, and the page
 // voice comes back once the request returns.
-class Mp3SavingEndToEnd : public ProgramTest {};
+class Mp3SavingEndToEnd : public ProgramTest {
+protected:
+    void TearDown() override {
+        if (!form_) return;
+        if (const auto& speech = program.state.frmMainAct.m_oSpeech) speech->Uninitialise();
+        PassTimeAtOnce();  // over the unload's waits
+        form_->Unload();
+    }
+
+    // The machine with the real speech service, the test speech server (which has the page
+    // voice's streaming counterpart, id 205), and the main form as the dialog on the real clock
+    // (the engine's exchanges take real time) with "American English" (id 1) as the page voice,
+    // an Internet Explorer page whose selection is `selection` in front, and the save dialog
+    // answered with `target`. False when the server cannot run here.
+    bool StartSaving(const std::u16string& target) {
+        std::string error;
+        EXPECT_TRUE(run::SetUpMachine(run::DefaultMachineSetup(), &error)) << error;
+        server_ = run::StartTestSpeechServer(&error);
+        if (!server_) {
+            skipReason_ = error;
+            return false;
+        }
+        server_->SetVoices({{"eSpeak+English+(America)", "American"}});
+        const std::u16string data = run::DataFolder();
+        const std::string safe = win::files::ReadAll(data + u"\\safevoices.ini").value_or("") +
+                                 "Streaming eSpeak English (America), 205, 1, 50, 100, 50\r\n";
+        EXPECT_EQ(win::files::WriteAll(data + u"\\safevoices.ini", safe), ERROR_SUCCESS);
+        const auto set = [&](std::u16string_view file, std::string_view section,
+                             std::string_view key, std::string_view value) {
+            EXPECT_TRUE(win::profile::WriteString(data + u"\\" + std::u16string(file), section, key,
+                                                  value));
+        };
+        set(u"settings.ini", "DefaultSettings", "Voice", "American English");
+        // Time enough for the server's synthesis on a busy machine (seconds).
+        set(u"Config.ini", "config", "voicetimeout", "20");
+        set(u"Config.ini", "config", "speechtimeout", "30");
+
+        modMain::SetDataFolder(program);
+        Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
+        form_ = forms::New<frmMainAct>();
+        form_->SetProgram(program);
+        form_->Load();
+        form_->InitSpeechEngine();
+        EXPECT_EQ(program.state.modMain.glngVoiceID, 1)
+            << (logged.empty() ? "" : text::ToUtf8(logged[0]));
+
+        Script(kHtmlDouble, "getSelection=Save these few words\n");
+        program.state.frmMainAct.mhwndForeground =
+            dm::BuildInternetExplorer(ie_, u"Page", {0, 0, 800, 600}).frame;
+        desktop::model::QueueSaveFileAnswer(target);
+        return true;
+    }
+
+    dm::Program ie_{u"iexplore.exe"};
+    std::unique_ptr<vl::testing::TestSpeechServer> server_;
+    std::string skipReason_;
+    std::shared_ptr<frmMainAct> form_;
+};
+
+using Route = vl::testing::TestSpeechServer::Route;
+using Fault = vl::testing::TestSpeechServer::Fault;
 
 TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesBack) {
-    std::string error;
-    ASSERT_TRUE(run::SetUpMachine(run::DefaultMachineSetup(), &error)) << error;
-    auto server = run::StartTestSpeechServer(&error);
-    if (!server) GTEST_SKIP() << error;
-    // The server has the page voice's streaming counterpart.
-    server->SetVoices({{"eSpeak+English+(America)", "American"}});
-    const std::u16string data = run::DataFolder();
-    const std::string safe = win::files::ReadAll(data + u"\\safevoices.ini").value_or("") +
-                             "Streaming eSpeak English (America), 205, 1, 50, 100, 50\r\n";
-    ASSERT_EQ(win::files::WriteAll(data + u"\\safevoices.ini", safe), ERROR_SUCCESS);
-    ASSERT_TRUE(win::profile::WriteString(data + u"\\settings.ini", "DefaultSettings",
-                                          std::string_view("Voice"),
-                                          std::string_view("American English")));
-
-    // The main form as the dialog, on the real clock: the engine's exchanges take real time.
-    modMain::SetDataFolder(program);
-    Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
-    auto form = forms::New<frmMainAct>();
-    form->SetProgram(program);
-    form->Load();
-    form->InitSpeechEngine();
-    auto& m = program.state.modMain;
-    auto& f = program.state.frmMainAct;
-    ASSERT_EQ(m.glngVoiceID, 1) << (logged.empty() ? "" : text::ToUtf8(logged[0]));
-
-    dm::Program ie(u"iexplore.exe");
-    Script(kHtmlDouble, "getSelection=Save these few words\n");
-    f.mhwndForeground = dm::BuildInternetExplorer(ie, u"Page", {0, 0, 800, 600}).frame;
     const std::u16string target =
         win::Machine::SpecialFolderPath(win::SpecialFolder::Music) + u"\\saved.mp3";
-    desktop::model::QueueSaveFileAnswer(target);
-    server->SetFault(vl::testing::TestSpeechServer::Route::Mp3,
-                     vl::testing::TestSpeechServer::Fault::SlowFirstBytes);
+    if (!StartSaving(target)) GTEST_SKIP() << skipReason_;
+    auto& m = program.state.modMain;
+    auto& f = program.state.frmMainAct;
+    server_->SetFault(Route::Mp3, Fault::SlowFirstBytes);
 
     // While the MP3 downloads: which voice is in use, whether the engine said it saves, and what
     // a Stop answers; then the download goes on.
@@ -533,13 +566,13 @@ TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesB
             win::PostClosure(win::CurrentThreadId(), look);
             return;
         }
-        EXPECT_TRUE(server->http().WaitForStalls(1));
+        EXPECT_TRUE(server_->http().WaitForStalls(1));
         duringSave = {m.glngVoiceID, m.gblnEngineSavingMp3, f.m_oSpeech->Stop()};
-        server->http().ReleaseStalls();
+        server_->http().ReleaseStalls();
     };
     win::PostClosure(win::CurrentThreadId(), look);
 
-    form->VLToolbar_MP3();
+    form_->VLToolbar_MP3();
     forms::DoEvents();  // the word events still on their way
 
     EXPECT_EQ(duringSave.voice, 205);
@@ -548,7 +581,7 @@ TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesB
     EXPECT_FALSE(m.gblnEngineSavingMp3) << "its -4 arrived";
     EXPECT_EQ(m.glngVoiceID, 1) << "the page voice is back";
     EXPECT_FALSE(f.blnMakingMP3);
-    const auto speeches = server->Speeches();
+    const auto speeches = server_->Speeches();
     ASSERT_EQ(speeches.size(), 1u);
     EXPECT_EQ(speeches[0].words, (std::vector<std::string>{"Save", "these", "few", "words"}));
     const auto saved = win::files::ReadAll(target);
@@ -556,10 +589,26 @@ TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesB
     const auto decoded = audio::DecodeMp3(*saved);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(static_cast<long>(decoded->samples.size()), speeches[0].decodedSamples);
+}
 
-    f.m_oSpeech->Uninitialise();
-    PassTimeAtOnce();  // over the unload's waits
-    form->Unload();
+TEST_F(Mp3SavingEndToEnd, ASaveTheServerFailsStillGivesBackThePageVoice) {
+    const std::u16string target =
+        win::Machine::SpecialFolderPath(win::SpecialFolder::Music) + u"\\failed.mp3";
+    if (!StartSaving(target)) GTEST_SKIP() << skipReason_;
+    auto& m = program.state.modMain;
+    m.gblnSpeechEnabled = true;
+    // The MP3 cannot be fetched: the engine's failure calls for the voice fallback, which on its
+    // own would keep the MP3 voice as the one to come back to.
+    server_->SetFault(Route::Mp3, Fault::Status500);
+
+    form_->VLToolbar_MP3();
+    forms::DoEvents();
+
+    EXPECT_FALSE(win::files::Exists(target));
+    EXPECT_EQ(m.glngVoiceID, 1) << "the page voice, not the MP3 voice";
+    EXPECT_EQ(m.glngVoiceBeforeFallback, 0);
+    EXPECT_TRUE(m.gblnSpeechEnabled);
+    EXPECT_FALSE(program.state.frmMainAct.blnMakingMP3);
 }
 
 }  // namespace
