@@ -114,8 +114,9 @@ void frmMainAct::VLToolbar_MP3() {
         std::u16string text;
         const std::u16string office = modMain::GetOfficeDocumentType(program());
         if (office == u"Excel" || office == u"Word") {
-            // What an earlier request left there is not this document's selection.
-            m.gstrOfficeText.clear();
+            // What an earlier request left there is not this document's selection (in the
+            // selection mode the text is the page's, which the selection hook keeps current).
+            if (m.glngSelectionKind != 2) m.gstrOfficeText.clear();
             modMain::GetOfficeSelection(program());
             text = m.gstrOfficeText;
             if (text.empty()) {

@@ -234,6 +234,20 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
          u"",
          std::nullopt,
          false},
+        {"in the selection mode the page's selection is saved, a Word document open or not",
+         [this](dm::Program& apps) {
+             program.state.modMain.glngSelectionKind = 2;
+             program.state.modMain.gstrOfficeText = u"Kept by the selection hook";
+             program.state.frmMainAct.mhwndForeground =
+                 dm::BuildInternetExplorer(apps, u"Doc", {0, 0, 800, 600},
+                                           dm::BrowserContent::WordDocument)
+                     .frame;
+         },
+         {},
+         {},
+         u"",
+         u"Kept by the selection hook",
+         false},
     };
     auto& f = program.state.frmMainAct;
     auto& m = program.state.modMain;
@@ -246,6 +260,7 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
         PageVoice(u"Streaming Kate");
         f.gblnWholePageMP3 = com::Variant(LONG{0});
         m.gblnWindows8 = false;
+        m.glngSelectionKind = 0;
         m.gastrWords.clear();
         c.arrange(apps);
         for (int answer : c.answers)
