@@ -146,6 +146,25 @@ public:
     win::HWND GetTransHwnd();
     static std::u16string StripPunctuation(std::u16string_view text);
 
+    // --- Saving as MP3 (frmMainAct_mp3.cpp)
+    // What GetSelectionMP3 answers in place of a text when the PDF reader is in front: its
+    // reading plug-in was asked to save its selection, or nothing was done because a dictionary
+    // or translator window shows.
+    static constexpr std::u16string_view kPdfSavesMarker = u"xAxDxOxBxE";
+    static constexpr std::u16string_view kPdfRefusedMarker = u"xAxDxOxBxEBADMP3";
+    // PDFInternalName when the PDF monitor names no window: a title that no window has.
+    static constexpr std::u16string_view kNoPdfTitle = u"alskcjlakehclweclsehcljerh2";
+    // The toolbar's MP3 button: the selection, or on request the whole page, saved as MP3.
+    void VLToolbar_MP3();
+    // The selection of mhwndForeground, "" when there is none, or one of the markers above.
+    std::u16string GetSelectionMP3();
+    // The whole text of the page in front; "" on failure.
+    std::u16string GetWholeHTMLDoc();
+    // The PDF monitor's "On,No" / "Off,<title>": the busy flag and the PDF window's title.
+    void clsPdfEye_PDFNav(std::u16string_view URL);
+    // Makes the PDF monitor's (clsPdfEye's) PDFNav reach clsPdfEye_PDFNav; each new monitor once.
+    void ListenToPdfEye();
+
     // Blocks the user-interface thread for `NbSec` seconds, processing nothing.
     static void Pause(float NbSec);
     // --- Switching speech on and off (frmMainAct_toggle.cpp)

@@ -206,6 +206,7 @@ bool frmMainAct::CheckStartupWizard() {
             f.clsPdfEye = CreateObject<IDispatch>(CLSID_clsPdfWatch);
             CallByName(f.clsPdfEye.get(), u"SetText",
                        {com::Variant(f.strings[10]), com::Variant(f.strings[11])});
+            ListenToPdfEye();
         }
         LetByName(f.clsPdfEye.get(), u"downloading", com::Variant(f.PDF[1]));
         LetByName(f.clsPdfEye.get(), u"connecting", com::Variant(f.PDF[2]));

@@ -26,11 +26,7 @@ namespace {
 // The message window with a caption of its own, shown without waiting.
 void ShowLookupMessage(Program& program, const std::u16string& caption,
                        const std::u16string& text) {
-    frmVLMessage& window = program.MessageWindow();
-    window.Load();
-    window.Caption(caption);
-    window.txtVLMessage->Text(text);
-    window.Show(forms::kModeless);
+    program.MessageWindow().ShowText(caption, text);
 }
 
 // A trapped error leaves only the shared message text behind; open message windows close.

@@ -19,6 +19,13 @@ void frmVLMessage::ShowMessage() {
     if (IsLoaded() && !emptyText_) Show(forms::kModeless);
 }
 
+void frmVLMessage::ShowText(std::u16string_view caption, std::u16string_view text, bool show) {
+    Load();
+    Caption(std::u16string(caption));
+    txtVLMessage->Text(std::u16string(text));
+    if (show) Show(forms::kModeless);
+}
+
 void frmVLMessage::Design() {
     Caption(u"Vocaline");
     BorderStyle(forms::kBorderFixedSingle);

@@ -24,6 +24,9 @@ public:
     // Loads the window (which reads the text) and shows it, not modal, unless the text was empty:
     // the window then stays loaded and hidden.
     void ShowMessage();
+    // Loads the window with a caption and a text of the caller's own, then shows it, not modal;
+    // with `show` False it stays loaded and hidden.
+    void ShowText(std::u16string_view caption, std::u16string_view text, bool show = true);
 
     forms::Ref<forms::TextBox> txtVLMessage{*this, u"txtVLMessage"};
     forms::Ref<forms::CommandButton> OKButton{*this, u"OKButton"};

@@ -94,6 +94,7 @@ void BindPdfWatch(Program& program, win::HWND window) {
                 CallByName(watch.get(), u"SetText",
                            {com::Variant(form.strings[10]), com::Variant(form.strings[11])});
                 form.clsPdfEye = watch;
+                if (frmMainAct* main = program.mainForm()) main->ListenToPdfEye();
             }
             const std::int32_t mainWindow =
                 program.mainForm() ? static_cast<std::int32_t>(program.mainForm()->hWnd()) : 0;
