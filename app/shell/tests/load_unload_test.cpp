@@ -307,6 +307,10 @@ TEST_F(Load, TheToolbarsEventsAndTheCtrlKeyReachTheLoadedProgram) {
     com::Variant hide(static_cast<LONG>(DISPID_clsToolbar_Hide));
     CallByName(f.VLToolbar.get(), u"RaiseEvent", {hide});
     EXPECT_TRUE(f.blnMinimizeClickedLast) << "the user's Hide reached the form";
+    const auto before = program.laterParts.calls().size();
+    CallByName(f.VLToolbar.get(), u"RaiseEvent", {com::Variant(LONG(DISPID_clsToolbar_MP3))});
+    EXPECT_GT(program.laterParts.calls().size(), before) << "the MP3 command stopped reading";
+    EXPECT_FALSE(f.blnMakingMP3);
 
     program.mainForm()->chkUseCtl->Value(forms::CheckBox::kChecked);
     desktop::model::PressKey(desktop::VK_CONTROL);

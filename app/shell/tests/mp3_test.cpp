@@ -298,12 +298,13 @@ TEST_F(Mp3Saving, ReadingStopsAndSpeechComesBackOnBeforeTheSelectionIsTaken) {
 
     m.gblnFirefoxByAccessibility = m.gblnOverFirefox = false;
     m.gblnSpeechToggledOff = true;
+    m.gblnLastPassRead = true;  // the toggle acts only after a pass that read
     m.glngLastCtrlState = 17;
     before = program.laterParts.calls().size();
     form_->VLToolbar_MP3();
     EXPECT_EQ(callsSince(before), (std::vector<std::u16string>{u"frmMainAct.access_StopAll",
-                                                               u"frmMainAct.tmrFocus_Timer",
-                                                               u"frmMainAct.ToggleSpeech"}));
+                                                               u"frmMainAct.tmrFocus_Timer"}));
+    EXPECT_FALSE(m.gblnSpeechToggledOff) << "speech was switched back on";
     EXPECT_EQ(m.glngLastCtrlState, 0);
 }
 
