@@ -87,5 +87,14 @@ void RemoveFocusHook(Program& p) {
     modHook::RemoveFocusHook(p);
 }
 
+void SetPlayButtonState(Program& p, bool stopButton) {
+    p.laterParts.Run(stopButton ? u"frmMainAct.SetPlayButtonState(True)"
+                                : u"frmMainAct.SetPlayButtonState(False)");
+}
+void ShowHideMP3Button(Program& p, bool state) {
+    p.laterParts.Run(state ? u"frmMainAct.ShowHideMP3Button(True)"
+                           : u"frmMainAct.ShowHideMP3Button(False)");
+}
+
 }  // namespace later
 }  // namespace vl::app

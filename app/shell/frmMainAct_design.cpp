@@ -312,7 +312,7 @@ void frmMainAct::DesignHiddenParts() {
     };
     timer(u"tmrMouse", kHousekeepingMs, true).Timer = [this] { tmrMouse_Timer(); };
     // The focus tracker is started by the form's load once the dialog is set up.
-    timer(u"tmrFocus", 0, false);
+    timer(u"tmrFocus", 0, false).Timer = [this] { tmrFocus_Timer(); };
     timer(u"timerCtrlKey", kCtrlKeyMs, true);
     timer(u"tmrWorking", kWorkingMs, true).Timer = [this] { tmrWorking_Timer(); };
     // A press of "Update now" keeps its errors: the load's own call has the load's trap.
