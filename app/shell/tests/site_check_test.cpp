@@ -20,6 +20,7 @@
 #include "platform/com/safearray.h"
 #include "platform/desktop/message_box.h"
 #include "platform/win/files.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
@@ -27,6 +28,7 @@
 namespace vl::app::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using text::FromUtf8;
 using text::ToUtf8;
 
@@ -399,6 +401,25 @@ TEST_F(SiteCheck, TheOnlinePdfReaderIsOfferedForLowerCasePdfAddressesOfPlainPage
     EXPECT_EQ(opened[0].parameters,
               u"http://viewer.test/v?file=http://proxy.test/p?url=http%3A%2F%2Fnews%2Etest%2Fdoc%"
               u"2Epdf&locale=en&reformat=1&Referrer=VL&SiteID=11");
+}
+
+TEST_F(SiteCheck, NoSecondPdfQuestionOpensWhileOneWaitsForTheUser) {
+    auto& m = program.state.modMain;
+    m.gblnWindows8 = m.gblnOnlinePDF = true;
+    const std::u16string url = u"http://news.test/doc.pdf";
+    // Another check of the page every half second (the hover reader's, say) while the user
+    // takes two seconds to answer.
+    int checks = 0;
+    const auto timer = win::SetTimer(0, 0, 500, [&](auto...) {
+        ++checks;
+        modMain::ValidateSite(program, url, url);
+    });
+    desktop::model::QueueMessageBoxAnswer(desktop::kNo, 2000ms);
+    modMain::ValidateSite(program, url, url);
+    win::KillTimer(0, timer);
+    EXPECT_GE(checks, 3);
+    EXPECT_EQ(desktop::model::ShownMessageBoxes().size(), 1u);
+    EXPECT_FALSE(m.gblnOnlinePDFAsking);
 }
 
 }  // namespace
