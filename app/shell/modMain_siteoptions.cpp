@@ -133,6 +133,17 @@ bool ValidateSite(Program& program, const std::u16string& host, const std::u16st
                 m.gstrLastHost = host;
                 return true;
             }
+            // The listed site's row, read before anything that may run messages: a check in
+            // between would look up another host, or release the list when it fails.
+            _clsSites& sites = *m.gobjSites;
+            com::Bstr id;
+            VARIANT_BOOL frames = VARIANT_FALSE, rules = VARIANT_FALSE;
+            LONG voice = 0;
+            Check(sites.get_GetID(id.put()));
+            Check(sites.get_DoFramesOnThisSite(&frames));
+            Check(sites.get_SiteVoiceID(&voice));
+            Check(sites.get_DoGranOnThisSite(&rules));
+
             // Leaving a site voice or fallback voice: not for a secure page, which keeps its
             // fallback.
             if ((m.gblnSiteVoiceInUse || m.gblnFallbackVoiceInUse) && !IsSecure(url)) {
@@ -141,26 +152,16 @@ bool ValidateSite(Program& program, const std::u16string& host, const std::u16st
                 m.gblnFallbackVoiceInUse = false;
                 HandleFallbackMark(program);
             }
-            _clsSites& sites = *m.gobjSites;
             m.gblnFrameSite = false;
-            com::Bstr id;
-            Check(sites.get_GetID(id.put()));
             m.glngSiteID = vb::CLng(id.view());
             if (f.clsPdfEye) LetByName(f.clsPdfEye.get(), u"SiteID", com::Variant(m.glngSiteID));
-            VARIANT_BOOL frames = VARIANT_FALSE;
-            Check(sites.get_DoFramesOnThisSite(&frames));
             m.gblnFrameSite = frames != VARIANT_FALSE;
-
-            LONG voice = 0;
-            Check(sites.get_SiteVoiceID(&voice));
             if (voice != 0 && SitesMayChooseVoices(program) && voice != m.glngUserVoiceID &&
                 TrySiteVoice(program, voice, /*stopReading=*/true)) {
                 m.gblnSiteVoiceInUse = true;
                 m.glngUserVoiceID = m.glngVoiceID;
                 m.glngVoiceID = voice;
             }
-            VARIANT_BOOL rules = VARIANT_FALSE;
-            Check(sites.get_DoGranOnThisSite(&rules));
 
             later::ShowHideMP3Button(program, true);
             f.m_bln_SecureSite = false;
