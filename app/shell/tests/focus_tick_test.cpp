@@ -101,6 +101,7 @@ TEST_F(FocusTick, OnlyANewPageInFrontStopsReadingAndRunsTheSiteCheck) {
     auto& f = program.state.frmMainAct;
     auto& m = program.state.modMain;
     form->chkShowIcon->Value(forms::CheckBox::kChecked);
+    form->chkTextRead->Value(forms::CheckBox::kChecked);
     struct Row {
         const char* why;
         win::HWND front;
@@ -129,7 +130,9 @@ TEST_F(FocusTick, OnlyANewPageInFrontStopsReadingAndRunsTheSiteCheck) {
         f.ToolbarShowing = false;
         program.state.modHook.gintCursorSet = 0;
         if (row.front == form->hWnd()) form->Show();
+        const com::ComPtr<IDispatch> reader = f.TRW;
         TickWith(row.front);
+        EXPECT_EQ(f.TRW != reader, row.checked) << "a new page gets a new text reader window";
         EXPECT_EQ(SiteChecked(), row.checked);
         EXPECT_EQ(f.blnSpeakingSelection, !row.playEnded);
         EXPECT_EQ(f.mhwndForeground, row.target);
@@ -142,6 +145,11 @@ TEST_F(FocusTick, OnlyANewPageInFrontStopsReadingAndRunsTheSiteCheck) {
     }
     form->Hide();
     EXPECT_EQ(m.glngSiteID, 11) << "the listed page's options came with it";
+    // Without the text reader option a new page closes the window.
+    form->chkTextRead->Value(forms::CheckBox::kUnchecked);
+    *page = u"http://other.test/c";
+    TickWith(ie.frame);
+    EXPECT_FALSE(f.TRW);
 }
 
 TEST_F(FocusTick, APageThatCannotBeCheckedHidesTheToolbarAndRestoresTheCursors) {
