@@ -89,5 +89,16 @@ void RemoveFocusHook(Program& p) {
     modHook::RemoveFocusHook(p);
 }
 
+void SetPlayButtonState(Program& p, bool stopButton) {
+    p.laterParts.Run(stopButton ? u"frmMainAct.SetPlayButtonState(True)"
+                                : u"frmMainAct.SetPlayButtonState(False)");
+    frmMainActCalls::SetPlayButtonState(p, stopButton);
+}
+void ShowHideMP3Button(Program& p, bool state) {
+    p.laterParts.Run(state ? u"frmMainAct.ShowHideMP3Button(True)"
+                           : u"frmMainAct.ShowHideMP3Button(False)");
+    frmMainActCalls::ShowHideMP3Button(p, state);
+}
+
 }  // namespace later
 }  // namespace vl::app

@@ -52,5 +52,9 @@ void DestroySpeechCursors(Program& program);  // modHook.DestroySpeechCursors
 void Pause(Program& program);                 // frmMainAct.Pause 0.5 s
 void RemoveFocusHook(Program& program);       // modHook.RemoveFocusHook
 
+// The toolbar's Play and MP3 buttons, which the site check and the focus tick set.
+void SetPlayButtonState(Program& program, bool stopButton);  // frmMainAct.SetPlayButtonState
+void ShowHideMP3Button(Program& program, bool state);        // frmMainAct.ShowHideMP3Button
+
 }  // namespace later
 }  // namespace vl::app

@@ -113,6 +113,7 @@ struct ModMainVariables {
     bool gblnSiteVoiceInUse = false;   // a site's voice replaced the user's voice
     std::int32_t glngUserVoiceID = 0;  // the user's voice, saved while a site voice is used
     bool gblnOnlinePDF = false;        // the online PDF reader is offered
+    bool gblnOnlinePDFAsking = false;  // the online PDF question is open
     std::int32_t glngLastPdfHwnd = 0;  // the last browser window handed to the PDF monitor
 
     // --- Speech requests

@@ -5,7 +5,8 @@
 // This is one form description for both jobs (frmMainAct_design.cpp), with the components it
 // hosts by ProgID (frmMainAct_hosted.cpp). Its files:
 //   - frmMainAct_load.cpp: the load, which builds the running program in its fixed order;
-//   - frmMainAct_unload.cpp: the close box, the unload and the housekeeping tick's unload;
+//   - frmMainAct_unload.cpp: the close box and the unload;
+//   - frmMainAct_timers.cpp: the focus tick and the housekeeping tick;
 //   - frmMainAct_locale.cpp, frmMainAct_datafiles.cpp: localisation and the data folder;
 //   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the
 //     pronunciation editor's opening, the settings broadcast and the handlers other parts call;
@@ -67,7 +68,16 @@ public:
     static constexpr int kDesignedWidth = 5712;
     static constexpr int kDesignedHeight = 5580;
 
-    // --- Timers
+    // --- Timers (frmMainAct_timers.cpp)
+    static constexpr std::uint32_t kFocusMs = 500;  // tmrFocus, once a foreground window is found
+    // The focus tick: the window in front (the target of Play, MP3 and the look-ups), a new page
+    // there (reading stops, the site check runs), PDF windows, and a tooltip waiting to be spoken.
+    // Also called directly by handlers; a tick that starts while one runs returns at once.
+    void tmrFocus_Timer();
+    // The window with the keyboard focus in the thread of `ForeGroundHWND`; 0 when unknown.
+    static win::HWND GetInnerIEWindow(win::HWND ForeGroundHWND);
+    // The housekeeping tick: the hot key's toggle, a menu item to speak, the About tab's carets,
+    // a window to bring to the front, and the deferred unload (and restart).
     void tmrMouse_Timer();
 
     // --- The dialog's procedures that the rest of the program calls
@@ -398,6 +408,9 @@ private:
     com::ComPtr<IqlCommunicationController> unloadController_;
     com::ComPtr<IqlCommunicationController2> unloadController2_;
     std::unique_ptr<VLConds> access_;
+    // A focus tick is running (it may wait for the user inside the site check).
+    bool inFocusTick_ = false;
+    void FocusTick();
 };
 
 }  // namespace vl::app

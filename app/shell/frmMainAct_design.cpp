@@ -312,7 +312,7 @@ void frmMainAct::DesignHiddenParts() {
     };
     timer(u"tmrMouse", kHousekeepingMs, true).Timer = [this] { tmrMouse_Timer(); };
     // The focus tracker is started by the form's load once the dialog is set up.
-    timer(u"tmrFocus", 0, false);
+    timer(u"tmrFocus", 0, false).Timer = [this] { tmrFocus_Timer(); };
     timer(u"timerCtrlKey", kCtrlKeyMs, true).Timer = [this] {
         Contained(program(), u"timerCtrlKey_Timer", [&] { timerCtrlKey_Timer(); });
     };

@@ -7,7 +7,6 @@
 // holds for the whole system (the hot key, the hooks, the speech cursors, the tray icon, the
 // other forms, the focus hook and the single-instance mutex) run whatever failed before them:
 // otherwise a failure would leave them behind after the process.
-#include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/LaterParts.h"
@@ -19,7 +18,6 @@
 #include "interfaces/VL4TRAYLib.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/shell_execute.h"
 #include "platform/win/window_types.h"
 
 namespace vl::app {
@@ -141,24 +139,6 @@ void frmMainAct::UnloadProgram() {
         if (m.gblnFirefoxByAccessibility) later::RemoveFocusHook(program());
     });
     restore([&] { modMain::CloseAppMutex(program()); });  // 20
-}
-
-void frmMainAct::tmrMouse_Timer() {
-    Contained(program(), u"tmrMouse_Timer", [&] {
-        auto& f = program().state.frmMainAct;
-        if (f.m_blnHotkeyPressed) {  // 1: the hot key's toggle
-            ToggleSpeech();
-            f.m_blnHotkeyPressed = false;
-        }
-        // 5: the deferred unload, and a restart once the old copy's mutex is closed.
-        if (!f.blnUnload) return;
-        f.blnUnload = false;
-        later::StopAll(program());
-        Unload();
-        if (f.mblnRestartPending)
-            win::ShellExecute(0, u"open", App::Path() + u"\\VLspeak4.exe", u"", App::Path(),
-                              win::SW_SHOWNORMAL);
-    });
 }
 
 }  // namespace vl::app

@@ -8,8 +8,10 @@
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modLocale.h"
+#include "app/shell/modMain_site.h"
 #include "app/shell/modUpdate.h"
 #include "interfaces/VL4TRAYLib.h"
+#include "platform/base/text.h"
 #include "platform/com/ole_date.h"
 #include "platform/forms/screen_object.h"
 #include "platform/vb/file_io.h"
@@ -108,9 +110,15 @@ void frmMainAct::cmdUpdate_Click() {
 bool frmMainAct::DownloadUpdateFile(std::u16string_view name) {
     // The download asks for the server's current copy past every cache, so there is no cache
     // entry to delete first.
-    return modMain::DownloadDataFile(
+    const bool replaced = modMain::DownloadDataFile(
         modMain::UpdateBaseAddress(program()) + std::u16string(name),
         program().state.modMain.gstrDataFolder + u"\\" + std::u16string(name));
+    // The site check keeps the site list it read and the hosts it found unlisted: a new list or
+    // new reading rules must be read afresh.
+    if (replaced &&
+        (text::EqualsNoCase(name, u"sites.ini") || text::EqualsNoCase(name, u"gran.ini")))
+        modMain::ForgetSiteList(program());
+    return replaced;
 }
 
 void frmMainAct::WriteLastUpdate() {

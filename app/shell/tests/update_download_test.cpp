@@ -384,6 +384,27 @@ TEST_F(DataFileUpdate, OnlyAChangedVoiceFileAsksForARestart) {
     }
 }
 
+TEST_F(DataFileUpdate, TheSiteCheckForgetsItsSiteListOnceTheListOrTheRulesAreReplaced) {
+    struct Case {
+        const char* what;
+        bool sites, gran;  // the server sends the file
+        bool forgotten;
+    } cases[] = {
+        {"a new site list", true, false, true},
+        {"new reading rules", false, true, true},
+        {"neither replaced", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.Behave("sites.ini", c.sites ? B::Serve : B::NotFound);
+        server.Behave("gran.ini", c.gran ? B::Serve : B::NotFound);
+        program.state.modMain.gstrLastHost = u"unlisted.test";
+        form->txtLastUpdate->Text(u"");
+        form->cmdUpdate_Click();
+        EXPECT_EQ(program.state.modMain.gstrLastHost.empty(), c.forgotten);
+    }
+}
+
 TEST_F(DataFileUpdate, AnErrorOfAPressedUpdateIsContainedAndTheButtonComesBack) {
     // LastUpdate.ini cannot be written: a folder has its name.
     ASSERT_EQ(win::files::CreateFolder(DataFile("LastUpdate.ini")), ERROR_SUCCESS);
