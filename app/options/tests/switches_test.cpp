@@ -10,6 +10,7 @@
 #include "platform/base/text.h"
 #include "platform/forms/driving.h"
 #include "platform/win/caret.h"
+#include "platform/win/files.h"
 #include "platform/win/hot_keys.h"
 #include "platform/win/registry.h"
 #include "platform/win/window_input.h"
@@ -200,6 +201,24 @@ TEST_F(Switches, TheSampleNeverShowsACaretOrTakesAKey) {
     EXPECT_EQ(form->chktrfont->SelLength(), 0);
     EXPECT_EQ(form->chktrfont->SelStart(), 0);
     EXPECT_FALSE(win::CaretShownIn(form->chktrfont->hWnd()));
+}
+
+TEST_F(Switches, TheFillRunsTheViewHighlightAndLinkBoxesEvenWhenUnchanged) {
+    ASSERT_EQ(win::files::CreateFolders(program.state.modMain.gstrDataFolder), ERROR_SUCCESS);
+    ASSERT_EQ(win::files::WriteAll(program.state.modMain.gstrDataFolder + u"\\settings.ini",
+                                   "[DefaultSettings]\r\nHighlight=False\r\nAdvanced=False\r\n"
+                                   "Identify=False\r\n"),
+              ERROR_SUCCESS);
+    for (forms::CheckBox* box : {&*form->chkHighlight, &*form->chkAdvanced, &*form->chkIdentify})
+        Set(*box, 0);
+    // Controls put out of step with their unticked boxes.
+    form->cpFore->Enabled(true);
+    form->tbtab->Visible(true);
+    form->txtHyper->Enabled(true);
+    form->LoadSettings();
+    EXPECT_FALSE(form->cpFore->Enabled());
+    EXPECT_FALSE(form->tbtab->Visible());
+    EXPECT_FALSE(form->txtHyper->Enabled());
 }
 
 TEST_F(Switches, CancelTakesTheStartEntryBackThroughTheReloadedBox) {
