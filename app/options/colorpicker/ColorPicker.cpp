@@ -227,6 +227,11 @@ win::LRESULT CColorPicker::FaceMessage(win::HWND hwnd, win::UINT message, win::W
             events_.FireDispatch(MBColorPicker::KeyUp, {com::Variant::ByRef(VT_I2, &key)});
             break;
         }
+        case win::WM_KILLFOCUS:
+            // The palette never outlives the picker's turn: another control, or the dialog
+            // going, closes it.
+            ClosePalette();
+            break;
         case win::WM_DESTROY:
             ClosePalette();
             face_ = 0;

@@ -125,8 +125,12 @@ TEST_F(ColourPickerControl, AClickOpensThePaletteAndAPickReportsTheColour) {
     EXPECT_NE(Palette(), 0u);
     EXPECT_EQ(Colour(), 255);
     EXPECT_EQ(form->heard, std::vector<std::u16string>{u"dropped"});
-    // A second click on the face closes it again.
+    // A second click on the face closes it again, and so does the focus moving on.
     f::drive::Press(*form->picker);
+    EXPECT_EQ(Palette(), 0u);
+    f::drive::Press(*form->picker);
+    ASSERT_NE(Palette(), 0u);
+    form->other->SetFocus();
     EXPECT_EQ(Palette(), 0u);
 }
 
