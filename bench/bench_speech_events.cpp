@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     com::ScopedApartment apartment;
     const auto tree = BuildTree();
     for (const char* module :
-         {"app/doubles/AppDoubles.so", "ipc/qlCommunicationControl/qlCommunicationControl.so"}) {
+         {"app/doubles/AppDoubles.so", "ipc/qlCommunicationControl/qlCommunicationControl.so",
+          "app/options/colorpicker/MBColorPicker.so"}) {
         if (FAILED(com::RegisterServer(tree / module))) {
             std::fprintf(stderr, "cannot register %s (build it first)\n", module);
             return 1;

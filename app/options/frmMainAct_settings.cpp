@@ -236,6 +236,10 @@ void frmMainAct::FillControls(_clsMiscSet* from, bool defaults) {
             state.frmMainAct.Locale = std::u16string(locale.view());
         });
         step([&] { ApplyHotKeySettings(); });
+        // These three run whether or not the fill changed their boxes.
+        step([&] { chkAdvanced_Click(); });
+        step([&] { chkHighlight_Click(); });
+        step([&] { chkIdentify_Click(); });
         step([&] {
             modMain.gblnOnlinePDF = ReadYesNo(from, &_clsMiscSet::get_OnlinePDF);
             state.frmMainAct.mstrPDFViewerURL = ReadText(from, &_clsMiscSet::get_PDFViewerURL);

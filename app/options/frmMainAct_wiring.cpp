@@ -41,6 +41,8 @@ void frmMainAct::WireOptionsDialog() {
     chkAdvanced->MouseMove = [this](int, int, double, double) { chkAdvanced_MouseMove(); };
     WireCaptionBoxes();
     WireSwitches();
+    WireChoices();
+    WirePreviews();
 }
 
 void frmMainAct::WireCaptionBoxes() {

@@ -68,6 +68,7 @@ struct ModMainVariables {
     bool gblnHighlight = false;        // colour text as it is spoken
     bool gblnSpeakSelections = false;  // speak text selections only; hover reading is off
     bool gblnReadOptions = false;      // speak the program's own options and menus
+    bool gblnSelectionMade = false;    // a mouse selection may just have been made
     bool gblnIdentifyLinks = false;    // links are announced
     bool gblnTRSingle = false;         // the text reader window shows one word at a time
     std::int16_t gintHotKeyCode = 0;   // key code of the alternative key press

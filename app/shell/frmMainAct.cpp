@@ -7,11 +7,6 @@
 
 namespace vl::app {
 
-void ColourPicker::Value(std::int32_t colour) {
-    value_ = colour;
-    BackColor(static_cast<OLE_COLOR>(colour));
-}
-
 frmMainAct::~frmMainAct() = default;
 
 }  // namespace vl::app

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "app/options/ColourPicker.h"
 #include "app/shell/ProgramForm.h"
 #include "app/shell/VBHotKey.h"
 #include "app/shell/VLConds.h"
@@ -29,6 +30,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/hosted_control.h"
 #include "platform/forms/lists.h"
@@ -41,18 +43,6 @@ namespace vl::app {
 
 class frmProns;
 class HotKeyRegistration;
-
-// A colour picker of the dialog: its value (the default property) is a colour number, red in the
-// low byte, which it shows as its face.
-class ColourPicker : public forms::PictureBox {
-public:
-    using PictureBox::PictureBox;
-    std::int32_t Value() const { return value_; }
-    void Value(std::int32_t colour);
-
-private:
-    std::int32_t value_ = 0;
-};
 
 class frmMainAct : public ProgramForm {
 public:
@@ -265,6 +255,22 @@ public:
     void chkIdentify_Click();
     void chkHotkey_Click();
     void chkAlwaysStart_Click();
+    void chkAdvanced_Click();
+    void chkSelection_Click();
+    void chkHighlight_Click();
+    void chkTextRead_Click();
+    // The choices that act at once (app/options/frmMainAct_choices.cpp).
+    void cmbReaderWin_Click();
+    void cmdTRFont_Click();
+    // The live previews (app/options/frmMainAct_previews.cpp).
+    void rdShadeover_Click();
+    void rdMouseUnderline_Click();
+    void sdrOpacity_Change();
+    void sdrUnderline_Change();
+    void sldSpeed_MouseUp(int button);
+    void clrShadeover_ColourEvent3(std::int32_t colour);
+    void cpFore_ColourEvent3();
+    void cpBack_ColourEvent3();
     void fraAbout_MouseMove();
     void tbtab_MouseMove();
     void chkAdvanced_MouseMove();
@@ -324,6 +330,7 @@ public:
     forms::Ref<ColourPicker> clrShadeover{*this, u"clrShadeover"};
     forms::Ref<forms::Slider> sdrOpacity{*this, u"sdrOpacity"};
     forms::Ref<forms::Slider> sdrUnderline{*this, u"sdrUnderline"};
+    forms::Ref<forms::CommonDialog> CommonDialog1{*this, u"CommonDialog1"};
     // The components hosted by ProgID (frmMainAct_hosted.cpp): the HTML highlight control, the
     // notification-area icon and the URL finder.
     static constexpr std::u16string_view kTrayProgId = u"VL4TRAY.Vl4trayCtrl.1";
@@ -361,6 +368,10 @@ private:
     void WireOptionsDialog();
     void WireCaptionBoxes();
     void WireSwitches();
+    void WireChoices();
+    void WirePreviews();
+    // The warning when the text and background pickers hold the same colour.
+    void CheckSameColours();
     void DesignHotKey();
     void DesignHostedControls();
     // The load from step 7 on, each statement under the load's trap.

@@ -1,5 +1,6 @@
 // The pronunciation editor as the options dialog opens it. (The dialog's fill, OK, Cancel and
 // Reset, its tabs, layout and alternative keypress are app/options.)
+#include "app/options/ReaderHover.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/frmProns.h"
@@ -16,6 +17,7 @@ frmProns& frmMainAct::PronunciationEditor() {
 }
 
 void frmMainAct::cmdProns_Click() {
+    KillHover(program());
     program().state.modMain.gblnPronsOpen = true;
     LocaliseProns();
     PronunciationEditor().Show(forms::kModeless);

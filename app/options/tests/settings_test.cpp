@@ -132,18 +132,26 @@ TEST_F(DialogSettings, TheFillPutsEveryValueInItsControlAndSetsUpTheToolbar) {
     EXPECT_EQ(form->m_FontName, u"Verdana");
     EXPECT_EQ(form->m_FontSize, 14);
 
+    // The mask controls the fill changed preview themselves on the toolbar first.
     const std::vector<std::string> toolbar{
-        "SetShowDict(False)",    "SetShowTrans(False)",
-        "SetPosition(1200,300)", "SetMaskProperties(4,8421504,6,False)",
-        "SetShow(False)",        "SetTooltipStrings(,,,,,,,)",
-        "SetHover(True)",        "HideBar()",
+        "mskUnderlineStatusChange(False)",
+        "mskOpacityChange(4)",
+        "mskUnderlineThicknessChange(6)",
+        "SetShowDict(False)",
+        "SetShowTrans(False)",
+        "SetPosition(1200,300)",
+        "SetMaskProperties(4,8421504,6,False)",
+        "SetShow(False)",
+        "SetTooltipStrings(,,,,,,,)",
+        "SetHover(True)",
+        "HideBar()",
     };
     EXPECT_EQ(Calls(kToolbar), toolbar);
 
     // Cancel's reload leaves the toolbar where it is.
     std::filesystem::remove(DoublesFolder() / (std::string(kToolbar) + ".calls"));
     form->cmdCancel_Click();
-    EXPECT_EQ(Calls(kToolbar), (std::vector<std::string>{toolbar[0], toolbar[1]}));
+    EXPECT_EQ(Calls(kToolbar), (std::vector<std::string>{toolbar[3], toolbar[4]}));
     EXPECT_FALSE(form->Visible());
 
     // The pictures of the Speech tab after the fill, for a look.

@@ -64,6 +64,8 @@ protected:
         // settings bus.
         EXPECT_EQ(com::RegisterServer(APPDOUBLES_MODULE), S_OK);
         EXPECT_EQ(com::RegisterServer(VLSPEAK4_BUS_MODULE), S_OK);
+        // The options dialog's colour picker control.
+        EXPECT_EQ(com::RegisterServer(MBCOLORPICKER_MODULE), S_OK);
         // A machine where the first-run wizard was completed and the PDF reader is current: a
         // start goes through its checks unless a test says otherwise.
         Script("FirstRun.WizardClass", "WizardRan=True\nGetPDFVersion=9\n");

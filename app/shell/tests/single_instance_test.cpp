@@ -81,8 +81,8 @@ std::optional<std::uint32_t> WindowsMadeOnceSettled() {
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
     // The components the main form hosts and its load creates, on a machine whose first-run
     // wizard was completed.
-    for (const char* module :
-         {APPDOUBLES_MODULE, VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE, VLSPEAK4_BUS_MODULE})
+    for (const char* module : {APPDOUBLES_MODULE, VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE,
+                               VLSPEAK4_BUS_MODULE, MBCOLORPICKER_MODULE})
         ASSERT_EQ(com::RegisterServer(module), S_OK);
     fs::create_directories(win::Machine::Root() / "doubles");
     std::ofstream(win::Machine::Root() / "doubles" / "FirstRun.WizardClass.script")
