@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
+#include "app/shell/modMain_browser.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/com/object.h"
@@ -64,10 +66,11 @@ protected:
     VLConds& access() { return form_->access(); }
 
     // Runs one pass with the pointer in the middle of `window` (or at `point`).
-    void PassOver(win::HWND window) {
+    static win::POINT Middle(win::HWND window) {
         const win::RECT r = win::GetWindowRect(window);
-        PassAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
+    void PassOver(win::HWND window) { PassAt(Middle(window)); }
     void PassAt(win::POINT point) {
         desktop::model::MovePointer(point);
         callsBefore_ = program.laterParts.calls().size();
@@ -460,10 +463,6 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
                                                    .name = u"Fox"});
     auto& s = program.state;
     Baseline(s, *form_);
-    const auto middle = [](win::HWND window) {
-        const win::RECT r = win::GetWindowRect(window);
-        return win::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    };
 
     enum class Reader { Browser, Flash };
     struct Case {
@@ -502,7 +501,7 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
         access.PageMayBeRead = [&](win::HWND) { return c.pageAllowed; };
         s.modMain.glngHwndUnderMouse = c.window;
         spoken_.clear();
-        const win::POINT point = middle(c.window);
+        const win::POINT point = Middle(c.window);
         if (c.reader == Reader::Browser)
             access.AccReadBrowser(c.window, 0, point);
         else
@@ -518,9 +517,59 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
     s.modMain.gstrLastAccText.clear();
     spoken_.clear();
     access.PageMayBeRead = nullptr;
-    access.AccReadBrowser(ie.document, 0, middle(ie.document));
-    access.ReadFlashInIE(middle(ie.document), ie.document);
+    access.AccReadBrowser(ie.document, 0, Middle(ie.document));
+    access.ReadFlashInIE(Middle(ie.document), ie.document);
     EXPECT_TRUE(spoken_.empty());
+    form_->Hide();
+}
+
+TEST_F(ReadingPassTest, FailedPassStopsAllAndTheNextPassReads) {
+    desktop::model::Program browser{u"iexplore.exe"};
+    const auto ie = desktop::model::BuildInternetExplorer(browser, u"Page", {0, 0, 400, 400});
+    auto& s = program.state;
+    Baseline(s, *form_);
+    // Without the highlight control the change of window cannot clear its hover.
+    const auto control = std::exchange(s.frmMainAct.HtmlctrlIE, nullptr);
+    PassOver(ie.document);
+    EXPECT_EQ(StopAllCalls(), stopsBefore_ + 1);
+    EXPECT_TRUE(s.modMain.gblnHoverWindowChanged);
+    EXPECT_FALSE(s.modMain.gblnRetrieving);
+    EXPECT_EQ(Reader(), u"");
+
+    s.frmMainAct.HtmlctrlIE = control;
+    PassOver(ie.document);
+    EXPECT_EQ(Reader(), u"OnceReadIE");
+    EXPECT_FALSE(s.modMain.gblnHoverWindowChanged);
+}
+
+TEST_F(ReadingPassTest, OwnControlsAreReadOnTheFifthPassWhileTheDialogShows) {
+    auto& s = program.state;
+    Baseline(s, *form_);
+    s.modMain.gblnFocusDialogOnce = true;
+    form_->Show();
+    // A button of the dialog's page in view.
+    win::HWND box = 0;
+    for (win::HWND child : modMain::ListWindows(form_->hWnd()))
+        if (!box && win::IsWindowVisible(child) && win::GetClassName(child) == u"VlCommandButton" &&
+            win::WindowFromPoint(Middle(child)) == child)
+            box = child;
+    ASSERT_NE(box, 0u);
+    for (int pass = 1; pass <= 5; ++pass) {
+        PassOver(box);
+        EXPECT_EQ(s.modMain.glngReadState, 2);
+        EXPECT_TRUE(s.modMain.gblnSpeakingOwnText);
+        EXPECT_TRUE(s.modMain.gblnLastPassRead);
+        EXPECT_EQ(spoken_.size(), pass == 5 ? 1u : 0u) << "pass " << pass;
+    }
+    // The dialog had the focus once.
+    EXPECT_FALSE(s.modMain.gblnFocusDialogOnce);
+
+    // With reading of the options off nothing is read, however long the pointer rests.
+    s.modMain.gblnReadOptions = false;
+    for (int pass = 1; pass <= 10; ++pass) {
+        PassOver(box);
+        EXPECT_TRUE(spoken_.empty());
+    }
     form_->Hide();
 }
 
