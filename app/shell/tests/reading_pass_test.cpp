@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,10 @@ struct Row {
     int cursors;        // 1: left alone (the block-speech set put in before the pass)
     bool lastPassRead;  // true before the pass
 };
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ReadingPass : public ReadingPassTest, public ::testing::WithParamInterface<Row> {};
 
