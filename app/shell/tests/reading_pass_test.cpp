@@ -30,6 +30,8 @@
 namespace vl::app::testing {
 namespace {
 
+constexpr const char* kHtmlctrl = "VL4WebReader.VLctrl.1";
+
 // The windows of the desktop the pass looks at, side by side.
 enum class Over {
     DesktopIcons,
@@ -223,6 +225,7 @@ TEST_P(ReadingPass, WindowAndSettingsDecideWhatIsRead) {
     }
     // The pointer rests where it rested at the last pass, unless the row moves it.
     if (s.modMain.glngLastHoverHwnd == 0) s.modMain.glngLastHoverHwnd = target;
+    const auto htmlCallsBefore = Calls(kHtmlctrl).size();
     if (row.over == Over::Dialog) {
         const win::RECT r = win::GetWindowRect(target);
         PassAt({r.left + 4, r.bottom - 4});  // beside its text and its button
@@ -232,6 +235,12 @@ TEST_P(ReadingPass, WindowAndSettingsDecideWhatIsRead) {
 
     EXPECT_EQ(Reader(), row.reader);
     EXPECT_EQ(raisedStops_, row.raisedStop ? 1 : 0);
+    // A change of window clears the page's hover and highlight.
+    const auto htmlCalls = Calls(kHtmlctrl);
+    const std::vector<std::string> cleared{"resetHover()", "unhighlight()", "killHover()"};
+    EXPECT_EQ(std::vector<std::string>(htmlCalls.begin() + std::ptrdiff_t(htmlCallsBefore),
+                                       htmlCalls.end()) == cleared,
+              row.raisedStop);
     EXPECT_EQ(StopAllCalls() > stopsBefore_, row.stoppedAll);
     EXPECT_EQ(s.modMain.gblnMouseHooked, row.hooked);
     EXPECT_EQ(s.modMain.ghMouseHook != 0, row.hooked);
