@@ -127,6 +127,8 @@ private:
     void WakePdfPeer(win::HWND window);
     void EnterSelectionMode();
     void ForgetBrowserHover();
+    void ReadOwnDialog(win::POINT point);
+    void ArmOfficeSelection();
     bool PageAllowed(win::HWND window);
     // The value of a check box of the main form; 0 without a form.
     int BoxValue(forms::Ref<forms::CheckBox> frmMainAct::*box) const;

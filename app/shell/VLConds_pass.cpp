@@ -168,27 +168,7 @@ void VLConds::ProcessWindowText(win::POINT point) {
                                      m.gblnMessageShown ||
                                      (windowClass == forms::kComboListClass && FormVisible());
             if (dialogInUse) {
-                f.TRW = nullptr;
-                m.gblnSpeakingOwnText = true;
-                if (m.gblnFocusDialogOnce && FormVisible() && !m.gblnMessageShown) {
-                    win::SetFocus(m.gblnPronsOpen ? form_->PronunciationEditor().hWnd()
-                                                  : mainWindow);
-                    m.gblnFocusDialogOnce = false;
-                }
-                m.glngReadState = 2;
-                if (BoxValue(&frmMainAct::chkSpeech) == kChecked && m.gblnReadOptions)
-                    ReadOwnControl(point);
-                if (f.ReadingInFireFox && !FormVisible()) {
-                    FirefoxReader page(f.htmlctrlFF);
-                    page.killHover();
-                    page.resetFocusChanged();
-                } else {
-                    HtmlctrlReader page(f.HtmlctrlIE);
-                    page.killHover();
-                    page.resetFocusChanged();
-                }
-                // Reading our own controls may pump messages: a tick then runs its own pass.
-                m.gblnRetrieving = false;
+                ReadOwnDialog(point);
                 handled = read = true;
             } else {
                 m.glngReadState = 0;
@@ -213,26 +193,9 @@ void VLConds::ProcessWindowText(win::POINT point) {
             if (BoxValue(&frmMainAct::chkContRead) == kChecked && !FormVisible())
                 m.gblnContRead = true;
         } else if (windowClass == u"_WwG") {
-            // A Word document inside a browser: its selection is read, not the text under the
-            // pointer.
             if (IsExplorerClass(topClass)) {
+                ArmOfficeSelection();
                 handled = read = true;
-                if (f.ReadingInFireFox) {
-                    FirefoxReader page(f.htmlctrlFF);
-                    page.unhighlight();
-                    page.killHover();
-                } else {
-                    HtmlctrlReader page(f.HtmlctrlIE);
-                    page.unhighlight();
-                    page.killHover();
-                }
-                if (!m.gblnMouseHooked && !m.gblnMenuShowing &&
-                    modMain::InstallMouseHook(program_)) {
-                    m.gblnMouseHooked = true;
-                    m.gblnOverOfficeDocument = true;
-                    m.glngSelectionKind = 0;
-                    m.glngReadState = 1;
-                }
             }
         } else if (windowClass != u"Internet Explorer_TridentLstBox") {
             modMain::StopAll(program_);
@@ -301,6 +264,51 @@ void VLConds::ProcessWindowText(win::POINT point) {
         m.gblnRetrieving = false;
         m.gblnHoverWindowChanged = true;
         modMain::StopAll(program_);
+    }
+}
+
+void VLConds::ReadOwnDialog(win::POINT point) {
+    auto& m = program_.state.modMain;
+    auto& f = program_.state.frmMainAct;
+    f.TRW = nullptr;
+    m.gblnSpeakingOwnText = true;
+    if (m.gblnFocusDialogOnce && FormVisible() && !m.gblnMessageShown) {
+        win::SetFocus(m.gblnPronsOpen ? form_->PronunciationEditor().hWnd() : FormWindow());
+        m.gblnFocusDialogOnce = false;
+    }
+    m.glngReadState = 2;
+    if (BoxValue(&frmMainAct::chkSpeech) == 1 && m.gblnReadOptions) ReadOwnControl(point);
+    if (f.ReadingInFireFox && !FormVisible()) {
+        FirefoxReader page(f.htmlctrlFF);
+        page.killHover();
+        page.resetFocusChanged();
+    } else {
+        HtmlctrlReader page(f.HtmlctrlIE);
+        page.killHover();
+        page.resetFocusChanged();
+    }
+    // Reading our own controls may pump messages: a tick then runs its own pass.
+    m.gblnRetrieving = false;
+}
+
+// A Word document inside a browser: its selection is read, not the text under the pointer.
+void VLConds::ArmOfficeSelection() {
+    auto& m = program_.state.modMain;
+    auto& f = program_.state.frmMainAct;
+    if (f.ReadingInFireFox) {
+        FirefoxReader page(f.htmlctrlFF);
+        page.unhighlight();
+        page.killHover();
+    } else {
+        HtmlctrlReader page(f.HtmlctrlIE);
+        page.unhighlight();
+        page.killHover();
+    }
+    if (!m.gblnMouseHooked && !m.gblnMenuShowing && modMain::InstallMouseHook(program_)) {
+        m.gblnMouseHooked = true;
+        m.gblnOverOfficeDocument = true;
+        m.glngSelectionKind = 0;
+        m.glngReadState = 1;
     }
 }
 
