@@ -3,6 +3,7 @@
 // or whether nothing happens at all.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,12 @@ bool IsOwnWindowClass(std::u16string_view windowClass) {
     return std::ranges::any_of(kOwnControls, [&](ControlKind kind) {
         return forms::InfoOf(kind).windowClass == windowClass;
     });
+}
+
+// The reader of the active browser's page: the Firefox reader, or the highlight control.
+std::unique_ptr<ActiveReader> ActivePageReader(const ProgramState& s, bool firefox) {
+    if (firefox) return std::make_unique<FirefoxReader>(s.frmMainAct.htmlctrlFF);
+    return std::make_unique<HtmlctrlReader>(s.frmMainAct.HtmlctrlIE);
 }
 
 // The bridge's probe failed because its connection was cut: the reader is gone with it.
@@ -278,15 +285,9 @@ void VLConds::ReadOwnDialog(win::POINT point) {
     }
     m.glngReadState = 2;
     if (BoxValue(&frmMainAct::chkSpeech) == 1 && m.gblnReadOptions) ReadOwnControl(point);
-    if (f.ReadingInFireFox && !FormVisible()) {
-        FirefoxReader page(f.htmlctrlFF);
-        page.killHover();
-        page.resetFocusChanged();
-    } else {
-        HtmlctrlReader page(f.HtmlctrlIE);
-        page.killHover();
-        page.resetFocusChanged();
-    }
+    const auto page = ActivePageReader(program_.state, f.ReadingInFireFox && !FormVisible());
+    page->killHover();
+    page->resetFocusChanged();
     // Reading our own controls may pump messages: a tick then runs its own pass.
     m.gblnRetrieving = false;
 }
@@ -295,15 +296,9 @@ void VLConds::ReadOwnDialog(win::POINT point) {
 void VLConds::ArmOfficeSelection() {
     auto& m = program_.state.modMain;
     auto& f = program_.state.frmMainAct;
-    if (f.ReadingInFireFox) {
-        FirefoxReader page(f.htmlctrlFF);
-        page.unhighlight();
-        page.killHover();
-    } else {
-        HtmlctrlReader page(f.HtmlctrlIE);
-        page.unhighlight();
-        page.killHover();
-    }
+    const auto page = ActivePageReader(program_.state, f.ReadingInFireFox);
+    page->unhighlight();
+    page->killHover();
     if (!m.gblnMouseHooked && !m.gblnMenuShowing && modMain::InstallMouseHook(program_)) {
         m.gblnMouseHooked = true;
         m.gblnOverOfficeDocument = true;
@@ -314,16 +309,10 @@ void VLConds::ArmOfficeSelection() {
 
 void VLConds::ForgetBrowserHover() {
     auto& f = program_.state.frmMainAct;
-    if (f.ReadingInFireFox) {
-        FirefoxReader page(f.htmlctrlFF);
-        page.resetHover();
-        page.unhighlight();
-    } else {
-        HtmlctrlReader page(f.HtmlctrlIE);
-        page.resetHover();
-        page.unhighlight();
-        page.killHover();
-    }
+    const auto page = ActivePageReader(program_.state, f.ReadingInFireFox);
+    page->resetHover();
+    page->unhighlight();
+    if (!f.ReadingInFireFox) page->killHover();
 }
 
 void VLConds::EnterSelectionMode() {
