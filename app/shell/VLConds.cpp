@@ -6,11 +6,9 @@
 
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "platform/desktop/pointer.h"
-#include "platform/vb/error.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -73,22 +71,6 @@ void VLConds::RetrieveWindowText() {
 void VLConds::UpdateMp3CheckBox() {
     const ProgramState& s = program_.state;
     if (form_) form_->chkMP3->Enabled(!(s.modMain.gblnWindows8 && !s.modMain.gblnOverFirefox));
-}
-
-void VLConds::ProcessWindowText(win::POINT point) {
-    ProgramState& s = program_.state;
-    try {
-        if (s.frmMainAct.blnSpeakingSelection || s.frmMainAct.blnMakingMP3) return;
-        const win::HWND window = win::WindowFromPoint(point);
-        s.modMain.glngHwndUnderMouse = window;
-        const std::u16string windowClass = modHook::GetWindowClass(program_, window);
-        if (windowClass == u"SysListView32") return;  // desktop icons
-        s.modMain.gstrClassUnderMouse = windowClass;
-    } catch (...) {
-        // A failed pass counts as a change of window and stops what was under way.
-        s.modMain.gblnHoverWindowChanged = true;
-        frmMainActCalls::access_StopAll(program_);
-    }
 }
 
 void VLConds::SpeakIEText(std::int16_t intWords, std::int16_t intTextCode,

@@ -9,6 +9,13 @@
 #include <string_view>
 
 #include "platform/win/message_types.h"
+#include "platform/win/window_types.h"
+
+namespace vl::forms {
+template <class T>
+class Ref;
+class CheckBox;
+}  // namespace vl::forms
 
 namespace vl::app {
 
@@ -97,8 +104,36 @@ public:
         AccessibilityText;
     std::function<void()> StopAll;
 
+    // Reads a Flash object inside a browser through accessibility, when speech is on and the
+    // page may be read (access_Accessible.cpp).
+    void ReadFlashInIE(win::POINT point, win::HWND window);
+    // Reads a browser page through accessibility while highlighting is off: a Firefox page, or
+    // the document window of the other browser at or above `window`.
+    void AccReadBrowser(win::HWND window, win::HWND topWindow, win::POINT point);
+    // The common last step of the two above: the object at the point, if the page may be read
+    // and the program's own dialog is not in use.
+    void AccReadPage(win::POINT point);
+    // Checks the Firefox bridge (unless Firefox is read through accessibility), makes it again
+    // when it is lost, and makes it the active reader.
+    void EnsureFirefoxBridge();
+    // The site check the readers ask about the page in a window; the program's own
+    // (modMain::ValidBrowserURL) unless this is set.
+    std::function<bool(win::HWND)> PageMayBeRead;
+
 private:
     void UpdateMp3CheckBox();
+    // The steps of the pass (VLConds_pass.cpp).
+    void RepairFirefoxBridge();
+    void WakePdfPeer(win::HWND window);
+    void EnterSelectionMode();
+    void ForgetBrowserHover();
+    void ReadOwnDialog(win::POINT point);
+    void ArmOfficeSelection();
+    bool PageAllowed(win::HWND window);
+    // The value of a check box of the main form; 0 without a form.
+    int BoxValue(forms::Ref<forms::CheckBox> frmMainAct::*box) const;
+    bool FormVisible() const;
+    win::HWND FormWindow() const;
 
     Program& program_;
     frmMainAct* form_;

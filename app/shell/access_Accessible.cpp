@@ -15,6 +15,7 @@
 #include "platform/oleacc/lookup.h"
 #include "platform/oleacc/role_text.h"
 #include "platform/vb/strings.h"
+#include "platform/vb/trap.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::app {
@@ -109,6 +110,43 @@ void VLConds::ReadOwnControl(win::POINT point) {
         dwell.LastText.clear();
     }
     dwell.Ticks = 0;
+}
+
+void VLConds::ReadFlashInIE(win::POINT point, win::HWND /*window*/) {
+    auto& m = program_.state.modMain;
+    if (BoxValue(&frmMainAct::chkSpeech) == 0 || m.gblnSpeakSelections) return;
+    vb::ResumeNext next;
+    next([&] { FindWindowHandles(m.glngHwndUnderMouse); });
+    if (FormVisible() || m.gblnPronsOpen) return;
+    bool allowed = false;
+    next([&] { allowed = PageAllowed(m.glngIEServerHwnd); });
+    if (!allowed) return;
+    if (BoxValue(&frmMainAct::chkShowIcon) == 1)
+        next([&] { modHook::ShowSpeechCursors(program_); });
+    next([&] { ReadAccessibleAtPoint(point); });
+}
+
+void VLConds::AccReadBrowser(win::HWND window, win::HWND /*topWindow*/, win::POINT point) {
+    // The window functions walk their argument: the caller's window stays as it was.
+    win::HWND walked = window;
+    if (!program_.state.modMain.gblnOverFirefox) {
+        win::HWND probe = window;
+        if (FindIEServerWindow(probe) == 0) return;  // no page at or above the window
+    }
+    FindWindowHandles(walked);
+    AccReadPage(point);
+}
+
+void VLConds::AccReadPage(win::POINT point) {
+    auto& m = program_.state.modMain;
+    if (FormVisible() || m.gblnPronsOpen) return;
+    bool allowed = false;
+    vb::ResumeNext next;
+    next([&] { allowed = PageAllowed(m.glngIEServerHwnd); });
+    if (!allowed) return;
+    if (BoxValue(&frmMainAct::chkShowIcon) == 1)
+        next([&] { modHook::ShowSpeechCursors(program_); });
+    next([&] { ReadAccessibleAtPoint(point); });
 }
 
 }  // namespace vl::app

@@ -9,6 +9,8 @@
 #include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
+#include "platform/desktop/program.h"
+#include "platform/desktop/program_windows.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/named_memory.h"
@@ -49,6 +51,9 @@ TEST_F(Start, AStartedProgramHoldsItsStateAndItsHiddenMainForm) {
     InstallSpeechService(program, "");
     Script("FirstRun.WizardClass", "WizardRan=True\n");
     win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    // The pointer rests on the desktop's icons, where the hover reader's passes do nothing.
+    desktop::model::Program shell{u"explorer.exe"};
+    desktop::model::BuildDesktopIcons(shell);
     modMain::Main(program);
     const auto& m = program.state.modMain;
     EXPECT_FALSE(program.exitStatus());

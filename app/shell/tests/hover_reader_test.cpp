@@ -7,6 +7,7 @@
 #include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/tests/program_fixture.h"
+#include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/control_kind.h"
@@ -322,6 +323,11 @@ TEST_F(HoverReaderTest, Mp3BoxFollowsWindowsVersionAndFirefox) {
     clock.reset();
     auto form = DialogForm();
     VLConds& reader = form->access();
+    // The pass finds a Firefox page under the pointer where Firefox is handled at all.
+    desktop::model::Program firefox{u"firefox.exe"};
+    desktop::model::BuildFirefox(firefox, u"Page", {0, 0, 400, 400});
+    desktop::model::MovePointer({200, 200});
+    program.state.modMain.gblnFirefoxByAccessibility = true;
     struct Case {
         bool windows8, overFirefox, enabled;
     };
@@ -329,7 +335,7 @@ TEST_F(HoverReaderTest, Mp3BoxFollowsWindowsVersionAndFirefox) {
         {true, false, false}, {true, true, true}, {false, false, true}, {false, true, true}};
     for (const Case& c : cases) {
         program.state.modMain.gblnWindows8 = c.windows8;
-        program.state.modMain.gblnOverFirefox = c.overFirefox;
+        program.state.modMain.gblnFirefoxSupported = c.overFirefox;
         form->chkMP3->Enabled(!c.enabled);
         reader.RetrieveWindowText();
         EXPECT_EQ(form->chkMP3->Enabled(), c.enabled) << c.windows8 << c.overFirefox;

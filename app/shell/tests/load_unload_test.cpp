@@ -15,6 +15,8 @@
 #include "platform/base/text.h"
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/message_box.h"
+#include "platform/desktop/program.h"
+#include "platform/desktop/program_windows.h"
 #include "platform/forms/driving.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
@@ -79,6 +81,9 @@ TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
     Data(u"settings.ini", "[DefaultSettings]\r\nForeCol=255\r\nBackCol=65535\r\n");
     for (const char* icon : {"tray-off-disabled.ico", "tray-off.ico"})
         fs::copy_file(fs::path(VLSPEAK4_DATA_DIR) / icon, programFolder_ / icon);
+    // The pointer rests on the desktop's icons, where the hover reader's passes do nothing.
+    desktop::model::Program shell{u"explorer.exe"};
+    desktop::model::BuildDesktopIcons(shell);
     modMain::Main(program);
     ASSERT_FALSE(program.exitStatus());
     const auto& f = program.state.frmMainAct;
