@@ -9,9 +9,13 @@
 
 #include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
+#include "app/shell/tests/firefox_reader_fake.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "interfaces/HtmlctrlIE.h"
 #include "platform/com/object.h"
+#include "platform/desktop/program.h"
+#include "platform/oleacc/model.h"
+#include "platform/oleacc/role_text.h"
 #include "platform/win/clock.h"
 
 namespace vl::app::testing {
@@ -294,6 +298,64 @@ TEST_F(PageReaderTest, OverTheProgramsOwnFormsTheSettledUnitIsReadAsPlainText) {
     Page({{"hasFocusChanged", "False"}});
     access().ContinuousHoverIE(0, 0, kPoint);
     EXPECT_EQ(Spoken().size(), 1u);
+}
+
+TEST_F(PageReaderTest, OnFirefoxPagesTheUnitIsStartedOnceTheBridgeIsReady) {
+    auto& m = program.state.modMain;
+    auto& f = program.state.frmMainAct;
+    auto firefox = com::Make<FirefoxReaderFake>();
+    firefox->sentences = {u"<0>Firefox <1>page"};
+    f.htmlctrlFF = com::ComPtr<IDispatch>(firefox.get());
+    f.ReadingInFireFox = true;
+    m.gblnOverFirefox = true;
+    std::vector<std::u16string> raised;
+    access().AccessibilityText = [&](std::u16string_view, std::u16string_view text, auto...) {
+        raised.emplace_back(text);
+    };
+
+    EXPECT_FALSE(HoverStep()) << "the bridge has no unit yet";
+    EXPECT_EQ(firefox->calls, (std::vector<std::u16string>{u"ContRead=False", u"stopSpeechNow",
+                                                           u"ReadyToSpeakFlag"}));
+    firefox->readyToSpeak = true;
+    firefox->calls.clear();
+    // Continuous reading on Firefox is the hover step with the reader's ContRead set first.
+    ContinuousStep();
+    EXPECT_EQ(firefox->calls, (std::vector<std::u16string>{
+                                  u"ContRead=True", u"ContRead=False", u"stopSpeechNow",
+                                  u"ReadyToSpeakFlag", u"StartFromPoint(0,0)", u"startSession",
+                                  u"getWordCount", u"getTextType", u"ResetFocusChanged"}));
+    EXPECT_EQ(raised, (std::vector<std::u16string>{u"<0>Firefox <1>page"}));
+    EXPECT_TRUE(HtmlCalls("hover").empty()) << "the page control is left alone";
+}
+
+TEST_F(PageReaderTest, FirefoxReadThroughAccessibilityReadsTheObjectAtThePoint) {
+    auto& m = program.state.modMain;
+    m.gblnOverFirefox = true;
+    m.gblnFirefoxByAccessibility = true;
+    desktop::model::Program firefox{u"firefox.exe"};
+    const win::HWND window = firefox.CreateWindow({.className = u"MozillaWindowClass",
+                                                   .title = u"page",
+                                                   .style = win::WS_VISIBLE,
+                                                   .rect = {0, 0, 400, 400}});
+    oleacc::model::RegisterAccessible(window, {.rect = {0, 0, 400, 400},
+                                               .children = {{.rect = {100, 60, 200, 100},
+                                                             .role = oleacc::ROLE_SYSTEM_STATICTEXT,
+                                                             .state = oleacc::STATE_SYSTEM_READONLY,
+                                                             .name = u"Text by accessibility"}}});
+    std::vector<std::u16string> raised;
+    access().AccessibilityText = [&](std::u16string_view, std::u16string_view text,
+                                     std::int32_t status, auto...) {
+        EXPECT_EQ(status, 4);
+        raised.emplace_back(text);
+    };
+    Page();
+    EXPECT_FALSE(HoverStep());
+    ContinuousStep();
+    EXPECT_EQ(raised, (std::vector<std::u16string>{u"Text by accessibility"}))
+        << "read once while the pointer stays";
+    EXPECT_TRUE(HtmlCalls("hover").empty());
+    EXPECT_TRUE(HtmlCalls("startFromPoint").empty());
+    oleacc::model::ResetAccessibles();
 }
 
 // A page control whose calls fail with one HRESULT from the member `failing` on; the others
