@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/win/message_types.h"
+#include "platform/win/window_types.h"
 
 namespace vl::app {
 
