@@ -1,7 +1,8 @@
 // The hover reader's page readers: the unit under the pointer, read once or continuously, through
 // the HTML highlight control on Internet Explorer pages and the Firefox reader on Firefox pages.
-#include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/shell/ActiveReader.h"
 #include "app/shell/ComCalls.h"
@@ -24,8 +25,8 @@ namespace page_reading {
 constexpr HRESULT kConnectionTerminated = HRESULT(0x80010006u);
 
 // Decided by the error's number, never by its text: a description is localised and a component
-// may word it as it likes. A catastrophic failure (E_UNEXPECTED) counts as the reader being gone
-// only where the hover step has always treated it so.
+// may word it as it likes. A catastrophic failure (E_UNEXPECTED) lets the readers go in the hover
+// step only; continuous reading just ends its step on it.
 bool ReaderIsGone(std::int32_t number, bool unexpectedToo) {
     return number == kConnectionTerminated || (unexpectedToo && number == E_UNEXPECTED);
 }
