@@ -82,6 +82,11 @@ public:
     void ContinuousReadIE(win::HWND window, win::HWND topWindow, win::POINT point);
     // The hover step with continuous reading forced on, over the program's own forms.
     void ContinuousHoverIE(win::HWND window, win::HWND topWindow, win::POINT point);
+    // Continuous reading saw a change of unit and has not yet started the new unit. Kept from
+    // pass to pass, not per pass: a pass that sees the change while the old unit's speech is
+    // still under way returns before starting it, and the next pass must still start the unit
+    // under the pointer rather than move on by a sentence past it.
+    bool ContReadUnitIsNew = false;
 
     // Reads the accessible object at the point: its name, or its value for editable text, is
     // raised with its role text when it differs from the last text raised (access_Accessible.cpp).

@@ -35,7 +35,15 @@ public:
             M::Function(u"StopSpeechOnlyCalled", 11, &F::StopSpeechOnlyCalled),
             M::Get(u"ReadyToSpeakFlag", 12, &F::get_ReadyToSpeakFlag),
             M::Put(u"ReadyToSpeakFlag", 12, &F::put_ReadyToSpeakFlag),
-            M::Put(u"StopSpeechOnly", 13, &F::put_StopSpeechOnly)};
+            M::Put(u"StopSpeechOnly", 13, &F::put_StopSpeechOnly),
+            // What the hover step asks.
+            M::Put(u"ContRead", 14, &F::put_ContRead),
+            M::Function(u"stopSpeechNow", 15, &F::stopSpeechNow),
+            M::Function(u"StartFromPoint", 16, &F::StartFromPoint),
+            M::Function(u"startSession", 17, &F::startSession),
+            M::Function(u"getWordCount", 18, &F::getWordCount),
+            M::Function(u"getTextType", 19, &F::getTextType),
+            M::Method(u"ResetFocusChanged", 20, &F::ResetFocusChanged)};
         return table;
     }
 
@@ -77,6 +85,24 @@ public:
         return Record(ready ? u"ReadyToSpeakFlag=True" : u"ReadyToSpeakFlag=False");
     }
     HRESULT put_StopSpeechOnly(SHORT) { return Record(u"StopSpeechOnly=False"); }
+    HRESULT put_ContRead(SHORT on) { return Record(on ? u"ContRead=True" : u"ContRead=False"); }
+    HRESULT stopSpeechNow(SHORT* stop) { return Answer(u"stopSpeechNow", stop, false); }
+    // A unit starts at any point; it has two words and bookmarks.
+    HRESULT StartFromPoint(LONG x, LONG y, SHORT* started) {
+        return Answer(u"StartFromPoint(" + std::u16string(1, char16_t(u'0' + x % 10)) + u"," +
+                          std::u16string(1, char16_t(u'0' + y % 10)) + u")",
+                      started, true);
+    }
+    HRESULT startSession(SHORT* started) { return Answer(u"startSession", started, true); }
+    HRESULT getWordCount(SHORT* count) {
+        *count = 2;
+        return Record(u"getWordCount");
+    }
+    HRESULT getTextType(SHORT* code) {
+        *code = 1;
+        return Record(u"getTextType");
+    }
+    HRESULT ResetFocusChanged() { return Record(u"ResetFocusChanged"); }
 
     std::vector<std::u16string> calls;
     std::deque<std::u16string> sentences;  // what GetSpeechText hands out, in turn

@@ -1,0 +1,151 @@
+// The hover reader's page readers with the real HTML highlight control hosted on the main form,
+// over the shipped sample page in a browser window of the model desktop, speaking through the
+// real speech service.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/shell/VLConds.h"
+#include "app/shell/frmMainAct.h"
+#include "app/shell/tests/speech_fixture.h"
+#include "platform/base/text.h"
+#include "platform/desktop/program.h"
+#include "platform/html/browser/model_browser.h"
+#include "platform/html/collection.h"
+#include "platform/html/document.h"
+#include "platform/html/element.h"
+#include "platform/html/rect.h"
+#include "platform/html/text_range.h"
+#include "platform/vb/strings.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/paths.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
+
+namespace vl::app::testing {
+namespace {
+
+// The first sentence of the sample page's first paragraph, as the test engine hears it.
+constexpr const char* kFirstSentence =
+    "A.Speak 1 -1 [Vocaline ][reads ][the ][sentence ][under ][the ][pointer ][and ]"
+    "[highlights ][each ][word ][as ][it ][is ][heard. ][]";
+
+class PageReaderControlTest : public SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
+        std::filesystem::copy_file(
+            std::filesystem::path(VLSPEAK4_DATA_DIR) / "html.ini",
+            win::ToHostPath(program.state.modMain.gstrDataFolder + u"\\html.ini"));
+        std::ifstream in(std::filesystem::path(VLSPEAK4_DATA_DIR) / "Sample.html");
+        page = browser.navigate(u"http://vocaline.test/Sample.html",
+                                std::string(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_TRUE(page);
+        Form().SetUpHtmlControl();  // the dialog's load stops before the control's set-up
+        // The control asks the browser's thread for its page and waits for the answer: time
+        // that jumps over every wait would end that wait before the answer came.
+        (*clock_)->SetAutoAdvance(false);
+        ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
+        auto& m = program.state.modMain;
+        m.gblnSpeechEnabled = true;
+        m.gblnHighlight = true;
+        m.gblnVoiceSupportsEvents = true;
+        access().StopAll = [this] {
+            ++stops;
+            auto& m = program.state.modMain;
+            if (m.gblnSpeaking) program.state.frmMainAct.m_oSpeech->Stop();
+            m.glngReadState = 1;
+        };
+    }
+
+    void TearDown() override {
+        (*clock_)->SetAutoAdvance(true);  // the unload's pauses pass at once again
+        SpeechTest::TearDown();
+    }
+
+    VLConds& access() { return Form().access(); }
+
+    // A point a little inside the first line of the n-th paragraph, in screen pixels.
+    win::POINT Paragraph(long n, long dx = 20) const {
+        const auto box = page->all()->tags(u"P")->item(n)->getBoundingClientRect();
+        const win::RECT window = win::GetWindowRect(browser.documentWindow());
+        return {int(window.left + box->left().value_or(0) + dx),
+                int(window.top + box->top().value_or(0) + 6)};
+    }
+    std::string Selected() const {
+        const auto range = page->selection()->createRange()->asTextRange();
+        return text::ToUtf8(vb::Trim(range->text().value_or(u"")));
+    }
+    // Delivers the word events one at a time, noting the page's selection after each change.
+    std::vector<std::string> HeardWords() {
+        std::vector<std::string> selected;
+        win::MSG msg;
+        while (win::PeekMessage(msg, true)) {
+            win::DispatchMessage(msg);
+            const std::string now = Selected();
+            if (!now.empty() && (selected.empty() || selected.back() != now))
+                selected.push_back(now);
+        }
+        return selected;
+    }
+
+    desktop::model::Program ie{u"iexplore.exe"};
+    html::model::Browser browser{ie, u"Sample page", {100, 50, 900, 700}};
+    std::shared_ptr<html::Document> page;
+    int stops = 0;
+};
+
+TEST_F(PageReaderControlTest, TwoTicksOnAParagraphSpeakItsFirstSentenceWordByWord) {
+    const win::POINT at = Paragraph(0);
+    EXPECT_FALSE(access().OnceReadIE(at, 0)) << "the first tick finds the sentence";
+    ASSERT_TRUE(access().OnceReadIE(at, 0)) << "the second has it settled";
+    EXPECT_EQ(Spoken(), (std::vector<std::string>{kFirstSentence}));
+    EXPECT_EQ(HeardWords(), (std::vector<std::string>{
+                                "Vocaline", "reads", "the", "sentence", "under", "the", "pointer",
+                                "and", "highlights", "each", "word", "as", "it", "is", "heard."}));
+
+    // Within the sentence nothing new.
+    EXPECT_FALSE(access().OnceReadIE(Paragraph(0, 80), 0));
+    EXPECT_FALSE(access().OnceReadIE(Paragraph(0, 80), 0));
+    EXPECT_EQ(Spoken().size(), 1u);
+
+    // The next paragraph is read in turn; going back while it is spoken stops it.
+    EXPECT_FALSE(access().OnceReadIE(Paragraph(1), 0));
+    ASSERT_TRUE(access().OnceReadIE(Paragraph(1), 0));
+    EXPECT_EQ(Spoken().size(), 2u);
+    const int before = stops;
+    EXPECT_FALSE(access().OnceReadIE(at, 0));
+    EXPECT_EQ(stops, before + 1);
+    EXPECT_EQ(EngineCalls().back(), u"A.Stop");
+}
+
+TEST_F(PageReaderControlTest, ContinuousReadingGoesToThePagesEndAndThenClosesTheReader) {
+    const win::POINT at = Paragraph(0);
+    auto& m = program.state.modMain;
+    for (int tick = 0; tick < 12; ++tick) {
+        access().ContinuousReadIE(browser.documentWindow(), 0, at);
+        DeliverEvents();
+        m.glngReadState = 1;  // the end of text's stop
+    }
+    EXPECT_EQ(Spoken(),
+              (std::vector<std::string>{
+                  kFirstSentence,
+                  "A.Speak 2 -1 [Point ][at ][a ][paragraph ][and ][it ][starts ][there.][]",
+                  "A.Speak 3 -1 [This ][page ][was ][written ][for ][the ][run ][scenario. ][]",
+                  "A.Speak 4 -1 [It ][has ][two ][paragraphs ][and ][a ][heading.][]"}));
+    EXPECT_FALSE(m.gblnUnitReady);
+
+    // Past the last sentence a pass hands nothing over and closes the text reader window.
+    program.state.frmMainAct.TRW = program.state.frmMainAct.HtmlctrlIE;
+    access().ContinuousReadIE(browser.documentWindow(), 0, at);
+    EXPECT_FALSE(program.state.frmMainAct.TRW);
+    EXPECT_EQ(Spoken().size(), 4u);
+}
+
+}  // namespace
+}  // namespace vl::app::testing
