@@ -21,6 +21,8 @@ void frmMainAct::cmbVoices_Click() {
             const com::Bstr voice(cmbVoices->Text());
             com::ComPtr<IqlVoice> details;
             Check(voices->VoiceDetails(voice.get(), details.put()));
+            // A name the voice manager does not know gives no details.
+            if (!details) vb::Raise(vb::kObjectVariableNotSet);
             VARIANT_BOOL events = VARIANT_FALSE, mp3 = VARIANT_FALSE;
             LONG id = 0;
             Check(details->get_SupportsEvents(&events));

@@ -78,11 +78,14 @@ TEST_F(Previews, EachMaskControlPreviewsOnTheToolbarAtOnce) {
     form->sdrUnderline->Value(1);
     PickColour(*form->clrShadeover, 16711680);
     form->clrShadeover->Value(65280);  // a colour from code is no pick: the toolbar hears nothing
-    EXPECT_EQ(
-        Calls(kMaskToolbar),
-        (std::vector<std::string>{"mskUnderlineStatusChange(False)",
-                                  "mskUnderlineStatusChange(True)", "mskOpacityChange(10)",
-                                  "mskUnderlineThicknessChange(1)", "mskColourChange(16711680)"}));
+    // The mask's calls only: the CTRL-key timer also tells the toolbar about its hover button.
+    std::vector<std::string> maskCalls;
+    for (const auto& call : Calls(kMaskToolbar))
+        if (call.starts_with("msk")) maskCalls.push_back(call);
+    EXPECT_EQ(maskCalls, (std::vector<std::string>{
+                             "mskUnderlineStatusChange(False)", "mskUnderlineStatusChange(True)",
+                             "mskOpacityChange(10)", "mskUnderlineThicknessChange(1)",
+                             "mskColourChange(16711680)"}));
 }
 
 TEST_F(Previews, TheSampleTakesEachPickAndEqualColoursWarnOncePerPick) {

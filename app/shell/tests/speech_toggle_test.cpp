@@ -139,14 +139,16 @@ TEST_F(SpeechToggle, WithSpeechOffInTheOptionsTheKeyOnlyInterrupts) {
     form_->ToggleSpeech();
     EXPECT_FALSE(ToggledOff()) << "the first press leaves the off state";
     EXPECT_NE(m.glngHwndUnderMouse, 4242u) << "one reading pass at once";
+    m.gblnLastPassRead = true;  // that pass found nothing; say the next ones read a page
 
     program.state.frmMainAct.TRW = CreateObject(u"ReaderWin.clsShowForm");
+    const int unhighlightsBefore = HtmlCalls("unhighlight()");
     for (int press = 0; press < 2; ++press) {
         form_->ToggleSpeech();
         EXPECT_FALSE(ToggledOff()) << "never left toggled off";
     }
     EXPECT_FALSE(program.state.frmMainAct.TRW) << "the text reader window closes";
-    EXPECT_EQ(HtmlCalls("unhighlight()"), 2);
+    EXPECT_EQ(HtmlCalls("unhighlight()") - unhighlightsBefore, 2);
     EXPECT_EQ(m.glngReadState, 1);
 }
 
