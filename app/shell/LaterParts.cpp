@@ -56,9 +56,11 @@ void InstallFocusHook(Program& p) {
 void ShowHidePlayButton(Program& p, bool show) {
     p.laterParts.Run(show ? u"frmMainAct.ShowHidePlayButton(True)"
                           : u"frmMainAct.ShowHidePlayButton(False)");
+    if (frmMainAct* form = p.mainForm()) form->ShowHidePlayButton(show);
 }
 void StopAll(Program& p) {
     p.laterParts.Run(u"frmMainAct.access_StopAll");
+    if (frmMainAct* form = p.mainForm()) form->access_StopAll();
 }
 void QuitHoverReader(Program& p) {
     p.laterParts.Run(u"access.Quit");

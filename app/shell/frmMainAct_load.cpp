@@ -126,15 +126,18 @@ void frmMainAct::LoadTrapped() {
     step([&] { CopyDataFiles(); });     // 12
     step([&] { PlaceTabCaptions(); });  // 13
     step([&] { SetDefaultTRFont(); });
-    step([&] { later::LoadSpeechCursors(program()); });                      // 14
-    step([&] { InitSpeechEngine(); });                                       // 15
-    step([&] { f.VLToolbar = CreateObject<IDispatch>(CLSID_clsToolbar); });  // 16
-    step([&] { LoadSettings(); });                                           // 17
-    step([&] { SetUpHtmlControl(); });                                       // 18
-    step([&] { later::CreateFirefoxBridge(program()); });                    // 19
-    step([&] { LocaliseControls(); });                                       // 20
-    step([&] { PopupSettings(); });                                          // 21
-    step([&] {                                                               // 22
+    step([&] { later::LoadSpeechCursors(program()); });  // 14
+    step([&] { InitSpeechEngine(); });                   // 15
+    step([&] {                                           // 16
+        f.VLToolbar = CreateObject<IDispatch>(CLSID_clsToolbar);
+        ListenToToolbar();
+    });
+    step([&] { LoadSettings(); });                         // 17
+    step([&] { SetUpHtmlControl(); });                     // 18
+    step([&] { later::CreateFirefoxBridge(program()); });  // 19
+    step([&] { LocaliseControls(); });                     // 20
+    step([&] { PopupSettings(); });                        // 21
+    step([&] {                                             // 22
         FindControl(u"txtTitle")->Let(u"Text", com::Variant(App::Title));
         FindControl(u"txtVersion")
             ->Let(u"Text", com::Variant(u"Version " + text::FromUtf8(std::to_string(App::Major)) +

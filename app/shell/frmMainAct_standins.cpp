@@ -8,6 +8,4 @@ void ShowHideBar(Program& program, bool show) {
     program.state.frmMainAct.ToolbarShowing = show;
 }
 
-void access_StopAll(Program& /*program*/) {}
-
 }  // namespace vl::app::frmMainActCalls

@@ -10,7 +10,7 @@ namespace vl::app::frmMainActCalls {
 
 // Shows the toolbar for a readable page or hides it; for now only ToolbarShowing follows.
 void ShowHideBar(Program& program, bool show);
-// Stops the hover reader's reading and the speech; for now nothing is reading.
+// The main form's access_StopAll, when the program has a main form (frmMainAct_play.cpp).
 void access_StopAll(Program& program);
 
 }  // namespace vl::app::frmMainActCalls
