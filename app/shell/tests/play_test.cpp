@@ -15,8 +15,10 @@
 #include "app/shell/tests/speech_fixture.h"
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "interfaces/prjToolbar.h"
+#include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
+#include "platform/win/window.h"
 #include "tests/bus/receiver_process.h"
 
 namespace vl::app::testing {
@@ -196,6 +198,41 @@ TEST_F(Play, SpeechToggledOffIsSwitchedOnBeforeTheSelectionIsRead) {
     const auto& calls = program.laterParts.calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), u"frmMainAct.ToggleSpeech"), calls.end());
     EXPECT_EQ(program.state.modMain.glngLastCtrlState, 0);
+}
+
+TEST_F(Play, TheMp3ButtonIsEnabledOnlyInSelectionModeOffSecurePages) {
+    Start();
+    const struct {
+        const char* why;
+        bool selectionMode, secure, stopButton;
+        const char* sent;  // the MP3 button's state sent, "" for none
+    } cases[] = {
+        {"Play shown, selection mode", true, false, false, "On"},
+        {"Play shown, hover mode: the button is left as it was", false, false, false, ""},
+        {"Play shown on an https page", true, true, false, "Off"},
+        {"Stop shown: SetPlayButtonState keeps to the page", true, false, true, "On"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(DoublesFolder() / (std::string(kToolbarRecord) + ".calls"));
+        form_->chkSelection->Value(c.selectionMode ? 1 : 0);
+        program.state.frmMainAct.m_bln_SecureSite = c.secure;
+        form_->SetPlayButtonState(c.stopButton);
+        std::vector<std::string> expected{std::string("SetPlayButtonGraphic(") +
+                                          (c.stopButton ? "True" : "False") + ")"};
+        if (*c.sent)
+            expected.push_back(std::string("SetTooltipStrings(MP3Button,") + c.sent + ",,,,,,)");
+        EXPECT_EQ(Calls(kToolbarRecord), expected);
+    }
+}
+
+TEST_F(Play, SetCursorPositionMovesThePointerToTheTwipsOfAClientArea) {
+    Start();
+    const auto browser = dm::BuildInternetExplorer(ie_, u"Page", {100, 50, 900, 650});
+    const win::POINT origin = win::ClientToScreen(browser.document, {0, 0});
+    EXPECT_TRUE(form_->SetCursorPosition(browser.document, 1507, 300));  // 15 twips a pixel
+    EXPECT_EQ(desktop::GetCursorPos().x, origin.x + 100);
+    EXPECT_EQ(desktop::GetCursorPos().y, origin.y + 20);
 }
 
 TEST_F(Play, AFailureEndsThePressLoggedWithThePlayStateReset) {
