@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop_script.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -7,13 +8,50 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/text.h"
+#include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"
+#include "platform/win/notify_icon.h"
+#include "platform/win/window.h"
+#include "platform/win/window_walk.h"
 
 namespace vl::desktop::model {
 namespace {
 
 // A whole decimal number that fits an int, or nullopt.
+// How long a step looks for a window or an icon that a starting program is to show.
+constexpr win::Millis kShowTime{30'000};
+constexpr win::Millis kLookAgain{50};
+
+// Looks until `found` answers something, or the time is up (then 0).
+template <class Find>
+auto LookFor(Find found) -> decltype(found()) {
+    const auto deadline = win::Now() + kShowTime;
+    for (;;) {
+        if (const auto result = found()) return result;
+        if (win::Now() >= deadline) return {};
+        win::Sleep(kLookAgain);
+    }
+}
+
+// A visible window under a visible top-level window whose title contains `title`, whose text is
+// `text`; 0 when none.
+win::HWND FindControl(const std::u16string& title, const std::u16string& text) {
+    win::HWND control = 0;
+    win::EnumWindows([&](win::HWND top) {
+        if (!win::IsWindowVisible(top) ||
+            win::GetWindowText(top).find(title) == std::u16string::npos)
+            return true;
+        win::EnumChildWindows(top, [&](win::HWND child) {
+            if (win::IsWindowVisible(child) && win::GetWindowText(child) == text) control = child;
+            return control == 0;
+        });
+        return control == 0;
+    });
+    return control;
+}
+
 std::optional<int> Number(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     int value = 0;
@@ -39,7 +77,38 @@ struct Registry {
             const auto x = a.size() == 2 ? Number(a[0]) : std::nullopt;
             const auto y = a.size() == 2 ? Number(a[1]) : std::nullopt;
             if (!x || !y) return error = "point takes a screen pixel: X Y", false;
-            MovePointer({*x, *y});
+            model::MovePointer({*x, *y});
+            return true;
+        };
+        // click TEXT TITLE...: the user clicks the middle of a control with that text in a
+        // window whose title contains the rest of the line.
+        verbs["click"] = [](const ScriptArguments& a, std::string& error) {
+            if (a.size() < 2)
+                return error = "click takes a control's text and a window title", false;
+            std::string title = a[1];
+            for (std::size_t i = 2; i < a.size(); ++i)
+                title += " " + a[i];
+            const win::HWND control =
+                LookFor([&] { return FindControl(text::FromUtf8(title), text::FromUtf8(a[0])); });
+            if (!control) return error = "no \"" + a[0] + "\" shows in \"" + title + "\"", false;
+            const win::RECT r = win::GetWindowRect(control);
+            model::MovePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            model::Click();
+            return true;
+        };
+        // tray left|right: the user clicks the first icon of the notification area.
+        verbs["tray"] = [](const ScriptArguments& a, std::string& error) {
+            if (a.size() != 1 || (a[0] != "left" && a[0] != "right"))
+                return error = "tray takes left or right", false;
+            const auto icon = LookFor([] {
+                const auto icons = win::model::NotifyIcons();
+                return icons.empty() ? std::optional<win::model::NotifyIcon>()
+                                     : std::optional(icons.front());
+            });
+            if (!icon) return error = "no icon shows in the notification area", false;
+            win::model::ClickNotifyIcon(
+                icon->hwnd, icon->id,
+                a[0] == "left" ? win::model::IconClick::Left : win::model::IconClick::Right);
             return true;
         };
     }
@@ -99,6 +168,8 @@ ScriptRun::ScriptRun(std::vector<ScriptStep> steps) : state_(std::make_shared<St
             const auto verb = FindVerb(step.verb);
             if (verb && (*verb)(step.arguments, error)) continue;
             state->result = "line " + std::to_string(step.line) + ": " + error;
+            // Said at once: the program beside the script may wait for steps that now never come.
+            std::fprintf(stderr, "desktop script, %s\n", state->result.c_str());
             return;
         }
     });

@@ -4,10 +4,13 @@
 // One step a line: a verb and its arguments, separated by blanks; blank lines and lines that
 // start with '#' are skipped. The steps run in order on a thread of their own, as a user acts
 // beside the program, and a step may wait (for a window to appear, for the page to reach its last
-// word). The desktop has `wait MS` and `point X Y` (the user moves the pointer to that screen
-// pixel); the layers that model other programs add theirs with RegisterScriptVerb before the
-// script is read (the model browser's, html/browser/browser_script.h). A file naming a verb
-// that nobody registered is refused whole, before any step runs.
+// word). The desktop has `wait MS`, `point X Y` (the user moves the pointer to that screen
+// pixel), `click TEXT TITLE...` (the user clicks the control showing TEXT in the window whose
+// title contains the rest of the line, once one shows) and `tray left|right` (the user clicks the
+// first icon of the notification area, once there is one); the layers that model other programs add
+// theirs with RegisterScriptVerb before the script is read (the model browser's,
+// html/browser/browser_script.h). A file naming a verb that nobody registered is refused whole,
+// before any step runs.
 #pragma once
 
 #include <functional>
@@ -45,7 +48,8 @@ public:
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
-    // Waits until every step has run or one failed; "" when all ran, else "line N: " and why.
+    // Waits until every step has run or one failed; "" when all ran, else "line N: " and why,
+    // which the failing step has also written to standard error.
     std::string Wait();
 
 private:

@@ -7,7 +7,10 @@
 
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
+#include "platform/desktop/program.h"
 #include "platform/win/clock.h"
+#include "platform/win/hooks.h"
+#include "platform/win/notify_icon.h"
 
 namespace vl::desktop::testing {
 namespace {
@@ -65,6 +68,36 @@ TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
     steps = dm::ParseScript("point 7\n", error);
     ASSERT_TRUE(steps);
     EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "line 1: point takes a screen pixel: X Y");
+}
+
+TEST(DesktopScript, TheUserClicksAControlByItsTextAndTheFirstTrayIcon) {
+    dm::Program notes(u"notes.exe");
+    const win::HWND frame = notes.CreateWindow({.className = u"Frame",
+                                                .title = u"My notes - Notes",
+                                                .style = win::WS_VISIBLE,
+                                                .rect = {100, 100, 500, 400}});
+    const win::HWND button = notes.CreateWindow({.className = u"Button",
+                                                 .title = u"Save",
+                                                 .style = win::WS_VISIBLE,
+                                                 .rect = {10, 10, 90, 40},
+                                                 .parent = frame});
+    notes.Run([&] {
+        win::NotifyIconData icon{
+            .hwnd = frame, .id = 7, .flags = win::NIF_MESSAGE, .callbackMessage = win::WM_USER + 9};
+        ASSERT_TRUE(win::Shell_NotifyIcon(win::NIM_ADD, icon));
+    });
+    std::string error;
+    auto steps = dm::ParseScript("click Save My notes\ntray right\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+    notes.Run([] {});  // what was posted has been taken
+    const auto got = [&](win::HWND window, win::UINT message, win::LPARAM lParam) {
+        for (const auto& m : notes.Received(window))
+            if (m.message == message && (lParam == 0 || m.lParam == lParam)) return true;
+        return false;
+    };
+    EXPECT_TRUE(got(button, win::WM_LBUTTONDOWN, 0)) << "a click in the middle of the button";
+    EXPECT_TRUE(got(frame, win::WM_USER + 9, win::WM_RBUTTONUP)) << "the icon's right click";
 }
 
 TEST(DesktopScript, TheEnvironmentNamesTheFile) {
