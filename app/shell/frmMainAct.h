@@ -171,7 +171,7 @@ public:
     // the engine hears sentence ends, while a decimal point ("3.5") stays as it is.
     static std::u16string SpacedSentences(std::u16string_view selection);
     // The toolbar's events reach this form's handlers (a new toolbar object, as at the load).
-    void ListenToToolbar();
+    void AdviseToolbarEvents();
     // --- The tray icon and the pop-up menus (frmMainAct_tray.cpp)
     void Vl4tray_leftdbclick(std::int32_t x, std::int32_t y);
     void Vl4tray_rightclick(std::int32_t x, std::int32_t y);

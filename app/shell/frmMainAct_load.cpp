@@ -130,7 +130,7 @@ void frmMainAct::LoadTrapped() {
     step([&] { InitSpeechEngine(); });                   // 15
     step([&] {                                           // 16
         f.VLToolbar = CreateObject<IDispatch>(CLSID_clsToolbar);
-        ListenToToolbar();
+        AdviseToolbarEvents();
     });
     step([&] { LoadSettings(); });                         // 17
     step([&] { SetUpHtmlControl(); });                     // 18

@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-void frmMainAct::ListenToToolbar() {
+void frmMainAct::AdviseToolbarEvents() {
     auto& f = program().state.frmMainAct;
     com::ComPtr<IConnectionPointContainer> points;
     com::ComPtr<IConnectionPoint> point;

@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Voices, StreamingPause,
 TEST_F(Play, TheToolbarsPlayEventReachesTheHandler) {
     Start();
     BrowserInFront("Clicked words");
-    form_->ListenToToolbar();
+    form_->AdviseToolbarEvents();
     CallByName(program.state.frmMainAct.VLToolbar.get(), u"RaiseEvent",
                {com::Variant(static_cast<LONG>(DISPID_clsToolbar_Play))});
     EXPECT_TRUE(program.state.frmMainAct.blnSpeakingSelection);
