@@ -57,6 +57,7 @@ void InstallFocusHook(Program& p) {
 void ShowHidePlayButton(Program& p, bool show) {
     p.laterParts.Run(show ? u"frmMainAct.ShowHidePlayButton(True)"
                           : u"frmMainAct.ShowHidePlayButton(False)");
+    if (frmMainAct* form = p.mainForm()) form->ShowHidePlayButton(show);
 }
 void StopAll(Program& p) {
     p.laterParts.Run(u"frmMainAct.access_StopAll");

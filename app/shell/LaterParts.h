@@ -3,7 +3,8 @@
 // hover reader, the Firefox bridge, the pop-up notices and the data-file update. Each is one
 // small function that the part replaces when it lands. Each records its call in the program's
 // LaterParts, and a test can make one fail with a run-time error; those whose part has landed
-// (cursors, hooks, the hot key, the Firefox bridge, the hover reader) then run the real procedure.
+// (cursors, hooks, the hot key, the Firefox bridge, the hover reader, Play's
+// access_StopAll and ShowHidePlayButton) then run the real procedure.
 #pragma once
 
 #include <cstdint>

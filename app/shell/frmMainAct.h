@@ -188,6 +188,21 @@ public:
     void ShowHideBar(bool show);
     // Makes the speech manager's word events reach m_oSpeechMan_OnSpeech on this form's thread.
     void ListenToSpeechEvents();
+    // --- Play and stopping everything (frmMainAct_play.cpp)
+    // The toolbar's Play: reads the selection of the application in front, or stops the reading
+    // that an earlier Play started. Its failures end it with the Play state reset, logged.
+    void VLToolbar_Play();
+    // Stops speech, the page's highlighting and the Play state; never fails its caller.
+    void access_StopAll();
+    // The Play button as Stop (True) or Play (False); the MP3 button follows.
+    void SetPlayButtonState(bool StopButton);
+    void ShowHideMP3Button(bool State);
+    void ShowHidePlayButton(bool State);
+    // Moves the pointer to a point of hWnd's client area given in twips; True when it moved.
+    bool SetCursorPosition(win::HWND hWnd, std::int32_t xPos, std::int32_t yPos);
+    // The selection as Play speaks it: a blank after every full stop that ends a word, so that
+    // the engine hears sentence ends, while a decimal point ("3.5") stays as it is.
+    static std::u16string SpacedSentences(std::u16string_view selection);
     // --- The tray icon and the pop-up menus (frmMainAct_tray.cpp)
     void Vl4tray_leftdbclick(std::int32_t x, std::int32_t y);
     void Vl4tray_rightclick(std::int32_t x, std::int32_t y);
@@ -374,6 +389,8 @@ private:
     void CheckSameColours();
     void DesignHotKey();
     void DesignHostedControls();
+    // Play's steps; VLToolbar_Play contains their failures.
+    void PlaySelection();
     // The load from step 7 on, each statement under the load's trap.
     void LoadTrapped();
     void WireTrayEvents(forms::HostedControl& tray);

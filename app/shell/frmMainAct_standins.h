@@ -1,5 +1,5 @@
-// The main form's procedures that the helpers call and that later parts of the program build:
-// here they do only what those callers rely on.
+// The main form's procedures for callers that hold only the program; each acts on the main form
+// when the program has one.
 #pragma once
 
 namespace vl::app {
@@ -10,7 +10,7 @@ namespace vl::app::frmMainActCalls {
 
 // frmMainAct::ShowHideBar for callers that hold only the program (frmMainAct_toolbar.cpp).
 void ShowHideBar(Program& program, bool show);
-// Stops the hover reader's reading and the speech; for now nothing is reading.
+// The main form's access_StopAll, when the program has a main form (frmMainAct_play.cpp).
 void access_StopAll(Program& program);
 // The Play button as a Stop button (true) or a Play button (false); then the MP3 button follows
 // the page: enabled unless the page is secure. Nothing without a toolbar.

@@ -57,6 +57,8 @@ public:
             case DISPID_clsToolbar_HoverOn:
                 return ContainedCall(program_, u"VLToolbar_HoverOn",
                                      [&] { form->VLToolbar_HoverOn(arg(0).ToBool()); });
+            case DISPID_clsToolbar_Play:
+                return ContainedCall(program_, u"VLToolbar_Play", [&] { form->VLToolbar_Play(); });
             case DISPID_clsToolbar_MP3:
                 return ContainedCall(program_, u"VLToolbar_MP3", [&] { form->VLToolbar_MP3(); });
             case DISPID_clsToolbar_Hide:

@@ -1,5 +1,7 @@
 // VLspeak4: the main program's process. It runs one Program on its main thread, which is the
-// program's user-interface thread, until the program ends.
+// program's user-interface thread, until the program ends. Beside it, the user's steps on the
+// model desktop run from the desktop script that VOCALINE_DESKTOP_SCRIPT names, if any; a script
+// that fails makes the process end with status 3 once the program has ended.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,9 @@
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
+#include "platform/desktop/desktop_script.h"
+#include "platform/forms/forms_script.h"
+#include "platform/html/browser/browser_script.h"
 #include "platform/win/message_queue.h"
 
 int main() {
@@ -26,11 +31,22 @@ int main() {
                      vl::app::WindowsVersionDetect::kVersionVariable);
         return 2;
     }
+    const auto browserSteps = vl::html::model::RegisterBrowserScriptVerbs();
+    vl::forms::RegisterFormsScriptVerbs();
+    std::string scriptError;
+    const auto script = vl::desktop::model::StartScriptFromEnvironment(scriptError);
+    if (!scriptError.empty()) {
+        std::fprintf(stderr, "VLspeak4: %s\n", scriptError.c_str());
+        return 2;
+    }
     vl::app::modMain::Main(program);
     // As in the forms language, a program whose start left no form loaded ends there.
     if (!program.mainForm() || !program.mainForm()->IsLoaded()) program.End(0);
     vl::win::MSG msg;
     while (!program.exitStatus() && vl::win::GetMessage(msg))
         vl::win::DispatchMessage(msg);
+    if (script) {
+        if (!script->Wait().empty()) return 3;
+    }
     return program.exitStatus().value_or(0);
 }

@@ -29,6 +29,17 @@ long DocumentWindow::frameTopOnScreen() const {
 
 void DocumentWindow::invalidate() const {
     gdi::InvalidateRect(window_, std::nullopt, true);
+    std::function<void()> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = changed_;
+    }
+    if (changed) changed();
+}
+
+void DocumentWindow::onChange(std::function<void()> listener) {
+    std::lock_guard lock(mutex_);
+    changed_ = std::move(listener);
 }
 
 }  // namespace vl::html::detail

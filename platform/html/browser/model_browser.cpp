@@ -56,7 +56,8 @@ Browser::Browser(desktop::model::Program& program, std::u16string title, win::RE
     : program_(program),
       windows_(desktop::model::BuildInternetExplorer(program, std::move(title), frame)),
       state_(std::make_shared<detail::BrowserState>()) {
-    state_->window = std::make_shared<detail::DocumentWindow>(windows_.document);
+    documentWindow_ = std::make_shared<detail::DocumentWindow>(windows_.document);
+    state_->window = documentWindow_;
     program_.Answer(windows_.document, win::RegisterWindowMessage(kGetObjectMessage),
                     [state = state_](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
                         return detail::LresultFromDocument(state->page());
@@ -123,6 +124,10 @@ std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view
     }
     gdi::InvalidateRect(windows_.document, std::nullopt, true);
     return std::make_shared<Document>(std::move(page));
+}
+
+void Browser::onDisplayChange(std::function<void()> listener) {
+    documentWindow_->onChange(std::move(listener));
 }
 
 void Browser::setBusy(bool busy) {

@@ -15,6 +15,7 @@
 //   auto page = html::DocumentFromWindow(browser.documentWindow());
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 namespace vl::html {
 
 namespace detail {
+class DocumentWindow;
 struct BrowserState;
 class Tree;
 }  // namespace detail
@@ -67,6 +69,11 @@ public:
     // browser quits it (OnQuit).
     const std::shared_ptr<BrowserEvents>& events() const { return events_; }
 
+    // Called on the changing thread each time what the page shows changes (its selection, its
+    // colours, its scrolling), as the change asks for a paint; one listener, which replaces any
+    // earlier one.
+    void onDisplayChange(std::function<void()> listener);
+
     // Starts loading (busy, keeping what it shows), or stops.
     void setBusy(bool busy);
     // The page shown; null before the first navigate.
@@ -89,6 +96,7 @@ private:
     desktop::model::Program& program_;
     desktop::model::InternetExplorerWindow windows_;
     std::shared_ptr<detail::BrowserState> state_;
+    std::shared_ptr<detail::DocumentWindow> documentWindow_;
     std::shared_ptr<BrowserEvents> events_;
 };
 

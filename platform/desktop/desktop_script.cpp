@@ -1,0 +1,205 @@
+#include "platform/desktop/desktop_script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/base/text.h"
+#include "platform/desktop/mouse.h"
+#include "platform/desktop/pointer.h"
+#include "platform/win/clock.h"
+#include "platform/win/notify_icon.h"
+#include "platform/win/window.h"
+#include "platform/win/window_walk.h"
+
+namespace vl::desktop::model {
+namespace {
+
+// A whole decimal number that fits an int, or nullopt.
+// How long a step looks for a window or an icon that a starting program is to show.
+constexpr win::Millis kShowTime{30'000};
+constexpr win::Millis kLookAgain{50};
+
+// Looks until `found` answers something, or the time is up (then 0).
+template <class Find>
+auto LookFor(Find found) -> decltype(found()) {
+    const auto deadline = win::Now() + kShowTime;
+    for (;;) {
+        if (const auto result = found()) return result;
+        if (win::Now() >= deadline) return {};
+        win::Sleep(kLookAgain);
+    }
+}
+
+// A visible window under a visible top-level window whose title contains `title`, whose text is
+// `text`; 0 when none.
+win::HWND FindControl(const std::u16string& title, const std::u16string& text) {
+    win::HWND control = 0;
+    win::EnumWindows([&](win::HWND top) {
+        if (!win::IsWindowVisible(top) ||
+            win::GetWindowText(top).find(title) == std::u16string::npos)
+            return true;
+        win::EnumChildWindows(top, [&](win::HWND child) {
+            if (win::IsWindowVisible(child) && win::GetWindowText(child) == text) control = child;
+            return control == 0;
+        });
+        return control == 0;
+    });
+    return control;
+}
+
+std::optional<int> Number(const std::string& text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, ScriptVerb> verbs;
+
+    Registry() {
+        verbs["wait"] = [](const ScriptArguments& a, std::string& error) {
+            const auto ms = a.size() == 1 ? Number(a[0]) : std::nullopt;
+            if (!ms) return error = "wait takes milliseconds", false;
+            win::Sleep(win::Millis(*ms));
+            return true;
+        };
+        verbs["point"] = [](const ScriptArguments& a, std::string& error) {
+            const auto x = a.size() == 2 ? Number(a[0]) : std::nullopt;
+            const auto y = a.size() == 2 ? Number(a[1]) : std::nullopt;
+            if (!x || !y) return error = "point takes a screen pixel: X Y", false;
+            model::MovePointer({*x, *y});
+            return true;
+        };
+        // click TEXT TITLE...: the user clicks the middle of a control with that text in a
+        // window whose title contains the rest of the line.
+        verbs["click"] = [](const ScriptArguments& a, std::string& error) {
+            if (a.size() < 2)
+                return error = "click takes a control's text and a window title", false;
+            std::string title = a[1];
+            for (std::size_t i = 2; i < a.size(); ++i)
+                title += " " + a[i];
+            const win::HWND control =
+                LookFor([&] { return FindControl(text::FromUtf8(title), text::FromUtf8(a[0])); });
+            if (!control) return error = "no \"" + a[0] + "\" shows in \"" + title + "\"", false;
+            const win::RECT r = win::GetWindowRect(control);
+            model::MovePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            model::Click();
+            return true;
+        };
+        // tray left|right: the user clicks the first icon of the notification area.
+        verbs["tray"] = [](const ScriptArguments& a, std::string& error) {
+            if (a.size() != 1 || (a[0] != "left" && a[0] != "right"))
+                return error = "tray takes left or right", false;
+            const auto icon = LookFor([] {
+                const auto icons = win::model::NotifyIcons();
+                return icons.empty() ? std::optional<win::model::NotifyIcon>()
+                                     : std::optional(icons.front());
+            });
+            if (!icon) return error = "no icon shows in the notification area", false;
+            win::model::ClickNotifyIcon(
+                icon->hwnd, icon->id,
+                a[0] == "left" ? win::model::IconClick::Left : win::model::IconClick::Right);
+            return true;
+        };
+    }
+};
+
+Registry& Verbs() {
+    static Registry registry;
+    return registry;
+}
+
+std::optional<ScriptVerb> FindVerb(const std::string& name) {
+    Registry& registry = Verbs();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.verbs.find(name);
+    if (found == registry.verbs.end()) return std::nullopt;
+    return found->second;
+}
+
+}  // namespace
+
+void RegisterScriptVerb(const std::string& name, ScriptVerb verb) {
+    Registry& registry = Verbs();
+    std::lock_guard lock(registry.mutex);
+    registry.verbs[name] = std::move(verb);
+}
+
+std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::string& error) {
+    std::vector<ScriptStep> steps;
+    std::istringstream lines{std::string(text)};
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::istringstream words(line);
+        ScriptStep step;
+        step.line = number;
+        if (!(words >> step.verb) || step.verb.starts_with('#')) continue;
+        for (std::string word; words >> word;)
+            step.arguments.push_back(word);
+        if (!FindVerb(step.verb)) {
+            error = "line " + std::to_string(number) + ": unknown verb \"" + step.verb + "\"";
+            return std::nullopt;
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+struct ScriptRun::State {
+    std::thread thread;
+    std::string result;
+};
+
+ScriptRun::ScriptRun(std::vector<ScriptStep> steps) : state_(std::make_shared<State>()) {
+    state_->thread = std::thread([state = state_.get(), steps = std::move(steps)] {
+        for (const ScriptStep& step : steps) {
+            std::string error;
+            const auto verb = FindVerb(step.verb);
+            if (verb && (*verb)(step.arguments, error)) continue;
+            state->result = "line " + std::to_string(step.line) + ": " + error;
+            // Said at once: the program beside the script may wait for steps that now never come.
+            std::fprintf(stderr, "desktop script, %s\n", state->result.c_str());
+            return;
+        }
+    });
+}
+
+ScriptRun::~ScriptRun() {
+    Wait();
+}
+
+std::string ScriptRun::Wait() {
+    if (state_->thread.joinable()) state_->thread.join();
+    return state_->result;
+}
+
+std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error) {
+    const char* path = std::getenv(kDesktopScriptVariable);
+    if (!path || !*path) return nullptr;
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        error = std::string("cannot read the desktop script ") + path;
+        return nullptr;
+    }
+    auto steps = ParseScript(text.str(), error);
+    if (!steps) {
+        error = std::string(path) + ", " + error;
+        return nullptr;
+    }
+    return std::make_unique<ScriptRun>(std::move(*steps));
+}
+
+}  // namespace vl::desktop::model

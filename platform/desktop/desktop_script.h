@@ -1,0 +1,64 @@
+// The desktop script: what the user does on the model desktop while a program runs, read when the
+// program starts from the file that the environment variable VOCALINE_DESKTOP_SCRIPT names.
+//
+// One step a line: a verb and its arguments, separated by blanks; blank lines and lines that
+// start with '#' are skipped. The steps run in order on a thread of their own, as a user acts
+// beside the program, and a step may wait (for a window to appear, for the page to reach its last
+// word). The desktop has `wait MS`, `point X Y` (the user moves the pointer to that screen
+// pixel), `click TEXT TITLE...` (the user clicks the control showing TEXT in the window whose
+// title contains the rest of the line, once one shows) and `tray left|right` (the user clicks the
+// first icon of the notification area, once there is one); the layers that model other programs add
+// theirs with RegisterScriptVerb before the script is read (the model browser's,
+// html/browser/browser_script.h). A file naming a verb that nobody registered is refused whole,
+// before any step runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vl::desktop::model {
+
+inline constexpr const char* kDesktopScriptVariable = "VOCALINE_DESKTOP_SCRIPT";
+
+using ScriptArguments = std::vector<std::string>;
+// A verb's step, on the script's thread: False with `error` set ends the script there.
+using ScriptVerb = std::function<bool(const ScriptArguments& arguments, std::string& error)>;
+
+// Adds a verb (or replaces the one of that name); any thread, before the script is read.
+void RegisterScriptVerb(const std::string& name, ScriptVerb verb);
+
+struct ScriptStep {
+    int line = 0;
+    std::string verb;
+    ScriptArguments arguments;
+};
+// The steps of a script's text; nullopt with `error` ("line 3: unknown verb \"jump\"") when a
+// line names a verb that is not registered.
+std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::string& error);
+
+// A script running on its own thread; the object waits for it when it ends.
+class ScriptRun {
+public:
+    explicit ScriptRun(std::vector<ScriptStep> steps);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // Waits until every step has run or one failed; "" when all ran, else "line N: " and why,
+    // which the failing step has also written to standard error.
+    std::string Wait();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Reads and starts the script that the variable names: null when it is not set; null with
+// `error` set when the file cannot be read or names an unknown verb.
+std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error);
+
+}  // namespace vl::desktop::model

@@ -1,0 +1,130 @@
+// The desktop script: its lines, refused verbs, and steps that run in order on their own thread.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/desktop/desktop_script.h"
+#include "platform/desktop/pointer.h"
+#include "platform/desktop/program.h"
+#include "platform/win/clock.h"
+#include "platform/win/hooks.h"
+#include "platform/win/notify_icon.h"
+
+namespace vl::desktop::testing {
+namespace {
+
+namespace dm = desktop::model;
+
+TEST(DesktopScript, LinesBecomeStepsAndUnknownVerbsRefuseTheWholeScript) {
+    const struct {
+        const char* why;
+        const char* text;
+        const char* steps;  // "verb:arg,arg;..." or the error
+    } cases[] = {
+        {"steps with their arguments", "point 10 20\n\n# a comment\n  wait   5  \n",
+         "point:10,20;wait:5;"},
+        {"carriage returns and a last line without its end", "wait 1\r\npoint 1 2",
+         "wait:1;point:1,2;"},
+        {"an unknown verb anywhere", "wait 1\njump 3\n", "line 2: unknown verb \"jump\""},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string error, got;
+        if (const auto steps = dm::ParseScript(c.text, error)) {
+            for (const auto& step : *steps) {
+                got += step.verb + ":";
+                for (std::size_t i = 0; i < step.arguments.size(); ++i)
+                    got += (i ? "," : "") + step.arguments[i];
+                got += ";";
+            }
+        } else {
+            got = error;
+        }
+        EXPECT_EQ(got, c.steps) << c.why;
+    }
+}
+
+TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
+    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    std::vector<std::string> ran;
+    dm::RegisterScriptVerb("note", [&](const dm::ScriptArguments& a, std::string& error) {
+        ran.push_back(a.empty() ? "" : a[0]);
+        if (a.size() > 1) return error = "too many", false;
+        return true;
+    });
+    std::string error;
+    auto steps = dm::ParseScript("note a\nwait 250\npoint 7 9\nnote b x\nnote c\n", error);
+    ASSERT_TRUE(steps) << error;
+    const auto started = win::TickCount();
+    dm::ScriptRun run(std::move(*steps));
+    EXPECT_EQ(run.Wait(), "line 4: too many");
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b"}));
+    EXPECT_GE(win::TickCount() - started, 250u) << "the wait is on the layer's clock";
+    EXPECT_EQ(GetCursorPos().x, 7);
+    EXPECT_EQ(GetCursorPos().y, 9);
+
+    steps = dm::ParseScript("point 7\n", error);
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "line 1: point takes a screen pixel: X Y");
+}
+
+TEST(DesktopScript, TheUserClicksAControlByItsTextAndTheFirstTrayIcon) {
+    dm::Program notes(u"notes.exe");
+    const win::HWND frame = notes.CreateWindow({.className = u"Frame",
+                                                .title = u"My notes - Notes",
+                                                .style = win::WS_VISIBLE,
+                                                .rect = {100, 100, 500, 400}});
+    const win::HWND button = notes.CreateWindow({.className = u"Button",
+                                                 .title = u"Save",
+                                                 .style = win::WS_VISIBLE,
+                                                 .rect = {10, 10, 90, 40},
+                                                 .parent = frame});
+    notes.Run([&] {
+        win::NotifyIconData icon{
+            .hwnd = frame, .id = 7, .flags = win::NIF_MESSAGE, .callbackMessage = win::WM_USER + 9};
+        ASSERT_TRUE(win::Shell_NotifyIcon(win::NIM_ADD, icon));
+    });
+    std::string error;
+    auto steps = dm::ParseScript("click Save My notes\ntray right\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+    notes.Run([] {});  // what was posted has been taken
+    const auto got = [&](win::HWND window, win::UINT message, win::LPARAM lParam) {
+        for (const auto& m : notes.Received(window))
+            if (m.message == message && (lParam == 0 || m.lParam == lParam)) return true;
+        return false;
+    };
+    EXPECT_TRUE(got(button, win::WM_LBUTTONDOWN, 0)) << "a click in the middle of the button";
+    EXPECT_TRUE(got(frame, win::WM_USER + 9, win::WM_RBUTTONUP)) << "the icon's right click";
+}
+
+TEST(DesktopScript, TheEnvironmentNamesTheFile) {
+    std::string error;
+    unsetenv(dm::kDesktopScriptVariable);
+    EXPECT_EQ(dm::StartScriptFromEnvironment(error), nullptr);
+    EXPECT_EQ(error, "");
+
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("desktop_script_" + std::to_string(getpid()) + ".txt");
+    setenv(dm::kDesktopScriptVariable, path.c_str(), 1);
+    EXPECT_EQ(dm::StartScriptFromEnvironment(error), nullptr);
+    EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+
+    std::ofstream(path) << "wait 0\nfly\n";
+    error.clear();
+    EXPECT_EQ(dm::StartScriptFromEnvironment(error), nullptr);
+    EXPECT_NE(error.find("line 2: unknown verb \"fly\""), std::string::npos) << error;
+
+    std::ofstream(path) << "wait 0\n";
+    error.clear();
+    const auto run = dm::StartScriptFromEnvironment(error);
+    ASSERT_NE(run, nullptr) << error;
+    EXPECT_EQ(run->Wait(), "");
+    unsetenv(dm::kDesktopScriptVariable);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace vl::desktop::testing

@@ -1,0 +1,24 @@
+// The model browser's steps of the desktop script (desktop/desktop_script.h):
+//
+//   page FILE                 opens a browser window (of a program "iexplore.exe") showing the
+//                             page in FILE as http://vocaline.test/<its name>, brings it to the
+//                             front and rests the pointer on its first paragraph
+//   select first-paragraph    selects that paragraph's text, as the user's drag would
+//   print highlights          from now on prints each word the page highlights (a selection of
+//                             one word, each new one once) on standard output, a line each
+//   png-at-last-word FILE     when the page highlights its last word, saves the screen as FILE
+//   wait-last-word MS         waits until the page has highlighted its last word; fails after
+//                             MS milliseconds on the layer's clock
+//
+// The steps act on the page the last `page` opened; before one, they fail.
+#pragma once
+
+#include <memory>
+
+namespace vl::html::model {
+
+// Registers the steps. The browser a script opens lives as long as the answer is held (a
+// program holds it for its life): dropping it closes the window.
+[[nodiscard]] std::shared_ptr<void> RegisterBrowserScriptVerbs();
+
+}  // namespace vl::html::model

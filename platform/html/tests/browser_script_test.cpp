@@ -1,0 +1,98 @@
+// The model browser's steps of the desktop script: the page opened with the pointer on its first
+// paragraph, the first paragraph selected, each highlighted word printed once, and the screen
+// saved when the last word is highlighted.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/com/apartment.h"
+#include "platform/desktop/desktop_script.h"
+#include "platform/desktop/pointer.h"
+#include "platform/html/browser/browser_script.h"
+#include "platform/html/browser/document_from_window.h"
+#include "platform/html/document.h"
+#include "platform/html/element_kinds.h"
+#include "platform/html/tests/page.h"
+#include "platform/html/text_range.h"
+#include "platform/win/window_walk.h"
+
+namespace vl::html::testing {
+namespace {
+
+namespace dm = desktop::model;
+namespace fs = std::filesystem;
+
+class BrowserScript : public ::testing::Test {
+protected:
+    BrowserScript() {
+        folder_ = fs::temp_directory_path() / ("browser_script_" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "Page.html")
+            << "<h1>Title</h1><p>Hello there, reader.</p><p>Last words here.</p>";
+    }
+    ~BrowserScript() override { fs::remove_all(folder_); }
+
+    std::string Run(const std::string& script) {
+        std::string error;
+        auto steps = dm::ParseScript(script, error);
+        if (!steps) return error;
+        return dm::ScriptRun(std::move(*steps)).Wait();
+    }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+    // The page under the pointer, as the reading program finds it.
+    std::shared_ptr<Document> PageUnderThePointer() {
+        return DocumentFromWindow(win::WindowFromPoint(desktop::GetCursorPos()));
+    }
+
+    // The page highlights this word (its n-th from the start), as the reading control does.
+    static void Highlight(const Document& page, long n) {
+        const auto range = page.body()->asBody()->createTextRange();
+        range->move(u"word", n);
+        range->expand(u"word");
+        range->select();
+    }
+
+    com::ScopedApartment apartment_;
+    fs::path folder_;
+    std::shared_ptr<void> verbs_ = model::RegisterBrowserScriptVerbs();
+};
+
+TEST_F(BrowserScript, StepsNeedAPageFirst) {
+    EXPECT_EQ(Run("print highlights\n"), "line 1: no page is open");
+    EXPECT_EQ(Run("page " + Path("missing.html") + "\n"),
+              "line 1: cannot read " + Path("missing.html"));
+}
+
+TEST_F(BrowserScript, ThePageShowsUnderThePointerAndItsFirstParagraphCanBeSelected) {
+    ASSERT_EQ(Run("page " + Path("Page.html") + "\nselect first-paragraph\n"), "");
+    const auto page = PageUnderThePointer();
+    ASSERT_TRUE(page) << "the pointer rests on the page";
+    const auto range = page->selection()->createRange()->asTextRange();
+    ASSERT_TRUE(range);
+    EXPECT_EQ(U8(range->text()), "Hello there, reader.");
+}
+
+TEST_F(BrowserScript, EachHighlightedWordIsPrintedOnceAndTheLastWordSavesTheScreen) {
+    const std::string picture = Path("screen.png");
+    ASSERT_EQ(
+        Run("page " + Path("Page.html") + "\nprint highlights\npng-at-last-word " + picture + "\n"),
+        "");
+    const auto page = PageUnderThePointer();
+    ASSERT_TRUE(page);
+    ::testing::internal::CaptureStdout();
+    for (const long word : {2, 3, 3, 6})  // the same word again is not printed again
+        Highlight(*page, word);
+    EXPECT_FALSE(fs::exists(picture));
+    Highlight(*page, 8);  // "here."
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Hello\nthere,\nLast\nhere.\n");
+    EXPECT_TRUE(fs::exists(picture));
+    EXPECT_EQ(Run("wait-last-word 100\n"), "");
+}
+
+}  // namespace
+}  // namespace vl::html::testing
