@@ -48,7 +48,11 @@ class PageReaderTest : public SpeechTest {
 protected:
     void SetUp() override {
         SpeechTest::SetUp();
+        // The site check asks the URL finder of the program's main form; the page the finder
+        // shows no address for is read, being on no listed site.
+        RegisterSettings();
         Form();
+        program.SetMainForm(form_);
         auto& m = program.state.modMain;
         m.gblnSpeechEnabled = true;
         m.gblnHighlight = true;
