@@ -500,8 +500,9 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
     const Case cases[] = {
         {"explorer page", Reader::Browser, ie.document, false, true, false, true, true, u"Welcome",
          2},
+        // A check that fails gives the system cursors back.
         {"page the site check rejects", Reader::Browser, ie.document, false, true, false, false,
-         true, u"", 1},
+         true, u"", 0},
         {"no page at or above the window", Reader::Browser, notes, false, true, false, true, true,
          u"", 1},
         {"firefox page", Reader::Browser, ff.content, true, true, false, true, false, u"Fox", 1},
@@ -511,7 +512,7 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
         {"flash in selection mode", Reader::Flash, ie.document, false, true, true, true, true, u"",
          1},
         {"flash on a rejected page", Reader::Flash, ie.document, false, true, false, false, true,
-         u"", 1},
+         u"", 0},
     };
     VLConds& access = form_->access();
     for (const Case& c : cases) {
@@ -522,7 +523,8 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
         s.modMain.gblnOverFirefox = c.overFirefox;
         s.modMain.gstrLastAccText.clear();
         s.modHook.gintCursorSet = 1;
-        access.PageMayBeRead = [&](win::HWND) { return c.pageAllowed; };
+        // The check fails without a main form whose URL finder it could ask.
+        program.SetMainForm(c.pageAllowed ? form_ : nullptr);
         s.modMain.glngHwndUnderMouse = c.window;
         spoken_.clear();
         const win::POINT point = Middle(c.window);
@@ -540,7 +542,7 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
     s.modMain.gblnSpeakSelections = false;
     s.modMain.gstrLastAccText.clear();
     spoken_.clear();
-    access.PageMayBeRead = nullptr;
+    program.SetMainForm(form_);
     access.AccReadBrowser(ie.document, 0, Middle(ie.document));
     access.ReadFlashInIE(Middle(ie.document), ie.document);
     EXPECT_TRUE(spoken_.empty());
