@@ -121,9 +121,6 @@ public:
     // Checks the Firefox bridge (unless Firefox is read through accessibility), makes it again
     // when it is lost, and makes it the active reader.
     void EnsureFirefoxBridge();
-    // The site check the readers ask about the page in a window; the program's own
-    // (modMain::ValidBrowserURL) unless this is set.
-    std::function<bool(win::HWND)> PageMayBeRead;
 
 private:
     void UpdateMp3CheckBox();
@@ -134,7 +131,6 @@ private:
     void ForgetBrowserHover();
     void ReadOwnDialog(win::POINT point);
     void ArmOfficeSelection();
-    bool PageAllowed(win::HWND window);
     // The value of a check box of the main form; 0 without a form.
     int BoxValue(forms::Ref<forms::CheckBox> frmMainAct::*box) const;
     bool FormVisible() const;

@@ -101,10 +101,6 @@ win::HWND VLConds::FormWindow() const {
     return form_ ? form_->hWnd() : 0;
 }
 
-bool VLConds::PageAllowed(win::HWND window) {
-    return PageMayBeRead ? PageMayBeRead(window) : modMain::ValidBrowserURL(program_, window);
-}
-
 void VLConds::ProcessWindowText(win::POINT point) {
     ProgramState& s = program_.state;
     auto& m = s.modMain;
@@ -317,7 +313,7 @@ void VLConds::ForgetBrowserHover() {
 
 void VLConds::EnterSelectionMode() {
     auto& m = program_.state.modMain;
-    if (!PageAllowed(m.glngHwndUnderMouse)) {
+    if (!modMain::ValidBrowserURL(program_, m.glngHwndUnderMouse)) {
         modMain::StopAll(program_);
         modMain::RemoveMouseHook(program_);
         return;

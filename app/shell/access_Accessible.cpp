@@ -8,6 +8,7 @@
 #include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
+#include "app/shell/modMain_site.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/variant.h"
@@ -119,7 +120,7 @@ void VLConds::ReadFlashInIE(win::POINT point, win::HWND /*window*/) {
     next([&] { FindWindowHandles(m.glngHwndUnderMouse); });
     if (FormVisible() || m.gblnPronsOpen) return;
     bool allowed = false;
-    next([&] { allowed = PageAllowed(m.glngIEServerHwnd); });
+    next([&] { allowed = modMain::ValidBrowserURL(program_, m.glngIEServerHwnd); });
     if (!allowed) return;
     if (BoxValue(&frmMainAct::chkShowIcon) == 1)
         next([&] { modHook::ShowSpeechCursors(program_); });
@@ -142,7 +143,7 @@ void VLConds::AccReadPage(win::POINT point) {
     if (FormVisible() || m.gblnPronsOpen) return;
     bool allowed = false;
     vb::ResumeNext next;
-    next([&] { allowed = PageAllowed(m.glngIEServerHwnd); });
+    next([&] { allowed = modMain::ValidBrowserURL(program_, m.glngIEServerHwnd); });
     if (!allowed) return;
     if (BoxValue(&frmMainAct::chkShowIcon) == 1)
         next([&] { modHook::ShowSpeechCursors(program_); });

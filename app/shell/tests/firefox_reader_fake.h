@@ -43,7 +43,9 @@ public:
             M::Function(u"startSession", 17, &F::startSession),
             M::Function(u"getWordCount", 18, &F::getWordCount),
             M::Function(u"getTextType", 19, &F::getTextType),
-            M::Method(u"ResetFocusChanged", 20, &F::ResetFocusChanged)};
+            M::Method(u"ResetFocusChanged", 20, &F::ResetFocusChanged),
+            // What the site check asks; not recorded, as it is asked at every check.
+            M::Get(u"getMainURL", 21, &F::get_getMainURL)};
         return table;
     }
 
@@ -103,10 +105,12 @@ public:
         return Record(u"getTextType");
     }
     HRESULT ResetFocusChanged() { return Record(u"ResetFocusChanged"); }
+    HRESULT get_getMainURL(BSTR* url) { return com::Bstr(mainURL).CopyTo(url); }
 
     std::vector<std::u16string> calls;
     std::deque<std::u16string> sentences;  // what GetSpeechText hands out, in turn
     bool readyToSpeak = false;
+    std::u16string mainURL;  // the address of the page shown
 
 private:
     HRESULT Record(std::u16string call) {

@@ -47,6 +47,9 @@ protected:
                                 std::string(std::istreambuf_iterator<char>(in), {}));
         ASSERT_TRUE(page);
         Form().SetUpHtmlControl();  // the dialog's load stops before the control's set-up
+        // The site check asks the URL finder of the program's main form.
+        RegisterSettings();
+        program.SetMainForm(form_);
         // The control asks the browser's thread for its page and waits for the answer: time
         // that jumps over every wait would end that wait before the answer came.
         (*clock_)->SetAutoAdvance(false);

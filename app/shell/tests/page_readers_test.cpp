@@ -17,6 +17,7 @@
 #include "platform/oleacc/model.h"
 #include "platform/oleacc/role_text.h"
 #include "platform/win/clock.h"
+#include "platform/win/files.h"
 
 namespace vl::app::testing {
 namespace {
@@ -48,7 +49,11 @@ class PageReaderTest : public SpeechTest {
 protected:
     void SetUp() override {
         SpeechTest::SetUp();
+        // The site check asks the URL finder of the program's main form; the page the finder
+        // shows no address for is read, being on no listed site.
+        RegisterSettings();
         Form();
+        program.SetMainForm(form_);
         auto& m = program.state.modMain;
         m.gblnSpeechEnabled = true;
         m.gblnHighlight = true;
@@ -84,6 +89,19 @@ protected:
     }
     // How often the control was asked for a member.
     static std::size_t Asked(std::string_view member) { return HtmlCalls(member).size(); }
+    // A window of `owner` with a read-only text under the point, known to accessibility only.
+    static void TextByAccessibility(desktop::model::Program& owner, std::u16string className) {
+        const win::HWND window = owner.CreateWindow({.className = std::move(className),
+                                                     .title = u"page",
+                                                     .style = win::WS_VISIBLE,
+                                                     .rect = {0, 0, 400, 400}});
+        oleacc::model::RegisterAccessible(window,
+                                          {.rect = {0, 0, 400, 400},
+                                           .children = {{.rect = {100, 60, 200, 100},
+                                                         .role = oleacc::ROLE_SYSTEM_STATICTEXT,
+                                                         .state = oleacc::STATE_SYSTEM_READONLY,
+                                                         .name = u"Text by accessibility"}}});
+    }
 
     static constexpr win::POINT kPoint{120, 80};
     std::vector<win::TimePoint> stops;
@@ -333,15 +351,7 @@ TEST_F(PageReaderTest, FirefoxReadThroughAccessibilityReadsTheObjectAtThePoint) 
     m.gblnOverFirefox = true;
     m.gblnFirefoxByAccessibility = true;
     desktop::model::Program firefox{u"firefox.exe"};
-    const win::HWND window = firefox.CreateWindow({.className = u"MozillaWindowClass",
-                                                   .title = u"page",
-                                                   .style = win::WS_VISIBLE,
-                                                   .rect = {0, 0, 400, 400}});
-    oleacc::model::RegisterAccessible(window, {.rect = {0, 0, 400, 400},
-                                               .children = {{.rect = {100, 60, 200, 100},
-                                                             .role = oleacc::ROLE_SYSTEM_STATICTEXT,
-                                                             .state = oleacc::STATE_SYSTEM_READONLY,
-                                                             .name = u"Text by accessibility"}}});
+    TextByAccessibility(firefox, u"MozillaWindowClass");
     std::vector<std::u16string> raised;
     access().AccessibilityText = [&](std::u16string_view, std::u16string_view text,
                                      std::int32_t status, auto...) {
@@ -355,6 +365,39 @@ TEST_F(PageReaderTest, FirefoxReadThroughAccessibilityReadsTheObjectAtThePoint) 
         << "read once while the pointer stays";
     EXPECT_TRUE(HtmlCalls("hover").empty());
     EXPECT_TRUE(HtmlCalls("startFromPoint").empty());
+    oleacc::model::ResetAccessibles();
+}
+
+TEST_F(PageReaderTest, AScreenReadSiteIsReadThroughAccessibilityAndContinuousReadingSaysSo) {
+    auto& m = program.state.modMain;
+    ASSERT_EQ(win::files::WriteAll(m.gstrDataFolder + u"\\SRsites.ini",
+                                   "[ScreenReadSites]\r\nS1=000042\r\n"),
+              ERROR_SUCCESS);
+    desktop::model::Program browser{u"iexplore.exe"};
+    TextByAccessibility(browser, u"Internet Explorer_Server");
+    // Text read through accessibility, and text the control handed over.
+    std::vector<std::u16string> raised, handedOver;
+    access().AccessibilityText = [&](std::u16string_view, std::u16string_view text,
+                                     std::int32_t status, auto...) {
+        (status == 4 ? raised : handedOver).emplace_back(text);
+    };
+    Page();
+    m.glngSiteID = 42;
+    EXPECT_FALSE(HoverStep());
+    EXPECT_EQ(raised, (std::vector<std::u16string>{u"Text by accessibility"}));
+    m.gstrLastAccText.clear();
+    ContinuousStep();
+    EXPECT_TRUE(m.gblnScreenReadSite);
+    EXPECT_EQ(raised.size(), 2u);
+    EXPECT_TRUE(HtmlCalls("startFromPoint").empty()) << "the control starts nothing";
+    EXPECT_TRUE(handedOver.empty());
+
+    // A site not in the list is read by the control again.
+    m.glngSiteID = 11;
+    ContinuousStep();
+    EXPECT_FALSE(m.gblnScreenReadSite);
+    EXPECT_EQ(raised.size(), 2u);
+    EXPECT_EQ(handedOver, (std::vector<std::u16string>{u"<0>Read <1>this <2>page"}));
     oleacc::model::ResetAccessibles();
 }
 

@@ -15,7 +15,7 @@
 #include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain_browser.h"
-#include "app/shell/tests/program_fixture.h"
+#include "app/shell/tests/site_fixture.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/com/object.h"
 #include "platform/desktop/pointer.h"
@@ -48,10 +48,13 @@ enum class Over {
     PageUnderTranslator,  // a page while the translator shows
 };
 
-class ReadingPassTest : public ProgramTest {
+// The program's main form, whose URL finder the site check asks about the page: the page the
+// finder shows no address for is on no listed site and may be read.
+class ReadingPassTest : public SiteFormTest {
 protected:
     void SetUp() override {
-        form_ = DialogForm();
+        SiteFormTest::SetUp();
+        form_ = form;
         auto& access = form_->access();
         access.Quit();
         access.StopAll = [this] { ++raisedStops_; };
@@ -63,7 +66,7 @@ protected:
     }
     void TearDown() override {
         modMain::RemoveMouseHook(program);
-        form_->Unload();
+        SiteFormTest::TearDown();
     }
 
     VLConds& access() { return form_->access(); }
@@ -76,22 +79,28 @@ protected:
     void PassOver(win::HWND window) { PassAt(Middle(window)); }
     void PassAt(win::POINT point) {
         desktop::model::MovePointer(point);
-        callsBefore_ = program.laterParts.calls().size();
+        htmlCallsBefore_ = Calls(kHtmlctrl).size();
         stopsBefore_ = StopAllCalls();
         raisedStops_ = 0;
         spoken_.clear();
         access().RetrieveWindowText();
     }
 
-    // What the pass handed to a reader: the page readers' names, "accessibility" for text raised
-    // through accessibility.
+    // The highlight control's calls since the pass began.
+    std::vector<std::string> HtmlCallsOfPass() const {
+        const auto calls = Calls(kHtmlctrl);
+        return {calls.begin() + std::ptrdiff_t(std::min(htmlCallsBefore_, calls.size())),
+                calls.end()};
+    }
+    // What the pass handed to a reader: the page reader, told by how it set the highlight
+    // control's continuous reading (the read-once reader turns it off, continuous reading on);
+    // "accessibility" for text raised through accessibility.
     std::u16string Reader() const {
         std::u16string reader;
-        const auto& calls = program.laterParts.calls();
-        for (std::size_t i = callsBefore_; i < calls.size(); ++i)
-            for (std::u16string_view name :
-                 {u"OnceReadIE", u"ContinuousReadIE", u"ContinuousHoverIE"})
-                if (calls[i] == u"access." + std::u16string(name)) reader += name;
+        for (const std::string& call : HtmlCallsOfPass()) {
+            if (call == "contRead(False)") reader += u"OnceReadIE";
+            if (call == "contRead(True)") reader += u"ContinuousReadIE";
+        }
         if (!spoken_.empty()) reader += u"accessibility";
         return reader;
     }
@@ -100,7 +109,7 @@ protected:
     }
 
     std::shared_ptr<frmMainAct> form_;
-    std::size_t callsBefore_ = 0;
+    std::size_t htmlCallsBefore_ = 0;
     int stopsBefore_ = 0;
     int raisedStops_ = 0;
     std::vector<std::u16string> spoken_;
@@ -225,7 +234,6 @@ TEST_P(ReadingPass, WindowAndSettingsDecideWhatIsRead) {
     }
     // The pointer rests where it rested at the last pass, unless the row moves it.
     if (s.modMain.glngLastHoverHwnd == 0) s.modMain.glngLastHoverHwnd = target;
-    const auto htmlCallsBefore = Calls(kHtmlctrl).size();
     if (row.over == Over::Dialog) {
         const win::RECT r = win::GetWindowRect(target);
         PassAt({r.left + 4, r.bottom - 4});  // beside its text and its button
@@ -235,11 +243,11 @@ TEST_P(ReadingPass, WindowAndSettingsDecideWhatIsRead) {
 
     EXPECT_EQ(Reader(), row.reader);
     EXPECT_EQ(raisedStops_, row.raisedStop ? 1 : 0);
-    // A change of window clears the page's hover and highlight.
-    const auto htmlCalls = Calls(kHtmlctrl);
+    // A change of window clears the page's hover and highlight before anything reads the page.
+    const auto htmlCalls = HtmlCallsOfPass();
     const std::vector<std::string> cleared{"resetHover()", "unhighlight()", "killHover()"};
-    EXPECT_EQ(std::vector<std::string>(htmlCalls.begin() + std::ptrdiff_t(htmlCallsBefore),
-                                       htmlCalls.end()) == cleared,
+    EXPECT_EQ(htmlCalls.size() >= cleared.size() &&
+                  std::equal(cleared.begin(), cleared.end(), htmlCalls.begin()),
               row.raisedStop);
     EXPECT_EQ(StopAllCalls() > stopsBefore_, row.stoppedAll);
     EXPECT_EQ(s.modMain.gblnMouseHooked, row.hooked);
@@ -252,9 +260,10 @@ TEST_P(ReadingPass, WindowAndSettingsDecideWhatIsRead) {
     EXPECT_FALSE(s.modMain.gblnRetrieving);
 }
 
-void Rejecting(Program& p, frmMainAct&, VLConds& access) {
+// The site check fails: the program has no main form whose URL finder it could ask.
+void Rejecting(Program& p, frmMainAct&, VLConds&) {
     p.state.modMain.gblnSpeakSelections = true;
-    access.PageMayBeRead = [](win::HWND) { return false; };
+    p.SetMainForm(nullptr);
     // A hook left from reading the last page goes.
     p.state.modMain.gblnMouseHooked = modMain::InstallMouseHook(p);
 }
@@ -269,8 +278,9 @@ const Row kRows[] = {
      false},
     {"WordInBrowserArmsTheOfficeSelection", Over::WordInExplorer, nullptr, u"", false, false, true,
      0, 1, true},
+    // The failed check's own handler gives the system cursors back.
     {"RejectedPageInSelectionModeStopsAndUnhooks", Over::ExplorerPage, Rejecting, u"", false, true,
-     false, -1, 1, true},
+     false, -1, 0, true},
     {"AcceptedPageInSelectionModeHooks", Over::ExplorerPage,
      [](Program& p, frmMainAct& form, VLConds&) {
          auto& s = p.state;
@@ -490,8 +500,9 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
     const Case cases[] = {
         {"explorer page", Reader::Browser, ie.document, false, true, false, true, true, u"Welcome",
          2},
+        // A check that fails gives the system cursors back.
         {"page the site check rejects", Reader::Browser, ie.document, false, true, false, false,
-         true, u"", 1},
+         true, u"", 0},
         {"no page at or above the window", Reader::Browser, notes, false, true, false, true, true,
          u"", 1},
         {"firefox page", Reader::Browser, ff.content, true, true, false, true, false, u"Fox", 1},
@@ -501,7 +512,7 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
         {"flash in selection mode", Reader::Flash, ie.document, false, true, true, true, true, u"",
          1},
         {"flash on a rejected page", Reader::Flash, ie.document, false, true, false, false, true,
-         u"", 1},
+         u"", 0},
     };
     VLConds& access = form_->access();
     for (const Case& c : cases) {
@@ -512,7 +523,8 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
         s.modMain.gblnOverFirefox = c.overFirefox;
         s.modMain.gstrLastAccText.clear();
         s.modHook.gintCursorSet = 1;
-        access.PageMayBeRead = [&](win::HWND) { return c.pageAllowed; };
+        // The check fails without a main form whose URL finder it could ask.
+        program.SetMainForm(c.pageAllowed ? form_ : nullptr);
         s.modMain.glngHwndUnderMouse = c.window;
         spoken_.clear();
         const win::POINT point = Middle(c.window);
@@ -530,7 +542,7 @@ TEST_F(ReadingPassTest, PagesAndFlashAreReadThroughAccessibilityOnlyWhereAllowed
     s.modMain.gblnSpeakSelections = false;
     s.modMain.gstrLastAccText.clear();
     spoken_.clear();
-    access.PageMayBeRead = nullptr;
+    program.SetMainForm(form_);
     access.AccReadBrowser(ie.document, 0, Middle(ie.document));
     access.ReadFlashInIE(Middle(ie.document), ie.document);
     EXPECT_TRUE(spoken_.empty());
