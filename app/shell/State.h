@@ -210,12 +210,11 @@ struct MainFormMembers {
     std::array<ComPtr<IqlPronunciations>, 2> maoPronLists;  // the user's list, the site list
     ComPtr<IqlPronunciations> oCurrentPronFile;
     std::u16string MP3Voice;
-    ComPtr<IDispatch> HtmlctrlIE;         // the HTML highlight control hosted on the form
-    ComPtr<IDispatch> Vl4tray;            // the notification-area icon control hosted on the form
-    ComPtr<IDispatch> htmlctrl;           // the active reader object
-    ComPtr<IDispatch> htmlctrlFF;         // the Firefox interface object
-    ComPtr<IDispatch> mobjFirefoxBridge;  // the Firefox reader made last, shut down before another
-    ComPtr<IDispatch> TRW;                // the text reader window; releasing it closes the window
+    ComPtr<IDispatch> HtmlctrlIE;  // the HTML highlight control hosted on the form
+    ComPtr<IDispatch> Vl4tray;     // the notification-area icon control hosted on the form
+    ComPtr<IDispatch> htmlctrl;    // the active reader object
+    ComPtr<IDispatch> htmlctrlFF;  // the Firefox interface object
+    ComPtr<IDispatch> TRW;         // the text reader window; releasing it closes the window
     ComPtr<_clsMiscSet> clsConfig;
     ComPtr<IDispatch> clsPdfEye;
     ComPtr<IDispatch> VLToolbar;
@@ -228,6 +227,8 @@ struct MainFormMembers {
     ComPtr<IDispatch> mobjDictionary;
     ComPtr<IDispatch> clDict;
     ComPtr<IDispatch> cP;  // the pop-up menu, while one is up
+    // The Firefox reader made last: shut down before another is made.
+    ComPtr<IDispatch> mobjFirefoxBridge;
 
     // --- Where the pointer and the user are
     bool ReadingInFireFox = false;
