@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override {
         peer.Stop();
+        if (const auto& speech = program.state.frmMainAct.m_oSpeech) speech->Uninitialise();
         form->Unload();
     }
 
@@ -152,6 +153,32 @@ protected:
         for (const auto& line : script)
             peer.Script(line);
         Connect(1);
+    }
+
+    // The real speech service as the load sets it up, its voice reporting each word.
+    void StartSpeech() {
+        std::string error;
+        ASSERT_TRUE(run::SetUpMachine(run::DefaultMachineSetup(), &error)) << error;
+        form->InitSpeechEngine();
+        ASSERT_TRUE(program.state.frmMainAct.m_oSpeech) << (logged.empty() ? "" : U8(logged[0]));
+        ASSERT_TRUE(program.state.modMain.gblnVoiceSupportsEvents);
+        program.state.modMain.gblnHighlight = true;
+    }
+    // Runs the speech to its end (which takes the highlight away and clears the reader's ready
+    // flag), then the selections the extension was sent: `count` of them at least.
+    std::vector<std::string> SelectionsUntilTheEnd(std::size_t count) {
+        const auto deadline = win::DeadlineAfter(win::Millis(30'000));
+        while (Reader().bridgeReadyToSpeakFlag() && win::WaitMessage(deadline))
+            win::DoEvents();
+        EXPECT_FALSE(Reader().bridgeReadyToSpeakFlag());
+        const auto selections = [&] {
+            std::vector<std::string> found;
+            for (const std::string& command : peer.Commands())
+                if (command.starts_with("DoSelection:")) found.push_back(command);
+            return found;
+        };
+        peer.process().ReadUntil([&](const auto&) { return selections().size() >= count; });
+        return selections();
     }
 
     std::shared_ptr<frmMainAct> form;
@@ -277,37 +304,22 @@ TEST_F(FirefoxPage, NavStartStopsReadingChecksTheSiteAndOffersAPdfDocument) {
 }
 
 TEST_F(FirefoxPage, AnExtensionSpeechTextIsSpokenWithEachWordSelectedInThePage) {
-    std::string error;
-    ASSERT_TRUE(run::SetUpMachine(run::DefaultMachineSetup(), &error)) << error;
-    form->InitSpeechEngine();
+    StartSpeech();
     auto& f = program.state.frmMainAct;
     auto& m = program.state.modMain;
-    ASSERT_TRUE(f.m_oSpeech) << (logged.empty() ? "" : U8(logged[0]));
-    ASSERT_TRUE(m.gblnVoiceSupportsEvents);
-    m.gblnHighlight = true;
     f.ReadingInFireFox = m.gblnOverFirefox = true;
     ConnectPeer();
-
     peer.Script("send speech Read this page");
     ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() == 4; }));
+
     form->access_AccessibilityText(u"", u"", 3, 1, 1);
     ASSERT_TRUE(m.gblnSpeaking) << (logged.empty() ? "" : U8(logged[0]));
-    // The end of the text takes the highlight away and clears the reader's ready flag.
-    const auto deadline = win::DeadlineAfter(win::Millis(30'000));
-    while (Reader().bridgeReadyToSpeakFlag() && win::WaitMessage(deadline))
-        win::DoEvents();
-    EXPECT_FALSE(Reader().bridgeReadyToSpeakFlag());
-
-    ASSERT_TRUE(peer.WaitForCommands(3 + 7));
-    std::vector<std::string> selections;
-    for (const std::string& command : peer.Commands())
-        if (command.starts_with("DoSelection:")) selections.push_back(command);
     // One selection per word in order, the two blank elements after the last word too (the
     // reader's word list ends with them), then the highlight taken away.
-    EXPECT_EQ(selections, (std::vector<std::string>{
-                              "DoSelection:0", "DoSelection:1", "DoSelection:2", "DoSelection:3",
-                              "DoSelection:4", "DoSelection:-2", "DoSelection:-2"}));
-    f.m_oSpeech->Uninitialise();
+    EXPECT_EQ(SelectionsUntilTheEnd(7),
+              (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2",
+                                        "DoSelection:3", "DoSelection:4", "DoSelection:-2",
+                                        "DoSelection:-2"}));
 }
 
 }  // namespace
