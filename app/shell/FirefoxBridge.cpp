@@ -1,5 +1,7 @@
 #include "app/shell/FirefoxBridge.h"
 
+#include <utility>
+
 #include "app/firefox/FFInterface.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
@@ -17,8 +19,9 @@ bool BoxTicked(Program& program, forms::Ref<forms::CheckBox> frmMainAct::*box) {
     return form && form->IsLoaded() && (form->*box)->Value() == forms::CheckBox::kChecked;
 }
 
-firefox::FirefoxBridgeHost HostOf(Program& program) {
+firefox::FirefoxBridgeHost HostOf(Program& program, int port) {
     firefox::FirefoxBridgeHost host;
+    host.listenPort = port;
     host.textReaderTicked = [&program] { return BoxTicked(program, &frmMainAct::chkTextRead); };
     host.selectionsOnly = [&program] { return BoxTicked(program, &frmMainAct::chkSelection); };
     host.highlightWords = [&program] { return program.state.modMain.gblnHighlight; };
@@ -29,19 +32,33 @@ firefox::FirefoxBridgeHost HostOf(Program& program) {
     return host;
 }
 
+// The reader made before, which the hover reader may have let go of while it still listens: it
+// holds the port (the new reader could not listen) and its connections.
+void ShutDownEarlierReader(Program& program) {
+    const com::ComPtr<IDispatch> earlier =
+        std::exchange(program.state.frmMainAct.mobjFirefoxBridge, nullptr);
+    if (!earlier) return;
+    const com::Variant bridge = CallByName(earlier.get(), u"SocketMan");
+    if (bridge.vt == VT_DISPATCH && bridge.pdispVal) CallByName(earlier.get(), u"ShutDown");
+}
+
 }  // namespace
 
-void CreateFirefoxBridge(Program& program) {
+void CreateFirefoxBridge(Program& program, int port) {
     auto& state = program.state;
     if (!state.frmMainAct.blnFirefoxInstalled) return;
     vb::OnErrorGoTo(
         [&] {
-            com::ComPtr<firefox::FFInterface> reader = firefox::CreateFFInterface(HostOf(program));
+            ShutDownEarlierReader(program);
+            com::ComPtr<firefox::FFInterface> reader =
+                firefox::CreateFFInterface(HostOf(program, port));
             state.frmMainAct.htmlctrlFF = com::ComPtr<IDispatch>(reader.get());
+            state.frmMainAct.mobjFirefoxBridge = state.frmMainAct.htmlctrlFF;
+            frmMainAct* form = program.mainForm();
+            if (form) form->ListenToFirefoxReader(state.frmMainAct.htmlctrlFF.get());
             Check(reader->Init());
             reader->inifile = state.modMain.gstrDataFolder + u"\\html.ini";
             reader->WaitCount = 1;
-            frmMainAct* form = program.mainForm();
             if (!form) vb::Raise(91);
             reader->FgColor = ColourToHex(form->cpFore->Value());
             reader->BgColor = ColourToHex(form->cpBack->Value());

@@ -19,6 +19,16 @@ com::Variant IndexArg(std::int32_t index) {
     return com::Variant(LONG{index});
 }
 
+// The reader's SocketMan, held for one call; Nothing after ShutDown, so the call raises 424.
+class Bridge {
+public:
+    explicit Bridge(IDispatch* reader) : value_(CallByName(reader, u"SocketMan")) {}
+    IDispatch* get() const { return value_.vt == VT_DISPATCH ? value_.pdispVal : nullptr; }
+
+private:
+    com::Variant value_;
+};
+
 }  // namespace
 
 bool FirefoxReader::readyToSpeak() {
@@ -113,6 +123,29 @@ void FirefoxReader::highlightWord(std::int32_t word) {
 }
 void FirefoxReader::scrollToCurrentText() {
     CallByName(reader(), u"scrollToCurrentText");
+}
+
+bool FirefoxReader::raisingSpeak() {
+    return CallByName(reader(), u"RaisingSpeak").ToBool();
+}
+bool FirefoxReader::unHighlightIt() {
+    return CallByName(reader(), u"UnHighlightIt").ToBool();
+}
+bool FirefoxReader::moveforward() {
+    return CallByName(reader(), u"moveforward").ToBool();
+}
+
+bool FirefoxReader::bridgeStopSpeechOnlyCalled() {
+    return CallByName(Bridge(reader()).get(), u"StopSpeechOnlyCalled").ToBool();
+}
+bool FirefoxReader::bridgeReadyToSpeakFlag() {
+    return CallByName(Bridge(reader()).get(), u"ReadyToSpeakFlag").ToBool();
+}
+void FirefoxReader::bridgeReadyToSpeakFlag(bool ready) {
+    LetByName(Bridge(reader()).get(), u"ReadyToSpeakFlag", com::Variant(ready));
+}
+void FirefoxReader::bridgeStopSpeechOnly(bool stop) {
+    LetByName(Bridge(reader()).get(), u"StopSpeechOnly", com::Variant(stop));
 }
 
 }  // namespace vl::app

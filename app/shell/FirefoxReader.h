@@ -45,6 +45,16 @@ public:
     void highlightWord(std::int32_t word) override;
     void scrollToCurrentText() override;
 
+    // The Firefox reader's own members that the speech code uses.
+    bool raisingSpeak();
+    bool unHighlightIt();
+    bool moveforward();
+    // The bridge's flags (SocketMan), which the word events read and write directly.
+    bool bridgeStopSpeechOnlyCalled();
+    bool bridgeReadyToSpeakFlag();
+    void bridgeReadyToSpeakFlag(bool ready);
+    void bridgeStopSpeechOnly(bool stop);
+
 private:
     com::ComPtr<IDispatch> reader_;
 };

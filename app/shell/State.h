@@ -229,6 +229,8 @@ struct MainFormMembers {
     ComPtr<IDispatch> mobjDictionary;
     ComPtr<IDispatch> clDict;
     ComPtr<IDispatch> cP;  // the pop-up menu, while one is up
+    // The Firefox reader made last: shut down before another is made.
+    ComPtr<IDispatch> mobjFirefoxBridge;
 
     // --- Where the pointer and the user are
     bool ReadingInFireFox = false;

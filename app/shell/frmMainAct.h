@@ -239,6 +239,14 @@ public:
     // Config.ini's limit; 13000 when it is missing or not a positive decimal number.
     std::int32_t GetMP3SizeLimit();
 
+    // --- The Firefox page reader's events (frmMainAct_firefox.cpp)
+    // Makes the events of `reader` reach the handlers below while it is htmlctrlFF.
+    void ListenToFirefoxReader(IDispatch* reader);
+    void htmlctrlFF_Halt();
+    void htmlctrlFF_navStart(const std::u16string& url, std::int32_t wnd);
+    // One pass of the focus timer's work, as the handlers above ask for it.
+    void RunFocusTick();
+
     // --- Localisation (frmMainAct_locale.cpp)
     void LoadLocaleStrings();
     void LocaliseControls();

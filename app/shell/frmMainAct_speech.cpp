@@ -19,6 +19,7 @@
 #include "app/shell/ActiveReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
+#include "app/shell/FirefoxReader.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
 #include "app/shell/frmMainAct_standins.h"
@@ -92,15 +93,6 @@ ComPtr<IqlWord> NewWord(std::u16string_view text) {
     Check(word->put_Word(com::Bstr(text).get()));
     return word;
 }
-
-// The Firefox interface object's members, by name.
-struct FirefoxByName {
-    IDispatch* object;
-    com::Variant Call(std::u16string_view member, std::vector<com::Variant> args = {}) const {
-        return CallByName(object, member, std::move(args));
-    }
-    com::Variant SocketMan() const { return Call(u"SocketMan"); }
-};
 
 }  // namespace
 
@@ -209,15 +201,14 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             }
 
             const bool inFirefox = f.ReadingInFireFox;
-            const FirefoxByName firefox{f.htmlctrlFF.get()};
+            FirefoxReader firefox{f.htmlctrlFF};
             HtmlctrlReader html{com::ComPtr<IDispatch>(HtmlctrlIE->Object())};
+            ActiveReader& reader = inFirefox ? static_cast<ActiveReader&>(firefox) : html;
             const bool pagePath =
                 eSpeakingStatusSet == kSpeakPage && (lngTextCode == 1 || lngTextCode == 100);
             if (pagePath) {
-                std::int32_t words = inFirefox ? firefox.Call(u"getSpeechTextArraySize").ToLong()
-                                               : html.getSpeechTextArraySize();
-                std::int32_t tickers = inFirefox ? firefox.Call(u"getOrigTextArraySize").ToLong()
-                                                 : html.getOrigTextArraySize();
+                std::int32_t words = reader.getSpeechTextArraySize();
+                std::int32_t tickers = reader.getOrigTextArraySize();
                 if (inFirefox) {  // the Firefox reader counts in 16 bits
                     words = static_cast<std::int16_t>(words);
                     tickers = static_cast<std::int16_t>(tickers);
@@ -232,33 +223,22 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
                 m.gastrWords.assign(m.gaoWords.size(), {});
                 m.gastrTickerWords.assign(static_cast<std::size_t>(std::max(tickers + 1, 0)), {});
                 for (std::int32_t i = 0; i <= words; ++i) {
-                    const std::u16string entry =
-                        inFirefox
-                            ? firefox.Call(u"getSpeechTextArrayEntry", {com::Variant(i)}).ToString()
-                            : html.getSpeechTextArrayEntry(i);
+                    const std::u16string entry = reader.getSpeechTextArrayEntry(i);
                     auto word = NewWord(entry);
                     m.gastrWords[i] = entry;
                     if (m.gblnIdentifyLinks) {
-                        const bool linkStart =
-                            inFirefox ? firefox.Call(u"getSpeechTextLinkStart", {com::Variant(i)})
-                                            .ToBool()
-                                      : html.getSpeechTextLinkStart(i);
-                        if (linkStart) {
+                        if (reader.getSpeechTextLinkStart(i)) {
                             const std::u16string preword = vb::Trim(txtHyper->Text()) + u":";
                             Check(word->put_Preword(com::Bstr(preword).get()));
-                        } else if (inFirefox) {
-                            firefox.Call(u"getSpeechTextLinkEnd", {com::Variant(i)});
                         } else {
-                            html.getSpeechTextLinkEnd(i);
+                            reader.getSpeechTextLinkEnd(i);
                         }
                     }
                     m.gaoWords[i] = std::move(word);
                 }
                 for (std::int32_t i = 0; i <= tickers; ++i)
-                    m.gastrTickerWords[i] =
-                        inFirefox
-                            ? firefox.Call(u"getSpeechTextArrayEntry", {com::Variant(i)}).ToString()
-                            : html.getOrigTextArrayEntry(i);
+                    m.gastrTickerWords[i] = inFirefox ? firefox.getSpeechTextArrayEntry(i)
+                                                      : html.getOrigTextArrayEntry(i);
             } else {
                 const auto words = modSpeech::TextWords(strSpeechString);
                 if (words.empty()) return;
@@ -274,34 +254,26 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
 
             // The page's highlighting; left alone while the translator window shows.
             const bool translator = ISTransShowing();
-            if (!translator && (!m.gblnSpeakSelections || m.glngSelectionKind == 2)) {
-                if (inFirefox)
-                    firefox.Call(u"UnHighlight");
-                else
-                    html.unhighlight();
-            }
+            if (!translator && (!m.gblnSpeakSelections || m.glngSelectionKind == 2))
+                reader.unhighlight();
             if (m.gblnSpeechToggledOff) return;
-            auto highlight = [&] {
-                inFirefox ? (void)firefox.Call(u"highlight") : html.highlight();
-            };
             const bool textReader = chkTextRead->Value() == 1;
             if (!translator && eSpeakingStatusSet != kSaveMp3 && !m.gblnScreenReadSite &&
                 m.gintLastTextCode != 99) {
                 if (!textReader && m.gblnHighlight && !m.gblnSpeakingOwnText &&
                     !m.gblnSpeakSelections)
-                    highlight();
+                    reader.highlight();
                 else if (!textReader && m.gblnSpeakSelections && m.glngSelectionKind == 2 &&
                          m.gblnHighlight && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents)
-                    highlight();
+                    reader.highlight();
                 else if (textReader && m.gblnHighlight && !m.gblnSpeakingOwnText)
-                    highlight();
+                    reader.highlight();
                 else if (!m.gblnHighlight)
-                    inFirefox ? (void)firefox.Call(u"scrollToCurrentText")
-                              : html.scrollToCurrentText();
+                    reader.scrollToCurrentText();
             }
             if (!translator && eSpeakingStatusSet != kSaveMp3 && m.gblnHoverArmed &&
                 m.gblnHighlight)
-                highlight();
+                reader.highlight();
 
             auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
             Check(settings->put_PronunciationsEnabled(VARIANT_TRUE));
@@ -322,7 +294,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             m.gblnSpeaking = true;
             speakingSet = true;
             if (inFirefox) {
-                for (int pass = 0; pass < 20 && firefox.Call(u"RaisingSpeak").ToBool(); ++pass) {
+                for (int pass = 0; pass < 20 && firefox.raisingSpeak(); ++pass) {
                     win::Sleep(win::Millis(50));
                     forms::DoEvents();
                 }
@@ -363,7 +335,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
     auto& f = program().state.frmMainAct;
     vb::ResumeNext step;
     const bool textReader = chkTextRead->Value() == 1;
-    const FirefoxByName firefox{f.htmlctrlFF.get()};
+    FirefoxReader firefox{f.htmlctrlFF};
 
     // The end of a request read in Firefox: the next sentence of a Play request, else stop.
     if (lWord == -1 && m.gblnOverFirefox && f.mintFirefoxSession != 0 &&
@@ -372,7 +344,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
             if (textReader) {
                 if (!m.gblnContRead || m.gblnSpeakSelections) {
                     f.TRW = nullptr;
-                    firefox.Call(u"UnHighlightIt");
+                    firefox.unHighlightIt();
                 } else if (!m.gblnSpeakingOwnText && !m.gblnTestSpeech) {
                     LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
                 }
@@ -381,27 +353,23 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
         m.gblnTestSpeech = false;
         bool stoppedForNewText = false;
         step([&] {
-            if (!f.blnSpeakingSelection)
-                stoppedForNewText =
-                    CallByName(firefox.SocketMan().pdispVal, u"StopSpeechOnlyCalled").ToBool();
+            if (!f.blnSpeakingSelection) stoppedForNewText = firefox.bridgeStopSpeechOnlyCalled();
         });
         if (stoppedForNewText) return;
         m.gstrLastCode99Text.clear();
         step([&] {
-            if (!firefox.Call(u"RaisingSpeak").ToBool()) firefox.Call(u"UnHighlightIt");
+            if (!firefox.raisingSpeak()) firefox.unHighlightIt();
         });
         bool ended = false;
         step([&] {
             if (!f.blnSpeakingSelection) return;
             forms::DoEvents();
-            firefox.Call(u"moveforward");
-            const com::Variant bridge = firefox.SocketMan();
-            if (!CallByName(bridge.pdispVal, u"ReadyToSpeakFlag").ToBool()) {
+            firefox.moveforward();
+            if (!firefox.bridgeReadyToSpeakFlag()) {
                 frmMainActCalls::access_StopAll(program());
                 return;
             }
-            const std::u16string next =
-                vb::Replace(firefox.Call(u"GetSpeechText").ToString(), u".", u". ");
+            const std::u16string next = vb::Replace(firefox.getSpeechText(), u".", u". ");
             m.gstrOfficeText = next;
             if (next == f.mstrLastFirefoxText) {
                 frmMainActCalls::access_StopAll(program());
@@ -413,9 +381,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
             access_AccessibilityText(u"", next, m.glngSelectionKind == 2 ? 3 : 4, 1, 1);
         });
         if (ended) return;
-        step([&] {
-            LetByName(firefox.SocketMan().pdispVal, u"ReadyToSpeakFlag", com::Variant(false));
-        });
+        step([&] { firefox.bridgeReadyToSpeakFlag(false); });
         return;
     }
     if (lWord == -2 && m.gblnOverFirefox) return;
@@ -447,7 +413,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
         if (!m.gblnSpeakingOwnText) {
             step([&] { frmMainActCalls::access_StopAll(program()); });
             step([&] {
-                if (m.gblnOverFirefox) firefox.Call(u"UnHighlightIt");
+                if (m.gblnOverFirefox) firefox.unHighlightIt();
             });
         }
         step([&] {
@@ -477,8 +443,8 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
         // (the selection-mode rule asks for a subset of the same conditions).
         if (textReader || m.gblnSpeakingOwnText || !m.gblnHighlight) return;
         if (f.ReadingInFireFox) {
-            LetByName(firefox.SocketMan().pdispVal, u"StopSpeechOnly", com::Variant(false));
-            firefox.Call(u"Highlightword", {com::Variant(LONG{lWord})});
+            firefox.bridgeStopSpeechOnly(false);
+            firefox.highlightWord(lWord);
         } else {
             LONG word = lWord;
             HtmlctrlIE->Call(HtmlctrlIE::highlightWord, {com::Variant::ByRef(VT_I4, &word)});

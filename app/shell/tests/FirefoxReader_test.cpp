@@ -5,6 +5,7 @@
 #include "app/firefox/FFInterface.h"
 #include "app/shell/FirefoxReader.h"
 #include "platform/com/apartment.h"
+#include "platform/vb/error.h"
 #include "platform/win/clock.h"
 
 namespace vl::app {
@@ -64,8 +65,26 @@ TEST(FirefoxReader, EveryMemberReachesTheFirefoxReader) {
     {
         win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
         EXPECT_EQ(reader.getSelection(5), u"");
+        EXPECT_FALSE(reader.moveforward());
     }
+
+    // The Firefox reader's own members and the bridge's flags that the word events use.
+    EXPECT_FALSE(reader.raisingSpeak());
+    EXPECT_TRUE(reader.unHighlightIt());
+    reader.bridgeReadyToSpeakFlag(true);
+    EXPECT_TRUE(bridge.ReadyToSpeakFlag);
+    EXPECT_TRUE(reader.bridgeReadyToSpeakFlag());
+    reader.bridgeStopSpeechOnly(true);
+    EXPECT_TRUE(reader.bridgeStopSpeechOnlyCalled());
+    EXPECT_FALSE(bridge.StopSpeechOnly) << "asking flips the flag";
     ASSERT_EQ(object->ShutDown(), S_OK);
+    // After ShutDown the reader has no bridge: the caller's trap gets error 424.
+    try {
+        reader.bridgeReadyToSpeakFlag();
+        ADD_FAILURE() << "no error";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.number(), vb::kObjectRequired);
+    }
 }
 
 }  // namespace
