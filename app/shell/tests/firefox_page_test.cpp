@@ -26,10 +26,12 @@
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/com/object.h"
+#include "platform/desktop/pointer.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/vb/com_member.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/profile.h"
+#include "platform/win/window_walk.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
 
@@ -320,6 +322,28 @@ TEST_F(FirefoxPage, AnExtensionSpeechTextIsSpokenWithEachWordSelectedInThePage) 
               (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2",
                                         "DoSelection:3", "DoSelection:4", "DoSelection:-2",
                                         "DoSelection:-2"}));
+}
+
+TEST_F(FirefoxPage, HoveringAFirefoxPageSpeaksTheExtensionsTextWithEachWordSelected) {
+    StartSpeech();
+    auto& m = program.state.modMain;
+    m.gblnFirefoxSupported = m.gblnSpeechEnabled = true;
+    desktop::model::Program browser{u"firefox.exe"};
+    const auto ff = desktop::model::BuildFirefox(browser, u"Page", {0, 0, 800, 600});
+    ConnectPeer();
+    peer.Script("send speech Read this page");
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().bridgeReadyToSpeakFlag(); }));
+
+    // One pass of the hover reader with the pointer over the page.
+    desktop::model::MovePointer({400, 300});
+    ASSERT_EQ(win::WindowFromPoint({400, 300}), ff.content);
+    form->access().Quit();
+    form->access().RetrieveWindowText();
+    ASSERT_TRUE(m.gblnSpeaking) << (logged.empty() ? "" : U8(logged[0]));
+    EXPECT_TRUE(program.state.frmMainAct.ReadingInFireFox);
+    EXPECT_EQ(SelectionsUntilTheEnd(5),
+              (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2",
+                                        "DoSelection:-2", "DoSelection:-2"}));
 }
 
 }  // namespace
