@@ -70,6 +70,7 @@ public:
 class FirefoxPage : public ProgramTest {
 protected:
     void SetUp() override {
+        RegisterSettings();  // the site check reads the site list
         modMain::SetDataFolder(program);
         form = DialogForm();
         program.SetMainForm(form);
@@ -331,6 +332,7 @@ TEST_F(FirefoxPage, HoveringAFirefoxPageSpeaksTheExtensionsTextWithEachWordSelec
     desktop::model::Program browser{u"firefox.exe"};
     const auto ff = desktop::model::BuildFirefox(browser, u"Page", {0, 0, 800, 600});
     ConnectPeer();
+    peer.Script("on JS:* text http://page.example/");  // the site check asks the page's address
     peer.Script("send speech Read this page");
     ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().bridgeReadyToSpeakFlag(); }));
 
