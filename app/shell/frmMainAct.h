@@ -64,6 +64,9 @@ public:
     // there (reading stops, the site check runs), PDF windows, and a tooltip waiting to be spoken.
     // Also called directly by handlers; a tick that starts while one runs returns at once.
     void tmrFocus_Timer();
+    // One focus tick run at once through the timer's event, as the toolbar's MP3, Translate and
+    // Dictionary commands and the Firefox reader's Halt and navStart ask for it.
+    void RunFocusTick();
     // The window with the keyboard focus in the thread of `ForeGroundHWND`; 0 when unknown.
     static win::HWND GetInnerIEWindow(win::HWND ForeGroundHWND);
     // The housekeeping tick: the hot key's toggle, a menu item to speak, the About tab's carets,
@@ -244,8 +247,6 @@ public:
     void ListenToFirefoxReader(IDispatch* reader);
     void htmlctrlFF_Halt();
     void htmlctrlFF_navStart(const std::u16string& url, std::int32_t wnd);
-    // One pass of the focus timer's work, as the handlers above ask for it.
-    void RunFocusTick();
 
     // --- Localisation (frmMainAct_locale.cpp)
     void LoadLocaleStrings();

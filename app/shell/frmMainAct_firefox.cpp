@@ -75,10 +75,6 @@ void frmMainAct::ListenToFirefoxReader(IDispatch* reader) {
                         &cookie));
 }
 
-void frmMainAct::RunFocusTick() {
-    if (tmrFocus->Timer) tmrFocus->Timer();
-}
-
 void frmMainAct::htmlctrlFF_Halt() {
     later::StopAll(program());
     RunFocusTick();

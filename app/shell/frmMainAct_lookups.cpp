@@ -52,6 +52,7 @@ void frmMainAct::VLToolbar_DictionaryLookup() {
     vb::OnErrorGoTo(
         [&] {
             later::StopAll(program());
+            RunFocusTick();  // mhwndForeground becomes the window the user works in
             if (!f.mobjDictionary)
                 f.mobjDictionary = CreateObject<IDispatch>(CLSID_clsDictionaryClass);
             const std::u16string word = GetSelection(u"Dictionary");
@@ -76,6 +77,7 @@ void frmMainAct::VLToolbar_Translate() {
             m.gblnHoverArmed = false;
             if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
             later::StopAll(program());
+            RunFocusTick();  // mhwndForeground becomes the window the user works in
             const std::u16string word = GetSelection(u"Translator");
             if (!word.empty()) Translate(word);
         },

@@ -103,7 +103,7 @@ void frmMainAct::VLToolbar_MP3() {
         if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
         later::StopAll(program());
         // One focus tick, so that mhwndForeground is the window the user works in.
-        program().laterParts.Run(u"frmMainAct.tmrFocus_Timer");
+        RunFocusTick();
         if (m.gblnSpeechToggledOff) {
             m.glngLastCtrlState = 0;
             ToggleSpeech();

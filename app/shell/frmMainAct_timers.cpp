@@ -51,6 +51,10 @@ void frmMainAct::tmrFocus_Timer() {
     Contained(program(), u"tmrFocus_Timer", [&] { FocusTick(); });
 }
 
+void frmMainAct::RunFocusTick() {
+    if (tmrFocus->Timer) tmrFocus->Timer();
+}
+
 void frmMainAct::FocusTick() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;

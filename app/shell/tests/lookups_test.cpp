@@ -14,6 +14,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/form.h"
+#include "platform/win/window_input.h"
 
 namespace vl::app::testing {
 namespace {
@@ -54,11 +55,17 @@ protected:
         return window.Caption() + u"|" + window.txtVLMessage->Text();
     }
 
-    // An Internet Explorer window in front whose page selection is `selection`.
+    // An Internet Explorer window brought to the front whose page selection is `selection`.
     void InternetExplorerInFront(const std::string& selection) {
         Script(kHtmlDouble, "getSelection=" + selection + "\n");
         const auto browser = dm::BuildInternetExplorer(ie_, u"Page", {0, 0, 800, 600});
-        program.state.frmMainAct.mhwndForeground = browser.frame;
+        ASSERT_TRUE(win::model::ActivateWindow(browser.frame));
+    }
+    // The target of a command that has no focus tick of its own, as the last tick left it: a
+    // window the user has since left.
+    void StaleTarget() {
+        program.state.frmMainAct.mhwndForeground =
+            other_.CreateWindow({.className = u"Note", .title = u"left", .rect = {0, 0, 9, 9}});
     }
 
     dm::Program ie_{u"iexplore.exe"};
@@ -135,11 +142,12 @@ TEST_F(Lookups, WhatCannotBeLookedUpIsExplainedAndNothingIsLookedUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         if (c.selection == "none") {
-            program.state.frmMainAct.mhwndForeground = other_.CreateWindow(
-                {.className = u"Note", .title = u"notes", .rect = {0, 0, 9, 9}});
+            ASSERT_TRUE(win::model::ActivateWindow(other_.CreateWindow(
+                {.className = u"Note", .title = u"notes", .rect = {0, 0, 9, 9}})));
         } else {
             InternetExplorerInFront(c.selection);
         }
+        form_->tmrFocus_Timer();  // the running timer finds the window in front
         program.state.modMain.gstrOfficeText = u"left by an earlier Play";
         for (std::u16string_view caller : {u"Dictionary", u"Translator"}) {
             program.UnloadMessageWindows();
@@ -157,11 +165,14 @@ TEST_F(Lookups, TheDictionaryGetsTheWordEncodedAndTheTranslatorTheSettings) {
     InternetExplorerInFront("R&D");
     program.state.modMain.glngSiteID = 7;
     program.state.frmMainAct.Locale = u"en-GB";
+    // Each command's own focus tick makes the browser in front the target.
+    StaleTarget();
     form_->VLToolbar_DictionaryLookup();
     EXPECT_EQ(Calls(kDictionaryDouble),
               std::vector<std::string>{"DoLookup(http://dict.test/?w=,R%26D,7,en-GB)"});
     EXPECT_TRUE(Has(program.laterParts.calls(), u"frmMainAct.access_StopAll"));
 
+    StaleTarget();
     form_->VLToolbar_Translate();
     const auto translator = Calls(kTranslatorDouble);
     ASSERT_FALSE(translator.empty());

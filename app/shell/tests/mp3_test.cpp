@@ -25,6 +25,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
+#include "platform/win/window_input.h"
 #include "tests/bus/receiver_process.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
@@ -75,19 +76,21 @@ protected:
         f.mblnInFormLoad = false;
     }
 
+    // The user brings `window` to the front; the command's focus tick makes it the target.
+    static win::HWND InFront(win::HWND window) {
+        EXPECT_TRUE(win::model::ActivateWindow(window));
+        return window;
+    }
     // An Internet Explorer window of `apps` in front whose page selection is `selection`.
-    void BrowserInFront(dm::Program& apps, const std::u16string& selection) {
+    win::HWND BrowserInFront(dm::Program& apps, const std::u16string& selection) {
         Script(kHtmlDouble, "getSelection=" + text::ToUtf8(selection) + "\n");
-        program.state.frmMainAct.mhwndForeground =
-            dm::BuildInternetExplorer(apps, u"Page", {0, 0, 800, 600}).frame;
+        return InFront(dm::BuildInternetExplorer(apps, u"Page", {0, 0, 800, 600}).frame);
     }
     win::HWND PdfReaderInFront(dm::Program& apps) {
-        const win::HWND reader = apps.CreateWindow({.className = u"AcrobatSDIWindow",
-                                                    .title = u"Report.pdf",
-                                                    .style = win::WS_VISIBLE,
-                                                    .rect = {0, 0, 800, 600}});
-        program.state.frmMainAct.mhwndForeground = reader;
-        return reader;
+        return InFront(apps.CreateWindow({.className = u"AcrobatSDIWindow",
+                                          .title = u"Report.pdf",
+                                          .style = win::WS_VISIBLE,
+                                          .rect = {0, 0, 800, 600}}));
     }
 
     // The message window's caption and text, "" when it is not showing.
@@ -198,9 +201,9 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
          u"s7|s6",
          std::nullopt},
         {"a window of neither browser",
-         [this](dm::Program& apps) {
-             program.state.frmMainAct.mhwndForeground =
-                 apps.CreateWindow({.className = u"Note", .title = u"notes", .rect = {0, 0, 9, 9}});
+         [](dm::Program& apps) {
+             InFront(apps.CreateWindow(
+                 {.className = u"Note", .title = u"notes", .rect = {0, 0, 9, 9}}));
          },
          {},
          {},
@@ -209,11 +212,11 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
          false},
         {"the PDF reader in front with the dictionary showing does nothing at all",
          [this](dm::Program& apps) {
-             PdfReaderInFront(apps);
              apps.CreateWindow({.className = u"Dict",
                                 .title = u"Dictionary    ",
                                 .style = win::WS_VISIBLE,
                                 .rect = {0, 0, 9, 9}});
+             PdfReaderInFront(apps);
          },
          {},
          {},
@@ -224,10 +227,9 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
          [this](dm::Program& apps) {
              program.state.modMain.gstrOfficeText = u"left by an earlier request";
              program.state.frmMainAct.gblnWholePageMP3 = com::Variant(LONG{1});
-             program.state.frmMainAct.mhwndForeground =
-                 dm::BuildInternetExplorer(apps, u"Doc", {0, 0, 800, 600},
-                                           dm::BrowserContent::WordDocument)
-                     .frame;
+             InFront(dm::BuildInternetExplorer(apps, u"Doc", {0, 0, 800, 600},
+                                               dm::BrowserContent::WordDocument)
+                         .frame);
          },
          {},
          {u"s2|s1"},
@@ -238,10 +240,9 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
          [this](dm::Program& apps) {
              program.state.modMain.glngSelectionKind = 2;
              program.state.modMain.gstrOfficeText = u"Kept by the selection hook";
-             program.state.frmMainAct.mhwndForeground =
-                 dm::BuildInternetExplorer(apps, u"Doc", {0, 0, 800, 600},
-                                           dm::BrowserContent::WordDocument)
-                     .frame;
+             InFront(dm::BuildInternetExplorer(apps, u"Doc", {0, 0, 800, 600},
+                                               dm::BrowserContent::WordDocument)
+                         .frame);
          },
          {},
          {},
@@ -262,6 +263,7 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
         m.gblnWindows8 = false;
         m.glngSelectionKind = 0;
         m.gastrWords.clear();
+        f.mhwndForeground = 0;  // only the command's own focus tick names the target
         c.arrange(apps);
         for (int answer : c.answers)
             dm::QueueMessageBoxAnswer(answer);
@@ -281,8 +283,11 @@ TEST_F(Mp3Saving, TheCommandAsksWhatItMustAndSavesWhatTheUserChose) {
 TEST_F(Mp3Saving, ReadingStopsAndSpeechComesBackOnBeforeTheSelectionIsTaken) {
     dm::Program apps(u"iexplore.exe");
     auto& m = program.state.modMain;
+    auto& f = program.state.frmMainAct;
     PageVoice(u"Streaming Kate");
-    BrowserInFront(apps, u"Save these words");
+    // The last tick of the timer saw another window; the user has since clicked the browser.
+    f.mhwndForeground = apps.CreateWindow({.className = u"Note", .rect = {0, 0, 9, 9}});
+    const win::HWND browser = BrowserInFront(apps, u"Save these words");
     const auto callsSince = [&](std::size_t from) {
         const auto& calls = program.laterParts.calls();
         return std::vector<std::u16string>(calls.begin() + from, calls.end());
@@ -302,8 +307,12 @@ TEST_F(Mp3Saving, ReadingStopsAndSpeechComesBackOnBeforeTheSelectionIsTaken) {
     m.glngLastCtrlState = 17;
     before = program.laterParts.calls().size();
     form_->VLToolbar_MP3();
-    EXPECT_EQ(callsSince(before), (std::vector<std::u16string>{u"frmMainAct.access_StopAll",
-                                                               u"frmMainAct.tmrFocus_Timer"}));
+    // The focus tick after the stop: leaving the window of the last Play resets the Play button.
+    EXPECT_EQ(callsSince(before),
+              (std::vector<std::u16string>{u"frmMainAct.access_StopAll",
+                                           u"frmMainAct.SetPlayButtonState(False)"}));
+    EXPECT_EQ(f.mhwndForeground, browser);
+    EXPECT_EQ(Saved(0), u"Save these words") << "the browser's selection was saved";
     EXPECT_FALSE(m.gblnSpeechToggledOff) << "speech was switched back on";
     EXPECT_EQ(m.glngLastCtrlState, 0);
 }
@@ -425,6 +434,7 @@ TEST_F(Mp3Saving, APdfRoundThatFailsStillEndsTheCommandAndGivesThePageVoiceBack)
     // No settings bus on this machine: the plug-in cannot be told.
     ASSERT_EQ(com::RegisterServer(VLSPEAK4_BUS_MODULE, true), S_OK);
     engine->Reset();
+    form_->tmrFocus_Timer();  // the running timer finds the reader in front
 
     EXPECT_EQ(form_->GetSelectionMP3(), frmMainAct::kPdfSavesMarker);
     const auto calls = EngineCalls();
@@ -460,6 +470,7 @@ TEST_F(Mp3Saving, ThePdfPlugInSavesBetweenTwoSettingsRoundsWithPausesBetween) {
     ASSERT_TRUE(receiver.ready());
     dm::Program apps(u"AcroRd32.exe");
     PdfReaderInFront(apps);
+    form_->tmrFocus_Timer();  // the running timer finds the reader in front
     program.state.frmMainAct.MP3Voice = u"Streaming Kate";
 
     // At each pause: how long it is, and what the other process had heard by then (all that was
@@ -546,8 +557,7 @@ protected:
             << (logged.empty() ? "" : text::ToUtf8(logged[0]));
 
         Script(kHtmlDouble, "getSelection=Save these few words\n");
-        program.state.frmMainAct.mhwndForeground =
-            dm::BuildInternetExplorer(ie_, u"Page", {0, 0, 800, 600}).frame;
+        win::model::ActivateWindow(dm::BuildInternetExplorer(ie_, u"Page", {0, 0, 800, 600}).frame);
         desktop::model::QueueSaveFileAnswer(target);
         return true;
     }
