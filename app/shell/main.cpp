@@ -1,7 +1,7 @@
 // VLspeak4: the main program's process. It runs one Program on its main thread, which is the
 // program's user-interface thread, until the program ends. Beside it, the user's steps on the
 // model desktop run from the desktop script that VOCALINE_DESKTOP_SCRIPT names, if any; a script
-// that fails makes the process end with status 3 once the program has ended.
+// that fails ends the program, and the process then ends with status 3.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,7 +34,13 @@ int main() {
     const auto browserSteps = vl::html::model::RegisterBrowserScriptVerbs();
     vl::forms::RegisterFormsScriptVerbs();
     std::string scriptError;
-    const auto script = vl::desktop::model::StartScriptFromEnvironment(scriptError);
+    vl::win::EnsureMessageQueue();  // a step may fail before the program first pumps
+    const vl::win::ThreadId programThread = vl::win::CurrentThreadId();
+    const auto script = vl::desktop::model::StartScriptFromEnvironment(
+        scriptError, [&program, programThread](const std::string&) {
+            // The user's steps cannot go on: nothing else would end the program.
+            vl::win::PostClosure(programThread, [&program] { program.End(3); });
+        });
     if (!scriptError.empty()) {
         std::fprintf(stderr, "VLspeak4: %s\n", scriptError.c_str());
         return 2;

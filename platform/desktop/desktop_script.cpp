@@ -161,18 +161,22 @@ struct ScriptRun::State {
     std::string result;
 };
 
-ScriptRun::ScriptRun(std::vector<ScriptStep> steps) : state_(std::make_shared<State>()) {
-    state_->thread = std::thread([state = state_.get(), steps = std::move(steps)] {
-        for (const ScriptStep& step : steps) {
-            std::string error;
-            const auto verb = FindVerb(step.verb);
-            if (verb && (*verb)(step.arguments, error)) continue;
-            state->result = "line " + std::to_string(step.line) + ": " + error;
-            // Said at once: the program beside the script may wait for steps that now never come.
-            std::fprintf(stderr, "desktop script, %s\n", state->result.c_str());
-            return;
-        }
-    });
+ScriptRun::ScriptRun(std::vector<ScriptStep> steps, ScriptFailed onFailure)
+    : state_(std::make_shared<State>()) {
+    state_->thread = std::thread(
+        [state = state_.get(), steps = std::move(steps), onFailure = std::move(onFailure)] {
+            for (const ScriptStep& step : steps) {
+                std::string error;
+                const auto verb = FindVerb(step.verb);
+                if (verb && (*verb)(step.arguments, error)) continue;
+                state->result = "line " + std::to_string(step.line) + ": " + error;
+                // Said at once: the program beside the script may wait for steps that now never
+                // come.
+                std::fprintf(stderr, "desktop script, %s\n", state->result.c_str());
+                if (onFailure) onFailure(state->result);
+                return;
+            }
+        });
 }
 
 ScriptRun::~ScriptRun() {
@@ -184,7 +188,7 @@ std::string ScriptRun::Wait() {
     return state_->result;
 }
 
-std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error) {
+std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error, ScriptFailed onFailure) {
     const char* path = std::getenv(kDesktopScriptVariable);
     if (!path || !*path) return nullptr;
     std::ifstream file(path, std::ios::binary);
@@ -199,7 +203,7 @@ std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error) {
         error = std::string(path) + ", " + error;
         return nullptr;
     }
-    return std::make_unique<ScriptRun>(std::move(*steps));
+    return std::make_unique<ScriptRun>(std::move(*steps), std::move(onFailure));
 }
 
 }  // namespace vl::desktop::model

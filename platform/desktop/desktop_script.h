@@ -40,10 +40,14 @@ struct ScriptStep {
 // line names a verb that is not registered.
 std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::string& error);
 
+// Called on the script's thread when a step fails, with what Wait will answer: the program beside
+// the script can end then instead of waiting for steps that never come.
+using ScriptFailed = std::function<void(const std::string& error)>;
+
 // A script running on its own thread; the object waits for it when it ends.
 class ScriptRun {
 public:
-    explicit ScriptRun(std::vector<ScriptStep> steps);
+    explicit ScriptRun(std::vector<ScriptStep> steps, ScriptFailed onFailure = {});
     ~ScriptRun();
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
@@ -59,6 +63,7 @@ private:
 
 // Reads and starts the script that the variable names: null when it is not set; null with
 // `error` set when the file cannot be read or names an unknown verb.
-std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error);
+std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error,
+                                                      ScriptFailed onFailure = {});
 
 }  // namespace vl::desktop::model

@@ -67,7 +67,10 @@ TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
 
     steps = dm::ParseScript("point 7\n", error);
     ASSERT_TRUE(steps);
-    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "line 1: point takes a screen pixel: X Y");
+    std::string told;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps), [&](const std::string& e) { told = e; }).Wait(),
+              "line 1: point takes a screen pixel: X Y");
+    EXPECT_EQ(told, "line 1: point takes a screen pixel: X Y") << "the program is told at once";
 }
 
 TEST(DesktopScript, TheUserClicksAControlByItsTextAndTheFirstTrayIcon) {

@@ -172,6 +172,10 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
             const auto first = FirstParagraph(*s.page);
             if (!range || !first || !range->moveToElementText(*first) || !range->select())
                 return error = "the first paragraph cannot be selected", false;
+            // What is read now ends with the selection.
+            const std::u16string last = LastWord(range->text().value_or(u""));
+            std::lock_guard lock(s.mutex);
+            s.lastWord = last;
             return true;
         }));
     dm::RegisterScriptVerb(

@@ -3,7 +3,8 @@
 //   page FILE                 opens a browser window (of a program "iexplore.exe") showing the
 //                             page in FILE as http://vocaline.test/<its name>, brings it to the
 //                             front and rests the pointer on its first paragraph
-//   select first-paragraph    selects that paragraph's text, as the user's drag would
+//   select first-paragraph    selects that paragraph's text, as the user's drag would; the
+//                             last word the other steps watch for is then the paragraph's
 //   print highlights          from now on prints each word the page highlights (a selection of
 //                             one word, each new one once) on standard output, a line each
 //   png-at-last-word FILE     when the page highlights its last word, saves the screen as FILE

@@ -94,5 +94,19 @@ TEST_F(BrowserScript, EachHighlightedWordIsPrintedOnceAndTheLastWordSavesTheScre
     EXPECT_EQ(Run("wait-last-word 100\n"), "");
 }
 
+TEST_F(BrowserScript, ASelectionEndsWhatIsReadAtItsOwnLastWord) {
+    const std::string picture = Path("selection.png");
+    ASSERT_EQ(Run("page " + Path("Page.html") + "\nselect first-paragraph\nprint highlights\n" +
+                  "png-at-last-word " + picture + "\n"),
+              "");
+    const auto page = PageUnderThePointer();
+    ASSERT_TRUE(page);
+    ::testing::internal::CaptureStdout();
+    Highlight(*page, 4);  // "reader.", the paragraph's last word
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "reader.\n");
+    EXPECT_TRUE(fs::exists(picture));
+    EXPECT_EQ(Run("wait-last-word 100\n"), "");
+}
+
 }  // namespace
 }  // namespace vl::html::testing
