@@ -27,12 +27,6 @@ void CreateFirefoxBridge(Program& p) {
     p.laterParts.Run(u"modMain.CreateFirefoxBridge");
     modMain::CreateFirefoxBridge(p);
 }
-void PopupSettings(Program& p) {
-    p.laterParts.Run(u"frmMainAct.PopupSettings");
-}
-void RunUpdate(Program& p) {
-    p.laterParts.Run(u"frmMainAct.cmdUpdate_Click");
-}
 void ResetPdfWakeup(Program& p) {
     p.laterParts.Run(u"access.ResetPdfWakeup");
     if (frmMainAct* form = p.mainForm()) {

@@ -37,8 +37,6 @@ namespace later {
 // The load.
 void LoadSpeechCursors(Program& program);              // modHook.LoadSpeechCursors
 void CreateFirefoxBridge(Program& program);            // modMain.CreateFirefoxBridge
-void PopupSettings(Program& program);                  // frmMainAct.PopupSettings
-void RunUpdate(Program& program);                      // frmMainAct.cmdUpdate_Click
 void ResetPdfWakeup(Program& program);                 // access.g_fFiredPDFWakeup, g_lFiredPDFHwnd
 void StartHoverReader(Program& program);               // access.Delay, ReadText, ReadOther, Start
 void InstallFocusHook(Program& program);               // modHook.InstallFocusHook
