@@ -28,8 +28,7 @@ public:
             M::Method(u"scrollToCurrentText", 4, &F::scrollToCurrentText),
             M::Method(u"UnHighlightIt", 5, &F::UnHighlightIt),
             M::Method(u"KillHover", 6, &F::KillHover),
-            M::Method(u"moveforward", 7, &F::moveforward),
-            M::Function(u"GetSpeechText", 8, &F::GetSpeechText),
+            M::Method(u"moveforward", 7, &F::moveforward), M::Function(u"GetText", 8, &F::GetText),
             M::Method(u"Highlightword", 9, &F::Highlightword),
             M::Get(u"SocketMan", 10, &F::get_SocketMan),
             M::Function(u"StopSpeechOnlyCalled", 11, &F::StopSpeechOnlyCalled),
@@ -60,7 +59,7 @@ public:
         readyToSpeak = !sentences.empty();
         return Record(u"moveforward");
     }
-    HRESULT GetSpeechText(BSTR* text) {
+    HRESULT GetText(BSTR* text) {
         std::u16string next;
         if (!sentences.empty()) {
             next = sentences.front();
@@ -108,7 +107,7 @@ public:
     HRESULT get_getMainURL(BSTR* url) { return com::Bstr(mainURL).CopyTo(url); }
 
     std::vector<std::u16string> calls;
-    std::deque<std::u16string> sentences;  // what GetSpeechText hands out, in turn
+    std::deque<std::u16string> sentences;  // what GetText hands out, in turn
     bool readyToSpeak = false;
     std::u16string mainURL;  // the address of the page shown
 
