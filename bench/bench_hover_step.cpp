@@ -5,17 +5,23 @@
 // ticks that move onto another unit and start it once it has settled. Medians per tick.
 //
 // The control is the build's own, found beside this program in the build tree and registered
-// into a machine of its own; its rules are the shipped html.ini.
+// into a machine of its own; its rules are the shipped html.ini. The site check of each tick asks
+// the URL finder of the program's main form and reads the site list: the form is loaded as the
+// tests load it (the doubles of the components it hosts, the settings classes, the first-run
+// wizard cancelled), and the setup checks that a tick gets past the check and starts a unit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/shell/ActiveReader.h"
 #include "app/shell/Program.h"
 #include "app/shell/VLConds.h"
+#include "app/shell/frmMainAct.h"
 #include "bench/generated_page.h"
 #include "bench/timing.h"
 #include "interfaces/HtmlctrlIE.h"
@@ -23,6 +29,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/invoke.h"
 #include "platform/desktop/program.h"
+#include "platform/forms/form.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
@@ -40,6 +47,7 @@ constexpr std::size_t kPageBytes = 112'000;
 
 struct Page {
     app::Program program;
+    std::shared_ptr<app::frmMainAct> form;
     app::VLConds access{program};
     desktop::model::Program ie{u"iexplore.exe"};
     html::model::Browser browser{ie, u"Generated", {0, 0, 1000, 800}};
@@ -49,6 +57,27 @@ struct Page {
 Page*& Current() {
     static Page* page = nullptr;
     return page;
+}
+
+// The program's main form, loaded as the options dialog alone (the first-run wizard cancelled, so
+// the load stops after its start-up checks) and made the program's main form.
+bool LoadMainForm(Page& page) {
+    for (const char* module : {APPDOUBLES_MODULE, VLSPEAK4_BUS_MODULE, MBCOLORPICKER_MODULE,
+                               VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE}) {
+        if (FAILED(com::RegisterServer(module))) {
+            std::fprintf(stderr, "cannot register %s\n", module);
+            return false;
+        }
+    }
+    const auto doubles = win::Machine::Root() / "doubles";
+    std::filesystem::create_directories(doubles);
+    std::ofstream(doubles / "FirstRun.WizardClass.script") << "GetPDFVersion=9\nShowWizard=False\n";
+    page.form = forms::New<app::frmMainAct>();
+    page.form->SetProgram(page.program);
+    page.form->Load();
+    page.program.state.frmMainAct.blnUnload = false;
+    page.program.SetMainForm(page.form);
+    return true;
 }
 
 // Two points down the page's left edge whose units differ.
@@ -72,8 +101,9 @@ bool FindTwoUnits(Page& page) {
     return false;
 }
 
-void Tick(Page& page, win::POINT at) {
-    page.access.OnceReadIE(at, 0);
+// True when the tick started the unit under the pointer and handed it over.
+bool Tick(Page& page, win::POINT at) {
+    return page.access.OnceReadIE(at, 0);
 }
 
 void BM_RestingTick(benchmark::State& state) {
@@ -111,12 +141,14 @@ BENCHMARK(BM_NewUnitTicks)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     win::ScopedMachineRoot machine;
     com::ScopedApartment apartment;
+    Page page;
+    // The doubles first: the control registered after them replaces the double of it.
+    if (!LoadMainForm(page)) return 1;
     const auto tree = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
     if (FAILED(com::RegisterServer(tree / "htmlctrl/vlhtmlctrl.so"))) {
         std::fprintf(stderr, "cannot register the HTML highlight control (build it first)\n");
         return 1;
     }
-    Page page;
     const auto shown =
         page.browser.navigate(u"http://bench.test/", bench::GeneratedPage(kPageBytes));
     const std::u16string text = shown->body()->innerText().value_or(u"");
@@ -138,11 +170,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no two units found on the generated page\n");
         return 1;
     }
+    // A tick that fails the site check ends early and reads nothing: the figures would not be
+    // those of a tick. The check moves from the first unit onto the second, as the ticks below
+    // do (the search for the two left the control on the second).
+    Tick(page, page.first);
+    Tick(page, page.first);
+    const bool started = Tick(page, page.second) | Tick(page, page.second);
+    if (!m.gblnValidSite || !started) {
+        std::fprintf(stderr, "a tick did not read the page (site check %s, unit %s)\n",
+                     m.gblnValidSite ? "passed" : "failed", started ? "started" : "not started");
+        return 1;
+    }
     std::fprintf(stderr, "page of %zu words\n", words);
     Current() = &page;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Current() = nullptr;
+    page.form->Unload();
     return 0;
 }

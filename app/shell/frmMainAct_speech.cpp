@@ -369,7 +369,9 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
                 frmMainActCalls::access_StopAll(program());
                 return;
             }
-            const std::u16string next = vb::Replace(firefox.getSpeechText(), u".", u". ");
+            // The cleaned text: the speech text's bookmark marks, split at blanks, would be
+            // spoken as words and would shift every word's selection in the page.
+            const std::u16string next = vb::Replace(firefox.getText(), u".", u". ");
             m.gstrOfficeText = next;
             if (next == f.mstrLastFirefoxText) {
                 frmMainActCalls::access_StopAll(program());

@@ -3,6 +3,7 @@
 // extension (navigation notices, speech texts spoken by the real speech service).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -346,6 +347,48 @@ TEST_F(FirefoxPage, HoveringAFirefoxPageSpeaksTheExtensionsTextWithEachWordSelec
     EXPECT_EQ(SelectionsUntilTheEnd(5),
               (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2",
                                         "DoSelection:-2", "DoSelection:-2"}));
+}
+
+TEST_F(FirefoxPage, PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUntilItStops) {
+    StartSpeech();
+    auto& f = program.state.frmMainAct;
+    auto& m = program.state.modMain;
+    desktop::model::Program browser{u"firefox.exe"};
+    const auto ff = desktop::model::BuildFirefox(browser, u"Page", {0, 0, 800, 600});
+    // The pointer last passed over the Firefox page, which is in front.
+    f.ReadingInFireFox = m.gblnOverFirefox = true;
+    f.mhwndForeground = f.hwndLastFFWindow = ff.content;
+    ConnectPeer();
+    peer.Script("on JS:* text http://page.example/");  // the site check asks the page's address
+    peer.Script("on GetSelectedText text Read this.");
+    // The next sentence once, then the end of the page.
+    peer.Script("on DoSelection:-1 speech Then that");
+    peer.Script("on DoSelection:-1 stop");
+
+    form->VLToolbar_Play();
+    ASSERT_TRUE(m.gblnSpeaking) << (logged.empty() ? "" : U8(logged[0]));
+    EXPECT_TRUE(f.blnSpeakingSelection);
+    const auto deadline = win::DeadlineAfter(win::Millis(30'000));
+    while (f.blnSpeakingSelection && win::WaitMessage(deadline))
+        win::DoEvents();
+    EXPECT_FALSE(f.blnSpeakingSelection) << "the extension's stop ends the Play";
+
+    // From the selection on: its words selected in turn (the two blank elements after the last
+    // word too), the next sentence asked for at its end and its words selected (by the words
+    // alone: the speech text's marks are no words), then the next sentence asked for again, and
+    // the stop answer takes the selection away.
+    const auto asked = [&] {
+        const std::vector<std::string> commands = peer.Commands();
+        auto from = std::find(commands.begin(), commands.end(), "GetSelectedText");
+        return std::vector<std::string>(from, commands.end());
+    };
+    const std::vector<std::string> expected{"GetSelectedText", "DoSelection:0",  "DoSelection:1",
+                                            "DoSelection:-2",  "DoSelection:-2", "DoSelection:-1",
+                                            "DoSelection:0",   "DoSelection:1",  "DoSelection:-2",
+                                            "DoSelection:-2",  "DoSelection:-1", "DoSelection:-2"};
+    peer.process().ReadUntil([&](const auto&) { return asked().size() >= expected.size(); });
+    EXPECT_EQ(asked(), expected);
+    EXPECT_TRUE(logged.empty()) << U8(logged.front());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ public:
             M::Method(u"KillHover", 6, &F::KillHover),
             M::Method(u"moveforward", 7, &F::moveforward),
             M::Function(u"GetSpeechText", 8, &F::GetSpeechText),
+            M::Function(u"GetText", 22, &F::GetText),
             M::Method(u"Highlightword", 9, &F::Highlightword),
             M::Get(u"SocketMan", 10, &F::get_SocketMan),
             M::Function(u"StopSpeechOnlyCalled", 11, &F::StopSpeechOnlyCalled),
@@ -60,7 +61,8 @@ public:
         readyToSpeak = !sentences.empty();
         return Record(u"moveforward");
     }
-    HRESULT GetSpeechText(BSTR* text) {
+    HRESULT GetSpeechText(BSTR* text) { return GetText(text); }
+    HRESULT GetText(BSTR* text) {
         std::u16string next;
         if (!sentences.empty()) {
             next = sentences.front();
@@ -108,7 +110,8 @@ public:
     HRESULT get_getMainURL(BSTR* url) { return com::Bstr(mainURL).CopyTo(url); }
 
     std::vector<std::u16string> calls;
-    std::deque<std::u16string> sentences;  // what GetSpeechText hands out, in turn
+    // What GetSpeechText and GetText hand out, in turn (the speech text and its cleaned text).
+    std::deque<std::u16string> sentences;
     bool readyToSpeak = false;
     std::u16string mainURL;  // the address of the page shown
 
