@@ -15,6 +15,7 @@
 
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
+#include "bench/main_form.h"
 #include "bench/timing.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
@@ -26,10 +27,6 @@ namespace {
 using namespace vl;
 
 constexpr int kWindows = 200;
-
-std::filesystem::path BuildTree() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
 
 std::shared_ptr<app::frmMainAct>& Form() {
     static std::shared_ptr<app::frmMainAct> form;
@@ -54,24 +51,9 @@ BENCHMARK(BM_CtrlKeyTickOver200Windows)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     win::ScopedMachineRoot machine;
     com::ScopedApartment apartment;
-    const auto tree = BuildTree();
-    for (const char* module :
-         {"app/doubles/AppDoubles.so", "ipc/qlCommunicationControl/qlCommunicationControl.so"}) {
-        if (FAILED(com::RegisterServer(tree / module))) {
-            std::fprintf(stderr, "cannot register %s (build it first)\n", module);
-            return 1;
-        }
-    }
-    // The options dialog alone: the first-run wizard is cancelled, so the load stops after its
-    // start-up checks.
-    const auto doubles = win::Machine::Root() / "doubles";
-    std::filesystem::create_directories(doubles);
-    std::ofstream(doubles / "FirstRun.WizardClass.script") << "GetPDFVersion=9\nShowWizard=False\n";
+    if (!bench::RegisterMainFormComponents()) return 1;
     app::Program program;
-    Form() = forms::New<app::frmMainAct>();
-    Form()->SetProgram(program);
-    Form()->Load();
-    program.state.frmMainAct.blnUnload = false;
+    Form() = bench::LoadOptionsDialog(program);
     program.state.frmMainAct.TranslatorWindowTitle = u"Translation";
     Form()->chkUseCtl->Value(forms::CheckBox::kChecked);
 

@@ -23,6 +23,7 @@
 #include "app/shell/VLConds.h"
 #include "app/shell/frmMainAct.h"
 #include "bench/generated_page.h"
+#include "bench/main_form.h"
 #include "bench/timing.h"
 #include "interfaces/HtmlctrlIE.h"
 #include "platform/com/apartment.h"
@@ -62,20 +63,10 @@ Page*& Current() {
 // The program's main form, loaded as the options dialog alone (the first-run wizard cancelled, so
 // the load stops after its start-up checks) and made the program's main form.
 bool LoadMainForm(Page& page) {
-    for (const char* module : {APPDOUBLES_MODULE, VLSPEAK4_BUS_MODULE, MBCOLORPICKER_MODULE,
-                               VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE}) {
-        if (FAILED(com::RegisterServer(module))) {
-            std::fprintf(stderr, "cannot register %s\n", module);
-            return false;
-        }
-    }
-    const auto doubles = win::Machine::Root() / "doubles";
-    std::filesystem::create_directories(doubles);
-    std::ofstream(doubles / "FirstRun.WizardClass.script") << "GetPDFVersion=9\nShowWizard=False\n";
-    page.form = forms::New<app::frmMainAct>();
-    page.form->SetProgram(page.program);
-    page.form->Load();
-    page.program.state.frmMainAct.blnUnload = false;
+    if (!bench::RegisterMainFormComponents() ||
+        !bench::RegisterModules({VLSPEAK4_CONFIG_MODULE, VLSPEAK4_LOCALE_MODULE}))
+        return false;
+    page.form = bench::LoadOptionsDialog(page.program);
     page.program.SetMainForm(page.form);
     return true;
 }
@@ -144,11 +135,7 @@ int main(int argc, char** argv) {
     Page page;
     // The doubles first: the control registered after them replaces the double of it.
     if (!LoadMainForm(page)) return 1;
-    const auto tree = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-    if (FAILED(com::RegisterServer(tree / "htmlctrl/vlhtmlctrl.so"))) {
-        std::fprintf(stderr, "cannot register the HTML highlight control (build it first)\n");
-        return 1;
-    }
+    if (!bench::RegisterModules({"htmlctrl/vlhtmlctrl.so"})) return 1;
     const auto shown =
         page.browser.navigate(u"http://bench.test/", bench::GeneratedPage(kPageBytes));
     const std::u16string text = shown->body()->innerText().value_or(u"");
