@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <fcntl.h>
@@ -159,12 +160,18 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToXdgOpenAsOneArgumentThatIsNoOption
 }
 
 TEST_F(ShellExecute, AndWaitReturnsOnceTheProgramHasEndedPumpingMeanwhile) {
-    // The program ends only after it has written its mark; the posted closure runs meanwhile.
-    const auto writer = Program("Writer", "#!/bin/sh\necho done > \"$1\"\n");
+    // The program writes its mark and ends only once the posted closure has run, which it can
+    // only do while the wait pumps messages (or after ten seconds, when the wait never pumps).
+    const auto writer = Program("Writer",
+                                "#!/bin/sh\ni=0; while [ ! -e \"$1.go\" ] && [ $i -lt 1000 ]; do "
+                                "sleep 0.01; i=$((i+1)); done\necho done > \"$1\"\n");
     const auto mark = w::Machine::Root() / "mark.txt";
     bool pumped = false;
     w::EnsureMessageQueue();
-    w::PostClosure(w::CurrentThreadId(), [&] { pumped = true; });
+    w::PostClosure(w::CurrentThreadId(), [&] {
+        pumped = true;
+        std::ofstream(mark.string() + ".go");
+    });
     w::model::SetShellExecuteMode(w::model::ShellMode::Start);
     std::intptr_t result = 0;
     EXPECT_TRUE(w::ShellExecuteAndWait(0, writer, FromUtf8(mark.string()), program_, 1, &result));
