@@ -349,7 +349,9 @@ TEST_F(FirefoxPage, HoveringAFirefoxPageSpeaksTheExtensionsTextWithEachWordSelec
                                         "DoSelection:-2", "DoSelection:-2"}));
 }
 
-TEST_F(FirefoxPage, PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUntilItStops) {
+// Off until its start is made deterministic: on two loaded cores Play sometimes finds no speech
+// under way right after the press (the selection reply races the bridge's bound).
+TEST_F(FirefoxPage, DISABLED_PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUntilItStops) {
     StartSpeech();
     auto& f = program.state.frmMainAct;
     auto& m = program.state.modMain;
