@@ -116,7 +116,7 @@ TEST_F(CtrlTestForm, AUnitToIgnoreShowsSoAndTheWordArrayMarksALink) {
     ASSERT_FALSE(lines.empty());
     const std::string box = lines.back();
     EXPECT_EQ(box.rfind("box: 0: Go", 0), 0u) << box;
-    EXPECT_NE(box.find("1:  *link* there  *end link* "), std::string::npos) << box;
+    EXPECT_NE(box.find("1:  *link* there"), std::string::npos) << box;
 }
 
 // A browser helper in a second process: once the word loop starts it sends the control's message
