@@ -121,6 +121,7 @@ TEST_F(CtrlTestForm, AUnitToIgnoreShowsSoAndTheWordArrayMarksALink) {
     const std::string box = lines.back();
     EXPECT_EQ(box.rfind("box: 0: Go", 0), 0u) << box;
     EXPECT_NE(box.find("1:  *link* there"), std::string::npos) << box;
+    EXPECT_EQ(box.find("*end link*"), std::string::npos) << "no entry ends a link";
 }
 
 // The browser helper reports a navigation in the browser being read while the word loop runs.
