@@ -35,15 +35,21 @@ namespace {
 
 namespace ie = HtmlctrlIE;
 
+// The machine as the rig finds it: the control registered, the shipped html.ini in the program
+// folder.
+void InstallTheControl() {
+    ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
+    const auto program = win::Machine::InstalledProgramFolder();
+    setenv("VOCALINE_PROGRAM_FOLDER", program.c_str(), 1);
+    std::filesystem::copy_file(std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / "html.ini",
+                               program / "html.ini",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 class CtrlTestForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
-        const auto program = win::Machine::InstalledProgramFolder();
-        setenv("VOCALINE_PROGRAM_FOLDER", program.c_str(), 1);
-        std::filesystem::copy_file(std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / "html.ini",
-                                   program / "html.ini",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(InstallTheControl());
         form = forms::New<Form1>();
         form->print = [this](const std::string& line) { lines.push_back(line); };
         form->Load();
@@ -185,22 +191,11 @@ TEST_F(CtrlTestForm, AQuitServedInsideATickOrAWordLoopEndsTheRig) {
     EXPECT_FALSE(form->IsLoaded()) << "the word loop ended without loading its form again";
 }
 
-}  // namespace
-}  // namespace vl::ctrltest
-
-namespace vl::ctrltest {
-namespace {
-
 // The rig as a user drives it: a process with a script on its standard input.
 class CtrlTestProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
-        const auto program = win::Machine::InstalledProgramFolder();
-        setenv("VOCALINE_PROGRAM_FOLDER", program.c_str(), 1);
-        std::filesystem::copy_file(std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / "html.ini",
-                                   program / "html.ini",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(InstallTheControl());
         pageFile = win::Machine::Root() / "page.html";
         std::ofstream(pageFile) << kPage;
     }
