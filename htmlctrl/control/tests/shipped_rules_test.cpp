@@ -14,7 +14,7 @@ namespace {
 
 namespace ie = HtmlctrlIE;
 
-constexpr const char* kPage =
+constexpr const char* kShippedRulesPage =
     "<html><head><title>Shipped rules</title></head><body>"
     "<p id=abbr>It rained. Then Mr. Smith walked home. The end.</p>"
     "<p id=short>Short.</p>"
@@ -28,17 +28,16 @@ constexpr const char* kPage =
     "</body></html>";
 
 // What a host reads of a unit.
-struct Read {
+struct UnitRead {
     long code = -1;
     std::string text;                // getText, for the codes of a text field
     std::vector<std::string> words;  // the spoken entries, for a text range or an equation
-    friend bool operator==(const Read&, const Read&) = default;
+    friend bool operator==(const UnitRead&, const UnitRead&) = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const std::optional<Read>& read) {
-    if (!read) return os << "nothing";
-    os << read->code << " \"" << read->text << "\"";
-    for (const auto& word : read->words)
+std::ostream& operator<<(std::ostream& os, const UnitRead& read) {
+    os << read.code << " \"" << read.text << "\"";
+    for (const auto& word : read.words)
         os << " [" << word << "]";
     return os;
 }
@@ -48,13 +47,13 @@ protected:
     void SetUp() override {
         ControlHostTest::SetUp();
         iniPath = WriteIni(ShippedText("html.ini"));
-        page = Show(kPage);
+        page = Show(kShippedRulesPage);
         ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
     }
     // What a host reads of the unit started at the point: nothing when the start fails.
-    static std::optional<Read> StartAt(const Host& host, win::POINT at) {
+    static std::optional<UnitRead> StartAt(const Host& host, win::POINT at) {
         if (!host.yes(ie::startFromPoint, At(at))) return std::nullopt;
-        Read read;
+        UnitRead read;
         read.code = host.call(ie::getTextType).iVal;
         if (read.code == TXTCODE_RANGE || read.code == TXTCODE_EQUATION) {
             host.call(ie::getSpeechText);
@@ -86,35 +85,36 @@ TEST_F(ShippedRules, EachKindOfUnitIsReadWithItsTextCodeAndWords) {
     const struct {
         const char* what;
         win::POINT at;
-        std::optional<Read> read;
+        std::optional<UnitRead> read;
     } cases[] = {
         {"an abbreviation ends no sentence", OnText(page, "Then"),
-         Read{TXTCODE_RANGE, "", Words{"Then ", "Mr. ", "Smith ", "walked ", "home. "}}},
+         UnitRead{TXTCODE_RANGE, "", Words{"Then ", "Mr. ", "Smith ", "walked ", "home. "}}},
         {"a national number in brackets and with a hyphen", OnText(page, "(555)"),
-         Read{TXTCODE_RANGE, "", Words{"Call ", "(5 5 5 )", "1 2 3 - 4 5 6 7 ", "", "now."}}},
+         UnitRead{TXTCODE_RANGE, "", Words{"Call ", "(5 5 5 )", "1 2 3 - 4 5 6 7 ", "", "now."}}},
         {"a national number of two groups", OnText(page, "01234"),
-         Read{TXTCODE_RANGE, "", Words{"Ring ", "0 1 2 3 4 ", "5 6 7 8 9 0 ", "today."}}},
+         UnitRead{TXTCODE_RANGE, "", Words{"Ring ", "0 1 2 3 4 ", "5 6 7 8 9 0 ", "today."}}},
         {"an international number", OnText(page, "+44"),
-         Read{TXTCODE_RANGE, "", Words{"Dial ", "+ 4 4 ", "1 2 3 4 ", "5 6 7 8 9 0 ", "today."}}},
+         UnitRead{TXTCODE_RANGE, "",
+                  Words{"Dial ", "+ 4 4 ", "1 2 3 4 ", "5 6 7 8 9 0 ", "today."}}},
         {"an international number of four groups", OnText(page, "+1"),
-         Read{TXTCODE_RANGE, "",
-              Words{"Or ", "+ 1 ", "5 5 5 ", "1 2 3 ", "4 5 6 7 ", "from ", "abroad."}}},
-        {"a list box row", InWindow(list, 3, 20), Read{TXTCODE_LISTTEXT, "green", {}}},
+         UnitRead{TXTCODE_RANGE, "",
+                  Words{"Or ", "+ 1 ", "5 5 5 ", "1 2 3 ", "4 5 6 7 ", "from ", "abroad."}}},
+        {"a list box row", InWindow(list, 3, 20), UnitRead{TXTCODE_LISTTEXT, "green", {}}},
         {"blank space between paragraphs: the page's title, never its address",
          OnPage(20, (*abbr->bottom() + *shortLine->top()) / 2),
-         Read{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
+         UnitRead{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
         {"blank space beside a short line", OnPage(*shortLine->right() - 5, *shortLine->top() + 6),
-         Read{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
+         UnitRead{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
         {"below the content", OnPage(20, 580), std::nullopt},
         {"a preformatted line's indentation: that line", OnPage(*pre->left() + 3, *pre->top() + 6),
-         Read{TXTCODE_RANGE, "", Words{"indented ", "line ", "of ", "code "}}},
+         UnitRead{TXTCODE_RANGE, "", Words{"indented ", "line ", "of ", "code "}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StartAt(host, c.at), c.read) << c.what;
 
     // An open drop-down list lies over the page.
     const auto dropDown = browser.openDropDown(*page.byId("combo"));
-    EXPECT_EQ(StartAt(host, InWindow(dropDown, 3, 3)), (Read{TXTCODE_DROPDOWNTEXT, "one", {}}));
+    EXPECT_EQ(StartAt(host, InWindow(dropDown, 3, 3)), (UnitRead{TXTCODE_DROPDOWNTEXT, "one", {}}));
 }
 
 // Where the page has no title the blank space has nothing to say.
