@@ -224,6 +224,7 @@ private:
         if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return Failure::Exchange;
         multiForWakeup_ = multi_;
         EnterPhase(Phase::Resolving);
+        if (spec_.timeouts.total > 0) end_ = win::Now() + win::Millis(spec_.timeouts.total);
         return Failure::None;
     }
 
@@ -249,8 +250,12 @@ private:
                 limit = spec_.timeouts.receive;
                 break;
         }
-        if (limit <= 0) return std::nullopt;
-        return phaseStart_ + win::Millis(limit);
+        std::optional<win::TimePoint> deadline = end_;
+        if (limit > 0) {
+            const win::TimePoint phaseEnd = phaseStart_ + win::Millis(limit);
+            if (!deadline || phaseEnd < *deadline) deadline = phaseEnd;
+        }
+        return deadline;
     }
 
     Failure Finish(Failure failure) {
@@ -373,6 +378,7 @@ private:
 
     Phase phase_ = Phase::Resolving;
     win::TimePoint phaseStart_{};
+    std::optional<win::TimePoint> end_;  // of the whole exchange, when it has a total
     curl_off_t sent_ = 0;
 
     int status_ = 0;
