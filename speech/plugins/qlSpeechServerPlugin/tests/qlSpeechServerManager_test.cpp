@@ -15,6 +15,7 @@
 #include "platform/desktop/common_dialogs.h"
 #include "platform/forms/form.h"
 #include "platform/testing/advance_until.h"
+#include "platform/testing/process_memory.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
@@ -290,7 +291,15 @@ TEST_F(SpeechServerPlugin, SavingWritesTheServersMp3AndReportsItsProgress) {
     EXPECT_EQ(calls[calls.size() - 3], u"SetProgress 100");
     EXPECT_EQ(calls[calls.size() - 2], u"SetProgress 100");
     EXPECT_EQ(calls.back(), u"Close");
-    EXPECT_NE(Log().find("\t\tFinished download event fired."), std::string::npos);
+    // The save's own lines, then the request's, as for every request.
+    const std::string log = Log();
+    const auto saveStart = log.find("\t\tDownload mp3 from server  --   ");
+    ASSERT_NE(saveStart, std::string::npos);
+    const auto request = log.find("\t\tRequest >>>>>>", saveStart);
+    const auto address = log.find("http://" + server->http().address() + "/speech/0.mp3", request);
+    EXPECT_NE(address, std::string::npos);
+    EXPECT_LT(address, log.find("To temp file "));
+    EXPECT_NE(log.find("\t\tFinished download event fired."), std::string::npos);
 }
 
 // The speech control base's progress dialog, passing each call on and then writing down what
@@ -510,13 +519,188 @@ TEST_F(SpeechServerPlugin, AnMp3CutShortPlaysWhatCameAndEndsTheSession) {
     EXPECT_LT(events.size(), 7u);  // the later words were never heard
 }
 
-TEST_F(SpeechServerPlugin, AMalformedBookmarkXmlIsAnInvalidReplyAndNothingPlays) {
+TEST_F(SpeechServerPlugin, ABookmarkXmlPartlyBrokenSpeaksTheWordsWithTheTimesItHas) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
+    // Words 1 and 2 have no time that can be read, word 4's element is cut off.
     server->SetFault(Route::BookmarkXml, Fault::MalformedXml);
-    EXPECT_EQ(Speak(kText, 12), kInvalidResponse);
+    ASSERT_EQ(Speak(kText, 12), S_OK);
+    ASSERT_TRUE(PumpUntilEvent({-1, 12}));
+    EXPECT_EQ(recorder.Vtable(), (Events{{-2, 12}, {0, 12}, {3, 12}, {-1, 12}}));
+    EXPECT_NE(Log().find("\t\tUnreadable <<<<<< 3 bookmark elements passed over"),
+              std::string::npos);
+}
+
+TEST_F(SpeechServerPlugin, MarksOfAnotherSessionOrOfWordsTheRequestHasNotAreIgnored) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    // After each mark: one of session 14, words 5 and up, -1, 2^32 + the word, and session
+    // 2^32 + 13; none of them may end the session early or come after its end.
+    server->SetFault(Route::BookmarkXml, Fault::ForeignMarks);
+    ASSERT_EQ(Speak(kText, 13), S_OK);
+    ASSERT_TRUE(PumpUntilEvent({-1, 13}));
     win::PumpMessagesFor(win::Millis(20));
-    EXPECT_TRUE(recorder.Vtable().empty());
+    EXPECT_EQ(recorder.Vtable(), SessionEvents(13, 5));
+    EXPECT_NE(Log().find("\t\tIgnored <<<<<< 25 bookmarks not of this request, the first 14:0"),
+              std::string::npos);
+}
+
+TEST_F(SpeechServerPlugin, WordsAndNamesOutsideTheAnsiCodePageArriveWhole) {
+    VL_START_SPEECH_SERVER(server);
+    server->SetVoices({{"\u6771\u4eac+Kate", "Japanese"}, {"Zo\xEB", "Latin+1"}});
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    // A name in UTF-8 is read as such; one that is not UTF-8 as Windows-1252.
+    EXPECT_EQ(VoiceNames(),
+              (std::vector<std::u16string>{u"Streaming \u6771\u4eac Kate", u"Streaming Zo\u00eb"}));
+    plugin->put_Voice(com::Bstr(u"Streaming \u6771\u4eac Kate").get());
+    const auto settings = Settings();
+    settings->put_SitesID(com::Bstr(u"\u0441\u0430\u0439\u0442 7").get());
+    ASSERT_EQ(Speak({u"\u041f\u0440\u0438\u0432\u0435\u0442 ", u"\u6771\u4eac ", u"caf\u00e9 ",
+                     u"\U0001F600"},
+                    15, settings.get()),
+              S_OK);
+    ASSERT_TRUE(PumpUntilEvent({-1, 15}));
+    const auto speeches = server->Speeches();
+    ASSERT_EQ(speeches.size(), 1u);
+    EXPECT_EQ(speeches[0].voice, "\u6771\u4eac Kate");
+    EXPECT_EQ(speeches[0].site, "\u0441\u0430\u0439\u0442 7");
+    EXPECT_EQ(speeches[0].words,
+              (std::vector<std::string>{"\u041f\u0440\u0438\u0432\u0435\u0442 ", "\u6771\u4eac ",
+                                        "caf\u00e9 ", "\U0001F600"}));
+    // Text of the ANSI code page goes as the same UTF-8 bytes as ever.
+    std::string form;
+    for (const auto& request : server->Requests())
+        if (request.target == "/SpeechNAServer/index.html") form = request.body;
+    EXPECT_NE(form.find("caf%C3%A9%20"), std::string::npos) << form;
+}
+
+// What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
+// Speak that saves.
+enum class Asked { Voices, Speak, Save };
+
+TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryFlat) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    const auto target = folder / "keep.mp3";
+    const std::u16string targetPath = text::FromUtf8(target.string());
+    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
+    struct Case {
+        const char* why;
+        Route route;
+        Fault fault;
+        Asked asked;
+        HRESULT result;
+    };
+    const std::vector<Case> cases = {
+        {"an endless voice list", Route::VoiceList, Fault::Endless, Asked::Voices,
+         kInvalidResponse},
+        {"a voice list of a terabyte", Route::VoiceList, Fault::OversizedLength, Asked::Voices,
+         kInvalidResponse},
+        {"an endless speech reply", Route::Speech, Fault::Endless, Asked::Speak, kInvalidResponse},
+        {"a speech reply of a terabyte", Route::Speech, Fault::OversizedLength, Asked::Speak,
+         kInvalidResponse},
+        {"an endless bookmark XML", Route::BookmarkXml, Fault::Endless, Asked::Speak,
+         kInvalidResponse},
+        {"a bookmark XML of a terabyte", Route::BookmarkXml, Fault::OversizedLength, Asked::Speak,
+         kInvalidResponse},
+        {"an MP3 of a terabyte is not played", Route::Mp3, Fault::OversizedLength, Asked::Speak,
+         kCannotConnect},
+        // Played up to its limit: the words come, then the end.
+        {"an endless MP3", Route::Mp3, Fault::Endless, Asked::Speak, S_OK},
+        {"an endless MP3 saved", Route::Mp3, Fault::Endless, Asked::Save, kInvalidResponse},
+        {"an MP3 of a terabyte saved", Route::Mp3, Fault::OversizedLength, Asked::Save,
+         kInvalidResponse},
+    };
+    ASSERT_TRUE(vl::testing::ResetOwnPeakMemory());
+    const auto before = vl::testing::ReadOwnMemory();
+    ASSERT_TRUE(before);
+    LONG session = 20;
+    for (const auto& c : cases) {
+        server->SetFault(c.route, c.fault);
+        ++session;
+        if (c.asked == Asked::Voices) {
+            com::Variant voices;
+            EXPECT_EQ(plugin->get_Voices(&voices), c.result) << c.why;
+        } else {
+            const bool save = c.asked == Asked::Save;
+            EXPECT_EQ(Speak(kText, session, Settings(save, save ? targetPath : u"").get()),
+                      c.result)
+                << c.why;
+        }
+        if (c.asked == Asked::Speak && c.result == S_OK) {
+            ASSERT_TRUE(PumpUntilEvent({-1, session})) << c.why;
+            const Events all = recorder.Vtable();
+            EXPECT_EQ(Events(all.end() - 7, all.end()), SessionEvents(session, 5)) << c.why;
+        }
+        server->SetFault(c.route, Fault::None);
+        EXPECT_EQ(ReadFile(target), "precious") << c.why;
+        EXPECT_FALSE(std::filesystem::exists(target.string() + ".~tmp")) << c.why;
+        com::ErrorDetails error;
+        com::TakeErrorInfo(error);
+    }
+    const auto after = vl::testing::ReadOwnMemory();
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->peakResident, before->resident + 64 * 1024 * 1024);
+    const std::string log = Log();
+    for (const char* line :
+         {"bytes, more than ", "the reply is longer than ", "the MP3 is longer than "})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(SpeechServerPlugin, RepliesThatTrickleEndAtTheirDeadlineOnTheLayerClock) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    win::ScopedVirtualClock clock;
+    const auto target = folder / "keep.mp3";
+    const std::u16string targetPath = text::FromUtf8(target.string());
+    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
+    // A byte every twenty seconds never lets a receive time-out pass; only the deadline of the
+    // whole exchange ends it.
+    struct Case {
+        const char* why;
+        Route route;
+        Asked asked;
+        HRESULT result;
+    };
+    const std::vector<Case> cases = {
+        {"the voice list", Route::VoiceList, Asked::Voices, kRequestTimedOut},
+        {"the speech reply", Route::Speech, Asked::Speak, kRequestTimedOut},
+        {"the bookmark XML", Route::BookmarkXml, Asked::Speak, kCannotConnect},
+        {"the MP3 saved", Route::Mp3, Asked::Save, kCannotConnect},
+    };
+    int trickles = 0;
+    for (const auto& c : cases) {
+        server->SetFault(c.route, Fault::Trickle);
+        // The request pumps this thread; the clock moves from another once the reply trickles,
+        // until the request has returned.
+        std::promise<void> answered;
+        auto done = answered.get_future();
+        auto advance = std::async(std::launch::async, [&] {
+            if (server->WaitForTrickles(trickles + 1))
+                vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
+        });
+        const auto start = win::Now();
+        if (c.asked == Asked::Voices) {
+            com::Variant voices;
+            EXPECT_EQ(plugin->get_Voices(&voices), c.result) << c.why;
+        } else {
+            const bool save = c.asked == Asked::Save;
+            EXPECT_EQ(Speak(kText, 5, Settings(save, save ? targetPath : u"").get()), c.result)
+                << c.why;
+        }
+        const auto took = win::Now() - start;
+        answered.set_value();
+        advance.get();
+        ++trickles;
+        server->SetFault(c.route, Fault::None);
+        // Longer than any time-out without progress, within a few minutes.
+        EXPECT_GT(took, win::Millis(60'000)) << c.why;
+        EXPECT_LT(took, win::Millis(400'000)) << c.why;
+        EXPECT_EQ(ReadFile(target), "precious") << c.why;
+        com::ErrorDetails error;
+        com::TakeErrorInfo(error);
+    }
+    EXPECT_NE(Log().find("timed out"), std::string::npos);
 }
 
 }  // namespace
