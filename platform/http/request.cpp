@@ -278,6 +278,9 @@ private:
                 result = Finish(Failure::Cancelled);
                 break;
             }
+            // The time is taken before looking for data: whatever had arrived by then is seen as
+            // progress before a time-out is judged, however late this thread gets to it.
+            const auto looked = win::Now();
             int running = 0;
             curl_multi_perform(multi_, &running);
             int queued = 0;
@@ -292,15 +295,14 @@ private:
                 break;
             }
             const auto deadline = Deadline();
-            const auto now = win::Now();
-            if (deadline && now >= *deadline) {
+            if (deadline && looked >= *deadline) {
                 result = Finish(Failure::Timeout);
                 break;
             }
             int waitMs = virtualClock ? kVirtualClockPollMs : kMaxPollMs;
             if (deadline && !virtualClock) {
                 const auto left =
-                    std::chrono::duration_cast<win::Millis>(*deadline - now).count() + 1;
+                    std::chrono::duration_cast<win::Millis>(*deadline - win::Now()).count() + 1;
                 waitMs = static_cast<int>(std::clamp<long long>(left, 1, kMaxPollMs));
             }
             curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);

@@ -184,15 +184,23 @@ void TestSpeechServer::Repeat(HttpReply& out, const std::string& body) {
     }
 }
 
+std::uint64_t TestSpeechServer::TrickledBytes() const {
+    std::lock_guard lock(mutex_);
+    return trickled_;
+}
+
 void TestSpeechServer::Trickle(HttpReply& out, const std::string& body) {
+    int mine = 0;
     {
         std::lock_guard lock(mutex_);
-        ++trickles_;
+        mine = ++trickles_;
+        trickled_ = 0;
     }
     changed_.notify_all();
     const std::string bytes = body.empty() ? std::string(1, ' ') : body;
-    for (std::size_t i = 0; out.Write(std::string_view(&bytes[i % bytes.size()], 1)); ++i) {
+    for (std::size_t i = 0; out.Deliver(std::string_view(&bytes[i % bytes.size()], 1)); ++i) {
         std::unique_lock lock(mutex_);
+        if (mine == trickles_) ++trickled_;
         // The next byte when the layer clock has moved on by a second, or never once the server
         // stops.
         win::WaitUntil(changed_, lock, win::DeadlineAfter(win::Millis(1000)),

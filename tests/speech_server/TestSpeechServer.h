@@ -7,6 +7,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,8 @@ public:
     std::vector<HttpExchange> Requests() const { return http_->Exchanges(); }
     // Waits (at most 10 s) until `count` trickling replies in all have started.
     bool WaitForTrickles(int count);
+    // The bytes of the latest trickling reply that the client has received so far.
+    std::uint64_t TrickledBytes() const;
 
     // application/x-www-form-urlencoded decoding of one value ("+" is a blank).
     static std::string FormDecode(std::string_view value);
@@ -99,6 +102,7 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     int trickles_ = 0;
+    std::uint64_t trickled_ = 0;  // by the latest trickle
     std::vector<Voice> voices_ = {{"Kate", "British+English"}, {"Tom+US", "American"}};
     std::vector<std::pair<Route, Fault>> faults_;
     std::vector<Speech> speeches_;

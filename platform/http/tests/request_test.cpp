@@ -210,8 +210,9 @@ TEST(Request, TheTotalBoundsAnExchangeThatNeverStopsProgressing) {
     win::ScopedVirtualClock clock;
     auto server = Serve([](const HttpExchange&, HttpReply& out) {
         if (!out.Write("HTTP/1.1 200 OK\r\n\r\n")) return;
-        // A byte, then a stall, for as long as the client takes them.
-        while (out.Write("x"))
+        // A byte (received before the stall shows), then a stall, for as long as the client
+        // takes them.
+        while (out.Deliver("x"))
             out.Stall();
     });
     RequestSpec spec = To(*server, "GET", "/");

@@ -117,6 +117,13 @@ protected:
             win::DeadlineAfter(win::Millis(20'000)));
     }
     std::string Log() const { return ReadFile(folder / "stream.log"); }
+    // A file that a failed save must leave as it was: "keep.mp3", holding "precious".
+    std::u16string KeptTarget() {
+        const std::u16string path = text::FromUtf8((folder / "keep.mp3").string());
+        EXPECT_EQ(win::files::WriteAll(path, "precious"), ERROR_SUCCESS);
+        return path;
+    }
+    std::string KeptTargetText() const { return ReadFile(folder / "keep.mp3"); }
 
     com::ScopedApartment apartment;
     com::ComPtr<qlSpeechServerManager> plugin;
@@ -126,6 +133,33 @@ protected:
 };
 
 const std::vector<std::u16string> kText = {u"The ", u"quick ", u"brown ", u"fox ", u"jumps."};
+
+// What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
+// Speak that saves.
+enum class Asked { Voices, Speak, Save };
+
+// A request against a server that misbehaves, and what it must answer.
+struct FaultCase {
+    const char* why;
+    Route route;
+    Fault fault;
+    Asked asked;
+    HRESULT result;
+};
+
+HRESULT Ask(qlSpeechServerManager& plugin, Asked asked, LONG session,
+            const std::u16string& target) {
+    if (asked == Asked::Voices) {
+        com::Variant voices;
+        return plugin.get_Voices(&voices);
+    }
+    com::ComPtr<IqlSpeechSettings> settings;
+    EXPECT_EQ(com::CoCreate(CLSID_qlSpeechSettings, settings), S_OK);
+    settings->put_BookmarksEnabled(VARIANT_TRUE);
+    settings->put_SaveToMp3(asked == Asked::Save ? VARIANT_TRUE : VARIANT_FALSE);
+    settings->put_Mp3File(com::Bstr(asked == Asked::Save ? target : u"").get());
+    return plugin.Speak(com::Variant(com::SafeArray::OfStrings(kText)), session, settings.get());
+}
 
 Events SessionEvents(LONG session, LONG count) {
     Events events{{-2, session}};
@@ -463,48 +497,67 @@ TEST_F(SpeechServerPlugin, AFailedSaveLeavesTheTargetAsItWasAndSaysWhy) {
     }
 }
 
-TEST_F(SpeechServerPlugin, StallsTimeOutOnTheLayerClockAndNothingHangs) {
+TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndOnTheLayerClockAndNothingHangs) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
     win::ScopedVirtualClock clock;
-    const auto target = folder / "keep.mp3";
-    const std::u16string targetPath = text::FromUtf8(target.string());
-    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
-    struct Case {
-        const char* why;
-        Route route;
-        Fault fault;
-        bool save;
-        HRESULT result;
-    };
-    const std::vector<Case> cases = {
-        {"slow first bytes of the speech reply", Route::Speech, Fault::SlowFirstBytes, false,
+    const std::u16string targetPath = KeptTarget();
+    // The clock moves 20 s at a time, each step after a trickle's next byte has gone out: its
+    // bytes never let a time-out without progress pass, so only the deadline of the whole
+    // exchange ends it.
+    const std::vector<FaultCase> cases = {
+        {"slow first bytes of the speech reply", Route::Speech, Fault::SlowFirstBytes, Asked::Speak,
          kRequestTimedOut},
-        {"a stall in the middle of a saved MP3", Route::Mp3, Fault::StallMidBody, true,
+        {"a stall in the middle of a saved MP3", Route::Mp3, Fault::StallMidBody, Asked::Save,
          kCannotConnect},
-        {"a stalled bookmark XML", Route::BookmarkXml, Fault::StallMidBody, false, kCannotConnect},
+        {"a stalled bookmark XML", Route::BookmarkXml, Fault::StallMidBody, Asked::Speak,
+         kCannotConnect},
+        {"a trickling voice list", Route::VoiceList, Fault::Trickle, Asked::Voices,
+         kRequestTimedOut},
+        {"a trickling speech reply", Route::Speech, Fault::Trickle, Asked::Speak, kRequestTimedOut},
+        {"a trickling bookmark XML", Route::BookmarkXml, Fault::Trickle, Asked::Speak,
+         kCannotConnect},
+        {"a trickling MP3 saved", Route::Mp3, Fault::Trickle, Asked::Save, kCannotConnect},
     };
-    int stalls = 0;
+    int stalls = 0, trickles = 0;
     for (const auto& c : cases) {
+        const bool trickling = c.fault == Fault::Trickle;
         server->SetFault(c.route, c.fault);
-        // Speak pumps this thread; the clock moves from another once the server stalls, until
-        // Speak has returned.
-        std::promise<void> spoken;
-        auto done = spoken.get_future();
+        // The request pumps this thread; the clock moves from another once the server stalls
+        // or trickles, until the request has returned.
+        std::promise<void> answered;
+        auto done = answered.get_future();
         auto advance = std::async(std::launch::async, [&] {
-            if (server->http().WaitForStalls(stalls + 1))
-                vl::testing::AdvanceUntilReady(*clock, win::Millis(30'000), done);
+            if (!trickling) {
+                if (server->http().WaitForStalls(++stalls))
+                    vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
+                return;
+            }
+            if (!server->WaitForTrickles(++trickles)) return;
+            for (std::uint64_t seen = 0;
+                 done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;) {
+                if (const auto written = server->TrickledBytes(); written > seen) {
+                    seen = written;
+                    clock->Advance(win::Millis(20'000));
+                }
+            }
         });
-        EXPECT_EQ(Speak(kText, 5, Settings(c.save, targetPath).get()), c.result) << c.why;
-        spoken.set_value();
+        const auto start = win::Now();
+        EXPECT_EQ(Ask(*plugin, c.asked, 5, targetPath), c.result) << c.why;
+        const auto took = win::Now() - start;
+        answered.set_value();
         advance.get();
-        ++stalls;
         server->http().ReleaseStalls();
         server->SetFault(c.route, Fault::None);
-        EXPECT_EQ(ReadFile(target), "precious") << c.why;
+        EXPECT_LT(took, win::Millis(400'000)) << c.why;
+        if (trickling) {
+            EXPECT_GT(took, win::Millis(60'000)) << c.why;
+        }
+        EXPECT_EQ(KeptTargetText(), "precious") << c.why;
         com::ErrorDetails error;
         com::TakeErrorInfo(error);
     }
+    EXPECT_NE(Log().find("timed out"), std::string::npos);
 }
 
 TEST_F(SpeechServerPlugin, AnMp3CutShortPlaysWhatCameAndEndsTheSession) {
@@ -574,24 +627,11 @@ TEST_F(SpeechServerPlugin, WordsAndNamesOutsideTheAnsiCodePageArriveWhole) {
     EXPECT_NE(form.find("caf%C3%A9%20"), std::string::npos) << form;
 }
 
-// What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
-// Speak that saves.
-enum class Asked { Voices, Speak, Save };
-
 TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryFlat) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
-    const auto target = folder / "keep.mp3";
-    const std::u16string targetPath = text::FromUtf8(target.string());
-    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
-    struct Case {
-        const char* why;
-        Route route;
-        Fault fault;
-        Asked asked;
-        HRESULT result;
-    };
-    const std::vector<Case> cases = {
+    const std::u16string targetPath = KeptTarget();
+    const std::vector<FaultCase> cases = {
         {"an endless voice list", Route::VoiceList, Fault::Endless, Asked::Voices,
          kInvalidResponse},
         {"a voice list of a terabyte", Route::VoiceList, Fault::OversizedLength, Asked::Voices,
@@ -618,23 +658,15 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
     for (const auto& c : cases) {
         server->SetFault(c.route, c.fault);
         ++session;
-        if (c.asked == Asked::Voices) {
-            com::Variant voices;
-            EXPECT_EQ(plugin->get_Voices(&voices), c.result) << c.why;
-        } else {
-            const bool save = c.asked == Asked::Save;
-            EXPECT_EQ(Speak(kText, session, Settings(save, save ? targetPath : u"").get()),
-                      c.result)
-                << c.why;
-        }
+        EXPECT_EQ(Ask(*plugin, c.asked, session, targetPath), c.result) << c.why;
         if (c.asked == Asked::Speak && c.result == S_OK) {
             ASSERT_TRUE(PumpUntilEvent({-1, session})) << c.why;
             const Events all = recorder.Vtable();
             EXPECT_EQ(Events(all.end() - 7, all.end()), SessionEvents(session, 5)) << c.why;
         }
         server->SetFault(c.route, Fault::None);
-        EXPECT_EQ(ReadFile(target), "precious") << c.why;
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".~tmp")) << c.why;
+        EXPECT_EQ(KeptTargetText(), "precious") << c.why;
+        EXPECT_FALSE(win::files::IsFile(targetPath + u".~tmp")) << c.why;
         com::ErrorDetails error;
         com::TakeErrorInfo(error);
     }
@@ -645,62 +677,6 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
     for (const char* line :
          {"bytes, more than ", "the reply is longer than ", "the MP3 is longer than "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
-}
-
-TEST_F(SpeechServerPlugin, RepliesThatTrickleEndAtTheirDeadlineOnTheLayerClock) {
-    VL_START_SPEECH_SERVER(server);
-    ASSERT_EQ(Start({server->server()}), S_OK);
-    win::ScopedVirtualClock clock;
-    const auto target = folder / "keep.mp3";
-    const std::u16string targetPath = text::FromUtf8(target.string());
-    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
-    // A byte every twenty seconds never lets a receive time-out pass; only the deadline of the
-    // whole exchange ends it.
-    struct Case {
-        const char* why;
-        Route route;
-        Asked asked;
-        HRESULT result;
-    };
-    const std::vector<Case> cases = {
-        {"the voice list", Route::VoiceList, Asked::Voices, kRequestTimedOut},
-        {"the speech reply", Route::Speech, Asked::Speak, kRequestTimedOut},
-        {"the bookmark XML", Route::BookmarkXml, Asked::Speak, kCannotConnect},
-        {"the MP3 saved", Route::Mp3, Asked::Save, kCannotConnect},
-    };
-    int trickles = 0;
-    for (const auto& c : cases) {
-        server->SetFault(c.route, Fault::Trickle);
-        // The request pumps this thread; the clock moves from another once the reply trickles,
-        // until the request has returned.
-        std::promise<void> answered;
-        auto done = answered.get_future();
-        auto advance = std::async(std::launch::async, [&] {
-            if (server->WaitForTrickles(trickles + 1))
-                vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
-        });
-        const auto start = win::Now();
-        if (c.asked == Asked::Voices) {
-            com::Variant voices;
-            EXPECT_EQ(plugin->get_Voices(&voices), c.result) << c.why;
-        } else {
-            const bool save = c.asked == Asked::Save;
-            EXPECT_EQ(Speak(kText, 5, Settings(save, save ? targetPath : u"").get()), c.result)
-                << c.why;
-        }
-        const auto took = win::Now() - start;
-        answered.set_value();
-        advance.get();
-        ++trickles;
-        server->SetFault(c.route, Fault::None);
-        // Longer than any time-out without progress, within a few minutes.
-        EXPECT_GT(took, win::Millis(60'000)) << c.why;
-        EXPECT_LT(took, win::Millis(400'000)) << c.why;
-        EXPECT_EQ(ReadFile(target), "precious") << c.why;
-        com::ErrorDetails error;
-        com::TakeErrorInfo(error);
-    }
-    EXPECT_NE(Log().find("timed out"), std::string::npos);
 }
 
 }  // namespace
