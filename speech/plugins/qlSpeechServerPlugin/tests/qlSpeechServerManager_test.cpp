@@ -572,30 +572,42 @@ TEST_F(SpeechServerPlugin, AnMp3CutShortPlaysWhatCameAndEndsTheSession) {
     EXPECT_LT(events.size(), 7u);  // the later words were never heard
 }
 
-TEST_F(SpeechServerPlugin, ABookmarkXmlPartlyBrokenSpeaksTheWordsWithTheTimesItHas) {
+TEST_F(SpeechServerPlugin, BookmarksThatCannotBeReadOrAreNotTheRequestsHaveNoEvent) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
-    // Words 1 and 2 have no time that can be read, word 4's element is cut off.
-    server->SetFault(Route::BookmarkXml, Fault::MalformedXml);
-    ASSERT_EQ(Speak(kText, 12), S_OK);
-    ASSERT_TRUE(PumpUntilEvent({-1, 12}));
-    EXPECT_EQ(recorder.Vtable(), (Events{{-2, 12}, {0, 12}, {3, 12}, {-1, 12}}));
-    EXPECT_NE(Log().find("\t\tUnreadable <<<<<< 3 bookmark elements passed over"),
-              std::string::npos);
-}
-
-TEST_F(SpeechServerPlugin, MarksOfAnotherSessionOrOfWordsTheRequestHasNotAreIgnored) {
-    VL_START_SPEECH_SERVER(server);
-    ASSERT_EQ(Start({server->server()}), S_OK);
-    // After each mark: one of session 14, words 5 and up, -1, 2^32 + the word, and session
-    // 2^32 + 13; none of them may end the session early or come after its end.
-    server->SetFault(Route::BookmarkXml, Fault::ForeignMarks);
-    ASSERT_EQ(Speak(kText, 13), S_OK);
-    ASSERT_TRUE(PumpUntilEvent({-1, 13}));
-    win::PumpMessagesFor(win::Millis(20));
-    EXPECT_EQ(recorder.Vtable(), SessionEvents(13, 5));
-    EXPECT_NE(Log().find("\t\tIgnored <<<<<< 25 bookmarks not of this request, the first 14:0"),
-              std::string::npos);
+    struct Case {
+        const char* why;
+        Fault fault;
+        std::vector<LONG> words;  // the word events between -2 and -1
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a partly broken document: words 1 and 2 have no time that can be read, word 4's "
+         "element is cut off; the words are spoken all the same",
+         Fault::MalformedXml,
+         {0, 3},
+         "\t\tUnreadable <<<<<< 3 bookmark elements passed over"},
+        {"after each mark one of the next session, words 5 and up, -1, 2^32 + the word and "
+         "session 2^32 + the request's: none ends the session early or comes after its end",
+         Fault::ForeignMarks,
+         {0, 1, 2, 3, 4},
+         "\t\tIgnored <<<<<< 25 bookmarks not of this request, the first "},
+    };
+    LONG session = 12;
+    for (const Case& c : cases) {
+        server->SetFault(Route::BookmarkXml, c.fault);
+        const auto before = recorder.Vtable().size();
+        ASSERT_EQ(Speak(kText, ++session), S_OK) << c.why;
+        ASSERT_TRUE(PumpUntilEvent({-1, session})) << c.why;
+        win::PumpMessagesFor(win::Millis(20));
+        Events expected{{-2, session}};
+        for (const LONG word : c.words)
+            expected.emplace_back(word, session);
+        expected.emplace_back(-1, session);
+        const Events all = recorder.Vtable();
+        EXPECT_EQ(Events(all.begin() + std::ptrdiff_t(before), all.end()), expected) << c.why;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.why;
+    }
 }
 
 TEST_F(SpeechServerPlugin, WordsAndNamesOutsideTheAnsiCodePageArriveWhole) {
@@ -631,44 +643,47 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
     const std::u16string targetPath = KeptTarget();
-    const std::vector<FaultCase> cases = {
-        {"an endless voice list", Route::VoiceList, Fault::Endless, Asked::Voices,
-         kInvalidResponse},
-        {"a voice list of a terabyte", Route::VoiceList, Fault::OversizedLength, Asked::Voices,
-         kInvalidResponse},
-        {"an endless speech reply", Route::Speech, Fault::Endless, Asked::Speak, kInvalidResponse},
-        {"a speech reply of a terabyte", Route::Speech, Fault::OversizedLength, Asked::Speak,
-         kInvalidResponse},
-        {"an endless bookmark XML", Route::BookmarkXml, Fault::Endless, Asked::Speak,
-         kInvalidResponse},
-        {"a bookmark XML of a terabyte", Route::BookmarkXml, Fault::OversizedLength, Asked::Speak,
-         kInvalidResponse},
-        {"an MP3 of a terabyte is not played", Route::Mp3, Fault::OversizedLength, Asked::Speak,
-         kCannotConnect},
-        // Played up to its limit: the words come, then the end.
-        {"an endless MP3", Route::Mp3, Fault::Endless, Asked::Speak, S_OK},
-        {"an endless MP3 saved", Route::Mp3, Fault::Endless, Asked::Save, kInvalidResponse},
-        {"an MP3 of a terabyte saved", Route::Mp3, Fault::OversizedLength, Asked::Save,
-         kInvalidResponse},
+    // Every request against a reply that never ends and one announced at a terabyte: too long
+    // is an invalid reply, except for the MP3 that plays, which plays up to its limit (the
+    // words come, then the end) or, announced too long, is not opened.
+    struct Request {
+        const char* what;
+        Route route;
+        Asked asked;
+    };
+    const Request requests[] = {
+        {"the voice list", Route::VoiceList, Asked::Voices},
+        {"the speech reply", Route::Speech, Asked::Speak},
+        {"the bookmark XML", Route::BookmarkXml, Asked::Speak},
+        {"the MP3 played", Route::Mp3, Asked::Speak},
+        {"the MP3 saved", Route::Mp3, Asked::Save},
     };
     ASSERT_TRUE(vl::testing::ResetOwnPeakMemory());
     const auto before = vl::testing::ReadOwnMemory();
     ASSERT_TRUE(before);
     LONG session = 20;
-    for (const auto& c : cases) {
-        server->SetFault(c.route, c.fault);
-        ++session;
-        EXPECT_EQ(Ask(*plugin, c.asked, session, targetPath), c.result) << c.why;
-        if (c.asked == Asked::Speak && c.result == S_OK) {
-            ASSERT_TRUE(PumpUntilEvent({-1, session})) << c.why;
-            const Events all = recorder.Vtable();
-            EXPECT_EQ(Events(all.end() - 7, all.end()), SessionEvents(session, 5)) << c.why;
+    for (const Fault fault : {Fault::Endless, Fault::OversizedLength}) {
+        for (const Request& r : requests) {
+            const std::string why =
+                std::string(r.what) + (fault == Fault::Endless ? ", endless" : ", a terabyte");
+            const bool played = r.route == Route::Mp3 && r.asked == Asked::Speak;
+            const HRESULT expected = !played                   ? kInvalidResponse
+                                     : fault == Fault::Endless ? S_OK
+                                                               : kCannotConnect;
+            server->SetFault(r.route, fault);
+            ++session;
+            EXPECT_EQ(Ask(*plugin, r.asked, session, targetPath), expected) << why;
+            if (expected == S_OK) {
+                ASSERT_TRUE(PumpUntilEvent({-1, session})) << why;
+                const Events all = recorder.Vtable();
+                EXPECT_EQ(Events(all.end() - 7, all.end()), SessionEvents(session, 5)) << why;
+            }
+            server->SetFault(r.route, Fault::None);
+            EXPECT_EQ(KeptTargetText(), "precious") << why;
+            EXPECT_FALSE(win::files::IsFile(targetPath + u".~tmp")) << why;
+            com::ErrorDetails error;
+            com::TakeErrorInfo(error);
         }
-        server->SetFault(c.route, Fault::None);
-        EXPECT_EQ(KeptTargetText(), "precious") << c.why;
-        EXPECT_FALSE(win::files::IsFile(targetPath + u".~tmp")) << c.why;
-        com::ErrorDetails error;
-        com::TakeErrorInfo(error);
     }
     const auto after = vl::testing::ReadOwnMemory();
     ASSERT_TRUE(after);
