@@ -76,8 +76,9 @@ void DestroySpeechCursors(Program& p) {
     p.laterParts.Run(u"modHook.DestroySpeechCursors");
     modHook::DestroySpeechCursors(p);
 }
-void Pause(Program& p) {
+void Pause(Program& p, float seconds) {
     p.laterParts.Run(u"frmMainAct.Pause");
+    frmMainAct::Pause(seconds);
 }
 void RemoveFocusHook(Program& p) {
     p.laterParts.Run(u"modHook.RemoveFocusHook");
