@@ -552,6 +552,10 @@ protected:
         form_ = forms::New<frmMainAct>();
         form_->SetProgram(program);
         form_->Load();
+        // The load stopped after its start-up checks, which asks for the program's end: the
+        // housekeeping timer would unload the form (and release the voices) in the middle of a
+        // save that runs the thread's messages.
+        program.state.frmMainAct.blnUnload = false;
         form_->InitSpeechEngine();
         EXPECT_EQ(program.state.modMain.glngVoiceID, 1)
             << (logged.empty() ? "" : text::ToUtf8(logged[0]));
