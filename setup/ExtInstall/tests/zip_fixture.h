@@ -11,8 +11,8 @@
 namespace vl::extinstall::testing {
 
 struct ZipEntry {
-    std::string name;
-    std::string data;
+    std::string name{};
+    std::string data{};
     bool deflate = false;
     int listed = 1;            // how many directory entries name the entry's one local record
     std::uint32_t zeroMb = 0;  // instead of `data`: this many megabytes of zero bytes, deflated
