@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,16 +24,23 @@ inline void PutLe(std::string& out, std::uint32_t value, int size) {
         out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
+// What the raw deflate stream gives out for `input` up to `flush`.
+inline std::string DeflateSome(z_stream& stream, std::string_view input, int flush) {
+    std::string out(deflateBound(&stream, input.size()) + 64, '\0');
+    const uLong before = stream.total_out;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, flush);
+    out.resize(stream.total_out - before);
+    return out;
+}
+
 inline std::string RawDeflate(const std::string& data) {
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
+    std::string out = DeflateSome(stream, data, Z_FINISH);
     deflateEnd(&stream);
     return out;
 }
@@ -44,18 +52,8 @@ inline std::string DeflatedZeros(std::uint32_t megabytes, std::uint32_t* crc) {
     const std::string zeros(1u << 20, '\0');
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string chunk(deflateBound(&stream, zeros.size()) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
-    stream.avail_in = static_cast<uInt>(zeros.size());
-    stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
-    stream.avail_out = static_cast<uInt>(chunk.size());
-    deflate(&stream, Z_FULL_FLUSH);
-    chunk.resize(stream.total_out);
-    std::string end(64, '\0');
-    stream.next_out = reinterpret_cast<Bytef*>(end.data());
-    stream.avail_out = static_cast<uInt>(end.size());
-    deflate(&stream, Z_FINISH);
-    end.resize(stream.total_out - chunk.size());
+    const std::string chunk = DeflateSome(stream, zeros, Z_FULL_FLUSH);
+    const std::string end = DeflateSome(stream, {}, Z_FINISH);
     deflateEnd(&stream);
     std::string out;
     uLong sum = crc32(0, nullptr, 0);
