@@ -1,7 +1,8 @@
 // libs: vl_com
 // The cost of late binding and of cross-apartment calls: a call by DISPID through Invoke against
-// the same call through the vtable (their ratio: the baseline is the virtual call), and a call through the Global Interface
-// Table into an object whose owner thread pumps messages (the round trip).
+// the same call through the vtable (their ratio: the baseline is the virtual call), and a call
+// through the Global Interface Table into an object whose owner thread pumps messages (the round
+// trip).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -52,8 +53,8 @@ struct WideTable {
             using M = DispatchMembers<IAdder>;
             std::vector<DispatchMember> members;
             for (DISPID id = 2; id <= kMembers; ++id)
-                members.push_back(M::Function(u"Other" + std::u16string(1, char16_t(id)), id,
-                                              &IAdder::Add));
+                members.push_back(
+                    M::Function(u"Other" + std::u16string(1, char16_t(id)), id, &IAdder::Add));
             members.push_back(M::Function(u"Add", 1, &IAdder::Add));
             return vl::com::DispatchTable(std::move(members));
         }();

@@ -397,9 +397,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_PageWalk", [](benchmark::State& s) {
             Walk(s, html);
         })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_PageBuildAndWalkToGumbo", [](benchmark::State& s) {
-            BuildAndWalkToGumbo(s, {html});
-        })
+        benchmark::RegisterBenchmark("BM_PageBuildAndWalkToGumbo",
+                                     [](benchmark::State& s) { BuildAndWalkToGumbo(s, {html}); })
             ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
     } else {
