@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/generated_page.h"
+#include "bench/page_walk.h"
 #include "bench/side_by_side.h"
 #include "platform/base/text.h"
 #include "platform/html/document.h"
@@ -42,14 +43,10 @@
 
 namespace {
 
+using vl::bench::BodyRange;
+using vl::bench::BuildAndWalkWordsAndSentences;
 using vl::html::Document;
 using vl::html::TextRange;
-
-std::shared_ptr<TextRange> BodyRange(const Document& doc) {
-    auto body = doc.body();
-    auto bodyKind = body ? body->asBody() : nullptr;
-    return bodyKind ? bodyKind->createTextRange() : nullptr;
-}
 
 // Every unit's text walking forward, and walking backward (put back in document order).
 std::u16string WalkForward(const TextRange& all, const char16_t* unit, long* count) {
@@ -204,25 +201,12 @@ double PeakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The page's word walk as the control's word list builds it: one word per step.
-long WalkWords(const TextRange& all) {
-    auto cursor = all.duplicate();
-    cursor->collapse(true);
-    long words = 0;
-    while (cursor->moveEnd(u"word", 1) == 1) {
-        benchmark::DoNotOptimize(cursor->text());
-        cursor->collapse(false);
-        ++words;
-    }
-    return words;
-}
-
 void BuildAndWalk(benchmark::State& state, const std::string& html) {
     long words = 0;
     for (auto _ : state) {
         auto doc = Document::Parse(html);
         auto all = BodyRange(*doc);
-        words = all ? WalkWords(*all) : 0;
+        words = all ? vl::bench::WalkUnits(*all, u"word") : 0;
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
     state.SetComplexityN(std::int64_t(html.size()));
@@ -235,7 +219,7 @@ void Walk(benchmark::State& state, const std::string& html) {
     auto all = BodyRange(*doc);
     long words = 0;
     for (auto _ : state)
-        words = all ? WalkWords(*all) : 0;
+        words = all ? vl::bench::WalkUnits(*all, u"word") : 0;
     state.SetComplexityN(std::int64_t(html.size()));
     state.counters["words"] = double(words);
     state.counters["peak_MB"] = PeakMegabytes();
@@ -265,25 +249,6 @@ void GumboAlone(const std::string& html) {
     options.max_errors = 0;
     GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
     gumbo_destroy_output(&options, output);
-}
-
-long WalkUnits(const TextRange& all, const char16_t* unit) {
-    auto cursor = all.duplicate();
-    cursor->collapse(true);
-    long count = 0;
-    while (cursor->moveEnd(unit, 1) == 1) {
-        benchmark::DoNotOptimize(cursor->text());
-        cursor->collapse(false);
-        ++count;
-    }
-    return count;
-}
-
-// The page built, and walked as a reader walks it: every word, then every sentence.
-long BuildAndWalkWordsAndSentences(const std::string& html) {
-    auto doc = Document::Parse(html);
-    auto all = BodyRange(*doc);
-    return all ? WalkUnits(*all, u"word") + WalkUnits(*all, u"sentence") : 0;
 }
 
 void BuildAndWalkToGumbo(benchmark::State& state, const std::vector<std::string>& pages) {

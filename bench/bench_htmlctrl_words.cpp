@@ -6,7 +6,8 @@
 // on the page (htmlctrl/tests/word_list_invariants.h), reports what failed, and then exits
 // with 1.
 //
-// Side by side with building and walking the same page's words (bench/side_by_side.h), it gives
+// Side by side with building the same page and walking its words and sentences
+// (bench/side_by_side.h, bench/page_walk.h), it gives
 // the ratio of the word list and speech text to the page beneath them, at about 10,000 words
 // and at four and sixteen times that (the ratio must not grow with the page), the exponent of
 // the word list's growth from 10,000 to 40,000 words (1: linear), and the ratio over the HTML
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench/generated_page.h"
+#include "bench/page_walk.h"
 #include "bench/side_by_side.h"
 #include "bench/timing.h"
 #include "htmlctrl/qlPhoneNumParseClass.h"
@@ -46,11 +48,7 @@ const qlPrefsClass& Rules() {
     return *prefs;
 }
 
-RangePtr BodyRange(const vl::html::Document& doc) {
-    auto body = doc.body();
-    auto bodyKind = body ? body->asBody() : nullptr;
-    return bodyKind ? bodyKind->createTextRange() : nullptr;
-}
+using vl::bench::BodyRange;
 
 // The page's word list and speech text, as the engine makes them for a unit.
 long SpeechText(qlRangerClass& ranger, const RangePtr& unit, std::u16string& laced) {
@@ -97,23 +95,8 @@ void BM_GeneratedPage(benchmark::State& state) {
     WordListAndSpeechText(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
 
-// The page built and its words walked, one word per step.
-long BuildAndWalkWords(const std::string& html) {
-    auto doc = vl::html::Document::Parse(html);
-    auto all = BodyRange(*doc);
-    if (!all) return 0;
-    auto cursor = all->duplicate();
-    cursor->collapse(true);
-    long words = 0;
-    while (cursor->moveEnd(u"word", 1) == 1) {
-        benchmark::DoNotOptimize(cursor->text());
-        cursor->collapse(false);
-        ++words;
-    }
-    return words;
-}
-
-// The word list and speech text of each page's body, against building and walking the page.
+// The word list and speech text of each page's body, against building and walking the page (as
+// bench_html_walk times it against gumbo).
 void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>& pages) {
     std::vector<std::shared_ptr<vl::html::Document>> docs;
     std::vector<RangePtr> units;
@@ -135,7 +118,7 @@ void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>
             },
             [&] {
                 for (const auto& page : pages)
-                    BuildAndWalkWords(page);
+                    vl::bench::BuildAndWalkWordsAndSentences(page);
             });
     }
     timing.Report(state, vl::bench::Unit::Milliseconds);
