@@ -11,8 +11,7 @@ bool WordListRules::anyWhitespace(std::u16string_view text) {
     return false;
 }
 
-const std::vector<std::u16string_view>* WordListRules::ParagraphMarks::startingWith(
-    char16_t c) const {
+const std::vector<std::u16string_view>* detail::ParagraphMarks::startingWith(char16_t c) const {
     if (c < asciiFirst.size()) return asciiFirst[c].empty() ? nullptr : &asciiFirst[c];
     const auto found = otherFirst.find(c);
     return found == otherFirst.end() ? nullptr : &found->second;
@@ -33,7 +32,7 @@ bool WordListRules::hasParagraphMarks(std::u16string_view html) {
             }
         }
     }
-    const ParagraphMarks& marks = *paragraphMarks_;
+    const detail::ParagraphMarks& marks = *paragraphMarks_;
     if (marks.absent) return false;
     if (marks.anyEmpty) return true;  // an empty line occurs in any markup
     for (std::size_t at = 0; at < html.size(); ++at) {

@@ -20,6 +20,17 @@
 
 namespace vl::htmlctrl {
 
+namespace detail {
+// The [paragraphs] lines by their first character, for one pass over the markup.
+struct ParagraphMarks {
+    bool absent = true;
+    bool anyEmpty = false;
+    std::array<std::vector<std::u16string_view>, 128> asciiFirst;
+    std::unordered_map<char16_t, std::vector<std::u16string_view>> otherFirst;
+    const std::vector<std::u16string_view>* startingWith(char16_t c) const;
+};
+}  // namespace detail
+
 class WordListRules {
 public:
     explicit WordListRules(const qlPrefsClass& prefs) : prefs_(prefs) {}
@@ -64,20 +75,11 @@ private:
         std::unordered_map<char16_t, T> other_;
     };
 
-    // The [paragraphs] lines by their first character, for one pass over the markup.
-    struct ParagraphMarks {
-        bool absent = true;
-        bool anyEmpty = false;
-        std::array<std::vector<std::u16string_view>, 128> asciiFirst;
-        std::unordered_map<char16_t, std::vector<std::u16string_view>> otherFirst;
-        const std::vector<std::u16string_view>* startingWith(char16_t c) const;
-    };
-
     const qlPrefsClass& prefs_;
     PerChar<bool> whitespace_;
     PerChar<bool> punctuation_;
     PerChar<std::optional<std::u16string>> replacements_;
-    std::optional<ParagraphMarks> paragraphMarks_;
+    std::optional<detail::ParagraphMarks> paragraphMarks_;
     std::unordered_map<std::u16string, bool> hyperlinkTags_;
 };
 
