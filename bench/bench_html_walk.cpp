@@ -392,18 +392,8 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
-        static const std::vector<std::string> docPages = vl::bench::DocPages();
-        if (!docPages.empty()) {
-            benchmark::RegisterBenchmark("BM_DocPagesBuildAndWalkToGumbo",
-                                         [](benchmark::State& s) {
-                                             BuildAndWalkToGumbo(s, docPages);
-                                             s.counters["pages"] = double(docPages.size());
-                                         })
-                ->ComputeStatistics("min", vl::bench::Min)
-                ->Unit(benchmark::kMillisecond);
-        } else {
-            std::fprintf(stderr, "bench_html_walk: no HTML page under /usr/share/doc\n");
-        }
+        vl::bench::RegisterOverDocPages("BM_DocPagesBuildAndWalkToGumbo", "bench_html_walk",
+                                        BuildAndWalkToGumbo);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -178,18 +178,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_WordsGrowthExponent", BM_WordsGrowthExponent)
             ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
-        static const std::vector<std::string> docPages = vl::bench::DocPages();
-        if (!docPages.empty()) {
-            benchmark::RegisterBenchmark("BM_DocPagesWordsToBuildAndWalk",
-                                         [](benchmark::State& s) {
-                                             WordsToBuildAndWalk(s, docPages);
-                                             s.counters["pages"] = double(docPages.size());
-                                         })
-                ->ComputeStatistics("min", vl::bench::Min)
-                ->Unit(benchmark::kMillisecond);
-        } else {
-            std::fprintf(stderr, "bench_htmlctrl_words: no HTML page under /usr/share/doc\n");
-        }
+        vl::bench::RegisterOverDocPages("BM_DocPagesWordsToBuildAndWalk", "bench_htmlctrl_words",
+                                        WordsToBuildAndWalk);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,9 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/generated_page.h"
+#include "bench/side_by_side.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
 #include "platform/html/text_range.h"
@@ -39,6 +43,24 @@ inline long BuildAndWalkWordsAndSentences(const std::string& html) {
     auto doc = html::Document::Parse(html);
     auto all = BodyRange(*doc);
     return all ? WalkUnits(*all, u"word") + WalkUnits(*all, u"sentence") : 0;
+}
+
+// Registers `name`, which runs `run` over the HTML pages this machine has under /usr/share/doc
+// (their count as the counter "pages"); without any, `program` says so and registers nothing.
+inline void RegisterOverDocPages(const char* name, const char* program,
+                                 void (*run)(benchmark::State&, const std::vector<std::string>&)) {
+    static const std::vector<std::string> pages = DocPages();
+    if (pages.empty()) {
+        std::fprintf(stderr, "%s: no HTML page under /usr/share/doc\n", program);
+        return;
+    }
+    benchmark::RegisterBenchmark(name,
+                                 [run](benchmark::State& s) {
+                                     run(s, pages);
+                                     s.counters["pages"] = double(pages.size());
+                                 })
+        ->ComputeStatistics("min", Min)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace vl::bench
