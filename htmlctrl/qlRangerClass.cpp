@@ -59,12 +59,12 @@ struct qlRangerClass::LinkWalk {
     std::vector<ElementPtr> links;  // nearest first
 };
 
-std::uint8_t qlRangerClass::hyperlinkFlags(const RangePtr& word, const RangePtr& start, bool first,
-                                           std::vector<LinkWalk>& walks) const {
+bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
+                                    std::vector<LinkWalk>& walks) const {
     // The element around the word's first character.
     ElementPtr element;
     if (!m_helper.moveRangeEndByChar(start, 1) || !m_helper.getRangeParent(start, element))
-        return 0;
+        return false;
     // The words of one element share its ancestors: the walk up is made once per element (the
     // few most recent are kept, for words that alternate between an element and its children).
     constexpr std::size_t kWalksKept = 8;
@@ -88,21 +88,14 @@ std::uint8_t qlRangerClass::hyperlinkFlags(const RangePtr& word, const RangePtr&
         long order = 1;
         if (m_helper.duplicateRange(word, link) &&
             Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
-            // The word starts inside the link; it is the link's last word when it reaches
-            // the link's end, so a reader can mark where the link stops as well as where it
-            // starts.
-            std::uint8_t flags = 0;
-            if (m_helper.compareRangeEndPoints(word, link, u"EndToEnd", order) && order >= 0)
-                flags |= kLinkEnds;
             if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) && order == 0)
-                flags |= kLinkBegins;
-            else if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
-                     order == -1)
-                flags |= kLinkBegins;
-            if (flags != 0) return flags;
+                return true;
+            if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
+                order == -1)
+                return true;
         }
     }
-    return 0;
+    return false;
 }
 
 bool qlRangerClass::buildFromRange(const RangePtr& range) {
@@ -177,11 +170,10 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
         // a blank ends its spoken word anyway (getLacedText), so what follows it is not read.
         const bool endsWithBlank = !word.empty() && word.back() == u' ';
         m_breakFlags.push_back(!endsWithBlank && BreakFollows(m_helper, cursor, rules) ? 1 : 0);
-        const std::uint8_t link = linksWanted && atStart
-                                      ? hyperlinkFlags(cursor, start, m_rawWords.empty(), linkWalks)
-                                      : 0;
+        const bool link =
+            linksWanted && atStart && beginsHyperlink(cursor, start, m_rawWords.empty(), linkWalks);
         m_rawWords.push_back(std::move(word));
-        m_linkFlags.push_back(link);
+        m_linkFlags.push_back(link ? 1 : 0);
 
         bool stepped = false;
         long order = 1;  // an end point that cannot be compared ends the walk

@@ -71,13 +71,11 @@ public:
 
 private:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
-    // Bits of a word's link flag.
-    static constexpr std::uint8_t kLinkBegins = 1, kLinkEnds = 2;
     // The [hyperlinks] elements above one element, found once for all the words in it.
     struct LinkWalk;
     // `start` is the word's start, collapsed; it is moved.
-    std::uint8_t hyperlinkFlags(const RangePtr& word, const RangePtr& start, bool first,
-                                std::vector<LinkWalk>& walks) const;
+    bool beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
+                         std::vector<LinkWalk>& walks) const;
     bool isWebWord(const std::u16string& word) const;
     std::u16string webTrimmed(std::u16string word) const;
 
