@@ -7,119 +7,128 @@ namespace vl::html::detail {
 namespace {
 
 // The tags the tree builder's rules name: each an id (its place in the list) and its text.
-#define VL_HTML_RULE_TAGS(X)                                                                               \
-    X(a, "a")                                                                                              \
-    X(address, "address")                                                                                  \
-    X(applet, "applet")                                                                                    \
-    X(area, "area") X(article, "article") X(aside, "aside") X(b, "b") X(base, "base") X(                   \
-        basefont, "basefont") X(bgsound, "bgsound") X(big, "big") X(blockquote,                            \
-                                                                    "blockquote") X(body, "body")          \
-        X(br, "br") X(button, "button") X(caption, "caption") X(center, "center") X(                       \
-            code, "code") X(col, "col") X(colgroup, "colgroup") X(dd, "dd") X(details, "details")          \
-            X(dialog, "dialog") X(dir, "dir") X(div, "div") X(dl, "dl") X(dt, "dt") X(em, "em") X(         \
-                embed,                                                                                     \
-                "embed") X(fieldset,                                                                       \
-                           "fieldset") X(figcaption,                                                       \
-                                         "figcaption") X(figure,                                           \
-                                                         "figure") X(font,                                 \
-                                                                     "font") X(footer,                     \
-                                                                               "footer") X(form,           \
-                                                                                           "f"             \
-                                                                                           "o"             \
-                                                                                           "r"             \
-                                                                                           "m")            \
-                X(frame,                                                                                   \
-                  "frame") X(frameset,                                                                     \
-                             "frameset") X(h1, "h1") X(h2,                                                 \
-                                                       "h2") X(h3,                                         \
-                                                               "h3") X(h4,                                 \
-                                                                       "h4") X(h5,                         \
-                                                                               "h5") X(h6, "h6")           \
-                    X(head,                                                                                \
-                      "h"                                                                                  \
-                      "e"                                                                                  \
-                      "a"                                                                                  \
-                      "d") X(header,                                                                       \
-                             "header") X(hgroup,                                                           \
-                                         "hgroup") X(hr,                                                   \
-                                                     "hr") X(html, "html")                                 \
-                        X(i, "i") X(iframe, "iframe") X(image, "image") X(img, "img") X(                   \
-                            input,                                                                         \
-                            "input") X(keygen,                                                             \
-                                       "keygen") X(li,                                                     \
-                                                   "li") X(link, "link")                                   \
-                            X(listing, "listing") X(main, "main") X(                                       \
-                                marquee,                                                                   \
-                                "marquee") X(math,                                                         \
-                                             "math") X(menu,                                               \
-                                                       "menu") X(meta, "meta")                             \
-                                X(nav, "nav") X(nobr, "nobr") X(                                           \
-                                    noembed,                                                               \
-                                    "noembed") X(noframes,                                                 \
-                                                 "noframes") X(object,                                     \
-                                                               "object") X(ol,                             \
-                                                                           "ol") X(optgroup,               \
-                                                                                   "optgroup") X(option,   \
-                                                                                                 "option") \
-                                    X(p, "p") X(                                                           \
-                                        param, "param") X(plaintext, "plaintext")                          \
-                                        X(pre, "pre") X(rb, "rb") X(rp, "rp") X(rt, "rt") X(               \
-                                            rtc, "rtc") X(ruby, "ruby")                                    \
-                                            X(s, "s") X(script, "script") X(section, "section") X(         \
-                                                select,                                                    \
-                                                "sele"                                                     \
-                                                "ct")                                                      \
-                                                X(small, "small") X(source, "source") X(                   \
-                                                    span,                                                  \
-                                                    "sp"                                                   \
-                                                    "a"                                                    \
-                                                    "n") X(strike,                                         \
-                                                           "strike") X(strong, "strong")                   \
-                                                    X(style, "style") X(                                   \
-                                                        sub, "sub") X(summary, "summary")                  \
-                                                        X(sup, "sup") X(                                   \
-                                                            svg, "svg") X(table, "table")                  \
-                                                            X(tbody, "tbody") X(td, "td") X(               \
-                                                                template_, "template") X(textarea,         \
-                                                                                         "tex"             \
-                                                                                         "tar"             \
-                                                                                         "e"               \
-                                                                                         "a")              \
-                                                                X(tfoot, "tfoot") X(th, "th") X(           \
-                                                                    thead, "thead")                        \
-                                                                    X(title, "title") X(tr, "tr") X(       \
-                                                                        track,                             \
-                                                                        "track") X(tt, "tt")               \
-                                                                        X(u, "u") X(ul, "ul") X(           \
-                                                                            var,                           \
-                                                                            "var") X(wbr,                  \
-                                                                                     "wb"                  \
-                                                                                     "r")                  \
-                                                                            X(xmp, "xmp") X(mi, "mi") X(   \
-                                                                                mo,                        \
-                                                                                "mo") X(mn, "mn")          \
-                                                                                X(ms,                      \
-                                                                                  "m"                      \
-                                                                                  "s") X(mtext,            \
-                                                                                         "mte"             \
-                                                                                         "xt")             \
-                                                                                    X(annotation_xml,      \
-                                                                                      "an"                 \
-                                                                                      "no"                 \
-                                                                                      "ta"                 \
-                                                                                      "ti"                 \
-                                                                                      "on"                 \
-                                                                                      "-x"                 \
-                                                                                      "m"                  \
-                                                                                      "l")                 \
-                                                                                        X(foreignobject,   \
-                                                                                          "foreig"         \
-                                                                                          "nobjec"         \
-                                                                                          "t")             \
-                                                                                            X(desc,        \
-                                                                                              "de"         \
-                                                                                              "s"          \
-                                                                                              "c")
+// One tag a line: the formatter would fold this list into an unreadable triangle.
+// clang-format off
+#define VL_HTML_RULE_TAGS(X) \
+    X(a, "a") \
+    X(address, "address") \
+    X(applet, "applet") \
+    X(area, "area") \
+    X(article, "article") \
+    X(aside, "aside") \
+    X(b, "b") \
+    X(base, "base") \
+    X(basefont, "basefont") \
+    X(bgsound, "bgsound") \
+    X(big, "big") \
+    X(blockquote, "blockquote") \
+    X(body, "body") \
+    X(br, "br") \
+    X(button, "button") \
+    X(caption, "caption") \
+    X(center, "center") \
+    X(code, "code") \
+    X(col, "col") \
+    X(colgroup, "colgroup") \
+    X(dd, "dd") \
+    X(details, "details") \
+    X(dialog, "dialog") \
+    X(dir, "dir") \
+    X(div, "div") \
+    X(dl, "dl") \
+    X(dt, "dt") \
+    X(em, "em") \
+    X(embed, "embed") \
+    X(fieldset, "fieldset") \
+    X(figcaption, "figcaption") \
+    X(figure, "figure") \
+    X(font, "font") \
+    X(footer, "footer") \
+    X(form, "form") \
+    X(frame, "frame") \
+    X(frameset, "frameset") \
+    X(h1, "h1") \
+    X(h2, "h2") \
+    X(h3, "h3") \
+    X(h4, "h4") \
+    X(h5, "h5") \
+    X(h6, "h6") \
+    X(head, "head") \
+    X(header, "header") \
+    X(hgroup, "hgroup") \
+    X(hr, "hr") \
+    X(html, "html") \
+    X(i, "i") \
+    X(iframe, "iframe") \
+    X(image, "image") \
+    X(img, "img") \
+    X(input, "input") \
+    X(keygen, "keygen") \
+    X(li, "li") \
+    X(link, "link") \
+    X(listing, "listing") \
+    X(main, "main") \
+    X(marquee, "marquee") \
+    X(math, "math") \
+    X(menu, "menu") \
+    X(meta, "meta") \
+    X(nav, "nav") \
+    X(nobr, "nobr") \
+    X(noembed, "noembed") \
+    X(noframes, "noframes") \
+    X(object, "object") \
+    X(ol, "ol") \
+    X(optgroup, "optgroup") \
+    X(option, "option") \
+    X(p, "p") \
+    X(param, "param") \
+    X(plaintext, "plaintext") \
+    X(pre, "pre") \
+    X(rb, "rb") \
+    X(rp, "rp") \
+    X(rt, "rt") \
+    X(rtc, "rtc") \
+    X(ruby, "ruby") \
+    X(s, "s") \
+    X(script, "script") \
+    X(section, "section") \
+    X(select, "select") \
+    X(small, "small") \
+    X(source, "source") \
+    X(span, "span") \
+    X(strike, "strike") \
+    X(strong, "strong") \
+    X(style, "style") \
+    X(sub, "sub") \
+    X(summary, "summary") \
+    X(sup, "sup") \
+    X(svg, "svg") \
+    X(table, "table") \
+    X(tbody, "tbody") \
+    X(td, "td") \
+    X(template_, "template") \
+    X(textarea, "textarea") \
+    X(tfoot, "tfoot") \
+    X(th, "th") \
+    X(thead, "thead") \
+    X(title, "title") \
+    X(tr, "tr") \
+    X(track, "track") \
+    X(tt, "tt") \
+    X(u, "u") \
+    X(ul, "ul") \
+    X(var, "var") \
+    X(wbr, "wbr") \
+    X(xmp, "xmp") \
+    X(mi, "mi") \
+    X(mo, "mo") \
+    X(mn, "mn") \
+    X(ms, "ms") \
+    X(mtext, "mtext") \
+    X(annotation_xml, "annotation-xml") \
+    X(foreignobject, "foreignobject") \
+    X(desc, "desc")
+// clang-format on
 
 namespace tag {
 enum : std::uint32_t {
