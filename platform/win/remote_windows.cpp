@@ -66,10 +66,11 @@ bool WaitReady(int fd, short events, int timeoutMs) {
     }
 }
 
-// Reads `size` bytes that must all have come by the deadline.
-bool ReadAllBy(int fd, std::byte* data, std::size_t size, TimePoint deadline) {
+// Reads `size` bytes, each read after `ready` says input waits (false: give up).
+template <typename Ready>
+bool ReadAllWhen(int fd, std::byte* data, std::size_t size, Ready ready) {
     while (size > 0) {
-        if (!WaitForInput(fd, deadline, OnIdle::WaitForAdvance)) return false;
+        if (!ready()) return false;
         const ssize_t n = ::read(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -79,16 +80,15 @@ bool ReadAllBy(int fd, std::byte* data, std::size_t size, TimePoint deadline) {
     return true;
 }
 
+// Reads `size` bytes that must all have come by the deadline.
+bool ReadAllBy(int fd, std::byte* data, std::size_t size, TimePoint deadline) {
+    return ReadAllWhen(fd, data, size,
+                       [&] { return WaitForInput(fd, deadline, OnIdle::WaitForAdvance); });
+}
+
+// Reads `size` bytes, waiting at most `timeoutMs` for each piece.
 bool ReadAll(int fd, std::byte* data, std::size_t size, int timeoutMs) {
-    while (size > 0) {
-        if (!WaitReady(fd, POLLIN, timeoutMs)) return false;
-        const ssize_t n = ::read(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return ReadAllWhen(fd, data, size, [&] { return WaitReady(fd, POLLIN, timeoutMs); });
 }
 
 bool WriteAll(int fd, const std::byte* data, std::size_t size, int timeoutMs) {
