@@ -223,7 +223,9 @@ TEST_F(Bus, ACountWrittenFarAheadIsOneDeliveryAndLeavesTheReceiversMemoryFlat) {
     EXPECT_EQ(receiver.Quit(), 0);
 }
 
-TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {
+// Forked before this process has any thread of its own (the apartment and the component come
+// after it): a child forked after threads exist may find a lock held that nobody releases.
+TEST(BusReceivers, ThoseThatWaitOnTheEventsAreStillWoken) {
     vl::testing::PipeSignal ready, woken;
     vl::testing::ChildProcess waiter([&] {
         // A receiver written from the document's events alone: it counts its one callback and
@@ -244,7 +246,13 @@ TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {
         return 0;
     });
     ASSERT_EQ(ready.WaitFor(), 1);
-    ASSERT_EQ(Controller()->put_Speed(3), S_OK);
+    vl::com::ScopedApartment apartment;
+    ASSERT_EQ(apartment.result(), S_OK);
+    ASSERT_EQ(vl::com::RegisterServer(BUS_COMPONENT), S_OK);
+    ComPtr<IqlCommunicationController> controller;
+    ASSERT_EQ(vl::com::CoCreate(kqlCommunicationControllerVersionIndependentProgId, controller),
+              S_OK);
+    ASSERT_EQ(controller->put_Speed(3), S_OK);
     EXPECT_EQ(woken.WaitFor(), 2);
     EXPECT_EQ(waiter.Wait(), 0);
 }
