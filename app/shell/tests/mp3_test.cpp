@@ -552,6 +552,9 @@ protected:
         form_ = forms::New<frmMainAct>();
         form_->SetProgram(program);
         form_->Load();
+        // The cancelled wizard arms the deferred unload, which the mouse timer would carry out
+        // while the save runs this thread's messages: the dialog is to stay.
+        program.state.frmMainAct.blnUnload = false;
         form_->InitSpeechEngine();
         EXPECT_EQ(program.state.modMain.glngVoiceID, 1)
             << (logged.empty() ? "" : text::ToUtf8(logged[0]));
