@@ -21,10 +21,10 @@ endfunction()
 # system, and the set-up components whose work needs a network or a person), then the real
 # components over them.
 vocaline_run_mode(vlspeak4
-    PROGRAMS VLspeak4 vlregsvr vlvoices
-    MODULES AppDoubles Config Locale qlCommunicationControl qlSpeechControlBase qlSpeechControl
-            qlSapi5Plugin vlhtmlctrl Toolbar vl4tray Linkscout ReaderWin VLPopup Shadeover VLHook
-            MBColorPicker)
+    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser
+    MODULES AppDoubles Config Locale FirstRun qlCommunicationControl qlSpeechControlBase
+            qlSpeechControl qlSapi5Plugin vlhtmlctrl Toolbar vl4tray Linkscout ReaderWin VLPopup
+            Shadeover VLHook MBColorPicker)
 # vlrun registers its own components (tools/RunScenario/MachineSetup.cpp); the page mode is vlrun's.
 vocaline_run_mode(vlrun PROGRAMS vlrun)
 vocaline_run_mode(page PROGRAMS vlrun)

@@ -378,7 +378,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
             }
             // The cleaned text: the speech text's bookmark marks, split at blanks, would be
             // spoken as words and would shift every word's selection in the page.
-            const std::u16string next = vb::Replace(firefox.getText(), u".", u". ");
+            const std::u16string next = SpacedSentences(firefox.getText());
             m.gstrOfficeText = next;
             if (next == f.mstrLastFirefoxText) {
                 frmMainActCalls::access_StopAll(program());

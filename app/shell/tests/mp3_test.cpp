@@ -552,8 +552,8 @@ protected:
         form_ = forms::New<frmMainAct>();
         form_->SetProgram(program);
         form_->Load();
-        // The cancelled wizard arms the deferred unload, which the mouse timer would carry out
-        // while the save runs this thread's messages: the dialog is to stay.
+        // The load's start-up check leaves a deferred unload here, as in every program test;
+        // left pending, the first focus tick while the save pumps would unload the form.
         program.state.frmMainAct.blnUnload = false;
         form_->InitSpeechEngine();
         EXPECT_EQ(program.state.modMain.glngVoiceID, 1)
