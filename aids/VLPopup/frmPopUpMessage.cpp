@@ -3,6 +3,7 @@
 #include "aids/VLPopup/CloseButtonPictures.h"
 #include "platform/base/colour.h"
 #include "platform/vb/trap.h"
+#include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
 namespace vl::vlpopup {
