@@ -3,6 +3,7 @@
 // speed, and the text colour pickers colour the sample, warning when both colours are the same.
 // Nothing here writes a setting: OK stores what the controls show, and Cancel's reload puts the
 // stored values back through these same handlers.
+#include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"

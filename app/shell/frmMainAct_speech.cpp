@@ -14,6 +14,8 @@
 //     made while speech is switched off is still dropped.
 //   - An end of text clears gblnSpeaking even when the text reader window never saw the last
 //     word: the empty last word of a page unit may bring no event.
+//   - The reading state says "speech under way" (3) as soon as a request has been handed to the
+//     speech manager, not from its first word event on: continuous reading waits on it.
 #include <algorithm>
 
 #include "app/shell/ActiveReader.h"
@@ -303,6 +305,11 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             Check(modSpeech::Required(f.m_oSpeech)
                       ->Speak(WordArray(m.gaoWords), f.mintSession, settings.get()));
             speakSent = true;
+            // Speech is under way from here, not only from its first word event: a pass of
+            // continuous reading in between would take the next sentence and cut this one off,
+            // its words dropped as another session's. Its end of text (access_StopAll) lets
+            // the next pass go on; a voice without word events brings no end of text either.
+            if (m.gblnVoiceSupportsEvents) m.glngReadState = 3;
 
             com::ComPtr<IqlVoice> voice;
             Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(m.glngVoiceID, voice.put()));

@@ -18,6 +18,7 @@
 #include "interfaces/VL4TRAYLib.h"
 #include "interfaces/VLDictionary.h"
 #include "interfaces/VLMenu.h"
+#include "platform/com/invoke.h"
 #include "platform/com/object.h"
 #include "platform/desktop/pointer.h"
 #include "platform/vb/strings.h"

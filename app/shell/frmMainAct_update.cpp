@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/shell/App.h"
+#include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"

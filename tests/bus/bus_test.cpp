@@ -166,9 +166,16 @@ TEST_F(Bus, WritersThatKnowOnlyTheEventsAreHeardOncePerBroadcast) {
     const auto speed = FileMapping::Open(u"qlcomevtspeed").value();
     const auto event =
         NamedEvent::Create(u"qlComEvt2", EventReset::Auto, InitialState::NotSet).value();
+    // The receivers stand still while the sets are made, so the sets reach them back to back, as
+    // a writer makes them: a loaded machine may otherwise hold this loop up between two sets for
+    // longer than a receiver waits for the rest of a burst.
+    ASSERT_TRUE(one.Pause());
+    ASSERT_TRUE(twoCallbacks.Pause());
     Int32At(speed).store(11);
     for (int i = 0; i < Int32At(counter).load(); ++i)
         event.Set();
+    one.Resume();
+    twoCallbacks.Resume();
 
     SendMarkerAndWait({&one, &twoCallbacks}, {1, 2});
     EXPECT_EQ(one.Count("1 OnSpeedChanged 11"), 1);
