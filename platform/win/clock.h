@@ -58,7 +58,9 @@ public:
     void SetAutoAdvance(bool on);
     // While on, auto-advance stops short of the end of every wait for another process's answer
     // (AwaitingAnswer below): such a wait ends by its answer, which comes in real time, and not
-    // by its bound. Off by default; turning it off wakes the waits it held back.
+    // by its bound. Any wait that would reach past that end waits too, until the answer has come
+    // (a thread that sleeps past the end of its own awaited wait waits until the hold goes). Off
+    // by default; turning it off wakes the waits it held back.
     void HoldForAnswers(bool on);
 
 private:
