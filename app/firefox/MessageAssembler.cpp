@@ -1,14 +1,15 @@
 #include "app/firefox/MessageAssembler.h"
 
+#include "app/firefox/BridgeMessage.h"
+
 namespace vl::app::firefox {
 
 namespace {
 
-constexpr std::u16string_view kNavigation = u"0nav";
 // "0nav", a character and an address: the shortest notice with a character of address.
 constexpr std::size_t kShortestNavigation = 7;
 
-bool IsHex(char16_t c) {
+bool IsTokenDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 bool IsLetter(char16_t c) {
@@ -17,8 +18,8 @@ bool IsLetter(char16_t c) {
 
 // Whether `text` from `at` starts with "0nav", a character and an address scheme ("https:").
 bool NavigationStartsAt(std::u16string_view text, std::size_t at) {
-    if (text.substr(at, kNavigation.size()) != kNavigation) return false;
-    std::size_t i = at + kNavigation.size() + 1;
+    if (text.substr(at, kNavigationNotice.size()) != kNavigationNotice) return false;
+    std::size_t i = at + kNavigationNotice.size() + 1;
     if (i >= text.size() || !IsLetter(text[i])) return false;
     while (++i < text.size()) {
         const char16_t c = text[i];
@@ -43,9 +44,9 @@ std::vector<std::u16string> MessageAssembler::Take(std::u16string_view data, win
         if (start >= held_.size()) break;
         const std::u16string_view rest = std::u16string_view(held_).substr(start);
         std::size_t length = 0;
-        if (rest.starts_with(kNavigation) && rest.size() >= kShortestNavigation) {
+        if (rest.starts_with(kNavigationNotice) && rest.size() >= kShortestNavigation) {
             length = NavigationLength(start);
-        } else if (kNavigation.starts_with(rest.substr(0, kNavigation.size()))) {
+        } else if (kNavigationNotice.starts_with(rest.substr(0, kNavigationNotice.size()))) {
             break;  // perhaps the start of a navigation notice: its address is still to come
         } else if (const auto encoded = EncodedLength(start)) {
             length = *encoded;
@@ -70,7 +71,7 @@ std::optional<std::size_t> MessageAssembler::EncodedLength(std::size_t start) {
     if (scanned_ == 0) ++i;  // the opening character, whatever it is
     for (; i < held_.size(); ++i) {
         const char16_t c = held_[i];
-        const bool hex = IsHex(c);
+        const bool hex = IsTokenDigit(c);
         switch (scan_) {
             case Scan::Opening:
                 if (!hex) return i - start + 1;
@@ -106,8 +107,8 @@ std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
     const std::u16string_view text = held_;
     std::size_t end = text.size();
     // A further notice right after this one.
-    for (std::size_t at = text.find(kNavigation, start + kShortestNavigation);
-         at != std::u16string_view::npos; at = text.find(kNavigation, at + 1)) {
+    for (std::size_t at = text.find(kNavigationNotice, start + kShortestNavigation);
+         at != std::u16string_view::npos; at = text.find(kNavigationNotice, at + 1)) {
         if (NavigationStartsAt(text, at)) {
             end = at;
             break;
@@ -117,8 +118,8 @@ std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
     // blank, and an address holds no blank.
     for (std::size_t blank = text.find(u' ', start + kShortestNavigation + 3);
          blank != std::u16string_view::npos && blank < end; blank = text.find(u' ', blank + 1)) {
-        const bool nextIsToken = blank + 1 == text.size() || IsHex(text[blank + 1]);
-        if (IsHex(text[blank - 1]) && IsHex(text[blank - 2]) && nextIsToken) {
+        const bool nextIsToken = blank + 1 == text.size() || IsTokenDigit(text[blank + 1]);
+        if (IsTokenDigit(text[blank - 1]) && IsTokenDigit(text[blank - 2]) && nextIsToken) {
             end = blank - 3;
             break;
         }
@@ -129,15 +130,15 @@ std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
 bool MessageAssembler::SkipTail(std::size_t& start) {
     while (start < held_.size()) {
         const char16_t c = held_[start];
-        if (std::u16string_view(held_).substr(start).starts_with(kNavigation)) break;
-        if (IsHex(c) || c == u' ') {
+        if (std::u16string_view(held_).substr(start).starts_with(kNavigationNotice)) break;
+        if (IsTokenDigit(c) || c == u' ') {
             ++start;
             continue;
         }
         // The dropped message's closing character, unless a token follows it: then it opens
         // the next message.
         if (start + 1 >= held_.size()) return false;
-        if (!IsHex(held_[start + 1])) ++start;
+        if (!IsTokenDigit(held_[start + 1])) ++start;
         break;
     }
     if (start >= held_.size()) return false;

@@ -12,7 +12,8 @@
 #include "app/firefox/MessageAssembler.h"
 #include "platform/base/text.h"
 
-namespace {
+// A namespace of its own: the tests of one library share unity batches.
+namespace message_assembler_test {
 
 using namespace std::chrono_literals;
 using vl::app::firefox::MessageAssembler;
@@ -163,4 +164,4 @@ TEST(MessageAssembler, AMessagePastTheLimitIsDropped) {
     EXPECT_FALSE(dropped);
 }
 
-}  // namespace
+}  // namespace message_assembler_test
