@@ -516,5 +516,36 @@ TEST_F(FirefoxPage, AnExtensionThatStopsReadingLeavesTheProgramFreeToGreetAnothe
     EXPECT_TRUE(peer.process().WaitForLine("closed 1"));
 }
 
+TEST_F(FirefoxPage, ExitChosenWhileAHoverPassWaitsForTheExtensionEndsTheProgramAfterThePass) {
+    OpenFirefoxPage();
+    // The extension takes its time over the page's address, which the pass's site check asks.
+    ConnectPeer({"on JS:* none", "on JS:* split 2 100 text http://page.example/"});
+    peer.Script("send speech Read this page");
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() == 4; }));
+
+    // Exit is chosen, and the housekeeping tick comes, while the pass pumps inside it.
+    Script("VLMenu.clsMenu", "ShowTray=5\n");
+    bool loadedAfterTheTick = false;
+    win::PostClosure(win::CurrentThreadId(), [&] {
+        form->Vl4tray_rightclick(10, 10);
+        form->tmrMouse_Timer();
+        loadedAfterTheTick = form->IsLoaded();
+    });
+    desktop::model::MovePointer({400, 300});
+    form->access().Quit();
+    form->access().RetrieveWindowText();
+    EXPECT_TRUE(program.state.frmMainAct.blnUnload) << "the Exit was chosen during the pass";
+    EXPECT_TRUE(loadedAfterTheTick) << "the unload waited for the pass";
+    ASSERT_TRUE(form->IsLoaded());
+    // Until the unload, the reader stays still: no pass starts to hold it off again.
+    program.state.modMain.glngHwndUnderMouse = 0;
+    form->access().RetrieveWindowText();
+    EXPECT_EQ(program.state.modMain.glngHwndUnderMouse, 0u);
+
+    form->tmrMouse_Timer();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 }  // namespace
 }  // namespace vl::app::testing
