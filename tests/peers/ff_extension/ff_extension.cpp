@@ -187,7 +187,7 @@ void SendOn(const Connection& c, const std::string& reply) {
 }
 
 bool Connect() {
-    for (int attempt = 0; attempt < 250; ++attempt) {  // the listener may still be starting
+    for (int attempt = 0; attempt < 750; ++attempt) {  // the listener may still be starting
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (gBuffer > 0) {  // before the connect, so that the window offered is small too
             ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &gBuffer, sizeof gBuffer);
