@@ -1,6 +1,7 @@
 // The bridge over real loopback: SocketManager with its listener form in this process, the test
 // extension as the peer.
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -284,17 +285,25 @@ TEST_F(BridgeTest, APeerThatStopsReadingIsDroppedWhileTheProgramGoesOn) {
     // Time passes whenever the program waits: the first peer's bound runs out while the second
     // one connects.
     vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
-    // Every send returns at once; once the system's buffers are full, the rest waits.
+    // Every send returns at once; once the system's buffers are full, the rest waits. The
+    // program's buffer is fixed, as the peer's are: the system would otherwise grow it as it
+    // likes, and take what waits after all.
     auto& first = bridge.Winsock->sockMain(1);
+    const int small = 4096;
+    ::setsockopt(static_cast<int>(first.SocketHandle()), SOL_SOCKET, SO_SNDBUF, &small,
+                 sizeof small);
     for (int sends = 0; first.BytesQueued() == 0; ++sends) {
         ASSERT_LT(sends, 1000) << "the buffers never filled";
         bridge.cmdSend(std::u16string(65536, u'x'));
     }
+    // The drop may come before the second connection (which then takes the first's element) or
+    // after it: either way the second is greeted and the first is reset.
     Connect(2);
     ASSERT_TRUE(WaitForCommands(3, 2));
-    ASSERT_TRUE(PumpUntil([&] { return first.State() == vl::forms::kSckError; }));
-    EXPECT_NE(Status().find("SOCKET ERROR -- 1 ERROR = Connection aborted by the local system"),
-              std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Status().find("SOCKET ERROR -- 1 ERROR = Connection aborted by the local system") !=
+               std::string::npos;
+    }));
     Script("read 1");
     EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
     bridge.Highlightword(4);

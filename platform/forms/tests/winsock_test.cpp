@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -242,16 +243,21 @@ protected:
         }
         return sent;
     }
-    // What the peer reads until `count` bytes have come or the connection ends; the form's
-    // messages (the queue's sends among them) run meanwhile.
+    // What the peer reads until `count` bytes have come, the connection ends, or ten real seconds
+    // pass. The form's messages (the queue's sends among them) run between reads: the peer is
+    // this thread, so no message wakes it when the last bytes reach it.
     std::string PeerReads(std::size_t count) {
         std::string read;
-        PumpUntil([&] {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (read.size() < count && std::chrono::steady_clock::now() < until) {
+            vl::win::DoEvents();
+            pollfd readable{peer.get(), POLLIN, 0};
+            if (::poll(&readable, 1, 10) <= 0) continue;
             char buffer[65536];
-            for (ssize_t n; (n = ::recv(peer.get(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
-                read.append(buffer, static_cast<std::size_t>(n));
-            return read.size() >= count;
-        });
+            const ssize_t n = ::recv(peer.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) break;
+            read.append(buffer, static_cast<std::size_t>(n));
+        }
         return read;
     }
     vl::win::UniqueFd peer;
