@@ -23,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
     }
 
-    std::vector<Bookmark> bookmarks;
-    if (ParseBookmarks(reply, bookmarks) == S_OK && bookmarks.size() > size / 16 + 1)
-        __builtin_trap();
+    std::size_t unreadable = 0;
+    auto bookmarks = ParseBookmarks(reply, &unreadable);
+    if (bookmarks.size() + unreadable > size / 16 + 1) __builtin_trap();
+    const std::size_t read = bookmarks.size();
+    const auto foreign = RemoveForeignMarks(bookmarks, 1, 4);
+    if (bookmarks.size() + foreign.size() != read) __builtin_trap();
+    for (const auto& b : bookmarks)
+        if (b.session != 1 || b.word < 0 || b.word >= 4) __builtin_trap();
     return 0;
 }

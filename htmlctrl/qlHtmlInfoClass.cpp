@@ -24,6 +24,24 @@ bool MoveStartToDocumentStart(const qlRangeHelperClass& helper, const RangePtr& 
 
 }  // namespace
 
+bool ElementBounds(const qlRangeHelperClass& helper, const ElementPtr& element, qlRect& out) {
+    RectPtr rect;
+    if (!helper.getElementBoundingRect(element, rect)) return false;
+    const auto side = [&](auto read, long& into) {
+        const auto value = Contained(std::optional<long>(), read);
+        if (value) into = *value;
+        return value.has_value();
+    };
+    qlRect sides;
+    if (!side([&] { return rect->left(); }, sides.left) ||
+        !side([&] { return rect->top(); }, sides.top) ||
+        !side([&] { return rect->right(); }, sides.right) ||
+        !side([&] { return rect->bottom(); }, sides.bottom))
+        return false;
+    out = sides;
+    return true;
+}
+
 void qlHtmlInfoClass::clear() {
     m_hasDoc = m_hasElem = m_hasRange = m_hasHwnd = m_hasCoords = m_hasBounds = false;
     m_hasHtml = m_hasOffset = m_hasSourceIndex = m_isFramed = m_hasMetricInfo = false;
@@ -218,10 +236,17 @@ bool qlHtmlInfoClass::buildFromElement(const ElementPtr& element) {
         traceError(u"qlHtmlInfoClass::buildFromElement - Failed at movetoelement");
         return false;
     }
-    // The element's bounding rectangle (bounds and offset) comes with the page model's layout.
+    qlRect bounds;
+    if (!ElementBounds(m_helper, element, bounds)) {
+        traceError(u"qlHtmlInfoClass::buildFromElement - Failed getting boundingrect");
+        return false;
+    }
     setElement(element);
     setRange(range);
     m_textCode = TXTCODE_RANGE;
+    setBounds(bounds);
+    setOffsetX(bounds.left);
+    setOffsetY(bounds.top);
     return true;
 }
 

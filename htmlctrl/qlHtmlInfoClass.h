@@ -38,6 +38,9 @@ struct qlRect {
     long left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The element's bounding client rectangle; false when it, or any of its sides, cannot be read.
+bool ElementBounds(const qlRangeHelperClass& helper, const ElementPtr& element, qlRect& out);
+
 class qlHtmlInfoClass {
 public:
     qlHtmlInfoClass() { clear(); }
@@ -51,7 +54,8 @@ public:
     // The element, its inner markup, source index and its document's address; false when one
     // of them cannot be read, and the record then has no element.
     bool setElement(const ElementPtr& element);
-    // A text-range unit over the element's text.
+    // A text-range unit over the element's text, with the element's rectangle as its bounds
+    // and the rectangle's top-left corner as its offset.
     bool buildFromElement(const ElementPtr& element);
     bool preserveRange();
     bool reconstructRange();

@@ -121,6 +121,7 @@ public:
 
     // The sentence at a screen point of a document window, or the element's text there.
     bool buildRangeFromPoint(win::HWND window, long x, long y, RangePtr& out) const;
+    void skipIndentation(const RangePtr& place) const;
     // (x, y): client coordinates of the unit's document window.
     bool isPointInInfoArea(long x, long y, const qlHtmlInfoClass& unit) const;
     // The range's client rectangles, widened 4 pixels left and 2 up and down; at most 256.

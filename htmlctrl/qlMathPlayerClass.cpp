@@ -5,6 +5,7 @@
 #include "htmlctrl/contained.h"
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/qlPrefsClass.h"
+#include "htmlctrl/speech_markup.h"
 #include "htmlctrl/string_functions.h"
 #include "platform/base/text.h"
 #include "platform/html/accessible.h"
@@ -218,7 +219,9 @@ void qlMathPlayerClass::buildSapiString() {
         const std::u16string bookmark = std::u16string(format.substr(0, number)) +
                                         text::FromUtf8(std::to_string(i + 1)) +
                                         std::u16string(format.substr(number + 2));
-        m_sapiString += bookmark + u" " + m_words[i] + u" ";
+        // The equation's words are the page's text as the plug-in reads it: written as the
+        // page's words are, so that no equation adds markup to the speech request.
+        m_sapiString += bookmark + u" " + escapeSpeechText(m_words[i]) + u" ";
     }
 }
 

@@ -27,13 +27,13 @@ bool qlRangerClass::getRangeText(std::u16string& out) const {
     return m_built;
 }
 
-std::uint8_t qlRangerClass::hyperlinkFlags(const RangePtr& word, bool first) const {
-    if (!qlBuildOptions().hyperlinks()) return 0;
+bool qlRangerClass::beginsHyperlink(const RangePtr& word, bool first) const {
+    if (!qlBuildOptions().hyperlinks()) return false;
     RangePtr probe;
     ElementPtr element;
     if (!m_helper.duplicateRange(word, probe) || !m_helper.collapseRange(probe, 1) ||
         !m_helper.moveRangeEndByChar(probe, 1) || !m_helper.getRangeParent(probe, element))
-        return 0;
+        return false;
     for (int examined = 0; element && examined < kLinkWalk; ++examined) {
         std::u16string tag;
         if (m_helper.getTag(element, tag) && prefs().isListed(tag, u"hyperlinks")) {
@@ -41,27 +41,19 @@ std::uint8_t qlRangerClass::hyperlinkFlags(const RangePtr& word, bool first) con
             long order = 1;
             if (m_helper.duplicateRange(word, link) &&
                 Contained(false, [&] { return link->moveToElementText(*element); })) {
-                // The word starts inside the link; it is the link's last word when it reaches
-                // the link's end, so a reader can mark where the link stops as well as where it
-                // starts.
-                std::uint8_t flags = 0;
-                if (m_helper.compareRangeEndPoints(word, link, u"EndToEnd", order) && order >= 0)
-                    flags |= kLinkEnds;
                 if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) &&
                     order == 0)
-                    flags |= kLinkBegins;
-                else if (first &&
-                         m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
-                         order == -1)
-                    flags |= kLinkBegins;
-                if (flags != 0) return flags;
+                    return true;
+                if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
+                    order == -1)
+                    return true;
             }
         }
         ElementPtr parent;
-        if (!m_helper.getElementParent(element, parent)) return 0;
+        if (!m_helper.getElementParent(element, parent)) return false;
         element = std::move(parent);
     }
-    return 0;
+    return false;
 }
 
 bool qlRangerClass::buildFromRange(const RangePtr& range) {
@@ -137,9 +129,9 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
             std::u16string pron;
             if (m_htmlOps.getPronAttribute(cursor, pron)) word = std::move(pron);
         }
-        const std::uint8_t link = checkLinks ? hyperlinkFlags(cursor, m_rawWords.empty()) : 0;
+        const bool link = checkLinks && beginsHyperlink(cursor, m_rawWords.empty());
         m_rawWords.push_back(std::move(word));
-        m_linkFlags.push_back(link);
+        m_linkFlags.push_back(link ? 1 : 0);
 
         bool stepped = false;
         long order = 1;  // an end point that cannot be compared ends the walk

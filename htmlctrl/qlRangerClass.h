@@ -69,9 +69,7 @@ public:
 
 private:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
-    // Bits of a word's link flag.
-    static constexpr std::uint8_t kLinkBegins = 1, kLinkEnds = 2;
-    std::uint8_t hyperlinkFlags(const RangePtr& word, bool first) const;
+    bool beginsHyperlink(const RangePtr& word, bool first) const;
     bool isWebWord(const std::u16string& word) const;
     std::u16string webTrimmed(std::u16string word) const;
 

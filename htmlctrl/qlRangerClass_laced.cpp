@@ -45,9 +45,7 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
     Joined joined;
     std::u16string accumulated;
     std::size_t accumulatedCount = 0;
-    // A joined word begins a link when any of its units does, and ends one when any unit does.
-    bool joinOpen = false;
-    std::uint8_t joinedLink = 0;
+    bool joinOpen = false, anyLink = false;
     for (std::size_t i = 0; i < count; ++i) {
         std::u16string w = m_rawWords[i];
         if (blankAfterEveryWord && (w.empty() || w.back() != u' ')) w += u' ';
@@ -56,13 +54,12 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
             joined.add(std::move(w), m_linkFlags[i], 0);
         } else if (endsWord) {
             accumulated += w;
-            joined.add(std::move(accumulated), joinedLink | m_linkFlags[i], accumulatedCount);
+            joined.add(std::move(accumulated), anyLink ? 1 : m_linkFlags[i], accumulatedCount);
             accumulated.clear();
             accumulatedCount = 0;
-            joinedLink = 0;
-            joinOpen = false;
+            anyLink = joinOpen = false;
         } else {
-            joinedLink |= m_linkFlags[i];
+            anyLink = anyLink || m_linkFlags[i] != 0;
             accumulated += w;
             ++accumulatedCount;
             if (i + 1 != count) joinOpen = true;
@@ -70,9 +67,9 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
     }
     trace(u"Parsed all words");
     if (joinOpen)
-        joined.add(std::move(accumulated), joinedLink, accumulatedCount - 1);
+        joined.add(std::move(accumulated), anyLink ? 1 : 0, accumulatedCount - 1);
     else if (joined.words.size() < count)
-        joined.add(std::move(accumulated), m_linkFlags[count - 1], 0);
+        joined.add(std::move(accumulated), m_linkFlags[count - 1] != 0 ? 1 : 0, 0);
 
     trace(u"Checking hyperlinks");
     m_linkFlags = joined.links;

@@ -50,7 +50,7 @@ void frmMainAct::cmdCancel_Click() {
             state.frmMainAct.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
     });
     Skipping([&] { later::StopAll(program()); });
-    Skipping([&] { later::Pause(program()); });
+    Skipping([&] { later::Pause(program(), 0.5f); });
 }
 
 void frmMainAct::cmdReset_Click() {

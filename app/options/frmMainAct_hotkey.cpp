@@ -1,13 +1,14 @@
 // The alternative keypress: the key-name table, the assignment box that takes a combination as
-// the user presses it, and the stored assignment put back into the registration.
+// the user presses it, and the stored assignment put back into the main form's hot-key control
+// `HotKey`, whose properties name the combination and switch it on or off.
 //
-// The box's text is what the settings store; the registration follows it. Unlike a plain "press
+// The box's text is what the settings store; the control follows it. Unlike a plain "press
 // unregisters" box, the combination in force stays registered until another is accepted: a
 // refused, incomplete or reserved key changes nothing, and a combination that another program
-// holds is reported and the previous one kept. Escape clears the assignment ("None").
+// holds (the control's registration gets no hot key) is reported and the previous one kept.
+// Escape clears the assignment ("None").
 #include <array>
 
-#include "app/options/HotKeyRegistration.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
 #include "app/shell/frmMainAct.h"
@@ -51,6 +52,26 @@ bool Contains(std::u16string_view text, std::u16string_view word) {
     return text::Upper(text).find(text::Upper(word)) != std::u16string::npos;
 }
 
+// A combination as the hot-key control holds it.
+struct Combination {
+    std::int32_t vKey = 0;
+    bool ctrl = false, alt = false, shift = false;
+};
+
+// Puts a combination into the control in the order the control wants (the Windows key is never
+// used), with the shortcut switched off meanwhile, so that only the finished combination is
+// registered; then switches it on or leaves it off. Answers whether it is registered now.
+bool SetCombination(VBHotKey& hotKey, const Combination& keys, bool enable) {
+    hotKey.Enabled(false);
+    hotKey.CtrlKey(keys.ctrl);
+    hotKey.AltKey(keys.alt);
+    hotKey.ShiftKey(keys.shift);
+    hotKey.WinKey(false);
+    hotKey.VKey(keys.vKey);
+    if (enable) hotKey.Enabled(true);
+    return enable && hotKey.hKey() != 0;
+}
+
 }  // namespace
 
 std::u16string frmMainAct::GetKeyName(int keyCode) {
@@ -65,14 +86,6 @@ std::u16string frmMainAct::GetKeyName(int keyCode) {
     return u"";
 }
 
-HotKeyRegistration& frmMainAct::HotKeyAssignment() {
-    if (!hotKey_) {
-        hotKey_ = std::make_shared<HotKeyRegistration>();
-        hotKey_->HotkeyPressed = [this] { HotKey_HotkeyPressed(); };
-    }
-    return *hotKey_;
-}
-
 void frmMainAct::txtHotKeyAssign_GotFocus(int index) {
     forms::TextBox& box = txtHotKeyAssign(index);
     box.SelStart(0);
@@ -85,7 +98,7 @@ void frmMainAct::txtHotKeyAssign_KeyPress(int /*index*/, int& keyAscii) {
 
 void frmMainAct::txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift) {
     forms::TextBox& box = txtHotKeyAssign(index);
-    HotKeyRegistration& hotKey = HotKeyAssignment();
+    VBHotKey& hotKey = *HotKey;
     if (keyCode == forms::vbKeyEscape) {
         box.Text(kNone);
         hotKey.Enabled(false);
@@ -112,17 +125,12 @@ void frmMainAct::txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift) {
         keyCode == forms::vbKeySpace || keyCode == forms::vbKeyTab)
         return;  // these keep their work in the dialog
 
-    const HotKeyRegistration::Combination previous = hotKey.Keys();
+    const Combination previous{hotKey.VKey(), hotKey.CtrlKey(), hotKey.AltKey(), hotKey.ShiftKey()};
     const bool wasEnabled = hotKey.Enabled();
-    hotKey.Enabled(false);
-    hotKey.Keys({.vKey = keyCode,
-                 .ctrl = (shift & forms::kCtrlMask) != 0,
-                 .alt = (shift & forms::kAltMask) != 0,
-                 .shift = (shift & forms::kShiftMask) != 0,
-                 .win = false});
-    if (!hotKey.Enabled(true)) {
-        hotKey.Keys(previous);
-        hotKey.Enabled(wasEnabled);
+    const Combination pressed{keyCode, (shift & forms::kCtrlMask) != 0,
+                              (shift & forms::kAltMask) != 0, (shift & forms::kShiftMask) != 0};
+    if (!SetCombination(hotKey, pressed, true)) {
+        SetCombination(hotKey, previous, wasEnabled);
         ShowMessage(program(), std::u16string(kHeldElsewhere));
         return;
     }
@@ -130,18 +138,18 @@ void frmMainAct::txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift) {
     program().state.modMain.gintHotKeyCode = static_cast<std::int16_t>(keyCode);
 }
 
-void frmMainAct::ApplyHotKeySettings() {
-    HotKeyRegistration& hotKey = HotKeyAssignment();
-    const std::u16string& text = txtHotKeyAssign(0).Text();
-    hotKey.Keys({.vKey = program().state.modMain.gintHotKeyCode,
-                 .ctrl = Contains(text, u"Ctl"),
-                 .alt = Contains(text, u"Alt"),
-                 .shift = Contains(text, u"Shft"),
-                 .win = false});
+bool frmMainAct::HotKeyAssigned() {
     // An empty box and "None" both mean that no keypress is assigned.
-    const std::u16string trimmed = vb::Trim(text);
-    hotKey.Enabled(chkHotkey->Value() == forms::CheckBox::kChecked && !trimmed.empty() &&
-                   trimmed != kNone);
+    const std::u16string trimmed = vb::Trim(txtHotKeyAssign(0).Text());
+    return !trimmed.empty() && trimmed != kNone;
+}
+
+void frmMainAct::ApplyHotKeySettings() {
+    const std::u16string& text = txtHotKeyAssign(0).Text();
+    SetCombination(*HotKey,
+                   {program().state.modMain.gintHotKeyCode, Contains(text, u"Ctl"),
+                    Contains(text, u"Alt"), Contains(text, u"Shft")},
+                   chkHotkey->Value() == forms::CheckBox::kChecked && HotKeyAssigned());
 }
 
 }  // namespace vl::app

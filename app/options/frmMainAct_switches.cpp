@@ -126,11 +126,13 @@ void frmMainAct::chkIdentify_Click() {
 }
 
 void frmMainAct::chkHotkey_Click() {
-    // Whatever combination the key control holds is registered, whatever the box shows.
+    // The combination the hot-key control holds (the box's) is registered at once, or given up.
+    // A box that names none ("None" after Escape) registers nothing: the control still holds an
+    // earlier key, which the user no longer sees.
     const bool on = Ticked(*chkHotkey);
     FindControl(u"chkAlt")->Enabled(on);
     txtHotKeyAssign(0).Enabled(on);
-    HotKey->Enabled(on);
+    HotKey->Enabled(on && HotKeyAssigned());
 }
 
 void frmMainAct::chkAlwaysStart_Click() {

@@ -215,6 +215,10 @@ void frmProns::cmdDel_Click() {
     if (vb::Trim(txtOriginal->Text()).empty()) return;
     vb::ResumeNext next;
     next([&] {
+        // The member may hold another list since the editor fetched it (reading one of the
+        // program's own controls aloud leaves the shipped list there): the entry is the personal
+        // list's, and no other list loses a word in its place.
+        FetchPronFile();
         Check(modSpeech::Required(program().state.frmMainAct.oCurrentPronFile)
                   ->RemovePronunciation(com::Bstr(txtOriginal->Text()).get()));
     });

@@ -1,6 +1,5 @@
 #include "app/shell/LaterParts.h"
 
-#include "app/options/HotKeyRegistration.h"
 #include "app/shell/FirefoxBridge.h"
 #include "app/shell/Program.h"
 #include "app/shell/VLConds.h"
@@ -63,10 +62,7 @@ void QuitHoverReader(Program& p) {
 }
 void StopHotkey(Program& p) {
     p.laterParts.Run(u"HotKey.StopHotkey");
-    if (frmMainAct* form = p.mainForm()) {
-        form->HotKey->StopHotkey();
-        form->HotKeyAssignment().StopHotkey();  // the options' alternative keypress
-    }
+    if (frmMainAct* form = p.mainForm()) form->HotKey->StopHotkey();
 }
 void RemoveMouseHook(Program& p) {
     p.laterParts.Run(u"modMain.RemoveMouseHook");
@@ -76,8 +72,9 @@ void DestroySpeechCursors(Program& p) {
     p.laterParts.Run(u"modHook.DestroySpeechCursors");
     modHook::DestroySpeechCursors(p);
 }
-void Pause(Program& p) {
+void Pause(Program& p, float seconds) {
     p.laterParts.Run(u"frmMainAct.Pause");
+    frmMainAct::Pause(seconds);
 }
 void RemoveFocusHook(Program& p) {
     p.laterParts.Run(u"modHook.RemoveFocusHook");

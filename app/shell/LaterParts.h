@@ -3,7 +3,7 @@
 // hover reader, the Firefox bridge, the pop-up notices and the data-file update. Each is one
 // small function that the part replaces when it lands. Each records its call in the program's
 // LaterParts, and a test can make one fail with a run-time error; those whose part has landed
-// (cursors, hooks, the hot key, the Firefox bridge, the hover reader, Play's
+// (cursors, hooks, the hot key, the Firefox bridge, the hover reader, the busy wait, Play's
 // access_StopAll and ShowHidePlayButton) then run the real procedure.
 #pragma once
 
@@ -48,7 +48,7 @@ void QuitHoverReader(Program& program);       // access.Quit
 void StopHotkey(Program& program);            // HotKey.StopHotkey
 void RemoveMouseHook(Program& program);       // modMain.RemoveMouseHook
 void DestroySpeechCursors(Program& program);  // modHook.DestroySpeechCursors
-void Pause(Program& program);                 // frmMainAct.Pause 0.5 s
+void Pause(Program& program, float seconds);  // frmMainAct.Pause
 void RemoveFocusHook(Program& program);       // modHook.RemoveFocusHook
 
 // The toolbar's Play and MP3 buttons, which the site check and the focus tick set.

@@ -115,6 +115,7 @@ struct ModMainVariables {
     std::int32_t glngUserVoiceID = 0;  // the user's voice, saved while a site voice is used
     bool gblnOnlinePDF = false;        // the online PDF reader is offered
     bool gblnOnlinePDFAsking = false;  // the online PDF question is open
+    std::u16string gstrPDFAskedURL;    // the PDF address asked about in this visit of its page
     std::int32_t glngLastPdfHwnd = 0;  // the last browser window handed to the PDF monitor
 
     // --- Speech requests

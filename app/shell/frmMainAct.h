@@ -42,7 +42,6 @@
 namespace vl::app {
 
 class frmProns;
-class HotKeyRegistration;
 
 class frmMainAct : public ProgramForm {
 public:
@@ -303,8 +302,8 @@ public:
     void txtHotKeyAssign_KeyPress(int index, int& keyAscii);
     void txtHotKeyAssign_KeyDown(int index, int& keyCode, int shift);
     void ApplyHotKeySettings();
-    // The alternative keypress's registration (the main form's hot-key control).
-    HotKeyRegistration& HotKeyAssignment();
+    // The assignment box names a combination (neither empty nor "None").
+    bool HotKeyAssigned();
 
     // --- The controls (frmMainAct_design.cpp places them)
     forms::Ref<forms::CheckBox> chkSpeech{*this, u"chkSpeech"};
@@ -440,7 +439,6 @@ private:
     };
     std::optional<LoadedValues> loaded_;
     std::shared_ptr<frmProns> prons_;
-    std::shared_ptr<HotKeyRegistration> hotKey_;
     // The settings-bus controller of the unload's stop broadcast, kept until the form ends.
     com::ComPtr<IqlCommunicationController> unloadController_;
     com::ComPtr<IqlCommunicationController2> unloadController2_;

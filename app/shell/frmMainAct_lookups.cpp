@@ -57,13 +57,13 @@ void frmMainAct::VLToolbar_DictionaryLookup() {
                 f.mobjDictionary = CreateObject<IDispatch>(CLSID_clsDictionaryClass);
             const std::u16string word = GetSelection(u"Dictionary");
             if (word.empty()) return;
-            // The word is a query parameter of the dictionary's address: "&", "#" or "=" in it
-            // must not change the query. The dictionary puts it in the address as it comes.
+            // The word goes as it was selected: the dictionary window encodes it where it
+            // builds the address.
             CallByName(
                 f.mobjDictionary.get(), u"DoLookup",
                 {com::Variant(ConfigText(f.clsConfig.get(), &_clsMiscSet::get_DictionaryURL)),
-                 com::Variant(modMain::URLEncode(word)),
-                 com::Variant(static_cast<LONG>(m.glngSiteID)), com::Variant(f.Locale)});
+                 com::Variant(word), com::Variant(static_cast<LONG>(m.glngSiteID)),
+                 com::Variant(f.Locale)});
         },
         [&](const vb::ErrorInfo& error) {
             Debug::WriteLog(program(), DescribeError(u"VLToolbar_DictionaryLookup", error));
@@ -127,10 +127,12 @@ std::u16string frmMainAct::GetSelection(std::u16string_view caller) {
                 return u"";
             }
             std::u16string s;
-            if (modMain::GetIEServerWindow(program(), front) != 0) {
+            if (const win::HWND document = modMain::GetIEServerWindow(program(), front)) {
+                // The control reads the selection of a document window, not of the browser's
+                // frame that is in front.
                 HtmlctrlReader page(f.HtmlctrlIE);
                 page.getSpeechText();
-                s = vb::Trim(page.getSelection(front));
+                s = vb::Trim(page.getSelection(document));
             } else if (modMain::IsFirefoxWindow(program(), front) != 0) {
                 if (m.gblnFirefoxByAccessibility) return u"";
                 FirefoxReader page(f.htmlctrlFF);

@@ -190,7 +190,10 @@ std::u16string frmMainAct::GetSelectionMP3() {
                 return;
             }
 
-            const bool ie = modMain::GetIEServerWindow(program(), front) != 0;
+            // The HTML highlight control reads a document window: the one of the browser in
+            // front. The Firefox reader takes the browser's own window.
+            const win::HWND document = modMain::GetIEServerWindow(program(), front);
+            const bool ie = document != 0;
             const bool firefox = !ie && modMain::IsFirefoxWindow(program(), front) != 0;
             if (!ie && !firefox) {
                 const std::u16string kind = modHook::GetWindowClass(program(), front);
@@ -198,21 +201,21 @@ std::u16string frmMainAct::GetSelectionMP3() {
                     program().MessageWindow().ShowText(f.strings[9], f.strings[8]);
                 return;
             }
-            const auto pageSelection = [&](ActiveReader& page, bool start) {
+            const auto pageSelection = [&](ActiveReader& page, win::HWND window, bool start) {
                 if (start) {
-                    page.startFromHwnd(front);
+                    page.startFromHwnd(window);
                     page.getSpeechText();
                 }
-                return vb::Trim(page.getSelection(front));
+                return vb::Trim(page.getSelection(window));
             };
             HtmlctrlReader html(f.HtmlctrlIE);
             FirefoxReader firefoxPage(f.htmlctrlFF);
             std::u16string r;
             if (firefox) {
                 if (m.gblnFirefoxByAccessibility) return;
-                r = pageSelection(firefoxPage, false);
+                r = pageSelection(firefoxPage, front, false);
             } else {
-                r = pageSelection(html, true);
+                r = pageSelection(html, document, true);
             }
             if (r.empty()) {
                 m.gstrOfficeText.clear();
@@ -222,9 +225,9 @@ std::u16string frmMainAct::GetSelectionMP3() {
             if (r.empty()) {
                 if (f.ReadingInFireFox) {
                     if (m.gblnFirefoxByAccessibility) return;
-                    r = pageSelection(firefoxPage, true);
+                    r = pageSelection(firefoxPage, front, true);
                 } else {
-                    r = pageSelection(html, true);
+                    r = pageSelection(html, ie ? document : front, true);
                 }
             }
             if (!r.empty()) {

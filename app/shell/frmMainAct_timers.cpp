@@ -81,7 +81,8 @@ void frmMainAct::FocusTick() {
     if (!url.empty()) {  // 7
         f.mhwndLastURLWindow = f.mhwndForeground;
         if (url != f.mstrLastFocusURL) {
-            f.TRW = nullptr;  // its window closes
+            m.gstrPDFAskedURL.clear();  // a new visit: its PDF may be offered again
+            f.TRW = nullptr;            // its window closes
             if (chkTextRead->Value() == forms::CheckBox::kChecked)
                 f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
             if (modMain::ValidBrowserURL(program(), inner)) {

@@ -270,12 +270,14 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
             } else if (!Systray && chosen == 2) {
                 m.gblnSpeakingOwnText = false;
                 later::StopAll(program());
+                Pause(0.1f);
                 access_AccessibilityText(u"", m.gstrOfficeText, m.glngSelectionKind == 2 ? 3 : 4, 1,
                                          1);
             } else if (!Systray && chosen == 3) {
                 access_AccessibilityText(u"", m.gstrOfficeText, 7, 1, 1);
             } else if (!Systray && chosen == 4 && one) {
                 IDispatch* dictionary = newDictionary();
+                m.gstrOfficeText = StripPunctuation(m.gstrOfficeText);
                 LetByName(dictionary, u"DefWord", com::Variant(m.gstrOfficeText));
                 CallByName(dictionary, u"EnableForm");
                 Hide();

@@ -134,8 +134,8 @@ void frmMainAct::UnloadProgram() {
         f.oCurrentPronFile.reset();
         f.m_oCommunicationReciever.reset();
     });
-    step([&] { later::Pause(program()); });  // 18
-    restore([&] {                            // 19
+    step([&] { later::Pause(program(), 0.5f); });  // 18
+    restore([&] {                                  // 19
         if (m.gblnFirefoxByAccessibility) later::RemoveFocusHook(program());
     });
     restore([&] { modMain::CloseAppMutex(program()); });  // 20

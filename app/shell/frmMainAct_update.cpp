@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::u16string_view kNoConnection =
     u"There is no connection to the internet. Vocaline cannot update.";
+constexpr std::u16string_view kNoServer = u"No update server is set. Vocaline cannot update.";
+constexpr std::u16string_view kNotSecure =
+    u"The update server's address is not secure (it must start with https://). Vocaline cannot "
+    u"update.";
 // A second press within this many seconds of the last update does nothing.
 constexpr double kMinimumSecondsBetween = 20;
 constexpr std::array<std::u16string_view, 4> kFilesBeforeSnapshot{u"sites.ini", u"pron.ini",
@@ -58,6 +62,17 @@ void frmMainAct::cmdUpdate_Click() {
         const auto last = com::date::Parse(vb::Trim(txtLastUpdate->Text()));
         const double seconds = last ? (NowDate() - *last) * 86400.0 : kMinimumSecondsBetween;
         if (seconds >= 0 && seconds < kMinimumSecondsBetween) return;
+    }
+
+    // No server set: nothing is asked of the network, and a start of the program says nothing.
+    // An address the transport refuses is no lost connection: the user is told which it is.
+    const std::u16string base = modMain::UpdateBaseAddress(program());
+    if (base.empty() || !modMain::IsUpdateAddressAllowed(base)) {
+        if (!base.empty() || !f.mblnInFormLoad)
+            Vl4tray->Call(DISPID_Vl4tray_balloon,
+                          {com::Variant(base.empty() ? kNoServer : kNotSecure),
+                           com::Variant(u"Vocaline 6"), com::Variant::I2(5)});
+        return;
     }
 
     // Whatever ends the update, the button, the pointer and the flag come back.

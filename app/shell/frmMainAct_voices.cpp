@@ -154,7 +154,7 @@ void frmMainAct::cmdTestSpeech_Click() {
             m.gblnTestSpeech = true;
             m.gblnSpeakingOwnText = true;
             m.gblnSpeaking = true;
-            later::Pause(program());
+            later::Pause(program(), 1.0f);
             SpeakOwnText(testText, false);
             tmrTestSpeech->Enabled(true);
         },

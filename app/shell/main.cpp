@@ -1,9 +1,11 @@
 // VLspeak4: the main program's process. It runs one Program on its main thread, which is the
 // program's user-interface thread, until the program ends. Beside it, the user's steps on the
 // model desktop run from the desktop script that VOCALINE_DESKTOP_SCRIPT names, if any; a script
-// that fails ends the program, and the process then ends with status 3.
+// that fails ends the program, and the process then ends with status 3. The model desktop's
+// browser opens the addresses that the machine's web browser is handed.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/shell/Program.h"
@@ -14,6 +16,7 @@
 #include "platform/com/apartment.h"
 #include "platform/desktop/desktop_script.h"
 #include "platform/forms/forms_script.h"
+#include "platform/html/browser/browser_opener.h"
 #include "platform/html/browser/browser_script.h"
 #include "platform/win/message_queue.h"
 
@@ -48,6 +51,10 @@ int main() {
     vl::app::modMain::Main(program);
     // As in the forms language, a program whose start left no form loaded ends there.
     if (!program.mainForm() || !program.mainForm()->IsLoaded()) program.End(0);
+    // The model desktop's browser takes the addresses the machine's web browser is handed (the
+    // links the program opens), once the program runs.
+    std::shared_ptr<void> browser;
+    if (!program.exitStatus()) browser = vl::html::model::StartBrowserOpener();
     vl::win::MSG msg;
     while (!program.exitStatus() && vl::win::GetMessage(msg))
         vl::win::DispatchMessage(msg);

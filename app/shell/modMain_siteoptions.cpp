@@ -104,11 +104,15 @@ void UseFallbackVoice(Program& program) {
 }
 
 // On Windows 8, a PDF address of a plain page may be opened in the online PDF reader. The
-// question waits for the user while timers run; while it is open no second one is asked.
+// question waits for the user while timers run; while it is open no second one is asked, and a
+// page is asked about once per visit: the focus tick and the hover reader's pass both check the
+// page they meet (the pass after forgetting the address it last checked), and the answer the
+// user gave stands until another page comes to the front (frmMainAct::FocusTick).
 void OfferOnlinePDF(Program& program, const std::u16string& url) {
     auto& m = program.state.modMain;
     if (!m.gblnWindows8 || !m.gblnOnlinePDF || !url.ends_with(u".pdf") || IsSecure(url)) return;
-    if (m.gblnOnlinePDFAsking) return;
+    if (m.gblnOnlinePDFAsking || url == m.gstrPDFAskedURL) return;
+    m.gstrPDFAskedURL = url;
     const auto& strings = program.state.frmMainAct.strings;
     int answer = 0;
     {

@@ -36,8 +36,8 @@ bool IsUpdateAddressAllowed(std::u16string_view address);
 
 // The update server's base address: locale.ini's Download-Url when given, else
 // "https://" + the host (the program folder's Update.ini, [Addresses] DataFileHost) +
-// "/vl4/updates/english/"; "" when neither names a server (every update then finds no
-// connection, without asking anything of the network).
+// "/vl4/updates/english/"; "" when neither names a server (no update server is set: an update
+// then asks nothing of the network).
 std::u16string UpdateBaseAddress(const Program& program);
 
 }  // namespace vl::app::modMain

@@ -10,7 +10,6 @@
 #include "platform/desktop/message_box.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"
-#include "platform/win/message_queue.h"
 
 namespace vl::htmlctrl {
 namespace {
@@ -124,12 +123,10 @@ HRESULT CHtmlctrlCtrl::getWordCount(LONG* out) {
 }
 
 HRESULT CHtmlctrlCtrl::sleep(LONG dwMillisecs) {
-    // A negative wait would block the host's user-interface thread for ever. The wait pumps the
-    // thread's messages, as the host's own message loop would, and passes on the layer's clock:
-    // a host that pauses between words through this call still hears the browser helper's halt
-    // record (sent to the message window) and its own timers, and a virtual clock keeps the
-    // pauses deterministic. Only a test host calls it, so no caller relies on a dead wait.
-    win::PumpMessagesFor(win::Millis(std::max<LONG>(dwMillisecs, 0)));
+    // Blocks the host's thread and runs nothing meanwhile: a host that pauses inside one of its
+    // own handlers (a timer tick, a word loop) must not find that handler, or its own quit,
+    // running again inside the pause. A negative wait would block for ever; it waits 0 ms.
+    win::Sleep(win::Millis(std::max<LONG>(dwMillisecs, 0)));
     return S_OK;
 }
 

@@ -16,8 +16,9 @@ struct qlColourSavings {
 
 qlColourSavings& colourSavings();
 
-// The current user's "SelectionActivityButtonDisable": set to 1 when missing or 0 (answers
-// whether it was), and back to 0.
+// The current user's "SelectionActivityButtonDisable" under the browser's "Services" key: set to
+// 1 when missing or 0 (answers whether it was), and back to 0. Where the browser has no such key
+// nothing is written.
 bool disableSelectionButton();
 void enableSelectionButton();
 

@@ -101,9 +101,9 @@ bool qlHtmlOpsClass::accTextFromPoint(win::HWND, long x, long y, std::u16string&
         }
     }
     out = object->value().value_or(u"");
-    if (IgnoredValue(prefs(), out)) {
-        if (auto name = object->name(); name && !name->empty()) out = std::move(*name);
-    }
+    // A value html.ini says is not to be read (a page's address, say) is never read: the
+    // object's name stands for it, and without a name nothing is read.
+    if (IgnoredValue(prefs(), out)) out.clear();
     if (out.empty()) out = object->name().value_or(u"");
     return true;
 }

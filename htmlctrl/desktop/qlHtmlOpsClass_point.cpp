@@ -33,6 +33,24 @@ std::u16string Normalised(std::u16string text) {
 
 }  // namespace
 
+// A point on the indentation of a preformatted line lies in the blanks that follow the line
+// break, which belong to the break's unit: the sentence there would be the previous line's. The
+// line read is the one the indentation leads into, so the place moves on to its first word
+// when only blanks lie between.
+void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
+    RangePtr blanks;
+    std::u16string text;
+    if (!m_helper.duplicateRange(place, blanks) || !m_helper.collapseRange(blanks, 1) ||
+        !m_helper.moveRangeEndByWord(blanks, 1) || !m_helper.getText(blanks, text) || text.empty())
+        return;
+    if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
+        return;
+    trace(u" Skipping a line's indentation");
+    m_helper.collapseRange(blanks, 0);
+    m_helper.setRangeEndPoint(place, u"StartToStart", blanks);
+    m_helper.setRangeEndPoint(place, u"EndToStart", blanks);
+}
+
 bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, RangePtr& out) const {
     tracePoint(u"Entering qlHtmlOpsClass::buildRangeFromPoint", x, y);
     trace(u" Getting HTML doc from window");
@@ -79,6 +97,7 @@ bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, Range
     const bool preFormatted = unit.getElement(element) && m_helper.getTag(element, tag) &&
                               prefs().isListed(tag, u"formattags");
     if (preFormatted) {
+        skipIndentation(out);
         if (!getCleanSentencePreTag(out)) {
             traceError(std::u16string(kFalseExit) + u" Failed getCleanSentencePreTag");
             return false;

@@ -221,24 +221,9 @@ bool qlHtmlOpsClass::getInputText(const ElementPtr& element, std::u16string& out
 }
 
 bool qlHtmlOpsClass::getElementRect(const ElementPtr& element, qlRect& out) const {
-    RectPtr rect;
-    if (!m_helper.getElementBoundingRect(element, rect)) {
-        traceError(u"qlHtmlOpsClass::getElementRect - Failed getting boundingrect");
-        return false;
-    }
-    const auto side = [&](auto read, long& into) {
-        const auto value = Contained(std::optional<long>(), read);
-        if (value) into = *value;
-        return value.has_value();
-    };
-    qlRect sides;
-    if (!side([&] { return rect->left(); }, sides.left) ||
-        !side([&] { return rect->top(); }, sides.top) ||
-        !side([&] { return rect->right(); }, sides.right) ||
-        !side([&] { return rect->bottom(); }, sides.bottom))
-        return false;
-    out = sides;
-    return true;
+    if (ElementBounds(m_helper, element, out)) return true;
+    traceError(u"qlHtmlOpsClass::getElementRect - Failed getting boundingrect");
+    return false;
 }
 
 }  // namespace vl::htmlctrl

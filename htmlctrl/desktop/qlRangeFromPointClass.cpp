@@ -100,15 +100,17 @@ bool qlRangeFromPointClass::build(win::HWND window, long x, long y, qlHtmlInfoCl
 }
 
 // Goes down through frames until the element under the point is none. Each frame's page is
-// asked at the point relative to its own frame, so a frame in a frame finds its own text.
+// asked at the point relative to its own frame, so a frame in a frame finds its own text; where
+// a frame's page has nothing at the point (below its content), the nearest element above the
+// point in that page is the one read.
 bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hit& hit) const {
     const double zoom = getZoomFactor() > 0 ? getZoomFactor() : 1.0;
     DocumentPtr document = hit.document;
+    trace(u"Raw_elementfrompoint");
+    ElementPtr element;
+    if (!elementFromPointZoomed(document, x, y, element))
+        return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
     for (;;) {
-        trace(u"Raw_elementfrompoint");
-        ElementPtr element;
-        if (!elementFromPointZoomed(document, x - hit.offsetX, y - hit.offsetY, element))
-            return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
         std::u16string tag;
         if (!m_helper.getTag(element, tag))
             return FailBuild(u"qlRangeFromPointClass::build - getTag failed");
@@ -154,6 +156,7 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
             elementFromPointZoomed(inner, fx, fy, found);
         }
         if (!found) return FailBuild(u"Failed getting raw element from point");
+        element = std::move(found);
         document = std::move(inner);
     }
 }

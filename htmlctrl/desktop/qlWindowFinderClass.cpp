@@ -103,8 +103,7 @@ void qlWindowFinderClass::searchWindows() const {
 win::HWND qlWindowFinderClass::findIEWindow() const {
     searchWindows();
     if (m_windows.size() == 1) return m_windows.front();
-    qlFindHtmlWindowDialog dialog(*this);
-    return dialog.doModal();
+    return qlFindHtmlWindowDialog::doModal(*this);
 }
 
 qlWindowFinderClass& qlWindowFinder() {

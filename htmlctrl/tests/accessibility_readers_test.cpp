@@ -26,7 +26,11 @@ class AccessibilityReaders : public ControlTest {
 protected:
     void SetUp() override {
         ControlTest::SetUp();
-        LoadIni(ShippedText("html.ini") + "[ignoreacc]\r\nclick to\r\n");
+        // The shipped beginnings (addresses) and one more.
+        auto settings = ShippedText("html.ini");
+        const std::string_view section = "[ignoreacc]\r\n";
+        settings.insert(settings.find(section) + section.size(), "click to\r\n");
+        LoadIni(settings);
         ops.setPrefs(&prefs);
         page = Page(browser.navigate(u"http://form.test/", kFormPage));
     }
@@ -145,16 +149,20 @@ TEST_F(AccessibilityReaders, AccessibleTextAtAPoint) {
     } cases[] = {
         {"text: its value", spec(LONG(42), u"name", u"value"), 1, {true, 0, "value"}},
         {"a link with the role check", spec(LONG(30), u"link", u"http://x/"), 1, {false, 0, ""}},
-        {"a link without it", spec(LONG(30), u"link", u"http://x/"), 0, {true, 0, "http://x/"}},
+        {"a link without it: its text, not its address",
+         spec(LONG(30), u"link", u"http://x/"),
+         0,
+         {true, 0, "link"}},
+        {"a value that is no address", spec(LONG(30), u"link", u"x.html"), 0, {true, 0, "x.html"}},
         {"a role as text passes", spec(u"text", u"", u"worded"), 1, {true, 0, "worded"}},
         {"an ignored value in another case: the name",
          spec(LONG(42), u"Go", u"CLICK TO go"),
          1,
          {true, 0, "Go"}},
-        {"an ignored value without a name stays",
+        {"an ignored value without a name: nothing to read",
          spec(LONG(42), u"", u"Click to go"),
          1,
-         {true, 0, "Click to go"}},
+         {true, 0, ""}},
         {"no value: the name", spec(LONG(42), u"named", u""), 1, {true, 0, "named"}},
         {"neither", spec(LONG(42), u"", u""), 1, {true, 0, ""}},
     };
@@ -182,7 +190,7 @@ TEST_F(AccessibilityReaders, AccessibleTextAtAPoint) {
     std::u16string text;
     EXPECT_FALSE(ops.accTextFromPoint(0, onLink.x, onLink.y, text, 1));
     ASSERT_TRUE(ops.accTextFromPoint(0, onLink.x, onLink.y, text, 0));
-    EXPECT_EQ(U8(text), "http://x.test/");
+    EXPECT_EQ(U8(text), "a link");
 }
 
 TEST_F(AccessibilityReaders, ListBoxRows) {

@@ -10,6 +10,7 @@
 #include "htmlctrl/tests/kit.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
+#include "platform/forms/form.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/web_browser.h"
 #include "platform/testing/advance_until.h"
@@ -104,8 +105,8 @@ TEST_F(BrowserWindows, ClassTestsFollowHtmlIni) {
         {"combo box of a page", combo, false, true, false, false, false, false},
         {"combo box in another document window", strayCombo, false, true, false, false, false,
          false},
-        {"list box", list, false, false, true, true, false, false},
-        {"drop-down list", dropDown, false, false, false, false, false, false},
+        {"list box", list, false, false, false, true, false, false},
+        {"drop-down list", dropDown, false, false, true, false, false, false},
         {"quick tabs inside the frame", tabs, false, false, false, false, true, false},
         {"quick tabs elsewhere", outsideTabs, false, false, false, false, false, false},
         {"quick tabs that is a frame itself", frameTabs, false, false, false, false, true, false},
@@ -171,36 +172,65 @@ TEST_F(BrowserWindows, FinderListsBothBrowsersAndReturnsThePickedOne) {
     desk::Program untitledIe(u"iexplore.exe");
     html::model::Browser untitled(untitledIe, u"", {0, 620, 400, 900});
     untitled.navigate(u"http://untitled.test/", "<p>no title</p>");
+    // The dialog's pauses pass on the layer's clock.
+    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
 
-    model::QueueFindWindowAnswer([](qlFindHtmlWindowDialog& dialog) {
-        const auto& list = dialog.listEntries();
-        const auto at = std::find(list.begin(), list.end(), u"Still loading") - list.begin();
-        dialog.onSelChange(long(at));
-        dialog.onOk();
-    });
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), b.loading.documentWindow());
-    auto shown = model::ShownFindWindowDialogs();
-    ASSERT_EQ(shown.size(), 1u);
-    std::sort(shown[0].begin(), shown[0].end());
-    EXPECT_EQ(shown[0], (std::vector<std::u16string>{u"Framed pages", u"Still loading"}))
-        << "an untitled browser is not listed";
+    using Then = model::FindWindowAnswer::Then;
+    const win::HWND framed = b.framed.documentWindow(), loading = b.loading.documentWindow();
+    const struct {
+        const char* what;
+        model::FindWindowAnswer answer;
+        win::HWND result;
+    } cases[] = {
+        {"an entry clicked, then OK", {u"Still loading", Then::Ok}, loading},
+        {"a double click on an entry", {u"Framed pages", Then::DoubleClick}, framed},
+        {"OK without a selection", {std::nullopt, Then::Ok}, 0},
+        {"an entry clicked, then Cancel", {u"Framed pages", Then::Cancel}, 0},
+        {"an entry clicked, then the close box", {u"Framed pages", Then::CloseBox}, 0},
+        {"after a while", {u"Framed pages", Then::Ok, 2s}, framed},
+    };
+    for (const auto& c : cases) {
+        model::QueueFindWindowAnswer(c.answer);
+        EXPECT_EQ(qlWindowFinder().findIEWindow(), c.result) << c.what;
+    }
+    EXPECT_EQ(qlWindowFinder().findIEWindow(), 0u) << "unanswered: cancelled";
+    const auto shown = model::ShownFindWindowDialogs();
+    ASSERT_EQ(shown.size(), std::size(cases) + 1);
+    for (auto list : shown) {
+        std::sort(list.begin(), list.end());
+        EXPECT_EQ(list, (std::vector<std::u16string>{u"Framed pages", u"Still loading"}))
+            << "an untitled browser is not listed";
+    }
+}
 
-    // A double click picks; OK without a selection, Cancel and an unanswered dialog give 0.
-    model::QueueFindWindowAnswer([](qlFindHtmlWindowDialog& d) { d.onDoubleClick(0); });
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), qlWindowFinder().foundWindows()[0]);
-    model::QueueFindWindowAnswer([](qlFindHtmlWindowDialog& d) { d.onOk(); });
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), 0u);
-    model::QueueFindWindowAnswer([](qlFindHtmlWindowDialog& d) {
-        d.onSelChange(0);
-        d.onCancel();
-    });
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), 0u);
-    model::QueueFindWindowAnswer([](qlFindHtmlWindowDialog& d) { d.onSelChange(7); });
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), 0u) << "left open: cancelled";
-    model::QueueFindWindowAnswer([](qlFindHtmlWindowDialog& d) { d.onDoubleClick(7); });
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), 0u) << "an entry the list does not have";
-    EXPECT_EQ(qlWindowFinder().findIEWindow(), 0u);
-    EXPECT_EQ(model::ShownFindWindowDialogs().size(), 7u);
+// The dialog is a window of the control's thread, up until the user answers, while the thread's
+// other forms wait and its timers run.
+TEST_F(BrowserWindows, TheDialogIsAModalWindowUntilTheUserAnswers) {
+    TwoBrowsers b;
+    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    model::QueueFindWindowAnswer({u"Framed pages", model::FindWindowAnswer::Then::Ok, 1s});
+    struct Seen {
+        bool visible = false;
+        std::vector<std::u16string> entries;
+    } seen;
+    const win::UINT_PTR timer =
+        win::SetTimer(0, 0, 100, [&](win::HWND, win::UINT_PTR, std::uint32_t) {
+            const win::HWND window = win::FindWindow(u"VlForm", u"Find HTML Window");
+            seen.visible = window && win::IsWindowVisible(window);
+            seen.entries.clear();
+            const auto dialog = std::dynamic_pointer_cast<qlFindHtmlWindowDialog>(
+                forms::FindForm(u"qlFindHtmlWindowDialog"));
+            for (int i = 0; dialog && i < dialog->lstWindows->ListCount(); ++i)
+                seen.entries.push_back(dialog->lstWindows->List(i));
+        });
+    const auto before = win::Now();
+    EXPECT_EQ(qlWindowFinder().findIEWindow(), b.framed.documentWindow());
+    win::KillTimer(0, timer);
+    EXPECT_GE(win::Now() - before, 1s);
+    EXPECT_TRUE(seen.visible) << "shown while the answer waited";
+    std::sort(seen.entries.begin(), seen.entries.end());
+    EXPECT_EQ(seen.entries, (std::vector<std::u16string>{u"Framed pages", u"Still loading"}));
+    EXPECT_FALSE(win::FindWindow(u"VlForm", u"Find HTML Window")) << "gone once answered";
 }
 
 TEST_F(BrowserWindows, OneBrowserIsFoundWithoutTheDialogAndNoneShowsAnEmptyList) {

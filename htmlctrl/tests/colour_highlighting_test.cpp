@@ -23,9 +23,10 @@ constexpr const char* kColourPage =
     "<p id=blocked>Words <b>bold</b> here.</p><iframe src=framed.html></iframe>";
 const html::model::Site kColourSite = {{u"framed.html", "<p id=inner>Framed words to colour.</p>"}};
 
+constexpr std::u16string_view kServicesKey = u"Software\\Microsoft\\Internet Explorer\\Services";
+
 std::optional<std::uint32_t> ButtonValue() {
-    return win::registry::ReadDword(win::registry::HKEY_CURRENT_USER,
-                                    u"Software\\Microsoft\\Internet Explorer\\Services",
+    return win::registry::ReadDword(win::registry::HKEY_CURRENT_USER, kServicesKey,
                                     u"SelectionActivityButtonDisable");
 }
 
@@ -34,6 +35,8 @@ protected:
     void SetUp() override {
         ControlTest::SetUp();
         LoadIni("[preventrangehighlight]\n<b>\n");
+        // The browser's key, as its installation leaves it.
+        ASSERT_TRUE(win::registry::Key::Create(win::registry::HKEY_CURRENT_USER, kServicesKey));
         ops.setPrefs(&prefs);
         colours.setPrefs(&prefs);
         top = Page(browser.navigate(u"http://colour.test/", kColourPage, kColourSite));
@@ -100,6 +103,19 @@ TEST_F(ColourHighlighting, ColourThenRestoreGivesThePageBackOnEveryPath) {
         EXPECT_EQ(ButtonValue().value_or(0), 0u);
         page.doc->setScriptSupport(html::ScriptSupport::Normal);
     }
+}
+
+TEST_F(ColourHighlighting, WithoutTheBrowsersKeyColouringWritesNoRegistryValue) {
+    ASSERT_EQ(win::registry::DeleteKey(win::registry::HKEY_CURRENT_USER, kServicesKey),
+              ERROR_SUCCESS);
+    auto unit = UnitOf(top, "para");
+    ASSERT_TRUE(colours.store(unit));
+    EXPECT_TRUE(ops.hiliteRange(unit));
+    EXPECT_EQ(BackColor(top, "para"), "ffff00");
+    colours.restore(false);
+    EXPECT_EQ(BackColor(top, "para"), "");
+    EXPECT_FALSE(win::registry::Key::Open(win::registry::HKEY_CURRENT_USER, kServicesKey))
+        << "the key is the browser's to make";
 }
 
 TEST_F(ColourHighlighting, NestedFontColoursAreStoredAndRestored) {

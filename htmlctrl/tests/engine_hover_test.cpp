@@ -32,15 +32,10 @@ class EngineHover : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        // Settle on the third step in a unit; the model browser's open drop-down list is its
-        // own class, apart from its list boxes.
+        // Settle on the third step in a unit.
         auto settings = Settings();
-        const auto replace = [&](std::string_view from, std::string_view to) {
-            settings.replace(settings.find(from), from.size(), to);
-        };
-        replace("[hover]\r\ntime=1", "[hover]\r\ntime=3");
-        replace("[iecombodropdown]\r\nInternet Explorer_TridentLstBox",
-                "[iecombodropdown]\r\nComboLBox");
+        const std::string_view from = "[hover]\r\ntime=1";
+        settings.replace(settings.find(from), from.size(), "[hover]\r\ntime=3");
         LoadIni(settings);
         page = Show(kHoverPage);
         ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));

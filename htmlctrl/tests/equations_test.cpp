@@ -107,6 +107,20 @@ TEST_F(Equations, SpokenTextsSplitIntoWords) {
     EXPECT_EQ(Words(), (std::vector<std::u16string>{u"a", u"=", u"b"}));
 }
 
+// The plug-in reads the page's characters back as words; in the speech text they are written as
+// the page's own words are, so an equation cannot add markup to the speech request.
+TEST_F(Equations, AnEquationsWordsAreWrittenAsTextInTheSpeechText) {
+    html::model::EquationPlugin plugin({u"math"});
+    const Page inequality("<p><math id=m>x &lt; y &amp; z</math></p>");
+    ASSERT_TRUE(qlMathPlayer().getFromElement(inequality.byId("m")));
+    EXPECT_EQ(Words(), (std::vector<std::u16string>{u"x", u"<", u"y", u"&", u"z"}));
+    std::u16string text;
+    qlMathPlayer().getSapiString(text);
+    EXPECT_EQ(U8(text),
+              "<bookmark mark='1'/> x <bookmark mark='2'/> &lt; <bookmark mark='3'/> y "
+              "<bookmark mark='4'/> &amp; <bookmark mark='5'/> z ");
+}
+
 TEST_F(Equations, RecognitionFollowsHtmlIniAndThePluginVersion) {
     const struct {
         const char* what;

@@ -185,6 +185,28 @@ TEST_F(PointUnits, FramesAreLookedUpAtTheirOwnPointAndMarkTheUnit) {
     EXPECT_EQ(U8(unit.gettextonlytext()), "");
 }
 
+// Where a frame's page has nothing at the point, the element found above it in that page is the
+// one read; the page is not asked at the point again.
+TEST_F(PointUnits, AnElementFoundAboveThePointInAFrameIsTheOneRead) {
+    Navigate();
+    const auto at = OnText("nested", 2, 2);
+    // The top page, then each frame's page at the point: the innermost finds nothing there.
+    constexpr long kInnermostLookup = 3;
+    html::ScopedFault fault(html::Op::DocumentElementFromPoint, kInnermostLookup,
+                            html::FaultMode::Fail);
+    qlHtmlInfoClass unit;
+    ASSERT_TRUE(builder.build(window(), at.x, at.y, unit, false));
+    EXPECT_TRUE(html::Faults::Fired());
+    EXPECT_EQ(html::Faults::Calls(html::Op::DocumentElementFromPoint), kInnermostLookup + 1)
+        << "one look 2 pixels higher";
+    std::u16string tag;
+    unit.getTagName(tag);
+    EXPECT_EQ(U8(tag), "P");
+    RangePtr range;
+    ASSERT_TRUE(unit.getRange(range));
+    EXPECT_EQ(U8(range->text()), "Deep nested frame text.");
+}
+
 TEST_F(PointUnits, TheExactZoomFactorIsUsed) {
     SetZoom(112500);
     EXPECT_DOUBLE_EQ(qlRangeFromPointClass::getZoomFactor(), 1.125);

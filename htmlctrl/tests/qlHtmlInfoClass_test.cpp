@@ -124,6 +124,16 @@ TEST_F(UnitRecord, BuildFromElementAndItsFailures) {
     EXPECT_EQ(info.getTextCode(), TXTCODE_RANGE);
     EXPECT_EQ(RangeText(info), "Some bold text.");
     EXPECT_TRUE(info.hasElem());
+    // Its bounds are the element's rectangle, whose top-left corner is also the offset.
+    const auto box = page.byId("p")->getBoundingClientRect();
+    qlRect bounds;
+    ASSERT_TRUE(info.getBounds(bounds));
+    EXPECT_EQ(std::tuple(bounds.left, bounds.top, bounds.right, bounds.bottom),
+              std::tuple(*box->left(), *box->top(), *box->right(), *box->bottom()));
+    long x = -1, y = -1;
+    ASSERT_TRUE(info.getOffset(x, y));
+    EXPECT_EQ(std::pair(x, y), std::pair(*box->left(), *box->top()));
+    EXPECT_GT(bounds.bottom, bounds.top);
 
     const struct {
         html::Op op;
@@ -138,6 +148,9 @@ TEST_F(UnitRecord, BuildFromElementAndItsFailures) {
          "qlHtmlInfoClass::buildFromElement - Failed to raw_createTextRange"},
         {html::Op::RangeMoveToElementText,
          "qlHtmlInfoClass::buildFromElement - Failed at movetoelement"},
+        {html::Op::ElementGetBoundingClientRect,
+         "qlHtmlInfoClass::buildFromElement - Failed getting boundingrect"},
+        {html::Op::RectLeft, "qlHtmlInfoClass::buildFromElement - Failed getting boundingrect"},
     };
     for (const auto& f : failures) {
         traced.clear();

@@ -24,7 +24,7 @@ protected:
         return out;
     }
 
-    // The link flags of the spoken entries: 1 begins a link, 2 ends one, 3 both.
+    // The link flags of the spoken entries: 1 begins a link; nothing flags a link's end (2).
     std::vector<long> Links() {
         std::u16string laced;
         ranger.getLacedText(laced, false);
@@ -84,12 +84,11 @@ TEST_F(WordList, HyperlinkFlags) {
     ASSERT_TRUE(ranger.buildFromRange(unit));
     EXPECT_EQ(RawWords(), (Words{"Read ", "the ", "user ", "guide ", "first, ", "then ",
                                  "frequent ", "questions."}));
-    EXPECT_EQ(Links(), (std::vector<long>{0, 0, 1, 2, 0, 0, 1, 2}))
-        << "a link's first and last words, also inside an element of the link or with a stop "
-           "after it";
+    EXPECT_EQ(Links(), (std::vector<long>{0, 0, 1, 0, 0, 0, 1, 0}))
+        << "a link's first word, also when it is inside an element of the link";
 
     ASSERT_TRUE(ranger.buildFromRange(page.find("guide first")));
-    EXPECT_EQ(Links(), (std::vector<long>{3, 0})) << "a unit that begins inside a link";
+    EXPECT_EQ(Links(), (std::vector<long>{1, 0})) << "a unit that begins inside a link";
 }
 
 TEST_F(WordList, TheThresholdSwitchesLinkChecksOffForLongUnits) {
@@ -98,7 +97,7 @@ TEST_F(WordList, TheThresholdSwitchesLinkChecksOffForLongUnits) {
     Page page("<p><a href=\"/\">link</a> " + filler + " 12345678901234</p>");
     const auto unit = page.all();
     ASSERT_EQ(unit->text()->size(), 500u);
-    for (const auto& [threshold, linked] : {std::pair{500, 3L}, {499, 0L}, {0, 3L}}) {
+    for (const auto& [threshold, linked] : {std::pair{500, 1L}, {499, 0L}, {0, 1L}}) {
         LoadIni(FixtureText("html.ini") +
                 "\r\n[hyperlinkconfig]\r\nthreshold=" + std::to_string(threshold) + "\r\n");
         ASSERT_TRUE(ranger.buildFromRange(unit));
@@ -108,7 +107,7 @@ TEST_F(WordList, TheThresholdSwitchesLinkChecksOffForLongUnits) {
 
 TEST_F(WordList, ALinkMoreThanThirtyLevelsUpIsNotFound) {
     qlBuildOptions().setHyperlinks(true);
-    for (const auto& [depth, linked] : {std::pair{30, 3L}, {31, 0L}}) {
+    for (const auto& [depth, linked] : {std::pair{30, 1L}, {31, 0L}}) {
         std::string html = "<p><a href=\"/\">";
         for (int i = 0; i < depth; ++i)
             html += "<span>";

@@ -13,6 +13,12 @@
 
 namespace vl::ipc {
 
+// The most broadcasts of one event that a watcher delivers one by one when it looks. Writers that
+// follow the protocol pause 50 ms after each broadcast, so more than this between two looks is no
+// run of broadcasts but a count written wrongly (far ahead): like a count that goes back, it is a
+// re-sync, and the event is delivered once, with its cell's value of that moment.
+constexpr std::uint32_t kMostBroadcastsPerLook = 256;
+
 // A writer outside this code base sets an event once for every callback the client counter
 // counts, back to back: one broadcast is a burst of that many sets. The first set of a burst is
 // the broadcast; the rest of the burst, when it comes soon after, is absorbed. So every receiver
@@ -25,8 +31,9 @@ public:
     // event comes later than this.
     static constexpr win::Millis kWindow{40};
 
-    // `newSets` sets were seen now, with the client counter at `clients`: the broadcasts they make.
-    int Count(std::uint32_t newSets, std::int32_t clients, win::TimePoint now);
+    // `newSets` sets were seen now, with the client counter at `clients`: the broadcasts they make
+    // (whatever the numbers, in constant time).
+    std::uint32_t Count(std::uint32_t newSets, std::int32_t clients, win::TimePoint now);
 
 private:
     std::uint32_t expected_ = 0;  // sets still to come from the last burst
@@ -38,8 +45,8 @@ public:
     // Broadcasts made before this are not delivered.
     explicit BroadcastScanner(const BusSignals& signals);
 
-    // The events to deliver, in event order, each once per broadcast found. `clients` is the
-    // client counter's current value.
+    // The events to deliver, in event order, each once per broadcast found (at most
+    // kMostBroadcastsPerLook times, else once). `clients` is the client counter's current value.
     std::vector<int> Scan(std::int32_t clients, win::TimePoint now);
 
 private:

@@ -224,6 +224,7 @@ private:
         if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return Failure::Exchange;
         multiForWakeup_ = multi_;
         EnterPhase(Phase::Resolving);
+        if (spec_.timeouts.total > 0) end_ = win::Now() + win::Millis(spec_.timeouts.total);
         return Failure::None;
     }
 
@@ -249,8 +250,12 @@ private:
                 limit = spec_.timeouts.receive;
                 break;
         }
-        if (limit <= 0) return std::nullopt;
-        return phaseStart_ + win::Millis(limit);
+        std::optional<win::TimePoint> deadline = end_;
+        if (limit > 0) {
+            const win::TimePoint phaseEnd = phaseStart_ + win::Millis(limit);
+            if (!deadline || phaseEnd < *deadline) deadline = phaseEnd;
+        }
+        return deadline;
     }
 
     Failure Finish(Failure failure) {
@@ -273,6 +278,9 @@ private:
                 result = Finish(Failure::Cancelled);
                 break;
             }
+            // The time is taken before looking for data: whatever had arrived by then is seen as
+            // progress before a time-out is judged, however late this thread gets to it.
+            const auto looked = win::Now();
             int running = 0;
             curl_multi_perform(multi_, &running);
             int queued = 0;
@@ -287,15 +295,14 @@ private:
                 break;
             }
             const auto deadline = Deadline();
-            const auto now = win::Now();
-            if (deadline && now >= *deadline) {
+            if (deadline && looked >= *deadline) {
                 result = Finish(Failure::Timeout);
                 break;
             }
             int waitMs = virtualClock ? kVirtualClockPollMs : kMaxPollMs;
             if (deadline && !virtualClock) {
                 const auto left =
-                    std::chrono::duration_cast<win::Millis>(*deadline - now).count() + 1;
+                    std::chrono::duration_cast<win::Millis>(*deadline - win::Now()).count() + 1;
                 waitMs = static_cast<int>(std::clamp<long long>(left, 1, kMaxPollMs));
             }
             curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
@@ -373,6 +380,7 @@ private:
 
     Phase phase_ = Phase::Resolving;
     win::TimePoint phaseStart_{};
+    std::optional<win::TimePoint> end_;  // of the whole exchange, when it has a total
     curl_off_t sent_ = 0;
 
     int status_ = 0;

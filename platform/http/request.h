@@ -17,7 +17,8 @@
 // when a stalled exchange times out. Each is a bound on waiting without progress: the resolve
 // time-out until the host's address is known, the connect time-out until the connection stands,
 // the send time-out while the request goes out, the receive time-out on every wait for reply
-// bytes (restarted whenever some arrive).
+// bytes (restarted whenever some arrive). The total, where one is given, bounds the whole
+// exchange however it progresses: from Send until the body has ended.
 //
 // Threads: one thread at a time drives a request (Send, Available, Read, ReadAll); Cancel may be
 // called from any thread at any time and makes the driving call (or the next one) answer
@@ -43,6 +44,7 @@ struct Timeouts {
     std::int32_t connect = 60'000;
     std::int32_t send = 30'000;
     std::int32_t receive = 30'000;
+    std::int32_t total = 0;  // the whole exchange; 0 or less: no bound
 };
 
 enum class Failure {
@@ -50,7 +52,7 @@ enum class Failure {
     InvalidRequest,  // a host, path or header that cannot be sent as it is
     CannotResolve,   // the host name has no address
     CannotConnect,   // nothing accepts connections there
-    Timeout,         // a time-out above passed without progress
+    Timeout,         // a time-out above passed without progress, or the total
     Exchange,        // the connection failed or ended while the request or reply travelled,
                      // a reply that is not HTTP, or a body shorter than its Content-Length
     Cancelled,

@@ -1,14 +1,18 @@
 #include "platform/testing/http_server.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace vl::testing {
 namespace {
@@ -98,6 +102,22 @@ bool HttpReply::Write(std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+bool HttpReply::Deliver(std::string_view bytes) {
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (!Write(bytes)) return false;
+    // The bytes have been received once nothing written is waiting for the peer's
+    // acknowledgement; on loopback that is a matter of microseconds.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        int queued = 0;
+        if (ioctl(socket_, SIOCOUTQ, &queued) != 0) return false;
+        if (queued == 0) return true;
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::yield();
+    }
 }
 
 bool HttpReply::Send(int status, std::string_view body, const std::vector<std::string>& headers,

@@ -42,6 +42,10 @@ class HttpReply {
 public:
     // Raw bytes; false once the client has gone.
     bool Write(std::string_view bytes);
+    // Raw bytes sent at once, without waiting to join later ones, and waited for (at most 10 s)
+    // until the client's side has received them: a client that looks for data from then on sees
+    // them. False once the client has gone.
+    bool Deliver(std::string_view bytes);
     // A whole reply: status line, the given header lines, Content-Length (unless told not to),
     // a blank line and the body.
     bool Send(int status, std::string_view body, const std::vector<std::string>& headers = {},

@@ -120,11 +120,22 @@ void ProgramProcess::Kill() {
     status_ = -SIGKILL;
 }
 
+void ProgramProcess::CloseInput() {
+    if (toChild_ >= 0) close(toChild_);
+    toChild_ = -1;
+}
+
 int ProgramProcess::Quit() {
     if (pid_ <= 0) return -1;
     if (reaped_) return status_;
     Send("quit");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    return Wait();
+}
+
+int ProgramProcess::Wait(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    if (reaped_) return status_;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int st = 0;
         if (waitpid(pid_, &st, WNOHANG) == pid_) {

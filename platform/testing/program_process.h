@@ -31,6 +31,10 @@ public:
     // Forgets the lines collected so far (a greeting, say).
     void ClearLines() { lines_.clear(); }
 
+    // Ends its standard input, as the end of a script does.
+    void CloseInput();
+    // Waits for it to end: its exit status, -1000 when it did not end in time.
+    int Wait(int timeoutMs = 10000);
     // Ends it at once, as a crash would.
     void Kill();
     // Sends "quit" and waits for it to end: its exit status, -1000 when it did not end.

@@ -1,6 +1,5 @@
 #include "platform/win/shell_execute.h"
 
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include "platform/base/text.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 
 extern char** environ;
 
@@ -29,7 +29,7 @@ namespace {
 
 struct ShellLog {
     std::mutex mutex;
-    model::ShellMode mode = model::ShellMode::Record;
+    model::ShellMode mode = model::ShellMode::Start;
     std::vector<model::ShellExecution> executions;
 };
 
@@ -55,8 +55,9 @@ bool EndsWithExe(std::u16string_view file) {
 }
 
 struct ShellTarget {
-    enum class Kind { Address, Program, Other } kind = Kind::Other;
-    std::string path;  // the host path, or the address in UTF-8
+    enum class Kind { Address, Program, Document, Folder } kind = Kind::Document;
+    std::string path;     // the host path (a program's), else the address in UTF-8
+    std::u16string name;  // the address, or the document's full name as the system gives it
 };
 
 bool IsExecutableFile(const fs::path& p) {
@@ -68,7 +69,8 @@ bool IsExecutableFile(const fs::path& p) {
 std::variant<ShellTarget, std::intptr_t> Classify(std::u16string_view file,
                                                   std::u16string_view directory) {
     if (file.empty()) return SE_ERR_FNF;
-    if (IsAddress(file)) return ShellTarget{ShellTarget::Kind::Address, text::ToUtf8(file)};
+    if (IsAddress(file))
+        return ShellTarget{ShellTarget::Kind::Address, text::ToUtf8(file), std::u16string(file)};
     std::u16string name(file);
     const bool relative = !(file.starts_with(u"\\") || file.starts_with(u"/") ||
                             (file.size() >= 2 && file[1] == u':'));
@@ -81,55 +83,96 @@ std::variant<ShellTarget, std::intptr_t> Classify(std::u16string_view file,
             if (fs::exists(candidate, ec))
                 return IsExecutableFile(candidate)
                            ? std::variant<ShellTarget, std::intptr_t>(
-                                 ShellTarget{ShellTarget::Kind::Program, candidate.string()})
+                                 ShellTarget{ShellTarget::Kind::Program, candidate.string(), name})
                            : SE_ERR_ACCESSDENIED;
     }
     if (!fs::exists(host, ec)) return fs::exists(host.parent_path(), ec) ? SE_ERR_FNF : SE_ERR_PNF;
-    if (IsExecutableFile(host)) return ShellTarget{ShellTarget::Kind::Program, host.string()};
-    // Absolute, so that a name such as "-x" reaches xdg-open as a file and never as an option.
-    return ShellTarget{ShellTarget::Kind::Other, fs::absolute(host, ec).string()};
+    if (fs::is_directory(host, ec)) return ShellTarget{ShellTarget::Kind::Folder, {}, name};
+    if (IsExecutableFile(host)) return ShellTarget{ShellTarget::Kind::Program, host.string(), name};
+    // A document's handler gets its full name, so that a name such as "-x" is never an option.
+    const bool absolute =
+        name.starts_with(u"\\") || name.starts_with(u"/") || (name.size() >= 2 && name[1] == u':');
+    return ShellTarget{
+        ShellTarget::Kind::Document, {}, absolute ? name : FromHostPath(fs::absolute(host, ec))};
+}
+
+// The open command registered for an address's scheme, or for a document's class (its
+// extension's default value names the class); nullopt when none is.
+std::optional<std::u16string> OpenCommand(const ShellTarget& target) {
+    using namespace registry;
+    std::u16string key;
+    if (target.kind == ShellTarget::Kind::Address) {
+        key = target.name.substr(0, target.name.find(u':'));
+    } else {
+        const auto dot = target.name.find_last_of(u'.');
+        const auto slash = target.name.find_last_of(u"\\/");
+        if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+            return std::nullopt;
+        const auto documentClass = ReadString(HKEY_CLASSES_ROOT, target.name.substr(dot), u"");
+        if (!documentClass || documentClass->empty()) return std::nullopt;
+        key = *documentClass;
+    }
+    auto command = ReadString(HKEY_CLASSES_ROOT, key + u"\\shell\\open\\command", u"");
+    if (!command || command->empty()) return std::nullopt;
+    return command;
+}
+
+// What is started for a target: the program's path and its arguments, or the error number. An
+// address or a document goes to the program its open command names, with "%1" (or "%L") in the
+// command's arguments standing for it, or after them when no argument names it.
+std::variant<std::vector<std::string>, std::intptr_t> LaunchFor(const ShellTarget& target,
+                                                                std::u16string_view parameters) {
+    if (target.kind == ShellTarget::Kind::Folder) return SE_ERR_NOASSOC;
+    if (target.kind == ShellTarget::Kind::Program) {
+        std::vector<std::string> args{target.path};
+        for (const auto& p : SplitCommandLine(parameters))
+            args.push_back(text::ToUtf8(p));
+        return args;
+    }
+    const auto command = OpenCommand(target);
+    if (!command) return SE_ERR_NOASSOC;
+    auto words = SplitCommandLine(*command);
+    if (words.empty()) return SE_ERR_NOASSOC;
+    const auto handler = Classify(words[0], u"");
+    if (const auto* error = std::get_if<std::intptr_t>(&handler)) return *error;
+    if (std::get<ShellTarget>(handler).kind != ShellTarget::Kind::Program) return SE_ERR_NOASSOC;
+    std::vector<std::string> args{std::get<ShellTarget>(handler).path};
+    bool named = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        std::u16string word = words[i];
+        for (const std::u16string_view mark : {u"%1", u"%L", u"%l"})
+            for (auto at = word.find(mark); at != std::u16string::npos;
+                 at = word.find(mark, at + target.name.size())) {
+                word.replace(at, mark.size(), target.name);
+                named = true;
+            }
+        args.push_back(text::ToUtf8(word));
+    }
+    if (!named) args.push_back(text::ToUtf8(target.name));
+    return args;
 }
 
 // Starts a process without a shell. The error number on failure. It is reaped when it ends, by
 // `reaper` when given (which gets its exit), else by a thread of its own.
 using Reaper = std::function<void(pid_t)>;
 std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
-                    bool quiet, bool searchPath, const Reaper& reaper = nullptr) {
+                    const Reaper& reaper = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
-    if (quiet)
-        for (const int fd : {0, 1, 2})
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
-                                             fd == 0 ? O_RDONLY : O_WRONLY, 0);
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = searchPath ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-                              : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        if (rc == ENOENT) return searchPath ? SE_ERR_NOASSOC : SE_ERR_FNF;
-        return SE_ERR_ACCESSDENIED;
-    }
+    if (rc != 0) return rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
     if (reaper)
         reaper(pid);
     else
         std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
     return kShellExecuteSucceeded;
-}
-
-std::intptr_t StartTarget(const ShellTarget& target, std::u16string_view parameters,
-                          const std::optional<fs::path>& folder, const Reaper& reaper = nullptr) {
-    if (target.kind != ShellTarget::Kind::Program)
-        return Spawn({"xdg-open", target.path}, folder, /*quiet=*/true, /*searchPath=*/true,
-                     reaper);
-    std::vector<std::string> args{target.path};
-    for (const auto& p : SplitCommandLine(parameters))
-        args.push_back(text::ToUtf8(p));
-    return Spawn(args, folder, /*quiet=*/false, /*searchPath=*/false, reaper);
 }
 
 }  // namespace
@@ -200,10 +243,14 @@ std::intptr_t Execute(HWND owner, std::u16string_view operation, std::u16string_
         record.result = SE_ERR_PNF;
     } else {
         const auto target = Classify(file, directory);
-        if (const auto* error = std::get_if<std::intptr_t>(&target)) {
+        const auto launch = std::holds_alternative<ShellTarget>(target)
+                                ? LaunchFor(std::get<ShellTarget>(target), parameters)
+                                : std::variant<std::vector<std::string>, std::intptr_t>(
+                                      std::get<std::intptr_t>(target));
+        if (const auto* error = std::get_if<std::intptr_t>(&launch)) {
             record.result = *error;
         } else if (mode == model::ShellMode::Start) {
-            record.result = StartTarget(std::get<ShellTarget>(target), parameters, folder, reaper);
+            record.result = Spawn(std::get<std::vector<std::string>>(launch), folder, reaper);
             record.started = record.result > 32;
         } else {
             record.result = kShellExecuteSucceeded;

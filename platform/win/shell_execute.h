@@ -1,20 +1,23 @@
-// The shell's "open": a program, a document, a folder or an address, with parameters and a
-// working folder.
+// The shell's "open": a program, a document or an address, with parameters and a working folder.
 //
-//   - Every call is recorded (model::ShellExecutions) with its result; by default nothing is
-//     started, so tests see what the system asked for. With model::SetShellExecuteMode(Start)
-//     (the run scenario) things are started for real:
-//       * an address ("http:", "https:", "mailto:", any scheme of two letters or more) goes to
-//         the user's handler through xdg-open;
+//   - What is opened is started for real, as the machine model says:
 //       * a program ("*.exe", or an executable file) is started with the parameters as its
 //         arguments, split as the platform splits a command line (blanks separate; double quotes
 //         group; backslashes escape only before a quote); a program of this system is found
 //         without its ".exe" beside where the Windows name points;
-//       * another file or a folder goes to xdg-open by its absolute path (never read as an
-//         option).
+//       * an address ("http:", "https:", "mailto:", any scheme of two letters or more) goes to
+//         the program that HKEY_CLASSES_ROOT "<scheme>\shell\open\command" names, and a
+//         document to the one its class's "shell\open\command" names (the class is the default
+//         value of the key of its extension): the command is split as above, its first word is
+//         the program (found as a program above) and "%1" (or "%L") in its other words stands
+//         for the address or the document's name, which comes last when no word names it;
+//       * nothing registered for it (and a folder) answers SE_ERR_NOASSOC, and nothing starts.
 //     Nothing is ever passed through a shell: programs are started directly with an argument
 //     list. The working folder is the program's current folder. Nothing waits for the program.
 //   - The operation is "open" or empty (the same); other verbs fail with SE_ERR_NOASSOC.
+//   - Every call is recorded (model::ShellExecutions) with its result. A test may choose to have
+//     calls recorded only (model::ShellMode::Record): each is then answered as it would be, but
+//     nothing is started.
 // The result is as the platform's: above 32 on success, else an error number.
 #pragma once
 
@@ -94,6 +97,7 @@ std::u16string QuotedForCommandLine(std::u16string_view argument);
 
 namespace model {
 
+// Start (the default) starts what is opened; Record, which tests choose, starts nothing.
 enum class ShellMode { Record, Start };
 void SetShellExecuteMode(ShellMode mode);
 
@@ -105,7 +109,8 @@ struct ShellExecution {
     bool started = false;  // a process was started (Start mode)
 };
 std::vector<ShellExecution> ShellExecutions();
-void ResetShellExecutions();  // forgets them and goes back to Record
+// Forgets them, and records only from now on (Record) until a test asks for Start.
+void ResetShellExecutions();
 
 }  // namespace model
 

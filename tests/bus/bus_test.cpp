@@ -2,6 +2,7 @@
 // controller, or by hand from docs/named-objects.md alone) and several bus_receiver processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/creation.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/process_memory.h"
 #include "platform/win/file_mapping.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
@@ -172,6 +174,53 @@ TEST_F(Bus, WritersThatKnowOnlyTheEventsAreHeardOncePerBroadcast) {
     EXPECT_EQ(one.Count("1 OnSpeedChanged 11"), 1);
     EXPECT_EQ(twoCallbacks.Count("1 OnSpeedChanged 11"), 1);
     EXPECT_EQ(twoCallbacks.Count("2 OnSpeedChanged 11"), 1);
+}
+
+TEST_F(Bus, ACountWrittenFarAheadIsOneDeliveryAndLeavesTheReceiversMemoryFlat) {
+    ReceiverProcess receiver;
+    ASSERT_TRUE(receiver.ready());
+    const auto before = vl::testing::ReadProcessMemory(receiver.pid());
+    ASSERT_TRUE(before);
+    // By the document's names alone: the speed cell, the words of the broadcast record
+    // (broadcasts[n] at 8 + 4n, sets[n] at 100 + 4n) and the namespace's generation, touched so
+    // that watchers look.
+    const auto speed = FileMapping::Open(u"qlcomevtspeed").value();
+    const auto record = FileMapping::Open(u"qlComBusBroadcasts").value();
+    const auto word = [&](std::size_t offset) {
+        return std::atomic_ref(*reinterpret_cast<std::uint32_t*>(record.Data() + offset));
+    };
+    const auto generation = NamedEvent::Open(u"qlComEvtExit").value();
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t step;  // added, wrapping
+    };
+    const Case cases[] = {
+        {"broadcasts a million ahead", 8 + 4 * 2, 1'000'000},
+        {"broadcasts 2^31 - 1 ahead", 8 + 4 * 2, 0x7FFFFFFFu},
+        {"the writers' own sets stepped back: 2^31 - 1 sets from outside", 100 + 4 * 2,
+         std::uint32_t(-0x7FFFFFFF)},
+    };
+    auto controller = Controller().As<IqlCommunicationController2>();
+    int markers = 0;
+    for (const Case& c : cases) {
+        const std::int32_t value = 40 + markers;
+        Int32At(speed).store(value);
+        word(c.offset).fetch_add(c.step);
+        generation.TouchGeneration();
+        // The marker is delivered after whatever the watcher found before it.
+        ASSERT_EQ(controller->StopSpeech(), S_OK);
+        ++markers;
+        ASSERT_TRUE(receiver.ReadUntil([&](const std::vector<std::string>& lines) {
+            return std::count(lines.begin(), lines.end(), "1 OnStopSpeech") == markers;
+        })) << c.what;
+        EXPECT_EQ(receiver.Count("1 OnSpeedChanged " + std::to_string(value)), 1) << c.what;
+    }
+    EXPECT_EQ(receiver.lines().size(), std::size_t(2 * markers));
+    const auto after = vl::testing::ReadProcessMemory(receiver.pid());
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->peakResident, before->resident + 32 * 1024 * 1024);
+    EXPECT_EQ(receiver.Quit(), 0);
 }
 
 TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {

@@ -21,6 +21,7 @@ public:
     ReceiverProcess& operator=(const ReceiverProcess&) = delete;
 
     bool ready() const { return ready_; }
+    pid_t pid() const { return process_.pid(); }
     // Sends one line to its standard input.
     void Send(const std::string& line) { process_.Send(line); }
     // Reads report lines until `done(lines so far)` or `timeoutMs` passes; answers done().

@@ -92,6 +92,46 @@ std::vector<MarkedWord> WordsOf(std::string_view text) {
     return words;
 }
 
+constexpr const char* kXmlStart = "<?xml version=\"1.0\"?>\n<Bookmarks>\n";
+
+std::string BookmarkLine(long long session, long long word, std::string_view time) {
+    char mark[64];
+    std::snprintf(mark, sizeof mark, "%03lld:%lld", session, word);
+    return "<Bookmark mark=\"" + std::string(mark) + "\" time=\"" + std::string(time) + "\"/>\n";
+}
+
+// The second element without its time, the third with one that is no number, the last cut off
+// inside its mark: the others can be read.
+std::string MalformedXml(const std::vector<TestSpeechServer::Mark>& marks) {
+    std::string xml = kXmlStart;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto& mark = marks[i];
+        if (i + 1 == marks.size()) return xml + "<Bookmark mark=\"" + std::to_string(mark.session);
+        if (i == 1)
+            xml += "<Bookmark mark=\"" + std::to_string(mark.session) + ":1\"/>\n";
+        else
+            xml +=
+                BookmarkLine(mark.session, mark.word, i == 2 ? "soon" : std::to_string(mark.time));
+    }
+    return xml;
+}
+
+// Each mark followed, at its own time, by marks that are not the request's.
+std::string XmlWithForeignMarks(const TestSpeechServer::Speech& speech) {
+    const long long words = static_cast<long long>(speech.words.size());
+    std::string xml = kXmlStart;
+    for (const auto& mark : speech.marks) {
+        const std::string time = std::to_string(mark.time);
+        xml += BookmarkLine(mark.session, mark.word, time);
+        xml += BookmarkLine(mark.session + 1, mark.word, time);
+        xml += BookmarkLine(mark.session, words + mark.word, time);
+        xml += BookmarkLine(mark.session, -1, time);
+        xml += BookmarkLine(mark.session, (1LL << 32) + mark.word, time);
+        xml += BookmarkLine((1LL << 32) + mark.session, mark.word, time);
+    }
+    return xml + "</Bookmarks>\n";
+}
+
 }  // namespace
 
 std::string TestSpeechServer::FormDecode(std::string_view value) {
@@ -120,7 +160,53 @@ std::unique_ptr<TestSpeechServer> TestSpeechServer::Start(std::string* error) {
 }
 
 TestSpeechServer::~TestSpeechServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
     http_.reset();  // every handler has ended before the members go
+}
+
+bool TestSpeechServer::WaitForTrickles(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return trickles_ >= count; });
+}
+
+void TestSpeechServer::Repeat(HttpReply& out, const std::string& body) {
+    // Pieces of at least 64 KiB, so that a client that reads fast meets its limits soon.
+    std::string piece = body.empty() ? std::string(1, ' ') : body;
+    while (piece.size() < 64 * 1024)
+        piece += piece;
+    while (out.Write(piece)) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+    }
+}
+
+std::uint64_t TestSpeechServer::TrickledBytes() const {
+    std::lock_guard lock(mutex_);
+    return trickled_;
+}
+
+void TestSpeechServer::Trickle(HttpReply& out, const std::string& body) {
+    int mine = 0;
+    {
+        std::lock_guard lock(mutex_);
+        mine = ++trickles_;
+        trickled_ = 0;
+    }
+    changed_.notify_all();
+    const std::string bytes = body.empty() ? std::string(1, ' ') : body;
+    for (std::size_t i = 0; out.Deliver(std::string_view(&bytes[i % bytes.size()], 1)); ++i) {
+        std::unique_lock lock(mutex_);
+        if (mine == trickles_) ++trickled_;
+        // The next byte when the layer clock has moved on by a second, or never once the server
+        // stops.
+        win::WaitUntil(changed_, lock, win::DeadlineAfter(win::Millis(1000)),
+                       [&] { return stopping_; });
+        if (stopping_) return;
+    }
 }
 
 void TestSpeechServer::SetVoices(std::vector<Voice> voices) {
@@ -177,6 +263,16 @@ void TestSpeechServer::Reply(Route route, HttpReply& out, const std::string& bod
             return;
         case Fault::Status408:
             out.Send(408, "Too slow");
+            return;
+        case Fault::Endless:
+            if (out.Write(head(false))) Repeat(out, body);
+            return;
+        case Fault::OversizedLength:
+            if (out.Write("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n"))
+                Repeat(out, body);
+            return;
+        case Fault::Trickle:
+            if (out.Write(head(false))) Trickle(out, body);
             return;
         default:
             out.Send(200, body, headers);
@@ -240,16 +336,13 @@ void TestSpeechServer::Handle(const HttpExchange& in, HttpReply& out) {
             speech = speeches_[number];
         }
         if (name.ends_with(".xml") && in.method == "GET") {
-            std::string xml = "<?xml version=\"1.0\"?>\n<Bookmarks>\n";
-            for (const auto& mark : speech.marks) {
-                char line[96];
-                std::snprintf(line, sizeof line, "<Bookmark mark=\"%03ld:%ld\" time=\"%ld\"/>\n",
-                              mark.session, mark.word, mark.time);
-                xml += line;
-            }
+            std::string xml = kXmlStart;
+            for (const auto& mark : speech.marks)
+                xml += BookmarkLine(mark.session, mark.word, std::to_string(mark.time));
             xml += "</Bookmarks>\n";
-            if (FaultOf(Route::BookmarkXml) == Fault::MalformedXml)
-                xml = "<?xml version=\"1.0\"?>\n<Bookmarks>\n<Bookmark mark=\"001:0";
+            const Fault fault = FaultOf(Route::BookmarkXml);
+            if (fault == Fault::MalformedXml) xml = MalformedXml(speech.marks);
+            if (fault == Fault::ForeignMarks) xml = XmlWithForeignMarks(speech);
             Reply(Route::BookmarkXml, out, xml, {"Content-Type: text/xml"});
             return;
         }

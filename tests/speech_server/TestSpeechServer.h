@@ -6,6 +6,8 @@
 // misbehave.
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,7 +33,15 @@ public:
         BusyReply,          // speech: "xml=busy&mp3=busy"
         ErrorReply,         // speech: "xml=error&mp3=error"
         VoiceErrorReply,    // speech: "voiceName0=error&voiceDesc0=error"
-        MalformedXml,       // bookmark XML: a mark that never ends
+        MalformedXml,       // bookmark XML: the second element without its time, the third
+                            // with a time that is no number, the last one cut off in its mark
+        ForeignMarks,       // bookmark XML: each mark followed by marks of another session, of
+                            // word numbers the request does not have (n and above, -1, and
+                            // 2^32 + the word) and of a session 2^32 above the request's
+        Endless,            // the body, again and again, without a length, until the client goes
+        OversizedLength,    // a Content-Length of 1 TiB, then the body again and again
+        Trickle,            // no length, then the body one byte for every second of the layer
+                            // clock (a test moves it), until the client goes
     };
 
     struct Voice {
@@ -69,6 +79,10 @@ public:
     std::vector<Speech> Speeches() const;
     // Every request body seen, and the head lines, in order (HttpServer::Exchanges).
     std::vector<HttpExchange> Requests() const { return http_->Exchanges(); }
+    // Waits (at most 10 s) until `count` trickling replies in all have started.
+    bool WaitForTrickles(int count);
+    // The bytes of the latest trickling reply that the client has received so far.
+    std::uint64_t TrickledBytes() const;
 
     // application/x-www-form-urlencoded decoding of one value ("+" is a blank).
     static std::string FormDecode(std::string_view value);
@@ -78,10 +92,17 @@ private:
     void Handle(const HttpExchange& in, HttpReply& out);
     void Reply(Route route, HttpReply& out, const std::string& body,
                const std::vector<std::string>& headers = {});
+    // The body again and again; false when the server stops.
+    void Repeat(HttpReply& out, const std::string& body);
+    void Trickle(HttpReply& out, const std::string& body);
     bool MakeSpeech(const std::string& form, Speech& speech);
     Fault FaultOf(Route route) const;
 
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    int trickles_ = 0;
+    std::uint64_t trickled_ = 0;  // by the latest trickle
     std::vector<Voice> voices_ = {{"Kate", "British+English"}, {"Tom+US", "American"}};
     std::vector<std::pair<Route, Fault>> faults_;
     std::vector<Speech> speeches_;

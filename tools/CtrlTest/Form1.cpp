@@ -7,6 +7,7 @@
 #include "platform/desktop/message_box.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 
 namespace vl::ctrltest {
@@ -121,6 +122,7 @@ void Form1::Form_Load() {
 }
 
 com::Variant Form1::Call(DISPID id, std::vector<com::Variant> args) {
+    if (Gone()) return {};
     try {
         return html->Call(id, std::move(args));
     } catch (const std::exception& e) {
@@ -137,7 +139,18 @@ std::u16string Form1::Text(DISPID id, std::vector<com::Variant> args) {
     return Call(id, std::move(args)).ToString();
 }
 
+com::Variant Form1::Property(DISPID id) {
+    if (Gone()) return {};
+    try {
+        return html->GetProperty(id);
+    } catch (const std::exception& e) {
+        SetGav(u"get " + Number(id) + u" failed: " + text::FromUtf8(e.what()));
+        return {};
+    }
+}
+
 void Form1::Put(DISPID id, com::Variant value) {
+    if (Gone()) return;
     try {
         html->PutProperty(id, std::move(value));
     } catch (const std::exception& e) {
@@ -149,25 +162,42 @@ void Form1::Sleep(long milliseconds) {
     Call(ie::sleep, {com::Variant(LONG(milliseconds))});
 }
 
+void Form1::TakeSentMessages() {
+    win::MSG message;
+    win::PeekMessage(message, false);
+}
+
+bool Form1::Ticked(forms::Ref<forms::CheckBox>& box) {
+    return !Gone() && box->Value() == 1;
+}
+
+void Form1::EnableHoverTimer(bool enabled) {
+    if (!Gone()) hovertimer->Enabled(enabled);
+}
+
 void Form1::SetGav(std::u16string_view text) {
-    if (gav->Text() == text) return;
+    if (Gone() || gav->Text() == text) return;
     gav->Text(text);
     if (print) print("gav: " + text::ToUtf8(text));
 }
 
-void Form1::SetPoo(std::u16string_view text) {
-    if (poo->Caption() == text) return;
-    poo->Caption(text);
-    if (print) print("poo: " + text::ToUtf8(text));
+void Form1::SetPoo(std::u16string_view text, bool repaint) {
+    if (Gone()) return;
+    if (poo->Caption() != text) {
+        poo->Caption(text);
+        if (print) print("poo: " + text::ToUtf8(text));
+    }
+    if (repaint) poo->Refresh();
 }
 
 void Form1::SetNav(std::u16string_view text) {
-    if (txtnav->Text() == text) return;
+    if (Gone() || txtnav->Text() == text) return;
     txtnav->Text(text);
     if (print) print("txtnav: " + text::ToUtf8(text));
 }
 
 void Form1::Box(std::u16string_view text) {
+    if (Gone()) return;
     if (print) print("box: " + text::ToUtf8(text));
     desktop::ShowMessageBox(text, desktop::kOkOnly, u"CtrlTest");
 }
@@ -175,25 +205,27 @@ void Form1::Box(std::u16string_view text) {
 void Form1::Halted(std::u16string_view status) {
     Call(ie::unhighlight);
     haltFlag_ = true;
-    SetPoo(status);
-    poo->Refresh();
+    SetPoo(status, true);
     Sleep(1000);
 }
 
 void Form1::hovertimer_Timer() {
-    SetPoo(Yes(ie::areWindowsBusy) ? u"* BUSY *" : u"");
-    poo->Refresh();
-    if (!html->GetProperty(ie::canHighlight).ToBool() || chkHoverTool->Value() != 1) return;
+    // Every call into the control may wait on the browser and serve the script's quit meanwhile:
+    // the tick ends as soon as its form is gone.
+    const bool busy = Yes(ie::areWindowsBusy);
+    SetPoo(busy ? u"* BUSY *" : u"", true);
+    if (!Property(ie::canHighlight).ToBool() || !Ticked(chkHoverTool)) return;
     Call(ie::getCursorHwnd);
     const LONG x = Call(ie::getCursorX).lVal;
     const LONG y = Call(ie::getCursorY).lVal;
+    if (Gone()) return;
     if (!Yes(ie::isHoverable, {x, y})) {
         SetGav(Now() + u" Not hoverable");
         return;
     }
     Call(ie::hover, {x, y});
-    html->GetProperty(ie::stopSpeechNow);
-    if (!html->GetProperty(ie::readyToSpeak).ToBool()) return;
+    Property(ie::stopSpeechNow);
+    if (!Property(ie::readyToSpeak).ToBool()) return;
     if (!Yes(ie::hasFocusChanged)) return;
     SetGav(Now() + u" Focus changed");
     Sleep(333);
@@ -201,7 +233,7 @@ void Form1::hovertimer_Timer() {
     if (Yes(ie::startFromPoint, {x, y})) {
         Call(ie::startSession);
         ShowCurrentUnit();
-        hovertimer->Enabled(true);
+        EnableHoverTimer(true);
     } else {
         SetGav(Now() + u" Start from point failure");
         Sleep(333);
@@ -211,17 +243,22 @@ void Form1::hovertimer_Timer() {
 void Form1::HighlightWords(long words, bool enableTimer, bool noResetAndUnhighlight) {
     for (long i = 0; i < words && !haltFlag_; ++i) {
         Call(ie::highlightWord, {LONG(i)});
+        if (Gone()) return;
         Sleep(slider->Value());
+        // The pause blocks; what the browser helper sent meanwhile (a halt) is taken between
+        // words, so that a halt stops the loop before the next word.
+        TakeSentMessages();
+        if (Gone()) return;
     }
-    if (enableTimer) hovertimer->Enabled(true);
+    if (enableTimer) EnableHoverTimer(true);
     if (haltFlag_) return;
     Call(ie::highlightWord, {LONG(-1)});
     if (!noResetAndUnhighlight) {
         Call(ie::unhighlight);
         return;
     }
-    if (chkNoReset->Value() == 1) Call(ie::noReset);
-    if (chkUn->Value() == 1) Call(ie::unhighlight);
+    if (Ticked(chkNoReset)) Call(ie::noReset);
+    if (Ticked(chkUn)) Call(ie::unhighlight);
 }
 
 void Form1::ShowCurrentUnit() {
@@ -238,7 +275,7 @@ void Form1::ShowCurrentUnit() {
                 SetGav(u"Ignore!");
                 break;
             }
-            hovertimer->Enabled(false);
+            EnableHoverTimer(false);
             Call(ie::highlight);
             Put(ie::firstBookmark, com::Variant(LONG(1)));
             SetGav(Text(ie::getSpeechText));
@@ -322,7 +359,7 @@ void Form1::cmdScroll_Click() {
 
 void Form1::cmdFromWindow_Click() {
     const LONG window = Call(ie::findIE).lVal;
-    if (window == 0) return;
+    if (window == 0 || Gone()) return;
     chkHoverTool->Value(0);
     Call(ie::headerParse, {window});
     if (const std::u16string header = Text(ie::headerData); !header.empty()) Box(header);

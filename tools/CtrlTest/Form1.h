@@ -8,6 +8,10 @@
 // ("gav: Textcode: 1") and one for each message box ("box: ..."). A call into the control that
 // fails is shown in `gav` as the member's DISPID and the error ("call 48 failed: ...") and the
 // handler goes on.
+//
+// A call into the control may wait on the browser, and its thread serves other threads' calls
+// meanwhile, the script's quit among them: a handler whose form was unloaded that way touches no
+// control again (that would load the form anew) and ends.
 #pragma once
 
 #include <functional>
@@ -61,17 +65,23 @@ protected:
     void Form_Load() override;
 
 private:
+    bool Gone() const { return !IsLoaded(); }
     com::Variant Call(DISPID id, std::vector<com::Variant> args = {});
+    com::Variant Property(DISPID id);
     bool Yes(DISPID id, std::vector<com::Variant> args = {});
     std::u16string Text(DISPID id, std::vector<com::Variant> args = {});
     void Put(DISPID id, com::Variant value);
     void Sleep(long milliseconds);
     void SetGav(std::u16string_view text);
-    void SetPoo(std::u16string_view text);
+    void SetPoo(std::u16string_view text, bool repaint = false);
     void SetNav(std::u16string_view text);
     void HighlightWords(long words, bool enableTimer, bool noResetAndUnhighlight);
     void Halted(std::u16string_view status);
     void Box(std::u16string_view text);
+    // Runs what other threads sent to this one (not its posted messages or timers).
+    static void TakeSentMessages();
+    bool Ticked(forms::Ref<forms::CheckBox>& box);
+    void EnableHoverTimer(bool enabled);
 
     void cmdPlay_Click() { ShowCurrentUnit(); }
     void cmdffwd_Click();

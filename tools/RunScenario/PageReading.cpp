@@ -1,6 +1,8 @@
 #include "tools/RunScenario/PageReading.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -21,8 +23,10 @@
 #include "platform/html/element.h"
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
+#include "platform/win/profile.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
+#include "tools/RunScenario/MachineSetup.h"
 
 namespace vl::run {
 namespace {
@@ -74,10 +78,47 @@ public:
     std::u16string text(DISPID id, std::vector<com::Variant> args = {}) const {
         return call(id, std::move(args)).ToString();
     }
+    void put(DISPID id, com::Variant value) const {
+        com::PutProperty(control_.get(), id, std::move(value));
+    }
 
 private:
     com::ComPtr<IDispatch> control_;
 };
+
+// A colour number of the user's settings (red in the low byte) as the control takes colours:
+// six hexadecimal digits, red first.
+std::u16string ColourText(long colour) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02lX%02lX%02lX", colour & 0xFF, (colour >> 8) & 0xFF,
+                  (colour >> 16) & 0xFF);
+    return text::FromUtf8(digits);
+}
+
+long SettingsColour(const char* key, long fallback) {
+    const auto value =
+        win::profile::ReadValue(DataFolder() + u"\\settings.ini", "DefaultSettings", key);
+    return value ? std::strtol(value->c_str(), nullptr, 10) : fallback;
+}
+
+// The control as the main program sets it up when it loads: the user's html.ini in the data
+// folder, the colours of the user's settings, and the hover switches the program reads with.
+void SetUpAsTheMainProgramDoes(const Control& control) {
+    control.put(ie::iniFile, com::Variant(DataFolder() + u"\\html.ini"));
+    control.call(ie::init);
+    control.put(ie::waitCount, com::Variant(LONG{1}));
+    const std::u16string fore = ColourText(SettingsColour("ForeCol", 0));
+    const std::u16string back = ColourText(SettingsColour("BackCol", 0xFFFF));
+    control.put(ie::fgColor, com::Variant(fore));
+    control.put(ie::bgColor, com::Variant(back));
+    control.put(ie::hoverColor, com::Variant(back));
+    control.put(ie::hoverShade, com::Variant(false));
+    control.put(ie::hoverShadeImg, com::Variant(false));
+    control.put(ie::hoverOverHighlight, com::Variant(false));
+    control.put(ie::allowBackgroundHover, com::Variant(true));
+    control.put(ie::canHighlight, com::Variant(false));
+    control.put(ie::pullWindowsToFront, com::Variant(true));
+}
 
 // A point just inside the first paragraph's first line, in screen pixels.
 std::optional<win::POINT> FirstParagraph(const html::Document& page, win::HWND document) {
@@ -119,7 +160,7 @@ bool ReadPage(const PageReadingOptions& options, std::string* error) {
         return false;
     }
     const Control control(dispatch);
-    control.call(ie::init);  // its html.ini is the program folder's
+    SetUpAsTheMainProgramDoes(control);
     const auto at = page ? FirstParagraph(*page, browser.documentWindow()) : std::nullopt;
     if (!at || !control.call(ie::startFromPoint, {LONG(at->x), LONG(at->y)}).ToBool()) {
         *error = "the control found nothing to read at the first paragraph";

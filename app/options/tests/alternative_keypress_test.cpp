@@ -2,7 +2,6 @@
 // stored assignment put back, and the registered combination pressed anywhere.
 #include <gtest/gtest.h>
 
-#include "app/options/HotKeyRegistration.h"
 #include "app/options/tests/options_fixture.h"
 #include "platform/base/text.h"
 #include "platform/desktop/program.h"
@@ -15,7 +14,13 @@ namespace vl::app::testing {
 namespace {
 
 namespace drive = forms::drive;
-using Keys = HotKeyRegistration::Combination;
+
+// A combination as the hot-key control holds it.
+struct Keys {
+    int vKey = 0;
+    bool ctrl = false, alt = false, shift = false;
+    friend bool operator==(const Keys&, const Keys&) = default;
+};
 
 TEST(GetKeyName, NamesKeysByTheirCode) {
     struct Case {
@@ -40,7 +45,15 @@ protected:
         form->chkHotkey->Value(forms::CheckBox::kChecked);
         Assign(u"Ctl Alt F9", 120);
         form->ApplyHotKeySettings();
-        ASSERT_TRUE(form->HotKeyAssignment().Registered());
+        ASSERT_TRUE(Registered());
+    }
+
+    // The combination registered with the system now, nullopt when none is.
+    std::optional<Keys> Registered() const {
+        const VBHotKey& hotKey = *form->HotKey;
+        if (hotKey.hKey() == 0) return std::nullopt;
+        EXPECT_FALSE(hotKey.WinKey());
+        return Keys{hotKey.VKey(), hotKey.CtrlKey(), hotKey.AltKey(), hotKey.ShiftKey()};
     }
 
     void Assign(std::u16string_view text, int code) {
@@ -68,7 +81,7 @@ TEST_F(AlternativeKeypress, EachKeyPressedInTheBoxIsAcceptedOrChangesNothing) {
     });
     ASSERT_TRUE(held);
 
-    const Keys f9{120, true, true, false, false};
+    const Keys f9{120, true, true, false};
     struct Case {
         int key, shift;
         std::u16string_view text;
@@ -89,11 +102,11 @@ TEST_F(AlternativeKeypress, EachKeyPressedInTheBoxIsAcceptedOrChangesNothing) {
         {forms::vbKeySpace, ctrl, u"Ctl Alt F9", f9, u""},
         {forms::vbKeyBack, ctrl, u"Ctl Alt F9", f9, u""},
         {'P', ctrl | alt, u"Ctl Alt F9", f9, held_elsewhere},
-        {97, ctrl, u"Ctl a", Keys{97, true, false, false, false}, u""},
-        {200, ctrl | shift, u"Ctl Shft ", Keys{200, true, false, true, false}, u""},
-        {'X', ctrl | alt | shift, u"Ctl Alt Shft X", Keys{'X', true, true, true, false}, u""},
+        {97, ctrl, u"Ctl a", Keys{97, true, false, false}, u""},
+        {200, ctrl | shift, u"Ctl Shft ", Keys{200, true, false, true}, u""},
+        {'X', ctrl | alt | shift, u"Ctl Alt Shft X", Keys{'X', true, true, true}, u""},
         {forms::vbKeyEscape, 0, u"None", std::nullopt, u""},
-        {'K', alt | shift, u"Alt Shft K", Keys{'K', false, true, true, false}, u""},
+        {'K', alt | shift, u"Alt Shft K", Keys{'K', false, true, true}, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.key << " shift " << c.shift);
@@ -106,9 +119,8 @@ TEST_F(AlternativeKeypress, EachKeyPressedInTheBoxIsAcceptedOrChangesNothing) {
             form->txtHotKeyAssign_KeyDown(0, key, c.shift);
         }
         EXPECT_EQ(form->txtHotKeyAssign(0).Text(), c.text);
-        EXPECT_EQ(form->HotKeyAssignment().Registered(), c.registered.has_value());
+        EXPECT_EQ(Registered(), c.registered);
         if (c.registered) {
-            EXPECT_EQ(form->HotKeyAssignment().Keys(), *c.registered);
             EXPECT_EQ(program.state.modMain.gintHotKeyCode, c.registered->vKey);
         }
         EXPECT_EQ(program.state.modMain.gstrMessage, c.message);
@@ -117,7 +129,7 @@ TEST_F(AlternativeKeypress, EachKeyPressedInTheBoxIsAcceptedOrChangesNothing) {
 
 TEST_F(AlternativeKeypress, TheRegisteredCombinationPressedAnywhereRaisesHotkeyPressed) {
     int pressed = 0;
-    form->HotKeyAssignment().HotkeyPressed = [&] { ++pressed; };
+    form->HotKey->HotkeyPressed = [&] { ++pressed; };
     PressInBox('M', forms::kCtrlMask | forms::kShiftMask);
     ASSERT_EQ(form->txtHotKeyAssign(0).Text(), u"Ctl Shft M");
     form->Hide();
@@ -135,7 +147,7 @@ TEST_F(AlternativeKeypress, TypingNeverChangesTheTextAndArrivingSelectsIt) {
     EXPECT_EQ(form->txtHotKeyAssign(0).SelLength(), 10);
     drive::Type(u"hello");
     EXPECT_EQ(form->txtHotKeyAssign(0).Text(), u"Ctl Alt F9");
-    EXPECT_TRUE(form->HotKeyAssignment().Registered());
+    EXPECT_TRUE(Registered());
 }
 
 TEST_F(AlternativeKeypress, AStoredAssignmentIsRegisteredOnlyWhenSwitchedOnAndNamed) {
@@ -146,8 +158,8 @@ TEST_F(AlternativeKeypress, AStoredAssignmentIsRegisteredOnlyWhenSwitchedOnAndNa
         std::optional<Keys> registered;
     };
     const Case cases[] = {
-        {u"cTl sHFT X", 88, true, Keys{88, true, false, true, false}},
-        {u"Ctl Alt F9", 120, true, Keys{120, true, true, false, false}},
+        {u"cTl sHFT X", 88, true, Keys{88, true, false, true}},
+        {u"Ctl Alt F9", 120, true, Keys{120, true, true, false}},
         {u"Ctl Alt F9", 120, false, std::nullopt},
         {u"None", 88, true, std::nullopt},
         {u"  ", 88, true, std::nullopt},
@@ -158,10 +170,7 @@ TEST_F(AlternativeKeypress, AStoredAssignmentIsRegisteredOnlyWhenSwitchedOnAndNa
         form->chkHotkey->Value(c.on ? forms::CheckBox::kChecked : forms::CheckBox::kUnchecked);
         Assign(c.text, c.code);
         form->ApplyHotKeySettings();
-        EXPECT_EQ(form->HotKeyAssignment().Registered(), c.registered.has_value());
-        if (c.registered) {
-            EXPECT_EQ(form->HotKeyAssignment().Keys(), *c.registered);
-        }
+        EXPECT_EQ(Registered(), c.registered);
     }
 }
 

@@ -82,6 +82,28 @@ TEST_F(PronunciationEditorTest, SaveStoresThePairOnceAndDeleteOfAnUnknownWordCha
     EXPECT_FALSE(program.state.modMain.gblnPronsOpen);
 }
 
+TEST_F(PronunciationEditorTest, DeleteTakesTheEntryFromThePersonalListWhateverWasReadMeanwhile) {
+    ASSERT_EQ(win::files::WriteAll(program.state.modMain.gstrDataFolder + u"\\pron.ini",
+                                   "[Details]\r\nVocaline=shipped\r\n"),
+              ERROR_SUCCESS);
+    frmProns& editor = Open();
+    Enter(editor, u"Vocaline", u"voh cah line");
+    editor.cmdAdd_Click();
+    // One of the program's own controls read aloud while the editor is open: the speech request
+    // goes through both lists, which leaves the shipped one in the shared member.
+    program.state.modMain.gblnSpeakingOwnText = true;
+    Form().access_AccessibilityText(u"", u"OK", 4, 1, 1);
+    program.state.modMain.gblnSpeakingOwnText = false;
+
+    Enter(editor, u"Vocaline", u"");
+    editor.cmdDel_Click();
+    EXPECT_EQ(File(), "[UserPronunciations]\r\n");
+    EXPECT_EQ(win::files::ReadAll(program.state.modMain.gstrDataFolder + u"\\pron.ini"),
+              "[Details]\r\nVocaline=shipped\r\n")
+        << "the shipped list keeps its word";
+    EXPECT_EQ(editor.lstPron->ListCount(), 0);
+}
+
 TEST_F(PronunciationEditorTest, SaveByWordCountsAndMissingTexts) {
     struct Case {
         std::u16string original, replace;

@@ -43,6 +43,9 @@ protected:
 
 TEST_F(Switches, EachValueEnablesItsControlsAndSetsItsEffects) {
     const auto& m = program.state.modMain;
+    form->txtHotKeyAssign(0).Text(u"Ctl Alt F9");  // an assigned keypress, put back as stored
+    program.state.modMain.gintHotKeyCode = 120;
+    form->ApplyHotKeySettings();
     for (int value : {0, 1, 2}) {
         SCOPED_TRACE("value " + std::to_string(value));
         const bool ticked = value == 1, nonZero = value != 0;
@@ -55,6 +58,7 @@ TEST_F(Switches, EachValueEnablesItsControlsAndSetsItsEffects) {
         EXPECT_EQ(Find(u"chkAlt").Enabled(), ticked);
         EXPECT_EQ(form->txtHotKeyAssign(0).Enabled(), ticked);
         EXPECT_EQ(form->HotKey->Enabled(), ticked);
+        EXPECT_EQ(form->HotKey->hKey() != 0, ticked);
 
         Set(*form->chkAlwaysStart, value);
         EXPECT_EQ(RunCommand().has_value(), nonZero);
@@ -145,19 +149,23 @@ TEST_F(Switches, InFirefoxOrDuringTheLoadTheHighlightBoxLeavesThePageControlAlon
     }
 }
 
-TEST_F(Switches, TickingTheKeypressBoxRegistersTheKeyHeldWhateverTheBoxShows) {
-    VBHotKey& key = *form->HotKey;
-    key.VKey(120);
-    key.CtrlKey(true);
-    key.AltKey(true);
-    key.ShiftKey(false);
-    key.WinKey(false);
+TEST_F(Switches, TickingTheKeypressBoxRegistersTheAssignedCombinationAndNoneRegistersNothing) {
+    // The stored assignment, as the settings load puts it into the hot-key control.
+    form->txtHotKeyAssign(0).Text(u"Ctl Alt F9");
+    program.state.modMain.gintHotKeyCode = 120;
+    form->ApplyHotKeySettings();
     const auto held = [] { return win::model::PressHotKey(win::MOD_CONTROL | win::MOD_ALT, 120); };
     Set(*form->chkHotkey, 0);
     EXPECT_FALSE(held());
-    form->txtHotKeyAssign(0).Text(u"None");
     form->chkHotkey->Value(forms::CheckBox::kChecked);
     EXPECT_TRUE(held());
+
+    // A box that names no keypress: the control still holds the key, which the user no longer
+    // sees, and ticking the box must not make it live.
+    form->txtHotKeyAssign(0).Text(u"None");
+    Set(*form->chkHotkey, 1);
+    EXPECT_FALSE(held());
+    EXPECT_FALSE(form->HotKey->Enabled());
 }
 
 TEST_F(Switches, CaptionBoxesHandTheFocusToWhatTheyCaption) {

@@ -237,6 +237,8 @@ TEST_F(Load, TheDailyUpdateCheck) {
                  {"garbage", "not a date", true},
                  {"in the future", Today(-3), true}};
     Data(u"settings.ini", "[DefaultSettings]\r\nUpdate=True\r\n");
+    // An update server where nothing listens.
+    Ship("locale.ini", "Download-Url-http://127.0.0.1:1/vl4/updates/english/\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(DoublesFolder());
@@ -244,8 +246,8 @@ TEST_F(Load, TheDailyUpdateCheck) {
         Data(u"LastUpdate.ini", c.lastUpdate + "\r\n");
         Program started;
         modMain::Main(started);
-        // No update server is named here, so an update that runs says so in the tray's balloon
-        // (5 seconds), and only then.
+        // Nothing answers at the update server, so an update that runs says so in the tray's
+        // balloon (5 seconds), and only then.
         const auto tray = Calls(kTray);
         const auto updateBalloons = std::count_if(tray.begin(), tray.end(), [](const auto& call) {
             return call.starts_with("balloon(") && call.ends_with(",Vocaline 6,5)");

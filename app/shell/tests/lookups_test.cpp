@@ -161,7 +161,7 @@ TEST_F(Lookups, WhatCannotBeLookedUpIsExplainedAndNothingIsLookedUp) {
     EXPECT_TRUE(Calls(kTranslatorDouble).empty());
 }
 
-TEST_F(Lookups, TheDictionaryGetsTheWordEncodedAndTheTranslatorTheSettings) {
+TEST_F(Lookups, TheDictionaryGetsTheWordAsSelectedAndTheTranslatorTheSettings) {
     InternetExplorerInFront("R&D");
     program.state.modMain.glngSiteID = 7;
     program.state.frmMainAct.Locale = u"en-GB";
@@ -169,7 +169,7 @@ TEST_F(Lookups, TheDictionaryGetsTheWordEncodedAndTheTranslatorTheSettings) {
     StaleTarget();
     form_->VLToolbar_DictionaryLookup();
     EXPECT_EQ(Calls(kDictionaryDouble),
-              std::vector<std::string>{"DoLookup(http://dict.test/?w=,R%26D,7,en-GB)"});
+              std::vector<std::string>{"DoLookup(http://dict.test/?w=,R&D,7,en-GB)"});
     EXPECT_TRUE(Has(program.laterParts.calls(), u"frmMainAct.access_StopAll"));
 
     StaleTarget();

@@ -552,6 +552,9 @@ protected:
         form_ = forms::New<frmMainAct>();
         form_->SetProgram(program);
         form_->Load();
+        // The load's start-up check leaves a deferred unload here, as in every program test;
+        // left pending, the first focus tick while the save pumps would unload the form.
+        program.state.frmMainAct.blnUnload = false;
         form_->InitSpeechEngine();
         EXPECT_EQ(program.state.modMain.glngVoiceID, 1)
             << (logged.empty() ? "" : text::ToUtf8(logged[0]));

@@ -1,6 +1,6 @@
-// The hover reader's page readers with the real HTML highlight control hosted on the main form,
-// over the shipped sample page in a browser window of the model desktop, speaking through the
-// real speech service.
+// The hover reader's page readers with the real HTML highlight control and URL finder hosted on
+// the main form, over the shipped sample page in a browser window of the model desktop, speaking
+// through the real speech service; the focus tick beside them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,8 @@
 #include "app/shell/frmMainAct.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
+#include "platform/desktop/message_box.h"
+#include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/collection.h"
@@ -21,6 +23,7 @@
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 #include "platform/vb/strings.h"
+#include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/window.h"
@@ -38,7 +41,9 @@ class PageReaderControlTest : public SpeechTest {
 protected:
     void SetUp() override {
         SpeechTest::SetUp();
+        // The page reader and the URL finder the site check asks.
         ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
+        ASSERT_EQ(com::RegisterServer(LINKSCOUT_MODULE), S_OK);
         std::filesystem::copy_file(
             std::filesystem::path(VLSPEAK4_DATA_DIR) / "html.ini",
             win::ToHostPath(program.state.modMain.gstrDataFolder + u"\\html.ini"));
@@ -148,6 +153,38 @@ TEST_F(PageReaderControlTest, ContinuousReadingGoesToThePagesEndAndThenClosesThe
     access().ContinuousReadIE(browser.documentWindow(), 0, at);
     EXPECT_FALSE(program.state.frmMainAct.TRW);
     EXPECT_EQ(Spoken().size(), 4u);
+}
+
+TEST_F(PageReaderControlTest, APdfPageIsOfferedToTheOnlineReaderOncePerVisit) {
+    auto& m = program.state.modMain;
+    m.gblnWindows8 = m.gblnOnlinePDF = true;
+    // The site is listed (no key: the host stands unscrambled).
+    ASSERT_EQ(win::files::WriteAll(m.gstrDataFolder + u"\\Sites.ini",
+                                   "vocaline.test,0,0,0,0,0,0,000011\r\n"),
+              ERROR_SUCCESS);
+    const auto show = [&](const char16_t* address) {
+        std::ifstream in(std::filesystem::path(VLSPEAK4_DATA_DIR) / "Sample.html");
+        page = browser.navigate(address, std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    show(u"http://vocaline.test/guide.pdf");
+    desktop::model::QueueMessageBoxAnswer(desktop::kNo);
+    desktop::model::QueueMessageBoxAnswer(desktop::kNo);
+    Form().tmrFocus_Timer();  // the page in front
+    EXPECT_EQ(desktop::model::ShownMessageBoxes().size(), 1u);
+    // The pointer comes over the page: the hover reader's passes check it too.
+    for (int pass = 0; pass < 3; ++pass) {
+        desktop::model::MovePointer(Paragraph(0));
+        access().ProcessWindowText(Paragraph(0));
+    }
+    Form().tmrFocus_Timer();
+    EXPECT_EQ(desktop::model::ShownMessageBoxes().size(), 1u) << "one question per visit";
+
+    // Another page comes to the front, then the PDF again: a new visit, a new question.
+    show(u"http://vocaline.test/Sample.html");
+    Form().tmrFocus_Timer();
+    show(u"http://vocaline.test/guide.pdf");
+    Form().tmrFocus_Timer();
+    EXPECT_EQ(desktop::model::ShownMessageBoxes().size(), 2u);
 }
 
 }  // namespace

@@ -147,19 +147,19 @@ TEST_F(SpeechTest, FirefoxPlayGoesOnWithTheNextSentenceUntilOneComesTwice) {
     auto& m = program.state.modMain;
     auto& f = program.state.frmMainAct;
     auto firefox = com::Make<FirefoxReaderFake>();
-    firefox->sentences = {u"One. Two", u"One. Two"};
+    firefox->sentences = {u"Pi is 3.14. Two", u"Pi is 3.14. Two"};
     f.htmlctrlFF = com::ComPtr<IDispatch>(firefox.get());
     f.ReadingInFireFox = m.gblnOverFirefox = f.blnSpeakingSelection = true;
     Form().access_AccessibilityText(u"", u"First", 4, 1, 1);
     DeliverEvents();
     DeliverEvents();
-    // The end of the first sentence fetched "One. Two", whose words are the extension's (no
-    // blank added after its full stop, which would shift the words the extension highlights),
-    // and the end of that one the same sentence again, which stops.
-    EXPECT_EQ(Spoken(),
-              (std::vector<std::string>{"A.Speak 1 -1 [First]", "A.Speak 2 -1 [One.][Two]"}));
+    // The end of the first sentence fetched "Pi is 3.14. Two", whose words are the extension's
+    // (its decimal point kept, no blank added after its full stop, which would shift the words
+    // the extension highlights), and the end of that one the same sentence again, which stops.
+    EXPECT_EQ(Spoken(), (std::vector<std::string>{"A.Speak 1 -1 [First]",
+                                                  "A.Speak 2 -1 [Pi][is][3.14.][Two]"}));
     EXPECT_EQ(f.mstrLastFirefoxText, u"");
-    EXPECT_EQ(m.gstrOfficeText, u"One. Two");
+    EXPECT_EQ(m.gstrOfficeText, u"Pi is 3.14. Two");
 }
 
 TEST_F(SpeechTest, ThePageUnitGivesItsWordsWithTheLinkAnnouncement) {
@@ -426,10 +426,13 @@ TEST_F(SpeechTest, TheMp3VoiceIsFoundByWholeNames) {
 
 TEST_F(SpeechTest, TheVoiceTestRunsOnceAndItsControlsReturnWithTheTimer) {
     auto& form = Form();
-    win::ScopedVirtualClock clock;  // after the load's own clock, which passes time at once
+    // After the load's own clock; the press's one-second wait passes at once, the timer's five
+    // seconds as the test moves the clock.
+    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
     auto& m = program.state.modMain;
     form.cmdTestSpeech->Value(true);
     form.cmdTestSpeech->Value(true);
+    clock->SetAutoAdvance(false);
     const auto spoken = Spoken();
     ASSERT_EQ(spoken.size(), 1u) << "the second press finds the button disabled";
     EXPECT_EQ(spoken[0], "A.Speak 100 -1 [This][is][a][test][sample][of][speech.]");

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/shell/ComCalls.h"
+#include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "interfaces/prjToolbar.h"
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/program.h"
+#include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "tests/bus/receiver_process.h"
 
@@ -188,7 +190,7 @@ TEST_F(SpeechToggle, AHotKeyPressIsToggledByTheNextHousekeepingTickOnce) {
     program.state.modMain.gintHotKeyCode = desktop::VK_F1 + 8;
     form_->chkHotkey->Value(forms::CheckBox::kChecked);
     form_->ApplyHotKeySettings();
-    ASSERT_TRUE(form_->HotKeyAssignment().Registered());
+    ASSERT_NE(form_->HotKey->hKey(), 0);
     form_->chkUseCtl->Value(forms::CheckBox::kUnchecked);  // the CTRL of the combination
 
     for (int press = 0; press < 2; ++press) {
@@ -202,6 +204,34 @@ TEST_F(SpeechToggle, AHotKeyPressIsToggledByTheNextHousekeepingTickOnce) {
     EXPECT_FALSE(program.state.frmMainAct.m_blnHotkeyPressed);
     form_->tmrMouse_Timer();
     EXPECT_TRUE(ToggledOff());
+}
+
+TEST_F(SpeechToggle, TheOptionsSwitchGivesUpTheStoredCombinationAndTakesItBackAtOnce) {
+    RegisterSettings();
+    modMain::SetDataFolder(program);
+    ASSERT_EQ(win::files::CreateFolders(program.state.modMain.gstrDataFolder), ERROR_SUCCESS);
+    // The stored assignment, as the settings load puts it back.
+    form_->txtHotKeyAssign(0).Text(u"Ctl F9");
+    program.state.modMain.gintHotKeyCode = desktop::VK_F1 + 8;
+    form_->chkHotkey->Value(forms::CheckBox::kChecked);
+    form_->ApplyHotKeySettings();
+    form_->chkUseCtl->Value(forms::CheckBox::kUnchecked);  // the CTRL of the combination
+    // The user presses the combination in another program; the housekeeping tick follows.
+    const auto pressCombination = [&] {
+        dm::TypeKey(desktop::VK_F1 + 8, {VK_CONTROL});
+        win::DoEvents();
+        form_->tmrMouse_Timer();
+        return ToggledOff();
+    };
+    ASSERT_TRUE(pressCombination()) << "the stored combination stops speech";
+
+    form_->chkHotkey->Value(forms::CheckBox::kUnchecked);
+    form_->cmdOK_Click();
+    EXPECT_TRUE(pressCombination()) << "switched off: the combination no longer reaches it";
+    EXPECT_EQ(form_->HotKey->hKey(), 0);
+
+    form_->chkHotkey->Value(forms::CheckBox::kChecked);
+    EXPECT_FALSE(pressCombination()) << "switched on: the stored combination works at once";
 }
 
 }  // namespace

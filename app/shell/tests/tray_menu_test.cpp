@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -190,14 +191,28 @@ TEST_F(TrayMenu, ADoubleClickShowsTheDialogUnlessTheProgramIsLoadingOrMakingAnMp
 TEST_F(TrayMenu, TheDictionaryItemLooksUpTheSelectedWordAndHidesTheDialog) {
     ScriptMenu(4);
     Script("VLDictionary.clsDict", "isUrlBlank=False\n");
-    m().gstrOfficeText = u"word";
+    m().gstrOfficeText = u"word!?";
     form->Show();
     form->ShowPopup();
     const auto dictionary = Calls("VLDictionary.clsDict");
-    EXPECT_NE(std::find(dictionary.begin(), dictionary.end(), "DefWord(word)"), dictionary.end());
+    EXPECT_NE(std::find(dictionary.begin(), dictionary.end(), "DefWord(word)"), dictionary.end())
+        << "the punctuation around the word is not looked up";
+    EXPECT_EQ(m().gstrOfficeText, u"word");
     EXPECT_NE(std::find(dictionary.begin(), dictionary.end(), "EnableForm()"), dictionary.end());
     EXPECT_FALSE(form->Visible());
     EXPECT_TRUE(f().clDict);
+}
+
+TEST_F(TrayMenu, TheSpeakItemStopsAndWaitsATenthOfASecondBeforeSpeaking) {
+    ScriptMenu(2);
+    m().gstrOfficeText = u"two words";
+    m().gblnSpeakingOwnText = true;
+    const win::TimePoint before = win::Now();
+    form->ShowPopup();
+    EXPECT_GE(win::Now() - before, std::chrono::milliseconds(100));
+    EXPECT_FALSE(m().gblnSpeakingOwnText);
+    const auto& later = program.laterParts.calls();
+    EXPECT_NE(std::find(later.begin(), later.end(), u"frmMainAct.access_StopAll"), later.end());
 }
 
 TEST_F(SpeechTest, AHighlightedMenuCaptionIsSpokenWithoutItsAccessKeyMarker) {

@@ -1,11 +1,8 @@
 // The data-file update against a loopback update server: the connection test and its balloon,
 // the files that replace the user's copies and those that must not, the time-outs on the virtual
-// clock, the 20-second rule, LastUpdate.ini, the voice-file snapshots and the update notifier.
-#include <fcntl.h>
+// clock, the 20-second rule, LastUpdate.ini, the voice-file snapshots and the update notifier's
+// start (the real notifier and the restart run in update_restart_process_test.cpp).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -36,6 +33,11 @@ constexpr std::array<const char*, 10> kDataFiles{
     "safevoices.ini", "voicemap.ini", "SRSites.ini", "gran.ini", "dictionary.ini"};
 constexpr std::u16string_view kDefaultBalloon =
     u"There is no connection to the internet. Vocaline cannot update.";
+constexpr std::u16string_view kNoServerBalloon =
+    u"No update server is set. Vocaline cannot update.";
+constexpr std::u16string_view kNotSecureBalloon =
+    u"The update server's address is not secure (it must start with https://). Vocaline cannot "
+    u"update.";
 
 std::string OldCopy(const std::string& name) {
     return "[old]\r\nfile=" + name + "\r\n";
@@ -162,47 +164,20 @@ TEST_F(DataFileUpdate, AnUpdateReplacesEveryFileInOrderWritesTheDateAndStartsThe
     EXPECT_TRUE(win::files::Enumerate(modMain::GetTempFolder()).empty());
 }
 
-TEST_F(DataFileUpdate, TheNotifierRunsFromTheProgramFolderWithItsParameters) {
-    // A stand-in notifier that writes its arguments and working folder into a pipe.
-    const std::filesystem::path folder = win::Machine::Root() / "program";
-    std::filesystem::create_directories(folder);
-    const ScopedEnvironment programFolder("VOCALINE_PROGRAM_FOLDER", folder.string());
-    const std::filesystem::path pipe = win::Machine::Root() / "notifier.pipe";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::ofstream(folder / "UpdateFetch")
-        << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; pwd; } > '" << pipe.string() << "'\n";
-    std::filesystem::permissions(folder / "UpdateFetch", std::filesystem::perms::owner_all);
-    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    win::model::SetShellExecuteMode(win::model::ShellMode::Start);
-
-    form->cmdUpdate_Click();
-    std::string said;
-    for (;;) {
-        pollfd ready{reader, POLLIN, 0};
-        if (::poll(&ready, 1, 10'000) <= 0) break;
-        char buffer[256];
-        const ssize_t n = ::read(reader, buffer, sizeof buffer);
-        if (n <= 0) break;
-        said.append(buffer, std::size_t(n));
-    }
-    ::close(reader);
-    win::model::ResetShellExecutions();
-    EXPECT_EQ(said, "ASP,Silent\n" + std::filesystem::canonical(folder).string() + "\n");
-}
-
 TEST_F(DataFileUpdate, WithoutAConnectionTheBalloonShowsAndNothingElseHappens) {
     struct Case {
         const char* what;
-        std::u16string base;       // empty: the loopback server
-        B config;                  // how config.ini is answered
-        std::u16string localised;  // Balloon-NoConnection
+        std::u16string base;               // empty: the loopback server
+        B config;                          // how config.ini is answered
+        std::u16string localised;          // Balloon-NoConnection
+        std::u16string_view balloon = {};  // empty: the no-connection text
     } cases[] = {
         {"nothing listens", u"http://127.0.0.1:1/vl4/updates/english/", B::Serve, u""},
         {"nothing listens, localised", u"http://127.0.0.1:1/vl4/updates/english/", B::Serve,
-         u"Keine Verbindung"},
-        {"plain http beyond this machine", u"http://update.vocaline.example/vl4/", B::Serve, u""},
-        {"no server named", u"-", B::Serve, u""},
+         u"Keine Verbindung", u"Keine Verbindung"},
+        {"plain http beyond this machine", u"http://update.vocaline.example/vl4/", B::Serve,
+         u"Keine Verbindung", kNotSecureBalloon},
+        {"no server named", u"-", B::Serve, u"Keine Verbindung", kNoServerBalloon},
         {"an HTML page for every file", u"", B::HtmlPage, u""},
         {"config.ini empty", u"", B::Empty, u""},
         {"config.ini cut short", u"", B::Truncated, u""},
@@ -220,7 +195,8 @@ TEST_F(DataFileUpdate, WithoutAConnectionTheBalloonShowsAndNothingElseHappens) {
         server.BehaveForAll(c.config);
 
         form->cmdUpdate_Click();
-        EXPECT_TRUE(Balloon(c.localised.empty() ? kDefaultBalloon : c.localised));
+        EXPECT_TRUE(Balloon(c.balloon.empty() ? kDefaultBalloon : c.balloon));
+        EXPECT_EQ(Calls("VL4TRAY.Vl4trayCtrl.1").size(), 1u) << "one balloon";
         ExpectNothingChanged();
         ExpectSettled();
         EXPECT_EQ(form->txtLastUpdate->Text(), u"");
@@ -496,6 +472,19 @@ TEST_F(UpdatingProgram, AFirstStartUpdatesAndAChangedVoiceMapEndsTheProgramAfter
     After(static_cast<int>(frmMainAct::kHousekeepingMs));
     EXPECT_FALSE(program.mainForm()->IsLoaded());
     EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(UpdatingProgram, AFirstStartWithTheShippedUpdateIniAsksNoServerAndSaysNothing) {
+    std::filesystem::remove(folder_ / "locale.ini");
+    std::filesystem::copy_file(std::filesystem::path(VLSPEAK4_DATA_DIR) / "Update.ini",
+                               folder_ / "Update.ini");
+    modMain::Main(program);
+    ASSERT_TRUE(program.mainForm() && program.mainForm()->IsLoaded());
+    EXPECT_TRUE(server.Requested().empty());
+    for (const auto& call : Calls("VL4TRAY.Vl4trayCtrl.1"))
+        EXPECT_FALSE(call.starts_with("balloon(")) << call;
+    EXPECT_FALSE(win::files::Exists(DataFile("LastUpdate.ini")));
+    static_cast<frmMainAct&>(*program.mainForm()).Unload();
 }
 
 TEST_F(UpdatingProgram, WithoutAnUpdateTheStartUpTickStopsTheTimerAndTheProgramRuns) {

@@ -15,6 +15,7 @@
 #include "platform/testing/dispatch_event_log.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
@@ -186,6 +187,26 @@ TEST_F(Control, FixedAnswersAndANegativeSleep) {
     host.call(ie::sleep, {com::Variant(LONG(-1))});
     host.call(ie::sleep, {com::Variant(LONG(0))});
     EXPECT_EQ(win::Now(), before);
+}
+
+// A host that pauses inside its own timer tick must not find the tick, or anything else waiting
+// for its thread, running inside the pause.
+TEST_F(Control, SleepBlocksTheThreadAndRunsNothingMeanwhile) {
+    const Host host = MakeControl();
+    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    int ticks = 0, posted = 0;
+    const win::UINT_PTR timer =
+        win::SetTimer(0, 0, 50, [&](win::HWND, win::UINT_PTR, std::uint32_t) { ++ticks; });
+    win::PostClosure(win::CurrentThreadId(), [&] { ++posted; });
+    const auto before = win::Now();
+    host.call(ie::sleep, {com::Variant(LONG(333))});
+    EXPECT_EQ(win::Now() - before, win::Millis(333));
+    EXPECT_EQ(ticks, 0) << "the timer is due, but the thread slept";
+    EXPECT_EQ(posted, 0);
+    win::DoEvents();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(ticks, 1) << "one tick however many intervals passed";
+    win::KillTimer(0, timer);
 }
 
 TEST_F(Control, WhatAMemberThrowsIsTracedAndAnswersAnEmptyResult) {

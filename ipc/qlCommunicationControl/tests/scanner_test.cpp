@@ -18,7 +18,7 @@ TEST(OutsideBursts, EachBurstOfClientCountSetsIsOneBroadcast) {
         std::uint32_t sets;
         std::int32_t clients;
         vl::win::Millis at;
-        int broadcasts;
+        std::uint32_t broadcasts;
     };
     struct Case {
         const char* what;
@@ -34,6 +34,10 @@ TEST(OutsideBursts, EachBurstOfClientCountSetsIsOneBroadcast) {
         {"the rest of a burst that comes too late is a new broadcast",
          {{1, 3, 0ms, 1}, {2, 3, 100ms, 1}}},
         {"a burst after a complete one", {{3, 3, 0ms, 1}, {3, 3, 1ms, 1}}},
+        {"more sets than a 32-bit count of bursts can take, counted at once",
+         {{0x7FFFFFFFu, 1, 0ms, 0x7FFFFFFFu}}},
+        {"the rest of a huge burst is still absorbed",
+         {{0x7FFFFFFFu, 0x40000000, 0ms, 2}, {1, 0x40000000, 1ms, 0}}},
     };
     for (const Case& c : cases) {
         OutsideBursts bursts;
@@ -126,6 +130,50 @@ TEST_F(Scanner, ACountThatGoesBackwardsIsTakenAsItStands) {
             cells_.WriteLong(kSpeedEvent, i);
         EXPECT_EQ(scanner.Scan(cells_.ClientCount(), vl::win::Now()),
                   std::vector<int>(8, kSpeedEvent))
+            << c.what;
+        cells_.CountCallback(-1);
+    }
+}
+
+TEST_F(Scanner, ACountFarAheadIsOneDeliveryWithTheCellsValue) {
+    const auto record = vl::win::FileMapping::Open(kBroadcastRecordName).value();
+    // A word of the record (8 + 4n: broadcasts of event n; 100 + 4n: its own sets), as a peer
+    // that misbehaves may write it.
+    const auto word = [&](std::size_t index) {
+        return std::atomic_ref(reinterpret_cast<std::uint32_t*>(record.Data())[index]);
+    };
+    const auto broadcasts = [&](int event) { return word(2 + std::size_t(event)); };
+    const auto ownSets = [&](int event) { return word(25 + std::size_t(event)); };
+    struct Case {
+        const char* what;
+        bool announced;      // the broadcast count moves, else the count of outside sets
+        std::uint32_t jump;  // how far ahead
+        std::size_t deliveries;
+    } cases[] = {
+        {"as many broadcasts as a look delivers one by one", true, kMostBroadcastsPerLook,
+         kMostBroadcastsPerLook},
+        {"one more than that", true, kMostBroadcastsPerLook + 1, 1},
+        {"a million", true, 1'000'000, 1},
+        {"2^31 - 1", true, 0x7FFFFFFFu, 1},
+        // The record's own sets stepped back look like sets made by writers outside.
+        {"a million sets from outside", false, 1'000'000, 1},
+        {"2^31 - 1 sets from outside", false, 0x7FFFFFFFu, 1},
+    };
+    for (const Case& c : cases) {
+        BroadcastScanner scanner(signals());
+        cells_.CountCallback(+1);
+        if (c.announced)
+            broadcasts(kSpeedEvent).fetch_add(c.jump);
+        else
+            ownSets(kSpeedEvent).fetch_sub(c.jump);
+        EXPECT_EQ(scanner.Scan(cells_.ClientCount(), vl::win::Now()),
+                  std::vector<int>(c.deliveries, kSpeedEvent))
+            << c.what;
+        // Broadcasts after it are heard one by one.
+        cells_.WriteLong(kSpeedEvent, 1);
+        cells_.WriteLong(kSpeedEvent, 2);
+        EXPECT_EQ(scanner.Scan(cells_.ClientCount(), vl::win::Now()),
+                  std::vector<int>(2, kSpeedEvent))
             << c.what;
         cells_.CountCallback(-1);
     }

@@ -206,6 +206,39 @@ TEST(Request, TimeOutsRunOnTheLayerClock) {
     server->ReleaseStalls();
 }
 
+TEST(Request, TheTotalBoundsAnExchangeThatNeverStopsProgressing) {
+    win::ScopedVirtualClock clock;
+    auto server = Serve([](const HttpExchange&, HttpReply& out) {
+        if (!out.Write("HTTP/1.1 200 OK\r\n\r\n")) return;
+        // A byte (received before the stall shows), then a stall, for as long as the client
+        // takes them.
+        while (out.Deliver("x"))
+            out.Stall();
+    });
+    RequestSpec spec = To(*server, "GET", "/");
+    spec.timeouts.receive = 30'000;
+    spec.timeouts.total = 60'000;
+    Request request(spec);
+    ASSERT_EQ(request.Send(), Failure::None);
+    auto read = std::async(std::launch::async, [&] {
+        std::string text;
+        const Failure failure = request.ReadAll(text);
+        return std::make_pair(failure, text);
+    });
+    // Each turn a byte comes 10 s after the last one: never 30 s without progress.
+    int turns = 0;
+    while (read.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        ASSERT_LT(turns, 20);
+        ASSERT_TRUE(server->WaitForStalls(++turns));
+        clock->Advance(win::Millis(10'000));
+        server->ReleaseStalls();
+    }
+    const auto [failure, text] = read.get();
+    EXPECT_EQ(failure, Failure::Timeout);
+    EXPECT_GE(turns, 6);
+    EXPECT_FALSE(text.empty());
+}
+
 TEST(Request, CancelFromAnotherThreadEndsAWaitAtOnce) {
     auto server = Serve([](const HttpExchange&, HttpReply& out) { out.Stall(); });
     RequestSpec spec = To(*server, "POST", "/");

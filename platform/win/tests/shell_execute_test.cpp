@@ -1,9 +1,9 @@
-// Shell "open": what is recorded, what fails, the command-line splitting, and a program of the
-// system really started with its parameters and working folder, started and waited for; the
-// program that opens a document.
+// Shell "open": what is recorded, what fails, the command-line splitting, a program of the system
+// really started with its parameters and working folder, started and waited for; addresses and
+// documents opened by the programs that the registry's open commands name; the program that
+// opens a document.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,9 +62,17 @@ protected:
     std::u16string program_;
 };
 
-TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStarts) {
+TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStartsWhenATestRecords) {
+    namespace reg = w::registry;
     const auto fetcher = Program("Fetcher", "#!/bin/sh\nexit 0\n");
     const auto notRunnable = Program("Plain", "text", /*executable=*/false);
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"https\\shell\\open\\command", u"",
+                               u"\"" + fetcher + u"\" \"%1\""),
+              ERROR_SUCCESS);
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"ftp\\shell\\open\\command", u"",
+                               u"\"" + program_ + u"\\Gone.exe\" %1"),
+              ERROR_SUCCESS);
+    ASSERT_EQ(w::files::WriteAll(program_ + u"\\notes.txt", "text"), ERROR_SUCCESS);
     struct Case {
         const char* why;
         std::u16string operation, file, directory;
@@ -73,9 +81,14 @@ TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStarts) {
     const Case cases[] = {
         {"a program of the system", u"open", fetcher, program_, w::kShellExecuteSucceeded},
         {"no verb is open", u"", fetcher, u"", w::kShellExecuteSucceeded},
-        {"an address", u"open", u"https://example.org/page?a=1&b=2", u"",
+        {"an address whose scheme has a command", u"open", u"https://example.org/page?a=1&b=2", u"",
          w::kShellExecuteSucceeded},
-        {"a folder", u"open", program_, u"", w::kShellExecuteSucceeded},
+        {"an address whose scheme has none", u"open", u"http://example.org/", u"",
+         w::SE_ERR_NOASSOC},
+        {"an address whose command names a missing program", u"open", u"ftp://example.org/", u"",
+         w::SE_ERR_FNF},
+        {"a document of no class", u"open", program_ + u"\\notes.txt", u"", w::SE_ERR_NOASSOC},
+        {"a folder", u"open", program_, u"", w::SE_ERR_NOASSOC},
         {"another verb", u"print", fetcher, u"", w::SE_ERR_NOASSOC},
         {"a missing file", u"open", program_ + u"\\Missing.exe", u"", w::SE_ERR_FNF},
         {"a missing folder", u"open", program_ + u"\\none\\x.txt", u"", w::SE_ERR_PNF},
@@ -119,19 +132,25 @@ TEST_F(ShellExecute, StartedProgramsGetTheirArgumentsAndFolderWithoutAShell) {
     ::close(fd);
 }
 
-TEST_F(ShellExecute, AddressesAndDocumentsGoToXdgOpenAsOneArgumentThatIsNoOption) {
-    // A stand-in xdg-open, found first on the path, writes its arguments into a pipe.
-    const auto bin = w::Machine::Root() / "bin";
+TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
+    namespace reg = w::registry;
+    // The handler writes each argument into a pipe the test reads.
     const auto fifo = w::Machine::Root() / "opened.fifo";
-    std::filesystem::create_directories(bin);
-    ASSERT_EQ(w::files::WriteAll(FromUtf8((bin / "xdg-open").string()),
-                                 "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " +
-                                     fifo.string() + "\n"),
-              ERROR_SUCCESS);
-    ::chmod((bin / "xdg-open").c_str(), 0700);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    const auto handler =
+        Program("Handler", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " +
+                               fifo.string() + "\n");
+    const auto command = [&](std::u16string_view key, std::u16string_view line) {
+        ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT,
+                                   std::u16string(key) + u"\\shell\\open\\command", u"",
+                                   std::u16string(line)),
+                  ERROR_SUCCESS);
+    };
+    command(u"https", u"\"" + handler + u"\" -osint -url \"%1\"");
+    command(u"mailto", u"\"" + handler + u"\"");  // no "%1": the address comes last
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u".txt", u"", u"Notes.Document"),
+              ERROR_SUCCESS);
+    command(u"Notes.Document", u"\"" + handler + u"\" --view=%1");
     // A document named like an option, opened by a name relative to the current folder.
     const auto folder = w::Machine::Root() / "documents";
     std::filesystem::create_directories(folder);
@@ -142,21 +161,26 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToXdgOpenAsOneArgumentThatIsNoOption
     w::model::SetShellExecuteMode(w::model::ShellMode::Start);
     struct Case {
         std::u16string file;
-        std::string argument;
+        std::string arguments;
     };
     const Case cases[] = {
-        {u"https://example.org/a b?q=1&r=$(id)", "https://example.org/a b?q=1&r=$(id)"},
-        {u"-x.txt", std::filesystem::canonical(folder).string() + "/-x.txt"},
+        {u"https://example.org/a b?q=1&r=$(id)\"x",
+         "[-osint]\n[-url]\n[https://example.org/a b?q=1&r=$(id)\"x]\n"},
+        {u"mailto:someone@example.org", "[mailto:someone@example.org]\n"},
+        {u"-x.txt", "[--view=" + std::filesystem::canonical(folder).string() + "/-x.txt]\n"},
     };
     for (const auto& c : cases) {
         const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(fd, 0);
         EXPECT_GT(w::ShellExecute(0, u"open", c.file, u"ignored", u"", 1), 32);
-        EXPECT_EQ(ReadUntilClosed(fd), "[" + c.argument + "]\n");
+        EXPECT_TRUE(w::model::ShellExecutions().back().started);
+        EXPECT_EQ(ReadUntilClosed(fd), c.arguments);
         ::close(fd);
     }
     std::filesystem::current_path(oldFolder);
-    ::setenv("PATH", oldPath.c_str(), 1);
+    // Nothing registered for the scheme: nothing starts, and the caller learns why.
+    EXPECT_EQ(w::ShellExecute(0, u"open", u"http://example.org/", u"", u"", 1), w::SE_ERR_NOASSOC);
+    EXPECT_FALSE(w::model::ShellExecutions().back().started);
 }
 
 TEST_F(ShellExecute, AndWaitReturnsOnceTheProgramHasEndedPumpingMeanwhile) {

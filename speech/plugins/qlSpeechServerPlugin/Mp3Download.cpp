@@ -66,7 +66,7 @@ long ProgressPercent(std::uint64_t total, std::uint64_t length) {
     return long((total * 200 + length) / (2 * length));
 }
 
-HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file,
+HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, std::size_t limit,
                           IqlProgressDialog& progress) {
     const std::string fileAnsi = text::ToAnsi(file);
     ServerProtocolLog::Rule();
@@ -78,13 +78,15 @@ HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file,
         return FailRequest(code, what);
     };
 
-    http::Request request(
-        ServerRequestSpec(ServerRequestKind::Mp3Save, {mp3.host, kMediaPort}, mp3.path, {}, {}));
+    LogRequestStart("http://" + mp3.host + mp3.path);
+    http::Request request(ServerRequestSpec(ServerRequestKind::Mp3Save, {mp3.host, kMediaPort},
+                                            mp3.path, {}, {.mp3Limit = limit}));
     if (const auto failure = request.Send(); failure != http::Failure::None)
         return fail(TransportFailureCode(ServerRequestKind::Mp3Save, failure),
                     http::Describe(failure));
     if (const int status = request.Status(); status != 200)
         return fail(StatusFailureCode(status), "status " + std::to_string(status));
+    if (const auto tooLong = ExceedsLimit(request, limit)) return fail(kInvalidResponse, *tooLong);
     std::optional<std::uint64_t> length;
     if (const auto header = request.Header("Content-Length"))
         length = std::strtoull(header->c_str(), nullptr, 10);
@@ -102,6 +104,9 @@ HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file,
             return fail(TransportFailureCode(ServerRequestKind::Mp3Save, failure),
                         http::Describe(failure));
         if (count == 0) break;
+        if (count > limit - total)
+            return fail(kInvalidResponse,
+                        "the MP3 is longer than " + std::to_string(limit) + " bytes");
         std::string piece(count, '\0');
         piece.resize(request.Read(piece));
         if (ServerProtocolLog::IsOn()) ServerProtocolLog::Line(piece.substr(0, piece.find('\0')));

@@ -12,11 +12,11 @@
 
 namespace vl::speech {
 
-// S_OK; kCannotConnect when the server cannot be reached, the transfer fails or ends short;
-// kRequestTimedOut for status 408; kInvalidResponse for an empty MP3; the file system's failure
-// as an HRESULT when the temporary file cannot be written or the target cannot be replaced
-// (E_ACCESSDENIED for a read-only target).
-HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file,
+// S_OK; kCannotConnect when the server cannot be reached, the transfer fails, ends short or
+// passes its deadline; kRequestTimedOut for status 408; kInvalidResponse for an empty MP3 or one
+// longer than `limit` bytes; the file system's failure as an HRESULT when the temporary file
+// cannot be written or the target cannot be replaced (E_ACCESSDENIED for a read-only target).
+HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, std::size_t limit,
                           IqlProgressDialog& progress);
 
 // The percentage of `total` bytes of `length`, rounded half up.

@@ -1,11 +1,10 @@
 // Playback of the server's MP3 while it downloads, and the playback monitor that fires a word
 // event whenever the played position reaches the next bookmark time.
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 
 #include "platform/audio/devices.h"
 #include "platform/com/apartment.h"
+#include "platform/com/global_interface_table.h"
 #include "platform/win/message_queue.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerProtocolLog.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerRequests.h"
@@ -15,6 +14,12 @@
 namespace vl::speech {
 namespace {
 
+// How long a new playback waits for the previous one's monitor to fire its -1.
+constexpr win::Millis kMonitorWait{100};
+// Bookmark times beyond a day are taken as a day: nothing plays that long, and the sample count
+// of the time stays far from overflowing.
+constexpr long kLongestBookmarkTime = 24L * 60 * 60 * 1000;
+
 // The device the audio library prefers when the machine offers it, else the default one.
 std::string PlaybackDevice() {
     for (const auto& device : audio::ListDevices())
@@ -22,61 +27,130 @@ std::string PlaybackDevice() {
     return {};
 }
 
+// Logs the marks that are not the request's own, which have no event.
+void LogForeignMarks(const std::vector<Bookmark>& foreign) {
+    if (foreign.empty()) return;
+    const Bookmark& first = foreign.front();
+    ServerProtocolLog::Stamped("\t\tIgnored <<<<<< " + std::to_string(foreign.size()) +
+                               " bookmarks not of this request, the first " +
+                               std::to_string(first.session) + ":" + std::to_string(first.word));
+}
+
 }  // namespace
 
-// What the sound's notifications tell the monitor.
-struct qlSpeechServerManager::MonitorSignals {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::pair<std::size_t, audio::SampleCount>> reached;  // bookmark, heard at
-    bool stopped = false;
-};
+PlaybackSession::~PlaybackSession() {
+    if (source) source->CancelDownload();
+    if (sound) sound->SetStopCallback(nullptr);
+}
+
+void PlaybackSession::MarkEnded() {
+    {
+        std::lock_guard lock(mutex);
+        ended = true;
+    }
+    changed.notify_all();
+    win::PostThreadMessage(owner, win::WM_NULL, 0, 0);
+}
+
+bool PlaybackSession::Ended() const {
+    std::lock_guard lock(mutex);
+    return ended;
+}
+
+bool PlaybackSession::WaitForEnd(win::Deadline deadline) {
+    std::unique_lock lock(mutex);
+    return win::WaitUntil(changed, lock, deadline, [&] { return ended; });
+}
+
+qlSpeechServerManager::Current qlSpeechServerManager::CurrentPlayback() {
+    std::lock_guard lock(playbackMutex_);
+    return {playback_, playback_ ? playback_->sound : nullptr};
+}
+
+bool qlSpeechServerManager::InsideEventDelivery() const {
+    return deliveries_ > 0 && win::CurrentThreadId() == ownerThread_;
+}
 
 void qlSpeechServerManager::StopPlayback() {
     stopRequested_ = true;
-    std::shared_ptr<StreamedMp3Source> source;
-    std::shared_ptr<audio::StreamingSound> sound;
-    {
-        std::lock_guard lock(playbackMutex_);
-        source = source_;
-        sound = sound_;
-    }
-    if (source) source->CancelDownload();
+    const auto [playback, sound] = CurrentPlayback();
+    if (!playback) return;
+    playback->stopRequested = true;
+    if (playback->source) playback->source->CancelDownload();
     if (sound) sound->Reset();
 }
 
-void qlSpeechServerManager::JoinMonitor() {
-    if (!monitor_.joinable()) return;
-    // On the object's own thread the monitor may be waiting to fire an event here.
-    if (win::CurrentThreadId() == ownerThread_)
-        win::PumpUntil([&] { return monitorDone_.load(); }, std::nullopt);
-    monitor_.join();
-}
-
-HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media, LONG session) {
-    StopPlayback();
-    JoinMonitor();
+void qlSpeechServerManager::EndMonitors(std::optional<win::Millis> limit) {
+    std::vector<PlaybackMonitor> monitors;
     {
         std::lock_guard lock(playbackMutex_);
-        sound_.reset();
-        source_.reset();
+        monitors.swap(monitors_);
+    }
+    const auto allEnded = [&] {
+        return std::all_of(monitors.begin(), monitors.end(),
+                           [](const PlaybackMonitor& m) { return m.playback->Ended(); });
+    };
+    if (!monitors.empty() && limit != win::Millis(0)) {
+        const win::Deadline deadline = limit ? win::DeadlineAfter(*limit) : std::nullopt;
+        if (win::CurrentThreadId() == ownerThread_) {
+            win::PumpUntil(allEnded, deadline);
+        } else {
+            // The worker, say: the object's thread pumps meanwhile.
+            for (const auto& monitor : monitors)
+                monitor.playback->WaitForEnd(deadline);
+        }
+    }
+    std::vector<PlaybackMonitor> running;
+    for (auto& monitor : monitors) {
+        if (monitor.thread.get_id() == std::this_thread::get_id())
+            monitor.thread.detach();  // the monitor itself let the object go: it ends anyway
+        else if (monitor.playback->Ended())
+            monitor.thread.join();  // only its last references left to drop
+        else
+            running.push_back(std::move(monitor));
+    }
+    std::lock_guard lock(playbackMutex_);
+    monitors_.insert(monitors_.begin(), std::make_move_iterator(running.begin()),
+                     std::make_move_iterator(running.end()));
+}
+
+HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media,
+                                             const SpeakRequest& request) {
+    // The previous playback ends first, stopped as Stop stops it, its monitor given a moment to
+    // fire its -1; none when this request comes from inside an event, which the monitor that
+    // fired it waits for. A monitor that is not done by then ends on its own.
+    if (playing_ || paused_) {
+        StopPlayback();
+        EndMonitors(request.fromEventHandler ? win::Millis(0) : kMonitorWait);
+    } else {
+        EndMonitors(win::Millis(0));
     }
     stopRequested_ = false;
     paused_ = false;
+    {
+        std::lock_guard lock(playbackMutex_);
+        playback_.reset();
+    }
 
     std::vector<Bookmark> bookmarks;
-    if (const HRESULT hr = fetchBookmarkTimes(media.xml, bookmarks); FAILED(hr)) return hr;
+    if (const HRESULT hr = fetchBookmarkTimes(media.xml, request.words.size(), bookmarks);
+        FAILED(hr))
+        return hr;
+    LogForeignMarks(RemoveForeignMarks(bookmarks, request.session, request.words.size()));
     const std::string url = "http://" + media.mp3.host + media.mp3.path;
 
     // A fresh source for every playback: nothing of an earlier download can reach this one.
-    auto source = std::make_shared<StreamedMp3Source>();
+    auto playback =
+        std::make_shared<PlaybackSession>(request.session, privateCookie_, ownerThread_);
+    playback->bookmarks = std::move(bookmarks);
+    playback->source = std::make_shared<StreamedMp3Source>();
     {
         std::lock_guard lock(playbackMutex_);
-        source_ = source;
+        playback_ = playback;
     }
-    if (!source->open(url, speechTimeout_))
+    if (!playback->source->open(url, speechTimeout_, request.mp3Limit()))
         return stopRequested_ ? S_OK : FailRequest(kCannotConnect, "cannot open the MP3 stream");
-    auto decoder = std::make_unique<audio::Mp3Source>(source);
+    auto decoder = std::make_unique<audio::Mp3Source>(playback->source);
     if (!decoder->Open())
         return stopRequested_ ? S_OK : FailRequest(kInvalidResponse, "the MP3 cannot be decoded");
     std::string error;
@@ -87,15 +161,16 @@ HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media, LONG s
     ServerProtocolLog::Rule();
     ServerProtocolLog::Stamped("\t\t*** Start Playing the mp3 file ***");
     std::lock_guard lock(playbackMutex_);
-    sound_ = sound;
+    playback->sound = sound;
     if (stopRequested_) {
         // Stopped while it was set up: nothing plays and no session starts.
         stopRequested_ = false;
         return S_FALSE;
     }
     // The sound plays before this returns, with every bookmark waiting for its time, so that a
-    // Pause or Stop that comes next always finds it playing.
-    auto signals = std::make_shared<MonitorSignals>();
+    // Pause or Stop that comes next always finds it playing. The sound's calls reach the
+    // playback it belongs to, which outlives it.
+    PlaybackSession* const signals = playback.get();
     sound->SetStopCallback([signals] {
         {
             std::lock_guard lock(signals->mutex);
@@ -107,8 +182,9 @@ HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media, LONG s
     // come in document order), in samples of the stream's own rate.
     const audio::SampleCount rate = audio::SampleCount(sound->SampleRate());
     audio::SampleCount at = 0;
-    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
-        const auto time = audio::SampleCount(std::max<long>(bookmarks[i].time, 0));
+    for (std::size_t i = 0; i < playback->bookmarks.size(); ++i) {
+        const auto time = audio::SampleCount(
+            std::clamp<long>(playback->bookmarks[i].time, 0, kLongestBookmarkTime));
         at = std::max(at, time * rate / 1000);
         sound->NotifyAt(at, [signals, i](audio::SampleCount heard) {
             {
@@ -120,55 +196,54 @@ HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media, LONG s
     }
     playing_ = true;
     sound->Play();
-    monitorDone_ = false;
-    monitor_ =
-        std::thread([this, session, sound, signals, bookmarks = std::move(bookmarks)]() mutable {
-            monitorPlayback(session, std::move(sound), std::move(bookmarks), std::move(signals));
-        });
+    monitors_.push_back({std::thread(&qlSpeechServerManager::monitorPlayback, playback), playback});
     return S_FALSE;
 }
 
-void qlSpeechServerManager::monitorPlayback(LONG session,
-                                            std::shared_ptr<audio::StreamingSound> sound,
-                                            std::vector<Bookmark> bookmarks,
-                                            std::shared_ptr<MonitorSignals> signals) {
+void qlSpeechServerManager::monitorPlayback(std::shared_ptr<PlaybackSession> playback) {
     com::ScopedApartment apartment;
-    // Holds this object while the monitor runs; events go into its apartment.
-    auto events = PrivateFromGlobalTable();
+    // Holds the plug-in while the monitor runs; events go into its apartment. Null once the
+    // plug-in has left the table: then nothing is fired.
+    com::ComPtr<IqlSpeechManagerPrivate> events;
+    {
+        com::ComPtr<IGlobalInterfaceTable> table;
+        com::CreateGlobalInterfaceTable(IID_IGlobalInterfaceTable, table.put_void());
+        if (table && playback->privateCookie)
+            table->GetInterfaceFromGlobal(playback->privateCookie, IID_IqlSpeechManagerPrivate,
+                                          events.put_void());
+    }
     const auto fire = [&](LONG word, LONG wordSession) {
         if (events) events->OnSpeechEvent(word, wordSession);
     };
-    fire(-2, session);
+    fire(-2, playback->session);
+    const auto sound = playback->sound;
     const audio::SampleCount rate = audio::SampleCount(sound->SampleRate());
 
-    std::unique_lock lock(signals->mutex);
+    std::unique_lock lock(playback->mutex);
     for (;;) {
-        signals->changed.wait(lock, [&] { return !signals->reached.empty() || signals->stopped; });
-        while (!signals->reached.empty() && !stopRequested_) {
-            const auto [index, heard] = signals->reached.front();
-            signals->reached.pop_front();
+        playback->changed.wait(lock,
+                               [&] { return !playback->reached.empty() || playback->stopped; });
+        while (!playback->reached.empty() && !playback->stopRequested) {
+            const auto [index, heard] = playback->reached.front();
+            playback->reached.pop_front();
             lock.unlock();
-            fire(bookmarks[index].word, bookmarks[index].session);
-            {
-                std::lock_guard playback(playbackMutex_);
-                lastWordPosition_ = heard;
-            }
+            const Bookmark& mark = playback->bookmarks[index];
+            // The request's own marks only (RemoveForeignMarks): these fit in 32 bits.
+            fire(LONG(mark.word), LONG(mark.session));
+            playback->lastWordPosition = heard;
             ServerProtocolLog::Stamped(
                 "\r\nCurrent position = " + std::to_string(heard * 1000 / rate) +
                 "\r\nLast word = " + std::to_string(heard) + "\r\n");
             lock.lock();
         }
-        if (signals->stopped || stopRequested_) break;
+        if (playback->stopped || playback->stopRequested) break;
     }
     lock.unlock();
     sound->SetStopCallback(nullptr);
-    if (stopRequested_) sound->Stop();
-    fire(-1, session);
-
-    monitorDone_ = true;
-    win::PostThreadMessage(ownerThread_, win::WM_NULL, 0, 0);
-    sound.reset();
-    events.reset();  // last: the object may go with it
+    if (playback->stopRequested) sound->Stop();
+    fire(-1, playback->session);
+    playback->MarkEnded();
+    events.reset();  // the plug-in may go with it
 }
 
 }  // namespace vl::speech

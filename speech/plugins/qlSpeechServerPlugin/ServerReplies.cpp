@@ -68,31 +68,54 @@ HRESULT SplitSpeechReply(std::string_view reply, MediaAddresses& out) {
     return S_OK;
 }
 
-HRESULT ParseBookmarks(std::string_view xml, std::vector<Bookmark>& out) {
+std::vector<Bookmark> ParseBookmarks(std::string_view xml, std::size_t* unreadable) {
     constexpr std::string_view kMarker = "<Bookmark mark=\"";
     constexpr std::string_view kTime = "time=\"";
     std::vector<Bookmark> bookmarks;
-    std::string_view text = xml;
-    for (auto found = text.find(kMarker); found != npos && found > 0; found = text.find(kMarker)) {
-        text.remove_prefix(found + kMarker.size());
-        const auto markEnd = text.find('"');
-        if (markEnd == npos) return kInvalidResponse;
-        const std::string_view mark = text.substr(0, markEnd);
-        const auto timeAt = text.find(kTime);
-        if (timeAt == npos) return kInvalidResponse;
-        text.remove_prefix(timeAt + kTime.size());
-        const auto timeEnd = text.find('"');
-        if (timeEnd == npos) return kInvalidResponse;
+    std::size_t passedOver = 0;
+    auto at = xml.find(kMarker);
+    if (at == 0) at = npos;  // an element as the very first characters starts no list
+    while (at != npos) {
+        // Each element is read on its own, up to where the next one starts, so that one that
+        // cannot be read takes nothing of the next with it.
+        const auto start = at + kMarker.size();
+        const auto next = xml.find(kMarker, start);
+        const std::string_view element = xml.substr(start, next == npos ? npos : next - start);
+        at = next;
+        const auto markEnd = element.find('"');
+        const auto timeAt = markEnd == npos ? npos : element.find(kTime, markEnd);
+        const auto timeEnd = timeAt == npos ? npos : element.find('"', timeAt + kTime.size());
+        if (timeEnd == npos) {
+            ++passedOver;
+            continue;
+        }
+        const std::string_view mark = element.substr(0, markEnd);
+        const std::string_view time =
+            element.substr(timeAt + kTime.size(), timeEnd - timeAt - kTime.size());
         const auto colon = mark.find(':');
         Bookmark bookmark;
         if (colon == npos || !ReadNumber(mark.substr(0, colon), bookmark.session) ||
             !ReadNumber(mark.substr(colon + 1), bookmark.word) ||
-            !ReadNumber(text.substr(0, timeEnd), bookmark.time))
-            return kInvalidResponse;
+            !ReadNumber(time, bookmark.time)) {
+            ++passedOver;
+            continue;
+        }
         bookmarks.push_back(bookmark);
     }
-    out = std::move(bookmarks);
-    return S_OK;
+    if (unreadable) *unreadable = passedOver;
+    return bookmarks;
+}
+
+std::vector<Bookmark> RemoveForeignMarks(std::vector<Bookmark>& bookmarks, long session,
+                                         std::size_t words) {
+    std::vector<Bookmark> foreign;
+    std::erase_if(bookmarks, [&](const Bookmark& b) {
+        const bool ours =
+            b.session == session && b.word >= 0 && static_cast<unsigned long>(b.word) < words;
+        if (!ours) foreign.push_back(b);
+        return !ours;
+    });
+    return foreign;
 }
 
 }  // namespace vl::speech

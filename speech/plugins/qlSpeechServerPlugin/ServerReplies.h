@@ -43,10 +43,16 @@ struct Bookmark {
     long word = 0;
 };
 // The Bookmark elements of a bookmark XML in document order: each <Bookmark mark="S:W" and its
-// time="T" attribute after it. A document whose very first characters are such an element
-// holds none. S_OK, or kInvalidResponse when an element's mark or time cannot be read (an
-// attribute that never ends, no time, a mark without ":", a value that is not a number), and
-// `out` is left as it was.
-HRESULT ParseBookmarks(std::string_view xml, std::vector<Bookmark>& out);
+// time="T" attribute after it (within the element: before the next one starts). A document
+// whose very first characters are such an element holds none. What cannot be read is passed
+// over and counted in `unreadable`: an element whose mark or time never ends (which ends the
+// document), has no time, a mark without ":" or a value that is not a whole number (or beyond
+// a long).
+std::vector<Bookmark> ParseBookmarks(std::string_view xml, std::size_t* unreadable = nullptr);
+
+// Takes out of `bookmarks` the marks that are not of the request of `session` with `words`
+// words: another session, or a word outside 0..words-1. Answers them, in document order.
+std::vector<Bookmark> RemoveForeignMarks(std::vector<Bookmark>& bookmarks, long session,
+                                         std::size_t words);
 
 }  // namespace vl::speech

@@ -1,6 +1,10 @@
 #include "speech/plugins/qlSpeechServerPlugin/ServerRequests.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "speech/common/AnsiNumber.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerProtocolLog.h"
@@ -13,11 +17,21 @@ namespace {
 constexpr const char* kServerRoot = "/SpeechNAServer";
 constexpr const char* kFormType = "Content-Type: application/x-www-form-urlencoded";
 constexpr std::int32_t kReceiveTimeout = 30'000;
+// The time-outs of the media requests that the protocol leaves at the library's defaults.
+constexpr http::Timeouts kDefaultTimeouts{};
+// What a whole exchange may take beyond its time-outs: the time to read a reply's body.
+constexpr std::int64_t kBodyAllowance = 60'000;
+// The slowest rate at which an MP3 of the largest size still arrives in time, bytes a second.
+constexpr std::int64_t kSlowestMp3Rate = 16 * 1024;
 
-void LogRequest(std::string_view url) {
-    ServerProtocolLog::Rule();
-    ServerProtocolLog::Stamped("\t\tRequest >>>>>>");
-    ServerProtocolLog::Line(url);
+// The deadline of a whole exchange: each time-out once (one without a limit as a minute), the
+// body's allowance and `transfer` more, in milliseconds.
+std::int32_t TotalOf(const http::Timeouts& timeouts, std::int64_t transfer = 0) {
+    std::int64_t total = kBodyAllowance + transfer;
+    for (const std::int32_t limit :
+         {timeouts.resolve, timeouts.connect, timeouts.send, timeouts.receive})
+        total += limit > 0 ? limit : 60'000;
+    return std::int32_t(std::min<std::int64_t>(total, INT32_MAX));
 }
 
 void LogResponse(std::string_view reply) {
@@ -27,21 +41,29 @@ void LogResponse(std::string_view reply) {
 }
 
 // Sends the request and reads its text reply: status 200, then every piece of the body as
-// text up to its first zero byte.
-HRESULT ExchangeText(ServerRequestKind kind, const http::RequestSpec& spec, std::string& reply) {
+// text up to its first zero byte, at most `limit` bytes in all.
+HRESULT ExchangeText(ServerRequestKind kind, const http::RequestSpec& spec, std::size_t limit,
+                     std::string& reply) {
     http::Request request(spec);
     if (const auto failure = request.Send(); failure != http::Failure::None)
         return FailRequest(TransportFailureCode(kind, failure), http::Describe(failure));
     if (const int status = request.Status(); status != 200)
         return FailRequest(StatusFailureCode(status), "status " + std::to_string(status));
+    if (const auto tooLong = ExceedsLimit(request, limit))
+        return FailRequest(kInvalidResponse, *tooLong);
     reply.clear();
+    std::size_t received = 0;
     for (;;) {
         std::size_t count = 0;
         if (const auto failure = request.Available(count); failure != http::Failure::None)
             return FailRequest(TransportFailureCode(kind, failure), http::Describe(failure));
         if (count == 0) return S_OK;
+        if (count > limit - received)
+            return FailRequest(kInvalidResponse,
+                               "the reply is longer than " + std::to_string(limit) + " bytes");
         std::string piece(count, '\0');
         piece.resize(request.Read(piece));
+        received += piece.size();
         reply += piece.substr(0, piece.find('\0'));
     }
 }
@@ -57,6 +79,14 @@ std::optional<ServerAddress> ParseServerAddress(std::string_view server) {
                          port == 0 ? std::uint16_t(80) : std::uint16_t(port)};
 }
 
+std::size_t BookmarkXmlLimit(std::size_t words) {
+    return (64 << 10) + std::min<std::size_t>(words, SIZE_MAX >> 11) * 1024;
+}
+
+std::size_t Mp3Limit(std::size_t textBytes) {
+    return (1 << 20) + std::min<std::size_t>(textBytes, SIZE_MAX >> 13) * 4096;
+}
+
 http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress& address,
                                     std::string path, std::string body,
                                     const ServerTimeouts& timeouts) {
@@ -70,31 +100,40 @@ http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress&
     const auto bounded = [](std::int32_t limit) {
         return http::Timeouts{limit, limit, limit, kReceiveTimeout};
     };
+    const std::int64_t mp3Transfer =
+        std::int64_t(std::min<std::size_t>(timeouts.mp3Limit, INT32_MAX)) * 1000 / kSlowestMp3Rate;
     switch (kind) {
         case ServerRequestKind::VoiceList:
             spec.path = std::string(kServerRoot) + "/user.html";
             spec.body = "query=getVoices";
             spec.headers = {kFormType};
             spec.timeouts = bounded(timeouts.voice);
+            spec.timeouts.total = TotalOf(spec.timeouts);
             break;
         case ServerRequestKind::Speech:
             spec.path = std::string(kServerRoot) + "/index.html";
             spec.headers = {kFormType, "expect: 100-continue", "accept: */*"};
             spec.timeouts = bounded(timeouts.speech);
+            spec.timeouts.total = TotalOf(spec.timeouts);
             break;
         case ServerRequestKind::BookmarkXml:
             spec.verb = "GET";
             spec.body.clear();
             spec.port = kMediaPort;
+            spec.timeouts = kDefaultTimeouts;
+            spec.timeouts.total = TotalOf(spec.timeouts);
             break;
         case ServerRequestKind::Mp3Playback:
             spec.port = kMediaPort;
             spec.body.clear();
             spec.timeouts = bounded(timeouts.speech);
+            spec.timeouts.total = TotalOf(spec.timeouts, mp3Transfer);
             break;
         case ServerRequestKind::Mp3Save:
             spec.port = kMediaPort;
             spec.body.clear();
+            spec.timeouts = kDefaultTimeouts;
+            spec.timeouts.total = TotalOf(spec.timeouts, mp3Transfer);
             break;
     }
     return spec;
@@ -117,13 +156,29 @@ HRESULT FailRequest(HRESULT code, std::string_view what) {
     return reportError(code);
 }
 
+void LogRequestStart(std::string_view url) {
+    ServerProtocolLog::Rule();
+    ServerProtocolLog::Stamped("\t\tRequest >>>>>>");
+    ServerProtocolLog::Line(url);
+}
+
+std::optional<std::string> ExceedsLimit(const http::Request& reply, std::size_t limit) {
+    const auto header = reply.Header("Content-Length");
+    if (!header) return std::nullopt;
+    errno = 0;
+    const unsigned long long length = std::strtoull(header->c_str(), nullptr, 10);
+    if (errno == 0 && length <= limit) return std::nullopt;
+    return "the reply would be " + *header + " bytes, more than " + std::to_string(limit);
+}
+
 HRESULT requestVoiceList(std::string_view server, std::int32_t voiceTimeout, std::string& reply) {
-    LogRequest("http://" + std::string(server) + kServerRoot + "/user.html");
+    LogRequestStart("http://" + std::string(server) + kServerRoot + "/user.html");
     const auto address = ParseServerAddress(server);
     if (!address) return FailRequest(kCannotConnect, "no such port");
     const auto spec =
         ServerRequestSpec(ServerRequestKind::VoiceList, *address, {}, {}, {.voice = voiceTimeout});
-    if (const HRESULT hr = ExchangeText(ServerRequestKind::VoiceList, spec, reply); FAILED(hr))
+    if (const HRESULT hr = ExchangeText(ServerRequestKind::VoiceList, spec, kTextReplyLimit, reply);
+        FAILED(hr))
         return hr;
     LogResponse(reply);
     return S_OK;
@@ -132,13 +187,14 @@ HRESULT requestVoiceList(std::string_view server, std::int32_t voiceTimeout, std
 HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
                       std::string_view speedText, std::string_view site, std::string_view wordsText,
                       std::int32_t speechTimeout, std::string& reply) {
-    LogRequest("http://" + std::string(server) + kServerRoot + "/index.html");
+    LogRequestStart("http://" + std::string(server) + kServerRoot + "/index.html");
     const auto address = ParseServerAddress(server);
     if (!address) return FailRequest(kCannotConnect, "no such port");
     const auto spec = ServerRequestSpec(ServerRequestKind::Speech, *address, {},
                                         BuildSpeechForm(voiceName, speedText, site, wordsText),
                                         {.speech = speechTimeout});
-    if (const HRESULT hr = ExchangeText(ServerRequestKind::Speech, spec, reply); FAILED(hr))
+    if (const HRESULT hr = ExchangeText(ServerRequestKind::Speech, spec, kTextReplyLimit, reply);
+        FAILED(hr))
         return hr;
     LogResponse(reply);
     const HRESULT serverError = CheckSpeechReply(reply);
@@ -147,7 +203,8 @@ HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
     return S_OK;
 }
 
-HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::vector<Bookmark>& bookmarks) {
+HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::size_t words,
+                           std::vector<Bookmark>& bookmarks) {
     const std::string url = "http://" + xml.host + xml.path;
     ServerProtocolLog::Rule();
     ServerProtocolLog::Stamped("\t\tRequest >>>>>>");
@@ -156,14 +213,21 @@ HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::vector<Bookmark>& bookma
     const auto spec =
         ServerRequestSpec(ServerRequestKind::BookmarkXml, {xml.host, kMediaPort}, xml.path, {}, {});
     std::string document;
-    if (const HRESULT hr = ExchangeText(ServerRequestKind::BookmarkXml, spec, document); FAILED(hr))
+    if (const HRESULT hr =
+            ExchangeText(ServerRequestKind::BookmarkXml, spec, BookmarkXmlLimit(words), document);
+        FAILED(hr))
         return hr;
     LogResponse(document);
     ServerProtocolLog::Stamped("\t\tResponse <<<<<");
     ServerProtocolLog::Line("Finished downloading ::\t\t" + url);
     ServerProtocolLog::Line("\r\n");
-    if (ParseBookmarks(document, bookmarks) != S_OK)
-        return FailRequest(kInvalidResponse, "the bookmark XML cannot be read");
+    // A document that is partly broken still gives the times it has: the words are spoken, and
+    // those without a time have no event.
+    std::size_t unreadable = 0;
+    bookmarks = ParseBookmarks(document, &unreadable);
+    if (unreadable > 0)
+        ServerProtocolLog::Stamped("\t\tUnreadable <<<<<< " + std::to_string(unreadable) +
+                                   " bookmark elements passed over");
     return S_OK;
 }
 

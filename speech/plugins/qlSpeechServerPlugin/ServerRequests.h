@@ -6,8 +6,13 @@
 //
 // A failure is logged, raised as an error object on the calling thread (reportError) and
 // answered as its code: kRequestTimedOut when a voice-list or speech exchange times out or the
-// server answers 408, kCannotConnect for every other failure (a bookmark XML that cannot be read
-// as bookmarks: kInvalidResponse).
+// server answers 408, kInvalidResponse for a reply longer than it can reasonably be, and
+// kCannotConnect for every other failure.
+//
+// Every reply is bounded: by a size (the text replies a few MB, the bookmark XML in proportion
+// to the words, the MP3 in proportion to the text) and by a deadline for the whole exchange
+// (http::Timeouts::total), so that a server that never stops sending, or sends a byte now and
+// then, cannot hold a request or its memory.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +32,17 @@ constexpr std::uint16_t kMediaPort = 80;
 
 enum class ServerRequestKind { VoiceList, Speech, BookmarkXml, Mp3Playback, Mp3Save };
 
-// The configuration's time-outs in milliseconds.
+// The most each reply may be, in bytes.
+constexpr std::size_t kTextReplyLimit = 4 << 20;  // the voice list, the speech reply
+std::size_t BookmarkXmlLimit(std::size_t words);  // 64 KiB and 1 KiB a word
+std::size_t Mp3Limit(std::size_t textBytes);      // 1 MiB and 4 KiB a byte of the text (UTF-8)
+
+// The configuration's time-outs in milliseconds, and the MP3's size limit, which its deadline
+// allows for.
 struct ServerTimeouts {
     std::int32_t voice = 2000;
     std::int32_t speech = 6000;
+    std::size_t mp3Limit = 0;
 };
 
 struct ServerAddress {
@@ -43,7 +55,8 @@ std::optional<ServerAddress> ParseServerAddress(std::string_view server);
 
 // The request of one kind as it goes out. `path` and `body` are the caller's for the speech
 // request's form and the media requests' paths; the voice list and speech requests have their
-// own paths.
+// own paths. The whole exchange may take what its time-outs allow once each (a text reply and
+// the bookmark XML another minute, the MP3 also the time its size limit takes at 16 KiB/s).
 http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress& address,
                                     std::string path, std::string body,
                                     const ServerTimeouts& timeouts);
@@ -53,12 +66,19 @@ HRESULT TransportFailureCode(ServerRequestKind kind, http::Failure failure);
 HRESULT StatusFailureCode(int status);
 // Logs the failure, raises its error object and answers `code`.
 HRESULT FailRequest(HRESULT code, std::string_view what);
+// The log's lines for a request that starts: a rule, the time and the address.
+void LogRequestStart(std::string_view url);
+// A reply whose Content-Length says more than `limit` bytes: what to log, else nullopt.
+std::optional<std::string> ExceedsLimit(const http::Request& reply, std::size_t limit);
 
 HRESULT requestVoiceList(std::string_view server, std::int32_t voiceTimeout, std::string& reply);
 // The reply, or the server's error reply's own code (CheckSpeechReply).
 HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
                       std::string_view speedText, std::string_view site, std::string_view wordsText,
                       std::int32_t speechTimeout, std::string& reply);
-HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::vector<Bookmark>& bookmarks);
+// The bookmarks of a request of `words` words: every element that can be read, in document
+// order (those that cannot are logged and passed over).
+HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::size_t words,
+                           std::vector<Bookmark>& bookmarks);
 
 }  // namespace vl::speech

@@ -27,8 +27,9 @@ HRESULT qlSpeechServerManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
         request.wordsValid = true;
         const auto words = com::SafeArray::CopyOf(varWordsToSpeak.parray).ToStrings();
         for (const auto& word : words.value_or(std::vector<std::u16string>{}))
-            request.words.push_back(text::ToAnsi(word));
+            request.words.push_back(text::ToUtf8(word));
     }
+    request.fromEventHandler = InsideEventDelivery();
 
     VARIANT_BOOL saveToMp3 = VARIANT_FALSE;
     if (const HRESULT hr = poSpeechSettings->get_SaveToMp3(&saveToMp3); FAILED(hr)) return hr;
@@ -110,7 +111,7 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
     }
 
     const std::string text = BuildSpeechText(request.words, request.session, request.bookmarks);
-    const std::string site = escapeParameter(text::ToAnsi(request.sitesID));
+    const std::string site = escapeParameter(text::ToUtf8(request.sitesID));
     std::string reply;
     if (const HRESULT hr =
             requestSpeech(server, voiceName_, SpeedText(speed_), site, text, speechTimeout_, reply);
@@ -126,10 +127,10 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
         return;
     }
     if (!request.saveToMp3) {
-        request.result = startPlayback(media, request.session);
+        request.result = startPlayback(media, request);
         return;
     }
-    request.result = downloadMp3ToFile(media.mp3, request.mp3File, *progress);
+    request.result = downloadMp3ToFile(media.mp3, request.mp3File, request.mp3Limit(), *progress);
     if (SUCCEEDED(request.result)) {
         if (const auto events = PrivateFromGlobalTable()) events->OnSpeechEvent(-4, -4);
     }
@@ -164,17 +165,11 @@ HRESULT qlSpeechServerManager::Stop() {
 }
 
 HRESULT qlSpeechServerManager::Pause() {
-    std::shared_ptr<audio::StreamingSound> sound;
-    audio::SampleCount resumeAt;
-    {
-        std::lock_guard lock(playbackMutex_);
-        sound = sound_;
-        resumeAt = lastWordPosition_;
-    }
+    const auto [playback, sound] = CurrentPlayback();
     if (!sound) return S_OK;
     if (paused_) {
         // Plays on from the last word heard, without word events.
-        sound->SetPosition(resumeAt);
+        sound->SetPosition(playback->lastWordPosition);
         sound->Play();
         paused_ = false;
     } else {

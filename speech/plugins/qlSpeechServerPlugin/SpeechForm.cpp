@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/base/text.h"
-
 namespace vl::speech {
 namespace {
 
@@ -14,10 +12,10 @@ bool StaysAsItIs(unsigned char byte) {
 
 }  // namespace
 
-std::string escapeParameter(std::string_view ansiText) {
+std::string escapeParameter(std::string_view utf8Text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string escaped;
-    for (const char c : text::AnsiToUtf8(ansiText)) {
+    for (const char c : utf8Text) {
         const auto byte = static_cast<unsigned char>(c);
         if (StaysAsItIs(byte)) {
             escaped += c;

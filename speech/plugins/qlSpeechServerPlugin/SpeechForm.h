@@ -8,11 +8,12 @@
 
 namespace vl::speech {
 
-// A form value from ANSI text: converted to UTF-8, then every byte but letters, digits and
-// "*-._" written as %XX ("+" too, which a form would read as a blank; a blank is "%20").
-std::string escapeParameter(std::string_view ansiText);
+// A form value from UTF-8 text (the wire's encoding, so that no character is lost on the way):
+// every byte but letters, digits and "*-._" written as %XX ("+" too, which a form would read as
+// a blank; a blank is "%20").
+std::string escapeParameter(std::string_view utf8Text);
 
-// The text field for the words (ANSI) of a request: with bookmarks, each escaped word after its
+// The text field for the words (UTF-8) of a request: with bookmarks, each escaped word after its
 // raw bookmark <bookmark mark="SSS:W"/> (session in at least three digits, word index);
 // without, the escaped words joined by "+".
 std::string BuildSpeechText(const std::vector<std::string>& words, long session, bool bookmarks);

@@ -1,5 +1,7 @@
 #include "speech/plugins/qlSpeechServerPlugin/StreamedMp3Source.h"
 
+#include <algorithm>
+
 #include "platform/http/url.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerProtocolLog.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerRequests.h"
@@ -17,28 +19,31 @@ StreamedMp3Source::~StreamedMp3Source() {
     if (reader_.joinable()) reader_.join();
 }
 
-bool StreamedMp3Source::open(const std::string& url, std::int32_t speechTimeout) {
+bool StreamedMp3Source::open(const std::string& url, std::int32_t speechTimeout,
+                             std::size_t limit) {
     const auto parts = http::CrackUrl(url);
-    ServerProtocolLog::Rule();
-    ServerProtocolLog::Stamped("\t\tRequest >>>>>>");
-    ServerProtocolLog::Line(url);
-    if (!parts) {
+    LogRequestStart(url);
+    const auto fail = [&](std::string_view why) {
+        ServerProtocolLog::Stamped("\t\tError <<<<<< the MP3 stream cannot be opened: " +
+                                   std::string(why));
         buffer_.Finish();
         return false;
-    }
+    };
+    if (!parts) return fail("no address");
+    limit_ = limit;
     {
         std::lock_guard lock(requestMutex_);
         request_ = std::make_unique<http::Request>(
             ServerRequestSpec(ServerRequestKind::Mp3Playback, {parts->host, kMediaPort},
-                              parts->path, {}, {.speech = speechTimeout}));
+                              parts->path, {}, {.speech = speechTimeout, .mp3Limit = limit}));
         // A cancel that came before the request existed still holds.
         if (buffer_.Cancelled()) request_->Cancel();
     }
-    const auto failure = request_->Send();
-    if (failure != http::Failure::None || request_->Status() != 200) {
-        buffer_.Finish();
-        return false;
-    }
+    if (const auto failure = request_->Send(); failure != http::Failure::None)
+        return fail(http::Describe(failure));
+    if (const int status = request_->Status(); status != 200)
+        return fail("status " + std::to_string(status));
+    if (const auto tooLong = ExceedsLimit(*request_, limit)) return fail(*tooLong);
     if (const auto length = request_->Header("Content-Length"))
         expectedLength_ = std::strtoull(length->c_str(), nullptr, 10);
     reader_ = std::thread([this] { ReadBody(); });
@@ -48,11 +53,25 @@ bool StreamedMp3Source::open(const std::string& url, std::int32_t speechTimeout)
 void StreamedMp3Source::ReadBody() {
     for (;;) {
         std::size_t count = 0;
-        if (request_->Available(count) != http::Failure::None || count == 0) break;
-        std::string piece(count, '\0');
+        if (const auto failure = request_->Available(count); failure != http::Failure::None) {
+            if (failure != http::Failure::Cancelled)
+                ServerProtocolLog::Stamped("\t\tError <<<<<< the MP3 download ended: " +
+                                           std::string(http::Describe(failure)));
+            break;
+        }
+        if (count == 0) break;
+        // What fits within the limit is played; the rest is not fetched.
+        const std::size_t room = limit_ - buffer_.Size();
+        std::string piece(std::min(count, room), '\0');
         piece.resize(request_->Read(piece));
         if (buffer_.Cancelled()) break;
         buffer_.Append(piece);
+        if (count > room) {
+            ServerProtocolLog::Stamped("\t\tError <<<<<< the MP3 is longer than " +
+                                       std::to_string(limit_) + " bytes: the rest is not played");
+            request_->Cancel();
+            break;
+        }
     }
     buffer_.Finish();
 }

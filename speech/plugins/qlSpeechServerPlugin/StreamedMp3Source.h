@@ -25,9 +25,11 @@ public:
     ~StreamedMp3Source() override;  // cancels the download and waits for its reader
 
     // openMp3Stream: POSTs for the MP3 at `url` (always port 80) with the speech time-out and
-    // waits for the reply's head; a status other than 200 or any failure answers false. On
-    // success the reader thread goes on downloading. Called once per source.
-    bool open(const std::string& url, std::int32_t speechTimeout);
+    // waits for the reply's head; a status other than 200, a length above `limit` or any failure
+    // answers false (logged). On success the reader thread goes on downloading, up to `limit`
+    // bytes and the request's deadline; the download then ends, with a log line, and the sound
+    // plays what came. Called once per source.
+    bool open(const std::string& url, std::int32_t speechTimeout, std::size_t limit);
 
     std::size_t Read(std::span<char> buffer) override;
     // From the start, the position, or the end of what has been downloaded so far; a target
@@ -50,6 +52,7 @@ private:
     std::mutex requestMutex_;  // request_ is set on one thread and cancelled from another
     std::unique_ptr<http::Request> request_;
     std::optional<std::uint64_t> expectedLength_;
+    std::size_t limit_ = 0;
     std::int64_t position_ = 0;  // of the decoder, which reads on one thread
     std::thread reader_;
 };

@@ -15,6 +15,15 @@ namespace {
 
 constexpr std::u16string_view kVoicePrefix = u"Streaming ";
 
+// A voice name as the server wrote it: UTF-8, the wire's encoding, so that the name goes back
+// as it came; a name that is not UTF-8 is read as Windows-1252, as servers of the ANSI world
+// write.
+std::u16string VoiceNameText(std::string_view bytes) {
+    std::u16string name = text::FromUtf8(bytes);
+    if (text::ToUtf8(name) != bytes) name = text::FromAnsi(bytes);
+    return name;
+}
+
 com::ComPtr<IGlobalInterfaceTable> GlobalTable() {
     com::ComPtr<IGlobalInterfaceTable> table;
     com::CreateGlobalInterfaceTable(IID_IGlobalInterfaceTable, table.put_void());
@@ -26,7 +35,10 @@ com::ComPtr<IGlobalInterfaceTable> GlobalTable() {
 qlSpeechServerManager::~qlSpeechServerManager() {
     initialised_ = false;
     StopPlayback();
-    JoinMonitor();
+    EndMonitors(std::nullopt);
+    // Monitors that could not be waited for touch nothing of this object.
+    for (auto& monitor : monitors_)
+        monitor.thread.detach();
     RevokeFromGlobalTable();
 }
 
@@ -64,7 +76,8 @@ HRESULT qlSpeechServerManager::Initialise() {
 HRESULT qlSpeechServerManager::Uninitialise() {
     initialised_ = false;
     Stop();
-    JoinMonitor();
+    // From inside an event, the monitor that fired it waits for the handler: it ends after.
+    EndMonitors(InsideEventDelivery() ? std::optional(win::Millis(0)) : std::nullopt);
     voices_.Clear();
     ServerProtocolLog::Stop();
     RevokeFromGlobalTable();
@@ -96,7 +109,7 @@ HRESULT qlSpeechServerManager::put_ConfigurationSettings(IqlConfigurationSetting
         if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voice); FAILED(hr)) return hr;
         const auto fill = voice.As<IqlVoicePrivate>();
         if (!fill) return E_FAIL;
-        const std::u16string name = std::u16string(kVoicePrefix) + text::FromAnsi(names[i]);
+        const std::u16string name = std::u16string(kVoicePrefix) + VoiceNameText(names[i]);
         HRESULT hr = fill->put_Id(-1);
         if (SUCCEEDED(hr)) hr = fill->put_Name(com::Bstr(name).get());
         if (SUCCEEDED(hr)) hr = fill->put_VoiceType(com::Bstr(u"qlSpeechServer").get());
@@ -133,7 +146,7 @@ HRESULT qlSpeechServerManager::put_Voice(BSTR voice) {
     // A name without the prefix is taken whole.
     const std::u16string_view serverName =
         name.starts_with(kVoicePrefix) ? name.substr(kVoicePrefix.size()) : name;
-    voiceName_ = escapeParameter(text::ToAnsi(serverName));
+    voiceName_ = escapeParameter(text::ToUtf8(serverName));
     return S_OK;
 }
 
@@ -152,7 +165,10 @@ HRESULT qlSpeechServerManager::put_Pitch(LONG) {
 
 HRESULT qlSpeechServerManager::OnSpeechEvent(LONG lWord, LONG lSession) {
     if (!initialised_) return S_OK;
-    return FireOnSpeech(lWord, lSession);
+    ++deliveries_;
+    const HRESULT hr = FireOnSpeech(lWord, lSession);
+    --deliveries_;
+    return hr;
 }
 
 HRESULT qlSpeechServerManager::FireOnSpeech(LONG word, LONG session) {

@@ -7,12 +7,19 @@
 // listeners in the object's apartment while its thread pumps.
 //
 // Every playback session ends with -1, whether its sound ended, was stopped or paused, and no
-// word event of it follows its -1.
+// word event of it follows its -1. Its word events are those of its own bookmarks: marks of
+// another session or of a word the request does not have are passed over.
+//
+// A listener may Speak from inside any event (the next sentence from the -1 handler, say): the
+// monitor that fired it waits for the handler, so the new playback does not wait for that
+// monitor (nor, from anywhere, for more than 100 ms). Each monitor touches only its own playback
+// and reaches this object only through the table, so a monitor left running ends on its own.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,8 +30,9 @@
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 #include "speech/common/SpeechEventFanOut.h"
+#include "speech/plugins/qlSpeechServerPlugin/PlaybackSession.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerReplies.h"
-#include "speech/plugins/qlSpeechServerPlugin/StreamedMp3Source.h"
+#include "speech/plugins/qlSpeechServerPlugin/ServerRequests.h"
 
 namespace vl::speech {
 
@@ -72,7 +80,7 @@ public:
 private:
     // One Speak's arguments, copied for the worker.
     struct SpeakRequest {
-        std::vector<std::string> words;  // ANSI
+        std::vector<std::string> words;  // UTF-8, the wire's encoding
         bool wordsValid = false;         // VT_ARRAY|VT_BSTR
         LONG session = 0;
         bool saveToMp3 = false;
@@ -80,7 +88,17 @@ private:
         std::u16string sitesID;
         LONG windowHandle = 0;
         bool bookmarks = true;
+        // Made from inside one of this object's events, whose monitor waits for it.
+        bool fromEventHandler = false;
         HRESULT result = S_OK;
+
+        // The most the request's MP3 may be.
+        std::size_t mp3Limit() const {
+            std::size_t bytes = 0;
+            for (const auto& word : words)
+                bytes += word.size();
+            return Mp3Limit(bytes);
+        }
     };
 
     HRESULT FireOnSpeech(LONG word, LONG session);
@@ -91,18 +109,24 @@ private:
     // The speak worker (SpeakWorker.cpp).
     void runSpeakWorker(SpeakRequest& request);
     HRESULT ChooseSaveFile(SpeakRequest& request);
-    HRESULT SaveMp3(const MediaAddresses& media, const std::u16string& file);
 
     // Playback (Playback.cpp).
-    HRESULT startPlayback(const MediaAddresses& media, LONG session);
-    struct MonitorSignals;
-    void monitorPlayback(LONG session, std::shared_ptr<audio::StreamingSound> sound,
-                         std::vector<Bookmark> bookmarks, std::shared_ptr<MonitorSignals> signals);
-    // Stops what plays as Stop does; answers whether anything was there.
+    HRESULT startPlayback(const MediaAddresses& media, const SpeakRequest& request);
+    static void monitorPlayback(std::shared_ptr<PlaybackSession> playback);
+    struct Current {
+        std::shared_ptr<PlaybackSession> playback;
+        std::shared_ptr<audio::StreamingSound> sound;  // none until it is set up
+    };
+    Current CurrentPlayback();
+    // Stops what plays as Stop does.
     void StopPlayback();
-    // Waits for the monitor thread to end, pumping messages on the object's own thread (the
-    // monitor may be waiting to fire an event there).
-    void JoinMonitor();
+    // Joins the monitors that have ended, after waiting at most `limit` (nullopt: for as long as
+    // it takes) for them to end; on the object's own thread their events run meanwhile. The
+    // others run on, and are joined by a later call.
+    void EndMonitors(std::optional<win::Millis> limit);
+    // On the object's own thread inside one of its events, whose monitor cannot end before the
+    // handler returns.
+    bool InsideEventDelivery() const;
 
     speech::SpeechEventFanOut events_{*this, IID__IqlSpeechServerManagerEvents};
     std::vector<std::u16string> servers_;
@@ -119,13 +143,14 @@ private:
     DWORD privateCookie_ = 0;
     win::ThreadId ownerThread_ = 0;
 
-    // Playback state, shared by the caller's thread, the worker and the monitor.
+    // OnSpeechEvent calls in progress on the object's thread.
+    std::atomic<int> deliveries_{0};
+
+    // The current playback and the monitor threads not yet joined (oldest first), shared by the
+    // caller's thread and the worker.
     std::mutex playbackMutex_;
-    std::shared_ptr<StreamedMp3Source> source_;
-    std::shared_ptr<audio::StreamingSound> sound_;
-    audio::SampleCount lastWordPosition_ = 0;
-    std::thread monitor_;
-    std::atomic<bool> monitorDone_{true};
+    std::shared_ptr<PlaybackSession> playback_;
+    std::vector<PlaybackMonitor> monitors_;
 };
 
 }  // namespace vl::speech

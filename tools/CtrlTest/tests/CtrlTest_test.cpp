@@ -1,22 +1,26 @@
-// The test rig on a model page: its start settings reach the control, and a unit started over a
-// paragraph shows its text code and speech text and is highlighted word by word.
+// The test rig on a model page: its start settings reach the control, a unit started over a
+// paragraph shows its text code and speech text and is highlighted word by word, a halt stops
+// the word loop, and the script's quit ends the rig wherever it arrives; and the rig as a process
+// driven by a script.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "interfaces/HtmlctrlIE.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
+#include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
 #include "platform/html/rect.h"
-#include "platform/testing/child_process.h"
+#include "platform/testing/program_process.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
@@ -31,15 +35,21 @@ namespace {
 
 namespace ie = HtmlctrlIE;
 
+// The machine as the rig finds it: the control registered, the shipped html.ini in the program
+// folder.
+void InstallTheControl() {
+    ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
+    const auto program = win::Machine::InstalledProgramFolder();
+    setenv("VOCALINE_PROGRAM_FOLDER", program.c_str(), 1);
+    std::filesystem::copy_file(std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / "html.ini",
+                               program / "html.ini",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 class CtrlTestForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(com::RegisterServer(VLHTMLCTRL_MODULE), S_OK);
-        const auto program = win::Machine::InstalledProgramFolder();
-        setenv("VOCALINE_PROGRAM_FOLDER", program.c_str(), 1);
-        std::filesystem::copy_file(std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / "html.ini",
-                                   program / "html.ini",
-                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_NO_FATAL_FAILURE(InstallTheControl());
         form = forms::New<Form1>();
         form->print = [this](const std::string& line) { lines.push_back(line); };
         form->Load();
@@ -116,61 +126,137 @@ TEST_F(CtrlTestForm, AUnitToIgnoreShowsSoAndTheWordArrayMarksALink) {
     ASSERT_FALSE(lines.empty());
     const std::string box = lines.back();
     EXPECT_EQ(box.rfind("box: 0: Go", 0), 0u) << box;
-    EXPECT_NE(box.find("1:  *link* there  *end link* "), std::string::npos) << box;
+    EXPECT_NE(box.find("1:  *link* there"), std::string::npos) << box;
+    EXPECT_EQ(box.find("*end link*"), std::string::npos) << "no entry ends a link";
 }
 
-// A browser helper in a second process: once the word loop starts it sends the control's message
-// window the record of a navigation in the browser being read, which halts the reading.
-class CtrlTestHalt : public CtrlTestForm {
-protected:
-    void SetUp() override {
-        const auto browserWindow = std::uint32_t(browser.documentWindow());
-        // Forked before the control makes its message window, so that the child knows it only
-        // as another process's window.
-        helper.emplace([this, browserWindow] {
-            if (loopStarted.WaitFor() != 1) return 2;
-            const win::HWND target =
-                win::FindWindow(u"VL4WebMessageWindow", u"VL4WebMessageWindow");
-            if (!target) return 3;
-            std::vector<std::byte> record(2064);  // type, 1024 address units, window, 8 spare
-            const std::int32_t beforeNavigation = 1;
-            const std::u16string_view address = u"http://next.test/";
-            std::memcpy(&record[0], &beforeNavigation, 4);
-            std::memcpy(&record[4], address.data(), address.size() * 2);
-            std::memcpy(&record[2052], &browserWindow, 4);
-            const win::COPYDATASTRUCT data{0, std::uint32_t(record.size()), record.data()};
-            // Without a time-out, as the helper sends it: a time-out would run on the
-            // receiver's virtual clock, which moves on by itself once the halt has arrived.
-            win::SendMessage(target, win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
-            return 0;
-        });
-        CtrlTestForm::SetUp();
-    }
-
-    vl::testing::PipeSignal loopStarted;
-    std::optional<vl::testing::ChildProcess> helper;
-};
-
-TEST_F(CtrlTestHalt, AHaltFromTheBrowserHelperStopsTheWordLoop) {
+// The browser helper reports a navigation in the browser being read while the word loop runs.
+// The control's pause blocks the rig's thread, so the record waits until the loop takes it,
+// between words: the loop stops after the word it arrived during.
+TEST_F(CtrlTestForm, AHaltFromTheBrowserHelperStopsTheWordLoopBetweenWords) {
     const auto page = browser.navigate(u"http://rig.test/", "<p>Three words here.</p>");
     ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
     const win::POINT at = Paragraph(*page);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
-    // The clock stands still until the halt has arrived, so the loop waits in its first pause
-    // (after the first word) for the record; from the halt on it runs by itself.
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::Manual};
+    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    const auto browserWindow = std::uint32_t(browser.documentWindow());
+    const auto sendRecord = [browserWindow] {
+        const win::HWND target = win::FindWindow(u"VL4WebMessageWindow", u"VL4WebMessageWindow");
+        std::vector<std::byte> record(2064);  // type, 1024 address units, window, 8 spare
+        const std::int32_t beforeNavigation = 1;
+        const std::u16string_view address = u"http://next.test/";
+        std::memcpy(&record[0], &beforeNavigation, 4);
+        std::memcpy(&record[4], address.data(), address.size() * 2);
+        std::memcpy(&record[2052], &browserWindow, 4);
+        const win::COPYDATASTRUCT data{0, std::uint32_t(record.size()), record.data()};
+        win::SendMessage(target, win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
+    };
+    // The helper's record arrives as the word loop starts, sent to the rig's thread.
     form->print = [&](const std::string& line) {
         lines.push_back(line);
-        if (line.find("<bookmark") != std::string::npos) loopStarted.Notify();
-        if (line == "poo: **HALTSPEECH**") clock->SetAutoAdvance(true);
+        if (line.find("<bookmark") != std::string::npos)
+            win::SendToThread(win::CurrentThreadId(), sendRecord);
     };
     const auto before = win::Now();
     form->ShowCurrentUnit();
-    EXPECT_EQ(helper->Wait(), 0);
     EXPECT_TRUE(Printed("poo: **HALTSPEECH**"));
     EXPECT_TRUE(Printed("txtnav: Nav start: http://next.test/"));
-    EXPECT_EQ(win::Now() - before, win::Millis(1000))
-        << "the halt's own pause and no pause after a further word";
+    EXPECT_EQ(win::Now() - before, win::Millis(100 + 1000))
+        << "the first word's pause, the halt's own, and no pause after a further word";
+    EXPECT_EQ(page->body()->outerHTML()->find(u"background"), std::u16string::npos)
+        << "the halt took the highlight away";
+}
+
+// The script's quit is another thread's call: a handler serves it wherever its thread waits
+// (on the browser, between words). The form then stays unloaded, so the rig's loop ends.
+TEST_F(CtrlTestForm, AQuitServedInsideATickOrAWordLoopEndsTheRig) {
+    const auto page = browser.navigate(u"http://rig.test/", "<p>Three words here.</p>");
+    ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
+    const win::POINT at = Paragraph(*page);
+    desktop::model::MovePointer(at);
+    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    const auto quitArrives = [this] {
+        win::SendToThread(win::CurrentThreadId(), [this] { form->Unload(); });
+    };
+
+    form->chkHoverTool->Value(1);
+    quitArrives();
+    form->hovertimer_Timer();
+    EXPECT_FALSE(form->IsLoaded()) << "the tick ended without loading its form again";
+
+    form->Load();
+    ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
+    quitArrives();
+    form->ShowCurrentUnit();
+    EXPECT_FALSE(form->IsLoaded()) << "the word loop ended without loading its form again";
+}
+
+// The rig as a user drives it: a process with a script on its standard input.
+class CtrlTestProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(InstallTheControl());
+        pageFile = win::Machine::Root() / "page.html";
+        std::ofstream(pageFile) << kPage;
+    }
+    // Where the rig's browser window shows the start of the page's first line, as a browser of
+    // the same size shows it here.
+    static win::POINT FirstLine() {
+        desktop::model::Program ie{u"iexplore.exe"};
+        html::model::Browser browser{ie, u"Page", {300, 60, 1100, 700}};
+        const auto page = browser.navigate(u"http://ctrltest.test/", kPage);
+        const auto box = page->all()->tags(u"P")->item(0)->getBoundingClientRect();
+        const win::RECT window = win::GetWindowRect(browser.documentWindow());
+        return {int(window.left + *box->left() + 4), int(window.top + *box->top() + 6)};
+    }
+    static std::string Joined(const std::vector<std::string>& lines) {
+        std::string all;
+        for (const auto& line : lines)
+            all += line + "\n";
+        return all;
+    }
+    static bool Has(const std::vector<std::string>& lines, std::string_view part) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
+    }
+
+    static constexpr const char* kPage = "<p>Then Mr. Smith walked home. It rained.</p>";
+    std::filesystem::path pageFile;
+};
+
+TEST_F(CtrlTestProgram, HoverReadsTheSentenceUnderThePointerAndQuitEndsIt) {
+    const win::POINT at = FirstLine();
+    vl::testing::ProgramProcess rig(CTRLTEST_PROGRAM, {});
+    ASSERT_TRUE(rig.WaitForLine("Ready"));
+    rig.Send("page " + pageFile.string());
+    rig.Send("point " + std::to_string(at.x) + " " + std::to_string(at.y));
+    rig.Send("hover on");
+    rig.Send("wait 100");
+    // The unit settles under the pointer, its text code and speech text are shown, and its
+    // words are highlighted one by one.
+    ASSERT_TRUE(rig.ReadUntil(
+        [](const std::vector<std::string>& lines) {
+            return Has(lines, "gav: Textcode: 1") && Has(lines, "<bookmark mark='1'/> Then");
+        },
+        60'000))
+        << "printed: " << Joined(rig.lines());
+    const auto speech = *std::find_if(rig.lines().begin(), rig.lines().end(), [](const auto& l) {
+        return l.find("<bookmark mark='1'/> Then") != std::string::npos;
+    });
+    EXPECT_NE(speech.find("Mr. "), std::string::npos) << speech;
+    EXPECT_NE(speech.find("home. "), std::string::npos) << "the abbreviation ends no sentence";
+    EXPECT_EQ(speech.find("rained"), std::string::npos) << "one sentence";
+    EXPECT_EQ(rig.Quit(), 0) << "quit ends the rig, also while it hovers";
+}
+
+TEST_F(CtrlTestProgram, TheEndOfTheScriptEndsIt) {
+    vl::testing::ProgramProcess rig(CTRLTEST_PROGRAM, {});
+    ASSERT_TRUE(rig.WaitForLine("Ready"));
+    rig.Send("page " + pageFile.string());
+    rig.Send("hover on");
+    rig.CloseInput();
+    EXPECT_EQ(rig.Wait(), 0);
 }
 
 }  // namespace

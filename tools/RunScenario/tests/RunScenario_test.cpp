@@ -1,6 +1,7 @@
 // The run scenario end to end on a fresh machine: set up, then the shipped text read aloud into a
 // WAV file through the speech manager and the SAPI 5 engine plug-in, each word with its place in
-// the file, or through the speech-server engine plug-in against the test speech server.
+// the file, or through the speech-server engine plug-in against the test speech server; and the
+// page mode, vlrun in a process of its own, reading through the HTML highlight control.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,8 +14,8 @@
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
 #include "platform/gdi/fonts.h"
+#include "platform/testing/program_process.h"
 #include "platform/win/machine.h"
-#include "tools/RunScenario/PageReading.h"
 #include "tools/RunScenario/ReadAloud.h"
 #include "tools/RunScenario/ReadingScreen.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
@@ -149,41 +150,51 @@ namespace {
 
 using namespace vl::run;
 
-TEST(RunScenario, ThePageModeReadsTheFirstParagraphThroughTheHtmlControl) {
-    std::string error;
-    auto setup = DefaultMachineSetup();
-    setup.components.push_back(VL_RUN_HTMLCTRL_MODULE);
-    ASSERT_TRUE(SetUpMachine(setup, &error)) << error;
-    PageReadingOptions options;
-    options.page = std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / kShippedPage;
-    options.picture = vl::win::Machine::Root() / "page.png";
-    options.speech.dataFolder = DataFolder();
-    options.speech.voice = u"American English";
-    options.speech.audio = AudioOutput::WavFile(vl::win::Machine::Root() / "page.wav");
-    std::u16string unit, selection;
-    std::vector<long> events;
-    std::vector<std::string> words;
-    options.onUnit = [&](const std::u16string& text) { unit = text; };
-    options.onWord = [&](const WordEvent& e, const std::u16string& word) {
-        events.push_back(e.word);
-        if (e.word >= 0) words.push_back(vl::text::ToUtf8(word));
+// `scripts/run page` as the user runs it: vlrun's page mode in a process of its own, on a fresh
+// machine root. The control is set up as the main program sets it up, so the shipped html.ini's
+// abbreviations keep the sentence whole.
+TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
+    const auto root = vl::win::Machine::Root();
+    const auto page = root / "abbreviation.html";
+    std::ofstream(page) << "<html><head><title>Home</title></head><body>"
+                           "<p>Then Mr. Smith walked home. It rained.</p></body></html>";
+    vl::testing::ProgramProcess vlrun(
+        VL_RUN_PROGRAM, {"--page", page.string(), "--wav", (root / "page.wav").string(), "--screen",
+                         (root / "page.png").string()});
+    vlrun.ReadUntil([](const std::vector<std::string>&) { return false; }, 60'000);  // its end
+    const int status = vlrun.Wait();
+    const auto& lines = vlrun.lines();
+    std::string printed;
+    for (const auto& line : lines)
+        printed += line + "\n";
+    const auto wasPrinted = [&](std::string_view line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    options.onSelection = [&](const std::u16string& text) { selection = text; };
-    ASSERT_TRUE(ReadPage(options, &error)) << error;
-
-    EXPECT_EQ(vl::text::ToUtf8(unit),
-              "Vocaline reads the sentence under the pointer and highlights each word as it is "
-              "heard. ");
-    ASSERT_EQ(words.size(), 15u);
-    EXPECT_EQ(words.front(), "Vocaline ");
-    EXPECT_EQ(words.back(), "heard. ");
-    std::vector<long> expected{-2};
-    for (long i = 0; i < 15; ++i)
-        expected.push_back(i);
-    expected.push_back(-1);
-    EXPECT_EQ(events, expected);
-    EXPECT_EQ(vl::text::ToUtf8(selection), "heard. ") << "the last word stays highlighted";
-    EXPECT_TRUE(std::filesystem::file_size(options.picture) > 0);
+    ASSERT_EQ(status, 0) << printed;
+    EXPECT_TRUE(wasPrinted("Reading from the first paragraph: \"Then Mr. Smith walked home. \""))
+        << printed;
+    // Each word as its event arrives, in order, between the start and the end.
+    std::vector<std::string> words;
+    for (const auto& line : lines) {
+        if (line.find("[speech") != std::string::npos) {
+            words.push_back(line.substr(line.find('[')));
+            continue;
+        }
+        std::istringstream fields(line);
+        double seconds = 0;
+        std::string unit;
+        long index = 0;
+        std::string word;
+        if (fields >> seconds >> unit >> index >> word && unit == "s") words.push_back(word);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"[speech started]", "Then", "Mr.", "Smith", "walked",
+                                               "home.", "[speech ended]"}))
+        << printed;
+    EXPECT_TRUE(wasPrinted("The page's selection at the end: \"home. \""))
+        << "the last word stays highlighted\n"
+        << printed;
+    EXPECT_GT(std::filesystem::file_size(root / "page.png"), 0u);
+    EXPECT_GT(std::filesystem::file_size(root / "page.wav"), 0u);
 }
 
 }  // namespace

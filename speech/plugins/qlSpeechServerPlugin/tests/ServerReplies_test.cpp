@@ -72,47 +72,68 @@ TEST(ServerReplies, SpeechReplyErrorsAndAddresses) {
     }
 }
 
-TEST(ServerReplies, BookmarksInDocumentOrderAndMalformedDocumentsRefused) {
+TEST(ServerReplies, BookmarksInDocumentOrderAndWhatCannotBeReadPassedOver) {
     struct Case {
         const char* why;
         std::string xml;
-        HRESULT result;
-        std::vector<long> flat{};  // time, session, word of each bookmark
+        std::vector<long> flat;  // time, session, word of each bookmark read
+        std::size_t unreadable = 0;
     };
     const std::vector<Case> cases = {
-        {"none", "<Bookmarks></Bookmarks>", S_OK, {}},
-        {"one", "<B><Bookmark mark=\"007:0\" time=\"120\"/></B>", S_OK, {120, 7, 0}},
+        {"none", "<Bookmarks></Bookmarks>", {}},
+        {"one", "<B><Bookmark mark=\"007:0\" time=\"120\"/></B>", {120, 7, 0}},
         {"many",
          "<?xml version=\"1.0\"?><Bookmarks>\n<Bookmark mark=\"3:0\" time=\"0\"/>\n"
          "<Bookmark mark=\"3:1\" time=\"400\"/>\n<Bookmark mark=\"3:2\" time=\"900\"/>"
          "</Bookmarks>",
-         S_OK,
          {0, 3, 0, 400, 3, 1, 900, 3, 2}},
-        {"the marker as the very first characters",
-         "<Bookmark mark=\"1:0\" time=\"5\"/>",
-         S_OK,
-         {}},
-        {"a negative session", " <Bookmark mark=\"-05:2\" time=\"7\"/>", S_OK, {7, -5, 2}},
-        {"a mark that never ends", " <Bookmark mark=\"1:0", kInvalidResponse},
-        {"no time", " <Bookmark mark=\"1:0\"/>", kInvalidResponse},
-        {"a time that never ends", " <Bookmark mark=\"1:0\" time=\"12", kInvalidResponse},
-        {"a mark without a colon", " <Bookmark mark=\"10\" time=\"1\"/>", kInvalidResponse},
-        {"a time that is not a number", " <Bookmark mark=\"1:0\" time=\"soon\"/>",
-         kInvalidResponse},
-        {"a word that is not a number", " <Bookmark mark=\"1:x\" time=\"1\"/>", kInvalidResponse},
+        {"the marker as the very first characters", "<Bookmark mark=\"1:0\" time=\"5\"/>", {}},
+        {"a negative session", " <Bookmark mark=\"-05:2\" time=\"7\"/>", {7, -5, 2}},
+        {"a mark that never ends", " <Bookmark mark=\"1:0", {}, 1},
+        {"no time", " <Bookmark mark=\"1:0\"/>", {}, 1},
+        {"a time that never ends", " <Bookmark mark=\"1:0\" time=\"12", {}, 1},
+        {"a mark without a colon", " <Bookmark mark=\"10\" time=\"1\"/>", {}, 1},
+        {"a time that is not a number", " <Bookmark mark=\"1:0\" time=\"soon\"/>", {}, 1},
+        {"a word that is not a number", " <Bookmark mark=\"1:x\" time=\"1\"/>", {}, 1},
+        {"a value beyond a long", " <Bookmark mark=\"1:99999999999999999999\" time=\"1\"/>", {}, 1},
+        {"the good elements around broken ones are read",
+         " <Bookmark mark=\"2:0\" time=\"10\"/><Bookmark mark=\"2:1\"/>"
+         "<Bookmark mark=\"2:2\" time=\"soon\"/><Bookmark mark=\"2:3\" time=\"40\"/>"
+         "<Bookmark mark=\"2:4\" time=\"5",
+         {10, 2, 0, 40, 2, 3},
+         3},
+        {"a time is never taken from the next element",
+         " <Bookmark mark=\"2:0\"/><Bookmark mark=\"2:1\" time=\"20\"/>",
+         {20, 2, 1},
+         1},
     };
     for (const auto& c : cases) {
-        std::vector<Bookmark> bookmarks = {{1, 2, 3}};
-        EXPECT_EQ(ParseBookmarks(c.xml, bookmarks), c.result) << c.why;
-        if (c.result != S_OK) {
-            EXPECT_EQ(bookmarks.size(), 1u) << c.why << ": left as it was";
-            continue;
-        }
+        std::size_t unreadable = 99;
         std::vector<long> flat;
-        for (const auto& b : bookmarks)
+        for (const auto& b : ParseBookmarks(c.xml, &unreadable))
             flat.insert(flat.end(), {b.time, b.session, b.word});
         EXPECT_EQ(flat, c.flat) << c.why;
+        EXPECT_EQ(unreadable, c.unreadable) << c.why;
     }
+}
+
+TEST(ServerReplies, OnlyTheRequestsOwnMarksStay) {
+    // Session 7, three words.
+    std::vector<Bookmark> bookmarks = {
+        {0, 7, 0},           {5, 8, 1},            // another session
+        {10, 7, 1},          {12, 7, 3},           // a word beyond the request
+        {14, 7, -1},                               // not a word
+        {16, 7, 4294967298}, {18, 4294967303, 2},  // 32 bits of these would read 7:2 and 7:2
+        {20, 7, 2},
+    };
+    const auto foreign = RemoveForeignMarks(bookmarks, 7, 3);
+    std::vector<long> kept, dropped;
+    for (const auto& b : bookmarks)
+        kept.push_back(b.time);
+    for (const auto& b : foreign)
+        dropped.push_back(b.time);
+    EXPECT_EQ(kept, (std::vector<long>{0, 10, 20}));
+    EXPECT_EQ(dropped, (std::vector<long>{5, 12, 14, 16, 18}));
 }
 
 }  // namespace

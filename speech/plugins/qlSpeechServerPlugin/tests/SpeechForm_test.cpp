@@ -9,7 +9,7 @@ using namespace vl::speech;
 TEST(SpeechForm, EscapeParameterLeavesOnlyWhatAFormReadsAsItself) {
     struct Case {
         const char* why;
-        std::string ansi;
+        std::string utf8;
         std::string escaped;
     };
     const std::vector<Case> cases = {
@@ -19,13 +19,16 @@ TEST(SpeechForm, EscapeParameterLeavesOnlyWhatAFormReadsAsItself) {
         {"letters, digits and the unreserved marks stay", "Az09*-._", "Az09*-._"},
         {"the characters a form must escape", "\"#%/<>[\\]^`{|}~",
          "%22%23%25%2F%3C%3E%5B%5C%5D%5E%60%7B%7C%7D%7E"},
-        {"an accented letter is its UTF-8 bytes", "caf\xE9", "caf%C3%A9"},
-        {"a euro sign of the ANSI code page", "\x80", "%E2%82%AC"},
+        {"an accented letter is its UTF-8 bytes", "caf\u00e9", "caf%C3%A9"},
+        {"a euro sign", "\u20ac", "%E2%82%AC"},
+        {"Cyrillic, which no ANSI code page of the West holds", "\u041f\u0440\u0438",
+         "%D0%9F%D1%80%D0%B8"},
+        {"a character outside the first plane", "\U0001F600", "%F0%9F%98%80"},
         {"line breaks and tabs", "a\r\n\tb", "a%0D%0A%09b"},
         {"nothing", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(escapeParameter(c.ansi), c.escaped) << c.why;
+        EXPECT_EQ(escapeParameter(c.utf8), c.escaped) << c.why;
 }
 
 TEST(SpeechForm, WordsGoWithTheirBookmarksOrJoinedByPlus) {

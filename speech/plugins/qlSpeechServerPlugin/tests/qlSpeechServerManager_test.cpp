@@ -15,6 +15,7 @@
 #include "platform/desktop/common_dialogs.h"
 #include "platform/forms/form.h"
 #include "platform/testing/advance_until.h"
+#include "platform/testing/process_memory.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
@@ -116,6 +117,13 @@ protected:
             win::DeadlineAfter(win::Millis(20'000)));
     }
     std::string Log() const { return ReadFile(folder / "stream.log"); }
+    // A file that a failed save must leave as it was: "keep.mp3", holding "precious".
+    std::u16string KeptTarget() {
+        const std::u16string path = text::FromUtf8((folder / "keep.mp3").string());
+        EXPECT_EQ(win::files::WriteAll(path, "precious"), ERROR_SUCCESS);
+        return path;
+    }
+    std::string KeptTargetText() const { return ReadFile(folder / "keep.mp3"); }
 
     com::ScopedApartment apartment;
     com::ComPtr<qlSpeechServerManager> plugin;
@@ -125,6 +133,33 @@ protected:
 };
 
 const std::vector<std::u16string> kText = {u"The ", u"quick ", u"brown ", u"fox ", u"jumps."};
+
+// What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
+// Speak that saves.
+enum class Asked { Voices, Speak, Save };
+
+// A request against a server that misbehaves, and what it must answer.
+struct FaultCase {
+    const char* why;
+    Route route;
+    Fault fault;
+    Asked asked;
+    HRESULT result;
+};
+
+HRESULT Ask(qlSpeechServerManager& plugin, Asked asked, LONG session,
+            const std::u16string& target) {
+    if (asked == Asked::Voices) {
+        com::Variant voices;
+        return plugin.get_Voices(&voices);
+    }
+    com::ComPtr<IqlSpeechSettings> settings;
+    EXPECT_EQ(com::CoCreate(CLSID_qlSpeechSettings, settings), S_OK);
+    settings->put_BookmarksEnabled(VARIANT_TRUE);
+    settings->put_SaveToMp3(asked == Asked::Save ? VARIANT_TRUE : VARIANT_FALSE);
+    settings->put_Mp3File(com::Bstr(asked == Asked::Save ? target : u"").get());
+    return plugin.Speak(com::Variant(com::SafeArray::OfStrings(kText)), session, settings.get());
+}
 
 Events SessionEvents(LONG session, LONG count) {
     Events events{{-2, session}};
@@ -290,7 +325,15 @@ TEST_F(SpeechServerPlugin, SavingWritesTheServersMp3AndReportsItsProgress) {
     EXPECT_EQ(calls[calls.size() - 3], u"SetProgress 100");
     EXPECT_EQ(calls[calls.size() - 2], u"SetProgress 100");
     EXPECT_EQ(calls.back(), u"Close");
-    EXPECT_NE(Log().find("\t\tFinished download event fired."), std::string::npos);
+    // The save's own lines, then the request's, as for every request.
+    const std::string log = Log();
+    const auto saveStart = log.find("\t\tDownload mp3 from server  --   ");
+    ASSERT_NE(saveStart, std::string::npos);
+    const auto request = log.find("\t\tRequest >>>>>>", saveStart);
+    const auto address = log.find("http://" + server->http().address() + "/speech/0.mp3", request);
+    EXPECT_NE(address, std::string::npos);
+    EXPECT_LT(address, log.find("To temp file "));
+    EXPECT_NE(log.find("\t\tFinished download event fired."), std::string::npos);
 }
 
 // The speech control base's progress dialog, passing each call on and then writing down what
@@ -454,48 +497,67 @@ TEST_F(SpeechServerPlugin, AFailedSaveLeavesTheTargetAsItWasAndSaysWhy) {
     }
 }
 
-TEST_F(SpeechServerPlugin, StallsTimeOutOnTheLayerClockAndNothingHangs) {
+TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndOnTheLayerClockAndNothingHangs) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
     win::ScopedVirtualClock clock;
-    const auto target = folder / "keep.mp3";
-    const std::u16string targetPath = text::FromUtf8(target.string());
-    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
-    struct Case {
-        const char* why;
-        Route route;
-        Fault fault;
-        bool save;
-        HRESULT result;
-    };
-    const std::vector<Case> cases = {
-        {"slow first bytes of the speech reply", Route::Speech, Fault::SlowFirstBytes, false,
+    const std::u16string targetPath = KeptTarget();
+    // The clock moves 20 s at a time, each step after a trickle's next byte has gone out: its
+    // bytes never let a time-out without progress pass, so only the deadline of the whole
+    // exchange ends it.
+    const std::vector<FaultCase> cases = {
+        {"slow first bytes of the speech reply", Route::Speech, Fault::SlowFirstBytes, Asked::Speak,
          kRequestTimedOut},
-        {"a stall in the middle of a saved MP3", Route::Mp3, Fault::StallMidBody, true,
+        {"a stall in the middle of a saved MP3", Route::Mp3, Fault::StallMidBody, Asked::Save,
          kCannotConnect},
-        {"a stalled bookmark XML", Route::BookmarkXml, Fault::StallMidBody, false, kCannotConnect},
+        {"a stalled bookmark XML", Route::BookmarkXml, Fault::StallMidBody, Asked::Speak,
+         kCannotConnect},
+        {"a trickling voice list", Route::VoiceList, Fault::Trickle, Asked::Voices,
+         kRequestTimedOut},
+        {"a trickling speech reply", Route::Speech, Fault::Trickle, Asked::Speak, kRequestTimedOut},
+        {"a trickling bookmark XML", Route::BookmarkXml, Fault::Trickle, Asked::Speak,
+         kCannotConnect},
+        {"a trickling MP3 saved", Route::Mp3, Fault::Trickle, Asked::Save, kCannotConnect},
     };
-    int stalls = 0;
+    int stalls = 0, trickles = 0;
     for (const auto& c : cases) {
+        const bool trickling = c.fault == Fault::Trickle;
         server->SetFault(c.route, c.fault);
-        // Speak pumps this thread; the clock moves from another once the server stalls, until
-        // Speak has returned.
-        std::promise<void> spoken;
-        auto done = spoken.get_future();
+        // The request pumps this thread; the clock moves from another once the server stalls
+        // or trickles, until the request has returned.
+        std::promise<void> answered;
+        auto done = answered.get_future();
         auto advance = std::async(std::launch::async, [&] {
-            if (server->http().WaitForStalls(stalls + 1))
-                vl::testing::AdvanceUntilReady(*clock, win::Millis(30'000), done);
+            if (!trickling) {
+                if (server->http().WaitForStalls(++stalls))
+                    vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
+                return;
+            }
+            if (!server->WaitForTrickles(++trickles)) return;
+            for (std::uint64_t seen = 0;
+                 done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;) {
+                if (const auto written = server->TrickledBytes(); written > seen) {
+                    seen = written;
+                    clock->Advance(win::Millis(20'000));
+                }
+            }
         });
-        EXPECT_EQ(Speak(kText, 5, Settings(c.save, targetPath).get()), c.result) << c.why;
-        spoken.set_value();
+        const auto start = win::Now();
+        EXPECT_EQ(Ask(*plugin, c.asked, 5, targetPath), c.result) << c.why;
+        const auto took = win::Now() - start;
+        answered.set_value();
         advance.get();
-        ++stalls;
         server->http().ReleaseStalls();
         server->SetFault(c.route, Fault::None);
-        EXPECT_EQ(ReadFile(target), "precious") << c.why;
+        EXPECT_LT(took, win::Millis(400'000)) << c.why;
+        if (trickling) {
+            EXPECT_GT(took, win::Millis(60'000)) << c.why;
+        }
+        EXPECT_EQ(KeptTargetText(), "precious") << c.why;
         com::ErrorDetails error;
         com::TakeErrorInfo(error);
     }
+    EXPECT_NE(Log().find("timed out"), std::string::npos);
 }
 
 TEST_F(SpeechServerPlugin, AnMp3CutShortPlaysWhatCameAndEndsTheSession) {
@@ -510,13 +572,126 @@ TEST_F(SpeechServerPlugin, AnMp3CutShortPlaysWhatCameAndEndsTheSession) {
     EXPECT_LT(events.size(), 7u);  // the later words were never heard
 }
 
-TEST_F(SpeechServerPlugin, AMalformedBookmarkXmlIsAnInvalidReplyAndNothingPlays) {
+TEST_F(SpeechServerPlugin, BookmarksThatCannotBeReadOrAreNotTheRequestsHaveNoEvent) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
-    server->SetFault(Route::BookmarkXml, Fault::MalformedXml);
-    EXPECT_EQ(Speak(kText, 12), kInvalidResponse);
-    win::PumpMessagesFor(win::Millis(20));
-    EXPECT_TRUE(recorder.Vtable().empty());
+    struct Case {
+        const char* why;
+        Fault fault;
+        std::vector<LONG> words;  // the word events between -2 and -1
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a partly broken document: words 1 and 2 have no time that can be read, word 4's "
+         "element is cut off; the words are spoken all the same",
+         Fault::MalformedXml,
+         {0, 3},
+         "\t\tUnreadable <<<<<< 3 bookmark elements passed over"},
+        {"after each mark one of the next session, words 5 and up, -1, 2^32 + the word and "
+         "session 2^32 + the request's: none ends the session early or comes after its end",
+         Fault::ForeignMarks,
+         {0, 1, 2, 3, 4},
+         "\t\tIgnored <<<<<< 25 bookmarks not of this request, the first "},
+    };
+    LONG session = 12;
+    for (const Case& c : cases) {
+        server->SetFault(Route::BookmarkXml, c.fault);
+        const auto before = recorder.Vtable().size();
+        ASSERT_EQ(Speak(kText, ++session), S_OK) << c.why;
+        ASSERT_TRUE(PumpUntilEvent({-1, session})) << c.why;
+        win::PumpMessagesFor(win::Millis(20));
+        Events expected{{-2, session}};
+        for (const LONG word : c.words)
+            expected.emplace_back(word, session);
+        expected.emplace_back(-1, session);
+        const Events all = recorder.Vtable();
+        EXPECT_EQ(Events(all.begin() + std::ptrdiff_t(before), all.end()), expected) << c.why;
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << c.why;
+    }
+}
+
+TEST_F(SpeechServerPlugin, WordsAndNamesOutsideTheAnsiCodePageArriveWhole) {
+    VL_START_SPEECH_SERVER(server);
+    server->SetVoices({{"\u6771\u4eac+Kate", "Japanese"}, {"Zo\xEB", "Latin+1"}});
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    // A name in UTF-8 is read as such; one that is not UTF-8 as Windows-1252.
+    EXPECT_EQ(VoiceNames(),
+              (std::vector<std::u16string>{u"Streaming \u6771\u4eac Kate", u"Streaming Zo\u00eb"}));
+    plugin->put_Voice(com::Bstr(u"Streaming \u6771\u4eac Kate").get());
+    const auto settings = Settings();
+    settings->put_SitesID(com::Bstr(u"\u0441\u0430\u0439\u0442 7").get());
+    ASSERT_EQ(Speak({u"\u041f\u0440\u0438\u0432\u0435\u0442 ", u"\u6771\u4eac ", u"caf\u00e9 ",
+                     u"\U0001F600"},
+                    15, settings.get()),
+              S_OK);
+    ASSERT_TRUE(PumpUntilEvent({-1, 15}));
+    const auto speeches = server->Speeches();
+    ASSERT_EQ(speeches.size(), 1u);
+    EXPECT_EQ(speeches[0].voice, "\u6771\u4eac Kate");
+    EXPECT_EQ(speeches[0].site, "\u0441\u0430\u0439\u0442 7");
+    EXPECT_EQ(speeches[0].words,
+              (std::vector<std::string>{"\u041f\u0440\u0438\u0432\u0435\u0442 ", "\u6771\u4eac ",
+                                        "caf\u00e9 ", "\U0001F600"}));
+    // Text of the ANSI code page goes as the same UTF-8 bytes as ever.
+    std::string form;
+    for (const auto& request : server->Requests())
+        if (request.target == "/SpeechNAServer/index.html") form = request.body;
+    EXPECT_NE(form.find("caf%C3%A9%20"), std::string::npos) << form;
+}
+
+TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryFlat) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    const std::u16string targetPath = KeptTarget();
+    // Every request against a reply that never ends and one announced at a terabyte: too long
+    // is an invalid reply, except for the MP3 that plays, which plays up to its limit (the
+    // words come, then the end) or, announced too long, is not opened.
+    struct Request {
+        const char* what;
+        Route route;
+        Asked asked;
+    };
+    const Request requests[] = {
+        {"the voice list", Route::VoiceList, Asked::Voices},
+        {"the speech reply", Route::Speech, Asked::Speak},
+        {"the bookmark XML", Route::BookmarkXml, Asked::Speak},
+        {"the MP3 played", Route::Mp3, Asked::Speak},
+        {"the MP3 saved", Route::Mp3, Asked::Save},
+    };
+    ASSERT_TRUE(vl::testing::ResetOwnPeakMemory());
+    const auto before = vl::testing::ReadOwnMemory();
+    ASSERT_TRUE(before);
+    LONG session = 20;
+    for (const Fault fault : {Fault::Endless, Fault::OversizedLength}) {
+        for (const Request& r : requests) {
+            const std::string why =
+                std::string(r.what) + (fault == Fault::Endless ? ", endless" : ", a terabyte");
+            const bool played = r.route == Route::Mp3 && r.asked == Asked::Speak;
+            const HRESULT expected = !played                   ? kInvalidResponse
+                                     : fault == Fault::Endless ? S_OK
+                                                               : kCannotConnect;
+            server->SetFault(r.route, fault);
+            ++session;
+            EXPECT_EQ(Ask(*plugin, r.asked, session, targetPath), expected) << why;
+            if (expected == S_OK) {
+                ASSERT_TRUE(PumpUntilEvent({-1, session})) << why;
+                const Events all = recorder.Vtable();
+                EXPECT_EQ(Events(all.end() - 7, all.end()), SessionEvents(session, 5)) << why;
+            }
+            server->SetFault(r.route, Fault::None);
+            EXPECT_EQ(KeptTargetText(), "precious") << why;
+            EXPECT_FALSE(win::files::IsFile(targetPath + u".~tmp")) << why;
+            com::ErrorDetails error;
+            com::TakeErrorInfo(error);
+        }
+    }
+    const auto after = vl::testing::ReadOwnMemory();
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->peakResident, before->resident + 64 * 1024 * 1024);
+    const std::string log = Log();
+    for (const char* line :
+         {"bytes, more than ", "the reply is longer than ", "the MP3 is longer than "})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
 }  // namespace

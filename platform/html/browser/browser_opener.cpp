@@ -1,0 +1,165 @@
+#include "platform/html/browser/browser_opener.h"
+
+#include <array>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/base/text.h"
+#include "platform/desktop/program.h"
+#include "platform/html/browser/model_browser.h"
+#include "platform/http/request.h"
+#include "platform/http/url.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
+
+namespace vl::html::model {
+namespace {
+
+constexpr std::size_t kMaxPageBytes = 8u << 20;
+constexpr http::Timeouts kTimeouts{
+    .resolve = 10'000, .connect = 10'000, .send = 10'000, .receive = 15'000};
+
+// The markup of a page that says why the address shows nothing.
+std::string ErrorPage(const std::string& address, const std::string& why) {
+    std::string escaped;
+    for (const char c : address) {
+        switch (c) {
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return "<html><head><title>Cannot show the page</title></head><body><h1>This page cannot be "
+           "shown</h1><p>" +
+           escaped + "</p><p>" + why + "</p></body></html>";
+}
+
+// The page at an http or https address, or a page saying why there is none.
+std::string FetchPage(const std::string& address) {
+    const auto parts = http::CrackUrl(address);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
+        return ErrorPage(address, "The address is not a web address.");
+    const bool secure = parts->scheme == "https";
+    http::Request request({.host = parts->host,
+                           .port = parts->port.value_or(secure ? 443 : 80),
+                           .path = parts->path,
+                           .timeouts = kTimeouts,
+                           .secure = secure});
+    if (const auto failure = request.Send(); failure != http::Failure::None)
+        return ErrorPage(address, http::Describe(failure));
+    if (request.Status() != 200)
+        return ErrorPage(address, "The server answered " + std::to_string(request.Status()) + ".");
+    std::string page;
+    std::array<char, 16384> buffer{};
+    for (;;) {
+        std::size_t count = 0;
+        if (const auto failure = request.Available(count); failure != http::Failure::None)
+            return ErrorPage(address, http::Describe(failure));
+        if (count == 0) return page;
+        page.append(buffer.data(), request.Read(std::span(buffer)));
+        if (page.size() > kMaxPageBytes) return ErrorPage(address, "The page is too large.");
+    }
+}
+
+class Opener {
+public:
+    Opener() : thread_([this] { Run(); }) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return thread_id_.has_value(); });
+    }
+    ~Opener() {
+        win::PostClosure(*thread_id_, [] { win::PostQuitMessage(0); });
+        thread_.join();
+    }
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+
+private:
+    struct Shown {
+        std::unique_ptr<desktop::model::Program> program;
+        std::unique_ptr<Browser> browser;
+    };
+
+    void Run() {
+        win::EnsureMessageQueue();
+        win::RegisterClass({.name = std::u16string(kBrowserOpenerClass)});  // once per process
+        win::ScopedWindow window(
+            win::CreateWindow({.className = std::u16string(kBrowserOpenerClass),
+                               .title = u"Model browser",
+                               .style = win::WS_POPUP}));
+        win::SetWindowProc(window, win::MakeWndProc([this](win::HWND hwnd, win::UINT message,
+                                                           win::WPARAM wParam, win::LPARAM lParam) {
+                               if (message == win::WM_COPYDATA) return Take(lParam);
+                               return win::DefWindowProc(hwnd, message, wParam, lParam);
+                           }));
+        {
+            std::lock_guard lock(mutex_);
+            thread_id_ = win::CurrentThreadId();
+        }
+        ready_.notify_all();
+        win::MSG msg;
+        while (win::GetMessage(msg))
+            win::DispatchMessage(msg);
+        shown_.clear();  // the browser windows close before the window and the thread end
+    }
+
+    // A record of the sender's: the address is copied and opened after the sender has its answer.
+    win::LRESULT Take(win::LPARAM lParam) {
+        const auto* data = reinterpret_cast<const win::COPYDATASTRUCT*>(lParam);
+        if (!data || data->dwData != kOpenAddressKind || data->cbData == 0 ||
+            data->cbData > kMaxAddressBytes || !data->lpData)
+            return 0;
+        std::string address(static_cast<const char*>(data->lpData), data->cbData);
+        const auto parts = http::CrackUrl(address);
+        if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return 0;
+        win::PostClosure(*thread_id_, [this, address = std::move(address)] { Open(address); });
+        return 1;
+    }
+
+    void Open(const std::string& address) {
+        const std::string page = FetchPage(address);
+        const int step = 30 * static_cast<int>(shown_.size() % 8);
+        Shown shown{std::make_unique<desktop::model::Program>(u"iexplore.exe"), nullptr};
+        shown.browser =
+            std::make_unique<Browser>(*shown.program, text::FromUtf8(address),
+                                      win::RECT{160 + step, 80 + step, 1100 + step, 900 + step});
+        // In front before its page shows: whoever finds the page finds the window in front.
+        win::model::ActivateWindow(shown.browser->windows().frame);
+        shown.browser->navigate(text::FromUtf8(address), page);
+        shown_.push_back(std::move(shown));
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::optional<win::ThreadId> thread_id_;
+    std::list<Shown> shown_;  // on the opener's thread only
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> StartBrowserOpener() {
+    return std::make_shared<Opener>();
+}
+
+}  // namespace vl::html::model

@@ -1,0 +1,31 @@
+// The model browser as the machine's web browser: a process that holds the model desktop keeps a
+// hidden top-level window of class "VlModelBrowser", which other processes of the machine find
+// (docs/window-messages.md) and hand a web address to, so that the address opens in a new
+// browser window of this desktop as a user's default browser opens it. The program that the
+// machine's "http" and "https" open commands name (tools/ModelBrowser, `vlbrowser`) does so.
+//
+// The address travels as a WM_COPYDATA record of kind kOpenAddressKind holding its UTF-8 bytes
+// (at most kMaxAddressBytes); the window answers 1 when it took the address, 0 when it refused
+// it (another kind, an empty or too long record, or a scheme other than http and https). The
+// page is then fetched over HTTP or HTTPS (no redirect followed, 8 MB at most, time-outs on the
+// layer clock) and shown in a browser window of a program "iexplore.exe" brought to the front;
+// a page that cannot be fetched shows a small page saying why. Everything runs on a thread of
+// the opener's own, so a slow server keeps no other thread waiting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace vl::html::model {
+
+inline constexpr std::u16string_view kBrowserOpenerClass = u"VlModelBrowser";
+inline constexpr std::uintptr_t kOpenAddressKind = 1;
+inline constexpr std::size_t kMaxAddressBytes = 8192;
+
+// Starts the opener's thread and window. The browser windows it opened close, and its window
+// goes, when the answer is released.
+[[nodiscard]] std::shared_ptr<void> StartBrowserOpener();
+
+}  // namespace vl::html::model

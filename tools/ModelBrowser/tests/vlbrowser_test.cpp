@@ -1,0 +1,127 @@
+// The machine's web browser on the model desktop: `vlbrowser --register` makes itself the http
+// and https open command, the shell's "open" of an address then starts it as a real process, and
+// it hands the address to this process's model desktop, which shows the page it fetched from a
+// loopback server in a browser window brought to the front.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/desktop/shell_windows.h"
+#include "platform/html/browser/browser_opener.h"
+#include "platform/html/browser/document_from_window.h"
+#include "platform/html/document.h"
+#include "platform/html/element.h"
+#include "platform/html/element_kinds.h"
+#include "platform/html/text_range.h"
+#include "platform/testing/http_server.h"
+#include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+#include "platform/win/shell_execute.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = vl::win;
+using vl::testing::HttpExchange;
+using vl::testing::HttpReply;
+using vl::testing::HttpServer;
+
+// The browser window of the model desktop that shows `address`, once one does (ten seconds at
+// most on the real clock: a real process and a fetch come between).
+std::optional<vl::desktop::ShellWindow> WindowShowing(const std::u16string& address) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        vl::desktop::ShellWindows windows;
+        for (long i = 0; i < windows.Count(); ++i)
+            if (auto item = windows.Item(i); item && item->LocationURL == address) return item;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+std::u16string PageText(win::HWND frame) {
+    const auto info = win::GetGUIThreadInfo(win::GetWindowThreadProcessId(frame).thread);
+    const auto page = info ? vl::html::DocumentFromWindow(info->focus, 5000) : nullptr;
+    const auto body = page ? page->body() : nullptr;
+    const auto range = body && body->asBody() ? body->asBody()->createTextRange() : nullptr;
+    return range ? range->text().value_or(u"") : u"";
+}
+
+class ModelBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        server_ = HttpServer::Start(
+            "127.0.0.1", 0,
+            [](const HttpExchange& in, HttpReply& out) {
+                if (in.target == "/page.html")
+                    out.Send(200, "<html><body><p>Served words</p></body></html>");
+                else
+                    out.Send(404, "<html><body>no</body></html>");
+            },
+            &error);
+        ASSERT_NE(server_, nullptr) << error;
+        // The program as the installation places it in the machine's program folder.
+        fs::create_directories(Program().parent_path());
+        fs::create_symlink(VLBROWSER_PROGRAM, Program());
+        win::model::SetShellExecuteMode(win::model::ShellMode::Start);
+    }
+    void TearDown() override { win::model::ResetShellExecutions(); }
+
+    std::u16string Address(const std::string& path) const {
+        return vl::text::FromUtf8("http://" + server_->authority() + path);
+    }
+    // Runs the program to its end: its exit status.
+    static std::optional<int> Run(const std::vector<std::u16string>& arguments) {
+        auto process = win::StartProcess(0, win::FromHostPath(Program()) + u".exe", arguments, u"");
+        if (!process || !process->WaitWithMessageLoop(win::DeadlineAfterMs(10'000)))
+            return std::nullopt;
+        return process->ExitStatus();
+    }
+
+    // Where the installation places the program: the machine's program folder.
+    static fs::path Program() { return win::Machine::Root() / "program" / "vlbrowser"; }
+
+    std::unique_ptr<HttpServer> server_;
+};
+
+TEST_F(ModelBrowser, AnAddressOpenedByTheShellShowsItsPageInABrowserWindowInFront) {
+    const auto opener = vl::html::model::StartBrowserOpener();
+    ASSERT_EQ(Run({u"--register"}), 0);
+    ASSERT_TRUE(win::registry::ReadString(win::registry::HKEY_CLASSES_ROOT,
+                                          u"https\\shell\\open\\command", u""));
+
+    for (const auto& [path, text] : {std::pair{"/page.html", u"Served words"},
+                                     std::pair{"/missing.html", u"The server answered 404."}}) {
+        const std::u16string address = Address(path);
+        SCOPED_TRACE(vl::text::ToUtf8(address));
+        ASSERT_GT(win::ShellExecute(0, u"open", address, u"", u"", 1), 32);
+        EXPECT_TRUE(win::model::ShellExecutions().back().started);
+        const auto shown = WindowShowing(address);
+        ASSERT_TRUE(shown) << "a browser window shows the address";
+        EXPECT_EQ(win::GetForegroundWindow(), shown->hwnd);
+        EXPECT_NE(PageText(shown->hwnd).find(text), std::u16string::npos) << "the page it fetched";
+    }
+}
+
+TEST_F(ModelBrowser, WithoutAModelDesktopOrForAnotherSchemeNothingOpens) {
+    EXPECT_EQ(Run({Address("/page.html")}), 1) << "no model desktop runs";
+    const auto opener = vl::html::model::StartBrowserOpener();
+    EXPECT_EQ(Run({u"file:///etc/passwd"}), 1) << "only web addresses";
+    EXPECT_EQ(Run({u"--other"}), 2);
+    EXPECT_EQ(Run({}), 2);
+    EXPECT_EQ(vl::desktop::ShellWindows().Count(), 0);
+}
+
+}  // namespace
