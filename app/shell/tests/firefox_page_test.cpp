@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/firefox/FFInterface.h"
@@ -129,9 +130,15 @@ protected:
     void Connect(int n) {
         const auto listener = Listener();
         ASSERT_TRUE(listener);
-        const int before = listener->NewestConnection();
+        // The newest element and its peer's port: a connection the program dropped leaves its
+        // element to the next one, so the element's number alone may stay the same.
+        const auto newest = [&] {
+            const int element = listener->NewestConnection();
+            return std::pair(element, element > 0 ? listener->sockMain(element).RemotePort() : 0);
+        };
+        const auto before = newest();
         peer.Open(n);
-        ASSERT_TRUE(PumpSocketsUntil([&] { return listener->NewestConnection() != before; }));
+        ASSERT_TRUE(PumpSocketsUntil([&] { return newest() != before; }));
         ASSERT_TRUE(peer.WaitForCommands(3, n));
     }
     void ConnectPeer(const std::vector<std::string>& script = {},
