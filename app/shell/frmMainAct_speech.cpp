@@ -242,7 +242,10 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
                     m.gastrTickerWords[i] = inFirefox ? firefox.getSpeechTextArrayEntry(i)
                                                       : html.getOrigTextArrayEntry(i);
             } else {
-                const auto words = modSpeech::TextWords(strSpeechString);
+                // Read in Firefox, each word's number goes to the extension, which counts the
+                // words of its own text: no blanks are added after its full stops.
+                const auto words = inFirefox ? modSpeech::ExtensionWords(strSpeechString)
+                                             : modSpeech::TextWords(strSpeechString);
                 if (words.empty()) return;
                 m.gastrWords = words;
                 m.gastrTickerWords = words;
@@ -363,6 +366,9 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
             if (!f.blnSpeakingSelection) stoppedForNewText = firefox.bridgeStopSpeechOnlyCalled();
         });
         if (stoppedForNewText) return;
+        // The text just spoken is done with before anything below pumps: a hover tick meanwhile
+        // would otherwise find it still ready and, its repeat guard cleared, read it again.
+        step([&] { firefox.bridgeReadyToSpeakFlag(false); });
         m.gstrLastCode99Text.clear();
         step([&] {
             if (!firefox.raisingSpeak()) firefox.unHighlightIt();
@@ -376,9 +382,10 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
                 frmMainActCalls::access_StopAll(program());
                 return;
             }
-            // The cleaned text: the speech text's bookmark marks, split at blanks, would be
-            // spoken as words and would shift every word's selection in the page.
-            const std::u16string next = SpacedSentences(firefox.getText());
+            // The cleaned text as it stands: the speech text's bookmark marks, or a blank added
+            // after a full stop, would be spoken as words and shift every word's selection in the
+            // page.
+            const std::u16string next = firefox.getText();
             m.gstrOfficeText = next;
             if (next == f.mstrLastFirefoxText) {
                 frmMainActCalls::access_StopAll(program());
