@@ -32,7 +32,7 @@ void Skipping(Body&& body) {
 void frmMainAct::cmdCancel_Click() {
     auto& state = program().state;
     Skipping([&] {
-        state.modMain.gblnHoverArmed = false;
+        DisarmHover(state.modMain);
         Hide();
     });
     Skipping([&] {

@@ -25,7 +25,7 @@ void frmMainAct::cmdOK_Click() {
         // An emptied link announcement becomes "link"; one the load put there stays as stored.
         if (txtHyper->Text().empty() && !(loaded_ && loaded_->hyperTextShown.empty()))
             txtHyper->Text(u"link");
-        modMain.gblnHoverArmed = false;
+        DisarmHover(modMain);
         Hide();
 
         const std::u16string fore = modMain::ColourToHex(cpFore->Value());

@@ -75,17 +75,15 @@ void frmMainAct::clrShadeover_ColourEvent3(std::int32_t colour) {
 }
 
 void frmMainAct::sldSpeed_MouseUp(int button) {
-    vb::OnErrorGoTo(
-        [&] {
-            if (button == kLeftButton) {
-                IqlVoiceManager* voices = program().state.frmMainAct.m_oVoices.get();
-                if (!voices) vb::Raise(vb::kObjectVariableNotSet);
-                Check(voices->put_Speed(sldSpeed->Value() * 10));
-            }
-            // Any button: the reading under way stops.
-            later::StopAll(program());
-        },
-        [&](const vb::ErrorInfo& e) { LogMessage(program(), e.description); });
+    LogAndGoOn(program(), {}, [&] {
+        if (button == kLeftButton) {
+            IqlVoiceManager* voices = program().state.frmMainAct.m_oVoices.get();
+            if (!voices) vb::Raise(vb::kObjectVariableNotSet);
+            Check(voices->put_Speed(sldSpeed->Value() * 10));
+        }
+        // Any button: the reading under way stops.
+        later::StopAll(program());
+    });
 }
 
 void frmMainAct::cpFore_ColourEvent3() {

@@ -76,12 +76,13 @@ void VLConds::UpdateMp3CheckBox() {
 void VLConds::SpeakIEText(std::int16_t intWords, std::int16_t intTextCode,
                           std::u16string_view strSpeechText) {
     ProgramState& s = program_.state;
-    if (intTextCode == 99) {
+    if (intTextCode == TextCode::SpeakOnly) {
         if (strSpeechText == s.modMain.gstrLastCode99Text) return;
         s.modMain.gstrLastCode99Text = strSpeechText;
     }
     try {
-        if (AccessibilityText) AccessibilityText(u"", strSpeechText, 3, intWords, intTextCode);
+        if (AccessibilityText)
+            AccessibilityText(u"", strSpeechText, SpeakingStatus::Page, intWords, intTextCode);
     } catch (...) {
         // The speech pipeline reports its own failures; the page reading goes on.
     }

@@ -118,20 +118,20 @@ public:
                   bool highlightFields) {
         std::u16string text;
         switch (code) {
-            case 2:
-            case 99:
+            case TextCode::AltText:
+            case TextCode::SpeakOnly:
                 text = reader.getText();
                 m_.gblnStopAfterLabel = true;
                 break;
-            case 3:
-            case 4:
-            case 5:
+            case TextCode::FormField:
+            case TextCode::ListText:
+            case TextCode::DropDownText:
                 if (highlightFields && m_.gblnHighlight) reader.highlight();
                 text = reader.getText();
                 m_.gblnStopAfterLabel = false;
                 break;
-            case 1:
-            case 100:
+            case TextCode::Range:
+            case TextCode::Equation:
                 text = reader.getSpeechText();
                 m_.gblnStopAfterLabel = false;
                 break;
@@ -165,7 +165,7 @@ public:
         if (trap([&] { return !ready(); }, true)) return false;
         if (trap([&] { return !reader.startFromPoint(point.x, point.y); }, true)) return false;
         trap.Do([&] { reader.startSession(); });
-        std::int16_t words = 0, code = 0;
+        std::int16_t words = 0, code = TextCode::Point;
         trap.Do([&] { words = static_cast<std::int16_t>(reader.getWordCount()); });
         trap.Do([&] { code = reader.getTextType(); });
         trap.Do([&] { HandOver(reader, words, code, false); });
@@ -261,7 +261,8 @@ public:
             access_.ContReadUnitIsNew = true;
             m_.gblnUnitReady = true;
         }
-        if (m_.glngReadState == 3) return;  // the previous unit is still being spoken
+        if (m_.glngReadState == ReadState::Speaking)
+            return;  // the previous unit is still being spoken
         if ((access_.ContReadUnitIsNew && m_.gblnUnitReady) || m_.gblnHoverWindowChanged) {
             // A unit not yet ready is left for the next pass: handing over now would repeat
             // the unit started before.
@@ -317,7 +318,7 @@ public:
         next([&] {
             if (m_.gblnHighlight) reader.highlight();
         });
-        next([&] { access_.SpeakIEText(0, 0, reader.getText()); });
+        next([&] { access_.SpeakIEText(0, TextCode::Point, reader.getText()); });
     }
 
 private:

@@ -139,7 +139,7 @@ void VLConds::ProcessWindowText(win::POINT point) {
         if (mainWindow != 0 && top == mainWindow && m.gblnTestSpeech) return;
         if (m.gblnMenuShowing) {
             modMain::RemoveMouseHook(program_);
-            m.glngReadState = 1;
+            m.glngReadState = ReadState::Stopped;
             return;
         }
 
@@ -174,7 +174,7 @@ void VLConds::ProcessWindowText(win::POINT point) {
                 ReadOwnDialog(point);
                 handled = read = true;
             } else {
-                m.glngReadState = 0;
+                m.glngReadState = ReadState::OwnWindowNotRead;
                 m.gblnSpeakingOwnText = false;
             }
         } else if (windowClass == u"MacromediaFlashPlayerActiveX") {
@@ -279,7 +279,7 @@ void VLConds::ReadOwnDialog(win::POINT point) {
         win::SetFocus(m.gblnPronsOpen ? form_->PronunciationEditor().hWnd() : FormWindow());
         m.gblnFocusDialogOnce = false;
     }
-    m.glngReadState = 2;
+    m.glngReadState = ReadState::OwnControlsRead;
     if (BoxValue(&frmMainAct::chkSpeech) == 1 && m.gblnReadOptions) ReadOwnControl(point);
     const auto page = ActivePageReader(program_.state, f.ReadingInFireFox && !FormVisible());
     page->killHover();
@@ -298,8 +298,8 @@ void VLConds::ArmOfficeSelection() {
     if (!m.gblnMouseHooked && !m.gblnMenuShowing && modMain::InstallMouseHook(program_)) {
         m.gblnMouseHooked = true;
         m.gblnOverOfficeDocument = true;
-        m.glngSelectionKind = 0;
-        m.glngReadState = 1;
+        m.glngSelectionKind = SelectionKind::WordDocument;
+        m.glngReadState = ReadState::Stopped;
     }
 }
 
@@ -323,8 +323,8 @@ void VLConds::EnterSelectionMode() {
     if (!m.gblnMouseHooked && !m.gblnMenuShowing) {
         if (modMain::InstallMouseHook(program_)) m.gblnMouseHooked = true;
         m.gblnOverOfficeDocument = false;
-        m.glngSelectionKind = 2;
-        m.glngReadState = 1;
+        m.glngSelectionKind = SelectionKind::BrowserPage;
+        m.glngReadState = ReadState::Stopped;
     }
     m.gblnLastPassRead = true;
 }

@@ -93,7 +93,8 @@ void VLConds::ReadAccessibleAtPoint(win::POINT point) {
     if (found == s.modMain.gstrLastAccText) return;
     if (s.modMain.gblnSpeakingOwnText && (found == u"Vocaline" || found == u"Context")) return;
     s.modMain.gstrLastAccText = found;
-    if (AccessibilityText) AccessibilityText(roleText, found, 4, 0, 0);
+    if (AccessibilityText)
+        AccessibilityText(roleText, found, SpeakingStatus::Selection, 0, TextCode::Point);
 }
 
 void VLConds::ReadOwnControl(win::POINT point) {

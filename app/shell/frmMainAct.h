@@ -66,6 +66,9 @@ public:
     // One focus tick run at once through the timer's event, as the toolbar's MP3, Translate and
     // Dictionary commands and the Firefox reader's Halt and navStart ask for it.
     void RunFocusTick();
+    // The opening of a command that reads what the user works in: everything spoken and shown
+    // stops, then one focus tick makes mhwndForeground the window the user works in.
+    void StopAllThenFocusTick();
     // The window with the keyboard focus in the thread of `ForeGroundHWND`; 0 when unknown.
     static win::HWND GetInnerIEWindow(win::HWND ForeGroundHWND);
     // The housekeeping tick: the hot key's toggle, a menu item to speak, the About tab's carets,

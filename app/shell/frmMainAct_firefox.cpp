@@ -76,40 +76,36 @@ void frmMainAct::ListenToFirefoxReader(IDispatch* reader) {
 }
 
 void frmMainAct::htmlctrlFF_Halt() {
-    later::StopAll(program());
-    RunFocusTick();
+    StopAllThenFocusTick();
 }
 
 void frmMainAct::htmlctrlFF_navStart(const std::u16string& url, std::int32_t /*wnd*/) {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
-    vb::OnErrorGoTo(
-        [&] {
-            CallByName(f.htmlctrlFF.get(), u"ClearText");
-            later::StopAll(program());
-            RunFocusTick();
-            frmMainActCalls::ShowHideBar(program(), modMain::ValidateSite(program(), url, url));
-            modHook::RestoreCursors(program());
-            RunFocusTick();
-            const win::HWND firefox = modMain::IsFirefoxWindow(program(), f.mhwndForeground);
-            if (m.gblnWindows8) return;
-            if (!f.clsPdfEye) {
-                f.clsPdfEye = CreateObject<IDispatch>(CLSID_clsPdfWatch);
-                LetByName(f.clsPdfEye.get(), u"AcrobatPath", com::Variant(f.AcrobatPath));
-                CallByName(f.clsPdfEye.get(), u"SetText",
-                           {com::Variant(f.strings[10]), com::Variant(f.strings[11])});
-            }
-            if (text::Lower(vb::Right(url, 3)) != u"pdf") return;
-            const com::ComPtr<IDispatch> watch = f.clsPdfEye;  // the question lets events run
-            CallByName(watch.get(), u"StopFFNav", {com::Variant(static_cast<LONG>(firefox))});
-            const int answer = desktop::ShowMessageBox(
-                f.strings[10], desktop::kYesNo | desktop::kQuestion, f.strings[11]);
-            if (answer == desktop::kYes)
-                CallByName(watch.get(), u"LoadPDF", {com::Variant(std::u16string_view(url))});
-            else
-                CallByName(watch.get(), u"ResumeFFNav");
-        },
-        [&](const vb::ErrorInfo& e) { LogMessage(program(), e.description); });
+    LogAndGoOn(program(), {}, [&] {
+        CallByName(f.htmlctrlFF.get(), u"ClearText");
+        StopAllThenFocusTick();
+        frmMainActCalls::ShowHideBar(program(), modMain::ValidateSite(program(), url, url));
+        modHook::RestoreCursors(program());
+        RunFocusTick();
+        const win::HWND firefox = modMain::IsFirefoxWindow(program(), f.mhwndForeground);
+        if (m.gblnWindows8) return;
+        if (!f.clsPdfEye) {
+            f.clsPdfEye = CreateObject<IDispatch>(CLSID_clsPdfWatch);
+            LetByName(f.clsPdfEye.get(), u"AcrobatPath", com::Variant(f.AcrobatPath));
+            CallByName(f.clsPdfEye.get(), u"SetText",
+                       {com::Variant(f.strings[10]), com::Variant(f.strings[11])});
+        }
+        if (text::Lower(vb::Right(url, 3)) != u"pdf") return;
+        const com::ComPtr<IDispatch> watch = f.clsPdfEye;  // the question lets events run
+        CallByName(watch.get(), u"StopFFNav", {com::Variant(static_cast<LONG>(firefox))});
+        const int answer = desktop::ShowMessageBox(
+            f.strings[10], desktop::kYesNo | desktop::kQuestion, f.strings[11]);
+        if (answer == desktop::kYes)
+            CallByName(watch.get(), u"LoadPDF", {com::Variant(std::u16string_view(url))});
+        else
+            CallByName(watch.get(), u"ResumeFFNav");
+    });
 }
 
 }  // namespace vl::app

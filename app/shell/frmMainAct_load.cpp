@@ -69,6 +69,7 @@ void frmMainAct::Form_Load() {
     if (!CheckStartupWizard()) {               // 3
         if (f.hHook != 0) f.hHook = 0;         // the menu's hook is not set during a load
         f.cP.reset();
+        f.mobjPopupsEvents.Disconnect();
         f.mobjPopups.reset();
         f.mobjUpdatePopup.reset();
         f.blnUnload = true;
@@ -284,25 +285,23 @@ bool frmMainAct::SetUpFirefoxPlugin() {
 
 void frmMainAct::SetUpHtmlControl() {
     auto& m = program().state.modMain;
-    vb::OnErrorGoTo(
-        [&] {
-            using namespace ::HtmlctrlIE;
-            auto& html = *HtmlctrlIE;
-            html.PutProperty(iniFile, com::Variant(m.gstrDataFolder + u"\\html.ini"));
-            html.Call(init);
-            html.PutProperty(waitCount, com::Variant(LONG{1}));
-            html.PutProperty(fgColor, com::Variant(modMain::ColourToHex(cpFore->Value())));
-            html.PutProperty(bgColor, com::Variant(modMain::ColourToHex(cpBack->Value())));
-            html.PutProperty(hoverColor, com::Variant(modMain::ColourToHex(cpBack->Value())));
-            html.PutProperty(hoverShade, com::Variant(false));
-            html.PutProperty(hoverShadeImg, com::Variant(false));
-            html.PutProperty(hoverOverHighlight, com::Variant(false));
-            html.PutProperty(allowBackgroundHover, com::Variant(true));
-            html.PutProperty(canHighlight, com::Variant(false));
-            html.PutProperty(pullWindowsToFront, com::Variant(true));
-            program().state.frmMainAct.htmlctrl = com::ComPtr<IDispatch>(html.Object());
-        },
-        [&](const vb::ErrorInfo& error) { LogMessage(program(), error.description); });
+    LogAndGoOn(program(), {}, [&] {
+        using namespace ::HtmlctrlIE;
+        auto& html = *HtmlctrlIE;
+        html.PutProperty(iniFile, com::Variant(m.gstrDataFolder + u"\\html.ini"));
+        html.Call(init);
+        html.PutProperty(waitCount, com::Variant(LONG{1}));
+        html.PutProperty(fgColor, com::Variant(modMain::ColourToHex(cpFore->Value())));
+        html.PutProperty(bgColor, com::Variant(modMain::ColourToHex(cpBack->Value())));
+        html.PutProperty(hoverColor, com::Variant(modMain::ColourToHex(cpBack->Value())));
+        html.PutProperty(hoverShade, com::Variant(false));
+        html.PutProperty(hoverShadeImg, com::Variant(false));
+        html.PutProperty(hoverOverHighlight, com::Variant(false));
+        html.PutProperty(allowBackgroundHover, com::Variant(true));
+        html.PutProperty(canHighlight, com::Variant(false));
+        html.PutProperty(pullWindowsToFront, com::Variant(true));
+        program().state.frmMainAct.htmlctrl = com::ComPtr<IDispatch>(html.Object());
+    });
 }
 
 void frmMainAct::ReadLastUpdate() {

@@ -47,12 +47,11 @@ std::u16string ConfigText(_clsMiscSet* config, HRESULT (_clsMiscSet::*get)(BSTR*
 void frmMainAct::VLToolbar_DictionaryLookup() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
-    if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
+    if (FirefoxReadByAccessibility(m)) return;
     // A failing dictionary or page reader ends the look-up here, logged, not the program.
     vb::OnErrorGoTo(
         [&] {
-            later::StopAll(program());
-            RunFocusTick();  // mhwndForeground becomes the window the user works in
+            StopAllThenFocusTick();
             if (!f.mobjDictionary)
                 f.mobjDictionary = CreateObject<IDispatch>(CLSID_clsDictionaryClass);
             const std::u16string word = GetSelection(u"Dictionary");
@@ -74,10 +73,9 @@ void frmMainAct::VLToolbar_Translate() {
     auto& m = program().state.modMain;
     vb::OnErrorGoTo(
         [&] {
-            m.gblnHoverArmed = false;
-            if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
-            later::StopAll(program());
-            RunFocusTick();  // mhwndForeground becomes the window the user works in
+            DisarmHover(m);
+            if (FirefoxReadByAccessibility(m)) return;
+            StopAllThenFocusTick();
             const std::u16string word = GetSelection(u"Translator");
             if (!word.empty()) Translate(word);
         },
@@ -141,7 +139,7 @@ std::u16string frmMainAct::GetSelection(std::u16string_view caller) {
             } else {
                 // Neither browser: an Office selection, unless the selection hook is armed for a
                 // browser page.
-                if (m.glngSelectionKind != 2) {
+                if (m.glngSelectionKind != SelectionKind::BrowserPage) {
                     m.gstrOfficeText.clear();
                     modMain::GetOfficeSelection(program());
                 }

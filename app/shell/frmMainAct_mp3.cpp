@@ -43,8 +43,6 @@
 namespace vl::app {
 namespace {
 
-constexpr std::int32_t kStatusSaveMp3 = 7;
-
 bool IsMp3CutHighSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
@@ -99,11 +97,9 @@ void frmMainAct::VLToolbar_MP3() {
     auto& f = program().state.frmMainAct;
     if (f.blnMakingMP3) return;
     Contained(program(), u"VLToolbar_MP3", [&] {
-        m.gblnHoverArmed = false;
-        if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
-        later::StopAll(program());
-        // One focus tick, so that mhwndForeground is the window the user works in.
-        RunFocusTick();
+        DisarmHover(m);
+        if (FirefoxReadByAccessibility(m)) return;
+        StopAllThenFocusTick();
         if (m.gblnSpeechToggledOff) {
             m.glngLastCtrlState = 0;
             ToggleSpeech();
@@ -116,7 +112,7 @@ void frmMainAct::VLToolbar_MP3() {
         if (office == u"Excel" || office == u"Word") {
             // What an earlier request left there is not this document's selection (in the
             // selection mode the text is the page's, which the selection hook keeps current).
-            if (m.glngSelectionKind != 2) m.gstrOfficeText.clear();
+            if (m.glngSelectionKind != SelectionKind::BrowserPage) m.gstrOfficeText.clear();
             modMain::GetOfficeSelection(program());
             text = m.gstrOfficeText;
             if (text.empty()) {
@@ -155,7 +151,7 @@ void frmMainAct::VLToolbar_MP3() {
         });
         if (SwitchVoiceForMP3()) {
             pageVoice = m.glngVoiceBeforeFallback;
-            access_AccessibilityText(u"", text, kStatusSaveMp3, 1, 1);
+            access_AccessibilityText(u"", text, SpeakingStatus::SaveMp3, 1, TextCode::Range);
         }
     });
 }
@@ -165,101 +161,90 @@ std::u16string frmMainAct::GetSelectionMP3() {
     auto& f = program().state.frmMainAct;
     const win::HWND front = f.mhwndForeground;
     std::u16string result;
-    vb::OnErrorGoTo(
-        [&] {
-            if (modMain::IsPDFWindow(program(), front) != 0) {
-                if (IsDictShowing() || ISTransShowing()) {
-                    result = kPdfRefusedMarker;
-                    return;
-                }
-                result = kPdfSavesMarker;
-                const ScopeExit restore([&] {
-                    Contained(program(), u"RestorePageVoice", [&] { RestorePageVoice(); });
-                });
-                SwitchVoiceForMP3();
-                Pause(0.5f);
-                // The plug-in learns the MP3 voice; the broadcast's controller becomes
-                // mobjController2.
-                SendSettingsToPDF();
-                Pause(0.5f);
-                if (!f.mobjController2) vb::Raise(vb::kObjectVariableNotSet);
-                Check(f.mobjController2->SaveToMp3());
-                RestorePageVoice();
-                Pause(0.5f);
-                SendSettingsToPDF();
+    LogAndGoOn(program(), u"GetSelectionMP3 ", [&] {
+        if (modMain::IsPDFWindow(program(), front) != 0) {
+            if (IsDictShowing() || ISTransShowing()) {
+                result = kPdfRefusedMarker;
                 return;
             }
+            result = kPdfSavesMarker;
+            const ScopeExit restore(
+                [&] { Contained(program(), u"RestorePageVoice", [&] { RestorePageVoice(); }); });
+            SwitchVoiceForMP3();
+            Pause(0.5f);
+            // The plug-in learns the MP3 voice; the broadcast's controller becomes
+            // mobjController2.
+            SendSettingsToPDF();
+            Pause(0.5f);
+            if (!f.mobjController2) vb::Raise(vb::kObjectVariableNotSet);
+            Check(f.mobjController2->SaveToMp3());
+            RestorePageVoice();
+            Pause(0.5f);
+            SendSettingsToPDF();
+            return;
+        }
 
-            // The HTML highlight control reads a document window: the one of the browser in
-            // front. The Firefox reader takes the browser's own window.
-            const win::HWND document = modMain::GetIEServerWindow(program(), front);
-            const bool ie = document != 0;
-            const bool firefox = !ie && modMain::IsFirefoxWindow(program(), front) != 0;
-            if (!ie && !firefox) {
-                const std::u16string kind = modHook::GetWindowClass(program(), front);
-                if (kind != u"Shell_TrayWnd" && !kind.empty())
-                    program().MessageWindow().ShowText(f.strings[9], f.strings[8]);
-                return;
+        // The HTML highlight control reads a document window: the one of the browser in
+        // front. The Firefox reader takes the browser's own window.
+        const win::HWND document = modMain::GetIEServerWindow(program(), front);
+        const bool ie = document != 0;
+        const bool firefox = !ie && modMain::IsFirefoxWindow(program(), front) != 0;
+        if (!ie && !firefox) {
+            const std::u16string kind = modHook::GetWindowClass(program(), front);
+            if (kind != u"Shell_TrayWnd" && !kind.empty())
+                program().MessageWindow().ShowText(f.strings[9], f.strings[8]);
+            return;
+        }
+        const auto pageSelection = [&](ActiveReader& page, win::HWND window, bool start) {
+            if (start) {
+                page.startFromHwnd(window);
+                page.getSpeechText();
             }
-            const auto pageSelection = [&](ActiveReader& page, win::HWND window, bool start) {
-                if (start) {
-                    page.startFromHwnd(window);
-                    page.getSpeechText();
-                }
-                return vb::Trim(page.getSelection(window));
-            };
-            HtmlctrlReader html(f.HtmlctrlIE);
-            FirefoxReader firefoxPage(f.htmlctrlFF);
-            std::u16string r;
-            if (firefox) {
+            return vb::Trim(page.getSelection(window));
+        };
+        HtmlctrlReader html(f.HtmlctrlIE);
+        FirefoxReader firefoxPage(f.htmlctrlFF);
+        std::u16string r;
+        if (firefox) {
+            if (m.gblnFirefoxByAccessibility) return;
+            r = pageSelection(firefoxPage, front, false);
+        } else {
+            r = pageSelection(html, document, true);
+        }
+        if (r.empty()) {
+            m.gstrOfficeText.clear();
+            modMain::GetOfficeSelection(program());
+            r = m.gstrOfficeText;
+        }
+        if (r.empty()) {
+            if (f.ReadingInFireFox) {
                 if (m.gblnFirefoxByAccessibility) return;
-                r = pageSelection(firefoxPage, front, false);
+                r = pageSelection(firefoxPage, front, true);
             } else {
-                r = pageSelection(html, document, true);
+                r = pageSelection(html, ie ? document : front, true);
             }
-            if (r.empty()) {
-                m.gstrOfficeText.clear();
-                modMain::GetOfficeSelection(program());
-                r = m.gstrOfficeText;
-            }
-            if (r.empty()) {
-                if (f.ReadingInFireFox) {
-                    if (m.gblnFirefoxByAccessibility) return;
-                    r = pageSelection(firefoxPage, front, true);
-                } else {
-                    r = pageSelection(html, ie ? document : front, true);
-                }
-            }
-            if (!r.empty()) {
-                result = r;
-                return;
-            }
-            // When the whole page will be offered instead, the message stays hidden.
-            program().MessageWindow().ShowText(f.strings[7], f.strings[6],
-                                               !f.gblnWholePageMP3.ToBool());
-        },
-        [&](const vb::ErrorInfo& e) {
-            LogMessage(program(), u"GetSelectionMP3 " + e.description);
-        });
+        }
+        if (!r.empty()) {
+            result = r;
+            return;
+        }
+        // When the whole page will be offered instead, the message stays hidden.
+        program().MessageWindow().ShowText(f.strings[7], f.strings[6],
+                                           !f.gblnWholePageMP3.ToBool());
+    });
     return result;
 }
 
 std::u16string frmMainAct::GetWholeHTMLDoc() {
     auto& f = program().state.frmMainAct;
-    return vb::OnErrorGoTo(
-        [&] {
-            if (program().state.modMain.gblnOverFirefox)
-                return CallByName(f.htmlctrlFF.get(), u"GetPageAsText").ToString();
-            if (!f.clsPdfEye) vb::Raise(vb::kObjectVariableNotSet);
-            LONG window = static_cast<LONG>(f.mhwndForeground);
-            return CallByName(f.clsPdfEye.get(), u"GetBodyText",
-                              {com::Variant::ByRef(VT_I4, &window)})
-                .ToString();
-        },
-        [&](const vb::ErrorInfo& e) {
-            LogMessage(program(), u"GetWholeHTMLDoc " + e.description);
-            return std::u16string();
-        });
+    return LogAndGoOn(program(), u"GetWholeHTMLDoc ", [&] {
+        if (program().state.modMain.gblnOverFirefox)
+            return CallByName(f.htmlctrlFF.get(), u"GetPageAsText").ToString();
+        if (!f.clsPdfEye) vb::Raise(vb::kObjectVariableNotSet);
+        LONG window = static_cast<LONG>(f.mhwndForeground);
+        return CallByName(f.clsPdfEye.get(), u"GetBodyText", {com::Variant::ByRef(VT_I4, &window)})
+            .ToString();
+    });
 }
 
 void frmMainAct::ListenToPdfEye() {

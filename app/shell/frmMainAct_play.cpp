@@ -95,8 +95,8 @@ void frmMainAct::PlaySelection() {
     if (IsStreamingVoice(cmbVoices->Text()) && f.mlngLastPlayTick != 0 &&
         win::TickCount() - f.mlngLastPlayTick < kStreamingGapMs)
         win::Sleep(win::Millis(kStreamingGapMs));
-    m.gblnHoverArmed = false;
-    if (m.gblnFirefoxByAccessibility && m.gblnOverFirefox) return;
+    DisarmHover(m);
+    if (FirefoxReadByAccessibility(m)) return;
 
     if (f.blnSpeakingSelection) {
         // Each stop runs access_StopAll and tells the add-ons; the pumps between let a word event
@@ -184,7 +184,7 @@ void frmMainAct::PlaySelection() {
     SetPlayButtonState(true);
     ShowHideMP3Button(false);
     f.mlngLastPlayTick = win::TickCount();
-    access_AccessibilityText(u"", m.gstrOfficeText, m.glngSelectionKind == 2 ? 3 : 4, 1, 1);
+    access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1, TextCode::Range);
 }
 
 void frmMainAct::access_StopAll() {
@@ -196,7 +196,7 @@ void frmMainAct::access_StopAll() {
             f.blnSpeakingSelection = false;
             SetPlayButtonState(false);
             if (f.m_oSpeech && m.gblnSpeaking) Check(f.m_oSpeech->Stop());
-            m.glngReadState = 1;
+            m.glngReadState = ReadState::Stopped;
             if (f.mblnInFormLoad) return;
             if (f.ReadingInFireFox) {
                 CallByName(f.htmlctrlFF.get(), u"ClearText");

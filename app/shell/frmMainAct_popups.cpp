@@ -52,21 +52,9 @@ private:
     std::weak_ptr<forms::Form> form_;
 };
 
-com::ComPtr<IConnectionPoint> PopupEventPoint(IDispatch* manager) {
-    com::ComPtr<IConnectionPointContainer> container;
-    if (FAILED(manager->QueryInterface(IID_IConnectionPointContainer, container.put_void())))
-        return {};
-    com::ComPtr<IConnectionPoint> point;
-    if (FAILED(container->FindConnectionPoint(IID___clsPUMS, point.put()))) return {};
-    return point;
-}
-
 // The manager goes, and its events with it.
 void ReleasePopups(MainFormMembers& f) {
-    if (f.mobjPopups && f.mlngPopupsCookie != 0)
-        if (const auto point = PopupEventPoint(f.mobjPopups.get()))
-            point->Unadvise(f.mlngPopupsCookie);
-    f.mlngPopupsCookie = 0;
+    f.mobjPopupsEvents.Disconnect();
     f.mobjPopups.reset();
 }
 
@@ -97,40 +85,36 @@ void SetCommonLook(IDispatch* notice, IDispatch* background, IDispatch* logo) {
 
 void frmMainAct::PopupSettings() {
     auto& f = program().state.frmMainAct;
-    vb::OnErrorGoTo(
-        [&] {
-            ReleasePopups(f);
-            f.mobjPopups = CreateObject<IDispatch>(CLSID_clsPUMS);
-            if (const auto point = PopupEventPoint(f.mobjPopups.get())) {
-                const auto events = com::Make<PopupEvents>(program(), weak_from_this());
-                DWORD cookie = 0;
-                if (SUCCEEDED(point->Advise(events.get(), &cookie))) f.mlngPopupsCookie = cookie;
-            }
-            LetByName(f.mobjPopups.get(), u"ScrollDelay", com::Variant(LONG{15}));
-            LetByName(f.mobjPopups.get(), u"MovementIndex", com::Variant(LONG{2}));
-            LetByName(f.mobjPopups.get(), u"ShowDelay", com::Variant(LONG{2000}));
-            CreateUpdatePopup();
-        },
-        [&](const vb::ErrorInfo& error) { LogMessage(program(), error.description); });
+    LogAndGoOn(program(), {}, [&] {
+        ReleasePopups(f);
+        f.mobjPopups = CreateObject<IDispatch>(CLSID_clsPUMS);
+        // A manager without its events still shows notices.
+        if (auto events = com::EventConnection::Connect(
+                f.mobjPopups.get(), IID___clsPUMS,
+                com::Make<PopupEvents>(program(), weak_from_this()).get()))
+            f.mobjPopupsEvents = std::move(*events);
+        LetByName(f.mobjPopups.get(), u"ScrollDelay", com::Variant(LONG{15}));
+        LetByName(f.mobjPopups.get(), u"MovementIndex", com::Variant(LONG{2}));
+        LetByName(f.mobjPopups.get(), u"ShowDelay", com::Variant(LONG{2000}));
+        CreateUpdatePopup();
+    });
 }
 
 void frmMainAct::CreateUpdatePopup() {
     auto& f = program().state.frmMainAct;
-    vb::OnErrorGoTo(
-        [&] {
-            f.mobjUpdatePopup = CreateObject<IDispatch>(CLSID_clsPUM);
-            IDispatch* notice = f.mobjUpdatePopup.get();
-            SetCommonLook(notice, forms::MakePictureObject(imgBack(0).GetPicture()).get(),
-                          forms::MakePictureObject(forms::LoadPicture(Icon())).get());
-            LetByName(notice, u"Message",
-                      com::Variant(std::u16string(kCrLf) + std::u16string(kCrLf) +
-                                   TextOr(program(), u"Update1", u"Vocaline is currently") +
-                                   std::u16string(kCrLf) +
-                                   TextOr(program(), u"Update2", u"being updated.")));
-            LetByName(notice, u"ProgressBar", com::Variant(true));
-            LetByName(notice, u"Clickable", com::Variant(true));
-        },
-        [&](const vb::ErrorInfo& error) { LogMessage(program(), error.description); });
+    LogAndGoOn(program(), {}, [&] {
+        f.mobjUpdatePopup = CreateObject<IDispatch>(CLSID_clsPUM);
+        IDispatch* notice = f.mobjUpdatePopup.get();
+        SetCommonLook(notice, forms::MakePictureObject(imgBack(0).GetPicture()).get(),
+                      forms::MakePictureObject(forms::LoadPicture(Icon())).get());
+        LetByName(
+            notice, u"Message",
+            com::Variant(std::u16string(kCrLf) + std::u16string(kCrLf) +
+                         TextOr(program(), u"Update1", u"Vocaline is currently") +
+                         std::u16string(kCrLf) + TextOr(program(), u"Update2", u"being updated.")));
+        LetByName(notice, u"ProgressBar", com::Variant(true));
+        LetByName(notice, u"Clickable", com::Variant(true));
+    });
 }
 
 void frmMainAct::AddPopup() {

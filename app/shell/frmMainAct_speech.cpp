@@ -46,8 +46,6 @@ namespace vl::app {
 
 namespace {
 
-constexpr std::int32_t kSpeakPage = 3;
-constexpr std::int32_t kSaveMp3 = 7;
 constexpr std::u16string_view kToolbarTitle = u"Vocaline 6 Toolbar";
 constexpr HRESULT kServerDisconnected = static_cast<HRESULT>(0x80010108);
 
@@ -98,15 +96,11 @@ ComPtr<IqlWord> NewWord(std::u16string_view text) {
 
 void frmMainAct::ListenToSpeechEvents() {
     auto& f = program().state.frmMainAct;
-    auto sink = com::Make<SpeechEvents>(program(), weak_from_this());
-    com::ComPtr<IConnectionPointContainer> points;
-    com::ComPtr<IConnectionPoint> point;
-    Check(f.m_oSpeechMan.As(points));
-    Check(points->FindConnectionPoint(IID__IqlSpeechManagerEvents, point.put()));
-    DWORD cookie = 0;
-    Check(point->Advise(sink.get(), &cookie));
-    f.mobjSpeechEvents = com::ComPtr<IDispatch>(sink.get());
-    f.mlngSpeechEventsCookie = cookie;
+    auto connection =
+        com::EventConnection::Connect(f.m_oSpeechMan.get(), IID__IqlSpeechManagerEvents,
+                                      com::Make<SpeechEvents>(program(), weak_from_this()).get());
+    if (!connection) RaiseFailure(connection.error());
+    f.mobjSpeechEvents = std::move(*connection);
 }
 
 void frmMainAct::GetCurSession() {
@@ -205,7 +199,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             HtmlctrlReader html{com::ComPtr<IDispatch>(HtmlctrlIE->Object())};
             ActiveReader& reader = inFirefox ? static_cast<ActiveReader&>(firefox) : html;
             const bool pagePath =
-                eSpeakingStatusSet == kSpeakPage && (lngTextCode == 1 || lngTextCode == 100);
+                eSpeakingStatusSet == SpeakingStatus::Page && TextCode::HasBookmarks(lngTextCode);
             if (pagePath) {
                 std::int32_t words = reader.getSpeechTextArraySize();
                 std::int32_t tickers = reader.getOrigTextArraySize();
@@ -213,7 +207,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
                     words = static_cast<std::int16_t>(words);
                     tickers = static_cast<std::int16_t>(tickers);
                 }
-                if (lngTextCode == 100) {
+                if (lngTextCode == TextCode::Equation) {
                     --words;
                     --tickers;
                 }
@@ -247,44 +241,47 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
                 m.glngLastWordIndex = static_cast<std::int32_t>(words.size()) - 1;
                 m.gaoWords.clear();
                 for (const auto& text : words)
-                    m.gaoWords.push_back(NewWord(eSpeakingStatusSet == kSaveMp3 && !inFirefox
-                                                     ? modSpeech::Mp3Replaced(text)
-                                                     : text));
+                    m.gaoWords.push_back(
+                        NewWord(eSpeakingStatusSet == SpeakingStatus::SaveMp3 && !inFirefox
+                                    ? modSpeech::Mp3Replaced(text)
+                                    : text));
             }
 
             // The page's highlighting; left alone while the translator window shows.
             const bool translator = ISTransShowing();
-            if (!translator && (!m.gblnSpeakSelections || m.glngSelectionKind == 2))
+            if (!translator &&
+                (!m.gblnSpeakSelections || m.glngSelectionKind == SelectionKind::BrowserPage))
                 reader.unhighlight();
             if (m.gblnSpeechToggledOff) return;
             const bool textReader = chkTextRead->Value() == 1;
-            if (!translator && eSpeakingStatusSet != kSaveMp3 && !m.gblnScreenReadSite &&
-                m.gintLastTextCode != 99) {
+            if (!translator && eSpeakingStatusSet != SpeakingStatus::SaveMp3 &&
+                !m.gblnScreenReadSite && m.gintLastTextCode != TextCode::SpeakOnly) {
                 if (!textReader && m.gblnHighlight && !m.gblnSpeakingOwnText &&
                     !m.gblnSpeakSelections)
                     reader.highlight();
-                else if (!textReader && m.gblnSpeakSelections && m.glngSelectionKind == 2 &&
-                         m.gblnHighlight && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents)
+                else if (!textReader && m.gblnSpeakSelections &&
+                         m.glngSelectionKind == SelectionKind::BrowserPage && m.gblnHighlight &&
+                         !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents)
                     reader.highlight();
                 else if (textReader && m.gblnHighlight && !m.gblnSpeakingOwnText)
                     reader.highlight();
                 else if (!m.gblnHighlight)
                     reader.scrollToCurrentText();
             }
-            if (!translator && eSpeakingStatusSet != kSaveMp3 && m.gblnHoverArmed &&
+            if (!translator && eSpeakingStatusSet != SpeakingStatus::SaveMp3 && m.gblnHoverArmed &&
                 m.gblnHighlight)
                 reader.highlight();
 
             auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
             Check(settings->put_PronunciationsEnabled(VARIANT_TRUE));
-            if (eSpeakingStatusSet == kSaveMp3) {
+            if (eSpeakingStatusSet == SpeakingStatus::SaveMp3) {
                 Check(settings->put_SaveToMp3(VARIANT_TRUE));
                 Check(settings->put_WindowHandle(
                     static_cast<LONG>(FindVisibleWindowByTitle(kToolbarTitle))));
             }
 
             if (textReader && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents &&
-                eSpeakingStatusSet != kSaveMp3) {
+                eSpeakingStatusSet != SpeakingStatus::SaveMp3) {
                 if (!f.TRW) f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
                 f.mblnReaderWordsPending = true;
                 LetByName(f.TRW.get(), u"TickerText",
@@ -338,7 +335,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
     FirefoxReader firefox{f.htmlctrlFF};
 
     // The end of a request read in Firefox: the next sentence of a Play request, else stop.
-    if (lWord == -1 && m.gblnOverFirefox && f.mintFirefoxSession != 0 &&
+    if (lWord == SpeechWord::Ended && m.gblnOverFirefox && f.mintFirefoxSession != 0 &&
         lSession == f.mintFirefoxSession) {
         step([&] {
             if (textReader) {
@@ -380,34 +377,34 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
                 return;
             }
             f.mstrLastFirefoxText = next;
-            access_AccessibilityText(u"", next, m.glngSelectionKind == 2 ? 3 : 4, 1, 1);
+            access_AccessibilityText(u"", next, SelectionStatus(m), 1, TextCode::Range);
         });
         if (ended) return;
         step([&] { firefox.bridgeReadyToSpeakFlag(false); });
         return;
     }
-    if (lWord == -2 && m.gblnOverFirefox) return;
+    if (lWord == SpeechWord::Started && m.gblnOverFirefox) return;
     step([&] {
         if (forms::Screen().MousePointer() == forms::ScreenObject::kHourglass)
             modHook::ShowSpeechCursors(program());
     });
     // The MP3 engine's saving reports carry their own value as the session.
-    if (lWord == -5) m.gblnEngineSavingMp3 = true;
-    if (lWord == -4) m.gblnEngineSavingMp3 = false;
+    if (lWord == SpeechWord::Mp3Saving) m.gblnEngineSavingMp3 = true;
+    if (lWord == SpeechWord::Mp3Saved) m.gblnEngineSavingMp3 = false;
     if (m.gblnMenuShowing || m.gblnSpeechToggledOff || f.blnUnload) return;
     if (lSession != f.mintSession) {
-        m.gblnHoverArmed = false;
+        DisarmHover(m);
         return;
     }
-    if (lWord == -3) {
+    if (lWord == SpeechWord::ServerFailed) {
         step([&] { SwitchVoice(); });
         return;
     }
-    if (lWord == -1) {
+    if (lWord == SpeechWord::Ended) {
         if (f.mblnReaderWordsPending) {
             // Cut short, or the last (empty) word brought no event: the speech is over either way.
             f.mblnReaderWordsPending = false;
-            m.gblnHoverArmed = false;
+            DisarmHover(m);
             m.gblnSpeaking = false;
             return;
         }
@@ -428,7 +425,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
         return;
     }
 
-    m.glngReadState = 3;
+    m.glngReadState = ReadState::Speaking;
     if (lWord == m.glngLastWordIndex) f.mblnReaderWordsPending = false;
     step([&] {
         if (textReader && !m.gblnSpeakingOwnText && f.TRW)
@@ -438,7 +435,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
     step([&] { translator = ISTransShowing(); });
     if (translator) return;
     if (m.gblnHoverArmed || m.gblnScreenReadSite || !m.gblnVoiceSupportsEvents ||
-        m.gintLastTextCode == 99)
+        m.gintLastTextCode == TextCode::SpeakOnly)
         return;
     step([&] {
         // Word by word only where neither the text reader window nor an own text is followed

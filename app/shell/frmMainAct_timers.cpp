@@ -55,6 +55,11 @@ void frmMainAct::RunFocusTick() {
     if (tmrFocus->Timer) tmrFocus->Timer();
 }
 
+void frmMainAct::StopAllThenFocusTick() {
+    later::StopAll(program());
+    RunFocusTick();
+}
+
 void frmMainAct::FocusTick() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;

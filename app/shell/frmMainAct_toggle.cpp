@@ -46,90 +46,84 @@ void frmMainAct::StopSpeech() {
 void frmMainAct::timerCtrlKey_Timer() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
-    vb::OnErrorGoTo(
-        [&] {
-            bool translatorShowing = false;
-            SkipDisconnected([&] { translatorShowing = ISTransShowing(); });
-            if (translatorShowing) return;
-            if (chkUseCtl->Value() != forms::CheckBox::kChecked) return;
-            // Negative while the key is down; its lowest bit flips with every press, so a key
-            // held down reads the same value as the press that was counted.
-            const std::int16_t state = desktop::GetKeyState(desktop::VK_CONTROL);
-            if (state >= 0 || state == m.glngLastCtrlState) return;
-            m.glngLastCtrlState = state;
-            f.blnSpeakingSelection = false;
-            SkipDisconnected([&] { frmMainActCalls::SetPlayButtonState(program(), false); });
-            SkipDisconnected([&] { ToggleSpeech(); });
-        },
-        [&](const vb::ErrorInfo& error) { LogMessage(program(), error.description); });
+    LogAndGoOn(program(), {}, [&] {
+        bool translatorShowing = false;
+        SkipDisconnected([&] { translatorShowing = ISTransShowing(); });
+        if (translatorShowing) return;
+        if (chkUseCtl->Value() != forms::CheckBox::kChecked) return;
+        // Negative while the key is down; its lowest bit flips with every press, so a key
+        // held down reads the same value as the press that was counted.
+        const std::int16_t state = desktop::GetKeyState(desktop::VK_CONTROL);
+        if (state >= 0 || state == m.glngLastCtrlState) return;
+        m.glngLastCtrlState = state;
+        f.blnSpeakingSelection = false;
+        SkipDisconnected([&] { frmMainActCalls::SetPlayButtonState(program(), false); });
+        SkipDisconnected([&] { ToggleSpeech(); });
+    });
 }
 
 void frmMainAct::ToggleSpeech() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
-    vb::OnErrorGoTo(
-        [&] {
-            f.mobjController =
-                CreateObject<IqlCommunicationController>(CLSID_qlCommunicationController);
-            std::unique_ptr<ActiveReader> reader;
-            if (f.ReadingInFireFox)
-                reader = std::make_unique<FirefoxReader>(f.htmlctrlFF);
-            else
-                reader = std::make_unique<HtmlctrlReader>(f.HtmlctrlIE);
-            // A page reader that cannot reset its hover or its highlight keeps them.
-            const auto resetHover = [&] { vb::ResumeNext()([&] { reader->resetHover(); }); };
-            const auto removeHighlighting = [&] {
-                vb::ResumeNext()([&] { reader->unhighlight(); });
-            };
-            const bool showIcon = chkShowIcon->Value() == forms::CheckBox::kChecked;
-            const auto stopSpeech = [&] {
-                if (f.m_oSpeech) Check(f.m_oSpeech->Stop());
-            };
+    LogAndGoOn(program(), {}, [&] {
+        f.mobjController =
+            CreateObject<IqlCommunicationController>(CLSID_qlCommunicationController);
+        std::unique_ptr<ActiveReader> reader;
+        if (f.ReadingInFireFox)
+            reader = std::make_unique<FirefoxReader>(f.htmlctrlFF);
+        else
+            reader = std::make_unique<HtmlctrlReader>(f.HtmlctrlIE);
+        // A page reader that cannot reset its hover or its highlight keeps them.
+        const auto resetHover = [&] { vb::ResumeNext()([&] { reader->resetHover(); }); };
+        const auto removeHighlighting = [&] { vb::ResumeNext()([&] { reader->unhighlight(); }); };
+        const bool showIcon = chkShowIcon->Value() == forms::CheckBox::kChecked;
+        const auto stopSpeech = [&] {
+            if (f.m_oSpeech) Check(f.m_oSpeech->Stop());
+        };
 
-            if (m.gblnLastPassRead || m.gblnSpeakingOwnText || m.gblnPeerSpeaking) {
-                if (m.gblnSpeechEnabled || m.gblnSpeakSelections) {
-                    if (m.gblnSpeechToggledOff) {
-                        m.gblnSpeechToggledOff = false;
-                        if (showIcon) modHook::ShowSpeechCursors(program());
-                        stopSpeech();
-                        m.glngReadState = 1;
-                        resetHover();
-                        m.gblnRestartContRead = true;
-                        VLConds& hover = access();
-                        hover.Delay(300);
-                        hover.ReadText = true;
-                        hover.ReadOther = true;
-                        hover.Start();
-                        Check(f.mobjController->put_SpeechEnabled(VARIANT_TRUE));
-                    } else {
-                        m.gblnSpeechToggledOff = true;
-                        if (showIcon) modHook::ShowSpeechCursors(program());
-                        stopSpeech();
-                        f.TRW.reset();
-                        m.glngReadState = 1;
-                        removeHighlighting();
-                        access().Quit();
-                        Check(f.mobjController->put_SpeechEnabled(VARIANT_FALSE));
-                    }
-                } else if (m.gblnSpeechToggledOff) {
-                    // Speech is off in the options: the key only interrupts, and an "off" left
-                    // from before is undone at the first press.
+        if (m.gblnLastPassRead || m.gblnSpeakingOwnText || m.gblnPeerSpeaking) {
+            if (m.gblnSpeechEnabled || m.gblnSpeakSelections) {
+                if (m.gblnSpeechToggledOff) {
                     m.gblnSpeechToggledOff = false;
                     if (showIcon) modHook::ShowSpeechCursors(program());
-                    resetHover();
-                    access().RetrieveWindowText();
-                } else {
                     stopSpeech();
-                    if (showIcon) modHook::ShowSpeechCursors(program());
-                    f.TRW.reset();
-                    m.glngReadState = 1;
+                    m.glngReadState = ReadState::Stopped;
                     resetHover();
+                    m.gblnRestartContRead = true;
+                    VLConds& hover = access();
+                    hover.Delay(300);
+                    hover.ReadText = true;
+                    hover.ReadOther = true;
+                    hover.Start();
+                    Check(f.mobjController->put_SpeechEnabled(VARIANT_TRUE));
+                } else {
+                    m.gblnSpeechToggledOff = true;
+                    if (showIcon) modHook::ShowSpeechCursors(program());
+                    stopSpeech();
+                    f.TRW.reset();
+                    m.glngReadState = ReadState::Stopped;
                     removeHighlighting();
+                    access().Quit();
+                    Check(f.mobjController->put_SpeechEnabled(VARIANT_FALSE));
                 }
+            } else if (m.gblnSpeechToggledOff) {
+                // Speech is off in the options: the key only interrupts, and an "off" left
+                // from before is undone at the first press.
+                m.gblnSpeechToggledOff = false;
+                if (showIcon) modHook::ShowSpeechCursors(program());
+                resetHover();
+                access().RetrieveWindowText();
+            } else {
+                stopSpeech();
+                if (showIcon) modHook::ShowSpeechCursors(program());
+                f.TRW.reset();
+                m.glngReadState = ReadState::Stopped;
+                resetHover();
+                removeHighlighting();
             }
-            f.mobjController.reset();
-        },
-        [&](const vb::ErrorInfo& error) { LogMessage(program(), error.description); });
+        }
+        f.mobjController.reset();
+    });
 }
 
 void frmMainAct::HotKey_HotkeyPressed() {

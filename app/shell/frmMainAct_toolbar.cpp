@@ -131,60 +131,56 @@ void frmMainAct::AdviseToolbarEvents() {
 void frmMainAct::VLToolbar_HoverOn(bool State) {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
-    vb::OnErrorGoTo(
-        [&] {
-            later::StopAll(program());
-            _clsMiscSet* config = f.clsConfig.get();
-            const auto watchSelections = [&](bool on) {
-                auto controller =
-                    CreateObject<IqlCommunicationController>(CLSID_qlCommunicationController);
-                f.mobjController = controller;
-                Check(controller->QueryInterface(IID_IqlCommunicationController2,
-                                                 f.mobjController2.put_void()));
-                // Sent four times, each pumped through, so that every receiver hears it.
-                for (int i = 0; i < 4; ++i) {
-                    Check(controller->put_WatchSelections(on ? VARIANT_TRUE : VARIANT_FALSE));
-                    win::DoEvents();
-                }
-            };
-            if (State) {
-                chkSpeech->Value(forms::CheckBox::kChecked);
-                chkSelection->Value(forms::CheckBox::kUnchecked);
-                chkSelection->Enabled(true);
-                chkReadBrowse->Enabled(true);
-                m.gblnReadOptions = chkReadBrowse->Value() == forms::CheckBox::kChecked;
-                m.gblnSpeakSelections = false;
-                if (!config) vb::Raise(vb::kObjectVariableNotSet);
-                Check(config->put_Selection(VARIANT_FALSE));
-                m.gblnSpeechEnabled = true;
-                frmMainActCalls::ShowHideMP3Button(program(), false);
-                watchSelections(false);
-            } else {
-                StopSpeech();
-                chkSpeech->Value(forms::CheckBox::kChecked);
+    LogAndGoOn(program(), u"VL Hover On Error - ", [&] {
+        later::StopAll(program());
+        _clsMiscSet* config = f.clsConfig.get();
+        const auto watchSelections = [&](bool on) {
+            auto controller =
+                CreateObject<IqlCommunicationController>(CLSID_qlCommunicationController);
+            f.mobjController = controller;
+            Check(controller->QueryInterface(IID_IqlCommunicationController2,
+                                             f.mobjController2.put_void()));
+            // Sent four times, each pumped through, so that every receiver hears it.
+            for (int i = 0; i < 4; ++i) {
+                Check(controller->put_WatchSelections(on ? VARIANT_TRUE : VARIANT_FALSE));
                 win::DoEvents();
-                chkSelection->Value(forms::CheckBox::kChecked);
-                chkSelection->Enabled(false);
-                m.gblnSpeakSelections = true;
-                if (!config) vb::Raise(vb::kObjectVariableNotSet);
-                Check(config->put_Selection(VARIANT_TRUE));
-                m.gblnSpeechEnabled = false;
-                frmMainActCalls::ShowHideMP3Button(program(), !f.m_bln_SecureSite);
-                watchSelections(true);
             }
-            Check(config->WriteToSettings());
-            if (f.ReadingInFireFox) CallByName(f.htmlctrlFF.get(), u"SendOptions");
-            m.gblnHoverArmed = false;
-            if (!m.gblnFirefoxByAccessibility && m.gblnOverFirefox && f.htmlctrlFF)
-                CallByName(f.htmlctrlFF.get(), u"resethover");
-            f.TRW.reset();
-            if (chkTextRead->Value() == forms::CheckBox::kChecked)
-                f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
-            if (f.m_bln_SecureSite) frmMainActCalls::ShowHideMP3Button(program(), false);
-        },
-        [&](const vb::ErrorInfo& error) {
-            LogMessage(program(), u"VL Hover On Error - " + error.description);
-        });
+        };
+        if (State) {
+            chkSpeech->Value(forms::CheckBox::kChecked);
+            chkSelection->Value(forms::CheckBox::kUnchecked);
+            chkSelection->Enabled(true);
+            chkReadBrowse->Enabled(true);
+            m.gblnReadOptions = chkReadBrowse->Value() == forms::CheckBox::kChecked;
+            m.gblnSpeakSelections = false;
+            if (!config) vb::Raise(vb::kObjectVariableNotSet);
+            Check(config->put_Selection(VARIANT_FALSE));
+            m.gblnSpeechEnabled = true;
+            frmMainActCalls::ShowHideMP3Button(program(), false);
+            watchSelections(false);
+        } else {
+            StopSpeech();
+            chkSpeech->Value(forms::CheckBox::kChecked);
+            win::DoEvents();
+            chkSelection->Value(forms::CheckBox::kChecked);
+            chkSelection->Enabled(false);
+            m.gblnSpeakSelections = true;
+            if (!config) vb::Raise(vb::kObjectVariableNotSet);
+            Check(config->put_Selection(VARIANT_TRUE));
+            m.gblnSpeechEnabled = false;
+            frmMainActCalls::ShowHideMP3Button(program(), !f.m_bln_SecureSite);
+            watchSelections(true);
+        }
+        Check(config->WriteToSettings());
+        if (f.ReadingInFireFox) CallByName(f.htmlctrlFF.get(), u"SendOptions");
+        DisarmHover(m);
+        if (!m.gblnFirefoxByAccessibility && m.gblnOverFirefox && f.htmlctrlFF)
+            CallByName(f.htmlctrlFF.get(), u"resethover");
+        f.TRW.reset();
+        if (chkTextRead->Value() == forms::CheckBox::kChecked)
+            f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
+        if (f.m_bln_SecureSite) frmMainActCalls::ShowHideMP3Button(program(), false);
+    });
 }
 
 void frmMainAct::VLToolbar_Hide() {
@@ -197,7 +193,7 @@ void frmMainAct::VLToolbar_Hide() {
         std::u16string text =
             win::profile::GetStringW(file, u"ScreenRead", u"Text", u"", kBufferChars);
         if (text.empty()) {
-            m.gblnHoverArmed = false;
+            DisarmHover(m);
             f.ToolbarShowing = false;
             f.blnMinimizeClickedLast = true;
             return;
@@ -211,7 +207,7 @@ void frmMainAct::VLToolbar_Hide() {
 
 void frmMainAct::VLToolbar_ShowSettings() {
     LoggedCommand(program(), u"VLToolbar_ShowSettings", [&] {
-        program().state.modMain.gblnHoverArmed = false;
+        DisarmHover(program().state.modMain);
         later::StopAll(program());
         Show(forms::kModeless);
         Refresh();

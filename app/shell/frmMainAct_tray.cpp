@@ -18,6 +18,7 @@
 #include "interfaces/VL4TRAYLib.h"
 #include "interfaces/VLDictionary.h"
 #include "interfaces/VLMenu.h"
+#include "platform/com/event_connection.h"
 #include "platform/com/object.h"
 #include "platform/desktop/pointer.h"
 #include "platform/vb/strings.h"
@@ -56,27 +57,6 @@ public:
 private:
     Program& program_;
     std::weak_ptr<forms::Form> form_;
-};
-
-// Listens to the menu's events for the scope of one menu.
-class MenuListener {
-public:
-    MenuListener(IDispatch* menu, com::ComPtr<IDispatch> events) {
-        com::ComPtr<IConnectionPointContainer> container;
-        if (FAILED(menu->QueryInterface(IID_IConnectionPointContainer, container.put_void())))
-            return;
-        if (FAILED(container->FindConnectionPoint(IID___clsMenu, point_.put()))) return;
-        if (FAILED(point_->Advise(events.get(), &cookie_))) point_.reset();
-    }
-    ~MenuListener() {
-        if (point_) point_->Unadvise(cookie_);
-    }
-    MenuListener(const MenuListener&) = delete;
-    MenuListener& operator=(const MenuListener&) = delete;
-
-private:
-    com::ComPtr<IConnectionPoint> point_;
-    DWORD cookie_ = 0;
 };
 
 // A localised module text, or the built-in caption when it is empty.
@@ -188,7 +168,7 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
     };
     vb::OnErrorGoTo(
         [&] {
-            m.gblnHoverArmed = false;
+            DisarmHover(m);
             // The dictionary looks up one word; an empty selection has none to look up.
             const std::u16string selection = vb::Trim(m.gstrOfficeText);
             bool one = !selection.empty() && selection.find(u' ') == std::u16string::npos;
@@ -237,8 +217,10 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
             if (!Systray) args.insert(args.end(), {LONG{1}, LONG{0}});
             LONG chosen = 0;
             {
-                const MenuListener listening(menu,
-                                             com::Make<MenuEvents>(program(), weak_from_this()));
+                // The menu's events for the scope of this one menu; a menu without them is
+                // still shown.
+                const auto listening = com::EventConnection::Connect(
+                    menu, IID___clsMenu, com::Make<MenuEvents>(program(), weak_from_this()).get());
                 com::Variant result;
                 Check(com::CallMethod(menu, Systray ? VLMenu::ShowTray : VLMenu::ShowAt,
                                       std::move(args), &result));
@@ -263,6 +245,7 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
                 m.gblnMenuShowing = true;
                 RemoveCallWndHook(f);
                 f.cP.reset();
+                f.mobjPopupsEvents.Disconnect();
                 f.mobjPopups.reset();
                 f.mobjUpdatePopup.reset();
                 f.blnUnload = true;
@@ -271,10 +254,11 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
                 m.gblnSpeakingOwnText = false;
                 later::StopAll(program());
                 Pause(0.1f);
-                access_AccessibilityText(u"", m.gstrOfficeText, m.glngSelectionKind == 2 ? 3 : 4, 1,
-                                         1);
+                access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1,
+                                         TextCode::Range);
             } else if (!Systray && chosen == 3) {
-                access_AccessibilityText(u"", m.gstrOfficeText, 7, 1, 1);
+                access_AccessibilityText(u"", m.gstrOfficeText, SpeakingStatus::SaveMp3, 1,
+                                         TextCode::Range);
             } else if (!Systray && chosen == 4 && one) {
                 IDispatch* dictionary = newDictionary();
                 m.gstrOfficeText = StripPunctuation(m.gstrOfficeText);
@@ -297,7 +281,7 @@ void frmMainAct::cP_ItemHighlight(std::int32_t ItemNumber, bool /*bEnabled*/, bo
 }
 
 void frmMainAct::cP_Click(std::int32_t /*ItemNumber*/) {
-    program().state.modMain.glngReadState = 1;
+    program().state.modMain.glngReadState = ReadState::Stopped;
     program().state.modMain.gblnMenuShowing = false;
 }
 

@@ -23,20 +23,18 @@
 namespace vl::app {
 
 void frmMainAct::Form_QueryUnload(int& cancel, int unloadMode) {
-    vb::OnErrorGoTo(
-        [&] {
-            if (prons_ && prons_->IsLoaded()) prons_->Unload();
-            program().UnloadMessageWindows();
-            if (unloadMode == forms::kFormControlMenu) {
-                // The close box closes the dialog; the program goes on.
-                program().state.modMain.gblnHoverArmed = false;
-                cancel = 1;
-                Visible(false);
-            }
-            // Windows ending the logon, the program itself or the task manager: the unload goes
-            // on.
-        },
-        [&](const vb::ErrorInfo& error) { LogMessage(program(), error.description); });
+    LogAndGoOn(program(), {}, [&] {
+        if (prons_ && prons_->IsLoaded()) prons_->Unload();
+        program().UnloadMessageWindows();
+        if (unloadMode == forms::kFormControlMenu) {
+            // The close box closes the dialog; the program goes on.
+            DisarmHover(program().state.modMain);
+            cancel = 1;
+            Visible(false);
+        }
+        // Windows ending the logon, the program itself or the task manager: the unload goes
+        // on.
+    });
 }
 
 void frmMainAct::Form_Unload(int& /*cancel*/) {
@@ -114,6 +112,7 @@ void frmMainAct::UnloadProgram() {
         f.TRW.reset();
         f.clDict.reset();
         f.mobjUpdatePopup.reset();
+        f.mobjPopupsEvents.Disconnect();
         f.mobjPopups.reset();
     });
     restore([&] { f.hHook = 0; });                        // 13: the menu's hook goes with its menu
@@ -128,6 +127,7 @@ void frmMainAct::UnloadProgram() {
     restore([&] { program().UnloadMessageWindows(); });
     step([&] {  // 17
         if (f.m_oSpeech) Check(f.m_oSpeech->Uninitialise());
+        f.mobjSpeechEvents.Disconnect();
         f.m_oSpeech.reset();
         f.m_oSpeechMan.reset();
         f.m_oVoices.reset();

@@ -70,75 +70,73 @@ void frmMainAct::InitSpeechEngine() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
     const std::u16string& data = m.gstrDataFolder;
-    vb::OnErrorGoTo(
-        [&] {
-            f.m_oSpeechMan = CreateObject<IqlSpeechManager>(CLSID_qlSpeechManager);
-            Check(f.m_oSpeechMan.As(f.m_oSpeech));
-            Check(f.m_oSpeechMan.As(f.m_oVoices));
-            f.mintSession = 0;
-            ListenToSpeechEvents();
-            Check(modSpeech::Required(f.m_oSpeech)->Initialise());
-            com::ComPtr<IqlConfigManager> config;
-            Check(modSpeech::Required(f.m_oSpeechMan)->get_ConfigManager(config.put()));
-            Check(config->put_SafeVoicesFile(com::Bstr(data + u"\\safevoices.ini").get()));
-            Check(config->put_VoiceMap(com::Bstr(data + u"\\voicemap.ini").get()));
-            Check(config->put_ConfigurationFile(com::Bstr(data + u"\\config.ini").get()));
-            Check(config->put_SubFile(com::Bstr(data + u"\\sub.ini").get()));
+    LogAndGoOn(program(), {}, [&] {
+        f.m_oSpeechMan = CreateObject<IqlSpeechManager>(CLSID_qlSpeechManager);
+        Check(f.m_oSpeechMan.As(f.m_oSpeech));
+        Check(f.m_oSpeechMan.As(f.m_oVoices));
+        f.mintSession = 0;
+        ListenToSpeechEvents();
+        Check(modSpeech::Required(f.m_oSpeech)->Initialise());
+        com::ComPtr<IqlConfigManager> config;
+        Check(modSpeech::Required(f.m_oSpeechMan)->get_ConfigManager(config.put()));
+        Check(config->put_SafeVoicesFile(com::Bstr(data + u"\\safevoices.ini").get()));
+        Check(config->put_VoiceMap(com::Bstr(data + u"\\voicemap.ini").get()));
+        Check(config->put_ConfigurationFile(com::Bstr(data + u"\\config.ini").get()));
+        Check(config->put_SubFile(com::Bstr(data + u"\\sub.ini").get()));
 
-            com::Variant voices;
-            Check(modSpeech::Required(f.m_oVoices)->get_Voices(&voices));
-            f.mavarVoices.clear();
-            if (voices.vt == (VT_ARRAY | VT_DISPATCH)) {
-                const auto array = com::SafeArray::CopyOf(voices.parray);
-                for (LONG i = array.LowerBound(); i <= array.UpperBound(); ++i) {
-                    com::Variant element;
-                    Check(array.Get(i, element));
-                    com::ComPtr<IqlVoice> voice;
-                    if (element.vt == VT_DISPATCH && element.pdispVal)
-                        Check(element.pdispVal->QueryInterface(IID_IqlVoice, voice.put_void()));
-                    f.mavarVoices.push_back(std::move(voice));
-                }
+        com::Variant voices;
+        Check(modSpeech::Required(f.m_oVoices)->get_Voices(&voices));
+        f.mavarVoices.clear();
+        if (voices.vt == (VT_ARRAY | VT_DISPATCH)) {
+            const auto array = com::SafeArray::CopyOf(voices.parray);
+            for (LONG i = array.LowerBound(); i <= array.UpperBound(); ++i) {
+                com::Variant element;
+                Check(array.Get(i, element));
+                com::ComPtr<IqlVoice> voice;
+                if (element.vt == VT_DISPATCH && element.pdispVal)
+                    Check(element.pdispVal->QueryInterface(IID_IqlVoice, voice.put_void()));
+                f.mavarVoices.push_back(std::move(voice));
             }
+        }
 
-            const std::u16string startVoice =
-                ProfileString(data + u"\\settings.ini", "DefaultSettings", "Voice", "");
-            for (const auto& voice : f.mavarVoices) {
-                const std::u16string name = NameOf(voice.get());
-                cmbVoices->AddItem(name);
-                if (name == startVoice) cmbVoices->ListIndex(cmbVoices->NewIndex());
-            }
+        const std::u16string startVoice =
+            ProfileString(data + u"\\settings.ini", "DefaultSettings", "Voice", "");
+        for (const auto& voice : f.mavarVoices) {
+            const std::u16string name = NameOf(voice.get());
+            cmbVoices->AddItem(name);
+            if (name == startVoice) cmbVoices->ListIndex(cmbVoices->NewIndex());
+        }
 
-            Check(modSpeech::Required(f.m_oVoices)->put_Pitch(60));
-            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
-            Check(modSpeech::Required(f.m_oVoices)->put_Volume(60));
-            if (cmbVoices->ListIndex() < 1) {
-                if (cmbVoices->ListCount() > 0) cmbVoices->ListIndex(0);
-            }
-            const std::u16string selected = SelectedVoice(*cmbVoices);
-            Check(modSpeech::Required(f.m_oVoices)->put_Voice(com::Bstr(selected).get()));
+        Check(modSpeech::Required(f.m_oVoices)->put_Pitch(60));
+        Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
+        Check(modSpeech::Required(f.m_oVoices)->put_Volume(60));
+        if (cmbVoices->ListIndex() < 1) {
+            if (cmbVoices->ListCount() > 0) cmbVoices->ListIndex(0);
+        }
+        const std::u16string selected = SelectedVoice(*cmbVoices);
+        Check(modSpeech::Required(f.m_oVoices)->put_Voice(com::Bstr(selected).get()));
 
-            com::ComPtr<IqlPronunciationManager> prons;
-            Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
-            Check(prons->AddPronunciationFile(com::Bstr(data + u"\\userprons.ini").get(),
-                                              f.maoPronLists[0].put()));
-            Check(prons->AddPronunciationFile(com::Bstr(data + u"\\pron.ini").get(),
-                                              f.maoPronLists[1].put()));
+        com::ComPtr<IqlPronunciationManager> prons;
+        Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
+        Check(prons->AddPronunciationFile(com::Bstr(data + u"\\userprons.ini").get(),
+                                          f.maoPronLists[0].put()));
+        Check(prons->AddPronunciationFile(com::Bstr(data + u"\\pron.ini").get(),
+                                          f.maoPronLists[1].put()));
 
-            com::ComPtr<IqlVoice> details;
-            Check(modSpeech::Required(f.m_oVoices)
-                      ->VoiceDetails(com::Bstr(selected).get(), details.put()));
-            if (!details) throw vb::RuntimeError(vb::kObjectVariableNotSet);  // no such voice
-            VARIANT_BOOL events = VARIANT_FALSE, mp3 = VARIANT_FALSE;
-            Check(details->get_SupportsEvents(&events));
-            m.gblnVoiceSupportsEvents = events != VARIANT_FALSE;
-            m.glngVoiceID = IdOf(details.get());
-            Check(details->get_SupportsSavingToMp3(&mp3));
-            m.gblnVoiceSupportsMp3 = mp3 != VARIANT_FALSE;
+        com::ComPtr<IqlVoice> details;
+        Check(modSpeech::Required(f.m_oVoices)
+                  ->VoiceDetails(com::Bstr(selected).get(), details.put()));
+        if (!details) throw vb::RuntimeError(vb::kObjectVariableNotSet);  // no such voice
+        VARIANT_BOOL events = VARIANT_FALSE, mp3 = VARIANT_FALSE;
+        Check(details->get_SupportsEvents(&events));
+        m.gblnVoiceSupportsEvents = events != VARIANT_FALSE;
+        m.glngVoiceID = IdOf(details.get());
+        Check(details->get_SupportsSavingToMp3(&mp3));
+        m.gblnVoiceSupportsMp3 = mp3 != VARIANT_FALSE;
 
-            Check(modSpeech::Required(f.m_oVoices)->put_Voice(com::Bstr(selected).get()));
-            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
-        },
-        [&](const vb::ErrorInfo& e) { LogMessage(program(), e.description); });
+        Check(modSpeech::Required(f.m_oVoices)->put_Voice(com::Bstr(selected).get()));
+        Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
+    });
 }
 
 void frmMainAct::cmdTestSpeech_Click() {
@@ -246,47 +244,43 @@ bool frmMainAct::SwitchVoiceForMP3() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
     bool result = false;
-    vb::OnErrorGoTo(
-        [&] {
-            std::u16string name = SelectedVoice(*cmbVoices);
-            // A map line is "mapped=voice": it names the voice when one side equals the name.
-            for (const std::u16string& line : FileLines(m.gstrDataFolder + u"\\voicemap.ini")) {
-                const auto equals = line.find(u'=');
-                if (equals == std::u16string::npos) continue;
-                const std::u16string_view before = std::u16string_view(line).substr(0, equals);
-                const std::u16string_view after = std::u16string_view(line).substr(equals + 1);
-                if (before == name || after == name) {
-                    name = std::u16string(before);
-                    break;
-                }
-            }
-            if (text::Lower(name).find(u"streaming") != std::u16string::npos) {
-                result = true;
-                return;
-            }
-            const std::u16string cut = name.substr(0, name.find(u'_'));
-            std::optional<LONG> id;
-            // A safe-voice line is "name,id,...": its name field must be the server voice's.
-            for (const std::u16string& line : FileLines(m.gstrDataFolder + u"\\safevoices.ini")) {
-                const auto fields = vb::Split(line, u",");
-                if (fields.size() < 2) continue;
-                if (!text::EqualsNoCase(vb::Trim(fields[0]), u"Streaming " + cut)) continue;
-                id = vb::CLng(vb::Trim(fields[1]));
+    LogAndGoOn(program(), u"SwitchVoiceForMP3 ", [&] {
+        std::u16string name = SelectedVoice(*cmbVoices);
+        // A map line is "mapped=voice": it names the voice when one side equals the name.
+        for (const std::u16string& line : FileLines(m.gstrDataFolder + u"\\voicemap.ini")) {
+            const auto equals = line.find(u'=');
+            if (equals == std::u16string::npos) continue;
+            const std::u16string_view before = std::u16string_view(line).substr(0, equals);
+            const std::u16string_view after = std::u16string_view(line).substr(equals + 1);
+            if (before == name || after == name) {
+                name = std::u16string(before);
                 break;
             }
-            m.glngVoiceBeforeFallback = m.glngVoiceID;
-            if (!id) return;
-            Check(modSpeech::Required(f.m_oVoices)->put_VoiceById(*id));
-            com::ComPtr<IqlVoice> voice;
-            Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(*id, voice.put()));
-            f.MP3Voice = NameOf(voice.get());
-            Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
-            m.glngVoiceID = *id;
+        }
+        if (text::Lower(name).find(u"streaming") != std::u16string::npos) {
             result = true;
-        },
-        [&](const vb::ErrorInfo& e) {
-            LogMessage(program(), u"SwitchVoiceForMP3 " + e.description);
-        });
+            return;
+        }
+        const std::u16string cut = name.substr(0, name.find(u'_'));
+        std::optional<LONG> id;
+        // A safe-voice line is "name,id,...": its name field must be the server voice's.
+        for (const std::u16string& line : FileLines(m.gstrDataFolder + u"\\safevoices.ini")) {
+            const auto fields = vb::Split(line, u",");
+            if (fields.size() < 2) continue;
+            if (!text::EqualsNoCase(vb::Trim(fields[0]), u"Streaming " + cut)) continue;
+            id = vb::CLng(vb::Trim(fields[1]));
+            break;
+        }
+        m.glngVoiceBeforeFallback = m.glngVoiceID;
+        if (!id) return;
+        Check(modSpeech::Required(f.m_oVoices)->put_VoiceById(*id));
+        com::ComPtr<IqlVoice> voice;
+        Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(*id, voice.put()));
+        f.MP3Voice = NameOf(voice.get());
+        Check(modSpeech::Required(f.m_oVoices)->put_Speed(sldSpeed->Value() * 10));
+        m.glngVoiceID = *id;
+        result = true;
+    });
     return result;
 }
 

@@ -17,9 +17,6 @@ namespace {
 
 using desktop::OfficeDocument;
 
-constexpr std::int32_t kWordSelection = 0;
-constexpr std::int32_t kExcelSelection = 1;
-
 // The user wants the coloured speech cursors on readable pages.
 bool ShowIconTicked(Program& program) {
     frmMainAct* form = program.mainForm();
@@ -93,7 +90,7 @@ void GetOfficeSelection(Program& program) {
                 if (!window || !window->Document) continue;
                 const OfficeDocument& document = *window->Document;
                 if (document.kind() == OfficeDocument::Kind::WordDocument &&
-                    kind == kWordSelection) {
+                    kind == SelectionKind::WordDocument) {
                     std::optional<std::u16string> selection;
                     Check(document.WordSelection(selection));
                     if (!selection) continue;
@@ -102,7 +99,7 @@ void GetOfficeSelection(Program& program) {
                     OfferSelection(program, path, *selection);
                 }
                 if (document.kind() == OfficeDocument::Kind::ExcelWorkbook &&
-                    kind == kExcelSelection && !TakeExcelSelection(program, document))
+                    kind == SelectionKind::ExcelSheet && !TakeExcelSelection(program, document))
                     return;
             }
         },

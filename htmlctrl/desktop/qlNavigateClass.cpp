@@ -213,7 +213,7 @@ bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
         m_adjust.extendToWordCount(range, ranger.getRawWordCount());
         unit.setRange(range);
         unit.setRangeOnly(true);
-        unit.setTextCode(TXTCODE_RANGE);
+        unit.setTextCode(TextCode::Range);
         unit.setText(std::move(text));
         Next(u"got next element OK");
     }
@@ -227,7 +227,7 @@ bool qlNavigateClass::takeEquation(qlHtmlInfoClass& unit, const ElementPtr& equa
     maths.getFromElement(equation);
     std::u16string text;
     maths.getEquationText(text);
-    unit.setTextCode(TXTCODE_EQUATION);
+    unit.setTextCode(TextCode::Equation);
     unit.setText(std::move(text));
     unit.setElement(equation);
     RangePtr range;
@@ -248,7 +248,7 @@ bool qlNavigateClass::takeFormField(qlHtmlInfoClass& unit, const RangePtr& range
     unit.setHwnd(window);
     m_helper.collapseRange(range, atEnd ? 0 : 1);
     unit.setRange(range);
-    unit.setTextCode(TXTCODE_FORMFIELD);
+    unit.setTextCode(TextCode::FormField);
     unit.setText(text);
     unit.setElement(field);
     if (atEnd) traceText(NavLine(kNext, u"form field text"), text);
@@ -314,7 +314,7 @@ bool qlNavigateClass::getPrev(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
         m_adjust.snapStartToWord(range, ranger.getRawWordCount());
         unit.setRange(range);
         unit.setRangeOnly(true);
-        unit.setTextCode(TXTCODE_RANGE);
+        unit.setTextCode(TextCode::Range);
         unit.setText(std::move(text));
     }
     unit.setFromPoint(false);

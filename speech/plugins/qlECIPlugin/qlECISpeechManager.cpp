@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
@@ -167,7 +168,7 @@ HRESULT qlECISpeechManager::Stop() {
         WaitForSilence(engine);
     }
     paused_ = false;
-    FireOnSpeech(-1, lastSession_);
+    FireOnSpeech(SpeechWord::Ended, lastSession_);
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
@@ -118,7 +119,7 @@ HRESULT qlSapi5SpeechManager::Stop() {
     voice_->Speak(std::nullopt, sapi::SPF_PURGEBEFORESPEAK);
     EndPause();
     // The end mark may have been reported meanwhile: -1 is fired once.
-    if (speaking_.exchange(false)) FireOnSpeech(-1, lastSession_);
+    if (speaking_.exchange(false)) FireOnSpeech(SpeechWord::Ended, lastSession_);
     return S_OK;
 }
 

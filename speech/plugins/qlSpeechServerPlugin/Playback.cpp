@@ -2,6 +2,7 @@
 // event whenever the played position reaches the next bookmark time.
 #include <algorithm>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/audio/devices.h"
 #include "platform/com/apartment.h"
 #include "platform/com/global_interface_table.h"
@@ -215,7 +216,7 @@ void qlSpeechServerManager::monitorPlayback(std::shared_ptr<PlaybackSession> pla
     const auto fire = [&](LONG word, LONG wordSession) {
         if (events) events->OnSpeechEvent(word, wordSession);
     };
-    fire(-2, playback->session);
+    fire(SpeechWord::Started, playback->session);
     const auto sound = playback->sound;
     const audio::SampleCount rate = audio::SampleCount(sound->SampleRate());
 
@@ -241,7 +242,7 @@ void qlSpeechServerManager::monitorPlayback(std::shared_ptr<PlaybackSession> pla
     lock.unlock();
     sound->SetStopCallback(nullptr);
     if (playback->stopRequested) sound->Stop();
-    fire(-1, playback->session);
+    fire(SpeechWord::Ended, playback->session);
     playback->MarkEnded();
     events.reset();  // the plug-in may go with it
 }
