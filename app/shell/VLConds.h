@@ -124,7 +124,29 @@ public:
 
 private:
     void UpdateMp3CheckBox();
-    // The steps of the pass (VLConds_pass.cpp).
+    // What a pass finds under the pointer.
+    struct PassWindow {
+        win::POINT point{};
+        win::HWND window = 0;                         // the window under the pointer
+        win::HWND top = 0;                            // its top-level window
+        std::u16string windowClass, topClass, title;  // the title is the top-level window's
+    };
+    // What the reader of a window class made of the pass.
+    enum class ClassOutcome {
+        Unhandled,  // the page tests that follow decide
+        Read,       // handled and read
+        PassEnds,
+    };
+    // The steps of the pass (VLConds_pass.cpp): the windows that are not the hover reader's to
+    // read (true: the pass ends); a change of window, which stops what was read over the last
+    // one (false: the pass ends); the reader of the window's class; then the Firefox page (which
+    // keeps the class reader's outcome where it reads through accessibility), or, where the
+    // class reader left the pass unhandled, the other browser's page and everything else.
+    bool LeftToOthers(const PassWindow& pass);
+    bool NoteChangeOfWindow(const PassWindow& pass);
+    ClassOutcome ReadByWindowClass(const PassWindow& pass);
+    ClassOutcome ReadFirefoxPage(const PassWindow& pass, ClassOutcome byClass);
+    ClassOutcome ReadOtherPage(const PassWindow& pass);
     void RepairFirefoxBridge();
     void WakePdfPeer(win::HWND window);
     void EnterSelectionMode();

@@ -105,169 +105,227 @@ void VLConds::ProcessWindowText(win::POINT point) {
     ProgramState& s = program_.state;
     auto& m = s.modMain;
     auto& f = s.frmMainAct;
-    constexpr int kChecked = 1;
     try {
         if (f.blnSpeakingSelection || f.blnMakingMP3) return;
-        const win::HWND window = win::WindowFromPoint(point);
-        m.glngHwndUnderMouse = window;
-        const win::HWND top = modHook::GetTopLevelWindow(window);
-        const std::u16string windowClass = modHook::GetWindowClass(program_, window);
-        if (windowClass == u"SysListView32") return;  // desktop icons
-        const std::u16string topClass = modHook::GetWindowClass(program_, top);
-        m.gstrClassUnderMouse = windowClass;
-        const std::u16string title = modMain::GetWindowTitle(top);
+        PassWindow pass;
+        pass.point = point;
+        pass.window = win::WindowFromPoint(point);
+        m.glngHwndUnderMouse = pass.window;
+        pass.top = modHook::GetTopLevelWindow(pass.window);
+        pass.windowClass = modHook::GetWindowClass(program_, pass.window);
+        if (pass.windowClass == u"SysListView32") return;  // desktop icons
+        pass.topClass = modHook::GetWindowClass(program_, pass.top);
+        m.gstrClassUnderMouse = pass.windowClass;
+        pass.title = modMain::GetWindowTitle(pass.top);
 
-        // While the translator shows, only its windows and the menus and dialogs over it are
-        // read, and only when the program's own texts are to be read.
-        if (form_ && form_->ISTransShowing()) {
-            if (m.gblnReadOptions &&
-                (title == f.TranslatorWindowTitle + u"    " || topClass.starts_with(u'#')) &&
-                windowClass != modMain::kIEServerClass)
-                ReadAccessibleAtPoint(point);
-            return;
-        }
-        // The PDF peer reads its own window.
-        if (!f.PDFInternalName.empty() && title.find(f.PDFInternalName) != std::u16string::npos)
-            return;
-        if (topClass == u"IEFrame" && OneOf(windowClass, kBrowserChrome)) return;
-        if (title == u"Vocaline 6 Toolbar") return;
-
-        if (windowClass == modMain::kIEServerClass) f.hwndLastIEWindow = window;
-        if (windowClass == u"MozillaWindowClass") f.hwndLastFFWindow = window;
-        m.gblnSpeakingOwnText = false;
-        const win::HWND mainWindow = FormWindow();
-        if (mainWindow != 0 && top == mainWindow && m.gblnTestSpeech) return;
-        if (m.gblnMenuShowing) {
-            modMain::RemoveMouseHook(program_);
-            m.glngReadState = ReadState::Stopped;
-            return;
-        }
-
-        // A change of window stops what was read over the last one.
-        if (window != m.glngLastHoverHwnd) {
-            const bool ownTextBox =
-                windowClass == forms::InfoOf(forms::ControlKind::TextBox).windowClass;
-            if (windowClass == forms::kFormClass ||
-                (ownTextBox && !FormVisible() && !m.gblnPronsOpen)) {
-                modHook::RestoreCursors(program_);
-                return;
-            }
-            if (m.glngDictHwnd == 0) modMain::RemoveMouseHook(program_);
-            if (StopAll) StopAll();
-            m.glngLastHoverHwnd = window;
-            ForgetBrowserHover();
-            f.TRW = nullptr;  // closes the text reader window
-            modHook::RestoreCursors(program_);
-            m.gblnHoverWindowChanged = true;
-            m.gstrLastURL.clear();
-        } else {
-            m.gblnHoverWindowChanged = false;
-        }
-
-        bool handled = false;
-        bool read = false;
-        if (IsOwnWindowClass(windowClass)) {
-            const bool dialogInUse = top == mainWindow || window == mainWindow || m.gblnPronsOpen ||
-                                     m.gblnMessageShown ||
-                                     (windowClass == forms::kComboListClass && FormVisible());
-            if (dialogInUse) {
-                ReadOwnDialog(point);
-                handled = read = true;
-            } else {
-                m.glngReadState = ReadState::OwnWindowNotRead;
-                m.gblnSpeakingOwnText = false;
-            }
-        } else if (windowClass == u"MacromediaFlashPlayerActiveX") {
-            if (topClass == u"IEFrame") {
-                ReadFlashInIE(point, window);
-                handled = read = true;
-            }
-        } else if (windowClass == u"AVL_AVView" || windowClass == u"Static") {
-            WakePdfPeer(window);
-            return;
-        } else if (windowClass == u"#32768") {  // a menu
-            modMain::StopAll(program_);
-            return;
-        } else if (windowClass == u"#32770") {  // a dialog box: then the browser tests
-            modMain::StopAll(program_);
-        } else if (IsExplorerClass(windowClass) || windowClass == u"MozillaWindowClass") {
-            if (BoxValue(&frmMainAct::chkContRead) == kChecked) m.gblnContRead = true;
-        } else if (windowClass == u"Internet Explorer_TridentCmboBx") {
-            if (BoxValue(&frmMainAct::chkContRead) == kChecked && !FormVisible())
-                m.gblnContRead = true;
-        } else if (windowClass == u"_WwG") {
-            if (IsExplorerClass(topClass)) {
-                ArmOfficeSelection();
-                handled = read = true;
-            }
-        } else if (windowClass != u"Internet Explorer_TridentLstBox") {
-            modMain::StopAll(program_);
-        }
-
-        // Firefox pages.
+        if (LeftToOthers(pass)) return;
+        if (!NoteChangeOfWindow(pass)) return;
+        ClassOutcome outcome = ReadByWindowClass(pass);
+        if (outcome == ClassOutcome::PassEnds) return;
         if (m.gblnFirefoxSupported &&
-            (topClass == u"MozillaWindowClass" || topClass == u"NS_AE_WindowClass")) {
-            if (!IsFirefoxClass(windowClass)) {
-                modMain::StopAll(program_);
-                return;
-            }
-            m.gblnOverFirefox = true;
-            if (!m.gblnFirefoxByAccessibility) {
-                RepairFirefoxBridge();
-                f.ReadingInFireFox = true;
-            }
-            // Continuous reading follows the voice's word events, which Firefox needs.
-            if (ValidBrowserType(topClass) && m.gblnContRead && m.gblnSpeechEnabled &&
-                m.gblnVoiceSupportsEvents) {
-                ContinuousReadIE(window, top, point);
-                read = true;
-            } else if (ValidBrowserType(topClass) && m.gblnSpeakSelections) {
-                EnterSelectionMode();
-                return;
-            } else if (m.gblnHighlight) {
-                OnceReadIE(point, window);
-                read = true;
-            } else {
-                AccReadBrowser(window, top, point);
-            }
-            m.gblnLastPassRead = read;
-            return;
-        }
-
-        // The other browser's pages, and everything else.
-        if (!handled) {
-            m.gblnOverFirefox = false;
-            f.htmlctrl = nullptr;
-            f.ReadingInFireFox = false;
-            // A page's drop-down list is a top-level window of its own while the dialog is
-            // hidden: it is read as the page.
-            std::u16string_view readClass = topClass;
-            if (IsPageDropDown(windowClass) && !FormVisible()) readClass = windowClass;
-            if (ValidBrowserType(readClass) && m.gblnContRead && m.gblnSpeechEnabled) {
-                ContinuousReadIE(window, top, point);
-                read = true;
-            } else if (readClass == forms::kFormClass && m.gblnSpeakSelections) {
-                m.gblnHoverArmed = true;
-                ContinuousHoverIE(window, top, point);
-            } else if (ValidBrowserType(readClass) && m.gblnSpeakSelections) {
-                EnterSelectionMode();
-                return;
-            } else if (IsExplorerClass(readClass) || IsPageDropDown(readClass)) {
-                if (m.gblnHighlight) {
-                    OnceReadIE(point, window);
-                    read = true;
-                } else if (m.gblnSpeechEnabled) {
-                    AccReadBrowser(window, top, point);
-                }
-            }
-        }
-        m.gblnLastPassRead = read;
+            (pass.topClass == u"MozillaWindowClass" || pass.topClass == u"NS_AE_WindowClass"))
+            outcome = ReadFirefoxPage(pass, outcome);
+        else if (outcome == ClassOutcome::Unhandled)
+            outcome = ReadOtherPage(pass);
+        if (outcome == ClassOutcome::PassEnds) return;
+        m.gblnLastPassRead = outcome == ClassOutcome::Read;
     } catch (...) {
         // A failed pass counts as a change of window and stops what was under way.
         m.gblnRetrieving = false;
         m.gblnHoverWindowChanged = true;
         modMain::StopAll(program_);
     }
+}
+
+bool VLConds::LeftToOthers(const PassWindow& pass) {
+    ProgramState& s = program_.state;
+    auto& m = s.modMain;
+    auto& f = s.frmMainAct;
+    // While the translator shows, only its windows and the menus and dialogs over it are read,
+    // and only when the program's own texts are to be read.
+    if (form_ && form_->ISTransShowing()) {
+        if (m.gblnReadOptions &&
+            (pass.title == f.TranslatorWindowTitle + u"    " || pass.topClass.starts_with(u'#')) &&
+            pass.windowClass != modMain::kIEServerClass)
+            ReadAccessibleAtPoint(pass.point);
+        return true;
+    }
+    // The PDF peer reads its own window.
+    if (!f.PDFInternalName.empty() && pass.title.find(f.PDFInternalName) != std::u16string::npos)
+        return true;
+    if (pass.topClass == u"IEFrame" && OneOf(pass.windowClass, kBrowserChrome)) return true;
+    if (pass.title == u"Vocaline 6 Toolbar") return true;
+
+    if (pass.windowClass == modMain::kIEServerClass) f.hwndLastIEWindow = pass.window;
+    if (pass.windowClass == u"MozillaWindowClass") f.hwndLastFFWindow = pass.window;
+    m.gblnSpeakingOwnText = false;
+    const win::HWND mainWindow = FormWindow();
+    if (mainWindow != 0 && pass.top == mainWindow && m.gblnTestSpeech) return true;
+    if (m.gblnMenuShowing) {
+        modMain::RemoveMouseHook(program_);
+        m.glngReadState = ReadState::Stopped;
+        return true;
+    }
+    return false;
+}
+
+bool VLConds::NoteChangeOfWindow(const PassWindow& pass) {
+    ProgramState& s = program_.state;
+    auto& m = s.modMain;
+    if (pass.window == m.glngLastHoverHwnd) {
+        m.gblnHoverWindowChanged = false;
+        return true;
+    }
+    const bool ownTextBox =
+        pass.windowClass == forms::InfoOf(forms::ControlKind::TextBox).windowClass;
+    if (pass.windowClass == forms::kFormClass ||
+        (ownTextBox && !FormVisible() && !m.gblnPronsOpen)) {
+        modHook::RestoreCursors(program_);
+        return false;
+    }
+    if (m.glngDictHwnd == 0) modMain::RemoveMouseHook(program_);
+    if (StopAll) StopAll();
+    m.glngLastHoverHwnd = pass.window;
+    ForgetBrowserHover();
+    s.frmMainAct.TRW = nullptr;  // closes the text reader window
+    modHook::RestoreCursors(program_);
+    m.gblnHoverWindowChanged = true;
+    m.gstrLastURL.clear();
+    return true;
+}
+
+VLConds::ClassOutcome VLConds::ReadByWindowClass(const PassWindow& pass) {
+    using Outcome = ClassOutcome;
+    constexpr int kChecked = 1;
+    // The window classes in the order they are tried, each with what the pass does over it; a
+    // class that none names stops the speech under way, except a page's list box.
+    struct ClassReader {
+        bool (*matches)(std::u16string_view windowClass);
+        Outcome (*read)(VLConds& self, const PassWindow& pass);
+    };
+    static constexpr ClassReader kReaders[] = {
+        {IsOwnWindowClass,
+         [](VLConds& self, const PassWindow& pass) {
+             auto& m = self.program_.state.modMain;
+             const win::HWND mainWindow = self.FormWindow();
+             const bool dialogInUse =
+                 pass.top == mainWindow || pass.window == mainWindow || m.gblnPronsOpen ||
+                 m.gblnMessageShown ||
+                 (pass.windowClass == forms::kComboListClass && self.FormVisible());
+             if (!dialogInUse) {
+                 m.glngReadState = ReadState::OwnWindowNotRead;
+                 m.gblnSpeakingOwnText = false;
+                 return Outcome::Unhandled;
+             }
+             self.ReadOwnDialog(pass.point);
+             return Outcome::Read;
+         }},
+        {[](std::u16string_view c) { return c == u"MacromediaFlashPlayerActiveX"; },
+         [](VLConds& self, const PassWindow& pass) {
+             if (pass.topClass != u"IEFrame") return Outcome::Unhandled;
+             self.ReadFlashInIE(pass.point, pass.window);
+             return Outcome::Read;
+         }},
+        {[](std::u16string_view c) { return c == u"AVL_AVView" || c == u"Static"; },
+         [](VLConds& self, const PassWindow& pass) {
+             self.WakePdfPeer(pass.window);
+             return Outcome::PassEnds;
+         }},
+        {[](std::u16string_view c) { return c == u"#32768"; },  // a menu
+         [](VLConds& self, const PassWindow&) {
+             modMain::StopAll(self.program_);
+             return Outcome::PassEnds;
+         }},
+        {[](std::u16string_view c) { return c == u"#32770"; },  // a dialog box: then the pages
+         [](VLConds& self, const PassWindow&) {
+             modMain::StopAll(self.program_);
+             return Outcome::Unhandled;
+         }},
+        {[](std::u16string_view c) { return IsExplorerClass(c) || c == u"MozillaWindowClass"; },
+         [](VLConds& self, const PassWindow&) {
+             if (self.BoxValue(&frmMainAct::chkContRead) == kChecked)
+                 self.program_.state.modMain.gblnContRead = true;
+             return Outcome::Unhandled;
+         }},
+        {[](std::u16string_view c) { return c == u"Internet Explorer_TridentCmboBx"; },
+         [](VLConds& self, const PassWindow&) {
+             if (self.BoxValue(&frmMainAct::chkContRead) == kChecked && !self.FormVisible())
+                 self.program_.state.modMain.gblnContRead = true;
+             return Outcome::Unhandled;
+         }},
+        {[](std::u16string_view c) { return c == u"_WwG"; },
+         [](VLConds& self, const PassWindow& pass) {
+             if (!IsExplorerClass(pass.topClass)) return Outcome::Unhandled;
+             self.ArmOfficeSelection();
+             return Outcome::Read;
+         }},
+        {[](std::u16string_view c) { return c == u"Internet Explorer_TridentLstBox"; },
+         [](VLConds&, const PassWindow&) { return Outcome::Unhandled; }},
+    };
+    for (const ClassReader& reader : kReaders)
+        if (reader.matches(pass.windowClass)) return reader.read(*this, pass);
+    modMain::StopAll(program_);
+    return Outcome::Unhandled;
+}
+
+VLConds::ClassOutcome VLConds::ReadFirefoxPage(const PassWindow& pass, ClassOutcome byClass) {
+    ProgramState& s = program_.state;
+    auto& m = s.modMain;
+    if (!IsFirefoxClass(pass.windowClass)) {
+        modMain::StopAll(program_);
+        return ClassOutcome::PassEnds;
+    }
+    m.gblnOverFirefox = true;
+    if (!m.gblnFirefoxByAccessibility) {
+        RepairFirefoxBridge();
+        s.frmMainAct.ReadingInFireFox = true;
+    }
+    // Continuous reading follows the voice's word events, which Firefox needs.
+    if (ValidBrowserType(pass.topClass) && m.gblnContRead && m.gblnSpeechEnabled &&
+        m.gblnVoiceSupportsEvents) {
+        ContinuousReadIE(pass.window, pass.top, pass.point);
+        return ClassOutcome::Read;
+    }
+    if (ValidBrowserType(pass.topClass) && m.gblnSpeakSelections) {
+        EnterSelectionMode();
+        return ClassOutcome::PassEnds;
+    }
+    if (m.gblnHighlight) {
+        OnceReadIE(pass.point, pass.window);
+        return ClassOutcome::Read;
+    }
+    AccReadBrowser(pass.window, pass.top, pass.point);
+    return byClass;
+}
+
+VLConds::ClassOutcome VLConds::ReadOtherPage(const PassWindow& pass) {
+    ProgramState& s = program_.state;
+    auto& m = s.modMain;
+    m.gblnOverFirefox = false;
+    s.frmMainAct.htmlctrl = nullptr;
+    s.frmMainAct.ReadingInFireFox = false;
+    // A page's drop-down list is a top-level window of its own while the dialog is hidden: it
+    // is read as the page.
+    std::u16string_view readClass = pass.topClass;
+    if (IsPageDropDown(pass.windowClass) && !FormVisible()) readClass = pass.windowClass;
+    if (ValidBrowserType(readClass) && m.gblnContRead && m.gblnSpeechEnabled) {
+        ContinuousReadIE(pass.window, pass.top, pass.point);
+        return ClassOutcome::Read;
+    }
+    if (readClass == forms::kFormClass && m.gblnSpeakSelections) {
+        m.gblnHoverArmed = true;
+        ContinuousHoverIE(pass.window, pass.top, pass.point);
+    } else if (ValidBrowserType(readClass) && m.gblnSpeakSelections) {
+        EnterSelectionMode();  // which leaves the pass its mark
+        return ClassOutcome::PassEnds;
+    } else if (IsExplorerClass(readClass) || IsPageDropDown(readClass)) {
+        if (m.gblnHighlight) {
+            OnceReadIE(pass.point, pass.window);
+            return ClassOutcome::Read;
+        }
+        if (m.gblnSpeechEnabled) AccReadBrowser(pass.window, pass.top, pass.point);
+    }
+    return ClassOutcome::Unhandled;
 }
 
 void VLConds::ReadOwnDialog(win::POINT point) {

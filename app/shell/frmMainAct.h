@@ -27,6 +27,7 @@
 #include "app/shell/VLConds.h"
 #include "interfaces/Config.h"
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
+#include "interfaces/QLSPEECHCONTROLBASELib.h"
 #include "platform/com/com_ptr.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/common_controls.h"
@@ -41,6 +42,8 @@
 
 namespace vl::app {
 
+class ActiveReader;
+class FirefoxReader;
 class frmProns;
 
 class frmMainAct : public ProgramForm {
@@ -386,6 +389,25 @@ protected:
     void Form_MouseMove(int button, int shift, double x, double y) override;
 
 private:
+    // The steps of access_AccessibilityText, under its trap: the pronunciations of the current
+    // site; the words of the request (the page reader's unit, or the text given; false when there
+    // are none); the page's highlighting (false when speech is toggled off); the request's
+    // settings; the text reader window's words; Firefox's own Speak event, given a second to
+    // arrive; the pointer's hourglass while a speech-server voice fetches its audio.
+    void UsePronunciationsOfSite();
+    bool TakePageWords(ActiveReader& reader, bool inFirefox, bool equation);
+    bool TakeTextWords(std::u16string_view text, bool mp3Replaced);
+    bool HighlightForSpeech(ActiveReader& reader, bool saveMp3);
+    com::ComPtr<IqlSpeechSettings> SpeechSettingsFor(bool saveMp3);
+    void ShowWordsInTextReader();
+    static void WaitForFirefoxSpeakEvent(FirefoxReader& firefox);
+    void ShowServerVoiceWait(bool textReader);
+    // The steps of m_oSpeechMan_OnSpeech: the end of a request read in Firefox (the next
+    // sentence of a Play request, else stop); the end of any other request; a word reached.
+    void EndOfFirefoxText(FirefoxReader& firefox, bool textReader);
+    void EndOfText(FirefoxReader& firefox, bool textReader);
+    void FollowWord(std::int32_t lWord, FirefoxReader& firefox, bool textReader);
+
     void DesignSpeechTabs();
     void DesignAppearanceTabs();
     void DesignProgramTabs();

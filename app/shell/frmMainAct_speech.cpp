@@ -173,142 +173,31 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
     bool speakingSet = false;
     vb::OnErrorGoTo(
         [&] {
-            const std::u16string& data = m.gstrDataFolder;
-            com::ComPtr<IqlPronunciationManager> prons;
-            Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
-            Check(prons->PronunciationsForFile(com::Bstr(data + u"\\userprons.ini").get(),
-                                               f.oCurrentPronFile.put()));
-            {
-                vb::ResumeNext next;
-                next([&] {
-                    Check(prons->PronunciationsForFile(com::Bstr(data + u"\\pron.ini").get(),
-                                                       f.oCurrentPronFile.put()));
-                });
-                next([&] {
-                    const std::u16string section =
-                        m.glngSiteID != 0
-                            ? u"[" + text::FromUtf8(std::to_string(m.glngSiteID)) + u"]"
-                            : std::u16string(u"[Details]");
-                    Check(modSpeech::Required(f.oCurrentPronFile)
-                              ->SetActiveSection(com::Bstr(section).get()));
-                });
-            }
-
+            UsePronunciationsOfSite();
             const bool inFirefox = f.ReadingInFireFox;
             FirefoxReader firefox{f.htmlctrlFF};
             HtmlctrlReader html{com::ComPtr<IDispatch>(HtmlctrlIE->Object())};
             ActiveReader& reader = inFirefox ? static_cast<ActiveReader&>(firefox) : html;
-            const bool pagePath =
-                eSpeakingStatusSet == SpeakingStatus::Page && TextCode::HasBookmarks(lngTextCode);
-            if (pagePath) {
-                std::int32_t words = reader.getSpeechTextArraySize();
-                std::int32_t tickers = reader.getOrigTextArraySize();
-                if (inFirefox) {  // the Firefox reader counts in 16 bits
-                    words = static_cast<std::int16_t>(words);
-                    tickers = static_cast<std::int16_t>(tickers);
-                }
-                if (lngTextCode == TextCode::Equation) {
-                    --words;
-                    --tickers;
-                }
-                if (words == -1 || tickers == -1) return;
-                m.glngLastWordIndex = words;
-                m.gaoWords.assign(static_cast<std::size_t>(std::max(words + 1, 0)), nullptr);
-                m.gastrWords.assign(m.gaoWords.size(), {});
-                m.gastrTickerWords.assign(static_cast<std::size_t>(std::max(tickers + 1, 0)), {});
-                for (std::int32_t i = 0; i <= words; ++i) {
-                    const std::u16string entry = reader.getSpeechTextArrayEntry(i);
-                    auto word = NewWord(entry);
-                    m.gastrWords[i] = entry;
-                    if (m.gblnIdentifyLinks) {
-                        if (reader.getSpeechTextLinkStart(i)) {
-                            const std::u16string preword = vb::Trim(txtHyper->Text()) + u":";
-                            Check(word->put_Preword(com::Bstr(preword).get()));
-                        } else {
-                            reader.getSpeechTextLinkEnd(i);
-                        }
-                    }
-                    m.gaoWords[i] = std::move(word);
-                }
-                for (std::int32_t i = 0; i <= tickers; ++i)
-                    m.gastrTickerWords[i] = inFirefox ? firefox.getSpeechTextArrayEntry(i)
-                                                      : html.getOrigTextArrayEntry(i);
-            } else {
-                const auto words = modSpeech::TextWords(strSpeechString);
-                if (words.empty()) return;
-                m.gastrWords = words;
-                m.gastrTickerWords = words;
-                m.glngLastWordIndex = static_cast<std::int32_t>(words.size()) - 1;
-                m.gaoWords.clear();
-                for (const auto& text : words)
-                    m.gaoWords.push_back(
-                        NewWord(eSpeakingStatusSet == SpeakingStatus::SaveMp3 && !inFirefox
-                                    ? modSpeech::Mp3Replaced(text)
-                                    : text));
-            }
-
-            // The page's highlighting; left alone while the translator window shows.
-            const bool translator = ISTransShowing();
-            if (!translator &&
-                (!m.gblnSpeakSelections || m.glngSelectionKind == SelectionKind::BrowserPage))
-                reader.unhighlight();
-            if (m.gblnSpeechToggledOff) return;
+            const bool saveMp3 = eSpeakingStatusSet == SpeakingStatus::SaveMp3;
+            const bool words =
+                eSpeakingStatusSet == SpeakingStatus::Page && TextCode::HasBookmarks(lngTextCode)
+                    ? TakePageWords(reader, inFirefox, lngTextCode == TextCode::Equation)
+                    : TakeTextWords(strSpeechString, saveMp3 && !inFirefox);
+            if (!words) return;
+            if (!HighlightForSpeech(reader, saveMp3)) return;
             const bool textReader = chkTextRead->Value() == 1;
-            if (!translator && eSpeakingStatusSet != SpeakingStatus::SaveMp3 &&
-                !m.gblnScreenReadSite && m.gintLastTextCode != TextCode::SpeakOnly) {
-                if (!textReader && m.gblnHighlight && !m.gblnSpeakingOwnText &&
-                    !m.gblnSpeakSelections)
-                    reader.highlight();
-                else if (!textReader && m.gblnSpeakSelections &&
-                         m.glngSelectionKind == SelectionKind::BrowserPage && m.gblnHighlight &&
-                         !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents)
-                    reader.highlight();
-                else if (textReader && m.gblnHighlight && !m.gblnSpeakingOwnText)
-                    reader.highlight();
-                else if (!m.gblnHighlight)
-                    reader.scrollToCurrentText();
-            }
-            if (!translator && eSpeakingStatusSet != SpeakingStatus::SaveMp3 && m.gblnHoverArmed &&
-                m.gblnHighlight)
-                reader.highlight();
-
-            auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
-            Check(settings->put_PronunciationsEnabled(VARIANT_TRUE));
-            if (eSpeakingStatusSet == SpeakingStatus::SaveMp3) {
-                Check(settings->put_SaveToMp3(VARIANT_TRUE));
-                Check(settings->put_WindowHandle(
-                    static_cast<LONG>(FindVisibleWindowByTitle(kToolbarTitle))));
-            }
-
-            if (textReader && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents &&
-                eSpeakingStatusSet != SpeakingStatus::SaveMp3) {
-                if (!f.TRW) f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
-                f.mblnReaderWordsPending = true;
-                LetByName(f.TRW.get(), u"TickerText",
-                          com::Variant(com::SafeArray::OfStrings(m.gastrTickerWords)));
-            }
+            const auto settings = SpeechSettingsFor(saveMp3);
+            if (textReader && !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents && !saveMp3)
+                ShowWordsInTextReader();
 
             m.gblnSpeaking = true;
             speakingSet = true;
-            if (inFirefox) {
-                for (int pass = 0; pass < 20 && firefox.raisingSpeak(); ++pass) {
-                    win::Sleep(win::Millis(50));
-                    forms::DoEvents();
-                }
-            }
+            if (inFirefox) WaitForFirefoxSpeakEvent(firefox);
             f.mintFirefoxSession = inFirefox ? f.mintSession : 0;
             Check(modSpeech::Required(f.m_oSpeech)
                       ->Speak(WordArray(m.gaoWords), f.mintSession, settings.get()));
             speakSent = true;
-
-            com::ComPtr<IqlVoice> voice;
-            Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(m.glngVoiceID, voice.put()));
-            com::Bstr type;
-            if (voice) Check(voice->get_VoiceType(type.put()));
-            if (type == std::u16string_view(u"qlSpeechServer") && !textReader && !m.gblnHighlight) {
-                modHook::RestoreCursors(program());
-                forms::Screen().MousePointer(forms::ScreenObject::kHourglass);
-            }
+            ShowServerVoiceWait(textReader);
         },
         [&](const vb::ErrorInfo& e) {
             // A request that never reached the engine brings no end of text to clear the flag.
@@ -327,6 +216,145 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
         });
 }
 
+void frmMainAct::UsePronunciationsOfSite() {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    const std::u16string& data = m.gstrDataFolder;
+    com::ComPtr<IqlPronunciationManager> prons;
+    Check(modSpeech::Required(f.m_oSpeechMan)->get_Pronunciations(prons.put()));
+    Check(prons->PronunciationsForFile(com::Bstr(data + u"\\userprons.ini").get(),
+                                       f.oCurrentPronFile.put()));
+    vb::ResumeNext next;
+    next([&] {
+        Check(prons->PronunciationsForFile(com::Bstr(data + u"\\pron.ini").get(),
+                                           f.oCurrentPronFile.put()));
+    });
+    next([&] {
+        const std::u16string section =
+            m.glngSiteID != 0 ? u"[" + text::FromUtf8(std::to_string(m.glngSiteID)) + u"]"
+                              : std::u16string(u"[Details]");
+        Check(modSpeech::Required(f.oCurrentPronFile)->SetActiveSection(com::Bstr(section).get()));
+    });
+}
+
+bool frmMainAct::TakePageWords(ActiveReader& reader, bool inFirefox, bool equation) {
+    auto& m = program().state.modMain;
+    std::int32_t words = reader.getSpeechTextArraySize();
+    std::int32_t tickers = reader.getOrigTextArraySize();
+    if (inFirefox) {  // the Firefox reader counts in 16 bits
+        words = static_cast<std::int16_t>(words);
+        tickers = static_cast<std::int16_t>(tickers);
+    }
+    if (equation) {
+        --words;
+        --tickers;
+    }
+    if (words == -1 || tickers == -1) return false;
+    m.glngLastWordIndex = words;
+    m.gaoWords.assign(static_cast<std::size_t>(std::max(words + 1, 0)), nullptr);
+    m.gastrWords.assign(m.gaoWords.size(), {});
+    m.gastrTickerWords.assign(static_cast<std::size_t>(std::max(tickers + 1, 0)), {});
+    for (std::int32_t i = 0; i <= words; ++i) {
+        const std::u16string entry = reader.getSpeechTextArrayEntry(i);
+        auto word = NewWord(entry);
+        m.gastrWords[i] = entry;
+        if (m.gblnIdentifyLinks) {
+            if (reader.getSpeechTextLinkStart(i)) {
+                const std::u16string preword = vb::Trim(txtHyper->Text()) + u":";
+                Check(word->put_Preword(com::Bstr(preword).get()));
+            } else {
+                reader.getSpeechTextLinkEnd(i);
+            }
+        }
+        m.gaoWords[i] = std::move(word);
+    }
+    // The text reader window shows the page's own words: the Firefox reader's speech words,
+    // the highlight control's original ones.
+    for (std::int32_t i = 0; i <= tickers; ++i)
+        m.gastrTickerWords[i] =
+            inFirefox ? reader.getSpeechTextArrayEntry(i) : reader.getOrigTextArrayEntry(i);
+    return true;
+}
+
+bool frmMainAct::TakeTextWords(std::u16string_view text, bool mp3Replaced) {
+    auto& m = program().state.modMain;
+    const auto words = modSpeech::TextWords(text);
+    if (words.empty()) return false;
+    m.gastrWords = words;
+    m.gastrTickerWords = words;
+    m.glngLastWordIndex = static_cast<std::int32_t>(words.size()) - 1;
+    m.gaoWords.clear();
+    for (const auto& word : words)
+        m.gaoWords.push_back(NewWord(mp3Replaced ? modSpeech::Mp3Replaced(word) : word));
+    return true;
+}
+
+bool frmMainAct::HighlightForSpeech(ActiveReader& reader, bool saveMp3) {
+    auto& m = program().state.modMain;
+    // The page's highlighting; left alone while the translator window shows.
+    const bool translator = ISTransShowing();
+    if (!translator &&
+        (!m.gblnSpeakSelections || m.glngSelectionKind == SelectionKind::BrowserPage))
+        reader.unhighlight();
+    if (m.gblnSpeechToggledOff) return false;
+    const bool textReader = chkTextRead->Value() == 1;
+    if (!translator && !saveMp3 && !m.gblnScreenReadSite &&
+        m.gintLastTextCode != TextCode::SpeakOnly) {
+        if (!textReader && m.gblnHighlight && !m.gblnSpeakingOwnText && !m.gblnSpeakSelections)
+            reader.highlight();
+        else if (!textReader && m.gblnSpeakSelections &&
+                 m.glngSelectionKind == SelectionKind::BrowserPage && m.gblnHighlight &&
+                 !m.gblnSpeakingOwnText && m.gblnVoiceSupportsEvents)
+            reader.highlight();
+        else if (textReader && m.gblnHighlight && !m.gblnSpeakingOwnText)
+            reader.highlight();
+        else if (!m.gblnHighlight)
+            reader.scrollToCurrentText();
+    }
+    if (!translator && !saveMp3 && m.gblnHoverArmed && m.gblnHighlight) reader.highlight();
+    return true;
+}
+
+com::ComPtr<IqlSpeechSettings> frmMainAct::SpeechSettingsFor(bool saveMp3) {
+    auto settings = CreateObject<IqlSpeechSettings>(CLSID_qlSpeechSettings);
+    Check(settings->put_PronunciationsEnabled(VARIANT_TRUE));
+    if (saveMp3) {
+        Check(settings->put_SaveToMp3(VARIANT_TRUE));
+        Check(
+            settings->put_WindowHandle(static_cast<LONG>(FindVisibleWindowByTitle(kToolbarTitle))));
+    }
+    return settings;
+}
+
+void frmMainAct::ShowWordsInTextReader() {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    if (!f.TRW) f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
+    f.mblnReaderWordsPending = true;
+    LetByName(f.TRW.get(), u"TickerText",
+              com::Variant(com::SafeArray::OfStrings(m.gastrTickerWords)));
+}
+
+void frmMainAct::WaitForFirefoxSpeakEvent(FirefoxReader& firefox) {
+    for (int pass = 0; pass < 20 && firefox.raisingSpeak(); ++pass) {
+        win::Sleep(win::Millis(50));
+        forms::DoEvents();
+    }
+}
+
+void frmMainAct::ShowServerVoiceWait(bool textReader) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    com::ComPtr<IqlVoice> voice;
+    Check(modSpeech::Required(f.m_oVoices)->VoiceDetailsById(m.glngVoiceID, voice.put()));
+    com::Bstr type;
+    if (voice) Check(voice->get_VoiceType(type.put()));
+    if (type == std::u16string_view(u"qlSpeechServer") && !textReader && !m.gblnHighlight) {
+        modHook::RestoreCursors(program());
+        forms::Screen().MousePointer(forms::ScreenObject::kHourglass);
+    }
+}
+
 void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession) {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
@@ -337,50 +365,7 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
     // The end of a request read in Firefox: the next sentence of a Play request, else stop.
     if (lWord == SpeechWord::Ended && m.gblnOverFirefox && f.mintFirefoxSession != 0 &&
         lSession == f.mintFirefoxSession) {
-        step([&] {
-            if (textReader) {
-                if (!m.gblnContRead || m.gblnSpeakSelections) {
-                    f.TRW = nullptr;
-                    firefox.unHighlightIt();
-                } else if (!m.gblnSpeakingOwnText && !m.gblnTestSpeech) {
-                    LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
-                }
-            }
-        });
-        m.gblnTestSpeech = false;
-        bool stoppedForNewText = false;
-        step([&] {
-            if (!f.blnSpeakingSelection) stoppedForNewText = firefox.bridgeStopSpeechOnlyCalled();
-        });
-        if (stoppedForNewText) return;
-        m.gstrLastCode99Text.clear();
-        step([&] {
-            if (!firefox.raisingSpeak()) firefox.unHighlightIt();
-        });
-        bool ended = false;
-        step([&] {
-            if (!f.blnSpeakingSelection) return;
-            forms::DoEvents();
-            firefox.moveforward();
-            if (!firefox.bridgeReadyToSpeakFlag()) {
-                frmMainActCalls::access_StopAll(program());
-                return;
-            }
-            // The cleaned text: the speech text's bookmark marks, split at blanks, would be
-            // spoken as words and would shift every word's selection in the page.
-            const std::u16string next = SpacedSentences(firefox.getText());
-            m.gstrOfficeText = next;
-            if (next == f.mstrLastFirefoxText) {
-                frmMainActCalls::access_StopAll(program());
-                f.mstrLastFirefoxText.clear();
-                ended = true;
-                return;
-            }
-            f.mstrLastFirefoxText = next;
-            access_AccessibilityText(u"", next, SelectionStatus(m), 1, TextCode::Range);
-        });
-        if (ended) return;
-        step([&] { firefox.bridgeReadyToSpeakFlag(false); });
+        EndOfFirefoxText(firefox, textReader);
         return;
     }
     if (lWord == SpeechWord::Started && m.gblnOverFirefox) return;
@@ -401,30 +386,93 @@ void frmMainAct::m_oSpeechMan_OnSpeech(std::int32_t lWord, std::int32_t lSession
         return;
     }
     if (lWord == SpeechWord::Ended) {
-        if (f.mblnReaderWordsPending) {
-            // Cut short, or the last (empty) word brought no event: the speech is over either way.
-            f.mblnReaderWordsPending = false;
-            DisarmHover(m);
-            m.gblnSpeaking = false;
-            return;
-        }
-        m.gblnSpeaking = false;
-        if (!m.gblnSpeakingOwnText) {
-            step([&] { frmMainActCalls::access_StopAll(program()); });
-            step([&] {
-                if (m.gblnOverFirefox) firefox.unHighlightIt();
-            });
-        }
-        step([&] {
-            if (!m.gblnContRead || m.gblnSpeakSelections)
-                f.TRW = nullptr;
-            else if (textReader && !m.gblnSpeakingOwnText && !m.gblnTestSpeech)
-                LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
-        });
-        m.gblnTestSpeech = false;
+        EndOfText(firefox, textReader);
         return;
     }
+    FollowWord(lWord, firefox, textReader);
+}
 
+void frmMainAct::EndOfFirefoxText(FirefoxReader& firefox, bool textReader) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    vb::ResumeNext step;
+    step([&] {
+        if (textReader) {
+            if (!m.gblnContRead || m.gblnSpeakSelections) {
+                f.TRW = nullptr;
+                firefox.unHighlightIt();
+            } else if (!m.gblnSpeakingOwnText && !m.gblnTestSpeech) {
+                LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
+            }
+        }
+    });
+    m.gblnTestSpeech = false;
+    bool stoppedForNewText = false;
+    step([&] {
+        if (!f.blnSpeakingSelection) stoppedForNewText = firefox.bridgeStopSpeechOnlyCalled();
+    });
+    if (stoppedForNewText) return;
+    m.gstrLastCode99Text.clear();
+    step([&] {
+        if (!firefox.raisingSpeak()) firefox.unHighlightIt();
+    });
+    bool ended = false;
+    step([&] {
+        if (!f.blnSpeakingSelection) return;
+        forms::DoEvents();
+        firefox.moveforward();
+        if (!firefox.bridgeReadyToSpeakFlag()) {
+            frmMainActCalls::access_StopAll(program());
+            return;
+        }
+        // The cleaned text: the speech text's bookmark marks, split at blanks, would be
+        // spoken as words and would shift every word's selection in the page.
+        const std::u16string next = SpacedSentences(firefox.getText());
+        m.gstrOfficeText = next;
+        if (next == f.mstrLastFirefoxText) {
+            frmMainActCalls::access_StopAll(program());
+            f.mstrLastFirefoxText.clear();
+            ended = true;
+            return;
+        }
+        f.mstrLastFirefoxText = next;
+        access_AccessibilityText(u"", next, SelectionStatus(m), 1, TextCode::Range);
+    });
+    if (ended) return;
+    step([&] { firefox.bridgeReadyToSpeakFlag(false); });
+}
+
+void frmMainAct::EndOfText(FirefoxReader& firefox, bool textReader) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    vb::ResumeNext step;
+    if (f.mblnReaderWordsPending) {
+        // Cut short, or the last (empty) word brought no event: the speech is over either way.
+        f.mblnReaderWordsPending = false;
+        DisarmHover(m);
+        m.gblnSpeaking = false;
+        return;
+    }
+    m.gblnSpeaking = false;
+    if (!m.gblnSpeakingOwnText) {
+        step([&] { frmMainActCalls::access_StopAll(program()); });
+        step([&] {
+            if (m.gblnOverFirefox) firefox.unHighlightIt();
+        });
+    }
+    step([&] {
+        if (!m.gblnContRead || m.gblnSpeakSelections)
+            f.TRW = nullptr;
+        else if (textReader && !m.gblnSpeakingOwnText && !m.gblnTestSpeech)
+            LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
+    });
+    m.gblnTestSpeech = false;
+}
+
+void frmMainAct::FollowWord(std::int32_t lWord, FirefoxReader& firefox, bool textReader) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    vb::ResumeNext step;
     m.glngReadState = ReadState::Speaking;
     if (lWord == m.glngLastWordIndex) f.mblnReaderWordsPending = false;
     step([&] {
