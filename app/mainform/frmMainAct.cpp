@@ -1,8 +1,8 @@
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 
+#include "app/options/frmProns.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmProns.h"
 #include "app/shell/modMain.h"
 
 namespace vl::app {

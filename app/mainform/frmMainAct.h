@@ -3,16 +3,11 @@
 // dialog: its controls hold the user's current choices, which the rest of the program reads.
 //
 // This is one form description for both jobs (frmMainAct_design.cpp), with the components it
-// hosts by ProgID (frmMainAct_hosted.cpp). Its files:
-//   - frmMainAct_load.cpp: the load, which builds the running program in its fixed order;
-//   - frmMainAct_unload.cpp: the close box and the unload;
-//   - frmMainAct_timers.cpp: the focus tick and the housekeeping tick;
-//   - frmMainAct_locale.cpp, frmMainAct_datafiles.cpp: localisation and the data folder;
-//   - frmMainAct_dialog.cpp, frmMainAct_broadcast.cpp, frmMainAct_handlers.cpp: the
-//     pronunciation editor's opening, the settings broadcast and the handlers other parts call;
-//   - app/options: the options dialog itself: the fill from settings.ini and TRSet.ini, OK, Cancel
-//     and Reset, the tabs, the layout and the alternative keypress.
-// Parts of the program built later are reached through LaterParts.h.
+// hosts by ProgID (frmMainAct_hosted.cpp). Its files, all in app/mainform, are named by concern
+// (app/README.md lists them): the load and the unload, the two ticks, localisation and the data
+// folder, speech and voices, the toolbar's and the menus' commands, and the options dialog's
+// fill, OK, Cancel and Reset, tabs, layout, switches, previews and alternative keypress. The
+// load's and the unload's outside calls are recorded steps (app/shell/RecordedSteps.h).
 #pragma once
 
 #include <array>
@@ -22,9 +17,9 @@
 #include <string>
 
 #include "app/options/ColourPicker.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/ProgramForm.h"
 #include "app/shell/VBHotKey.h"
-#include "app/shell/VLConds.h"
 #include "interfaces/Config.h"
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "interfaces/QLSPEECHCONTROLBASELib.h"
@@ -278,7 +273,7 @@ public:
     void ResizeControls();
     void ReturnControls();
     void chkSmaller_Click();
-    // The check boxes that act at once (app/options/frmMainAct_switches.cpp).
+    // The check boxes that act at once (app/mainform/frmMainAct_switches.cpp).
     void chkSpeech_Click();
     void chkReadBrowse_Click();
     void chkIdentify_Click();
@@ -288,10 +283,10 @@ public:
     void chkSelection_Click();
     void chkHighlight_Click();
     void chkTextRead_Click();
-    // The choices that act at once (app/options/frmMainAct_choices.cpp).
+    // The choices that act at once (app/mainform/frmMainAct_choices.cpp).
     void cmbReaderWin_Click();
     void cmdTRFont_Click();
-    // The live previews (app/options/frmMainAct_previews.cpp).
+    // The live previews (app/mainform/frmMainAct_previews.cpp).
     void rdShadeover_Click();
     void rdMouseUnderline_Click();
     void sdrOpacity_Change();
@@ -435,7 +430,7 @@ private:
     int DaysSinceLastUpdate() const;
     void WriteMiscSet();
     // The settings object's values into the controls and the toolbar: the stored settings, or
-    // the shipped defaults (app/options/frmMainAct_settings.cpp).
+    // the shipped defaults (app/mainform/frmMainAct_settings.cpp).
     void FillControls(_clsMiscSet* from, bool defaults);
     void ShowReaderSettings(_clsTRSet* reader);
     // A member of the toolbar object; error 91 when there is none.

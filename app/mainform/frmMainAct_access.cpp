@@ -1,8 +1,8 @@
 // The hover reader on the main form, called directly: its text goes to the speech pipeline and
 // its stop request to the form's stop.
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
+#include "app/reading/VLConds.h"
 
 namespace vl::app {
 

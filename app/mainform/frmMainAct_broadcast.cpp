@@ -1,8 +1,8 @@
 // The settings broadcast of the options dialog: every value the add-ons of the family follow,
 // one at a time, through a new settings-bus controller. OK and SendSettingsToPDF share it.
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/com/bstr.h"
 #include "platform/win/message_queue.h"
 

@@ -1,11 +1,11 @@
 // The options dialog's Cancel (the saved settings back into the controls) and Reset (the shipped
 // defaults into the controls, saved only by OK).
+#include "app/mainform/frmMainAct.h"
 #include "app/options/SettingsAccess.h"
+#include "app/options/frmProns.h"
 #include "app/shell/App.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modLocale.h"
 #include "interfaces/ReaderWin.h"
 #include "platform/desktop/message_box.h"
@@ -49,8 +49,8 @@ void frmMainAct::cmdCancel_Click() {
         else if (!state.frmMainAct.TRW)
             state.frmMainAct.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
     });
-    Skipping([&] { later::StopAll(program()); });
-    Skipping([&] { later::Pause(program(), 0.5f); });
+    Skipping([&] { recorded::StopAll(program()); });
+    Skipping([&] { recorded::Pause(program(), 0.5f); });
 }
 
 void frmMainAct::cmdReset_Click() {

@@ -3,9 +3,9 @@
 // button chooses the text reader window's font.
 #include <cmath>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/vb/error.h"
 
 namespace vl::app {

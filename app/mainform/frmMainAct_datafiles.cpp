@@ -1,11 +1,11 @@
 // The data folder's seeding from the program folder, and the MP3 size limit.
 #include <charconv>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/App.h"
 #include "app/shell/Debug.h"
 #include "app/shell/Program.h"
 #include "app/shell/ReadWriteINI.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/base/text.h"
 #include "platform/vb/trap.h"
 #include "platform/win/files.h"

@@ -9,7 +9,7 @@
 // else here (the other places and sizes, the frames' heights, the About description, the caption
 // of cmdReset and cmdProns, the title font) is ours, chosen to fit those, and this is the one
 // place that holds it.
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 
 #include "app/shell/ErrorHandling.h"
 #include "platform/base/colour.h"

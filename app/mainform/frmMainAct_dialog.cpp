@@ -1,9 +1,9 @@
 // The pronunciation editor as the options dialog opens it. (The dialog's fill, OK, Cancel and
 // Reset, its tabs, layout and alternative keypress are app/options.)
+#include "app/mainform/frmMainAct.h"
 #include "app/options/ReaderHover.h"
+#include "app/options/frmProns.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
 
 namespace vl::app {
 

@@ -3,12 +3,12 @@
 // site and offers to download a PDF document that a link leads to. The reader's other events
 // (a connection, the end of a navigation) concern nobody here.
 #include "app/firefox/FFInterface.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/modMain_site.h"
@@ -16,6 +16,7 @@
 #include "platform/base/text.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch_table.h"
+#include "platform/com/event_connection.h"
 #include "platform/com/object.h"
 #include "platform/desktop/message_box.h"
 #include "platform/vb/com_member.h"
@@ -66,13 +67,12 @@ private:
 }  // namespace
 
 void frmMainAct::ListenToFirefoxReader(IDispatch* reader) {
-    com::ComPtr<IConnectionPointContainer> points;
-    com::ComPtr<IConnectionPoint> point;
-    Check(com::ComPtr<IDispatch>(reader).As(points));
-    Check(points->FindConnectionPoint(IID___FFInterface, point.put()));
-    DWORD cookie = 0;
-    Check(point->Advise(com::Make<FirefoxReaderEvents>(program(), weak_from_this(), reader).get(),
-                        &cookie));
+    // The reader holds the sink for as long as it lives.
+    auto events = com::EventConnection::Connect(
+        reader, IID___FFInterface,
+        com::Make<FirefoxReaderEvents>(program(), weak_from_this(), reader).get());
+    if (!events) RaiseFailure(events.error());
+    events->KeepForSourceLife();
 }
 
 void frmMainAct::htmlctrlFF_Halt() {

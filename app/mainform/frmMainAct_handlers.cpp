@@ -1,11 +1,11 @@
 // Handlers of the options dialog and of the look-up windows that the rest of the program relies
 // on: the voice list, the menu dictionary's shown and closed events and the translator's event.
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "platform/com/bstr.h"
 
 namespace vl::app {
@@ -15,7 +15,7 @@ void frmMainAct::cmbVoices_Click() {
     if (state.frmMainAct.mblnInFormLoad) return;
     vb::OnErrorGoTo(
         [&] {
-            later::StopAll(program());
+            recorded::StopAll(program());
             IqlVoiceManager* voices = state.frmMainAct.m_oVoices.get();
             if (!voices) vb::Raise(vb::kObjectRequired);
             const com::Bstr voice(cmbVoices->Text());
@@ -46,7 +46,7 @@ void frmMainAct::clDict_FormShown(win::HWND window) {
 void frmMainAct::clDict_OKClicked() {
     auto& state = program().state;
     state.frmMainAct.clDict.reset();
-    later::StopAll(program());
+    recorded::StopAll(program());
     state.frmMainAct.TRW.reset();
     state.modMain.glngDictHwnd = 0;
 }

@@ -1,10 +1,10 @@
 // The components hosted on the main form by ProgID: a real component answers where one is
 // registered, its double otherwise. The form reaches them by dispatch identifier; the rest of the
 // program reaches the HTML highlight control through the program's state.
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "interfaces/HtmlctrlIE.h"
 
 namespace vl::app {
@@ -27,7 +27,7 @@ void frmMainAct::DesignHostedControls() {
         Contained(program(), u"HtmlctrlIE_navComplete", [&] { RestorePageVoice(); });
     });
     html.OnEvent(HtmlctrlIE::haltSpeech, [this](forms::EventArguments&) {
-        Contained(program(), u"HtmlctrlIE_haltSpeech", [&] { later::StopAll(program()); });
+        Contained(program(), u"HtmlctrlIE_haltSpeech", [&] { recorded::StopAll(program()); });
     });
     WireTrayEvents(tray);
 }

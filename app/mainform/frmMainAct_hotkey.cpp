@@ -1,6 +1,6 @@
 // The main form's hot-key control: placed hidden, saved with no key and switched off, so that no
 // shortcut is live before the options apply the user's.
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "platform/com/variant.h"
 
 namespace vl::app {

@@ -9,9 +9,9 @@
 // Escape clears the assignment ("None").
 #include <array>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/base/text.h"
 #include "platform/forms/keys.h"
 #include "platform/vb/strings.h"

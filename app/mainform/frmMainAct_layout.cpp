@@ -2,8 +2,8 @@
 // large dialog and put back for the small one, and the caption boxes laid over the tabs.
 #include <cmath>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/options/DialogLayout.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/vb/trap.h"
 
 namespace vl::app {

@@ -5,15 +5,15 @@
 // then keeps its disabled icon.
 #include <ctime>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/App.h"
 #include "app/shell/BusCallback.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
 #include "app/shell/ReadWriteINI.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain.h"
 #include "interfaces/FirstRun.h"
@@ -107,8 +107,8 @@ void frmMainAct::LoadTrapped() {
         }
     };
 
-    step([&] { later::ResetPdfWakeup(program()); });  // 8
-    if (m.gblnUnloading) {                            // 9
+    step([&] { recorded::ResetPdfWakeup(program()); });  // 8
+    if (m.gblnUnloading) {                               // 9
         Unload();
         return;
     }
@@ -127,18 +127,18 @@ void frmMainAct::LoadTrapped() {
     step([&] { CopyDataFiles(); });     // 12
     step([&] { PlaceTabCaptions(); });  // 13
     step([&] { SetDefaultTRFont(); });
-    step([&] { later::LoadSpeechCursors(program()); });  // 14
-    step([&] { InitSpeechEngine(); });                   // 15
-    step([&] {                                           // 16
+    step([&] { recorded::LoadSpeechCursors(program()); });  // 14
+    step([&] { InitSpeechEngine(); });                      // 15
+    step([&] {                                              // 16
         f.VLToolbar = CreateObject<IDispatch>(CLSID_clsToolbar);
         AdviseToolbarEvents();
     });
-    step([&] { LoadSettings(); });                         // 17
-    step([&] { SetUpHtmlControl(); });                     // 18
-    step([&] { later::CreateFirefoxBridge(program()); });  // 19
-    step([&] { LocaliseControls(); });                     // 20
-    step([&] { PopupSettings(); });                        // 21
-    step([&] {                                             // 22
+    step([&] { LoadSettings(); });                            // 17
+    step([&] { SetUpHtmlControl(); });                        // 18
+    step([&] { recorded::CreateFirefoxBridge(program()); });  // 19
+    step([&] { LocaliseControls(); });                        // 20
+    step([&] { PopupSettings(); });                           // 21
+    step([&] {                                                // 22
         FindControl(u"txtTitle")->Let(u"Text", com::Variant(App::Title));
         FindControl(u"txtVersion")
             ->Let(u"Text", com::Variant(u"Version " + text::FromUtf8(std::to_string(App::Major)) +
@@ -159,7 +159,7 @@ void frmMainAct::LoadTrapped() {
     step([&] { cpBack_ColourEvent6(); });
     step([&] { sldSpeed_Click(); });
     // 27: the layer's text boxes have no caret to hide.
-    step([&] { later::StartHoverReader(program()); });            // 28
+    step([&] { recorded::StartHoverReader(program()); });         // 28
     step([&] { cmdOK_Click(); });                                 // 29
     step([&] { m.gblnHighlight = chkHighlight->Value() != 0; });  // 30
     step([&] {                                                    // 31
@@ -183,11 +183,11 @@ void frmMainAct::LoadTrapped() {
         f.mlngCallbackCookie = cookie;
     });
     if (m.gblnFirefoxByAccessibility) {  // 35
-        step([&] { later::InstallFocusHook(program()); });
+        step([&] { recorded::InstallFocusHook(program()); });
         return;
     }
     step([&] {  // 36
-        if (f.ReadingInFireFox) later::ShowHidePlayButton(program(), !m.gvarFFPlay.ToBool());
+        if (f.ReadingInFireFox) recorded::ShowHidePlayButton(program(), !m.gvarFFPlay.ToBool());
     });
 }
 

@@ -4,11 +4,11 @@
 // A control whose entry is missing, or whose entry has no text, keeps its designed text: an
 // incomplete translation must not empty the dialog. The further texts stay empty when missing,
 // since each of their users has a text of its own.
+#include "app/mainform/frmMainAct.h"
+#include "app/options/frmProns.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Program.h"
 #include "app/shell/ReadWriteINI.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
 #include "app/shell/modLocale.h"
 #include "interfaces/prjLocale.h"
 #include "platform/base/text.h"

@@ -3,14 +3,14 @@
 // takes the selection itself, asked over the settings bus.
 #include <string_view>
 
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/FirefoxReader.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"

@@ -22,19 +22,20 @@
 //     every way out of that branch.
 //   - A text cut to the limit never ends in half of a surrogate pair, and an Office document's
 //     selection is read afresh, so that a text an earlier request left behind is never saved.
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/FirefoxReader.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"
 #include "interfaces/PdfWatch.h"
 #include "platform/base/text.h"
+#include "platform/com/event_connection.h"
 #include "platform/com/object.h"
 #include "platform/desktop/message_box.h"
 #include "platform/forms/hosted_control.h"
@@ -63,15 +64,10 @@ std::u16string WithinSizeLimit(std::u16string text, std::int32_t limit,
 
 // The PDF monitor's PDFNav, handed to the main form while the form lives. The monitor holds the
 // only reference, so the sink goes with the monitor.
-class PdfEyeEvents final : public com::Object<__clsPdfWatch> {
+class PdfEyeEvents final : public com::Object<com::EventSink<__clsPdfWatch>> {
 public:
     PdfEyeEvents(Program& program, std::weak_ptr<forms::Form> form)
         : program_(program), form_(std::move(form)) {}
-    HRESULT GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                    UINT*) override {
         const auto form = std::static_pointer_cast<frmMainAct>(form_.lock());
@@ -249,14 +245,11 @@ std::u16string frmMainAct::GetWholeHTMLDoc() {
 
 void frmMainAct::ListenToPdfEye() {
     IDispatch* monitor = program().state.frmMainAct.clsPdfEye.get();
-    com::ComPtr<IConnectionPointContainer> container;
-    com::ComPtr<IConnectionPoint> point;
-    if (!monitor ||
-        FAILED(monitor->QueryInterface(IID_IConnectionPointContainer, container.put_void())) ||
-        FAILED(container->FindConnectionPoint(IID___clsPdfWatch, point.put())))
-        return;
-    DWORD cookie = 0;
-    point->Advise(com::Make<PdfEyeEvents>(program(), weak_from_this()).get(), &cookie);
+    if (!monitor) return;
+    // A monitor without its events still watches; it holds the sink for as long as it lives.
+    if (auto events = com::EventConnection::Connect(
+            monitor, IID___clsPdfWatch, com::Make<PdfEyeEvents>(program(), weak_from_this()).get()))
+        events->KeepForSourceLife();
 }
 
 void frmMainAct::clsPdfEye_PDFNav(std::u16string_view URL) {

@@ -1,11 +1,11 @@
 // The options dialog's OK: the controls applied to the program and the page readers, saved to
 // settings.ini and TRSet.ini, and broadcast on the settings bus.
+#include "app/mainform/frmMainAct.h"
 #include "app/options/SettingsAccess.h"
+#include "app/options/frmProns.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "interfaces/HtmlctrlIE.h"
@@ -62,7 +62,7 @@ void frmMainAct::cmdOK_Click() {
 
         if (prons_ && prons_->IsLoaded()) prons_->Unload();
         program().UnloadMessageWindows();
-        later::StopAll(program());
+        recorded::StopAll(program());
         win::DoEvents();
         BroadcastSettings(cmbVoices->Text());
         if (!IsOn(*chkShowIcon)) modHook::RestoreCursors(program());

@@ -3,7 +3,7 @@
 // wait that spans midnight (where a seconds-since-midnight timer starts again at 0) still ends.
 #include <chrono>
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "platform/win/clock.h"
 
 namespace vl::app {

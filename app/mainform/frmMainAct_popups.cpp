@@ -2,15 +2,16 @@
 // and the click that stops the latter from showing again.
 #include <memory>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain.h"
 #include "interfaces/HtmlctrlIE.h"
 #include "interfaces/VLPopups.h"
+#include "platform/com/event_connection.h"
 #include "platform/com/invoke.h"
 #include "platform/com/object.h"
 #include "platform/forms/picture_object.h"
@@ -23,15 +24,10 @@ namespace {
 constexpr std::u16string_view kCrLf = u"\r\n";
 
 // The manager's events, handed to the main form while it lives.
-class PopupEvents final : public com::Object<__clsPUMS> {
+class PopupEvents final : public com::Object<com::EventSink<__clsPUMS>> {
 public:
     PopupEvents(Program& program, std::weak_ptr<forms::Form> form)
         : program_(program), form_(std::move(form)) {}
-    HRESULT GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                    UINT*) override {
         if (id != DISPID_PopupMessageClicked) return S_OK;

@@ -3,10 +3,10 @@
 // speed, and the text colour pickers colour the sample, warning when both colours are the same.
 // Nothing here writes a setting: OK stores what the controls show, and Cancel's reload puts the
 // stored values back through these same handlers.
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "interfaces/MBColorPicker.h"
 #include "platform/vb/error.h"
 
@@ -82,7 +82,7 @@ void frmMainAct::sldSpeed_MouseUp(int button) {
             Check(voices->put_Speed(sldSpeed->Value() * 10));
         }
         // Any button: the reading under way stops.
-        later::StopAll(program());
+        recorded::StopAll(program());
     });
 }
 

@@ -11,10 +11,10 @@
 // control still shows what the fill put there.
 #include <algorithm>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/options/SettingsAccess.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain.h"
 #include "platform/vb/error.h"

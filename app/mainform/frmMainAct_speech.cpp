@@ -16,13 +16,13 @@
 //     word: the empty last word of a page unit may bring no event.
 #include <algorithm>
 
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/FirefoxReader.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modSpeech.h"

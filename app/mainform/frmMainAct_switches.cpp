@@ -5,14 +5,14 @@
 //
 // Some boxes count only a tick (value 1); the others count any non-zero value, so a greyed box
 // (value 2) counts as ticked for them.
+#include "app/mainform/frmMainAct.h"
 #include "app/options/ReaderHover.h"
 #include "app/options/SettingsAccess.h"
-#include "app/shell/ActiveReader.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/FirefoxReader.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "interfaces/HtmlctrlIE.h"

@@ -2,9 +2,9 @@
 // small or the large dialog puts them, and the Tab key cycling through the tabs.
 #include <cmath>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/options/DialogLayout.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/forms/keys.h"
 
 namespace vl::app {

@@ -3,13 +3,13 @@
 // leave for it, the program's deferred unload among them.
 #include <array>
 
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"
@@ -56,7 +56,7 @@ void frmMainAct::RunFocusTick() {
 }
 
 void frmMainAct::StopAllThenFocusTick() {
-    later::StopAll(program());
+    recorded::StopAll(program());
     RunFocusTick();
 }
 
@@ -72,7 +72,7 @@ void frmMainAct::FocusTick() {
         !modMain::ContainsNoCase(title, kFocusTextReaderTitle) &&
         f.mhwndForeground != f.mhwndLastURLWindow) {
         f.blnSpeakingSelection = false;
-        if (!ISTransShowing()) later::SetPlayButtonState(program(), false);
+        if (!ISTransShowing()) recorded::SetPlayButtonState(program(), false);
     }
     // 3: windows of the program's own thread never become the target.
     if (win::GetWindowThreadProcessId(front).thread != win::GetWindowThreadProcessId(hWnd()).thread)
@@ -98,7 +98,7 @@ void frmMainAct::FocusTick() {
                 modHook::RestoreCursors(program());
             }
             f.blnSpeakingSelection = false;
-            later::SetPlayButtonState(program(), false);
+            recorded::SetPlayButtonState(program(), false);
             frmMainActCalls::access_StopAll(program());
             f.mstrLastFocusURL = url;
         }
@@ -150,7 +150,7 @@ void frmMainAct::tmrMouse_Timer() {
         // 5: the deferred unload, and a restart once the old copy's mutex is closed.
         if (!f.blnUnload) return;
         f.blnUnload = false;
-        later::StopAll(program());
+        recorded::StopAll(program());
         Unload();
         if (f.mblnRestartPending)
             win::ShellExecute(0, u"open", App::Path() + u"\\VLspeak4.exe", u"", App::Path(),

@@ -4,16 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/FirefoxReader.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
+#include "app/shell/RecordedSteps.h"
 #include "interfaces/ReaderWin.h"
 #include "interfaces/prjToolbar.h"
+#include "platform/com/event_connection.h"
 #include "platform/com/object.h"
 #include "platform/forms/hosted_control.h"
 #include "platform/win/message_queue.h"
@@ -23,19 +24,10 @@ namespace vl::app {
 namespace {
 
 // The toolbar's events, handed to the main form while it lives.
-class ToolbarEvents final : public com::Object<__clsToolbar> {
+class ToolbarEvents final : public com::Object<com::EventSink<__clsToolbar>> {
 public:
     ToolbarEvents(Program& program, std::weak_ptr<forms::Form> form)
         : program_(program), form_(std::move(form)) {}
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                    UINT*) override {
         const auto form = std::static_pointer_cast<frmMainAct>(form_.lock());
@@ -118,21 +110,18 @@ void frmMainAct::ShowHideBar(bool show) {
 void frmMainAct::AdviseToolbarEvents() {
     IDispatch* toolbar = program().state.frmMainAct.VLToolbar.get();
     if (!toolbar) vb::Raise(vb::kObjectVariableNotSet);
-    com::ComPtr<IConnectionPointContainer> container;
-    Check(toolbar->QueryInterface(IID_IConnectionPointContainer, container.put_void()));
-    com::ComPtr<IConnectionPoint> point;
-    Check(container->FindConnectionPoint(IID___clsToolbar, point.put()));
     // The toolbar holds the sink for as long as it lives; the sink holds the form weakly.
-    auto sink = com::Make<ToolbarEvents>(program(), weak_from_this());
-    DWORD cookie = 0;
-    Check(point->Advise(sink.get(), &cookie));
+    auto events = com::EventConnection::Connect(
+        toolbar, IID___clsToolbar, com::Make<ToolbarEvents>(program(), weak_from_this()).get());
+    if (!events) RaiseFailure(events.error());
+    events->KeepForSourceLife();
 }
 
 void frmMainAct::VLToolbar_HoverOn(bool State) {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;
     LogAndGoOn(program(), u"VL Hover On Error - ", [&] {
-        later::StopAll(program());
+        recorded::StopAll(program());
         _clsMiscSet* config = f.clsConfig.get();
         const auto watchSelections = [&](bool on) {
             auto controller =
@@ -208,7 +197,7 @@ void frmMainAct::VLToolbar_Hide() {
 void frmMainAct::VLToolbar_ShowSettings() {
     LoggedCommand(program(), u"VLToolbar_ShowSettings", [&] {
         DisarmHover(program().state.modMain);
-        later::StopAll(program());
+        recorded::StopAll(program());
         Show(forms::kModeless);
         Refresh();
     });

@@ -4,14 +4,14 @@
 // front and gblnMenuShowing holds the hover reader still.
 #include <memory>
 
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/FirefoxReader.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain.h"
@@ -28,15 +28,10 @@ namespace vl::app {
 namespace {
 
 // The menu object's events, handed to the main form while the menu is up.
-class MenuEvents final : public com::Object<__clsMenu> {
+class MenuEvents final : public com::Object<com::EventSink<__clsMenu>> {
 public:
     MenuEvents(Program& program, std::weak_ptr<forms::Form> form)
         : program_(program), form_(std::move(form)) {}
-    HRESULT GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                    UINT*) override {
         const auto form = std::static_pointer_cast<frmMainAct>(form_.lock());
@@ -164,7 +159,7 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
         f.mblnIsHooked = false;
         RemoveCallWndHook(f);
         f.cP.reset();
-        later::RemoveMouseHook(program());
+        recorded::RemoveMouseHook(program());
     };
     vb::OnErrorGoTo(
         [&] {
@@ -182,7 +177,7 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
             };
             // No dictionary address configured: nothing to look the word up in.
             if (one && CallByName(newDictionary(), u"isUrlBlank").ToBool()) one = false;
-            later::RemoveMouseHook(program());
+            recorded::RemoveMouseHook(program());
 
             IDispatch* menu = f.cP.get();
             Check(com::CallMethod(menu, VLMenu::Clear));
@@ -252,7 +247,7 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
                 return;
             } else if (!Systray && chosen == 2) {
                 m.gblnSpeakingOwnText = false;
-                later::StopAll(program());
+                recorded::StopAll(program());
                 Pause(0.1f);
                 access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1,
                                          TextCode::Range);
@@ -265,7 +260,7 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
                 LetByName(dictionary, u"DefWord", com::Variant(m.gstrOfficeText));
                 CallByName(dictionary, u"EnableForm");
                 Hide();
-                later::StopAll(program());
+                recorded::StopAll(program());
             }
             close();
         },

@@ -7,12 +7,12 @@
 // holds for the whole system (the hot key, the hooks, the speech cursors, the tray icon, the
 // other forms, the focus hook and the single-instance mutex) run whatever failed before them:
 // otherwise a failure would leave them behind after the process.
+#include "app/mainform/frmMainAct.h"
+#include "app/options/frmProns.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "interfaces/VL4TRAYLib.h"
@@ -76,7 +76,7 @@ void frmMainAct::UnloadProgram() {
         }
     });
     step([&] {  // 4
-        later::StopAll(program());
+        recorded::StopAll(program());
         win::DoEvents();
     });
     step([&] {  // 5
@@ -101,24 +101,24 @@ void frmMainAct::UnloadProgram() {
         tmrMouse->Enabled(false);
         tmrWorking->Enabled(false);
     });
-    step([&] { later::QuitHoverReader(program()); });  // 8
-    step([&] {                                         // 9
+    step([&] { recorded::QuitHoverReader(program()); });  // 8
+    step([&] {                                            // 9
         if (f.m_oCommunicationReciever)
             Check(f.m_oCommunicationReciever->RemoveCallback(f.mlngCallbackCookie));
     });
-    step([&] { Hide(); });                           // 10
-    restore([&] { later::StopHotkey(program()); });  // 11
-    step([&] {                                       // 12
+    step([&] { Hide(); });                              // 10
+    restore([&] { recorded::StopHotkey(program()); });  // 11
+    step([&] {                                          // 12
         f.TRW.reset();
         f.clDict.reset();
         f.mobjUpdatePopup.reset();
         f.mobjPopupsEvents.Disconnect();
         f.mobjPopups.reset();
     });
-    restore([&] { f.hHook = 0; });                        // 13: the menu's hook goes with its menu
-    restore([&] { later::RemoveMouseHook(program()); });  // 14
+    restore([&] { f.hHook = 0; });  // 13: the menu's hook goes with its menu
+    restore([&] { recorded::RemoveMouseHook(program()); });  // 14
     restore([&] { modHook::RestoreCursors(program()); });
-    restore([&] { later::DestroySpeechCursors(program()); });
+    restore([&] { recorded::DestroySpeechCursors(program()); });
     restore([&] { Vl4tray->Call(DISPID_Vl4tray_hide); });  // 15
     restore([&] { program().UnloadWindows8Notice(); });    // 16
     restore([&] {
@@ -134,9 +134,9 @@ void frmMainAct::UnloadProgram() {
         f.oCurrentPronFile.reset();
         f.m_oCommunicationReciever.reset();
     });
-    step([&] { later::Pause(program(), 0.5f); });  // 18
-    restore([&] {                                  // 19
-        if (m.gblnFirefoxByAccessibility) later::RemoveFocusHook(program());
+    step([&] { recorded::Pause(program(), 0.5f); });  // 18
+    restore([&] {                                     // 19
+        if (m.gblnFirefoxByAccessibility) recorded::RemoveFocusHook(program());
     });
     restore([&] { modMain::CloseAppMutex(program()); });  // 20
 }

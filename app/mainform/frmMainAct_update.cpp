@@ -3,10 +3,10 @@
 #include <array>
 #include <chrono>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/App.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/modUpdate.h"

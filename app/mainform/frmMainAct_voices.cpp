@@ -3,12 +3,12 @@
 // fallback voice and a server voice for MP3.
 #include <optional>
 
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modSpeech.h"
 #include "interfaces/HtmlctrlIE.h"
@@ -152,7 +152,7 @@ void frmMainAct::cmdTestSpeech_Click() {
             m.gblnTestSpeech = true;
             m.gblnSpeakingOwnText = true;
             m.gblnSpeaking = true;
-            later::Pause(program(), 1.0f);
+            recorded::Pause(program(), 1.0f);
             SpeakOwnText(testText, false);
             tmrTestSpeech->Enabled(true);
         },

@@ -1,9 +1,9 @@
 // The options dialog's handlers on its designed controls: the layout switch, the alternative
 // keypress box, the caption and link boxes, and the mouse moves that take a link's look off.
+#include "app/mainform/frmMainAct.h"
 #include "app/options/OptionsLinks.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/forms/caption_box.h"
 #include "platform/vb/strings.h"
 

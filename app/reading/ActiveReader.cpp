@@ -1,4 +1,4 @@
-#include "app/shell/ActiveReader.h"
+#include "app/reading/ActiveReader.h"
 
 #include <vector>
 

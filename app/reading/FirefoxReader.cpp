@@ -1,4 +1,4 @@
-#include "app/shell/FirefoxReader.h"
+#include "app/reading/FirefoxReader.h"
 
 #include <vector>
 

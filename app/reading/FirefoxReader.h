@@ -3,7 +3,7 @@
 // names. Its fixed answers and its Empty results read as False, 0 or "".
 #pragma once
 
-#include "app/shell/ActiveReader.h"
+#include "app/reading/ActiveReader.h"
 
 namespace vl::app {
 

@@ -1,11 +1,11 @@
-#include "app/shell/VLConds.h"
+#include "app/reading/VLConds.h"
 
 #include <array>
 #include <chrono>
 #include <cmath>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "platform/desktop/pointer.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/FirefoxReader.h"
 #include "app/shell/Program.h"
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain_site.h"
 #include "interfaces/HtmlctrlIE.h"

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/options/frmProns.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/FirefoxReader.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/FirefoxBridge.h"
-#include "app/shell/FirefoxReader.h"
 #include "app/shell/Program.h"
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"

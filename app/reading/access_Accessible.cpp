@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/Program.h"
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain_site.h"
 #include "platform/com/bstr.h"

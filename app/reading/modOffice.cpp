@@ -1,10 +1,10 @@
 // modMain's Office selection: the selected text of a Word document or the selected cells of an
 // Excel workbook that a browser window shows, once its address passes the site check.
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"

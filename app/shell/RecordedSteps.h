@@ -1,10 +1,8 @@
-// Stand-ins for what the load and the unload call of parts of the main program that are built
-// later: the speech service set-up, the speech cursors and the system hooks, the hot key, the
-// hover reader, the Firefox bridge, the pop-up notices and the data-file update. Each is one
-// small function that the part replaces when it lands. Each records its call in the program's
-// LaterParts, and a test can make one fail with a run-time error; those whose part has landed
-// (cursors, hooks, the hot key, the Firefox bridge, the hover reader, the busy wait, Play's
-// access_StopAll and ShowHidePlayButton) then run the real procedure.
+// The load's and the unload's calls into the rest of the program, one small function each: the
+// speech service set-up, the speech cursors and the system hooks, the hot key, the hover reader,
+// the Firefox bridge, the pop-up notices and the data-file update. Each records its call in the
+// program's RecordedSteps, where a test can see the order and make one fail with a run-time
+// error, and then runs the real procedure.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +15,7 @@ namespace vl::app {
 
 class Program;
 
-class LaterParts {
+class RecordedSteps {
 public:
     // Records the call; raises the error a test set for it.
     void Run(std::u16string_view name);
@@ -32,7 +30,7 @@ private:
     std::map<std::u16string, std::int32_t> failing_;
 };
 
-namespace later {
+namespace recorded {
 
 // The load.
 void LoadSpeechCursors(Program& program);              // modHook.LoadSpeechCursors
@@ -55,5 +53,5 @@ void RemoveFocusHook(Program& program);       // modHook.RemoveFocusHook
 void SetPlayButtonState(Program& program, bool stopButton);  // frmMainAct.SetPlayButtonState
 void ShowHideMP3Button(Program& program, bool state);        // frmMainAct.ShowHideMP3Button
 
-}  // namespace later
+}  // namespace recorded
 }  // namespace vl::app

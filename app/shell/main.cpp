@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowsVersionDetect.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"

@@ -12,8 +12,30 @@
 #include "platform/base/result.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/connection_point.h"
+#include "platform/com/dispatch.h"
 
 namespace vl::com {
+
+// The IDispatch of an event sink that its source calls by dispatch identifier alone: it names no
+// members and offers no type information, and the sink writes Invoke. A class lists
+// `EventSink<Events>` in its Object<...>.
+template <typename EventInterface>
+class EventSink : public EventInterface {
+public:
+    using Interface = EventInterface;
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return DISP_E_UNKNOWNNAME;
+    }
+};
 
 class [[nodiscard]] EventConnection {
 public:
@@ -55,6 +77,13 @@ public:
     // Unadvises now; nothing when not connected. The source's answer is not the caller's concern.
     void Disconnect() noexcept {
         if (point_) point_->Unadvise(cookie_);
+        point_.reset();
+        cookie_ = 0;
+    }
+
+    // Leaves the sink advised for as long as the source lives, for a sink whose source holds the
+    // only reference to it and goes with its holder: the connection lets the source go unadvised.
+    void KeepForSourceLife() noexcept {
         point_.reset();
         cookie_ = 0;
     }

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "app/shell/ActiveReader.h"
+#include "app/reading/ActiveReader.h"
 #include "interfaces/HtmlctrlIE.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/firefox/FFInterface.h"
-#include "app/shell/FirefoxReader.h"
+#include "app/reading/FirefoxReader.h"
 #include "platform/com/apartment.h"
 #include "platform/vb/error.h"
 #include "platform/win/clock.h"

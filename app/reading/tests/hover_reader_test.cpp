@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"

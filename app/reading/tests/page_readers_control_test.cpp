@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"

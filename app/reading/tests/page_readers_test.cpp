@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/tests/firefox_reader_fake.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "interfaces/HtmlctrlIE.h"

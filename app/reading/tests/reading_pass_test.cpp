@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/tests/site_fixture.h"
 #include "platform/com/dispatch_table.h"
+#include "platform/com/invoke.h"
 #include "platform/com/object.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
