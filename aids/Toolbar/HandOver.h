@@ -11,8 +11,8 @@ namespace vl::toolbar {
 // <the user's application-data folder>\Quillon Systems\Vocaline\6.0\RivedoRodaVudu.ini
 std::u16string HandOverFile();
 // Writes the text (in the ANSI code page); false when the file could not be written (its folder
-// is missing, say), and then Hide must not be raised: the main program would take the old or
-// missing value for the user's hide.
+// is missing, say): a tooltip is then not handed over at all, while the hide button's Hide is
+// raised all the same.
 bool HandOver(std::u16string_view text);
 
 }  // namespace vl::toolbar

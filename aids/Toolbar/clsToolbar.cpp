@@ -175,8 +175,17 @@ public:
     }
     void Mp3() override { Fire(DISPID_clsToolbar_MP3); }
     void Play() override { Fire(DISPID_clsToolbar_Play); }
-    void Hide() override { HandOverAndHide(u""); }
-    void ScreenRead(std::u16string& text) override { HandOverAndHide(text); }
+    // The window has hidden itself: the main program must hear it whatever the write did, or it
+    // would take the bar for showing. A missing file reads as the empty text, the hide's own.
+    void Hide() override {
+        HandOver(u"");
+        Fire(DISPID_clsToolbar_Hide);
+    }
+    // A tooltip whose text could not be written raises nothing: the main program would take
+    // whatever the key held (a stale text, or the empty one, the user's hide).
+    void ScreenRead(std::u16string& text) override {
+        if (HandOver(text)) Fire(DISPID_clsToolbar_Hide);
+    }
 
 private:
     template <class Body>
@@ -196,11 +205,6 @@ private:
         connected_ = true;
     }
     void Fire(DISPID id) { events_.FireDispatch(id, {}); }
-    // The main program reads the file in its Hide handler: without the file written, it would
-    // take whatever the key held for the user's hide, so nothing is raised then.
-    void HandOverAndHide(std::u16string_view text) {
-        if (HandOver(text)) Fire(DISPID_clsToolbar_Hide);
-    }
     // While Hover is down the hover rule decides; Play and MP3 are never touched here.
     static void EnablePlaySelection(bool enabled) {
         Toolbar& bar = BuiltToolbar();

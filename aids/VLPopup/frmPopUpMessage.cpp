@@ -3,6 +3,8 @@
 #include "aids/VLPopup/CloseButtonPictures.h"
 #include "platform/base/colour.h"
 #include "platform/vb/trap.h"
+#include "platform/win/hooks.h"
+#include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
 namespace vl::vlpopup {
@@ -11,7 +13,6 @@ namespace {
 // The non-client press on the caption, which makes the window system move the window with the
 // mouse.
 constexpr win::UINT kNcLeftButtonDown = 0x00A1;
-constexpr win::UINT kLeftButtonDown = 0x0201;
 constexpr win::WPARAM kHitCaption = 2;
 // The picture box's alignment values.
 constexpr int kAlignTop = 1, kAlignBottom = 2, kAlignLeft = 3, kAlignRight = 4;
@@ -77,8 +78,13 @@ void frmPopUpMessage::Form_Load() {
     frame_ = win::Subclass(hWnd(), [this](win::HWND hwnd, win::UINT message, win::WPARAM wParam,
                                           win::LPARAM lParam, const win::WndProc& next) {
         const win::POINT at{win::LowWord(lParam), win::HighWord(lParam)};
-        if (message == kLeftButtonDown && !win::GetClientRect(hwnd).Contains(at)) {
-            Form_MouseDown(forms::kLeftButton, 0, 0, 0);
+        // Any button pressed on the frame closes the message, as on the rest of its surface.
+        const int button = message == win::WM_LBUTTONDOWN   ? forms::kLeftButton
+                           : message == win::WM_RBUTTONDOWN ? forms::kRightButton
+                           : message == win::WM_MBUTTONDOWN ? forms::kMiddleButton
+                                                            : 0;
+        if (button && !win::GetClientRect(hwnd).Contains(at)) {
+            Form_MouseDown(button, 0, 0, 0);
             return win::LRESULT{0};  // the window may be gone: nothing of it is touched here
         }
         return win::CallWindowProc(next, hwnd, message, wParam, lParam);

@@ -7,8 +7,8 @@
 // Mask and About frames at Top 600, fraInteraction at 3060; txtVisitCredits at 3000 in the About
 // frame), the captions, texts, slider ranges, the picker colours and the link colours. Everything
 // else here (the other places and sizes, the frames' heights, the About description, the caption
-// of cmdReset and cmdProns, the title font) is ours, chosen to fit those, and this is the one
-// place that holds it.
+// of cmdReset, the title font) is ours, chosen to fit those, and this is the one place that holds
+// it.
 #include "app/mainform/frmMainAct.h"
 
 #include "app/shell/ErrorHandling.h"
@@ -171,8 +171,8 @@ void frmMainAct::DesignSpeechTabs() {
     hyper.MaxLength(30);
     AddTo<forms::CheckBox>(&read, u"chkMP3", {kInset, 1380, kRowWidth, kRowHeight})
         .Caption(u"&Mp3 Whole Web Page if no selection");
-    auto& prons = Add<forms::CommandButton>(u"cmdProns", {kFrameLeft, 2490, 1935, 375});
-    prons.Caption(u"&Pronunciations...");
+    auto& prons = Add<forms::CommandButton>(u"cmdProns", {kFrameLeft, 2490, 2655, 375});
+    prons.Caption(u"Change Word &Pronunciations");
     prons.Click = [this] { Contained(program(), u"cmdProns_Click", [&] { cmdProns_Click(); }); };
 
     auto& keys = Add<forms::Frame>(u"fraInteraction", {kFrameLeft, 3060, kFrameWidth, 1500});

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 
 #include "app/shell/App.h"
@@ -29,28 +28,6 @@ constexpr std::size_t kLinesLookedAt = 10;
 constexpr http::Timeouts kTimeouts{
     .resolve = 15'000, .connect = 15'000, .send = 15'000, .receive = 15'000};
 constexpr std::chrono::seconds kWholeDownload{60};
-
-bool IsLoopbackHost(std::string_view host) {
-    if (text::AnsiLower(host) == "localhost") return true;
-    // 127.0.0.0/8, written as a dotted IPv4 address.
-    int octets = 0;
-    const char* p = host.data();
-    const char* end = host.data() + host.size();
-    int first = -1;
-    while (p < end) {
-        int value = 0;
-        const auto [next, ec] = std::from_chars(p, end, value);
-        if (ec != std::errc() || next == p || value > 255) return false;
-        if (octets == 0) first = value;
-        ++octets;
-        p = next;
-        if (p == end) break;
-        if (*p != '.') return false;
-        ++p;
-        if (p == end) return false;
-    }
-    return octets == 4 && first == 127;
-}
 
 // Removes the file when the scope ends.
 class TemporaryFile {
@@ -104,10 +81,7 @@ bool ReadsAsDataFile(std::string_view body) {
 }
 
 bool IsUpdateAddressAllowed(std::u16string_view address) {
-    const auto parts = http::CrackUrl(text::ToUtf8(address));
-    if (!parts) return false;
-    if (parts->scheme == "https") return true;
-    return parts->scheme == "http" && IsLoopbackHost(parts->host);
+    return http::IsSecureOrLoopback(text::ToUtf8(address));
 }
 
 std::u16string UpdateBaseAddress(const Program& program) {

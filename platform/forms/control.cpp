@@ -6,6 +6,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/late_binding.h"
+#include "platform/forms/tool_tip.h"
 #include "platform/forms/twips.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/vb/error.h"
@@ -311,12 +312,14 @@ void Control::Mouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
     const double x = PixelsToTwipsX(at.x), y = PixelsToTwipsY(at.y);
     switch (action) {
         case MouseAction::Move:
+            detail::ToolTipPointerMoved(form_, this, ButtonsOf(wParam));
             Raise(MouseMove, ButtonsOf(wParam), ShiftNow(), x, y);
             return;
         case MouseAction::DoubleClick:
             if (UserDoubleClick(at)) return;
             [[fallthrough]];
         case MouseAction::Down:
+            detail::ToolTipButtonPressed();
             if (button == kLeftButton) {
                 pressed_ = true;
                 if (CanTakeFocus() && win::GetFocus() != hwnd_) SetFocus();

@@ -58,7 +58,7 @@ bool IsToolkitWindowClass(std::u16string_view className) {
     const auto same = [&](std::u16string_view name) {
         return !name.empty() && text::EqualsNoCase(className, name);
     };
-    if (same(kFormClass) || same(kComboListClass)) return true;
+    if (same(kFormClass) || same(kComboListClass) || same(kToolTipClass)) return true;
     for (const KindInfo& info : kKinds)
         if (same(info.windowClass)) return true;
     return false;

@@ -61,12 +61,13 @@ struct KindInfo {
 const KindInfo& InfoOf(ControlKind kind);
 std::span<const KindInfo> AllKinds();
 
-// The window class of every form, and of a combo box's drop-down list.
+// The window class of every form, of a combo box's drop-down list, and of a tooltip (tool_tip.h).
 inline constexpr std::u16string_view kFormClass = u"VlForm";
 inline constexpr std::u16string_view kComboListClass = u"ComboLBox";
+inline constexpr std::u16string_view kToolTipClass = u"VlToolTip";
 
-// Whether a window class is one of the toolkit's own: a form, a control's window, or a combo
-// box's drop-down list (letter case ignored, as window classes compare).
+// Whether a window class is one of the toolkit's own: a form, a control's window, a combo box's
+// drop-down list or a tooltip (letter case ignored, as window classes compare).
 bool IsToolkitWindowClass(std::u16string_view className);
 
 }  // namespace vl::forms

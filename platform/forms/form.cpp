@@ -9,6 +9,7 @@
 #include "platform/forms/loaded_forms.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/static_controls.h"
+#include "platform/forms/tool_tip.h"
 #include "platform/forms/twips.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/win/message_queue.h"
@@ -355,6 +356,7 @@ void Form::OnMouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
     const double x = PixelsToTwipsX(at.x), y = PixelsToTwipsY(at.y);
     switch (action) {
         case MouseAction::Move:
+            detail::ToolTipPointerMoved(*this, nullptr, ButtonsOf(wParam));
             Form_MouseMove(ButtonsOf(wParam), ShiftNow(), x, y);
             return;
         case MouseAction::DoubleClick:
@@ -362,6 +364,7 @@ void Form::OnMouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
             Form_DblClick();
             return;
         case MouseAction::Down:
+            detail::ToolTipButtonPressed();
             if (button == kLeftButton) pressed_ = true;
             Form_MouseDown(button, ShiftNow(), x, y);
             return;

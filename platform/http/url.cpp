@@ -53,4 +53,38 @@ std::u16string EncodeQueryValue(std::u16string_view text) {
     return out;
 }
 
+bool IsLoopbackHost(std::string_view host) {
+    if (text::AnsiLower(host) == "localhost") return true;
+    int octets = 0, first = -1;
+    const char* p = host.data();
+    const char* const end = host.data() + host.size();
+    while (p < end) {
+        int value = 0;
+        const auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc() || next == p || value > 255) return false;
+        if (octets++ == 0) first = value;
+        p = next;
+        if (p == end) break;
+        if (*p != '.' || ++p == end) return false;
+    }
+    return octets == 4 && first == 127;
+}
+
+bool IsSecureOrLoopback(std::string_view url) {
+    const auto parts = CrackUrl(url);
+    if (!parts) return false;
+    return parts->scheme == "https" || (parts->scheme == "http" && IsLoopbackHost(parts->host));
+}
+
+bool IsWebAddress(std::u16string_view address) {
+    for (const std::u16string_view scheme : {u"http://", u"https://"}) {
+        if (address.size() > scheme.size() &&
+            text::EqualsNoCase(address.substr(0, scheme.size()), scheme)) {
+            const char16_t first = address[scheme.size()];
+            return first != u'/' && first != u'\\' && first > u' ';
+        }
+    }
+    return false;
+}
+
 }  // namespace vl::http

@@ -24,4 +24,15 @@ std::optional<UrlParts> CrackUrl(std::string_view url);
 // can neither end its parameter nor add others.
 std::u16string EncodeQueryValue(std::u16string_view text);
 
+// "localhost" (any letter case), or a dotted IPv4 address of 127.0.0.0/8.
+bool IsLoopbackHost(std::string_view host);
+// Whether what comes from `url` may be trusted to the channel: https to any host (the TLS
+// library's certificate and host checks), plain http only to a loopback host (a test's own
+// server).
+bool IsSecureOrLoopback(std::string_view url);
+// An http:// or https:// address (scheme in any letter case) whose host part starts right after
+// the "//": something a browser opens as a web page, and nothing the shell would take for a
+// file, a program or another protocol.
+bool IsWebAddress(std::u16string_view address);
+
 }  // namespace vl::http

@@ -18,6 +18,10 @@ namespace vl::translator {
 inline constexpr std::u16string_view kKeySection = u"config";
 inline constexpr std::u16string_view kKeyName = u"TranslateKey";
 std::u16string RequestKey(std::u16string_view dataFolder);
+// What the user is told when no key is set (the shipped Config.ini sets none).
+inline constexpr std::u16string_view kNoRequestKey =
+    u"Translation is not set up: the translation service's key (TranslateKey in the [config] "
+    u"section of Config.ini in the data folder) is empty.";
 
 // The day's number in its year: 1 on 1 January.
 int DayNumber(int year, int month, int day);

@@ -61,6 +61,10 @@ void TranslatorClass::Lookup(const std::u16string& val, const std::u16string& UR
     com::Variant ignored;
     Check(settings_->GetMisc(&ignored));
     win::DoEvents();
+    // Without the service's key every request is refused by the service, and the key's shift
+    // cannot even be made: the user is told once what is missing, and nothing is sent.
+    const std::u16string key = RequestKey(dataFolder_);
+    if (key.empty()) vb::Raise(vb::kInvalidProcedureCall, {}, kNoRequestKey);
 
     sourceLanguages_ = Setting(&_clsMiscSet::get_TranslateFromVoiceList);
     destLanguages_ = Setting(&_clsMiscSet::get_TranslateToVoiceList);
@@ -71,7 +75,7 @@ void TranslatorClass::Lookup(const std::u16string& val, const std::u16string& UR
 
     const std::u16string address = GetOnlineTransUrl(
         {.text = val, .fg = u"000000", .bg = u"FFFFFF", .dest = to, .source = from, .baseUrl = URL},
-        RequestKey(dataFolder_));
+        key);
     form_->WebBrowser1->Navigate(address);
 
     if (!connected_) {

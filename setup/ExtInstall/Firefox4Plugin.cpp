@@ -6,6 +6,7 @@
 
 #include "platform/base/text.h"
 #include "platform/http/download.h"
+#include "platform/http/url.h"
 #include "platform/vb/error.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
@@ -33,11 +34,24 @@ constexpr std::u16string_view kPackage = u"firefoxhighlighter.xpi";
 constexpr std::u16string_view kPackageDownload = u"firefoxhighlighter.xpi.download";
 constexpr std::u16string_view kInstalledVersion = u"FFVersion.ini";
 constexpr std::u16string_view kOnlineVersion = u"FFVersionOnline.ini";
+constexpr std::uint64_t kMaxVersionFile = 64 << 10;
 
 std::u16string Trimmed(std::u16string_view address) {
     while (address.ends_with(u'/'))
         address.remove_suffix(1);
     return std::u16string(address);
+}
+
+// A file of the update server into `file`; false when no server is named or the download failed.
+bool FetchFromServer(const Firefox4Folders& f, std::u16string_view path, std::u16string_view file,
+                     std::uint64_t maxBytes) {
+    const auto address = UpdateServerAddress(f.updateServer, path);
+    return address && DownloadFile(*address, file, maxBytes);
+}
+
+bool FirefoxIsInstalled(const Firefox4Folders& f) {
+    // As the shell finds a program: "firefox.exe", or a program of that name without ".exe".
+    return files::IsFile(f.firefox + u"firefox.exe") || files::IsFile(f.firefox + u"firefox");
 }
 
 }  // namespace
@@ -73,9 +87,22 @@ void CopyFirefox4Files(const Firefox4Folders& f) {
     setup::rgbCopyFiles(f.program + u"\\Mozilla Firefox\\Version 4.0\\", f.working, u"*.*");
 }
 
-bool DownloadFile(std::u16string_view address, std::u16string_view file) {
+std::optional<std::u16string> UpdateServerAddress(std::u16string_view server,
+                                                  std::u16string_view path) {
+    if (server.empty()) return std::nullopt;
+    std::u16string address = std::u16string(server) + std::u16string(path);
+    const auto parts = http::CrackUrl(text::ToUtf8(address));
+    // The package is code Firefox installs: it never travels in the clear.
+    if (parts && parts->scheme == "http" && !http::IsLoopbackHost(parts->host))
+        address = u"https" + address.substr(4);
+    if (!http::IsSecureOrLoopback(text::ToUtf8(address))) return std::nullopt;
+    return address;
+}
+
+bool DownloadFile(std::u16string_view address, std::u16string_view file, std::uint64_t maxBytes) {
     try {
         http::DownloadSpec spec{.url = text::ToUtf8(address), .target = win::ToHostPath(file)};
+        spec.maxBytes = maxBytes;
         spec.replace = true;
         return http::DownloadToFile(spec).result == http::DownloadResult::Saved;
     } catch (const std::exception&) {
@@ -88,8 +115,8 @@ bool DownloadVersionFile(const Firefox4Folders& f) {
         files::CreateFolder(f.data + u"Mozilla Firefox");
         files::CreateFolder(f.working);
     }
-    return DownloadFile(f.updateServer + std::u16string(kVersionAddress),
-                        f.working + std::u16string(kOnlineVersion));
+    return FetchFromServer(f, kVersionAddress, f.working + std::u16string(kOnlineVersion),
+                           kMaxVersionFile);
 }
 
 bool CheckVersion(const Firefox4Folders& f) {
@@ -101,7 +128,7 @@ bool CheckVersion(const Firefox4Folders& f) {
 
 bool DownloadXPIFile(const Firefox4Folders& f) {
     const std::u16string download = f.working + std::u16string(kPackageDownload);
-    if (!DownloadFile(f.updateServer + std::u16string(kPackageAddress), download)) return false;
+    if (!FetchFromServer(f, kPackageAddress, download, kMaxPackageBytes)) return false;
     if (!IsExtensionPackage(win::ToHostPath(download))) {
         files::DeleteFile(download);
         return false;
@@ -120,6 +147,13 @@ bool DownloadXPIFile(const Firefox4Folders& f) {
 
 void InstallXPI(const Firefox4Folders& f) {
     const fs::path package = win::ToHostPath(f.working + std::u16string(kPackage));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(package, ec))) {
+        // Nothing to offer; the answer still says whether Firefox is there.
+        if (!FirefoxIsInstalled(f))
+            vb::Raise(vb::kFileNotFound, {}, u"Firefox is not installed in " + f.firefox);
+        return;
+    }
     std::string why;
     if (!IsExtensionPackage(package, &why))
         vb::Raise(vb::kPathFileAccessError, {},
@@ -156,12 +190,14 @@ bool FindFirefox4plugin(const Firefox4Folders& f) {
 }
 
 bool InstallFirefox4Plugin(const Firefox4Folders& f) {
-    if (DownloadVersionFile(f) && CheckVersion(f)) {
-        // A package that did not arrive whole and sound changes nothing and is not offered.
-        if (DownloadXPIFile(f)) InstallXPI(f);
-    } else if (!FindFirefox4plugin(f)) {
+    // A newer package that did not arrive whole and sound changes nothing; the installed one is
+    // then offered where no profile has the extension, as when nothing newer exists. (The
+    // installed version stays until a package arrives, so a profile that has the extension is
+    // not offered the same package again at every start.)
+    if (DownloadVersionFile(f) && CheckVersion(f) && DownloadXPIFile(f))
         InstallXPI(f);
-    }
+    else if (!FindFirefox4plugin(f))
+        InstallXPI(f);
     return true;
 }
 

@@ -4,9 +4,13 @@
 //
 // A downloaded package replaces the installed one, and its version becomes the installed
 // version, only once it has arrived whole and passed the package check; Firefox gets a package
-// only after the same check.
+// only after the same check. The version file and the package come over https: a plain http
+// update server is asked over https on the same host, except on a loopback host (a test's own
+// server). With no update server named, nothing is fetched.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +26,7 @@ struct Firefox4Folders {
     std::u16string data;          // T: D + "Quillon Systems\Vocaline\6.0\"
     std::u16string working;       // W: T + "Mozilla Firefox\Version 4.0\"
     std::u16string firefox;       // the Firefox program folder, with its "\"
-    std::u16string updateServer;  // "http://host[:port]", no "/" at the end
+    std::u16string updateServer;  // "http[s]://host[:port]", no "/" at the end; "" for none
 
     // The folders of this machine; the update server is "[Addresses] UpdateServer" of Update.ini
     // in the program folder (the setting the update notifier reads).
@@ -33,9 +37,11 @@ struct Firefox4Folders {
 // including its last "\" without a leading quote; else Program Files + "Mozilla Firefox\".
 std::u16string GetFireFoxPath();
 
-// The whole step; true when it ran to its end. Errors that end it (a version file that is not a
-// number, Firefox that cannot be started, a shipped package that fails the check) are raised as
-// run-time errors with their description.
+// The whole step; true when it ran to its end. A newer package that arrived is offered to
+// Firefox; otherwise the working folder's package is offered when no profile holds the
+// extension. Errors that end it (a version file that is not a number, Firefox that is not
+// installed or cannot be started, a package in the working folder that fails the check) are
+// raised as run-time errors with their description.
 bool InstallFirefox4Plugin(const Firefox4Folders& folders);
 
 // Parts of the step, for its callers and tests.
@@ -46,7 +52,9 @@ bool CheckVersion(const Firefox4Folders& folders);
 // The package fetched beside the installed one, checked, and only then put in its place with
 // the online version file becoming the installed one; false (nothing changed) otherwise.
 bool DownloadXPIFile(const Firefox4Folders& folders);
-// Checks the installed package and starts Firefox with it (not waited for).
+// Checks the installed package and starts Firefox with it (not waited for). Without a package in
+// the working folder (none shipped, none fetched) Firefox is offered nothing; it must still be
+// installed.
 void InstallXPI(const Firefox4Folders& folders);
 // Whether a Firefox profile holds the installed extension.
 bool FindFirefox4plugin(const Firefox4Folders& folders);
@@ -54,7 +62,15 @@ bool FindFirefox4plugin(const Firefox4Folders& folders);
 // are not followed. The thread's waiting messages run before each subfolder.
 bool FindFile(std::u16string_view folder, std::u16string_view name);
 
-// The platform download of an address into a file (whole or nothing, replacing the file).
-bool DownloadFile(std::u16string_view address, std::u16string_view file);
+// The address of a file of the update server (`path` from its root) as it is fetched: https; a
+// plain http server is asked over https, except on a loopback host. Nothing when no server is
+// named or it is not an http or https address.
+std::optional<std::u16string> UpdateServerAddress(std::u16string_view server,
+                                                  std::u16string_view path);
+
+// The platform download of an address into a file (whole or nothing, replacing the file, at most
+// `maxBytes`).
+bool DownloadFile(std::u16string_view address, std::u16string_view file,
+                  std::uint64_t maxBytes = 256ull << 20);
 
 }  // namespace vl::extinstall

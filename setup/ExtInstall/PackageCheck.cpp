@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <system_error>
 
 namespace vl::extinstall {
 namespace {
@@ -16,8 +17,6 @@ constexpr std::uint32_t kLocalHeader = 0x04034b50;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kDirectoryEntrySize = 46;
 constexpr std::size_t kLocalHeaderSize = 30;
-// Packages are small; a larger file is not one of ours.
-constexpr std::uint64_t kMaxUnpacked = 256ull << 20;
 
 class Reader {
 public:
@@ -51,7 +50,7 @@ std::optional<std::uint32_t> UnpackedCrc(std::string_view data, std::uint32_t me
         return static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     }
-    if (method != 8 || size > kMaxUnpacked) return std::nullopt;
+    if (method != 8) return std::nullopt;
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return std::nullopt;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -81,6 +80,7 @@ std::optional<std::uint32_t> UnpackedCrc(std::string_view data, std::uint32_t me
 bool IsExtensionPackageBytes(std::string_view bytes, std::string* why) {
     const Reader in(bytes);
     if (bytes.size() < kEndRecordSize) return Fail(why, "too short for a ZIP archive");
+    if (bytes.size() > kMaxPackageBytes) return Fail(why, "larger than a package is");
     // The end record, with its comment running exactly to the end of the file.
     std::optional<std::size_t> end;
     for (std::size_t at = bytes.size() - kEndRecordSize;; --at) {
@@ -98,11 +98,14 @@ bool IsExtensionPackageBytes(std::string_view bytes, std::string* why) {
     if (*in.U16(*end + 4) != 0 || *in.U16(*end + 6) != 0 || *in.U16(*end + 8) != entries)
         return Fail(why, "a ZIP archive on several disks");
     if (entries == 0) return Fail(why, "an empty archive");
+    if (entries > kMaxPackageEntries) return Fail(why, "more entries than a package has");
     if (std::uint64_t{directoryAt} + directorySize != *end)
         return Fail(why, "the ZIP directory is not where the archive says");
 
     bool manifest = false;
     std::size_t at = directoryAt;
+    std::uint64_t unpacked = 0;
+    std::uint64_t free = 0;  // where the next entry's local record may start
     for (std::uint32_t i = 0; i < entries; ++i) {
         if (in.U32(at) != kDirectoryEntry || at + kDirectoryEntrySize > *end)
             return Fail(why, "a damaged ZIP directory entry");
@@ -119,11 +122,17 @@ bool IsExtensionPackageBytes(std::string_view bytes, std::string* why) {
         if (name.empty()) return Fail(why, "an entry without a name");
         if (name == "manifest.json" || name == "install.rdf") manifest = true;
 
+        if (local < free)
+            return Fail(why, "an entry's record is shared, overlapped or out of order");
         if (std::uint64_t{local} + kLocalHeaderSize > directoryAt || in.U32(local) != kLocalHeader)
             return Fail(why, "an entry's header is missing");
         const std::uint64_t dataAt =
             std::uint64_t{local} + kLocalHeaderSize + *in.U16(local + 26) + *in.U16(local + 28);
         if (dataAt + packed > directoryAt) return Fail(why, "an entry runs past its place");
+        free = dataAt + packed;
+        unpacked += size;
+        if (unpacked > kMaxPackageUnpacked)
+            return Fail(why, "the entries unpack to more than a package holds");
         const bool folder = name.back() == '/';
         if (!folder || size != 0) {
             if (UnpackedCrc(bytes.substr(dataAt, packed), method, size) != crc)
@@ -137,6 +146,10 @@ bool IsExtensionPackageBytes(std::string_view bytes, std::string* why) {
 }
 
 bool IsExtensionPackage(const std::filesystem::path& file, std::string* why) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return Fail(why, "the package cannot be read");
+    if (size > kMaxPackageBytes) return Fail(why, "larger than a package is");
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail(why, "the package cannot be read");
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -6,6 +6,7 @@
 #include "platform/base/text.h"
 #include "platform/vb/error.h"
 #include "platform/win/credentials.h"
+#include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/shell_execute.h"
@@ -87,7 +88,13 @@ bool InjectPDFPlugin(std::u16string& returnMessage, const std::function<bool()>&
         setup::rgbCopyFiles(program + u"\\vocaline\\defaults\\", data + u"vocaline\\defaults\\",
                             u"*.*");
         const std::u16string copierFolder = program + u"\\Mozilla Firefox App\\";
-        if (setup::rgbCopyFiles(copierFolder, data, u"*.*") == 0) return true;
+        // Without the copier the plug-in cannot be put in place: that is a failure to report,
+        // not a success.
+        if (!win::files::IsFolder(program + u"\\Mozilla Firefox App")) {
+            returnMessage = kCopierFailed;
+            return false;
+        }
+        setup::rgbCopyFiles(copierFolder, data, u"*.*");
         // The copier is started from the program folder, which the user cannot change, and
         // checks its command line against what it works out itself.
         std::intptr_t error = 0;

@@ -15,14 +15,15 @@ inline constexpr std::u16string_view kNotAdmin = u"User is not an admin";
 inline constexpr std::u16string_view kAlreadyInstalled = u"PlugIn Already Installed";
 inline constexpr std::u16string_view kCopierFailed = u"Could not run StartExtCopier";
 
-// The copier's program in the program folder's "Mozilla Firefox App" folder.
+// The copier's program in the program folder's "Mozilla Firefox App" folder, where the build
+// places it.
 inline constexpr std::u16string_view kCopierProgram = u"StartExtCopier.exe";
 
 bool IsPDFPlugInInstalled();
 
-// True when the plug-in was handed to the copier and the copier copied it (or when there is no
-// copier to hand it to); false with `returnMessage` set otherwise. `isAdmin` answers whether the
-// user may install (win::IsAdministrator unless a test says otherwise).
+// True when the plug-in was handed to the copier and the copier copied it; false with
+// `returnMessage` set otherwise, also when the program folder has no copier. `isAdmin` answers
+// whether the user may install (win::IsAdministrator unless a test says otherwise).
 bool InjectPDFPlugin(std::u16string& returnMessage, const std::function<bool()>& isAdmin = {});
 
 // A file's version as one number: its FileVersion without ",", " " and ".", cut to five

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/http/url.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
 #include "platform/win/window_types.h"
@@ -29,6 +30,7 @@ std::optional<std::u16string> BrowserOf(std::u16string_view command) {
 
 void Navigate(win::HWND owner, std::u16string_view address) {
     namespace reg = win::registry;
+    if (!http::IsWebAddress(address)) return;
     const std::optional<std::u16string> command =
         reg::ReadString(reg::HKEY_CLASSES_ROOT, u"http\\shell\\open\\command", u"");
     if (!command) {
@@ -37,7 +39,8 @@ void Navigate(win::HWND owner, std::u16string_view address) {
     }
     const std::optional<std::u16string> browser = BrowserOf(*command);
     if (!browser) return;
-    win::ShellExecute(owner, u"open", *browser, address, u"", win::SW_SHOWNORMAL);
+    win::ShellExecute(owner, u"open", *browser, win::QuotedForCommandLine(address), u"",
+                      win::SW_SHOWNORMAL);
 }
 
 }  // namespace vl::firstrun

@@ -9,8 +9,10 @@ namespace vl::firstrun {
 
 // The browser is the program of HKEY_CLASSES_ROOT "http\shell\open\command": the text between
 // its opening quotation mark and the closing one, else the text before its first blank; it gets the
-// address as its parameters. Without that key the shell opens the address with the user's own
-// handler. Any failure ends quietly: the link then does nothing.
+// address as its one argument. Without that key the shell opens the address with the user's own
+// handler. Only an http:// or https:// address is opened (it comes from the localisation file,
+// which is outside input): anything else would have the shell start a program or open a file.
+// Any failure ends quietly: the link then does nothing.
 void Navigate(win::HWND owner, std::u16string_view address);
 
 }  // namespace vl::firstrun

@@ -46,8 +46,8 @@ void Setup::Design() {
     BorderStyle(forms::kBorderFixedSingle);
     ControlBox(false);
     StartUpPosition(forms::kStartCenterScreen);
-    Width(7500);
-    Height(6468);
+    Width(kSetupWidth);
+    Height(kSetupHeight);
     const forms::Font title{u"Arial", 9, true};
     const forms::Font subtitle{u"Arial", 8.4};
     const forms::Font speak{u"MS Sans Serif", 9.6, true};
@@ -66,8 +66,8 @@ void Setup::Design() {
         auto& made = AddTo<forms::Shape>(in, name, at);
         made.BorderColor(colour);
     };
-    line(nullptr, u"Line1", {0, 960, 7500, 15}, kGrey);
-    line(nullptr, u"Line2", {0, 975, 7500, 15}, kWhite);
+    line(nullptr, u"Line1", {0, 960, kSetupWidth, 15}, kGrey);
+    line(nullptr, u"Line2", {0, 975, kSetupWidth, 15}, kWhite);
     label(nullptr, u"Label1", {240, 120, 6000, 300}, title, u"Licence Agreement");
     label(nullptr, u"Label2", {240, 480, 6800, 400}, subtitle,
           u"You must agree with the license agreement below to proceed. ");
@@ -162,6 +162,16 @@ void Setup::Design() {
     speakButton(page3, u"Speak3").Click = [this] { Speak3Clicked(); };
 }
 
+void Setup::Form_Load() {
+    SizeClientArea();
+    CenterOnScreen();
+}
+
+void Setup::SizeClientArea() {
+    Move(Left(), Top(), kSetupWidth + Width() - ScaleWidth(),
+         kSetupHeight + Height() - ScaleHeight());
+}
+
 void Setup::Prepare(const std::u16string& programFolder) {
     wizardDone_ = false;
     LocaliseWizard(programFolder + u"\\LauncherLocale.ini");
@@ -197,6 +207,7 @@ void Setup::LocaliseWizard(const std::u16string& localeFile) {
     Reset->Caption(caption("19"));
     Caption(caption("20"));
     Caption(caption("21"));
+    SizeClientArea();  // an empty caption takes the caption bar away
     const auto height = [&](std::string_view key) {
         try {
             return std::stoi(text::ToUtf8(read("LabelHeights", key, "375")));

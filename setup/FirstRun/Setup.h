@@ -1,7 +1,9 @@
 // The first-run wizard's window: a licence to accept, a read-me and a closing page, one frame
-// each, with localised captions. Finish records the marker; Cancel records nothing. Each page can
-// be read aloud: the voice's bookmarks come to the window's thread one per message, and each
-// marks the word about to be spoken.
+// each, with localised captions. The designed size (kSetupWidth by kSetupHeight) is the client
+// area's, where the pages and their button rows lie, whatever frame and caption bar the window has.
+// Finish records the marker; Cancel records nothing. Each page can be read aloud: the voice's
+// bookmarks come to the window's thread one per message, and each marks the word about to be
+// spoken.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,8 @@
 #include "platform/win/message_types.h"
 
 namespace vl::firstrun {
+
+inline constexpr int kSetupWidth = 7500, kSetupHeight = 6468;  // twips
 
 class Setup : public forms::Form {
 public:
@@ -58,8 +62,10 @@ public:
 
 protected:
     void Design() override;
+    void Form_Load() override;
 
 private:
+    void SizeClientArea();
     void LocaliseWizard(const std::u16string& localeFile);
     void ShowPage(int page);
     void CancelWizard();

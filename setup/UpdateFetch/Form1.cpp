@@ -2,6 +2,7 @@
 
 #include "platform/desktop/pointer.h"
 #include "platform/forms/twips.h"
+#include "platform/http/url.h"
 #include "platform/vb/trap.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
@@ -111,7 +112,7 @@ void Form1::Timer1_Timer() {
 void Form1::Label2_Click() {
     const std::u16string address = Label2->Caption();
     // Only a web address goes to the shell: it must open the browser, never start a program.
-    if (IsWebAddress(address))
+    if (http::IsWebAddress(address))
         win::ShellExecute(win::GetDesktopWindow(), u"open", address, u"", u"", kShowNormal);
     Unload();
 }

@@ -1,6 +1,7 @@
 #include "setup/UpdateFetch/UpdateSettings.h"
 
 #include "platform/base/text.h"
+#include "platform/http/url.h"
 #include "platform/win/profile.h"
 
 namespace vl::updatefetch {
@@ -24,7 +25,7 @@ UpdateSettings ReadUpdateSettings(std::u16string_view iniFile) {
         .updateServer = IniValue(iniFile, u"Addresses", u"UpdateServer", kDefaultUpdateServer),
         .webSite = IniValue(iniFile, u"Addresses", u"WebSite", kDefaultWebSite),
     };
-    if (!IsWebAddress(settings.webSite)) settings.webSite = kDefaultWebSite;
+    if (!http::IsWebAddress(settings.webSite)) settings.webSite = kDefaultWebSite;
     return settings;
 }
 
@@ -32,17 +33,6 @@ std::u16string ReferenceAddress(std::u16string_view updateServer) {
     while (updateServer.ends_with(u'/'))
         updateServer.remove_suffix(1);
     return std::u16string(updateServer) + std::u16string(kReferencePath);
-}
-
-bool IsWebAddress(std::u16string_view address) {
-    for (const std::u16string_view scheme : {u"http://", u"https://"}) {
-        if (address.size() > scheme.size() &&
-            text::EqualsNoCase(address.substr(0, scheme.size()), scheme)) {
-            const char16_t first = address[scheme.size()];
-            return first != u'/' && first != u'\\' && first > u' ';
-        }
-    }
-    return false;
 }
 
 }  // namespace vl::updatefetch

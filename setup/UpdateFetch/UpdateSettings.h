@@ -37,7 +37,4 @@ UpdateSettings ReadUpdateSettings(std::u16string_view iniFile);
 // The reference file's address on `updateServer` (a "/" at its end is dropped).
 std::u16string ReferenceAddress(std::u16string_view updateServer);
 
-// An http:// or https:// address with a host (letter case of the scheme ignored).
-bool IsWebAddress(std::u16string_view address);
-
 }  // namespace vl::updatefetch

@@ -72,15 +72,18 @@ TEST_F(ToolbarTest, TheTooltipUnderThePointerIsHandedOverOnce) {
     EXPECT_EQ(sink->heard, (std::vector<Heard>{HideEvent(u""), HideEvent(u"")}));
 }
 
-TEST_F(ToolbarTest, AFailedHandOverRaisesNothing) {
+TEST_F(ToolbarTest, AFailedHandOverRaisesNothingForATooltipAndHideForTheHideButton) {
     Create();
     Listen();
     ShowBar();
     fs::remove_all(vl::win::ToHostPath(vl::win::FolderPart(tb::HandOverFile())));
     vl::forms::drive::MoveTo(*Bar().btnPlay);
-    vl::forms::drive::Press(*Bar().btnHide);
     EXPECT_TRUE(Only(sink->heard, "Hide").empty())
         << "the main program would take a stale or missing text for the user's hide";
+    vl::forms::drive::Press(*Bar().btnHide);
+    EXPECT_FALSE(Bar().Visible());
+    EXPECT_EQ(Only(sink->heard, "Hide"), std::vector<Heard>{HideEvent(u"")})
+        << "the bar is hidden: the main program must hear it";
 }
 
 TEST_F(ToolbarTest, TheButtonsRaiseTheirEvents) {

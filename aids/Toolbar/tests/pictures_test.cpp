@@ -9,7 +9,11 @@
 #include "platform/desktop/program_windows.h"
 #include "platform/desktop/screen_image.h"
 #include "platform/forms/driving.h"
+#include "platform/forms/text_metrics.h"
+#include "platform/forms/tool_tip.h"
 #include "platform/gdi/window_paint.h"
+#include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 
 namespace toolbar_test {
@@ -114,6 +118,41 @@ TEST_F(Pictures, TheMaskAndTheUnderlineFollowThePointer) {
         VARIANT_BOOL mask = VARIANT_TRUE;
         ASSERT_EQ(toolbar->mskUnderlineStatusChange(&mask), S_OK);
     }
+}
+
+// The built-in tooltip of the button the pointer rests on, over the topmost bar, below the
+// pointer, as the screen shows it.
+TEST_F(Pictures, TheTooltipOfTheButtonThePointerRestsOn) {
+    using namespace std::chrono_literals;
+    vl::win::ScopedVirtualClock clock;
+    Create();
+    Listen();
+    ShowBar();
+    LONG x = 300 * 15, y = 200 * 15;
+    ASSERT_EQ(toolbar->SetPosition(&x, &y), S_OK);
+    vl::forms::drive::MoveTo(*Bar().btnPlay);
+    for (vl::win::Millis passed = 0ms; passed < vl::forms::kToolTipDelay; passed += 10ms) {
+        clock->Advance(10ms);
+        vl::win::DoEvents();
+    }
+    const vl::win::HWND tip = vl::forms::ShownToolTip();
+    ASSERT_NE(tip, 0u);
+    EXPECT_EQ(vl::win::GetWindowText(tip), u"Play/Stop Selection (Alt+P)");
+    EXPECT_EQ(sink->heard, std::vector<Heard>{HideEvent(u"Play/Stop Selection (Alt+P)")})
+        << "handed over once, as before";
+
+    const vl::gdi::Bitmap screen = Screen("bar_tooltip.png");
+    const vl::win::POINT pointer = vl::desktop::GetCursorPos();
+    const vl::win::RECT r = vl::win::GetWindowRect(tip);
+    // One line of the text in the toolkit's font, below the pointer, over the bar.
+    const vl::win::SIZE text = vl::forms::MeasureText({}, u"Play/Stop Selection (Alt+P)");
+    EXPECT_EQ(r.top, pointer.y + vl::forms::kToolTipBelowPointer);
+    EXPECT_GT(r.width(), text.cx);
+    EXPECT_LT(r.width(), text.cx + 20);
+    EXPECT_LT(r.height(), 2 * text.cy);
+    EXPECT_LT(r.top, vl::win::GetWindowRect(Bar().hWnd()).bottom) << "it overlaps the bar";
+    EXPECT_EQ(screen.Pixel(r.right - 2, r.top + 1), RGB(255, 255, 225)) << "the tooltip's face";
+    EXPECT_EQ(screen.Pixel(r.left, r.bottom - 1), RGB(0, 0, 0)) << "its frame";
 }
 
 }  // namespace

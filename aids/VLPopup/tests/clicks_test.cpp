@@ -128,6 +128,20 @@ TEST_F(Clicks, PlainTextClosesGracefullyAndTheCloseButtonAtOnce) {
     EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(Clicks, TheRightOrMiddleButtonOnTheFrameClosesTheNoticeToo) {
+    for (const int button : {vl::forms::kRightButton, vl::forms::kMiddleButton}) {
+        const auto message = NewMessage();
+        ASSERT_EQ(Show(message), S_OK);
+        Ticks(20);
+        const vl::win::RECT r = vl::win::GetWindowRect(message->PopupHwnd());
+        vl::desktop::model::MovePointer({r.left + 1, r.top + r.height() / 2});
+        drive::PressButton(button);
+        drive::ReleaseButton(button);
+        EXPECT_FALSE(message->Visible()) << button;
+        EXPECT_EQ(Count(), 0) << button;
+    }
+}
+
 TEST_F(Clicks, ADraggedNoticeIsLeftOutOfTheAnimation) {
     int events = 0;
     Advise([&](IDispatch*) { ++events; });

@@ -201,6 +201,21 @@ TEST_F(Translator, AShortTargetListShowsItsErrorAndNoWindow) {
     EXPECT_TRUE(server_->Exchanges().empty());
 }
 
+TEST_F(Translator, WithTheShippedConfigIniItSaysOnceThatNoKeyIsSetAndSendsNothing) {
+    PutSettings("English", "French", "English,French", "English,French");
+    ASSERT_EQ(
+        vl::win::files::CopyFile(
+            vl::win::FromHostPath(std::filesystem::path(VOCALINE_SOURCE_DATA_DIR) / "Config.ini"),
+            File(u"Config.ini"), /*failIfExists=*/false),
+        ERROR_SUCCESS);
+    translator_->doLookup(u"word", base_);
+    const auto boxes = desk::model::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, tr::kNoRequestKey);
+    EXPECT_FALSE(translator_->IsTransShowing());
+    EXPECT_TRUE(server_->Exchanges().empty());
+}
+
 TEST_F(Translator, TranslateSavesTheTwoLanguagesAndKeepsWhatOthersSavedMeanwhile) {
     PutSettings("English", "French", "English,French,German", "English,French,German");
     translator_->doLookup(u"hello", base_);

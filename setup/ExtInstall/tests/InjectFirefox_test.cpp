@@ -14,12 +14,15 @@
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
+#include "platform/desktop/message_box.h"
 #include "platform/testing/http_server.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
+#include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
+#include "setup/ExtInstall/Firefox4Plugin.h"
 #include "setup/ExtInstall/FirefoxProfile.h"
 #include "setup/ExtInstall/clsInjectPlugins.h"
 #include "setup/ExtInstall/tests/zip_fixture.h"
@@ -90,10 +93,19 @@ protected:
         std::lock_guard lock(mutex_);
         served_[path] = body;
     }
+    void Unserve(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        served_.erase(path);
+    }
     void UpdateServer(const std::string& address) {
         Write(program_ + u"\\Update.ini", "[Addresses]\r\nUpdateServer=" + address + "\r\n");
     }
     std::u16string Profile() const { return appData_ + u"Mozilla\\Firefox\\Profiles\\abc.default"; }
+    static void UninstallFirefox() {
+        fs::remove(
+            vl::win::ToHostPath(vl::setup::GetSpecialFolderA(vl::setup::CSIDL_PROGRAM_FILES) +
+                                u"Mozilla Firefox\\firefox"));
+    }
     void InstallExtension() {
         Write(Profile() + u"\\extensions\\" + vl::text::FromUtf8(kExtension), "xpi");
     }
@@ -102,6 +114,16 @@ protected:
         bool result = false;
         std::u16string message;
         std::vector<std::vector<std::u16string>> firefoxStarts;
+        // False with the installation's message, and Firefox not started.
+        void ExpectInstallationFailed() const {
+            EXPECT_FALSE(result);
+            EXPECT_TRUE(
+                message.starts_with(u"An error occured installing the firefox plugin. "
+                                    u"Firefox reading may not be available. The error "
+                                    u"was reported as "))
+                << vl::text::ToUtf8(message);
+            EXPECT_TRUE(firefoxStarts.empty());
+        }
     };
     // InjectFireFoxPlugin through the class's interface, as the main program calls it.
     Outcome Run() {
@@ -183,6 +205,19 @@ TEST_F(InjectFirefox, ABadPackageChangesNothingAndIsNotOffered) {
     }
 }
 
+TEST_F(InjectFirefox, ANewerPackageThatCannotBeFetchedLeavesTheInstalledOneOffered) {
+    Serve(kVersionPath, "4\r\n");
+    Unserve(kPackagePath);
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage()) << "no profile has the extension";
+    EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("shipped"));
+    EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "3\r\n") << "fetched again at the next start";
+    // A profile that has the extension is not offered the same package again.
+    InstallExtension();
+    EXPECT_TRUE(Run().firefoxStarts.empty());
+}
+
 TEST_F(InjectFirefox, WithoutTheServerTheShippedPackageIsOfferedWhenNoProfileHasIt) {
     UpdateServer("http://127.0.0.1:1");
     const auto outcome = Run();
@@ -191,12 +226,7 @@ TEST_F(InjectFirefox, WithoutTheServerTheShippedPackageIsOfferedWhenNoProfileHas
     EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("shipped"));
     // A damaged shipped package is not offered either.
     Write(working_ + u"firefoxhighlighter.xpi", "damaged");
-    const auto damaged = Run();
-    EXPECT_FALSE(damaged.result);
-    EXPECT_TRUE(damaged.firefoxStarts.empty());
-    EXPECT_TRUE(damaged.message.starts_with(
-        u"An error occured installing the firefox plugin. Firefox reading may not be available. "
-        u"The error was reported as "));
+    Run().ExpectInstallationFailed();
 }
 
 TEST_F(InjectFirefox, WithoutAProfileListNothingIsWrittenInAProfile) {
@@ -208,13 +238,8 @@ TEST_F(InjectFirefox, WithoutAProfileListNothingIsWrittenInAProfile) {
 
 TEST_F(InjectFirefox, WithoutFirefoxTheResultIsFalseWithTheInstallationMessage) {
     fs::remove_all(vl::win::ToHostPath(appData_ + u"Mozilla"));
-    fs::remove(vl::win::ToHostPath(vl::setup::GetSpecialFolderA(vl::setup::CSIDL_PROGRAM_FILES) +
-                                   u"Mozilla Firefox\\firefox"));
-    const auto outcome = Run();
-    EXPECT_FALSE(outcome.result);
-    EXPECT_TRUE(outcome.message.starts_with(u"An error occured installing the firefox plugin."))
-        << vl::text::ToUtf8(outcome.message);
-    EXPECT_TRUE(outcome.firefoxStarts.empty());
+    UninstallFirefox();
+    Run().ExpectInstallationFailed();
 }
 
 TEST_F(InjectFirefox, TheRegisteredFirefoxIsTheOneStarted) {
@@ -230,6 +255,75 @@ TEST_F(InjectFirefox, TheRegisteredFirefoxIsTheOneStarted) {
     const auto started = vl::win::model::ShellExecutions();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].file, folder + u"firefox.exe");
+}
+
+// The program folder as the build and the run scenario lay it out: the shipped data files, whose
+// working folder holds the installed version 0 and no package.
+class ShippedProgramFolder : public InjectFirefox {
+protected:
+    ShippedProgramFolder() {
+        fs::remove_all(vl::win::ToHostPath(program_ + u"\\Mozilla Firefox"));
+        fs::copy(VOCALINE_SOURCE_DATA_DIR, vl::win::ToHostPath(program_),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        UpdateServer("http://" + server_->authority());  // never the shipped placeholder
+        vl::desktop::model::ResetMessageBoxes();
+    }
+    // The run scenario names no update server: nothing is fetched.
+    void NoUpdateServer() {
+        ASSERT_TRUE(vl::win::profile::WriteStringW(program_ + u"\\Update.ini", u"Addresses",
+                                                   u"UpdateServer", u""));
+    }
+    static std::vector<std::u16string> Boxes() {
+        std::vector<std::u16string> texts;
+        for (const auto& box : vl::desktop::model::ShownMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+TEST_F(ShippedProgramFolder, WithNothingToOfferTheAnswerSaysWhetherFirefoxIsInstalled) {
+    NoUpdateServer();
+    const auto installed = Run();
+    EXPECT_TRUE(installed.result);
+    EXPECT_EQ(installed.message, u"as it was");
+    EXPECT_TRUE(installed.firefoxStarts.empty()) << "no package to offer";
+    EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "0\r\n");
+    EXPECT_EQ(Read(program_ + u"\\ff.dat"), "true");
+    EXPECT_TRUE(server_->Exchanges().empty());
+
+    UninstallFirefox();
+    Run().ExpectInstallationFailed();
+    EXPECT_TRUE(Boxes().empty()) << vl::text::ToUtf8(Boxes().front());
+}
+
+TEST_F(ShippedProgramFolder, AnyPackageTheServerOffersIsNewer) {
+    Serve(kVersionPath, "1\r\n");
+    const auto outcome = Run();
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage());
+    EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("new"));
+    EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "1\r\n");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST(UpdateServerAddress, PlainHttpIsUsedOnlyOnLoopback) {
+    const std::u16string path = u"/vl4/updates/Firefox4/firefoxhighlighter.xpi";
+    const struct {
+        std::u16string server;
+        std::optional<std::u16string> address;
+    } cases[] = {
+        {u"http://update.vocaline.example", u"https://update.vocaline.example" + path},
+        {u"HTTP://update.vocaline.example:8080", u"https://update.vocaline.example:8080" + path},
+        {u"https://update.vocaline.example", u"https://update.vocaline.example" + path},
+        {u"http://127.0.0.1:8080", u"http://127.0.0.1:8080" + path},
+        {u"http://localhost", u"http://localhost" + path},
+        {u"", std::nullopt},
+        {u"ftp://update.vocaline.example", std::nullopt},
+        {u"update.vocaline.example", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vl::extinstall::UpdateServerAddress(c.server, path), c.address)
+            << vl::text::ToUtf8(c.server);
 }
 
 // Where ".autoreg" goes for each profile path, relative to the folder of profiles.ini unless

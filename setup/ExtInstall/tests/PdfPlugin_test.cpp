@@ -54,7 +54,8 @@ protected:
         Write(program_ + u"\\vocaline\\pageplayvl.api", VersionedFile(u"Quillon", u"2.0.0.1"));
         Write(program_ + u"\\vocaline\\config\\reader.cfg", "cfg");
         Write(program_ + u"\\vocaline\\defaults\\reader.def", "def");
-        PlaceProgram(EXTCOPIER_PROGRAM, Host(program_ + u"\\Mozilla Firefox App\\StartExtCopier"));
+        // The copier as the build places it beside the main program.
+        PlaceProgram(EXTCOPIER_PLACED, Host(program_ + u"\\Mozilla Firefox App\\StartExtCopier"));
         files::CreateFolders(data_);
     }
     ~PdfPlugin() override { unsetenv("VOCALINE_PROGRAM_FOLDER"); }
@@ -99,11 +100,12 @@ TEST_F(PdfPlugin, EachRefusalHasItsMessage) {
     EXPECT_TRUE(files::IsFile(data_ + u"vocaline\\pageplayvl.api"));
     EXPECT_FALSE(IsPDFPlugInInstalled());
 
-    // No copier shipped: staged, and nothing to hand it to.
+    // No copier shipped: nothing can put the plug-in in place.
     fs::remove_all(copier.parent_path());
     vl::win::model::ResetShellExecutions();
-    EXPECT_EQ(Inject(), u"True: as it was");
+    EXPECT_EQ(Inject(), u"False: Could not run StartExtCopier");
     EXPECT_TRUE(vl::win::model::ShellExecutions().empty());
+    EXPECT_FALSE(IsPDFPlugInInstalled());
 }
 
 TEST_F(PdfPlugin, TheCopierPutsTheStagedPlugInInTheViewersFolder) {

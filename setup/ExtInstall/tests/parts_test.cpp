@@ -88,6 +88,49 @@ TEST(PackageCheck, OnlyAWholeZipWithItsManifestAtTheTopIsAPackage) {
     }
 }
 
+// Packages that would tie the start-up thread up unpacking are refused on what their directory
+// says, before the entry that does it is unpacked (each archive here is real: every entry unpacks
+// whole with its checksum).
+TEST(PackageCheck, APackageThatWouldUnpackWithoutBoundIsRefusedUnread) {
+    std::vector<ZipEntry> many{{"manifest.json", "{}"}};
+    for (std::uint32_t i = 0; i < kMaxPackageEntries; ++i)
+        many.push_back({"f" + std::to_string(i), "x"});
+    std::string reversed = Zip({{"manifest.json", "{}"}, {"a.js", "a"}});
+    {
+        // The same archive with its two directory entries swapped.
+        const std::size_t directory = reversed.find("PK\x01\x02");
+        const std::size_t second = reversed.find("PK\x01\x02", directory + 4);
+        const std::size_t end = reversed.find("PK\x05\x06");
+        reversed = reversed.substr(0, directory) + reversed.substr(second, end - second) +
+                   reversed.substr(directory, second - directory) + reversed.substr(end);
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"one 64 MB entry listed 100 times",
+         Zip({{"manifest.json", "{}"}, {.name = "big", .listed = 100, .zeroMb = 64}}),
+         "unpack to more"},
+        {"one 4 MB entry listed 100 times",
+         Zip({{"manifest.json", "{}"}, {.name = "big", .listed = 100, .zeroMb = 4}}), "shared"},
+        {"records out of order", reversed, "out of order"},
+        {"entries that together unpack too far",
+         Zip({{"manifest.json", "{}"}, {.name = "a", .zeroMb = 17}, {.name = "b", .zeroMb = 17}}),
+         "unpack to more"},
+        {"more entries than a package has", Zip(many), "more entries"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_LT(c.bytes.size(), 1u << 20) << c.what << ": small files, all of them";
+        EXPECT_FALSE(IsExtensionPackageBytes(c.bytes, &why)) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    }
+    // A package far larger than ours still passes.
+    EXPECT_TRUE(IsExtensionPackageBytes(
+        Zip({{"manifest.json", "{}"}, {.name = "a", .zeroMb = 24}, {.name = "b", .zeroMb = 4}})));
+}
+
 }  // namespace
 }  // namespace parts
 

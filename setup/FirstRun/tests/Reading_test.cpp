@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interfaces/FirstRun.h"
+#include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/forms/form.h"

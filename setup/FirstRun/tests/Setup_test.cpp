@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/base/text.h"
 #include "platform/forms/form.h"
+#include "platform/forms/twips.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
 #include "platform/win/shell_execute.h"
+#include "platform/win/window.h"
 #include "setup/FirstRun/CheckIfWizardHasRan.h"
 #include "setup/FirstRun/Setup.h"
 
@@ -98,6 +101,30 @@ TEST_F(SetupWizard, AcceptingOpensTheWayOnAndTheMarkerComesWithFinish) {
     EXPECT_TRUE(wizard->WizardDone());
     EXPECT_FALSE(wizard->WizardCancelled());
     EXPECT_TRUE(vl::firstrun::WizardHasRan());
+}
+
+// The design's size is the client area's: every page's buttons lie inside the window, with the
+// caption bar or without it (the pages' pictures are in ThePagesArePictured).
+TEST_F(SetupWizard, EveryButtonRowLiesInsideTheWindow) {
+    for (const char* locale : {"[FrmSetup]\r\n21=Vocaline Setup\r\n", "[FrmSetup]\r\n21=\r\n"}) {
+        Write("LauncherLocale.ini", locale);
+        auto wizard = vl::forms::New<vl::firstrun::Setup>();
+        wizard->Prepare(Folder());
+        wizard->Show();
+        const vl::win::RECT client = vl::win::GetClientRect(wizard->hWnd());
+        EXPECT_EQ(client.width(), vl::forms::TwipsToPixelsX(vl::firstrun::kSetupWidth)) << locale;
+        EXPECT_EQ(client.height(), vl::forms::TwipsToPixelsY(vl::firstrun::kSetupHeight)) << locale;
+        int buttons = 0;
+        for (const vl::forms::Control* c : wizard->Controls()) {
+            if (c->kind() != vl::forms::ControlKind::CommandButton) continue;
+            ++buttons;
+            const vl::win::RECT r = c->PixelRectInForm();
+            EXPECT_LE(r.bottom, client.bottom) << vl::text::ToUtf8(c->Name());
+            EXPECT_LE(r.right, client.right) << vl::text::ToUtf8(c->Name());
+        }
+        EXPECT_EQ(buttons, 12);
+        wizard->Unload();
+    }
 }
 
 TEST_F(SetupWizard, WithoutTheLocalisationFileEveryCaptionIsXAndCancelRecordsNothing) {

@@ -16,6 +16,7 @@
 #include "platform/forms/driving.h"
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
+#include "platform/http/url.h"
 #include "platform/testing/http_server.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
@@ -102,7 +103,7 @@ TEST(UpdateSettings, TheShippedUpdateIniNamesAVersionAndUsableAddresses) {
     EXPECT_TRUE(uf::ParseVersion(shipped.installed));
     EXPECT_EQ(shipped.title, u"Update Available");
     EXPECT_TRUE(shipped.updateServer.starts_with(u"http://"));
-    EXPECT_TRUE(uf::IsWebAddress(shipped.webSite));
+    EXPECT_TRUE(vl::http::IsWebAddress(shipped.webSite));
 }
 
 // A program folder of the test's own with its Update.ini, an update server on loopback, and

@@ -185,7 +185,10 @@ TEST_F(CtrlTestForm, AQuitServedInsideATickOrAWordLoopEndsTheRig) {
     EXPECT_FALSE(form->IsLoaded()) << "the tick ended without loading its form again";
 
     form->Load();
+    // The browser answers for its page on a thread of its own: time stands still until it has.
+    clock->SetAutoAdvance(false);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
+    clock->SetAutoAdvance(true);
     quitArrives();
     form->ShowCurrentUnit();
     EXPECT_FALSE(form->IsLoaded()) << "the word loop ended without loading its form again";
