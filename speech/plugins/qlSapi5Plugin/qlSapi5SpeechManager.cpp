@@ -6,6 +6,7 @@
 
 #include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "speech/common/SpeakRequest.h"
@@ -40,7 +41,7 @@ HRESULT qlSapi5SpeechManager::Initialise() {
     voices_ = com::Variant(com::SafeArray::Vector(VT_DISPATCH, static_cast<ULONG>(tokens.size())));
     for (const auto& token : tokens) {
         com::ComPtr<IqlVoice> voiceRecord;
-        if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voiceRecord); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlVoice, voiceRecord));
         com::ComPtr<IqlVoicePrivate> fill;
         if (FAILED(voiceRecord->QueryInterface(IID_IqlVoicePrivate, fill.put_void())))
             return E_FAIL;
@@ -160,7 +161,7 @@ HRESULT qlSapi5SpeechManager::put_Voice(BSTR voice) {
     const std::u16string_view name = com::View(voice);
     if (name.empty()) return S_OK;
     sapi::VoiceToken token;
-    if (const HRESULT hr = FindVoiceToken(name, token); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(FindVoiceToken(name, token));
     if (voice_) voice_->SetVoice(token);
     return S_OK;
 }

@@ -4,6 +4,7 @@
 
 #include "interfaces/ReadingCodes.h"
 #include "platform/audio/devices.h"
+#include "platform/base/try.h"
 #include "platform/com/apartment.h"
 #include "platform/com/global_interface_table.h"
 #include "platform/win/message_queue.h"
@@ -134,9 +135,7 @@ HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media,
     }
 
     std::vector<Bookmark> bookmarks;
-    if (const HRESULT hr = fetchBookmarkTimes(media.xml, request.words.size(), bookmarks);
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(fetchBookmarkTimes(media.xml, request.words.size(), bookmarks));
     LogForeignMarks(RemoveForeignMarks(bookmarks, request.session, request.words.size()));
     const std::string url = "http://" + media.mp3.host + media.mp3.path;
 

@@ -4,6 +4,7 @@
 
 #include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/apartment.h"
 #include "platform/com/safearray.h"
 #include "platform/desktop/common_dialogs.h"
@@ -33,18 +34,16 @@ HRESULT qlSpeechServerManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
     request.fromEventHandler = InsideEventDelivery();
 
     VARIANT_BOOL saveToMp3 = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_SaveToMp3(&saveToMp3); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_SaveToMp3(&saveToMp3));
     request.saveToMp3 = saveToMp3 != VARIANT_FALSE;
     if (request.saveToMp3) FireOnSpeech(SpeechWord::Mp3Saving, SpeechWord::Mp3Saving);
 
     com::Bstr mp3File, sitesID;
     VARIANT_BOOL bookmarks = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_Mp3File(mp3File.put()); FAILED(hr)) return hr;
-    if (const HRESULT hr = poSpeechSettings->get_WindowHandle(&request.windowHandle); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = poSpeechSettings->get_BookmarksEnabled(&bookmarks); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = poSpeechSettings->get_SitesID(sitesID.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_Mp3File(mp3File.put()));
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_WindowHandle(&request.windowHandle));
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_BookmarksEnabled(&bookmarks));
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_SitesID(sitesID.put()));
     request.mp3File = mp3File.str();
     request.sitesID = sitesID.str();
     request.bookmarks = bookmarks == VARIANT_TRUE;
