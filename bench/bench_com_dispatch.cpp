@@ -1,13 +1,16 @@
 // libs: vl_com
 // The cost of late binding and of cross-apartment calls: a call by DISPID through Invoke against
-// the same call through the vtable (and their ratio), and a call through the Global Interface
-// Table into an object whose owner thread pumps messages (the round trip).
+// the same call through the vtable (their ratio: the baseline is the virtual call), and a call
+// through the Global Interface Table into an object whose owner thread pumps messages (the round
+// trip).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/side_by_side.h"
 #include "platform/com/apartment_proxy.h"
 #include "platform/com/creation.h"
 #include "platform/com/dispatch_table.h"
@@ -35,6 +38,31 @@ inline const DispatchTable& vl::com::DispatchTableOf<IAdder>() {
 namespace {
 
 class Adder final : public Object<Dual<IAdder>> {
+public:
+    HRESULT Add(LONG a, LONG b, LONG* sum) override {
+        *sum = a + b;
+        return S_OK;
+    }
+};
+
+// A table as large as a control's, whose call lands on its last member.
+struct WideTable {
+    static constexpr DISPID kMembers = 64;
+    static const vl::com::DispatchTable& DispatchTable() {
+        static const vl::com::DispatchTable table = [] {
+            using M = DispatchMembers<IAdder>;
+            std::vector<DispatchMember> members;
+            for (DISPID id = 2; id <= kMembers; ++id)
+                members.push_back(
+                    M::Function(u"Other" + std::u16string(1, char16_t(id)), id, &IAdder::Add));
+            members.push_back(M::Function(u"Add", 1, &IAdder::Add));
+            return vl::com::DispatchTable(std::move(members));
+        }();
+        return table;
+    }
+};
+
+class WideAdder final : public Object<TableDispatch<IAdder, IAdder, WideTable>> {
 public:
     HRESULT Add(LONG a, LONG b, LONG* sum) override {
         *sum = a + b;
@@ -91,32 +119,33 @@ void BM_InvokeByDispid(benchmark::State& state) {
 }
 BENCHMARK(BM_InvokeByDispid);
 
-// Both in one run, reported as nanoseconds per call and the ratio Invoke / vtable.
+// Both in one run, in turns of a thousand calls each: nanoseconds per call and the ratio Invoke /
+// vtable, through a table of one member and through one of 64.
 void BM_InvokeToVtableRatio(benchmark::State& state) {
-    auto adder = Make<Adder>().As<IAdder>();
+    auto adder = state.range(0) == 1 ? Make<Adder>().As<IAdder>() : Make<WideAdder>().As<IAdder>();
     auto dispatch = adder.As<IDispatch>();
     IAdder* volatile target = adder.get();
     constexpr int kCalls = 1000;
-    double vtableNs = 0, invokeNs = 0;
+    vl::bench::SideBySide timing;
     LONG sum = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (LONG i = 0; i < kCalls; ++i)
-            VtableCall(target, i, sum);
-        const auto t1 = std::chrono::steady_clock::now();
-        for (LONG i = 0; i < kCalls; ++i)
-            InvokeCall(dispatch.get(), i, sum);
-        const auto t2 = std::chrono::steady_clock::now();
+        timing.Round(
+            [&] {
+                for (LONG i = 0; i < kCalls; ++i)
+                    InvokeCall(dispatch.get(), i, sum);
+            },
+            [&] {
+                for (LONG i = 0; i < kCalls; ++i)
+                    VtableCall(target, i, sum);
+            });
         benchmark::DoNotOptimize(sum);
-        vtableNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        invokeNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    const double calls = double(state.iterations()) * kCalls;
-    state.counters["vtable_ns"] = vtableNs / calls;
-    state.counters["invoke_ns"] = invokeNs / calls;
-    state.counters["ratio"] = vtableNs > 0 ? invokeNs / vtableNs : 0;
+    timing.Report(state, vl::bench::Unit::Nanoseconds, kCalls);
 }
-BENCHMARK(BM_InvokeToVtableRatio);
+BENCHMARK(BM_InvokeToVtableRatio)
+    ->Arg(1)
+    ->Arg(WideTable::kMembers)
+    ->ComputeStatistics("min", vl::bench::Min);
 
 // An owner thread in its STA, pumping messages until told to stop.
 class PumpingOwner {

@@ -1,4 +1,4 @@
-// libs: vl_html
+// libs: vl_html gumbo
 // Builds a page's text stream and walks every word of it, as the highlight control does while
 // reading a page: parse time, walk time and peak memory, over a generated page of growing size
 // (the cost must grow linearly) or over a page file given as the first argument or in
@@ -10,19 +10,31 @@
 // word; the layout benchmark gives the time to lay out a megabyte. With generated pages it
 // compares a page nested 100,000 elements deep with the same markup not nested: both must parse
 // and walk at the same megabytes per second.
+//
+// Side by side with gumbo parsing the same bytes alone (bench/side_by_side.h), it gives the ratio
+// of a page built and walked (every word, then every sentence) to the parse beneath it, from
+// 256 KB to 16 MB (the cost per byte must stay flat), and the peak memory of building a page
+// per page byte, for the page model and for gumbo alone. The same ratio is taken over the HTML
+// pages this machine has under /usr/share/doc, when it has any.
 #include <benchmark/benchmark.h>
+#include <gumbo.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/generated_page.h"
+#include "bench/page_walk.h"
+#include "bench/side_by_side.h"
 #include "platform/base/text.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
@@ -31,14 +43,10 @@
 
 namespace {
 
+using vl::bench::BodyRange;
+using vl::bench::BuildAndWalkWordsAndSentences;
 using vl::html::Document;
 using vl::html::TextRange;
-
-std::shared_ptr<TextRange> BodyRange(const Document& doc) {
-    auto body = doc.body();
-    auto bodyKind = body ? body->asBody() : nullptr;
-    return bodyKind ? bodyKind->createTextRange() : nullptr;
-}
 
 // Every unit's text walking forward, and walking backward (put back in document order).
 std::u16string WalkForward(const TextRange& all, const char16_t* unit, long* count) {
@@ -193,25 +201,12 @@ double PeakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The page's word walk as the control's word list builds it: one word per step.
-long WalkWords(const TextRange& all) {
-    auto cursor = all.duplicate();
-    cursor->collapse(true);
-    long words = 0;
-    while (cursor->moveEnd(u"word", 1) == 1) {
-        benchmark::DoNotOptimize(cursor->text());
-        cursor->collapse(false);
-        ++words;
-    }
-    return words;
-}
-
 void BuildAndWalk(benchmark::State& state, const std::string& html) {
     long words = 0;
     for (auto _ : state) {
         auto doc = Document::Parse(html);
         auto all = BodyRange(*doc);
-        words = all ? WalkWords(*all) : 0;
+        words = all ? vl::bench::WalkUnits(*all, u"word") : 0;
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
     state.SetComplexityN(std::int64_t(html.size()));
@@ -224,7 +219,7 @@ void Walk(benchmark::State& state, const std::string& html) {
     auto all = BodyRange(*doc);
     long words = 0;
     for (auto _ : state)
-        words = all ? WalkWords(*all) : 0;
+        words = all ? vl::bench::WalkUnits(*all, u"word") : 0;
     state.SetComplexityN(std::int64_t(html.size()));
     state.counters["words"] = double(words);
     state.counters["peak_MB"] = PeakMegabytes();
@@ -246,6 +241,83 @@ void Layout(benchmark::State& state, const std::string& html) {
     state.counters["time_per_MB"] = benchmark::Counter(
         double(html.size()) / double(1 << 20),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// gumbo alone on the same bytes, with the options the page model parses with.
+void GumboAlone(const std::string& html) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    gumbo_destroy_output(&options, output);
+}
+
+void BuildAndWalkToGumbo(benchmark::State& state, const std::vector<std::string>& pages) {
+    vl::bench::SideBySide timing;
+    std::size_t bytes = 0;
+    for (const auto& page : pages)
+        bytes += page.size();
+    long units = 0;
+    for (auto _ : state) {
+        timing.Round(
+            [&] {
+                units = 0;
+                for (const auto& page : pages)
+                    units += BuildAndWalkWordsAndSentences(page);
+            },
+            [&] {
+                for (const auto& page : pages)
+                    GumboAlone(page);
+            });
+    }
+    timing.Report(state, vl::bench::Unit::Milliseconds);
+    // Nanoseconds per page byte built and walked: flat from the smallest page to the largest.
+    state.counters["ours_ns_per_byte"] = bytes ? timing.OursMedianNs() / double(bytes) : 0;
+    state.counters["bytes"] = double(bytes);
+    state.counters["words_and_sentences"] = double(units);
+}
+
+void BM_BuildAndWalkToGumbo(benchmark::State& state) {
+    BuildAndWalkToGumbo(state, {vl::bench::GeneratedPage(std::size_t(state.range(0)))});
+}
+
+// Peak memory of what `build` does, in bytes: the most the process held while it ran, above
+// what it held when it began (the freed memory of earlier work given back first).
+template <typename Build>
+double PeakBytesOf(Build build) {
+    const auto statusKb = [](const char* field) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field));
+        return 0.0;
+    };
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = statusKb("VmRSS:");
+    build();
+    return (statusKb("VmHWM:") - before) * 1024.0;
+}
+
+// Peak bytes per page byte while a page is built and kept (the page model), against gumbo's
+// tree of the same bytes.
+void BM_PeakMemoryPerPageByte(benchmark::State& state) {
+    const std::string html = vl::bench::GeneratedPage(std::size_t(state.range(0)));
+    double ours = 0, gumbo = 0;
+    for (auto _ : state) {
+        ours = PeakBytesOf([&] {
+            auto doc = Document::Parse(html);
+            benchmark::DoNotOptimize(doc.get());
+        });
+        gumbo = PeakBytesOf([&] {
+            GumboOptions options = kGumboDefaultOptions;
+            options.max_errors = 0;
+            GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+            benchmark::DoNotOptimize(output);
+            gumbo_destroy_output(&options, output);
+        });
+    }
+    state.counters["ours_bytes_per_byte"] = ours / double(html.size());
+    state.counters["gumbo_bytes_per_byte"] = gumbo / double(html.size());
 }
 
 void BM_GeneratedBuildAndWalk(benchmark::State& state) {
@@ -290,6 +362,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_PageWalk", [](benchmark::State& s) {
             Walk(s, html);
         })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PageBuildAndWalkToGumbo",
+                                     [](benchmark::State& s) { BuildAndWalkToGumbo(s, {html}); })
+            ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
     } else {
         covered = CheckCoverage(vl::bench::GeneratedPage(1 << 20), "generated 1 MB page");
         covered = CheckLayout(vl::bench::GeneratedPage(1 << 20), "generated 1 MB page") && covered;
@@ -305,6 +381,19 @@ int main(int argc, char** argv) {
         for (auto* b : {benchmark::RegisterBenchmark("BM_DeepBuildAndWalk", BM_DeepBuildAndWalk),
                         benchmark::RegisterBenchmark("BM_FlatBuildAndWalk", BM_FlatBuildAndWalk)})
             b->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BuildAndWalkToGumbo", BM_BuildAndWalkToGumbo)
+            ->RangeMultiplier(4)
+            ->Range(256 << 10, 16 << 20)
+            ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PeakMemoryPerPageByte", BM_PeakMemoryPerPageByte)
+            ->Arg(1 << 20)
+            ->Arg(16 << 20)
+            ->Iterations(1)
+            ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
+        vl::bench::RegisterOverDocPages("BM_DocPagesBuildAndWalkToGumbo", "bench_html_walk",
+                                        BuildAndWalkToGumbo);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

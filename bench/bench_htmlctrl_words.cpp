@@ -5,13 +5,25 @@
 // first argument or in VOCALINE_HTML_PAGE. Before timing, it checks the word list's invariants
 // on the page (htmlctrl/tests/word_list_invariants.h), reports what failed, and then exits
 // with 1.
+//
+// Side by side with building the same page and walking its words and sentences
+// (bench/side_by_side.h, bench/page_walk.h), it gives
+// the ratio of the word list and speech text to the page beneath them, at about 10,000 words
+// and at four and sixteen times that (the ratio must not grow with the page), the exponent of
+// the word list's growth from 10,000 to 40,000 words (1: linear), and the ratio over the HTML
+// pages this machine has under /usr/share/doc, when it has any.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/generated_page.h"
+#include "bench/page_walk.h"
+#include "bench/side_by_side.h"
+#include "bench/timing.h"
 #include "htmlctrl/qlPhoneNumParseClass.h"
 #include "htmlctrl/qlPrefsClass.h"
 #include "htmlctrl/qlRangerClass.h"
@@ -36,11 +48,7 @@ const qlPrefsClass& Rules() {
     return *prefs;
 }
 
-RangePtr BodyRange(const vl::html::Document& doc) {
-    auto body = doc.body();
-    auto bodyKind = body ? body->asBody() : nullptr;
-    return bodyKind ? bodyKind->createTextRange() : nullptr;
-}
+using vl::bench::BodyRange;
 
 // The page's word list and speech text, as the engine makes them for a unit.
 long SpeechText(qlRangerClass& ranger, const RangePtr& unit, std::u16string& laced) {
@@ -87,6 +95,57 @@ void BM_GeneratedPage(benchmark::State& state) {
     WordListAndSpeechText(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
 
+// The word list and speech text of each page's body, against building and walking the page (as
+// bench_html_walk times it against gumbo).
+void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>& pages) {
+    std::vector<std::shared_ptr<vl::html::Document>> docs;
+    std::vector<RangePtr> units;
+    for (const auto& page : pages) {
+        docs.push_back(vl::html::Document::Parse(page));
+        if (auto unit = BodyRange(*docs.back())) units.push_back(std::move(unit));
+    }
+    qlRangerClass ranger;
+    ranger.setPrefs(&Rules());
+    std::u16string laced;
+    long words = 0;
+    vl::bench::SideBySide timing;
+    for (auto _ : state) {
+        timing.Round(
+            [&] {
+                words = 0;
+                for (const auto& unit : units)
+                    words += SpeechText(ranger, unit, laced);
+            },
+            [&] {
+                for (const auto& page : pages)
+                    vl::bench::BuildAndWalkWordsAndSentences(page);
+            });
+    }
+    timing.Report(state, vl::bench::Unit::Milliseconds);
+    state.counters["words"] = double(words);
+}
+
+void BM_WordsToBuildAndWalk(benchmark::State& state) {
+    WordsToBuildAndWalk(state, {vl::bench::GeneratedPage(std::size_t(state.range(0)))});
+}
+
+// The exponent of the word list's growth: its time on a page four times larger, in turns with
+// the smaller page; 1 when the cost is linear.
+void BM_WordsGrowthExponent(benchmark::State& state) {
+    constexpr std::size_t kSmall = 80 << 10, kFactor = 4;
+    auto small = vl::html::Document::Parse(vl::bench::GeneratedPage(kSmall));
+    auto large = vl::html::Document::Parse(vl::bench::GeneratedPage(kSmall * kFactor));
+    const RangePtr units[] = {BodyRange(*small), BodyRange(*large)};
+    qlRangerClass ranger;
+    ranger.setPrefs(&Rules());
+    std::u16string laced;
+    vl::bench::SideBySide timing;
+    for (auto _ : state)
+        timing.Round([&] { SpeechText(ranger, units[1], laced); },
+                     [&] { SpeechText(ranger, units[0], laced); });
+    state.counters["exponent"] = std::log(timing.Ratio()) / std::log(double(kFactor));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +168,18 @@ int main(int argc, char** argv) {
             ->Range(128 << 10, 1 << 20)
             ->Complexity(benchmark::oN)
             ->Unit(benchmark::kMillisecond);
+        // About 10,000 words, then four and sixteen times as many.
+        benchmark::RegisterBenchmark("BM_WordsToBuildAndWalk", BM_WordsToBuildAndWalk)
+            ->Arg(80 << 10)
+            ->Arg(320 << 10)
+            ->Arg(1280 << 10)
+            ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_WordsGrowthExponent", BM_WordsGrowthExponent)
+            ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
+        vl::bench::RegisterOverDocPages("BM_DocPagesWordsToBuildAndWalk", "bench_htmlctrl_words",
+                                        WordsToBuildAndWalk);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

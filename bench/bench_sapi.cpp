@@ -2,7 +2,9 @@
 // The speech manager with the SAPI 5 engine plug-in, on a machine set up as the run scenario sets
 // one up: time from Speak to the first audio sample written, side by side with libespeak-ng called
 // directly on the same text (goal: a ratio under 1.2), and the lag between each word's audio
-// position and its word event on the real-time null device (goal: under 10 ms).
+// position and its word event on the real-time null device (goal: under 10 ms). Every wait is on
+// a condition of the speech service (a request's audio in its sink, an end event), never on an
+// expected amount of audio: libespeak-ng's audio of one text varies in length from call to call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,15 +108,21 @@ void BM_FirstAudioSpeechManagerVersusDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstAudioSpeechManagerVersusDirect)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-// Where each word's audio begins: the plug-in's text for the words, spoken by a voice of the layer
-// into a device played by hand. Answers the positions of the bookmarks and the audio's length.
-std::vector<SampleCount> WordPositions(const std::vector<std::u16string>& words, long session,
-                                       SampleCount& total) {
+// A voice of the layer with kVoice, speaking into a device played by hand.
+std::unique_ptr<vl::sapi::Voice> VoiceOnManualSink() {
     auto sink = std::make_shared<vl::audio::VirtualSink>(
         vl::synth::SpeechService::Instance().SampleRate(), vl::audio::VirtualSink::Pace::Manual);
     auto voice = vl::sapi::Voice::Create(sink);
     for (const auto& token : vl::sapi::EnumerateTokens())
         if (token.voiceName == kVoice) voice->SetVoice(token);
+    return voice;
+}
+
+// Where each word's audio begins: the plug-in's text for the words, spoken by a voice of the layer
+// into a device played by hand. Answers the positions of the bookmarks and the audio's length.
+std::vector<SampleCount> WordPositions(const std::vector<std::u16string>& words, long session,
+                                       SampleCount& total) {
+    auto voice = VoiceOnManualSink();
     std::u16string text = kProsody + vl::speech::FormatBookmark(session, -2);
     for (long i = 0; i < static_cast<long>(words.size()); ++i)
         text += vl::speech::FormatBookmark(session, i) + vl::speech::EscapeWord(words[i]);
@@ -122,8 +130,9 @@ std::vector<SampleCount> WordPositions(const std::vector<std::u16string>& words,
     voice->SetInterest(vl::sapi::SPFEI_ALL_TTS_EVENTS, vl::sapi::SPFEI_ALL_TTS_EVENTS);
     voice->Speak(text, vl::sapi::SPF_ASYNC);
     voice->WaitForAudio(std::nullopt);
-    total = sink->End();
-    sink->AdvanceAll();
+    auto& sink = static_cast<vl::audio::VirtualSink&>(voice->Sink());
+    total = sink.End();
+    sink.AdvanceAll();
     voice->WaitUntilDone(std::nullopt);
     std::vector<SampleCount> positions;
     for (const auto& e : voice->GetEvents(1000))
@@ -131,13 +140,53 @@ std::vector<SampleCount> WordPositions(const std::vector<std::u16string>& words,
     return positions;
 }
 
+// Returns once the speech service has synthesised every request made before the call: its one
+// worker serves requests in the order they were made, so a request made now is synthesised
+// after them, and its audio being in its sink is the condition to wait for.
+void WaitForEarlierSynthesis() {
+    auto marker = VoiceOnManualSink();
+    marker->Speak(u"", vl::sapi::SPF_ASYNC);
+    marker->WaitForAudio(std::nullopt);
+}
+
+// The real-time device, held paused while a request is queued: the speech manager's every Speak
+// begins with a stop, and a stop resumes the sink (so that what comes next is heard); the hold
+// pauses it again at once, before the new request's first audio arrives.
+class HeldNullSink : public TimedNullSink {
+public:
+    using TimedNullSink::TimedNullSink;
+    void Hold() {
+        held_ = true;
+        Pause();
+    }
+    void Release() {
+        held_ = false;
+        Resume();
+    }
+
+protected:
+    void Changed() override {
+        if (held_ && !IsPaused()) Pause();
+        TimedNullSink::Changed();
+    }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
+// libespeak-ng does not always make the same audio of the same text: about one utterance in
+// fifteen comes out some 220 samples longer. The positions of one synthesis describe another
+// only when their lengths agree to this many samples.
+constexpr SampleCount kSameAudio = 32;
+constexpr int kPairings = 20;
+
 void BM_WordEventLagOnRealTimeNullDevice(benchmark::State& state) {
     Machine machine;
     if (!machine.ok) {
         state.SkipWithError(machine.message.c_str());
         return;
     }
-    std::shared_ptr<TimedNullSink> sink;
+    std::shared_ptr<HeldNullSink> sink;
     UseSinks(sink);
     std::mutex mutex;
     std::vector<std::pair<Clock::time_point, long>> arrivals;
@@ -157,22 +206,39 @@ void BM_WordEventLagOnRealTimeNullDevice(benchmark::State& state) {
     const double rate = vl::synth::SpeechService::Instance().SampleRate();
     std::vector<double> lags;
     long number = 0;
+    long unlike = 0;  // pairs of syntheses that were not the same audio
     for (auto _ : state) {
-        ++number;
-        SampleCount total = 0;
-        const auto positions = WordPositions(words, number, total);
+        // All audio is queued before playing starts, so that slow synthesis on a busy machine is
+        // not counted as lag: what is measured is the event path alone. Where each word is due
+        // comes from another synthesis of the same text, taken again with the speech until the
+        // two are the same audio.
+        std::vector<SampleCount> positions;
+        bool same = false;
+        for (int pairing = 0; pairing < kPairings && !same; ++pairing) {
+            SampleCount total = 0;
+            positions = WordPositions(words, number + 1, total);
+            sink->Hold();
+            sink->written = false;
+            session->Speak(words, ++number);
+            WaitForEarlierSynthesis();
+            const SampleCount spoken = sink->End() - sink->Played();  // nothing of it played
+            same = spoken + kSameAudio >= total && total + kSameAudio >= spoken;
+            if (!same) {
+                ++unlike;
+                session->Stop();  // ends the session's speech with its end event
+                sink->Release();
+                session->WaitForEnd(number, std::nullopt);
+            }
+        }
+        if (!same) {
+            state.SkipWithError("the synthesiser never made the same audio twice");
+            break;
+        }
         {
             std::lock_guard lock(mutex);
             arrivals.clear();
         }
-        // All audio is queued before playing starts, so that slow synthesis on a busy machine is
-        // not counted as lag: what is measured is the event path alone.
-        sink->Pause();
-        sink->written = false;
-        session->Speak(words, number);
-        while (sink->End() + 200 < total)  // the synthesiser varies by a sample or so
-            std::this_thread::yield();
-        sink->Resume();
+        sink->Release();
         session->WaitForEnd(number, std::nullopt);
         std::lock_guard lock(mutex);
         if (arrivals.size() != positions.size()) {
@@ -190,6 +256,7 @@ void BM_WordEventLagOnRealTimeNullDevice(benchmark::State& state) {
     state.counters["lag_median_ms"] = Median(lags);
     state.counters["lag_p99_ms"] = Percentile(lags, 0.99);
     state.counters["events"] = static_cast<double>(lags.size());
+    state.counters["unlike_syntheses"] = static_cast<double>(unlike);
 }
 BENCHMARK(BM_WordEventLagOnRealTimeNullDevice)->Iterations(3)->Unit(benchmark::kMillisecond);
 

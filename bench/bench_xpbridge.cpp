@@ -2,17 +2,23 @@
 // The connection library between two processes: a request's round trip from the client's call to
 // its answer (a reply of one message, or one of 40,000 bytes in pieces), and an event's delivery
 // from the server's fire to the client's callback, as the median and the 99th percentile
-// (microseconds).
+// (microseconds). The round trip is timed in turns with its baseline (bench/side_by_side.h): a
+// raw AF_UNIX SOCK_SEQPACKET round trip with another process carrying the same bytes (the
+// request, and the reply in messages of at most 4096 bytes), and reported as their ratio.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "bench/timing.h"
+#include "ipc/XpBridge/DataPacket.h"
 #include "ipc/XpBridge/XpBridge.h"
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
@@ -76,9 +82,63 @@ LONG AnswerRequests(ULONG, void*, _dataPacket* request, _dataPacket** reply) {
     return S_OK;
 }
 
+// The bytes of the reply to request `id`, as the library sends them.
+std::size_t ReplyBytes(ULONG id) {
+    _dataPacket request{};
+    request.id = id;
+    _dataPacket* reply = nullptr;
+    AnswerRequests(0, nullptr, &request, &reply);
+    const std::size_t size = reply ? reply->size : 0;
+    if (reply) vl::win::VirtualFree(reply, 0, vl::win::MEM_RELEASE);
+    return size;
+}
+
+// The baseline's far end: answers every request message on `socket` with `replyBytes` bytes in
+// messages of at most 4096 bytes, a chunk header first when there are several, as the library
+// sends a reply.
+int AnswerRaw(int socket, std::size_t replyBytes) {
+    std::vector<char> message(vl::xp::kPipeBufferSize, 'x');
+    const std::size_t pieces = (replyBytes + message.size() - 1) / message.size();
+    char request[vl::xp::kPipeBufferSize];
+    while (recv(socket, request, sizeof request, 0) > 0) {
+        if (pieces > 1 && send(socket, message.data(), vl::xp::kChunkHeaderSize, 0) < 0) return 1;
+        for (std::size_t sent = 0; sent < replyBytes; sent += message.size())
+            if (send(socket, message.data(), std::min(message.size(), replyBytes - sent), 0) < 0)
+                return 1;
+    }
+    return 0;
+}
+
+// One raw round trip: a request of `requestBytes`, then the reply's messages until its bytes
+// have all come.
+bool RawRoundTrip(int socket, std::size_t requestBytes, std::size_t replyBytes) {
+    char buffer[vl::xp::kPipeBufferSize] = {};
+    if (send(socket, buffer, requestBytes, 0) != ssize_t(requestBytes)) return false;
+    const bool chunked = replyBytes > sizeof buffer;
+    if (chunked && recv(socket, buffer, sizeof buffer, 0) != ssize_t(vl::xp::kChunkHeaderSize))
+        return false;
+    for (std::size_t got = 0; got < replyBytes;) {
+        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        got += std::size_t(n);
+    }
+    return true;
+}
+
 void BM_RequestRoundTrip(benchmark::State& state) {
     const ULONG id = state.range(0) == 0 ? kSmall : kLarge;
+    const std::size_t replyBytes = ReplyBytes(id);
     vl::win::ScopedMachineRoot machine;
+    int raw[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, raw) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    const Child rawServer([&](int, int) {
+        close(raw[0]);
+        return AnswerRaw(raw[1], replyBytes);
+    });
+    close(raw[1]);
     const Child server([](int stop, int ready) {
         void* manager = nullptr;
         if (XPCreateConnectionManager(kPipe, AnswerRequests, nullptr, &manager) != S_OK) return 1;
@@ -95,22 +155,35 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     if (!server.Hear(ready) ||
         XPCreateClientConnection(kPipe, nullptr, nullptr, &connection) != S_OK) {
         state.SkipWithError("no server");
+        close(raw[0]);
         return;
     }
-    std::vector<double> us;
+    vl::bench::SideBySide timing;
+    bool ok = true;
     for (auto _ : state) {
-        const std::uint64_t start = MonotonicNs();
-        vl::com::Variant result;
-        if (XPInvokeOperation(connection, 0, id, XP_KIND_METHOD, nullptr, &result) != S_OK) {
+        timing.Round(
+            [&] {
+                vl::com::Variant result;
+                ok = XPInvokeOperation(connection, 0, id, XP_KIND_METHOD, nullptr, &result) ==
+                         S_OK &&
+                     ok;
+            },
+            [&] { ok = RawRoundTrip(raw[0], vl::xp::kEmptyPacketSize, replyBytes) && ok; });
+        if (!ok) {
             state.SkipWithError("a request failed");
             break;
         }
-        us.push_back(double(MonotonicNs() - start) / 1000.0);
     }
     XPCloseClientConnection(connection);
-    Report(state, us);
+    close(raw[0]);  // the raw server reads the end and ends
+    timing.Report(state, vl::bench::Unit::Microseconds);
+    state.counters["reply_bytes"] = double(replyBytes);
 }
-BENCHMARK(BM_RequestRoundTrip)->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(BM_RequestRoundTrip)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->ComputeStatistics("min", vl::bench::Min);
 
 // The client process: writes the time of every event's callback to its parent.
 int g_times = -1;

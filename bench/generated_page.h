@@ -1,7 +1,8 @@
 // Pages for the benchmarks that read pages: a generated page with the markup real pages have,
-// and a page file.
+// a page file, and the real pages this machine has.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace vl::bench {
 
@@ -82,6 +85,27 @@ inline std::string PageFromFile(const std::string& path, const char* program) {
         std::exit(2);
     }
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The HTML pages this machine has under /usr/share/doc (none when it has none), in a stable
+// order.
+inline std::vector<std::string> DocPages() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> paths;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it("/usr/share/doc", error), end; !error && it != end;
+         it.increment(error)) {
+        const auto extension = it->path().extension();
+        if (it->is_regular_file(error) && (extension == ".html" || extension == ".htm"))
+            paths.push_back(it->path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> pages;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return pages;
 }
 
 }  // namespace vl::bench

@@ -136,43 +136,57 @@ std::u16string hidePasswordValues(std::u16string_view s) {
 }
 
 void qlDebugLogClass::traceExit(std::u16string_view text) {
+    if (silent()) return;
     writeLine(std::u16string(kExit) + std::u16string(text), false, false);
 }
 
 void qlDebugLogClass::traceExitError(std::u16string_view text) {
+    if (silent()) return;
     writeLine(std::u16string(kExit) + std::u16string(text), true, false);
 }
 
 void qlDebugLogClass::traceExitResult(std::u16string_view text, long result) {
+    if (silent()) return;
     writeLine(
         std::u16string(kExit) + std::u16string(text) + (result == 1 ? u" (TRUE)" : u" (FALSE)"),
         true, false);
 }
 
 void qlDebugLogClass::traceExitHover(std::u16string_view text) {
+    if (silent()) return;
     writeLine(std::u16string(kExit) + std::u16string(text), false, true);
 }
 
 void qlDebugLogClass::traceInt(std::u16string_view text, long number) {
+    if (silent()) return;
     writeLine(std::u16string(text) + u": " + Formatted("%ld", number), false, false);
 }
 
 void qlDebugLogClass::traceHex(std::u16string_view text, long number) {
+    if (silent()) return;
     writeLine(std::u16string(text) + u": " + Formatted("0x%lx", number), false, false);
 }
 
 void qlDebugLogClass::traceBool(std::u16string_view text, long value) {
+    if (silent()) return;
     writeLine(std::u16string(text) + (value == 1 ? u": TRUE" : u": FALSE"), false, false);
 }
 
 void qlDebugLogClass::traceText(std::u16string_view text, std::u16string_view second) {
+    if (silent()) return;
     writeLine(std::u16string(text) + u": " + std::u16string(second), false, false);
 }
 
 void qlDebugLogClass::tracePoint(std::u16string_view text, long x, long y) {
+    if (silent()) return;
     writeLine(
         std::u16string(text) + u" (" + Formatted("%ld", x) + u"," + Formatted("%ld", y) + u")",
         false, false);
+}
+
+bool qlDebugLogClass::silent() const {
+    const auto& switches = qlSwitches();
+    return !listener_ && !(switches.debugScreen() && screen_) && !switches.debugFile();
 }
 
 void qlDebugLogClass::writeLine(std::u16string_view text, bool isError, bool isHover) {

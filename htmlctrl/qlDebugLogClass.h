@@ -75,6 +75,9 @@ public:
     static std::u16string logFilePath();
 
 private:
+    // No line goes anywhere: the tracers that compose a line skip composing it, which on the
+    // word paths would otherwise cost as much as the work they trace.
+    bool silent() const;
     void appendToFile(std::u16string_view text) const;
 
     const qlPrefsClass* prefs_ = nullptr;

@@ -69,6 +69,8 @@ public:
     // Element tests and range positions.
     // The "pron" attribute of the element at the range's start, followed by one blank.
     bool getPronAttribute(const RangePtr& range, std::u16string& out) const;
+    // The same for a range already collapsed to that start.
+    bool getPronAttributeAt(const RangePtr& start, std::u16string& out) const;
     // The element around the range's first character has [dontspeak] markup.
     bool isDontSpeak(const RangePtr& range) const;
     // The element's "vocaline" attribute is "ignore" (any case, blanks around it).

@@ -22,11 +22,14 @@ bool qlHtmlOpsClass::isProtectedInput(std::u16string_view type) const {
 
 bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out) const {
     RangePtr start;
+    return m_helper.duplicateRange(range, start) && m_helper.collapseRange(start, 1) &&
+           getPronAttributeAt(start, out);
+}
+
+bool qlHtmlOpsClass::getPronAttributeAt(const RangePtr& start, std::u16string& out) const {
     ElementPtr element;
     std::u16string pron;
-    if (!m_helper.duplicateRange(range, start) || !m_helper.collapseRange(start, 1) ||
-        !m_helper.getRangeParent(start, element))
-        return false;
+    if (!m_helper.getRangeParent(start, element)) return false;
     if (!m_helper.getAttributeText(element, u"pron", pron) || pron.empty()) return false;
     out = pron + u" ";
     return true;

@@ -37,34 +37,38 @@ bool qlPhoneNumParseClass::loadTemplates(const qlPrefsClass* prefs) {
 
 // A line of one character lists it, in either case (the list test of html.ini).
 bool qlPhoneNumParseClass::Punctuation::has(char16_t c) const {
-    return chars.find(text::Lower(c)) != std::u16string::npos;
+    return chars.find(lowerChar(c)) != std::u16string::npos;
 }
 
-bool qlPhoneNumParseClass::matchToken(std::u16string token, const std::u16string& word,
+bool qlPhoneNumParseClass::matchToken(std::u16string_view token, std::u16string_view word,
                                       char16_t placeholder, const Punctuation& punc,
                                       std::u16string* rewritten) const {
-    std::u16string prefix, suffix, body = word;
+    // The word is read as prefix + body + suffix: its [phonenumpunc] characters at the end, then
+    // those at the start, are kept aside (a word of one character keeps them). Views, since
+    // nearly every word of a page fails at once and must cost no copies.
+    std::size_t bodyStart = 0, bodyEnd = word.size();
     bool cutEnd = false, cutStart = false;
-    if (body.size() > 1) {
-        while (!body.empty() && punc.has(body.back())) {
-            suffix.insert(suffix.begin(), body.back());
-            body.pop_back();
+    if (bodyEnd - bodyStart > 1) {
+        while (bodyEnd > bodyStart && punc.has(word[bodyEnd - 1])) {
+            --bodyEnd;
             cutEnd = true;
         }
     }
-    if (body.size() > 1) {
-        while (!body.empty() && punc.has(body.front())) {
-            prefix.push_back(body.front());
-            body.erase(body.begin());
+    if (bodyEnd - bodyStart > 1) {
+        while (bodyEnd > bodyStart && punc.has(word[bodyStart])) {
+            ++bodyStart;
             cutStart = true;
         }
     }
+    const std::u16string_view prefix = word.substr(0, bodyStart);
+    const std::u16string_view body = word.substr(bodyStart, bodyEnd - bodyStart);
+    const std::u16string_view suffix = word.substr(bodyEnd);
     if (cutStart)
         while (!token.empty() && punc.has(token.front()))
-            token.erase(token.begin());
+            token.remove_prefix(1);
     if (cutEnd)
         while (!token.empty() && punc.has(token.back()))
-            token.pop_back();
+            token.remove_suffix(1);
 
     bool allDigits = !body.empty();
     for (char16_t c : body)
@@ -100,11 +104,10 @@ bool qlPhoneNumParseClass::matchTemplate(const Template& t, const Punctuation& p
                                          bool rewrite) const {
     const std::size_t count = t.tokens.size();
     if (entries.size() - at < count) return false;
-    std::vector<std::u16string> kept(count);
+    std::vector<std::u16string> kept(rewrite ? count : 0);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::u16string word(trimBlanks(entries[at + k].word));
-        const std::u16string token(trimBlanks(t.tokens[k]));
-        if (!matchToken(token, word, t.placeholder, punc, rewrite ? &kept[k] : nullptr))
+        if (!matchToken(trimBlanks(t.tokens[k]), trimBlanks(entries[at + k].word), t.placeholder,
+                        punc, rewrite ? &kept[k] : nullptr))
             return false;
     }
     if (rewrite)
@@ -116,10 +119,11 @@ bool qlPhoneNumParseClass::matchTemplate(const Template& t, const Punctuation& p
 bool qlPhoneNumParseClass::parseArray(std::vector<std::u16string>& words) const {
     trace(u"qlPhoneNumParseClass::parseArray  - enter");
     std::vector<Entry> entries;
-    for (const auto& word : words) {
+    entries.reserve(words.size());
+    for (auto& word : words) {
         if (!word.empty()) {
             traceText(u"Adding word", word);
-            entries.push_back({word, 0});
+            entries.push_back({std::move(word), 0});  // the list is rebuilt from the entries
         } else {
             trace(u"Adding space");
             if (!entries.empty()) {

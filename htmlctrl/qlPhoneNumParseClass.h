@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "htmlctrl/qlPrefsClass.h"
@@ -52,7 +53,7 @@ private:
     };
     bool matchTemplate(const Template& t, const Punctuation& punc, std::vector<Entry>& entries,
                        std::size_t at, bool rewrite) const;
-    bool matchToken(std::u16string token, const std::u16string& word, char16_t placeholder,
+    bool matchToken(std::u16string_view token, std::u16string_view word, char16_t placeholder,
                     const Punctuation& punc, std::u16string* rewritten) const;
 
     const qlPrefsClass* m_prefs = nullptr;

@@ -1,9 +1,13 @@
 // The word list of a unit: qlRangerClass::buildFromRange and its hyperlink test.
 #include "htmlctrl/qlRangerClass.h"
+
+#include <algorithm>
+
 #include "htmlctrl/contained.h"
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/qlSwitchesClass.h"
 #include "htmlctrl/string_functions.h"
+#include "htmlctrl/word_list_rules.h"
 #include "platform/base/text.h"
 
 namespace vl::htmlctrl {
@@ -12,6 +16,25 @@ namespace {
 // The element and its ancestors examined for a link around a word's first character.
 constexpr int kLinkWalk = 31;
 
+// What follows the word ends it: a [whitespace] character or a [paragraphs] mark in the word
+// and one character more (the end moved on and back by what was moved).
+bool BreakFollows(const qlRangeHelperClass& helper, const RangePtr& cursor, WordListRules& rules) {
+    long ahead = 0;
+    Contained(false, [&] {
+        ahead = cursor->moveEnd(u"character", 1).value_or(0);
+        return true;
+    });
+    std::u16string aheadText, aheadHtml;
+    helper.getText(cursor, aheadText);
+    bool breaks = rules.anyWhitespace(aheadText);
+    if (!breaks) {  // the markup is read only when the text does not decide
+        helper.getHtml(cursor, aheadHtml);
+        breaks = rules.hasParagraphMarks(aheadHtml);
+    }
+    if (ahead != 0) helper.moveRangeEndByChar(cursor, -ahead);
+    return breaks;
+}
+
 }  // namespace
 
 bool qlRangerClass::setPrefs(const qlPrefsClass* prefs) {
@@ -19,6 +42,10 @@ bool qlRangerClass::setPrefs(const qlPrefsClass* prefs) {
     m_htmlOps.setPrefs(prefs);
     this->prefs().getList(u"webstarts", m_webStarts);
     this->prefs().getList(u"webends", m_webEnds);
+    // Compared without case with every spoken word: lower-cased once.
+    for (auto* list : {&m_webStarts, &m_webEnds})
+        for (auto& entry : *list)
+            entry = text::Lower(entry);
     return true;
 }
 
@@ -27,31 +54,46 @@ bool qlRangerClass::getRangeText(std::u16string& out) const {
     return m_built;
 }
 
-bool qlRangerClass::beginsHyperlink(const RangePtr& word, bool first) const {
-    if (!qlBuildOptions().hyperlinks()) return false;
-    RangePtr probe;
+struct qlRangerClass::LinkWalk {
+    ElementPtr start;
+    std::vector<ElementPtr> links;  // nearest first
+};
+
+bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
+                                    std::vector<LinkWalk>& walks) const {
+    // The element around the word's first character.
     ElementPtr element;
-    if (!m_helper.duplicateRange(word, probe) || !m_helper.collapseRange(probe, 1) ||
-        !m_helper.moveRangeEndByChar(probe, 1) || !m_helper.getRangeParent(probe, element))
+    if (!m_helper.moveRangeEndByChar(start, 1) || !m_helper.getRangeParent(start, element))
         return false;
-    for (int examined = 0; element && examined < kLinkWalk; ++examined) {
-        std::u16string tag;
-        if (m_helper.getTag(element, tag) && prefs().isListed(tag, u"hyperlinks")) {
-            RangePtr link;
-            long order = 1;
-            if (m_helper.duplicateRange(word, link) &&
-                Contained(false, [&] { return link->moveToElementText(*element); })) {
-                if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) &&
-                    order == 0)
-                    return true;
-                if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
-                    order == -1)
-                    return true;
-            }
+    // The words of one element share its ancestors: the walk up is made once per element (the
+    // few most recent are kept, for words that alternate between an element and its children).
+    constexpr std::size_t kWalksKept = 8;
+    auto walk = std::find_if(walks.begin(), walks.end(),
+                             [&](const LinkWalk& w) { return w.start->sameAs(*element); });
+    if (walk == walks.end()) {
+        if (walks.size() == kWalksKept) walks.erase(walks.begin());
+        walks.push_back({element, {}});
+        walk = walks.end() - 1;
+        for (int examined = 0; element && examined < kLinkWalk; ++examined) {
+            std::u16string tag;
+            if (m_helper.getTag(element, tag) && m_rules->isHyperlinkTag(tag))
+                walk->links.push_back(element);
+            ElementPtr parent;
+            if (!m_helper.getElementParent(element, parent)) break;  // nothing above is examined
+            element = std::move(parent);
         }
-        ElementPtr parent;
-        if (!m_helper.getElementParent(element, parent)) return false;
-        element = std::move(parent);
+    }
+    for (const ElementPtr& linkElement : walk->links) {
+        RangePtr link;
+        long order = 1;
+        if (m_helper.duplicateRange(word, link) &&
+            Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
+            if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) && order == 0)
+                return true;
+            if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
+                order == -1)
+                return true;
+        }
     }
     return false;
 }
@@ -67,6 +109,9 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
         traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
         return false;
     }
+    WordListRules rules(prefs());
+    const RulesInUse inUse(m_rules, rules);
+    std::vector<LinkWalk> linkWalks;
     RangePtr cursor;
     if (!m_helper.duplicateRange(range, cursor)) {
         traceExitError(u"qlRangerClass::buildFromRange -  duplicate failed");
@@ -94,6 +139,7 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
     std::u16string dopron;
     prefs().getString(u"proncontrol", u"dopron", dopron);
     const bool pagePronunciations = text::EqualsNoCase(dopron, u"yes");
+    const bool linksWanted = checkLinks && qlBuildOptions().hyperlinks();
 
     trace(u"qlRangerClass::buildFromRange - pre-pron");
     for (;;) {
@@ -111,25 +157,21 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
             return false;
         }
 
-        // What follows the word: one character more, then back by what was moved.
-        std::u16string aheadText, aheadHtml;
-        long ahead = 0;
-        Contained(false, [&] {
-            ahead = cursor->moveEnd(u"character", 1).value_or(0);
-            return true;
-        });
-        m_helper.getText(cursor, aheadText);
-        m_helper.getHtml(cursor, aheadHtml);
-        if (ahead != 0) m_helper.moveRangeEndByChar(cursor, -ahead);
-        const bool breakAfter = prefs().anyCharListed(u"whitespace", aheadText) ||
-                                m_htmlOps.hasParagraphMarks(aheadHtml, false);
-        m_breakFlags.push_back(breakAfter ? 1 : 0);
-
-        if (pagePronunciations) {
+        // The word's start, where its page pronunciation and its link are read.
+        RangePtr start;
+        const bool atStart = (pagePronunciations || linksWanted) &&
+                             m_helper.duplicateRange(cursor, start) &&
+                             m_helper.collapseRange(start, 1);
+        if (pagePronunciations && atStart) {
             std::u16string pron;
-            if (m_htmlOps.getPronAttribute(cursor, pron)) word = std::move(pron);
+            if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);
         }
-        const bool link = checkLinks && beginsHyperlink(cursor, m_rawWords.empty());
+        // Whether a break follows matters only to a word without a blank at its end: one with
+        // a blank ends its spoken word anyway (getLacedText), so what follows it is not read.
+        const bool endsWithBlank = !word.empty() && word.back() == u' ';
+        m_breakFlags.push_back(!endsWithBlank && BreakFollows(m_helper, cursor, rules) ? 1 : 0);
+        const bool link =
+            linksWanted && atStart && beginsHyperlink(cursor, start, m_rawWords.empty(), linkWalks);
         m_rawWords.push_back(std::move(word));
         m_linkFlags.push_back(link ? 1 : 0);
 

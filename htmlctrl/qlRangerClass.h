@@ -30,6 +30,8 @@
 
 namespace vl::htmlctrl {
 
+class WordListRules;
+
 class qlRangerClass {
 public:
     static constexpr std::u16string_view kDefaultBookmarkPrefix = u"<bookmark mark='";
@@ -69,7 +71,11 @@ public:
 
 private:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }
-    bool beginsHyperlink(const RangePtr& word, bool first) const;
+    // The [hyperlinks] elements above one element, found once for all the words in it.
+    struct LinkWalk;
+    // `start` is the word's start, collapsed; it is moved.
+    bool beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
+                         std::vector<LinkWalk>& walks) const;
     bool isWebWord(const std::u16string& word) const;
     std::u16string webTrimmed(std::u16string word) const;
 
@@ -91,6 +97,8 @@ private:
     std::vector<std::u16string> m_webStarts;
     std::vector<std::u16string> m_webEnds;
     qlHtmlOpsClass m_htmlOps;
+    // The rules of the unit pass that is running (buildFromRange, getLacedText), or null.
+    WordListRules* m_rules = nullptr;
 };
 
 }  // namespace vl::htmlctrl

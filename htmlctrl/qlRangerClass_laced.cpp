@@ -1,14 +1,23 @@
 // The speech text of a unit: qlRangerClass::getLacedText and the word arrays it leaves.
+#include <charconv>
 #include <string>
 
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/qlPhoneNumParseClass.h"
 #include "htmlctrl/qlRangerClass.h"
 #include "htmlctrl/speech_markup.h"
+#include "htmlctrl/word_list_rules.h"
 #include "platform/base/text.h"
 
 namespace vl::htmlctrl {
 namespace {
+
+// The number in decimal, as std::to_string writes it.
+void AppendDecimal(std::u16string& out, long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
 
 bool Inside(long index, std::size_t size) {
     return index >= 0 && std::size_t(index) < size;
@@ -37,6 +46,8 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
         traceExit(u"qlRangerClass::getLacedText - exit: no range");
         return false;
     }
+    WordListRules rules(prefs());
+    const RulesInUse inUse(m_rules, rules);
     const std::size_t count = m_rawWords.size();
     m_spans.assign(count, 0);
     traceInt(u"Number of words", long(count));
@@ -95,21 +106,21 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
     qlPhoneNumParse().parseArray(joined.words);
 
     trace(u"Building bookmarked string");
+    m_spokenWords = joined.words;
     std::u16string laced;
     for (std::size_t i = 0; i < joined.words.size(); ++i) {
         const auto& word = joined.words[i];
-        m_spokenWords.push_back(word);
         if (word.empty()) continue;
         laced += m_bookmarkPrefix;
-        laced += text::FromUtf8(std::to_string(m_firstBookmark + long(i)));
+        AppendDecimal(laced, m_firstBookmark + long(i));
         laced += m_bookmarkSuffix;
         laced += u' ';
         laced += escapeSpeechText(word);
         laced += u' ';
         laced += m_pauseTag;
     }
-    out = laced;
-    traceText(u"Laced text", laced);
+    out = std::move(laced);
+    traceText(u"Laced text", out);
     traceExit(u"qlRangerClass::getLacedText - exit");
     return true;
 }

@@ -1,21 +1,34 @@
 // Word text rules of qlRangerClass: web and e-mail addresses made speakable, and single
 // characters replaced by texts.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "htmlctrl/qlRangerClass.h"
 #include "htmlctrl/string_functions.h"
+#include "htmlctrl/word_list_rules.h"
 #include "platform/base/text.h"
 
 namespace vl::htmlctrl {
 namespace {
 
-bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
+// The text, lower-cased, equals `lower` (which is lower case); compared a character at a time,
+// since every spoken word is tested.
+bool EqualsLowered(std::u16string_view text, std::u16string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (lowerChar(text[i]) != lower[i]) return false;
+    return true;
 }
 
-bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+bool StartsWithLowered(std::u16string_view text, std::u16string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() &&
+           EqualsLowered(text.substr(0, lowerPrefix.size()), lowerPrefix);
+}
+
+bool EndsWithLowered(std::u16string_view text, std::u16string_view lowerSuffix) {
+    return text.size() >= lowerSuffix.size() &&
+           EqualsLowered(text.substr(text.size() - lowerSuffix.size()), lowerSuffix);
 }
 
 }  // namespace
@@ -23,7 +36,9 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
 // Lower case, trailing blanks gone, and one [punc] character gone from the end.
 std::u16string qlRangerClass::webTrimmed(std::u16string word) const {
     word = text::Lower(trimRightBlanks(word));
-    if (!word.empty() && prefs().isListed(std::u16string(1, word.back()), u"punc")) word.pop_back();
+    std::optional<WordListRules> own;
+    WordListRules& rules = m_rules ? *m_rules : own.emplace(prefs());
+    if (!word.empty() && rules.isPunctuation(word.back())) word.pop_back();
     return word;
 }
 
@@ -31,14 +46,17 @@ bool qlRangerClass::isWebWord(const std::u16string& word) const {
     const auto at = word.find(u'@');
     if (at != std::u16string::npos && at != 0 && word.find(u'.', at) != std::u16string::npos)
         return true;
-    const std::u16string lower = text::Lower(word);
-    for (const auto& start : m_webStarts)
-        if (StartsWith(lower, text::Lower(start))) return true;
+    for (const auto& start : m_webStarts)  // lower-cased by setPrefs, as are the ends
+        if (StartsWithLowered(word, start)) return true;
     // Words end with the blanks after them and often a full stop; the ending is that of the
-    // address itself.
-    const std::u16string address = webTrimmed(word);
+    // address itself: the word as webTrimmed leaves it, read in place.
+    std::optional<WordListRules> own;
+    WordListRules& rules = m_rules ? *m_rules : own.emplace(prefs());
+    std::u16string_view address = trimRightBlanks(word);
+    if (!address.empty() && rules.isPunctuation(lowerChar(address.back())))
+        address.remove_suffix(1);
     for (const auto& end : m_webEnds)
-        if (EndsWith(address, text::Lower(end))) return true;
+        if (EndsWithLowered(address, end)) return true;
     return false;
 }
 
@@ -64,12 +82,18 @@ bool qlRangerClass::applyWebRule(std::u16string& word) const {
 }
 
 bool qlRangerClass::replaceChars(std::u16string& word) const {
+    std::optional<WordListRules> own;
+    WordListRules& rules = m_rules ? *m_rules : own.emplace(prefs());
+    std::size_t first = 0;  // most words have no character to replace: left as they are
+    while (first < word.size() && !rules.replacement(word[first]))
+        ++first;
+    if (first == word.size()) return true;
     std::u16string result;
     result.reserve(word.size());
-    for (char16_t c : word) {
-        std::u16string value;
-        if (prefs().getCharValue(u"replacechars", c, value) && !value.empty())
-            result += value;
+    result.append(word, 0, first);
+    for (char16_t c : std::u16string_view(word).substr(first)) {
+        if (const std::u16string* value = rules.replacement(c))
+            result += *value;
         else
             result.push_back(c);
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/text.h"
+
 namespace vl::htmlctrl {
 
 // Blanks as the control trims texts: space, tab, line breaks, form feed, no-break space.
@@ -23,6 +25,13 @@ std::u16string_view trimRightBlanks(std::u16string_view text);
 bool isDecimalDigit(char16_t c);
 // A letter that has case (Latin, Greek, Cyrillic and the other letters the text layer cases).
 bool isCasedLetter(char16_t c);
+
+// text::Lower of one character, the ASCII ones worked out inline: for the loops that lower a
+// page's text a character at a time.
+inline char16_t lowerChar(char16_t c) {
+    if (c >= 0x80) return text::Lower(c);
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 // Keeps only characters above code 32.
 void keepPrintable(std::u16string& text);

@@ -1,7 +1,9 @@
 #include "platform/com/dispatch_table.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 
 #include "platform/base/text.h"
 #include "platform/com/error_info.h"
@@ -9,9 +11,48 @@
 namespace vl::com {
 namespace {
 
-// Prepares the slot of one argument for a parameter of kind `declared`. Temporaries live in
-// `holder` until the call returns.
-HRESULT PrepareSlot(VARIANT& arg, VARTYPE declared, const IID* iid, Variant& holder, void*& slot) {
+// The temporaries of one call's arguments: one is made only for an argument that must be copied
+// or coerced, so that a call whose arguments already have their parameters' kinds makes none.
+// Up to kInline live on the stack; each lives until the call is over.
+class Temporaries {
+public:
+    static constexpr std::size_t kInline = 8;
+
+    explicit Temporaries(std::size_t arguments) {
+        if (arguments > kInline) heap_ = std::make_unique<Variant[]>(arguments);
+    }
+    ~Temporaries() {
+        while (made_ > 0)
+            std::launder(reinterpret_cast<Variant*>(&inline_[--made_]))->~Variant();
+    }
+    Temporaries(const Temporaries&) = delete;
+    Temporaries& operator=(const Temporaries&) = delete;
+
+    // A new empty temporary; at most one per argument.
+    Variant& Make() {
+        if (heap_) return heap_[heapMade_++];
+        return *new (&inline_[made_++]) Variant;
+    }
+
+private:
+    struct alignas(Variant) Storage {
+        unsigned char bytes[sizeof(Variant)];
+    };
+    std::array<Storage, kInline> inline_;  // the first made_ hold a Variant
+    std::size_t made_ = 0;
+    std::unique_ptr<Variant[]> heap_;
+    std::size_t heapMade_ = 0;
+};
+
+// Frees what a VARIANT holds; most hold nothing or a number, which need no call.
+HRESULT Clear(VARIANT& v) {
+    return v.vt == VT_EMPTY ? S_OK : VariantClear(&v);
+}
+
+// Prepares the slot of one argument for a parameter of kind `declared`, with a temporary from
+// `temporaries` when the argument must be copied or coerced.
+HRESULT PrepareSlot(VARIANT& arg, VARTYPE declared, const IID* iid, Temporaries& temporaries,
+                    void*& slot) {
     const VARTYPE base = declared & ~VT_BYREF;
     if (declared == VT_VARIANT) {  // any kind, as the caller gave it (one reference level read)
         slot = (arg.vt == (VT_BYREF | VT_VARIANT)) ? arg.pvarVal : &arg;
@@ -21,6 +62,7 @@ HRESULT PrepareSlot(VARIANT& arg, VARTYPE declared, const IID* iid, Variant& hol
         slot = (declared & VT_BYREF) ? arg.byref : static_cast<void*>(&arg);
         return S_OK;
     }
+    Variant& holder = temporaries.Make();
     if (declared == (VT_BYREF | VT_VARIANT)) {  // a copy of the value for the member to change
         if (FAILED(VariantCopyInd(&holder, &arg))) return DISP_E_TYPEMISMATCH;
         slot = &holder;
@@ -59,24 +101,38 @@ DispatchMember&& DispatchMember::Shorts() && {
     return std::move(*this);
 }
 
-DispatchTable::DispatchTable(std::initializer_list<DispatchMember> members) : members_(members) {}
+DispatchTable::DispatchTable(std::initializer_list<DispatchMember> members)
+    : DispatchTable(std::vector<DispatchMember>(members)) {}
 
-DispatchTable::DispatchTable(std::vector<DispatchMember> members) : members_(std::move(members)) {}
+DispatchTable::DispatchTable(std::vector<DispatchMember> members) : members_(std::move(members)) {
+    index_.reserve(members_.size());
+    for (std::size_t i = 0; i < members_.size(); ++i)
+        index_.push_back({members_[i].id, members_[i].kind, i});
+    std::stable_sort(index_.begin(), index_.end(), [](const Key& a, const Key& b) {
+        return a.id != b.id ? a.id < b.id : a.kind < b.kind;
+    });
+}
+
+const DispatchMember* DispatchTable::FindKind(DISPID id, WORD kind) const {
+    const auto found = std::lower_bound(index_.begin(), index_.end(), std::pair(id, kind),
+                                        [](const Key& k, const std::pair<DISPID, WORD>& wanted) {
+                                            return k.id != wanted.first ? k.id < wanted.first
+                                                                        : k.kind < wanted.second;
+                                        });
+    return found != index_.end() && found->id == id && found->kind == kind
+               ? &members_[found->member]
+               : nullptr;
+}
 
 const DispatchMember* DispatchTable::Find(DISPID id, WORD flags) const {
-    auto find = [&](WORD kind) -> const DispatchMember* {
-        for (const auto& m : members_)
-            if (m.id == id && m.kind == kind) return &m;
-        return nullptr;
-    };
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
         if (flags & DISPATCH_PROPERTYPUTREF)
-            if (auto m = find(DISPATCH_PROPERTYPUTREF)) return m;
-        return (flags & DISPATCH_PROPERTYPUT) ? find(DISPATCH_PROPERTYPUT) : nullptr;
+            if (auto m = FindKind(id, DISPATCH_PROPERTYPUTREF)) return m;
+        return (flags & DISPATCH_PROPERTYPUT) ? FindKind(id, DISPATCH_PROPERTYPUT) : nullptr;
     }
     if (flags & DISPATCH_PROPERTYGET)
-        if (auto m = find(DISPATCH_PROPERTYGET)) return m;
-    if (flags & DISPATCH_METHOD) return find(DISPATCH_METHOD);
+        if (auto m = FindKind(id, DISPATCH_PROPERTYGET)) return m;
+    if (flags & DISPATCH_METHOD) return FindKind(id, DISPATCH_METHOD);
     return nullptr;
 }
 
@@ -123,45 +179,46 @@ HRESULT DispatchTable::Invoke(void* target, DISPID id, REFIID iid, WORD flags, D
     if (params->cArgs != count) return DISP_E_BADPARAMCOUNT;
 
     // Parameter i is rgvarg[count - 1 - i]: last-first, and a put's value (the named argument at
-    // rgvarg[0]) is its last parameter.
-    // Most members take a few arguments: their temporaries stay on the stack.
-    constexpr std::size_t kInline = 8;
-    std::array<Variant, kInline> inlineHolders;
-    std::array<void*, kInline> inlineSlots{};
-    std::unique_ptr<Variant[]> heapHolders;
-    std::vector<void*> heapSlots;
-    Variant* holders = inlineHolders.data();
+    // rgvarg[0]) is its last parameter. Most members take a few arguments: their slots stay on
+    // the stack.
+    Temporaries temporaries(count);
+    std::array<void*, Temporaries::kInline> inlineSlots;
+    std::unique_ptr<void*[]> heapSlots;
     void** slots = inlineSlots.data();
-    if (count > kInline) {
-        heapHolders = std::make_unique<Variant[]>(count);
-        heapSlots.resize(count);
-        holders = heapHolders.get();
-        slots = heapSlots.data();
+    if (count > inlineSlots.size()) {
+        heapSlots = std::make_unique<void*[]>(count);
+        slots = heapSlots.get();
     }
     for (std::size_t i = 0; i < count; ++i) {
         const UINT index = UINT(count - 1 - i);
         const HRESULT hr = PrepareSlot(params->rgvarg[index], member->params[i],
-                                       member->paramInterfaces[i], holders[i], slots[i]);
+                                       member->paramInterfaces[i], temporaries, slots[i]);
         if (FAILED(hr)) {
             if (argErr) *argErr = index;
             return hr;
         }
     }
-    Variant value;
+    VARIANT value{};  // zeroed: the member writes its value here
     void* resultSlot = nullptr;
     if (member->result == VT_VARIANT) {
         resultSlot = &value;
     } else if (member->result != VT_EMPTY) {
-        resultSlot = &value.llVal;  // zeroed: the member writes its value here
+        resultSlot = &value.llVal;
     }
     const HRESULT hr = member->call(target, slots, resultSlot);
     if (member->result != VT_EMPTY && member->result != VT_VARIANT) value.vt = member->result;
     if (FAILED(hr)) {
+        Clear(value);
         if (!excepInfo) return hr;
         FillExcepInfo(excepInfo, hr);
         return DISP_E_EXCEPTION;
     }
-    if (result) value.Detach(result);
+    // The caller's VARIANT is freed before it takes the value; one that cannot be freed keeps
+    // what it holds, and the value goes.
+    if (!result || FAILED(Clear(*result)))
+        Clear(value);
+    else
+        *result = value;
     return hr;
 }
 

@@ -73,11 +73,22 @@ public:
                    VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) const;
 
     const std::vector<DispatchMember>& members() const { return members_; }
-    // The member that a call with these flags reaches, or null.
+    // The member that a call with these flags reaches, or null. Found by binary search, so that
+    // a call into a large table costs no more than one into a small one.
     const DispatchMember* Find(DISPID id, WORD flags) const;
 
 private:
+    // The member of exactly this DISPID and kind (the first listed, when several are), or null.
+    const DispatchMember* FindKind(DISPID id, WORD kind) const;
+
     std::vector<DispatchMember> members_;
+    // Every member by DISPID, then kind, then place in the list.
+    struct Key {
+        DISPID id;
+        WORD kind;
+        std::size_t member;  // in members_
+    };
+    std::vector<Key> index_;
 };
 
 // Every dual interface with a table specialises this; a missing one does not compile.

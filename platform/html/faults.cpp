@@ -16,6 +16,9 @@ constexpr std::array<std::string_view, kOpCount - 1> kNames = {
 };
 
 struct Plan {
+    // Set by the first Arm or ResetCounts: until a test asks for counts, no call is counted, so
+    // that the check every operation makes first costs one load.
+    std::atomic<bool> counting{false};
     std::array<std::atomic<long>, kOpCount> calls{};
     std::atomic<bool> armed{false};
     std::atomic<bool> fired{false};
@@ -66,8 +69,10 @@ void Faults::Disarm() {
 }
 
 void Faults::ResetCounts() {
-    for (auto& c : ThePlan().calls)
+    auto& plan = ThePlan();
+    for (auto& c : plan.calls)
         c = 0;
+    plan.counting = true;
 }
 
 long Faults::Calls(Op op) {
@@ -86,6 +91,7 @@ namespace detail {
 
 bool Faulted(Op op) {
     auto& plan = ThePlan();
+    if (!plan.counting.load(std::memory_order_relaxed)) return false;
     const long ownCount = ++plan.calls[std::size_t(op)];
     const long anyCount = ++plan.calls[std::size_t(Op::Any)];
     if (!plan.armed.load(std::memory_order_relaxed)) return false;

@@ -18,10 +18,16 @@ using detail::Gap;
 using detail::NodeId;
 using detail::Unit;
 
+// The name is `canonical` in any case; callers nearly always write it as given here, which
+// is tested first, since walks name their unit on every step.
+bool Names(std::u16string_view name, std::u16string_view canonical) {
+    return name == canonical || text::EqualsNoCase(name, canonical);
+}
+
 std::optional<Unit> ParseUnit(std::u16string_view name) {
-    if (text::EqualsNoCase(name, u"character")) return Unit::Character;
-    if (text::EqualsNoCase(name, u"word")) return Unit::Word;
-    if (text::EqualsNoCase(name, u"sentence")) return Unit::Sentence;
+    if (Names(name, u"character")) return Unit::Character;
+    if (Names(name, u"word")) return Unit::Word;
+    if (Names(name, u"sentence")) return Unit::Sentence;
     return std::nullopt;
 }
 
@@ -31,10 +37,10 @@ struct EndPoints {
 };
 
 std::optional<EndPoints> ParseHow(std::u16string_view how) {
-    if (text::EqualsNoCase(how, u"StartToStart")) return EndPoints{true, true};
-    if (text::EqualsNoCase(how, u"StartToEnd")) return EndPoints{true, false};
-    if (text::EqualsNoCase(how, u"EndToStart")) return EndPoints{false, true};
-    if (text::EqualsNoCase(how, u"EndToEnd")) return EndPoints{false, false};
+    if (Names(how, u"StartToStart")) return EndPoints{true, true};
+    if (Names(how, u"StartToEnd")) return EndPoints{true, false};
+    if (Names(how, u"EndToStart")) return EndPoints{false, true};
+    if (Names(how, u"EndToEnd")) return EndPoints{false, false};
     return std::nullopt;
 }
 

@@ -185,6 +185,58 @@ TEST_F(DispatchTableTest, CallErrors) {
         DISP_E_NONAMEDARGS);
 }
 
+// Which member a call reaches depends on its DISPID and flags, not on where the table lists it.
+TEST(DispatchTableLookup, ACallReachesItsMemberWhereverTheTableListsIt) {
+    using M = DispatchMembers<IRecorder>;
+    const DispatchTable table{
+        M::Method(u"Fail", 8, &IRecorder::Fail),  M::Put(u"Name", 1, &IRecorder::put_Name),
+        M::Get(u"Words", -4, &IRecorder::Words),  M::Function(u"Join", 2, &IRecorder::Join),
+        M::Get(u"Name", 1, &IRecorder::get_Name), M::Method(u"FailAgain", 8, &IRecorder::Fail),
+        M::Get(u"Item", 7, &IRecorder::get_Item), M::Method(u"Twice", 7, &IRecorder::Twice),
+    };
+    struct Row {
+        DISPID id;
+        WORD flags;
+        const char16_t* reaches;  // null: no member
+        const char* why;
+    };
+    const Row rows[] = {
+        {1, DISPATCH_PROPERTYGET, u"Name", "a get listed after the put of its DISPID"},
+        {1, DISPATCH_PROPERTYPUT, u"Name", "a put"},
+        {1, DISPATCH_PROPERTYPUTREF, nullptr, "no put by reference is listed"},
+        {1, DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF, u"Name", "putref falls back to put"},
+        {1, DISPATCH_METHOD, nullptr, "a property is no method"},
+        {8, DISPATCH_METHOD, u"Fail", "of two entries of one DISPID and kind, the first listed"},
+        {7, DISPATCH_METHOD | DISPATCH_PROPERTYGET, u"Item", "a get comes before a method"},
+        {7, DISPATCH_METHOD, u"Twice", "a method of a DISPID that also has a get"},
+        {-4, DISPATCH_PROPERTYGET, u"Words", "a negative DISPID"},
+        {2, DISPATCH_METHOD, u"Join", "a method listed between others"},
+        {3, DISPATCH_METHOD, nullptr, "an unlisted DISPID between listed ones"},
+        {9, DISPATCH_METHOD, nullptr, "an unlisted DISPID after the last"},
+        {-5, DISPATCH_PROPERTYGET, nullptr, "an unlisted DISPID before the first"},
+    };
+    for (const Row& row : rows) {
+        const DispatchMember* found = table.Find(row.id, row.flags);
+        if (!row.reaches)
+            EXPECT_EQ(found, nullptr) << row.why;
+        else
+            EXPECT_EQ(found ? found->name : u"(none)", row.reaches) << row.why;
+    }
+}
+
+// The caller's result is freed before it takes the value; the value goes when no result is asked.
+TEST_F(DispatchTableTest, ResultsReplaceWhatTheCallersVariantHeld) {
+    recorder->put_Name(Bstr(u"Cy").get());
+    Variant result(u"an earlier text");
+    EXPECT_EQ(
+        dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, &result, nullptr, nullptr),
+        S_OK);
+    EXPECT_EQ(result.ToString(), u"Cy");
+    EXPECT_EQ(
+        dispatch->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr, nullptr),
+        S_OK);
+}
+
 TEST_F(DispatchTableTest, ByReferenceArgumentsWriteBackToTheCaller) {
     LONG value = 21;
     EXPECT_EQ(CallMethod(dispatch.get(), 3, {Variant::ByRef(VT_I4, &value)}), S_OK);
