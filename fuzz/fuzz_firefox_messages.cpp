@@ -1,8 +1,11 @@
 // The Firefox bridge's message handling: any bytes, as a message (Windows-1252 text) read with
 // either request outstanding and its speech text cleaned, and as UTF-8 bytes in hex tokens. The
 // decoding never reads past the bytes, never gives more characters than bytes nor a NUL, and
-// decodes well-formed UTF-8 exactly as the platform's converter does.
+// decodes well-formed UTF-8 exactly as the platform's converter does. The same bytes as a stream
+// cut in two reads: the messages rebuilt from it are its start, in order, none empty, and what
+// they leave is held.
 // sources: app/firefox/HexUtf8.cpp app/firefox/BridgeMessage.cpp app/firefox/SpeechTextCleaning.cpp
+// sources: app/firefox/MessageAssembler.cpp
 // sources: platform/base/text.cpp
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 
 #include "app/firefox/BridgeMessage.h"
 #include "app/firefox/HexUtf8.h"
+#include "app/firefox/MessageAssembler.h"
 #include "app/firefox/SpeechTextCleaning.h"
 #include "platform/base/text.h"
 
@@ -43,5 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto decoded = DecodeMessage(vl::text::FromAnsi(tokens + "]"));
     if (decoded && decoded->find(u'\0') != std::u16string::npos) __builtin_trap();
+
+    MessageAssembler assembler;
+    const std::size_t cut = size > 0 ? data[size - 1] % (message.size() + 1) : 0;
+    std::u16string rebuilt;
+    for (const std::u16string_view read :
+         {std::u16string_view(message).substr(0, cut), std::u16string_view(message).substr(cut)}) {
+        for (const std::u16string& m : assembler.Take(read, vl::win::TimePoint{})) {
+            if (m.empty()) __builtin_trap();
+            rebuilt += m;
+        }
+    }
+    if (rebuilt + message.substr(rebuilt.size()) != message) __builtin_trap();
+    if (rebuilt.size() + assembler.Held() != message.size()) __builtin_trap();
     return 0;
 }

@@ -40,15 +40,21 @@ long leadingNumber(std::u16string_view text) {
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
-    long long value = 0;
+    // The magnitude, saturated at the largest a long of that sign holds, as the C runtime does.
+    const unsigned long limit =
+        negative ? 0ul - static_cast<unsigned long>(std::numeric_limits<long>::min())
+                 : static_cast<unsigned long>(std::numeric_limits<long>::max());
+    unsigned long magnitude = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > std::numeric_limits<long>::max()) {  // as the C runtime does: saturate
-            value = std::numeric_limits<long>::max();
+        const unsigned digit = unsigned(text[i] - u'0');
+        if (magnitude > (limit - digit) / 10) {
+            magnitude = limit;
             break;
         }
+        magnitude = magnitude * 10 + digit;
     }
-    return long(negative ? -value : value);
+    if (!negative) return long(magnitude);
+    return magnitude == 0 ? 0 : -long(magnitude - 1) - 1;
 }
 
 int booleanWord(std::u16string_view text) {

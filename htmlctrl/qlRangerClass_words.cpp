@@ -12,6 +12,9 @@
 namespace vl::htmlctrl {
 namespace {
 
+// The longest that [webpron] replacements make a web word, in characters.
+constexpr std::size_t kMaxWebWordLength = 4096;
+
 // The text, lower-cased, equals `lower` (which is lower case); compared a character at a time,
 // since every spoken word is tested.
 bool EqualsLowered(std::u16string_view text, std::u16string_view lower) {
@@ -73,9 +76,15 @@ bool qlRangerClass::applyWebRule(std::u16string& word) const {
         for (std::size_t from = 0;;) {
             const auto found = word.find(key, from);
             if (found == std::u16string::npos) break;
+            const std::size_t grown = word.size() - key.size() + value.size() + 2;
+            // Lines whose values hold their keys multiply a word's length line after line; a
+            // replacement that would pass the bound is not made.
+            if (grown > kMaxWebWordLength) break;
             word = word.substr(0, found) + u" " + std::u16string(value) + u" " +
                    word.substr(found + key.size());
-            from = found + 1 + value.size();
+            // The search goes on after the whole replacement, its closing blank too: a key that
+            // starts with a blank would otherwise find that blank again and again.
+            from = found + value.size() + 2;
         }
     }
     return true;

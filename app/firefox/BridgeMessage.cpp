@@ -6,7 +6,6 @@ namespace vl::app::firefox {
 
 namespace {
 
-constexpr std::u16string_view kNavigation = u"0nav";
 constexpr std::u16string_view kStop = u"HStop";
 constexpr std::u16string_view kStart = u"HStart";
 
@@ -19,7 +18,7 @@ std::u16string_view Mid(std::u16string_view s, std::size_t from, std::size_t cou
 }  // namespace
 
 BridgeMessage ReadMessage(std::u16string_view message, bool waitingOnUrl, bool waitingOnText) {
-    if (message.starts_with(kNavigation)) {
+    if (message.starts_with(kNavigationNotice)) {
         if (message.size() < 6) return {MessageKind::ShortNavigation, {}, {}};
         return {MessageKind::Navigation, std::u16string(message.substr(5, message.size() - 6)), {}};
     }

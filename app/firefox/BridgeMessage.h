@@ -11,6 +11,9 @@
 
 namespace vl::app::firefox {
 
+// How a navigation notice begins; every other message is encoded.
+inline constexpr std::u16string_view kNavigationNotice = u"0nav";
+
 enum class MessageKind {
     Navigation,       // text: the new page's address
     Stop,             // text: the decoded text

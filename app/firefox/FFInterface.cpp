@@ -195,7 +195,9 @@ void FFInterface::Log(std::u16string_view line) const {
 }
 
 bool FFInterface::WaitFor(const std::function<bool()>& answered, std::chrono::milliseconds limit) {
-    return win::PumpUntil(answered, win::Now() + limit);
+    const win::TimePoint until = win::Now() + limit;
+    const win::AwaitingAnswer awaiting(until);  // the extension is another process
+    return win::PumpUntil(answered, until);
 }
 
 void FFInterface::Fire(FFInterfaceEvent event, std::vector<com::Variant> args) {

@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
 #include "platform/vb/error.h"
+#include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 
@@ -57,7 +60,7 @@ void WinSockHostForm::Design() {
     sockMain.Wire([this](forms::Winsock& s, int index) {
         s.ConnectionRequest = [this, index](long id) { sockMain_ConnectionRequest(index, id); };
         s.DataArrival = [this, index](long) { sockMain_DataArrival(index); };
-        s.CloseEvent = [] {};  // the element stays in its closing state until it is reused
+        s.CloseEvent = [this, index] { sockMain_Close(index); };
         s.Error = [this, index](std::int32_t, const std::u16string& description) {
             sockMain_Error(index, description);
         };
@@ -192,6 +195,7 @@ void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) 
         return;
     }
     newest_ = socket->Index();
+    incoming_.erase(newest_);  // what an earlier connection of the element left is not this one's
     AddStatus(u"Connected to Socket " + Number(newest_) + u": " + socket->RemoteHostIP());
     if (Connection) Connection(Number(newest_));
 }
@@ -203,16 +207,86 @@ void WinSockHostForm::SetUp(forms::Winsock& socket) {
 }
 
 void WinSockHostForm::sockMain_DataArrival(int index) {
+    std::u16string data;
     try {
-        const std::u16string data = sockMain(index).GetData();
-        if (!data.empty() && DataArrived) DataArrived(data);
+        data = sockMain(index).GetData();
+    } catch (...) {
+        return;  // nothing was read; the socket reports its failure itself
+    }
+    Incoming& in = incoming_[index];
+    std::optional<MessageAssembler::Dropped> dropped;
+    for (std::u16string& message : in.assembler.Take(data, win::Now(), &dropped))
+        in.messages.push_back(std::move(message));
+    if (dropped) DropIncomplete(index, *dropped, u"it passed the size limit");
+    ScheduleExpiry();
+    DeliverNext(index);
+}
+
+void WinSockHostForm::DeliverNext(int index) {
+    const auto it = incoming_.find(index);
+    if (it == incoming_.end() || it->second.messages.empty()) return;
+    const std::u16string message = std::move(it->second.messages.front());
+    it->second.messages.pop_front();
+    if (!it->second.messages.empty()) {
+        win::PostClosure(win::CurrentThreadId(), [form = weak_from_this(), index] {
+            const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
+            if (alive && alive->IsLoaded()) alive->DeliverNext(index);
+        });
+    }
+    try {
+        if (DataArrived) DataArrived(message);
     } catch (...) {
         // The message is lost; the bridge goes on with the next one.
     }
 }
 
+void WinSockHostForm::DropIncomplete(int index, const MessageAssembler::Dropped& dropped,
+                                     std::u16string_view why) {
+    WriteLog(u"Firefox bridge: an incomplete message from connection " + Number(index) +
+             u" was dropped (" + Number(static_cast<long>(dropped.characters)) + u" characters): " +
+             std::u16string(why));
+}
+
+void WinSockHostForm::ExpireIncomplete() {
+    const win::TimePoint now = win::Now();
+    for (auto& [index, in] : incoming_)
+        if (const auto dropped = in.assembler.Expire(now))
+            DropIncomplete(index, *dropped, u"nothing more came of it");
+    ScheduleExpiry();
+}
+
+void WinSockHostForm::ScheduleExpiry() {
+    std::optional<win::TimePoint> earliest;
+    for (const auto& [index, in] : incoming_)
+        if (const auto at = in.assembler.ExpiresAt(); at && (!earliest || *at < *earliest))
+            earliest = at;
+    if (!earliest) {
+        if (expiryTimer_ != 0) win::KillTimer(0, expiryTimer_);
+        expiryTimer_ = 0;
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*earliest - win::Now());
+    expiryTimer_ = win::SetTimer(
+        0, expiryTimer_, static_cast<std::uint32_t>(std::max<long long>(wait.count(), 1)),
+        [form = weak_from_this()](win::HWND, win::UINT_PTR, std::uint32_t) {
+            const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
+            if (alive && alive->IsLoaded()) alive->ExpireIncomplete();
+        });
+}
+
+void WinSockHostForm::sockMain_Close(int index) {
+    // The element stays in its closing state until it is reused; the messages it completed are
+    // still raised, a part it left unfinished is not.
+    const auto it = incoming_.find(index);
+    if (it == incoming_.end()) return;
+    if (const auto dropped = it->second.assembler.End())
+        DropIncomplete(index, *dropped, u"its connection ended");
+    ScheduleExpiry();
+}
+
 void WinSockHostForm::sockMain_Error(int index, const std::u16string& description) {
     AddStatus(u"SOCKET ERROR -- " + Number(index) + u" ERROR = " + description);
+    sockMain_Close(index);
 }
 
 void WinSockHostForm::cmdListen_Click() {

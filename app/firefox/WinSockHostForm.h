@@ -4,6 +4,13 @@
 // Connection) and sends the owner's commands to the newest connection, or to the older ones still
 // connected when that one is not.
 //
+// DataArrived carries one whole message of the extension: each connection's reads go through a
+// MessageAssembler, and the messages it completes are raised one at a time, in order, each as a
+// message of the form's thread (so a handler that pumps meets the next one as it would meet a
+// new read). A message still incomplete after the assembler's bound, or cut off by the end of its
+// connection, is dropped and logged. Sending never waits for a peer (forms/winsock.h): a peer that
+// stops reading is dropped on the socket's own bound, and the program goes on.
+//
 // Only peers of the same user as this process are accepted: a connection from a process of any
 // other user (told by the kernel's table of TCP sockets) is closed at once and logged, since the
 // bridge takes text to speak, navigations and selections from its peer.
@@ -12,9 +19,13 @@
 // diagnostic window ("Form2") with the status log and buttons that send test commands.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "app/firefox/MessageAssembler.h"
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/control_array.h"
@@ -46,6 +57,11 @@ public:
 
     // The index of the newest connection's element; 0 before the first.
     int NewestConnection() const { return newest_; }
+    // The characters held for connection `index` of a message not yet whole.
+    std::size_t HeldCharacters(int index) const {
+        const auto it = incoming_.find(index);
+        return it == incoming_.end() ? 0 : it->second.assembler.Held();
+    }
 
     // Raised to the owner: data a connection delivered (not empty), and a connection accepted and
     // set up (its element's index in decimal).
@@ -71,7 +87,16 @@ protected:
 private:
     void sockMain_ConnectionRequest(int index, long requestID);
     void sockMain_DataArrival(int index);
+    void sockMain_Close(int index);
     void sockMain_Error(int index, const std::u16string& description);
+    // Raises the oldest message of connection `index` not yet raised; the next one is posted.
+    void DeliverNext(int index);
+    // Drops what a connection's assembler holds (its end, or the bound) with a log line.
+    void DropIncomplete(int index, const MessageAssembler::Dropped& dropped,
+                        std::u16string_view why);
+    void ExpireIncomplete();
+    // The timer that drops incomplete messages, set to the earliest bound held.
+    void ScheduleExpiry();
     // An element for a new connection: the first closed one after element 0, else a new one.
     forms::Winsock& FreeElement();
     void SetUp(forms::Winsock& socket);
@@ -81,6 +106,13 @@ private:
     void WriteLog(std::u16string_view line);
 
     int newest_ = 0;
+    // Per connection element: its messages being rebuilt and those not yet raised.
+    struct Incoming {
+        MessageAssembler assembler;
+        std::deque<std::u16string> messages;
+    };
+    std::map<int, Incoming> incoming_;
+    std::uintptr_t expiryTimer_ = 0;
 };
 
 }  // namespace vl::app::firefox

@@ -391,7 +391,7 @@ private:
     // arrive; the pointer's hourglass while a speech-server voice fetches its audio.
     void UsePronunciationsOfSite();
     bool TakePageWords(ActiveReader& reader, bool inFirefox, bool equation);
-    bool TakeTextWords(std::u16string_view text, bool mp3Replaced);
+    bool TakeTextWords(std::u16string_view text, bool inFirefox, bool saveMp3);
     bool HighlightForSpeech(ActiveReader& reader, bool saveMp3);
     com::ComPtr<IqlSpeechSettings> SpeechSettingsFor(bool saveMp3);
     void ShowWordsInTextReader();

@@ -169,7 +169,7 @@ void frmMainAct::PlaySelection() {
         if (vb::Trim(selection).empty() && m.gblnOverOfficeDocument)
             modMain::GetOfficeSelection(program());
         else
-            m.gstrOfficeText = SpacedSentences(selection);
+            m.gstrOfficeText = selection;  // as the extension numbers its words: nothing added
     }
 
     if (m.gstrOfficeText.empty()) {

@@ -4,6 +4,7 @@
 // Nothing here writes a setting: OK stores what the controls show, and Cancel's reload puts the
 // stored values back through these same handlers.
 #include "app/mainform/frmMainAct.h"
+#include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
 #include "app/shell/RecordedSteps.h"

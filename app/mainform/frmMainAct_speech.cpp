@@ -14,6 +14,8 @@
 //     made while speech is switched off is still dropped.
 //   - An end of text clears gblnSpeaking even when the text reader window never saw the last
 //     word: the empty last word of a page unit may bring no event.
+//   - The reading state says "speech under way" (3) as soon as a request has been handed to the
+//     speech manager, not from its first word event on: continuous reading waits on it.
 #include <algorithm>
 
 #include "app/mainform/frmMainAct.h"
@@ -182,7 +184,7 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             const bool words =
                 eSpeakingStatusSet == SpeakingStatus::Page && TextCode::HasBookmarks(lngTextCode)
                     ? TakePageWords(reader, inFirefox, lngTextCode == TextCode::Equation)
-                    : TakeTextWords(strSpeechString, saveMp3 && !inFirefox);
+                    : TakeTextWords(strSpeechString, inFirefox, saveMp3);
             if (!words) return;
             if (!HighlightForSpeech(reader, saveMp3)) return;
             const bool textReader = chkTextRead->Value() == 1;
@@ -197,6 +199,11 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             Check(modSpeech::Required(f.m_oSpeech)
                       ->Speak(WordArray(m.gaoWords), f.mintSession, settings.get()));
             speakSent = true;
+            // Speech is under way from here, not only from its first word event: a pass of
+            // continuous reading in between would take the next sentence and cut this one off,
+            // its words dropped as another session's. Its end of text (access_StopAll) lets
+            // the next pass go on; a voice without word events brings no end of text either.
+            if (m.gblnVoiceSupportsEvents) m.glngReadState = ReadState::Speaking;
             ShowServerVoiceWait(textReader);
         },
         [&](const vb::ErrorInfo& e) {
@@ -276,16 +283,18 @@ bool frmMainAct::TakePageWords(ActiveReader& reader, bool inFirefox, bool equati
     return true;
 }
 
-bool frmMainAct::TakeTextWords(std::u16string_view text, bool mp3Replaced) {
+bool frmMainAct::TakeTextWords(std::u16string_view text, bool inFirefox, bool saveMp3) {
     auto& m = program().state.modMain;
-    const auto words = modSpeech::TextWords(text);
+    // Read in Firefox, each word's number goes to the extension, which counts the words of its
+    // own text: no blanks are added after its full stops.
+    const auto words = inFirefox ? modSpeech::ExtensionWords(text) : modSpeech::TextWords(text);
     if (words.empty()) return false;
     m.gastrWords = words;
     m.gastrTickerWords = words;
     m.glngLastWordIndex = static_cast<std::int32_t>(words.size()) - 1;
     m.gaoWords.clear();
     for (const auto& word : words)
-        m.gaoWords.push_back(NewWord(mp3Replaced ? modSpeech::Mp3Replaced(word) : word));
+        m.gaoWords.push_back(NewWord(saveMp3 && !inFirefox ? modSpeech::Mp3Replaced(word) : word));
     return true;
 }
 
@@ -412,6 +421,9 @@ void frmMainAct::EndOfFirefoxText(FirefoxReader& firefox, bool textReader) {
         if (!f.blnSpeakingSelection) stoppedForNewText = firefox.bridgeStopSpeechOnlyCalled();
     });
     if (stoppedForNewText) return;
+    // The text just spoken is done with before anything below pumps: a hover tick meanwhile
+    // would otherwise find it still ready and, its repeat guard cleared, read it again.
+    step([&] { firefox.bridgeReadyToSpeakFlag(false); });
     m.gstrLastCode99Text.clear();
     step([&] {
         if (!firefox.raisingSpeak()) firefox.unHighlightIt();
@@ -425,9 +437,9 @@ void frmMainAct::EndOfFirefoxText(FirefoxReader& firefox, bool textReader) {
             frmMainActCalls::access_StopAll(program());
             return;
         }
-        // The cleaned text: the speech text's bookmark marks, split at blanks, would be
-        // spoken as words and would shift every word's selection in the page.
-        const std::u16string next = SpacedSentences(firefox.getText());
+        // The cleaned text as it stands: the speech text's bookmark marks, or a blank added after
+        // a full stop, would be spoken as words and shift every word's selection in the page.
+        const std::u16string next = firefox.getText();
         m.gstrOfficeText = next;
         if (next == f.mstrLastFirefoxText) {
             frmMainActCalls::access_StopAll(program());

@@ -147,8 +147,11 @@ void frmMainAct::tmrMouse_Timer() {
             modMain::ForceForeground(f.mhwndBringToFront);
             f.mhwndBringToFront = 0;
         }
-        // 5: the deferred unload, and a restart once the old copy's mutex is closed.
-        if (!f.blnUnload) return;
+        // 5: the deferred unload, and a restart once the old copy's mutex is closed. A reading
+        // pass under way below this tick (one waiting for the Firefox extension's answer, say)
+        // would go on with the main form's controls once the form was gone, and load it again:
+        // the unload waits for the next tick after the pass.
+        if (!f.blnUnload || program().state.modMain.gblnRetrieving) return;
         f.blnUnload = false;
         recorded::StopAll(program());
         Unload();

@@ -19,6 +19,7 @@
 #include "interfaces/VLDictionary.h"
 #include "interfaces/VLMenu.h"
 #include "platform/com/event_connection.h"
+#include "platform/com/invoke.h"
 #include "platform/com/object.h"
 #include "platform/desktop/pointer.h"
 #include "platform/vb/strings.h"

@@ -6,7 +6,9 @@
 // A failing step ends the unload's ordinary work, but the steps that give back what the program
 // holds for the whole system (the hot key, the hooks, the speech cursors, the tray icon, the
 // other forms, the focus hook and the single-instance mutex) run whatever failed before them:
-// otherwise a failure would leave them behind after the process.
+// otherwise a failure would leave them behind after the process. So does the end of the speech
+// service: its engines' event route holds the speech manager, and only its Uninitialise breaks
+// that cycle, so without it the manager, the plug-in manager and the engines would never go.
 #include "app/mainform/frmMainAct.h"
 #include "app/options/frmProns.h"
 #include "app/shell/ComCalls.h"
@@ -125,7 +127,7 @@ void frmMainAct::UnloadProgram() {
         if (prons_ && prons_->IsLoaded()) prons_->Unload();
     });
     restore([&] { program().UnloadMessageWindows(); });
-    step([&] {  // 17
+    restore([&] {  // 17
         if (f.m_oSpeech) Check(f.m_oSpeech->Uninitialise());
         f.mobjSpeechEvents.Disconnect();
         f.m_oSpeech.reset();

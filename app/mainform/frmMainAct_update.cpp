@@ -5,6 +5,7 @@
 
 #include "app/mainform/frmMainAct.h"
 #include "app/shell/App.h"
+#include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
 #include "app/shell/modLocale.h"

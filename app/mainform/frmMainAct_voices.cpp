@@ -17,6 +17,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/safearray.h"
 #include "platform/desktop/message_box.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
 #include "platform/win/files.h"
 #include "platform/win/profile.h"

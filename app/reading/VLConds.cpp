@@ -57,7 +57,9 @@ void VLConds::Quit() {
 
 void VLConds::RetrieveWindowText() {
     ProgramState& s = program_.state;
-    if (s.modMain.gblnRetrieving) return;
+    // Once Exit is chosen the reader stays still: the unload waits for no pass under way, and a
+    // pass after pass (each waiting for the Firefox extension, say) would hold it off for ever.
+    if (s.modMain.gblnRetrieving || s.frmMainAct.blnUnload) return;
     s.modMain.gblnRetrieving = true;
     try {
         ProcessWindowText(desktop::GetCursorPos());

@@ -17,6 +17,7 @@
 #include "platform/oleacc/role_text.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/trap.h"
+#include "platform/win/window.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::app {

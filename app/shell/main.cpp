@@ -10,6 +10,7 @@
 
 #include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
+#include "app/shell/ProgramScript.h"
 #include "app/shell/WindowsVersionDetect.h"
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
@@ -39,6 +40,7 @@ int main() {
     std::string scriptError;
     vl::win::EnsureMessageQueue();  // a step may fail before the program first pumps
     const vl::win::ThreadId programThread = vl::win::CurrentThreadId();
+    vl::app::RegisterProgramScriptVerbs(program, programThread);
     const auto script = vl::desktop::model::StartScriptFromEnvironment(
         scriptError, [&program, programThread](const std::string&) {
             // The user's steps cannot go on: nothing else would end the program.

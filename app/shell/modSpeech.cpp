@@ -30,6 +30,11 @@ std::vector<std::u16string> TextWords(std::u16string_view text) {
     return vb::Split(trimmed, u" ");
 }
 
+std::vector<std::u16string> ExtensionWords(std::u16string_view text) {
+    if (vb::Trim(text).empty()) return {};
+    return vb::Split(text, u" ");
+}
+
 std::u16string Mp3Replaced(std::u16string word) {
     static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 13> kRules{{
         {u"|", u" bar "},

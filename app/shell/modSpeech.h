@@ -37,6 +37,12 @@ std::u16string SpacedFullStops(std::u16string_view text);
 // stay inside the words. No words for a text of blanks only.
 std::vector<std::u16string> TextWords(std::u16string_view text);
 
+// The words of a text as the Firefox extension numbers them when it highlights them: the text
+// split at every single blank as it stands, nothing added after full stops and nothing trimmed
+// (a leading blank gives an empty first word, as it does for the extension). No words for a text
+// of blanks only.
+std::vector<std::u16string> ExtensionWords(std::u16string_view text);
+
 // A word as the MP3 engine should hear it: symbols it would drop or misread spelled out.
 std::u16string Mp3Replaced(std::u16string word);
 

@@ -22,15 +22,9 @@ std::u16string Hex(win::HWND window) {
     return std::u16string(digits, end);
 }
 
-CHtmlctrlCtrl*& TheControl() {
-    static CHtmlctrlCtrl* control = nullptr;
-    return control;
-}
-
 }  // namespace
 
 CHtmlctrlCtrl::CHtmlctrlCtrl() {
-    TheControl() = this;
     m_engine.setPrefs(&m_prefs);
     m_numbers[HtmlctrlIE::canHighlight] = 1;
     // The full program folder, however long its path.
@@ -40,18 +34,13 @@ CHtmlctrlCtrl::CHtmlctrlCtrl() {
 }
 
 CHtmlctrlCtrl::~CHtmlctrlCtrl() {
-    if (m_timerId != 0) win::KillTimer(qlMessageHandler::instance().window(), m_timerId);
-    qlMessageHandler::instance().destroyWindow();
+    if (m_timerId != 0) win::KillTimer(qlMessageHandler::instance().window(this), m_timerId);
+    qlMessageHandler::instance().destroyWindow(this);
     qlDebugLog().closeScreen();
     // The trace log and the switches keep no pointer to a store that goes with the control.
     qlDebugLog().setPrefs(nullptr);
     qlSwitches().setPrefs(nullptr);
     qlWindowFinder().setPrefs(nullptr);
-    if (TheControl() == this) TheControl() = nullptr;
-}
-
-CHtmlctrlCtrl* CHtmlctrlCtrl::instance() {
-    return TheControl();
 }
 
 HRESULT CHtmlctrlCtrl::getText(DISPID id, BSTR* out) const {

@@ -16,8 +16,8 @@
 //  - The control draws nothing of its own and so has no window; timer 2000 runs on the message
 //    window, which exists from `init` on, the only time the helper's requests can arrive.
 //
-// The process has at most one control: the message window forwards to the newest one.
-// Everything runs on the host's user-interface thread.
+// Each control has its own message window, which forwards to it alone, so that a process may
+// host several. Everything runs on the host's user-interface thread.
 #pragma once
 
 #include <array>
@@ -51,8 +51,6 @@ public:
     ~CHtmlctrlCtrl();
 
     static const com::DispatchTable& DispatchTable();
-    // The process's control, or null.
-    static CHtmlctrlCtrl* instance();
 
     // Every put but contRead marks the control modified; nothing is saved with the host's form.
     bool isModified() const { return m_modified; }

@@ -78,7 +78,7 @@ HRESULT CHtmlctrlCtrl::startFromPoint(LONG x, LONG y, VARIANT_BOOL* out) {
 }
 
 HRESULT CHtmlctrlCtrl::init(VARIANT_BOOL* out) {
-    qlMessageHandler::instance().createWindow();
+    qlMessageHandler::instance().createWindow(this);
     return Answer(true, out);
 }
 

@@ -41,7 +41,7 @@ qlMessageHandler& qlMessageHandler::instance() {
     return handler;
 }
 
-bool qlMessageHandler::createWindow() {
+bool qlMessageHandler::createWindow(CHtmlctrlCtrl* control) {
     trace(u"qlMessageHandler::createWindow   enter");
     if (!m_classRegistered) {
         win::RegisterClass({.name = std::u16string(kMessageWindowClass),
@@ -50,28 +50,47 @@ bool qlMessageHandler::createWindow() {
         m_classRegistered = true;  // also after a failure, as the window's creation will tell
     }
     trace(u"qlMessageHandler::createWindow   creating target HWND");
-    m_window = win::CreateWindow({.className = std::u16string(kMessageWindowClass),
-                                  .title = std::u16string(kMessageWindowClass),
-                                  .style = win::WS_CAPTION,
-                                  .rect = {-200, -200, -100, -100}});
-    if (m_window) win::ShowWindow(m_window, win::SW_HIDE);
-    traceHex(u"Exit: qlMessageHandler::createWindow", long(m_window));
+    const win::HWND window = win::CreateWindow({.className = std::u16string(kMessageWindowClass),
+                                                .title = std::u16string(kMessageWindowClass),
+                                                .style = win::WS_CAPTION,
+                                                .rect = {-200, -200, -100, -100}});
+    if (window) {
+        m_owners[window] = control;
+        if (control) m_newest[control] = window;
+        win::ShowWindow(window, win::SW_HIDE);
+    }
+    traceHex(u"Exit: qlMessageHandler::createWindow", long(window));
     return true;
 }
 
-bool qlMessageHandler::destroyWindow() {
+bool qlMessageHandler::destroyWindow(const CHtmlctrlCtrl* control) {
     trace(u"qlMessageHandler::destroyWindow");
-    if (m_window && win::IsWindow(m_window)) win::DestroyWindow(m_window);
-    m_window = 0;
-    // Earlier windows of the class may still exist; the class then stays.
+    const win::HWND window = this->window(control);
+    m_newest.erase(control);
+    // The control's older windows stay, and hear nothing from now on.
+    for (auto& [hwnd, owner] : m_owners)
+        if (owner == control) owner = nullptr;
+    if (window && win::IsWindow(window)) win::DestroyWindow(window);
+    // Other windows of the class may still exist; the class then stays.
     if (m_classRegistered && win::UnregisterClass(kMessageWindowClass)) m_classRegistered = false;
     traceExit(u"qlMessageHandler::destroyWindow");
     return true;
 }
 
+win::HWND qlMessageHandler::window(const CHtmlctrlCtrl* control) const {
+    const auto it = m_newest.find(control);
+    return it == m_newest.end() ? 0 : it->second;
+}
+
+CHtmlctrlCtrl* qlMessageHandler::controlOf(win::HWND hwnd) const {
+    const auto it = m_owners.find(hwnd);
+    return it == m_owners.end() ? nullptr : it->second;
+}
+
 win::LRESULT qlMessageHandler::windowProc(win::HWND hwnd, UINT message, win::WPARAM wParam,
                                           win::LPARAM lParam) {
-    CHtmlctrlCtrl* control = CHtmlctrlCtrl::instance();
+    qlMessageHandler& self = instance();
+    CHtmlctrlCtrl* control = self.controlOf(hwnd);
     switch (message) {
         case win::WM_COPYDATA: {
             trace(u"MessageWndProc - WM_COPYDATA");
@@ -94,6 +113,10 @@ win::LRESULT qlMessageHandler::windowProc(win::HWND hwnd, UINT message, win::WPA
             break;
         case win::WM_TIMER:
             if (control && wParam == CHtmlctrlCtrl::kTimerId) control->onTimer(hwnd);
+            break;
+        case win::WM_NCDESTROY:
+            self.m_owners.erase(hwnd);
+            if (control && self.window(control) == hwnd) self.m_newest.erase(control);
             break;
         default:
             break;

@@ -5,11 +5,13 @@
 // A record is read only when its WM_COPYDATA has dwData 0 and exactly kRecordSize bytes; it is
 // copied before anything acts on it. Records come only from processes of the same user: the
 // window layer delivers messages from other processes only over the user's own runtime folder
-// and checks the credentials of every peer. What arrives goes to the process's control
-// (CHtmlctrlCtrl::instance()); with none it is dropped. The control's timer 2000 runs on this
+// and checks the credentials of every peer. Each control has windows of its own: what arrives at
+// a window goes to the control that made it, so that two controls in one process each hear
+// their own; once that control is gone, it is dropped. The control's timer 2000 runs on its
 // window too, so its WM_TIMER is handed to the control as well.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 
@@ -37,17 +39,23 @@ class qlMessageHandler {
 public:
     static qlMessageHandler& instance();
 
-    // A new window each call; only the newest is kept (and destroyed with the control).
-    bool createWindow();
-    bool destroyWindow();
-    win::HWND window() const { return m_window; }
+    // A new window for `control` each call (its host's init); the control keeps only its
+    // newest, which destroyWindow destroys with it. Its older windows stay, hearing nothing
+    // once it is gone. A null control makes a window that hears nothing.
+    bool createWindow(CHtmlctrlCtrl* control);
+    bool destroyWindow(const CHtmlctrlCtrl* control);
+    // The control's newest window; 0 when it has none.
+    win::HWND window(const CHtmlctrlCtrl* control) const;
 
 private:
     static win::LRESULT windowProc(win::HWND hwnd, UINT message, win::WPARAM wParam,
                                    win::LPARAM lParam);
+    // The control a window was made for, while it lives.
+    CHtmlctrlCtrl* controlOf(win::HWND hwnd) const;
 
     bool m_classRegistered = false;
-    win::HWND m_window = 0;
+    std::map<win::HWND, CHtmlctrlCtrl*> m_owners;        // every window of the class that lives
+    std::map<const CHtmlctrlCtrl*, win::HWND> m_newest;  // each control's newest window
 };
 
 }  // namespace vl::htmlctrl

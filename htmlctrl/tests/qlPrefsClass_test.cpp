@@ -86,6 +86,20 @@ const PrefsCase kPrefsCases[] = {
          return std::to_string(a) + " " + std::to_string(b);
      },
      "-12 7"},
+    {"numbers beyond a long saturate, as the C runtime's do",
+     "[n]\r\na=99999999999999999999\r\nb=-99999999999999999999\r\nc=9223372036854775807\r\n"
+     "d=9223372036854775808x\r\ne=-9223372036854775808\r\n",
+     [](const qlPrefsClass& p) {
+         std::string out;
+         for (const char16_t* key : {u"a", u"b", u"c", u"d", u"e"}) {
+             long n = 0;
+             p.getInt(u"n", key, n);
+             out += std::to_string(n) + " ";
+         }
+         return out;
+     },
+     "9223372036854775807 -9223372036854775808 9223372036854775807 9223372036854775807 "
+     "-9223372036854775808 "},
     {"getString: the last matching line wins; the key matches without case",
      "[imagemap]\r\nareatag=area\r\nAREATAG=AREA2\r\n",
      [](const qlPrefsClass& p) {

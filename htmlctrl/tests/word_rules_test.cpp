@@ -58,6 +58,38 @@ TEST_F(WordRules, EachReplacementIsMadeOnceAndTheSearchGoesOnAfterIt) {
     EXPECT_EQ(U8(word), "www dot. a dot. b");
 }
 
+TEST_F(WordRules, WebReplacementsEndAndStayBounded) {
+    const struct {
+        const char* rule;
+        const char* ini;
+        const char* word;
+        const char* spoken;
+    } cases[] = {
+        {"a key of one blank replaces each blank once", "[webpron]\r\n{space}=under\r\n",
+         "www.a b c", "www.a under b under c"},
+        {"a key that starts with a blank is not found in the blank after its own value",
+         "[webpron]\r\n{space}b=bee\r\n", "www.a bb", "www.a bee b"},
+    };
+    for (const auto& c : cases) {
+        LoadIni(std::string("[webstarts]\r\nwww.\r\n") + c.ini);
+        ranger.setPrefs(&prefs);
+        auto word = U16(c.word);
+        EXPECT_TRUE(ranger.applyWebRule(word));
+        EXPECT_EQ(U8(word), c.spoken) << c.rule;
+    }
+    // Values that hold their keys, line after line: the word would triple with each line.
+    std::string ini = "[webstarts]\r\nwww.\r\n[webpron]\r\n";
+    for (int i = 0; i < 40; ++i)
+        ini += "w=www\r\n";
+    LoadIni(ini);
+    ranger.setPrefs(&prefs);
+    auto word = U16("www.example.com");
+    EXPECT_TRUE(ranger.applyWebRule(word));
+    EXPECT_GT(word.size(), 1000u);
+    EXPECT_LE(word.size(), 4096u);
+    EXPECT_TRUE(U8(word).ends_with(".example.com")) << U8(word).substr(word.size() - 40);
+}
+
 TEST_F(WordRules, CharacterReplacement) {
     const struct {
         const char* rule;

@@ -1,5 +1,6 @@
 #include "ipc/XpBridge/DataPacket.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -39,6 +40,13 @@ bool HoldsItsOwnValue(VARTYPE vt) {
     }
 }
 
+// Whether a system string holds a NUL character within its length: its text would not survive
+// the trip.
+bool HoldsANul(BSTR text) {
+    const std::size_t characters = SysStringByteLen(text) / sizeof(char16_t);
+    return std::find(text, text + characters, u'\0') != text + characters;
+}
+
 // The offset just past the NUL of the text that starts at `offset`, or 0 when no NUL character
 // lies inside the packet.
 std::size_t TextEnd(std::span<const std::byte> bytes, std::size_t offset) {
@@ -59,15 +67,17 @@ void ReleasePacket(_dataPacket* packet) {
     if (packet) win::VirtualFree(packet, 0, win::MEM_RELEASE);
 }
 
-PacketPtr BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args) {
-    if (argc > 0 && !args) return nullptr;
+Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args) {
+    if (argc > 0 && !args) return Failure(E_INVALIDARG);
     std::size_t size = argc == 0 ? kEmptyPacketSize : TextsOffset(argc);
     for (USHORT i = 0; i < argc; ++i) {
-        if (args[i].vt == VT_BSTR) size += SysStringByteLen(args[i].bstrVal) + sizeof(char16_t);
+        if (args[i].vt != VT_BSTR) continue;
+        if (HoldsANul(args[i].bstrVal)) return Failure(E_INVALIDARG);
+        size += SysStringByteLen(args[i].bstrVal) + sizeof(char16_t);
     }
-    if (size > XP_MAX_PACKET_SIZE) return nullptr;
+    if (size > XP_MAX_PACKET_SIZE) return Failure(E_OUTOFMEMORY);
     PacketPtr packet(AllocatePacket(size));
-    if (!packet) return nullptr;
+    if (!packet) return Failure(E_OUTOFMEMORY);
     packet->id = id;
     packet->size = ULONG(size);
     packet->kind = kind;
@@ -94,6 +104,7 @@ HRESULT CheckPacket(std::span<const std::byte> bytes) {
     const auto argc = LoadAt<USHORT>(bytes, offsetof(_dataPacket, argc));
     if (size != bytes.size() || size > XP_MAX_PACKET_SIZE || TextsOffset(argc) > size)
         return XP_E_BADPACKET;
+    if (argc == 0) return size == kEmptyPacketSize ? S_OK : XP_E_BADPACKET;
     std::size_t cursor = TextsOffset(argc);
     for (std::size_t i = 0; i < argc; ++i) {
         const auto vt = LoadAt<VARTYPE>(bytes, sizeof(_dataPacket) + i * sizeof(XPArgument));
@@ -102,7 +113,8 @@ HRESULT CheckPacket(std::span<const std::byte> bytes) {
         cursor = TextEnd(bytes, cursor);
         if (cursor == 0) return XP_E_BADPACKET;
     }
-    return S_OK;
+    // Bytes after the last text would be a text cut at a NUL, or a text of no argument.
+    return cursor == size ? S_OK : XP_E_BADPACKET;
 }
 
 void RepointTexts(_dataPacket* packet) {

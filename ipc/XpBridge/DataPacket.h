@@ -8,6 +8,7 @@
 #include <span>
 
 #include "ipc/XpBridge/XpBridge.h"
+#include "platform/base/result.h"
 
 namespace vl::xp {
 
@@ -37,12 +38,15 @@ struct PacketRelease {
 };
 using PacketPtr = std::unique_ptr<_dataPacket, PacketRelease>;
 
-// XPCreateDataPacket from VARIANTs.
-PacketPtr BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args);
+// XPCreateDataPacket from VARIANTs. E_INVALIDARG when args is missing or a text holds a NUL
+// character (a receiver would end the text there and take the rest for the next one);
+// E_OUTOFMEMORY when memory cannot be had or the packet would pass XP_MAX_PACKET_SIZE.
+Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args);
 
 // Whether `bytes` are exactly one packet that can be used as it stands: the size field says how
 // many bytes arrived, the arguments fit, every argument holds a value of its own (no pointer but
-// a text) and every text ends inside the packet. S_OK or XP_E_BADPACKET.
+// a text), and the texts, one for each text argument, end exactly where the packet ends (a
+// packet without arguments is the 32 bytes of an empty one). S_OK or XP_E_BADPACKET.
 HRESULT CheckPacket(std::span<const std::byte> bytes);
 // Points the value of every VT_BSTR argument at its text; the packet has passed CheckPacket.
 void RepointTexts(_dataPacket* packet);

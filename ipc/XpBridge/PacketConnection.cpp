@@ -29,9 +29,10 @@ HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet) {
     return ReadPacket({first, received}, pipe, packet);
 }
 
-MessageReader ReaderOf(const win::PipeConnection& pipe) {
-    return
-        [&pipe](std::span<std::byte> buffer, LSTATUS* error) { return pipe.Read(buffer, error); };
+MessageReader ReaderOf(const win::PipeConnection& pipe, win::Deadline deadline) {
+    return [&pipe, deadline](std::span<std::byte> buffer, LSTATUS* error) {
+        return pipe.Read(buffer, deadline, error);
+    };
 }
 
 }  // namespace vl::xp

@@ -7,7 +7,8 @@
 #include "platform/base/text.h"
 
 _dataPacket* XPCreateDataPacket(USHORT argc, ULONG id, USHORT kind, VARIANT* args) {
-    return vl::xp::BuildPacket(argc, id, kind, args).release();
+    auto packet = vl::xp::BuildPacket(argc, id, kind, args);
+    return packet ? packet->release() : nullptr;
 }
 
 LONG XPCreateDataPacket(ULONG length, unsigned char* bytes, _dataPacket** packet) {

@@ -20,11 +20,16 @@ std::size_t AnnouncedChunks(std::span<const std::byte> header) {
     return count;
 }
 
+HRESULT ReadFailure(LSTATUS error) {
+    if (error == ERROR_MORE_DATA) return XP_E_BADPACKET;
+    return error == ERROR_TIMEOUT ? XP_E_TIMEOUT : E_UNEXPECTED;
+}
+
 // Reads one chunk that must be exactly `expected` bytes into `into`.
 HRESULT ReadChunk(const MessageReader& read, std::span<std::byte> into) {
     LSTATUS error = ERROR_SUCCESS;
     const auto got = read(into, &error);
-    if (!got) return error == ERROR_MORE_DATA ? XP_E_BADPACKET : E_UNEXPECTED;
+    if (!got) return ReadFailure(error);
     return *got == into.size() ? S_OK : XP_E_BADPACKET;
 }
 
@@ -57,8 +62,8 @@ bool WritePacket(const _dataPacket& packet, const MessageWriter& write) {
     VARIANT announced{};
     announced.vt = VT_UI4;
     announced.ulVal = ULONG(count);
-    const PacketPtr header = BuildPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &announced);
-    if (!header || !write(BytesOf(header.get()))) return false;
+    const auto header = BuildPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &announced);
+    if (!header || !write(BytesOf(header->get()))) return false;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kPipeBufferSize) {
         if (!write(bytes.subspan(offset, std::min(kPipeBufferSize, bytes.size() - offset))))
             return false;
@@ -70,7 +75,7 @@ HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
                          std::size_t& received) {
     LSTATUS error = ERROR_SUCCESS;
     const auto got = read(buffer.first(std::min(buffer.size(), kPipeBufferSize)), &error);
-    if (!got) return error == ERROR_MORE_DATA ? XP_E_BADPACKET : E_UNEXPECTED;
+    if (!got) return ReadFailure(error);
     received = *got;
     return S_OK;
 }

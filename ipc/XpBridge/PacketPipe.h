@@ -27,9 +27,12 @@ using MessageWriter = std::function<bool(std::span<const std::byte> message)>;
 bool WritePacket(const _dataPacket& packet, const MessageWriter& write);
 bool WritePacket(const _dataPacket& packet, const win::PipeConnection& pipe);
 
+// A reader whose deadline passed (HRESULT_FROM_WIN32(ERROR_TIMEOUT)).
+constexpr HRESULT XP_E_TIMEOUT = HRESULT(0x800705B4u);
+
 // The first message of a packet (or of a 4-byte answer), into a buffer of 4096 bytes: S_OK and
 // its size; E_UNEXPECTED when the pipe failed (the thread's last error says why); XP_E_BADPACKET
-// when the message was larger than 4096 bytes.
+// when the message was larger than 4096 bytes; XP_E_TIMEOUT when the reader's deadline passed.
 HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
                          std::size_t& received);
 HRESULT ReadFirstMessage(const win::PipeConnection& pipe, std::span<std::byte> buffer,
@@ -47,7 +50,7 @@ HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& 
 // else the failure of ReadFirstMessage or ReadPacket.
 HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet);
 
-// The reader of a connection's messages.
-MessageReader ReaderOf(const win::PipeConnection& pipe);
+// The reader of a connection's messages; each read waits at most until `deadline`.
+MessageReader ReaderOf(const win::PipeConnection& pipe, win::Deadline deadline = std::nullopt);
 
 }  // namespace vl::xp

@@ -92,9 +92,10 @@ LONG XPClientConnection::Connect(std::u16string_view pipeName) {
     if (!state_->requestPipe) return XP_SERVER_UNAVAILABLE;
 
     VARIANT name{};
-    if (const HRESULT hr = Invoke(0, XP_MSG_EVENT_PIPE, XP_KIND_INTERNAL, nullptr, &name);
+    if (const HRESULT hr = Invoke(0, XP_MSG_EVENT_PIPE, XP_KIND_INTERNAL, nullptr, &name,
+                                  win::DeadlineAfter(kNameQueryTime));
         FAILED(hr))
-        return hr;
+        return hr == XP_E_TIMEOUT ? XP_SERVER_UNAVAILABLE : hr;
     const com::Bstr eventName = com::Bstr::Adopt(name.vt == VT_BSTR ? name.bstrVal : nullptr);
     if (name.vt != VT_BSTR) VariantClear(&name);
     if (eventName.IsNull()) return E_UNEXPECTED;
@@ -121,7 +122,8 @@ XPClientConnection::~XPClientConnection() {
     }
 }
 
-HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& reply) {
+HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& reply,
+                                     win::Deadline answerBy) {
     reply.reset();
     if (request.kind == XP_KIND_INTERNAL && request.id == XP_MSG_CHUNKS) return E_INVALIDARG;
     const win::PipeConnection& pipe = *state_->requestPipe;
@@ -139,23 +141,24 @@ HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& repl
             break;
     }
     if (!WritePacket(request, pipe)) return E_UNEXPECTED;
+    const MessageReader read = ReaderOf(pipe, answerBy);
     std::byte first[kPipeBufferSize];
     std::size_t received = 0;
-    if (const HRESULT hr = ReadFirstMessage(pipe, first, received); FAILED(hr)) return hr;
+    if (const HRESULT hr = ReadFirstMessage(read, first, received); FAILED(hr)) return hr;
     if (received == sizeof(HRESULT)) {
         HRESULT code;
         std::memcpy(&code, first, sizeof code);
         return code;
     }
-    return ReadPacket({first, received}, pipe, reply);
+    return ReadPacket({first, received}, read, reply);
 }
 
 HRESULT XPClientConnection::Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args,
-                                   VARIANT* result) {
-    const PacketPtr request = BuildPacket(argc, id, kind, args);
-    if (!request) return E_OUTOFMEMORY;
+                                   VARIANT* result, win::Deadline answerBy) {
+    const auto request = BuildPacket(argc, id, kind, args);
+    if (!request) return request.error();
     PacketPtr reply;
-    HRESULT hr = SendData(*request, reply);
+    HRESULT hr = SendData(**request, reply, answerBy);
     if (hr != S_OK || !reply || !result) return hr;
     const XPArgument first =
         reply->argc > 0 ? XPArguments(reply.get())[0] : XPArgument{VT_EMPTY, 0, 0, 0, {}};

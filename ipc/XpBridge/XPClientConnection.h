@@ -13,15 +13,21 @@
 
 #include "ipc/XpBridge/DataPacket.h"
 #include "ipc/XpBridge/XpBridge.h"
+#include "platform/win/clock.h"
 
 namespace vl::xp {
+
+// How long a new client waits for the server to answer the name of its event pipe: a server
+// that accepted the connection but never serves it does not hold the client for ever.
+constexpr win::Millis kNameQueryTime{5000};
 
 class XPClientConnection {
 public:
     // XPCreateClientConnection: XP_SERVER_UNAVAILABLE (1722) when no server of the user serves
-    // the pipe; the failure of asking for the event pipe's name; 0x8007007A for a name too long
-    // for a pipe path; E_UNEXPECTED when the event pipe, the named event or the event thread
-    // cannot be had.
+    // the pipe or none answers the event pipe's name within kNameQueryTime; the failure of asking
+    // for that name (E_UNEXPECTED when the server turned the client away); 0x8007007A for a name
+    // too long for a pipe path; E_UNEXPECTED when the event pipe, the named event or the event
+    // thread cannot be had.
     static LONG Create(std::u16string_view pipeName, XPClientCallback callback, void* user,
                        std::unique_ptr<XPClientConnection>& connection);
     ~XPClientConnection();
@@ -31,10 +37,14 @@ public:
     // XPSendData: S_OK with a reply packet, or the 4-byte result code the server answered (no
     // reply); S_FALSE when an earlier answer still waited unread after 3000 ms (nothing was sent);
     // E_UNEXPECTED when the pipe failed; XP_E_BADPACKET for an answer that is not a packet.
-    HRESULT SendData(const _dataPacket& request, PacketPtr& reply);
+    // An answer that has not come by `answerBy` gives XP_E_TIMEOUT; it may still come, so the
+    // connection is then of no further use.
+    HRESULT SendData(const _dataPacket& request, PacketPtr& reply,
+                     win::Deadline answerBy = std::nullopt);
     // XPInvokeOperation: a request of `argc` VARIANTs; when the answer is a packet and `result`
     // is given, its first argument goes there (a text as a new system string).
-    HRESULT Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args, VARIANT* result);
+    HRESULT Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args, VARIANT* result,
+                   win::Deadline answerBy = std::nullopt);
 
     struct State;
 

@@ -24,7 +24,11 @@ namespace vl::xp {
 struct XPManager::State {
     XPServerCallback callback = nullptr;
     void* user = nullptr;
+    // Set up before the accept thread starts and used by it; only the accept thread ends it
+    // early (under the mutex, which Close takes to cancel it), and Close ends it once the accept
+    // thread is gone.
     std::optional<win::PipeListener> listener;
+    std::mutex listenerMutex;
     // Makes this manager's event pipe names its own among every server of the user.
     std::u16string nameTag;
     std::atomic<bool> closing{false};
@@ -46,10 +50,10 @@ struct XPManager::State {
         std::erase_if(clients, [&](const auto& c) { return c.get() == client; });
     }
     LONG Notify(ULONG clientId, ULONG notice) {
-        const PacketPtr packet = BuildPacket(0, notice, XP_KIND_INTERNAL, nullptr);
-        if (!packet) return E_OUTOFMEMORY;
+        const auto packet = BuildPacket(0, notice, XP_KIND_INTERNAL, nullptr);
+        if (!packet) return packet.error();
         _dataPacket* ignored = nullptr;  // a reply to a notice is neither sent nor released
-        return callback(clientId, user, packet.get(), &ignored);
+        return callback(clientId, user, packet->get(), &ignored);
     }
 };
 
@@ -91,9 +95,11 @@ HRESULT Dispatch(State& state, XPInstance& client, _dataPacket* request, PacketP
     VARIANT name{};
     name.vt = VT_BSTR;
     name.bstrVal = com::AllocBstr(client.eventName());
-    reply = BuildPacket(1, XP_MSG_EVENT_PIPE, XP_KIND_REPLY, &name);
+    auto answer = BuildPacket(1, XP_MSG_EVENT_PIPE, XP_KIND_REPLY, &name);
     SysFreeString(name.bstrVal);
-    return reply ? S_OK : E_OUTOFMEMORY;
+    if (!answer) return answer.error();
+    reply = std::move(*answer);
+    return S_OK;
 }
 
 bool WriteResultCode(const win::PipeConnection& pipe, HRESULT hr) {
@@ -178,19 +184,29 @@ HRESULT Admit(const std::shared_ptr<State>& state, win::PipeConnection connectio
     return S_OK;
 }
 
-// XpBridgeManagerThreadProc: accepts clients until the manager closes or a client cannot be
-// admitted (then no one else is accepted; the connected clients are still served).
+// XpBridgeManagerThreadProc: accepts clients until the manager closes or the pipe cannot be
+// served any more. A client that cannot be admitted (its set-up fails, or the callback refuses
+// it) is turned away alone: its connection ends, so it hears at once, and the next one is
+// accepted. When accepting fails, the pipe's name is given up, so that new clients hear at once
+// that nobody serves it instead of waiting to be accepted; the connected clients are still
+// served.
 HRESULT AcceptClients(const std::shared_ptr<State>& state) {
+    constexpr auto kName = u"XpBridgeManagerThreadProc";
     for (;;) {
         LSTATUS error = ERROR_SUCCESS;
         auto connection = state->listener->Accept(std::nullopt, &error);
-        if (!connection) return error == win::ERROR_OPERATION_ABORTED ? S_OK : E_UNEXPECTED;
+        if (!connection) {
+            if (error == win::ERROR_OPERATION_ABORTED) return S_OK;
+            std::lock_guard lock(state->listenerMutex);
+            state->listener.reset();
+            return E_UNEXPECTED;
+        }
         // Only the user's own processes may call the server.
         if (connection->peer().uid != ::geteuid()) {
-            XPLogEntryPointError(E_ACCESSDENIED, u"XpBridgeManagerThreadProc");
+            XPLogEntryPointError(E_ACCESSDENIED, kName);
             continue;
         }
-        if (const HRESULT hr = Admit(state, std::move(*connection)); FAILED(hr)) return hr;
+        XPLogEntryPointError(Admit(state, std::move(*connection)), kName);
     }
 }
 
@@ -253,7 +269,10 @@ HRESULT XPManager::Close() {
     state.closing = true;
     const bool onOwnMonitor = tServing.state == state_.get() && tServing.monitor;
 
-    state.listener->Cancel();
+    {
+        std::lock_guard lock(state.listenerMutex);
+        if (state.listener) state.listener->Cancel();
+    }
     bool acceptThreadEnded = true;
     if (acceptThread_.joinable()) {
         if (acceptThread_.get_id() == std::this_thread::get_id()) {
@@ -264,8 +283,8 @@ HRESULT XPManager::Close() {
         }
     }
 
-    if (const PacketPtr closingNotice = BuildPacket(0, XP_MSG_CLOSING, XP_KIND_INTERNAL, nullptr))
-        FireServerEvent(*closingNotice);
+    if (const auto closingNotice = BuildPacket(0, XP_MSG_CLOSING, XP_KIND_INTERNAL, nullptr))
+        FireServerEvent(**closingNotice);
 
     for (const auto& client : state.Clients())
         client->requestPipe().Disconnect();

@@ -18,9 +18,11 @@
 //
 // A packet without arguments is 32 bytes (its first argument slot reads VT_EMPTY). In memory, the
 // value of a VT_BSTR argument points at its text inside the same packet: a plain NUL-terminated
-// UTF-16 string, not a system string (copy it with SysAllocString to get one). Packets that arrive
-// are checked against the bytes received before anyone sees them: a packet whose size, argument
-// count, argument types or texts do not fit what arrived is refused with XP_E_BADPACKET.
+// UTF-16 string, not a system string (copy it with SysAllocString to get one), so a text cannot
+// hold a NUL character: packets are not built from one. Packets that arrive are checked against
+// the bytes received before anyone sees them: a packet whose size, argument count, argument types
+// or texts do not fit what arrived (the texts must end exactly at its end) is refused with
+// XP_E_BADPACKET.
 //
 // Memory: every packet the library makes is virtual memory (vl::win::VirtualAlloc); a packet that
 // the library hands to a caller is the caller's to release with
@@ -121,7 +123,8 @@ using XPClientCallback = void (*)(void* user, _dataPacket* event);
 
 // A new packet from `argc` VARIANTs at `args` (ignored when argc is 0); the texts of VT_BSTR
 // arguments (system strings; a null one travels as an empty text) are copied into it. Null when
-// memory cannot be had, the packet would pass XP_MAX_PACKET_SIZE or args is null.
+// memory cannot be had, the packet would pass XP_MAX_PACKET_SIZE, args is null or a text holds a
+// NUL character (a receiver would end it there).
 XPBRIDGE_API _dataPacket* XPCreateDataPacket(USHORT argc, ULONG id, USHORT kind, VARIANT* args);
 // A new packet from `length` received bytes, checked and with its texts pointed into it.
 // E_INVALIDARG for a length of 0 or a null pointer; XP_E_BADPACKET when the bytes are not a
@@ -139,7 +142,10 @@ XPBRIDGE_API void XPLogEntryPointError(LONG hr, const OLECHAR* function);
 // user are served. Every client gets the next id (the first 1), its own event pipe and a named
 // event, both called "VLXP_CLIENT_PIPE_<id>_<pid>_<n>", which it learns by asking (kind 6, id 3).
 // The callback gets XP_MSG_CONNECTED before the client's first request and XP_MSG_GONE after its
-// last one (not while the manager closes).
+// last one (not while the manager closes). A client whose set-up fails, or whose XP_MSG_CONNECTED
+// the callback answers with a failure, is turned away alone (its connection ends); the next one
+// is accepted. When the pipe cannot be served any more, its name is given up, so that new clients
+// get XP_SERVER_UNAVAILABLE at once; the connected ones are still served.
 
 // Serves `pipeName` (*manager is the handle). E_INVALIDARG for a null pointer; E_UNEXPECTED when
 // the pipe cannot be served (another server has the name, for example).
@@ -161,7 +167,8 @@ XPBRIDGE_API LONG XPCloseConnectionManager(void* manager);
 // ---- The client ------------------------------------------------------------------------------
 
 // Connects to the server of `pipeName` (*connection is the handle, untouched on failure):
-// XP_SERVER_UNAVAILABLE (1722) when no server of the user serves it, else an HRESULT.
+// XP_SERVER_UNAVAILABLE (1722) when no server of the user serves it or none answers within 5000
+// ms, else an HRESULT (E_UNEXPECTED when the server turned this client away).
 XPBRIDGE_API LONG XPCreateClientConnection(const OLECHAR* pipeName, XPClientCallback callback,
                                            void* user, void** connection);
 // Sends a request (it stays the caller's) and waits for the answer: S_OK and *reply (the
@@ -170,7 +177,8 @@ XPBRIDGE_API LONG XPCreateClientConnection(const OLECHAR* pipeName, XPClientCall
 // when the pipe failed; XP_E_BADPACKET; E_INVALIDARG for a null pointer or a kind 6, id 2 packet.
 XPBRIDGE_API LONG XPSendData(void* connection, _dataPacket* request, _dataPacket** reply);
 // The general request: `argc` VARIANTs; when the answer is a packet, its first argument goes
-// into `result` (expected empty), a text as a new system string.
+// into `result` (expected empty), a text as a new system string. E_INVALIDARG, and nothing sent,
+// when a text holds a NUL character; E_OUTOFMEMORY when the request cannot be built.
 XPBRIDGE_API LONG XPInvokeOperation(void* connection, USHORT argc, ULONG id, USHORT kind,
                                     VARIANT* args, VARIANT* result);
 // Method calls (kind 1) without arguments: the result code; the low 16 or 32 bits of the
@@ -185,7 +193,7 @@ XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, SHORT* value);
 XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, LONG* value);
 XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, BSTR* value);
 // Property puts (kind 5) of one argument: VT_BOOL holding the short unchanged, VT_I4, or VT_BSTR
-// (a system string; it stays the caller's).
+// (a system string; it stays the caller's; E_INVALIDARG when it holds a NUL character).
 XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, SHORT value);
 XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, LONG value);
 XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, BSTR value);

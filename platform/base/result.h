@@ -23,9 +23,11 @@
 
 namespace vl {
 
-// What a failing call returns; converts to any Result whose error type it fits.
+// What a failing call returns; converts to any Result whose error type it fits. The constructor
+// makes Failure(x) work where a compiler cannot yet make an aggregate from parentheses.
 template <typename E>
 struct Failure {
+    explicit Failure(E e) : error(std::move(e)) {}
     E error;
 };
 template <typename E>

@@ -52,6 +52,26 @@ win::HWND FindControl(const std::u16string& title, const std::u16string& text) {
     return control;
 }
 
+// A visible top-level window whose title contains `title`; 0 when none.
+win::HWND FindWindowTitled(const std::u16string& title) {
+    win::HWND found = 0;
+    win::EnumWindows([&](win::HWND top) {
+        if (win::IsWindowVisible(top) &&
+            win::GetWindowText(top).find(title) != std::u16string::npos)
+            found = top;
+        return found == 0;
+    });
+    return found;
+}
+
+// The arguments from `first` on, as the line had them: a window title.
+std::string TitleFrom(const ScriptArguments& a, std::size_t first) {
+    std::string title;
+    for (std::size_t i = first; i < a.size(); ++i)
+        title += (i > first ? " " : "") + a[i];
+    return title;
+}
+
 std::optional<int> Number(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     int value = 0;
@@ -85,15 +105,22 @@ struct Registry {
         verbs["click"] = [](const ScriptArguments& a, std::string& error) {
             if (a.size() < 2)
                 return error = "click takes a control's text and a window title", false;
-            std::string title = a[1];
-            for (std::size_t i = 2; i < a.size(); ++i)
-                title += " " + a[i];
+            const std::string title = TitleFrom(a, 1);
             const win::HWND control =
                 LookFor([&] { return FindControl(text::FromUtf8(title), text::FromUtf8(a[0])); });
             if (!control) return error = "no \"" + a[0] + "\" shows in \"" + title + "\"", false;
             const win::RECT r = win::GetWindowRect(control);
             model::MovePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
             model::Click();
+            return true;
+        };
+        // wait-window TITLE...: the user waits until a window whose title contains the line
+        // shows (a program's own window, once its start is done).
+        verbs["wait-window"] = [](const ScriptArguments& a, std::string& error) {
+            if (a.empty()) return error = "wait-window takes a window title", false;
+            const std::string title = TitleFrom(a, 0);
+            if (!LookFor([&] { return FindWindowTitled(text::FromUtf8(title)); }))
+                return error = "no window titled \"" + title + "\" shows", false;
             return true;
         };
         // tray left|right: the user clicks the first icon of the notification area.

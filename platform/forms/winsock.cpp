@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -236,9 +235,16 @@ void Winsock::Connect(std::u16string_view host, int port) {
 }
 
 void Winsock::Close() {
+    ForgetQueue();
     if (registration_ != 0) socket_watcher::Forget(registration_, fd_);
     registration_ = 0;
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        // Lingering would hold this thread in close() until a slow peer took the rest; without
+        // it the system still sends the rest, in the background.
+        const linger background{0, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &background, sizeof background);
+        ::close(fd_);
+    }
     fd_ = -1;
     state_ = kSckClosed;
     readPending_ = false;
@@ -248,17 +254,90 @@ void Winsock::SendData(std::u16string_view text) {
     if (state_ != kSckConnected) RaiseSocketError(kSckBadState);
     const std::string bytes = text::ToAnsi(text);
     std::size_t sent = 0;
-    while (sent < bytes.size()) {
+    // Behind queued bytes, in order; else straight to the socket as far as it takes them.
+    while (outgoing_.empty() && sent < bytes.size()) {
         const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n >= 0) {
             sent += static_cast<std::size_t>(n);
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) RaiseSocketError(WinsockErrorOf(errno));
-        pollfd writable{fd_, POLLOUT, 0};  // the peer reads slower than we send: wait for room
-        ::poll(&writable, 1, -1);
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        RaiseSocketError(WinsockErrorOf(errno));
     }
+    if (sent == bytes.size()) return;
+    const std::size_t rest = bytes.size() - sent;
+    if (outgoing_.size() + rest > kSendQueueLimit) {
+        Drop();
+        RaiseSocketError(kSckNoBufferSpace);
+    }
+    const bool wasEmpty = outgoing_.empty();
+    outgoing_.append(bytes, sent, rest);
+    if (!wasEmpty) return;
+    StartStallTimer();
+    ArmConnected();
+}
+
+void Winsock::StartStallTimer() {
+    // Set again, the timer starts afresh: it ends only a stretch in which the peer took nothing.
+    stallTimer_ =
+        win::SetTimer(0, stallTimer_, static_cast<std::uint32_t>(kSendStallLimit.count()),
+                      [self = std::weak_ptr(self_)](win::HWND, win::UINT_PTR, std::uint32_t) {
+                          if (const auto alive = self.lock()) (*alive)->OnSendStalled();
+                      });
+}
+
+bool Winsock::Flush() {
+    std::size_t taken = 0;
+    while (taken < outgoing_.size()) {
+        const ssize_t n =
+            ::send(fd_, outgoing_.data() + taken, outgoing_.size() - taken, MSG_NOSIGNAL);
+        if (n >= 0) {
+            taken += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        const int error = errno;
+        ForgetQueue();
+        Fail(error);
+        return false;
+    }
+    outgoing_.erase(0, taken);
+    if (outgoing_.empty()) {
+        ForgetQueue();
+    } else if (taken > 0) {
+        StartStallTimer();
+    }
+    return true;
+}
+
+void Winsock::OnSendStalled() {
+    if (state_ != kSckConnected || outgoing_.empty()) return ForgetQueue();
+    Drop();
+    Form::EventScope scope(form_);
+    Raise(Error, std::int32_t{kSckConnectAborted}, WinsockErrorText(kSckConnectAborted));
+}
+
+void Winsock::Drop() {
+    if (fd_ >= 0) {
+        const linger reset{1, 0};  // the peer is told at once that nothing more comes
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ForgetQueue();
+    if (registration_ != 0) socket_watcher::Forget(registration_, fd_);
+    registration_ = 0;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    state_ = kSckError;
+    readPending_ = false;
+}
+
+void Winsock::ForgetQueue() {
+    outgoing_.clear();
+    outgoing_.shrink_to_fit();
+    if (stallTimer_ != 0) win::KillTimer(0, stallTimer_);
+    stallTimer_ = 0;
 }
 
 std::u16string Winsock::GetData() {
@@ -276,7 +355,7 @@ std::u16string Winsock::GetData() {
         break;  // nothing more now, the peer's end, or an error the watcher reports
     }
     readPending_ = false;
-    if (state_ == kSckConnected) Arm(kWatchConnected);
+    if (state_ == kSckConnected) ArmConnected();
     return text::FromAnsi(bytes);
 }
 
@@ -308,14 +387,23 @@ void Winsock::Arm(std::uint32_t watch) {
     if (registration_ != 0) socket_watcher::Arm(registration_, fd_, watch);
 }
 
+void Winsock::ArmConnected() {
+    std::uint32_t watch = 0;
+    if (!readPending_) watch |= kWatchConnected;
+    if (!outgoing_.empty()) watch |= EPOLLOUT;
+    // Nothing to wait for: left unarmed (a hang-up would otherwise be reported over and over).
+    if (watch != 0) Arm(watch);
+}
+
 void Winsock::Fail(int errnoValue) {
+    ForgetQueue();
     state_ = kSckError;
     const std::int32_t number = WinsockErrorOf(errnoValue);
     Form::EventScope scope(form_);
     Raise(Error, number, WinsockErrorText(number));
 }
 
-void Winsock::Ready(std::uint64_t registration, std::uint32_t /*events*/) {
+void Winsock::Ready(std::uint64_t registration, std::uint32_t events) {
     if (registration != registration_) return;  // closed (and perhaps opened again) meanwhile
     switch (state_) {
         case kSckListening:
@@ -325,7 +413,12 @@ void Winsock::Ready(std::uint64_t registration, std::uint32_t /*events*/) {
             OnConnectDone();
             break;
         case kSckConnected:
-            OnReadable();
+            // Room to write (or an error the send reports) for what waits, then what came in.
+            if (!outgoing_.empty() && !Flush()) break;
+            if (readPending_ || !(events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+                ArmConnected();
+            else
+                OnReadable();
             break;
         default:
             break;
@@ -350,16 +443,17 @@ void Winsock::OnListenerReady() {
 void Winsock::OnConnectDone() {
     if (const int error = SocketErrorOf(fd_); error != 0) return Fail(error);
     state_ = kSckConnected;
-    Arm(kWatchConnected);
+    ArmConnected();
     Form::EventScope scope(form_);
     Raise(ConnectEvent);
 }
 
 void Winsock::OnReadable() {
     if (const long waiting = BytesReceived(); waiting > 0) {
-        // Watched again once GetData has read (as the language's control raises it again only
-        // after a read).
+        // Watched for data again once GetData has read (as the language's control raises it
+        // again only after a read); for room to write meanwhile.
         readPending_ = true;
+        ArmConnected();
         Form::EventScope scope(form_);
         Raise(DataArrival, waiting);
         return;
@@ -368,14 +462,15 @@ void Winsock::OnReadable() {
     const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK);
     if (n == 0) {
         state_ = kSckClosing;
+        ForgetQueue();  // nobody reads it any more
         Form::EventScope scope(form_);
         Raise(CloseEvent);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-        Arm(kWatchConnected);
+        ArmConnected();
     } else if (n < 0) {
         Fail(errno);
     } else {
-        Arm(kWatchConnected);  // data after all (FIONREAD raced it)
+        ArmConnected();  // data after all (FIONREAD raced it)
     }
 }
 

@@ -19,6 +19,15 @@
 // Text. SendData and GetData carry Windows-1252 text: one byte per character, characters without
 // a Windows-1252 form sent as "?".
 //
+// Sending never waits for the peer. What the socket cannot take at once is queued, in order, and
+// sent as the socket becomes writable (a notification of the form's thread, as the events are).
+// A peer that takes nothing while bytes wait for kSendStallLimit on the layer's clock is dropped:
+// the connection is reset and the Error event raised (kSckConnectAborted). A send that would pass
+// kSendQueueLimit queued bytes drops the connection the same way and raises kSckNoBufferSpace to
+// its caller. A dropped control is in the state kSckError. Close never waits either: bytes the
+// control still queues are dropped, and what the system holds is sent in the background, even when
+// lingering is set (on this system lingering would hold the closing thread).
+//
 // Errors. Members raise run-time errors with the Windows Sockets numbers (kSckAddressInUse ...)
 // and the control's own (kSckBadState for a send on a socket that is not connected); a failure
 // that happens on its own (a refused connect, a reset) is raised as the Error event instead.
@@ -26,6 +35,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +89,9 @@ std::u16string WinsockErrorText(std::int32_t number);
 
 class Winsock : public Control {
 public:
+    static constexpr std::size_t kSendQueueLimit = std::size_t{1} << 20;
+    static constexpr std::chrono::milliseconds kSendStallLimit{5000};
+
     explicit Winsock(const ControlSite& site);
     Winsock(const Winsock& model);  // a socket of its own, closed
     std::unique_ptr<Control> MakeSibling() const override;
@@ -97,6 +111,8 @@ public:
     long SocketHandle() const { return fd_; }
     // Bytes waiting to be read.
     long BytesReceived() const;
+    // Bytes sent by SendData that the socket has not taken yet.
+    long BytesQueued() const { return static_cast<long>(outgoing_.size()); }
     // The user a loopback peer runs as, read from the kernel's table of TCP sockets; nullopt when
     // the peer's socket is not there (not connected, not on this machine, or already gone).
     std::optional<uid_t> RemoteUserId() const;
@@ -111,7 +127,8 @@ public:
     void Connect(std::u16string_view host, int port);
     // Closes the socket (nothing when closed); pending notifications are dropped.
     void Close();
-    // kSckBadState unless connected; a failed send raises its Windows Sockets number.
+    // kSckBadState unless connected; a failed send raises its Windows Sockets number. Returns at
+    // once: what the socket cannot take now is queued (see Sending above).
     void SendData(std::u16string_view text);
     // Everything waiting now (the empty text when nothing is), and DataArrival is raised again
     // for what arrives later.
@@ -137,10 +154,21 @@ public:
 private:
     void Adopt(int fd, int state, std::uint32_t watch);
     void Arm(std::uint32_t watch);
+    // Watches a connected socket for what it waits for now: data unless a DataArrival is not yet
+    // read, room to write while bytes are queued.
+    void ArmConnected();
     void Fail(int errnoValue);
     void OnListenerReady();
     void OnConnectDone();
     void OnReadable();
+    // Sends what is queued as far as the socket takes it; false when the send failed (the
+    // control is then in its error state).
+    bool Flush();
+    void StartStallTimer();
+    void OnSendStalled();
+    // Resets the connection (nothing more is sent) and leaves the control in the error state.
+    void Drop();
+    void ForgetQueue();
 
     int fd_ = -1;
     int state_ = kSckClosed;
@@ -148,8 +176,10 @@ private:
     int remotePort_ = 0;
     std::u16string remoteHost_;
     std::uint64_t registration_ = 0;
-    bool readPending_ = false;  // DataArrival raised, GetData not yet called
-    long pendingRequest_ = -1;  // accepted by the system, offered by ConnectionRequest
+    bool readPending_ = false;       // DataArrival raised, GetData not yet called
+    long pendingRequest_ = -1;       // accepted by the system, offered by ConnectionRequest
+    std::string outgoing_;           // sent by SendData, not yet taken by the socket
+    std::uintptr_t stallTimer_ = 0;  // a thread timer while bytes are queued
     // Held while the control lives; the watcher's messages keep a weak reference to it.
     std::shared_ptr<Winsock*> self_;
 };

@@ -63,18 +63,37 @@ std::vector<int> RowOrder(int height, bool interlaced) {
     return rows;
 }
 
+// The pixels that decoding keeps while it draws a frame: the canvas (made with the first frame),
+// the frame's picture as it shows and, for a frame that restores the previous picture
+// afterwards, what lay under it.
+std::int64_t PixelsKeptFor(std::int64_t screenPixels, std::int64_t framesSoFar, RECT area,
+                           int disposal) {
+    const std::int64_t canvas = framesSoFar == 0 ? screenPixels : 0;
+    const std::int64_t saved =
+        disposal == DISPOSE_PREVIOUS ? std::int64_t(area.width()) * area.height() : 0;
+    return canvas + screenPixels + saved;
+}
+
 class Animation {
 public:
-    Animation(int width, int height)
-        : width_(width), height_(height), canvas_(std::size_t(width) * std::size_t(height)) {}
+    Animation(int width, int height) : width_(width), height_(height) {}
+
+    std::size_t frameCount() const { return frames_.size(); }
+
+    // The part of the screen a frame covers.
+    RECT FrameRect(const GifImageDesc& desc) const {
+        return Intersect(RectOfSize(desc.Left, desc.Top, desc.Width, desc.Height),
+                         {0, 0, width_, height_});
+    }
 
     // Draws one frame (its colour indexes row by row) over the canvas and keeps the result.
     void AddFrame(const GifImageDesc& desc, const ColorMapObject& colours,
                   const std::vector<GifByteType>& indexes, const GraphicsControlBlock& control) {
+        if (canvas_.empty()) canvas_.resize(std::size_t(width_) * std::size_t(height_));
         DisposePrevious();
         previousArea_ = FrameRect(desc);
         previousDisposal_ = control.DisposalMode;
-        if (previousDisposal_ == DISPOSE_PREVIOUS) saved_ = canvas_;
+        if (previousDisposal_ == DISPOSE_PREVIOUS) saved_ = CopyOf(previousArea_);
 
         for (int y = 0; y < desc.Height; ++y) {
             const int cy = desc.Top + y;
@@ -98,9 +117,16 @@ public:
     std::vector<PictureFrame> TakeFrames() { return std::move(frames_); }
 
 private:
-    RECT FrameRect(const GifImageDesc& desc) const {
-        return Intersect(RectOfSize(desc.Left, desc.Top, desc.Width, desc.Height),
-                         {0, 0, width_, height_});
+    Rgba* Row(int y, int left) {
+        return &canvas_[std::size_t(y) * std::size_t(width_) + std::size_t(left)];
+    }
+
+    std::vector<Rgba> CopyOf(const RECT& area) {
+        std::vector<Rgba> copy;
+        copy.reserve(std::size_t(area.width()) * std::size_t(area.height()));
+        for (int y = area.top; y < area.bottom; ++y)
+            copy.insert(copy.end(), Row(y, area.left), Row(y, area.left) + area.width());
+        return copy;
     }
 
     // What the previous frame asked to be done with its area before the next one is drawn.
@@ -109,12 +135,15 @@ private:
             // The background shows through: browsers and the platform's picture objects
             // clear to transparent rather than to the background colour.
             const RECT& area = previousArea_;
-            for (int y = area.top; y < area.bottom; ++y) {
-                std::fill_n(&canvas_[std::size_t(y) * std::size_t(width_) + std::size_t(area.left)],
-                            area.width(), Rgba{});
-            }
+            for (int y = area.top; y < area.bottom; ++y)
+                std::fill_n(Row(y, area.left), area.width(), Rgba{});
         } else if (previousDisposal_ == DISPOSE_PREVIOUS) {
-            canvas_ = std::move(saved_);
+            // What lay under the previous frame's area before it was drawn comes back.
+            const RECT& area = previousArea_;
+            for (int y = area.top; y < area.bottom; ++y) {
+                const auto from = saved_.begin() + std::ptrdiff_t(y - area.top) * area.width();
+                std::copy(from, from + area.width(), Row(y, area.left));
+            }
             saved_.clear();
         }
         previousDisposal_ = DISPOSAL_UNSPECIFIED;
@@ -124,7 +153,7 @@ private:
     std::vector<Rgba> canvas_;
     RECT previousArea_{};
     int previousDisposal_ = DISPOSAL_UNSPECIFIED;
-    std::vector<Rgba> saved_;  // the canvas before a frame that restores it afterwards
+    std::vector<Rgba> saved_;  // what lay under a frame that restores it afterwards
     std::vector<PictureFrame> frames_;
 };
 
@@ -152,11 +181,14 @@ PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
     }
 
     Animation animation(static_cast<int>(width), static_cast<int>(height));
-    std::int64_t decodedPixels = 0;
+    std::int64_t keptPixels = 0;  // by the decoding as a whole, bounded by kMaxAnimationPixels
     std::optional<int> loopCount;
     GraphicsControlBlock control = NoControl();
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     do {
+        // A file that ends where its next record would begin, after a frame, lacks only its
+        // trailer: what it holds is whole.
+        if (reader.at == bytes.size() && animation.frameCount() > 0) break;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
             return Corrupt("damaged or truncated", gif->Error);
         }
@@ -167,8 +199,9 @@ PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
             if (!colours) return Corrupt("a frame without colours");
             if (desc.Width <= 0 || desc.Height <= 0) return Corrupt("a frame without size");
             const std::int64_t framePixels = std::int64_t(desc.Width) * desc.Height;
-            decodedPixels += width * height;
-            if (!WithinLimits(desc.Width, desc.Height) || decodedPixels > kMaxAnimationPixels) {
+            keptPixels += PixelsKeptFor(width * height, std::int64_t(animation.frameCount()),
+                                        animation.FrameRect(desc), control.DisposalMode);
+            if (!WithinLimits(desc.Width, desc.Height) || keptPixels > kMaxAnimationPixels) {
                 return Failed(PictureError::kTooLarge, "the animation is larger than allowed");
             }
             std::vector<GifByteType> indexes(static_cast<std::size_t>(framePixels));

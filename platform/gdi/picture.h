@@ -8,8 +8,11 @@
 // these formats reach gdk-pixbuf: a file of another kind is refused before any loader sees it.
 //
 // A damaged, truncated or oversized file gives an error, never a crash and never a partial
-// picture. Pictures larger than kMaxPicturePixels, or animations whose frames together hold more
-// than kMaxAnimationPixels, are refused before their pixels are allocated.
+// picture; a GIF that ends after a whole frame (without its trailer, or between frames) gives
+// the whole frames it holds, as browsers show it. Pictures larger than kMaxPicturePixels, and
+// GIFs whose decoding would keep more than kMaxAnimationPixels in all (the screen it draws on,
+// every frame as it shows, and what a frame that restores the previous picture saves), are
+// refused before their pixels are allocated.
 #pragma once
 
 #include <cstdint>

@@ -64,6 +64,8 @@ std::optional<std::string> Incomplete(std::span<const std::uint8_t> b, PictureFo
             if (headerSize < 12 || b.size() < 14 + std::uint64_t(headerSize)) {
                 return "the BMP header is cut off";
             }
+            // Every header but the 12-byte core one holds at least the 16 bytes read below.
+            if (headerSize != 12 && headerSize < 16) return "the BMP header is too short";
             const bool core = headerSize == 12;
             const std::int64_t width = core ? Little16(b, 18) : std::int32_t(Little32(b, 18));
             const std::int64_t height =

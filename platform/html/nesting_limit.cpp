@@ -1,10 +1,12 @@
 #include "platform/html/nesting_limit.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <initializer_list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "platform/html/open_elements.h"
 
 namespace vl::html::detail {
 namespace {
@@ -21,56 +23,64 @@ char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
+    return out;
+}
+
 bool IsOneOf(std::string_view tag, std::initializer_list<std::string_view> tags) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-// What the tree builder does with a tag, as flags.
-enum TagFlag : std::uint32_t {
-    kVoid = 1,              // opens nothing
-    kRawText = 2,           // the tokenizer reads its content as text up to its own end tag
-    kEndsParagraph = 4,     // its start tag ends an open P
-    kHeading = 8,           // H1 to H6
-    kBoundsScope = 16,      // the search for an open element stops at it
-    kLeavesForeign = 32,    // its start tag ends SVG or MathML content around it
-    kIntegrationPoint = 64  // an SVG or MathML element whose content is HTML again
-};
+// Tags whose attributes the tree builder looks at.
+bool AttributesMatter(std::string_view tag) {
+    return IsOneOf(tag, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+                         "strong", "tt", "u", "input", "annotation-xml"});
+}
 
-std::uint32_t FlagsOf(std::string_view tag) {
-    static const auto kTable = [] {
-        std::unordered_map<std::string_view, std::uint32_t> table;
-        const auto add = [&](std::uint32_t flag, std::initializer_list<std::string_view> tags) {
-            for (auto t : tags)
-                table[t] |= flag;
-        };
-        add(kVoid, {"area",     "base", "basefont", "bgsound", "br",    "col",    "embed",
-                    "frame",    "hr",   "image",    "img",     "input", "keygen", "link",
-                    "menuitem", "meta", "param",    "source",  "track", "wbr"});
-        add(kRawText,
-            {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
-        add(kEndsParagraph,
-            {"address", "article",   "aside",   "blockquote", "center",     "details", "dialog",
-             "dir",     "div",       "dl",      "fieldset",   "figcaption", "figure",  "footer",
-             "form",    "h1",        "h2",      "h3",         "h4",         "h5",      "h6",
-             "header",  "hgroup",    "listing", "main",       "menu",       "nav",     "ol",
-             "p",       "plaintext", "pre",     "section",    "summary",    "table",   "ul",
-             "xmp",     "li",        "dd",      "dt"});
-        add(kHeading, {"h1", "h2", "h3", "h4", "h5", "h6"});
-        add(kBoundsScope,
-            {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template",
-             "button", "foreignobject", "desc", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
-        add(kLeavesForeign,
-            {"b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
-             "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
-             "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
-             "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
-             "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"});
-        add(kIntegrationPoint,
-            {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
-        return table;
-    }();
-    const auto it = kTable.find(tag);
-    return it == kTable.end() ? 0 : it->second;
+bool IsVoid(std::string_view tag) {
+    return IsOneOf(
+        tag, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
+              "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+}
+
+// Whether the page is parsed in quirks mode, which keeps a P open around a TABLE: without a
+// doctype, or with one of the old ones.
+bool QuirksMode(std::string_view html) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < html.size() && IsTagSpace(html[i]))
+            ++i;
+        if (html.compare(i, 4, "<!--") != 0) break;
+        const std::size_t end = html.find("-->", i + 4);
+        if (end == std::string_view::npos) return true;
+        i = end + 3;
+    }
+    if (Lower(html.substr(i, 9)) != "<!doctype") return true;
+    const std::size_t end = html.find('>', i);
+    const std::string doctype = Lower(
+        html.substr(i + 9, end == std::string_view::npos ? std::string_view::npos : end - i - 9));
+    std::size_t at = doctype.find_first_not_of(" \t\n\f\r");
+    if (at == std::string::npos || doctype.compare(at, 4, "html") != 0) return true;
+    const std::size_t keyword = doctype.find("public");
+    if (keyword == std::string::npos) return false;
+    const std::size_t open = doctype.find_first_of("\"'", keyword);
+    if (open == std::string::npos) return true;
+    const std::size_t close = doctype.find(doctype[open], open + 1);
+    const std::string publicId = doctype.substr(open + 1, close - open - 1);
+    const bool systemId =
+        close != std::string::npos && doctype.find_first_of("\"'", close + 1) != std::string::npos;
+    for (std::string_view old :
+         {"-//w3c//dtd html 3", "-//w3c//dtd html 4.0 transitional",
+          "-//w3c//dtd html 4.0 frameset", "-//w3c//dtd html 2", "-//ietf//", "-//netscape",
+          "-//microsoft", "-//w3o//", "-//ibm//", "-//sq//", "-//softquad", "-//sun microsystems",
+          "-//spyglass", "-//metrius", "-//webtechs//", "-//advasoft", "-//as//", "+//silmaril//",
+          "-//o'reilly"}) {
+        if (publicId.starts_with(old)) return true;
+    }
+    return !systemId && (publicId.starts_with("-//w3c//dtd html 4.01 transitional") ||
+                         publicId.starts_with("-//w3c//dtd html 4.01 frameset"));
 }
 
 struct TagToken {
@@ -78,11 +88,25 @@ struct TagToken {
     bool end = false;
     bool selfClosing = false;
     std::size_t begin = 0, after = 0;  // the token's bytes
+    // The attributes of tags whose attributes matter, "name=value", first of each name.
+    std::vector<std::string> attributes;
+
+    std::string_view Value(std::string_view attribute) const {
+        for (const std::string& a : attributes)
+            if (a.size() > attribute.size() && a.compare(0, attribute.size(), attribute) == 0 &&
+                a[attribute.size()] == '=')
+                return std::string_view(a).substr(attribute.size() + 1);
+        return {};
+    }
 };
 
 class NestingScanner {
 public:
-    NestingScanner(std::string_view html, std::size_t maxDepth) : html_(html), max_(maxDepth) {}
+    NestingScanner(std::string_view html, std::size_t maxDepth)
+        : html_(html),
+          max_(maxDepth),
+          budget_(html.size() / kBytesPerReopenedElement + kReopenedElementsFree),
+          open_(QuirksMode(html)) {}
 
     std::optional<std::string> Run() {
         std::size_t i = 0;
@@ -91,42 +115,57 @@ public:
             if (lt == std::string_view::npos) break;
             i = Markup(lt);
         }
+        FlushText(html_.size(), html_.size());
         if (!rewritten_) return std::nullopt;
         out_.append(html_.substr(copied_));
         return std::move(out_);
     }
 
 private:
-    struct Open {
-        std::string tag;
-        bool foreign;
-        std::uint32_t flags;
-    };
-
     // Reads the markup that starts with the '<' at `lt`; answers where the text after it starts.
     std::size_t Markup(std::size_t lt) {
         const std::string_view rest = html_.substr(lt);
-        if (rest.starts_with("<!--")) return SkipComment(lt);
-        if (rest.starts_with("<![CDATA[") && InForeignContent()) {
+        if (rest.starts_with("<!--")) return FlushText(lt, SkipComment(lt));
+        if (rest.starts_with("<![CDATA[") && open_.inForeignContent()) {
             const std::size_t end = html_.find("]]>", lt + 9);
-            return end == std::string_view::npos ? html_.size() : end + 3;
+            return FlushText(lt, end == std::string_view::npos ? html_.size() : end + 3);
         }
-        if (rest.starts_with("<!") || rest.starts_with("<?")) return SkipPast('>', lt + 2);
+        if (rest.starts_with("<!") || rest.starts_with("<?"))
+            return FlushText(lt, SkipPast('>', lt + 2));
         if (rest.starts_with("</")) {
-            if (rest.size() > 2 && rest[2] == '>') return lt + 3;
-            if (rest.size() <= 2 || !IsAsciiAlpha(rest[2])) return SkipPast('>', lt + 2);
+            if (rest.size() > 2 && rest[2] == '>') return FlushText(lt, lt + 3);
+            if (rest.size() <= 2 || !IsAsciiAlpha(rest[2]))
+                return FlushText(lt, SkipPast('>', lt + 2));
             auto tag = ReadTag(lt, true);
             if (!tag) return html_.size();
+            FlushText(lt, tag->after);
             EndTag(*tag);
             return tag->after;
         }
-        if (rest.size() < 2 || !IsAsciiAlpha(rest[1])) return lt + 1;
+        if (rest.size() < 2 || !IsAsciiAlpha(rest[1])) return lt + 1;  // text
         auto tag = ReadTag(lt, false);
         if (!tag) return html_.size();
+        FlushText(lt, tag->after);
         return StartTag(*tag);
     }
 
-    std::size_t SkipComment(std::size_t lt) {
+    // The text from the end of the last token up to `lt`, which the parser takes before the
+    // token there; answers `after`, where the text after that token starts.
+    std::size_t FlushText(std::size_t lt, std::size_t after) {
+        if (lt > textFrom_) {
+            const std::string_view text = html_.substr(textFrom_, lt - textFrom_);
+            const bool blanks = std::all_of(text.begin(), text.end(), IsTagSpace);
+            const bool nothing = std::all_of(text.begin(), text.end(), [](char c) { return !c; });
+            if (!nothing) {
+                MakeRoomToReopen(textFrom_);
+                open_.Text(blanks);
+            }
+        }
+        textFrom_ = after;
+        return after;
+    }
+
+    std::size_t SkipComment(std::size_t lt) const {
         const std::string_view body = html_.substr(lt + 4);
         if (body.starts_with(">")) return lt + 5;
         if (body.starts_with("->")) return lt + 6;
@@ -151,6 +190,7 @@ private:
         std::size_t i = lt + (end ? 2 : 1);
         while (i < html_.size() && !IsTagSpace(html_[i]) && html_[i] != '/' && html_[i] != '>')
             tag.name.push_back(LowerAscii(html_[i++]));
+        const bool keep = !end && AttributesMatter(tag.name);
         for (;;) {
             while (i < html_.size() && IsTagSpace(html_[i]))
                 ++i;
@@ -166,135 +206,153 @@ private:
                 continue;
             }
             // An attribute: its name (a leading '=' belongs to it), then perhaps a value.
-            ++i;
+            const std::size_t nameStart = i++;
             while (i < html_.size() && !IsTagSpace(html_[i]) && html_[i] != '/' &&
                    html_[i] != '>' && html_[i] != '=')
                 ++i;
+            const std::string_view name = html_.substr(nameStart, i - nameStart);
             while (i < html_.size() && IsTagSpace(html_[i]))
                 ++i;
-            if (i >= html_.size() || html_[i] != '=') continue;
-            ++i;
-            while (i < html_.size() && IsTagSpace(html_[i]))
+            std::string_view value;
+            if (i < html_.size() && html_[i] == '=') {
                 ++i;
-            if (i < html_.size() && (html_[i] == '"' || html_[i] == '\'')) {
-                const std::size_t close = html_.find(html_[i], i + 1);
-                if (close == std::string_view::npos) return std::nullopt;
-                i = close + 1;
-            } else {
-                while (i < html_.size() && !IsTagSpace(html_[i]) && html_[i] != '>')
+                while (i < html_.size() && IsTagSpace(html_[i]))
                     ++i;
+                if (i < html_.size() && (html_[i] == '"' || html_[i] == '\'')) {
+                    const std::size_t close = html_.find(html_[i], i + 1);
+                    if (close == std::string_view::npos) return std::nullopt;
+                    value = html_.substr(i + 1, close - i - 1);
+                    i = close + 1;
+                } else {
+                    const std::size_t valueStart = i;
+                    while (i < html_.size() && !IsTagSpace(html_[i]) && html_[i] != '>')
+                        ++i;
+                    value = html_.substr(valueStart, i - valueStart);
+                }
+            }
+            if (keep) {
+                const std::string lowered = Lower(name);
+                if (tag.Value(lowered).empty() &&
+                    std::none_of(tag.attributes.begin(), tag.attributes.end(),
+                                 [&](const std::string& a) { return a == lowered + "="; }))
+                    tag.attributes.push_back(lowered + "=" + std::string(value));
             }
         }
         tag.after = i + 1;
         return tag;
     }
 
-    bool InForeignContent() const { return !open_.empty() && open_.back().foreign; }
+    StartTagToken ModelToken(const TagToken& tag) const {
+        StartTagToken token;
+        token.name = tag.name;
+        token.selfClosing = tag.selfClosing;
+        std::vector<std::string> sorted = tag.attributes;
+        std::sort(sorted.begin(), sorted.end());
+        for (const std::string& a : sorted) {
+            token.identity += a;
+            token.identity.push_back('\0');
+        }
+        token.hiddenInput = tag.name == "input" && Lower(tag.Value("type")) == "hidden";
+        token.fontWithLooks =
+            tag.name == "font" &&
+            std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const std::string& a) {
+                return a.starts_with("color=") || a.starts_with("face=") || a.starts_with("size=");
+            });
+        const std::string encoding = Lower(tag.Value("encoding"));
+        token.htmlAnnotation = encoding == "text/html" || encoding == "application/xhtml+xml";
+        return token;
+    }
 
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
     std::size_t StartTag(const TagToken& tag) {
         const std::string& t = tag.name;
         if (t == "html" || t == "head" || t == "body") return tag.after;
-        const std::uint32_t flags = FlagsOf(t);
-        if (InForeignContent() && (flags & kLeavesForeign)) {
-            while (InForeignContent())
-                PopTo(open_.size() - 1);
-        }
-        const bool foreign = t == "svg" || t == "math" ||
-                             (InForeignContent() && !(open_.back().flags & kIntegrationPoint));
-        if (foreign) {
-            if (!tag.selfClosing) Push(t, true, tag.begin);
+        // SVG or MathML inside a table or a select is left out (its content stays): the
+        // parser's handling of foreign content among table parts and selects can fail an
+        // assertion, which ends the process.
+        if ((t == "svg" || t == "math") && open_.inTableOrSelect()) {
+            Drop(tag.begin, tag.after);
             return tag.after;
         }
-        CloseImplied(t, flags);
-        if (flags & kVoid) return tag.after;
-        Push(t, false, tag.begin);
-        if (t == "plaintext") return html_.size();
-        if (flags & kRawText) return RawTextEnd(t, tag.after);
-        return tag.after;
-    }
-
-    // The tree builder ends some open elements when a start tag comes.
-    void CloseImplied(std::string_view t, std::uint32_t flags) {
-        if (flags & kEndsParagraph) CloseInScope("p");
-        if ((flags & kHeading) && !open_.empty() && (open_.back().flags & kHeading))
-            PopTo(open_.size() - 1);
-        if (t == "li") CloseInScope("li", {"ul", "ol"});
-        if (t == "dd" || t == "dt") CloseInScope({"dd", "dt"}, {"dl"});
-        if (t == "option" || t == "optgroup") {
-            if (!open_.empty() && open_.back().tag == "option") PopTo(open_.size() - 1);
-            if (t == "optgroup" && !open_.empty() && open_.back().tag == "optgroup")
-                PopTo(open_.size() - 1);
+        const bool opensNothing =
+            IsVoid(t) ||
+            (tag.selfClosing && (open_.inForeignContent() || t == "svg" || t == "math"));
+        if (!opensNothing && !MakeRoomFor(tag.begin)) {
+            // No way to keep it within the limit: the parser does not see it, nor its end tag.
+            Drop(tag.begin, tag.after);
+            ++endedEarly_[t];
+            return tag.after;
         }
-        const bool rowGroup = IsOneOf(t, {"tbody", "thead", "tfoot"});
-        if (t == "td" || t == "th" || t == "tr" || rowGroup) CloseInScope({"td", "th"}, {"tr"});
-        if (t == "tr" || rowGroup) CloseInScope("tr", {"tbody", "thead", "tfoot"});
-        if (rowGroup) CloseInScope({"tbody", "thead", "tfoot"});
-        if (t == "a" || t == "nobr" || t == "button" || t == "select") CloseInScope(t);
-    }
-
-    // Ends the nearest open element named `tag` (with everything opened after it) unless a
-    // scope boundary or one of `stops` comes first.
-    void CloseInScope(std::initializer_list<std::string_view> tags,
-                      std::initializer_list<std::string_view> stops = {}) {
-        if (std::none_of(tags.begin(), tags.end(), [&](std::string_view t) { return IsOpen(t); }))
-            return;
-        for (std::size_t k = open_.size(); k-- > 0;) {
-            const Open& e = open_[k];
-            if (IsOneOf(e.tag, tags)) {
-                PopTo(k);
-                return;
+        switch (open_.Start(ModelToken(tag))) {
+            case Opened::kPlainText:
+                FlushText(html_.size(), html_.size());
+                return html_.size();
+            case Opened::kRawText: {
+                const std::size_t end = RawTextEnd(t, tag.after);
+                if (end < html_.size()) open_.EndRawText();
+                // The raw text and its end tag: no markup, and no text that re-opens anything.
+                const std::size_t after = end < html_.size() ? SkipPast('>', end) : html_.size();
+                textFrom_ = after;
+                return after;
             }
-            if ((e.flags & kBoundsScope) || IsOneOf(e.tag, stops)) return;
-        }
-    }
-    void CloseInScope(std::string_view tag, std::initializer_list<std::string_view> stops = {}) {
-        CloseInScope({tag}, stops);
-    }
-
-    // Opens an element; at the limit it ends the element open there first.
-    void Push(const std::string& tag, bool foreign, std::size_t at) {
-        if (open_.size() > max_) {
-            Insert(at, "</" + open_.back().tag + ">");
-            ++endedEarly_[open_.back().tag];
-            PopTo(open_.size() - 1);
-        }
-        open_.push_back({tag, foreign, FlagsOf(tag)});
-        ++openCount_[tag];
-    }
-
-    bool IsOpen(std::string_view tag) const {
-        const auto it = openCount_.find(std::string(tag));
-        return it != openCount_.end() && it->second > 0;
-    }
-
-    // Ends the open elements from index k up.
-    void PopTo(std::size_t k) {
-        while (open_.size() > k) {
-            --openCount_[open_.back().tag];
-            open_.pop_back();
+            default:
+                return tag.after;
         }
     }
 
     void EndTag(const TagToken& tag) {
         const std::string& t = tag.name;
         if (t == "html" || t == "body") return;
-        if (open_.size() > max_ && open_.back().tag == t) {
-            PopTo(open_.size() - 1);
-            return;
-        }
-        if (auto early = endedEarly_.find(t); early != endedEarly_.end() && early->second > 0) {
-            --early->second;
-            Drop(tag.begin, tag.after);
-            return;
-        }
-        if (!IsOpen(t)) return;
-        for (std::size_t k = open_.size(); k-- > 0;) {
-            if (open_[k].tag == t) {
-                PopTo(k);
+        // An element at the limit closes as it stands.
+        const bool atTheLimit = open_.depth() > max_ && open_.currentTag() == t;
+        if (!atTheLimit) {
+            if (auto early = endedEarly_.find(t); early != endedEarly_.end() && early->second > 0) {
+                --early->second;
+                Drop(tag.begin, tag.after);
+                return;
+            }
+            // Once the parser has made its share of elements, an end tag that would have it copy
+            // formatting elements around a block is left out: the formatting goes on instead.
+            if (open_.madeByTheParser() >= budget_ && open_.wouldCloneOnEnd(t)) {
+                Drop(tag.begin, tag.after);
                 return;
             }
         }
+        open_.End(t);
+    }
+
+    // Before text or a start tag: the formatting elements the parser would re-open must fit
+    // below the limit and within the parser's share of elements; the latest are ended until
+    // they do.
+    void MakeRoomToReopen(std::size_t at) {
+        for (int tries = 0; tries < kTries; ++tries) {
+            const std::size_t reopen = open_.reopenable();
+            if (reopen == 0) return;
+            if (open_.depth() + reopen <= max_ && open_.madeByTheParser() + reopen <= budget_)
+                return;
+            EndHere(at, open_.lastReopenableTag());
+        }
+    }
+
+    // Before a start tag: room for the element below the limit. Elements that re-open go first,
+    // then the element open at the limit ends (its own end tag, when it comes, is dropped).
+    // False when no room could be made.
+    bool MakeRoomFor(std::size_t at) {
+        MakeRoomToReopen(at);
+        for (int tries = 0; tries < kTries && open_.depth() > max_; ++tries) {
+            const std::string current(open_.currentTag());
+            const std::size_t before = open_.depth();
+            EndHere(at, current);
+            if (open_.depth() < before) ++endedEarly_[current];
+        }
+        return open_.depth() <= max_;
+    }
+
+    // An end tag inserted before `at`, as the parser will see it.
+    void EndHere(std::size_t at, std::string_view tag) {
+        const std::string end = "</" + std::string(tag) + ">";
+        Insert(at, end);
+        open_.End(tag);
     }
 
     // Where the raw text of an element that holds it ends: at its own end tag.
@@ -326,11 +384,19 @@ private:
         rewritten_ = true;
     }
 
+    // The parser may make elements of its own (re-opened formatting elements, their copies) up
+    // to one for this many bytes of the page, and this many besides.
+    static constexpr std::size_t kBytesPerReopenedElement = 16;
+    static constexpr std::size_t kReopenedElementsFree = 1024;
+    // End tags tried in a row to make room before giving up on a start tag.
+    static constexpr int kTries = 8;
+
     std::string_view html_;
     std::size_t max_;
-    std::vector<Open> open_;                                  // never more than max_ + 1
-    std::unordered_map<std::string, std::size_t> openCount_;  // of open_, by tag name
-    // End tags still to come for elements that were ended early at the limit, by tag name.
+    std::size_t budget_;
+    OpenElements open_;
+    std::size_t textFrom_ = 0;  // where the text not yet given to the model starts
+    // End tags still to come for elements that were ended early or left out, by tag name.
     std::unordered_map<std::string, std::size_t> endedEarly_;
     std::string out_;
     std::size_t copied_ = 0;
@@ -340,7 +406,6 @@ private:
 }  // namespace
 
 std::optional<std::string> LimitNesting(std::string_view html, std::size_t maxDepth) {
-    if (html.size() < 3 * (maxDepth + 1)) return std::nullopt;  // too short to nest that deep
     return NestingScanner(html, maxDepth).Run();
 }
 

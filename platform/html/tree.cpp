@@ -68,6 +68,10 @@ Flow FlowOf(const Node& e) {
 
 }  // namespace
 
+// The deepest an element lies below the root: the nesting limit, with HTML, BODY and the
+// parser's implied table sections.
+constexpr std::uint32_t kMaxTreeDepth = kMaxNesting + 3;
+
 // Turns gumbo's tree into ours, in document order, without recursion (pages can nest deeply).
 class TreeBuilder {
 public:
@@ -148,6 +152,11 @@ private:
             default:
                 return kNoNode;
         }
+        // What the parser nests deeper than the limit, however it came to (a form ended around
+        // an open block leaves the block one deeper than its place among the open elements),
+        // goes to the element at the limit, in document order.
+        if (parent != kNoNode && tree_.nodes_[parent].depth >= kMaxTreeDepth)
+            parent = tree_.nodes_[parent].parent;
         node.parent = parent;
         if (parent != kNoNode) node.depth = tree_.nodes_[parent].depth + 1;
         const NodeId id = NodeId(tree_.nodes_.size());

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace vl::win {
@@ -16,6 +18,16 @@ public:
 
 std::mutex gClockMutex;
 std::shared_ptr<Clock> gClock;  // guarded by gClockMutex; null = the real clock
+
+// The ends of the waits for other processes' answers now under way, on any thread.
+std::mutex gAwaitedMutex;
+std::multiset<TimePoint> gAwaited;
+
+std::optional<TimePoint> EarliestAwaitedAnswer() {
+    std::lock_guard lock(gAwaitedMutex);
+    if (gAwaited.empty()) return std::nullopt;
+    return *gAwaited.begin();
+}
 
 RealClock& Real() {
     static RealClock real;
@@ -38,6 +50,7 @@ struct VirtualClock::State {
     WallTime wallAtStart;
     TimePoint start;
     bool autoAdvance;
+    bool holdForAnswers = false;
     Clock::ListenerId nextId = 1;
     std::map<Clock::ListenerId, std::function<void()>> listeners;
 };
@@ -95,13 +108,39 @@ void VirtualClock::SetAutoAdvance(bool on) {
     state_->autoAdvance = on;
 }
 
+void VirtualClock::HoldForAnswers(bool on) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->holdForAnswers = on;
+    }
+    AdvanceTo(Now());  // time stays; the waits held back look again
+}
+
 bool VirtualClock::SkipIdleTimeTo(TimePoint t) {
     {
         std::lock_guard lock(state_->mutex);
         if (!state_->autoAdvance) return false;
+        if (state_->holdForAnswers) {
+            if (const auto awaited = EarliestAwaitedAnswer(); awaited && t >= *awaited) {
+                // As far as just before the awaited end, and no further.
+                const TimePoint shortOfIt = *awaited - Millis(1);
+                if (shortOfIt <= state_->now) return false;
+                t = shortOfIt;
+            }
+        }
     }
     AdvanceTo(t);
     return true;
+}
+
+AwaitingAnswer::AwaitingAnswer(TimePoint until) : until_(until) {
+    std::lock_guard lock(gAwaitedMutex);
+    gAwaited.insert(until_);
+}
+
+AwaitingAnswer::~AwaitingAnswer() {
+    std::lock_guard lock(gAwaitedMutex);
+    gAwaited.erase(gAwaited.find(until_));
 }
 
 Clock& CurrentClock() {

@@ -56,10 +56,30 @@ public:
     void Advance(Millis by);
     void AdvanceTo(TimePoint t);
     void SetAutoAdvance(bool on);
+    // While on, auto-advance stops short of the end of every wait for another process's answer
+    // (AwaitingAnswer below): such a wait ends by its answer, which comes in real time, and not
+    // by its bound. Any wait that would reach past that end waits too, until the answer has come
+    // (a thread that sleeps past the end of its own awaited wait waits until the hold goes). Off
+    // by default; turning it off wakes the waits it held back.
+    void HoldForAnswers(bool on);
 
 private:
     struct State;
     std::shared_ptr<State> state_;
+};
+
+// A wait for another process's answer (a peer on a socket), from construction to destruction,
+// bounded by `until` on the layer's clock. Only a virtual clock that holds for answers takes
+// notice (VirtualClock::HoldForAnswers); the code that waits behaves the same either way.
+class AwaitingAnswer {
+public:
+    explicit AwaitingAnswer(TimePoint until);
+    ~AwaitingAnswer();
+    AwaitingAnswer(const AwaitingAnswer&) = delete;
+    AwaitingAnswer& operator=(const AwaitingAnswer&) = delete;
+
+private:
+    TimePoint until_;
 };
 
 // The clock in use; the real monotonic clock unless a test installed another.

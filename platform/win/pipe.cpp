@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/base/text.h"
+#include "platform/win/input_wait.h"
 #include "platform/win/last_error.h"
 #include "platform/win/machine.h"
 #include "platform/win/named_memory.h"
@@ -300,6 +301,15 @@ std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, LST
         }
         return std::size_t(got);
     }
+}
+
+std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, Deadline deadline,
+                                                LSTATUS* error) const {
+    if (deadline && !WaitForInput(fd_, *deadline)) {
+        FailPipeCall(ERROR_TIMEOUT, error);
+        return std::nullopt;
+    }
+    return Read(buffer, error);
 }
 
 std::optional<std::size_t> PipeConnection::Peek(LSTATUS* error) const {

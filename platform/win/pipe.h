@@ -73,6 +73,10 @@ public:
     // the other end is gone (after every message it sent was read) or this end was disconnected;
     // ERROR_MORE_DATA when the message was larger than `buffer` (it is dropped).
     std::optional<std::size_t> Read(std::span<std::byte> buffer, LSTATUS* error = nullptr) const;
+    // The same, waiting at most until the deadline on the layer's clock (ERROR_TIMEOUT; a
+    // virtual clock's advance ends the wait too).
+    std::optional<std::size_t> Read(std::span<std::byte> buffer, Deadline deadline,
+                                    LSTATUS* error = nullptr) const;
     // How many bytes wait to be read, without waiting or taking them. ERROR_BROKEN_PIPE when
     // nothing waits and the other end is gone.
     std::optional<std::size_t> Peek(LSTATUS* error = nullptr) const;

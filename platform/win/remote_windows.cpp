@@ -6,16 +6,21 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/win/input_wait.h"
 #include "platform/win/remote_entries.h"
 #include "platform/win/remote_protocol.h"
 #include "platform/win/window.h"
@@ -25,9 +30,12 @@ namespace fs = std::filesystem;
 namespace vl::win::remote {
 namespace {
 
-// How long a connection may take to send its request or take its answer; a peer that stalls
-// longer is dropped, so that it cannot hold up the listener.
+// How long a connection may take to send its whole request, counted on the layer's clock from
+// the moment it is accepted, and to take its answer; a peer that stalls longer is dropped.
 constexpr int kTransferTimeoutMs = 2000;
+// Requests read side by side at most; further connections wait to be accepted until one of
+// these is done, so that slow senders hold no one for longer than their own 2 seconds.
+constexpr int kMaxConnections = 16;
 // How much longer than its time-out a sender waits for the other process's answer.
 constexpr int kAnswerGraceMs = 5000;
 
@@ -58,9 +66,11 @@ bool WaitReady(int fd, short events, int timeoutMs) {
     }
 }
 
-bool ReadAll(int fd, std::byte* data, std::size_t size, int timeoutMs) {
+// Reads `size` bytes, each read after `ready` says input waits (false: give up).
+template <typename Ready>
+bool ReadAllWhen(int fd, std::byte* data, std::size_t size, Ready ready) {
     while (size > 0) {
-        if (!WaitReady(fd, POLLIN, timeoutMs)) return false;
+        if (!ready()) return false;
         const ssize_t n = ::read(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -68,6 +78,17 @@ bool ReadAll(int fd, std::byte* data, std::size_t size, int timeoutMs) {
         size -= std::size_t(n);
     }
     return true;
+}
+
+// Reads `size` bytes that must all have come by the deadline.
+bool ReadAllBy(int fd, std::byte* data, std::size_t size, TimePoint deadline) {
+    return ReadAllWhen(fd, data, size,
+                       [&] { return WaitForInput(fd, deadline, OnIdle::WaitForAdvance); });
+}
+
+// Reads `size` bytes, waiting at most `timeoutMs` for each piece.
+bool ReadAll(int fd, std::byte* data, std::size_t size, int timeoutMs) {
+    return ReadAllWhen(fd, data, size, [&] { return WaitReady(fd, POLLIN, timeoutMs); });
 }
 
 bool WriteAll(int fd, const std::byte* data, std::size_t size, int timeoutMs) {
@@ -121,7 +142,10 @@ Reply Deliver(const RequestHeader& request, std::vector<std::byte>& record) {
     return {ToReply(sent.status), sent.result};
 }
 
-void Serve(int fd) {
+// One connection: its request read (whole by its deadline), then delivered and answered while
+// `delivery` is held, so that requests are delivered one at a time, in the order they came whole
+// (a post is queued before the next request is delivered).
+void Serve(int fd, TimePoint deadline, std::mutex& delivery) {
     const auto reply = [fd](Reply r) {
         const auto bytes = Encode(r);
         WriteAll(fd, bytes.data(), bytes.size(), kTransferTimeoutMs);
@@ -129,7 +153,7 @@ void Serve(int fd) {
     // The header is read in every case, so that the peer has written its request when it is
     // answered.
     std::array<std::byte, kRequestHeaderSize> header{};
-    if (!ReadAll(fd, header.data(), header.size(), kTransferTimeoutMs)) return;
+    if (!ReadAllBy(fd, header.data(), header.size(), deadline)) return;
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid())
@@ -139,7 +163,8 @@ void Serve(int fd) {
         (request->cbData && request->message != WM_COPYDATA))
         return reply({ReplyStatus::Refused, 0});
     std::vector<std::byte> record(request->cbData);
-    if (!ReadAll(fd, record.data(), record.size(), kTransferTimeoutMs)) return;
+    if (!ReadAllBy(fd, record.data(), record.size(), deadline)) return;
+    const std::lock_guard oneAtATime(delivery);
     const Reply answer = Deliver(*request, record);
     reply(answer);
     if (request->kind == RequestKind::Post && answer.status == ReplyStatus::Delivered)
@@ -147,8 +172,17 @@ void Serve(int fd) {
                     LPARAM(request->lParam));
 }
 
+// The connections being served, each on a thread of its own.
+struct Connections {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int active = 0;
+    bool stopping = false;
+    std::mutex delivery;  // held while a request is delivered and answered
+};
+
 // The process's listener: one thread that accepts connections on the process's socket in the
-// windows folder of the current machine root, and serves them one after the other.
+// windows folder of the current machine root, each then read and served on a thread of its own.
 class Listener {
 public:
     // Listens in `folder` (again when the machine root changed). False when it cannot.
@@ -160,9 +194,10 @@ public:
         ::unlink(path.c_str());
         Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const SocketAddress address(path);
+        // The socket file is the user's alone, as the folder is.
         if (listening.get() < 0 || !address.valid() ||
             ::bind(listening.get(), address.get(), address.size()) != 0 ||
-            ::listen(listening.get(), 16) != 0)
+            ::chmod(path.c_str(), 0600) != 0 || ::listen(listening.get(), 16) != 0)
             return false;
         int wake[2];
         if (::pipe2(wake, O_CLOEXEC) != 0) return false;
@@ -172,7 +207,10 @@ public:
         folder_ = folder;
         socketPath_ = path;
         owner_ = ::getpid();
-        thread_ = new std::thread([fd = listenFd_, wakeFd = wakeRead_] { Run(fd, wakeFd); });
+        connections_ = std::make_shared<Connections>();
+        thread_ = new std::thread([fd = listenFd_, wakeFd = wakeRead_, connections = connections_] {
+            Run(fd, wakeFd, connections);
+        });
         return true;
     }
 
@@ -184,6 +222,7 @@ public:
         if (wakeWrite_ >= 0) ::close(wakeWrite_);
         listenFd_ = wakeRead_ = wakeWrite_ = -1;
         thread_ = nullptr;  // not ours to join
+        connections_.reset();
         owner_ = 0;
         folder_.clear();
     }
@@ -193,22 +232,59 @@ public:
         if (!thread_) return;
         const char stop = 1;
         [[maybe_unused]] const auto written = ::write(wakeWrite_, &stop, 1);
+        {
+            std::lock_guard lock(connections_->mutex);
+            connections_->stopping = true;
+            connections_->changed.notify_all();
+        }
         thread_->join();
         delete thread_;
         thread_ = nullptr;
+        // Each connection ends within its own bounds: its request by its deadline, its delivery
+        // by the message's time-out.
+        std::unique_lock lock(connections_->mutex);
+        connections_->changed.wait(lock, [&] { return connections_->active == 0; });
+        lock.unlock();
         ::unlink(socketPath_.c_str());
         ForgetAfterFork();
     }
 
 private:
-    static void Run(int listenFd, int wakeFd) {
+    static void Run(int listenFd, int wakeFd, const std::shared_ptr<Connections>& connections) {
         for (;;) {
+            {
+                std::unique_lock lock(connections->mutex);
+                connections->changed.wait(lock, [&] {
+                    return connections->active < kMaxConnections || connections->stopping;
+                });
+                if (connections->stopping) return;
+            }
             pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
             if (fds[1].revents) return;
             if (!(fds[0].revents & POLLIN)) continue;
-            const Descriptor connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
-            if (connection.get() >= 0) Serve(connection.get());
+            Descriptor connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+            if (connection.get() < 0) continue;
+            const TimePoint deadline = Now() + Millis(kTransferTimeoutMs);
+            {
+                std::lock_guard lock(connections->mutex);
+                ++connections->active;
+            }
+            const int fd = connection.release();
+            try {
+                std::thread([fd, deadline, connections] {
+                    const Descriptor served(fd);
+                    Serve(served.get(), deadline, connections->delivery);
+                    std::lock_guard lock(connections->mutex);
+                    --connections->active;
+                    connections->changed.notify_all();
+                }).detach();
+            } catch (const std::system_error&) {
+                // No thread to be had: the connection is closed unanswered.
+                ::close(fd);
+                std::lock_guard lock(connections->mutex);
+                --connections->active;
+            }
         }
     }
 
@@ -219,6 +295,7 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::thread* thread_ = nullptr;
+    std::shared_ptr<Connections> connections_;
 };
 
 struct State {

@@ -166,9 +166,16 @@ TEST_F(Bus, WritersThatKnowOnlyTheEventsAreHeardOncePerBroadcast) {
     const auto speed = FileMapping::Open(u"qlcomevtspeed").value();
     const auto event =
         NamedEvent::Create(u"qlComEvt2", EventReset::Auto, InitialState::NotSet).value();
+    // The receivers stand still while the sets are made, so the sets reach them back to back, as
+    // a writer makes them: a loaded machine may otherwise hold this loop up between two sets for
+    // longer than a receiver waits for the rest of a burst.
+    ASSERT_TRUE(one.Pause());
+    ASSERT_TRUE(twoCallbacks.Pause());
     Int32At(speed).store(11);
     for (int i = 0; i < Int32At(counter).load(); ++i)
         event.Set();
+    one.Resume();
+    twoCallbacks.Resume();
 
     SendMarkerAndWait({&one, &twoCallbacks}, {1, 2});
     EXPECT_EQ(one.Count("1 OnSpeedChanged 11"), 1);
@@ -223,7 +230,9 @@ TEST_F(Bus, ACountWrittenFarAheadIsOneDeliveryAndLeavesTheReceiversMemoryFlat) {
     EXPECT_EQ(receiver.Quit(), 0);
 }
 
-TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {
+// Forked before this process has any thread of its own (the apartment and the component come
+// after it): a child forked after threads exist may find a lock held that nobody releases.
+TEST(BusReceivers, ThoseThatWaitOnTheEventsAreStillWoken) {
     vl::testing::PipeSignal ready, woken;
     vl::testing::ChildProcess waiter([&] {
         // A receiver written from the document's events alone: it counts its one callback and
@@ -244,7 +253,13 @@ TEST_F(Bus, ReceiversThatWaitOnTheEventsAreStillWoken) {
         return 0;
     });
     ASSERT_EQ(ready.WaitFor(), 1);
-    ASSERT_EQ(Controller()->put_Speed(3), S_OK);
+    vl::com::ScopedApartment apartment;
+    ASSERT_EQ(apartment.result(), S_OK);
+    ASSERT_EQ(vl::com::RegisterServer(BUS_COMPONENT), S_OK);
+    ComPtr<IqlCommunicationController> controller;
+    ASSERT_EQ(vl::com::CoCreate(kqlCommunicationControllerVersionIndependentProgId, controller),
+              S_OK);
+    ASSERT_EQ(controller->put_Speed(3), S_OK);
     EXPECT_EQ(woken.WaitFor(), 2);
     EXPECT_EQ(waiter.Wait(), 0);
 }

@@ -37,6 +37,10 @@ public:
     int Count(const std::string& line) const { return process_.Count(line); }
     const std::vector<std::string>& lines() const { return process_.lines(); }
 
+    // Stops every thread of it where it stands (false if it ended instead), and lets it go on.
+    bool Pause();
+    void Resume();
+
     // Ends it at once, as a crash would: it removes nothing.
     void Kill() { process_.Kill(); }
     // Sends "quit" and waits for it to end; its exit status.

@@ -4,6 +4,9 @@
 //   xp_peer [--as-user UID] server PIPE     a connection manager on PIPE; prints "ready"
 //   xp_peer [--as-user UID] client PIPE     connects to PIPE; prints "connect <result>"
 //   xp_peer rawserver PIPE                  answers every request twice (platform pipes only)
+//   xp_peer muteserver PIPE                 accepts connections and answers nothing ("asked"
+//                                           for each question it reads)
+//   xp_peer hold NAME                       holds the named event NAME ("holding")
 //   xp_peer [--as-user UID] rawclient FILE  connects to the socket FILE by hand and asks for an
 //                                           event pipe's name: "answered" or "refused"
 //
@@ -13,15 +16,20 @@
 // The server answers requests by id: 1 E_FAIL; 2 S_OK without a reply; 3 a reply holding VT_I4
 // 305419896; 4 a reply holding the text "réponse"; 5 the request itself as a reply (kind 4);
 // 6 a reply of 5000 characters (sent in pieces); 7 an event (id 70) to the asking client from
-// inside the callback ("fired-in-callback <result>"), then S_OK; any other id S_OK. It prints
+// inside the callback ("fired-in-callback <result>"), then S_OK; 8 a reply of two texts whose
+// bytes are those of "a\0b" and "cd" (cut at each NUL they would read "a" and "b"); any other id
+// S_OK. It prints
 // "connected <client>", "gone <client>" and "request <client> <packet>". Commands: "fire <id>"
-// (to all, with the text "event <id>"), "fireclient <client> <id>", "close", "quit".
+// (to all, with the text "event <id>"), "fireclient <client> <id>", "close", "starve" (the
+// process can open no more files, so the next connection cannot be accepted), "quit".
 //
 // The client prints "event <packet>" for every event. Commands: "ask <kind> <id>" (a request
 // without arguments: "answer <result> <vt> <value>"), "hold" (event callbacks wait until
 // "release"; answers "holding"), "release", "stress <n> <id>" (n calls: "stressed <n that answered
 // S_OK>"), "close", "quit".
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -126,6 +134,12 @@ LONG ServerCallback(ULONG client, void*, _dataPacket* request, _dataPacket** rep
             Release(event);
             return S_OK;
         }
+        case 8: {
+            vl::com::Variant texts[] = {vl::com::Variant(u"a_b"), vl::com::Variant(u"cd")};
+            *reply = XPCreateDataPacket(2, request->id, XP_KIND_REPLY, texts);
+            XPArguments(*reply)[0].bstrVal[1] = 0;  // the library sends what it is given
+            return S_OK;
+        }
         default:
             return S_OK;
     }
@@ -157,6 +171,14 @@ int Server(const std::u16string& pipe) {
         } else if (command == "close") {
             Print("closed " + std::to_string(XPCloseConnectionManager(gManager)));
             gManager = nullptr;
+        } else if (command == "starve") {
+            // The lowest free descriptor becomes the limit: no file can be opened any more.
+            const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ::close(lowest);
+            rlimit files{};
+            ::getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = rlim_t(lowest);
+            Print(::setrlimit(RLIMIT_NOFILE, &files) == 0 ? "starved" : "cannot starve");
         }
     }
     if (gManager) XPCloseConnectionManager(gManager);
@@ -257,6 +279,32 @@ int RawServer(const std::u16string& pipe) {
     return 0;
 }
 
+// Serves PIPE and reads what clients send, answering nothing.
+int MuteServer(const std::u16string& pipe) {
+    auto listener = vl::win::PipeListener::Create(pipe);
+    if (!listener) return 1;
+    Print("ready");
+    std::vector<vl::win::PipeConnection> connections;
+    while (auto connection = listener->Accept(std::nullopt)) {
+        std::byte buffer[4096];
+        if (connection->Read(buffer)) Print("asked");
+        connections.push_back(std::move(*connection));
+    }
+    return 0;
+}
+
+// Holds a named event of the user, as any process of the user may.
+int Hold(const std::u16string& name) {
+    auto event = vl::win::NamedEvent::Create(name, vl::win::EventReset::Manual,
+                                             vl::win::InitialState::NotSet);
+    if (!event) return 1;
+    Print("holding");
+    std::string line;
+    while (std::getline(std::cin, line) && line != "quit") {
+    }
+    return 0;
+}
+
 int RawClient(const std::string& socketFile) {
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un address{};
@@ -294,13 +342,16 @@ int main(int argc, char** argv) {
     }
     if (args.size() != 2) {
         std::fprintf(stderr,
-                     "usage: xp_peer [--as-user UID] server|client|rawserver|rawclient NAME\n");
+                     "usage: xp_peer [--as-user UID] "
+                     "server|client|rawserver|muteserver|hold|rawclient NAME\n");
         return 2;
     }
     const std::u16string pipe = vl::text::FromUtf8(args[1]);
     if (args[0] == "server") return Server(pipe);
     if (args[0] == "client") return Client(pipe);
     if (args[0] == "rawserver") return RawServer(pipe);
+    if (args[0] == "muteserver") return MuteServer(pipe);
+    if (args[0] == "hold") return Hold(pipe);
     if (args[0] == "rawclient") return RawClient(args[1]);
     return 2;
 }

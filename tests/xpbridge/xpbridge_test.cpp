@@ -93,7 +93,8 @@ ProgramProcess Peer(std::vector<std::string> arguments) {
 
 // A connection manager on kPipe whose callback writes "connected <client>", "gone <client>" and
 // "request <client> <kind> <id> <argc>" to its log. Requests with id 1 fail with E_FAIL; others
-// are answered by `onRequest` when set, else with S_OK.
+// are answered by `onRequest` when set, else with S_OK. Clients listed in `refused` are turned
+// away when they connect ("refused <client>").
 class Server {
 public:
     explicit Server(std::u16string_view pipe = kPipe) {
@@ -109,12 +110,17 @@ public:
 
     LineLog log;
     std::function<LONG(ULONG client, _dataPacket* request, _dataPacket** reply)> onRequest;
+    std::set<ULONG> refused;
 
 private:
     static LONG Callback(ULONG client, void* user, _dataPacket* request, _dataPacket** reply) {
         auto* self = static_cast<Server*>(user);
         const std::string id = std::to_string(client);
         if (request->kind == XP_KIND_INTERNAL) {
+            if (request->id == XP_MSG_CONNECTED && self->refused.count(client)) {
+                self->log.Add("refused " + id);
+                return E_FAIL;
+            }
             self->log.Add((request->id == XP_MSG_CONNECTED ? "connected " : "gone ") + id);
             return S_OK;
         }
@@ -174,6 +180,45 @@ TEST(XpServer, ClientsGetIdsInOrderAndEventNamesOfTheirServerAlone) {
     const std::string otherName = Ask(ofOther, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE);
     EXPECT_EQ(otherName.rfind("answer 0 8 VLXP_CLIENT_PIPE_1" + tag, 0), 0u) << otherName;
     EXPECT_NE(otherName, Ask(second, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE));
+}
+
+// What a client that was turned away hears: its connection ended while it asked for its event
+// pipe.
+const std::string kTurnedAway = "connect " + std::to_string(kUnexpected);
+
+TEST(XpServer, AClientTheCallbackRefusesIsTurnedAwayAloneAndTheNextOnesAreServed) {
+    Server server;
+    server.refused = {1};
+    ProgramProcess refused = Peer({"client", kPipeArgument});
+    EXPECT_TRUE(refused.WaitForLine(kTurnedAway));
+    EXPECT_TRUE(server.log.WaitFor("refused 1"));
+    std::vector<std::unique_ptr<ProgramProcess>> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(std::make_unique<ProgramProcess>(ConnectedClient()));
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_EQ(Ask(*clients[i], XP_KIND_METHOD, 2), "answer 0 0 0") << i;
+        EXPECT_EQ(server.log.Count("request " + std::to_string(i + 2) + " 1 2 0"), 1) << i;
+    }
+    EXPECT_EQ(server.log.Count("gone 1"), 0);  // it never joined
+}
+
+TEST(XpServer, AnEventNameAnotherProcessHoldsTurnsThatClientAwayAtOnceAndTheNextIsServed) {
+    Server server;
+    ProgramProcess first = ConnectedClient();
+    const std::string firstName = Ask(first, XP_KIND_INTERNAL, XP_MSG_EVENT_PIPE);
+    const std::string prefix = "answer 0 8 VLXP_CLIENT_PIPE_1";
+    ASSERT_EQ(firstName.rfind(prefix, 0), 0u) << firstName;
+    const std::string tag = firstName.substr(prefix.size());  // "_<pid>_<n>"
+    // Any process of the user may take the name the next client would get.
+    ProgramProcess holder = Peer({"hold", "VLXP_CLIENT_PIPE_2" + tag});
+    ASSERT_TRUE(holder.WaitForLine("holding"));
+
+    ProgramProcess second = Peer({"client", kPipeArgument});
+    EXPECT_TRUE(second.WaitForLine(kTurnedAway));
+    ProgramProcess third = ConnectedClient();
+    EXPECT_EQ(Ask(third, XP_KIND_METHOD, 2), "answer 0 0 0");
+    EXPECT_EQ(server.log.lines(),
+              (std::vector<std::string>{"connected 1", "connected 3", "request 3 1 2 0"}));
 }
 
 TEST(XpServer, RequestsAreAnsweredByTheCallbackOrByTheLibrary) {
@@ -494,6 +539,56 @@ TEST(XpClient, EachEndSeesTheOtherGo) {
     EXPECT_TRUE(client.events.WaitFor("6 1 0"));
     EXPECT_TRUE(server.WaitForLine("closed 0"));
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), kUnexpected);
+}
+
+TEST(XpClient, TextsWithANulAreRefusedBothWaysAndTheConnectionGoesOn) {
+    ProgramProcess server = PeerServer();
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    void* c = client.handle();
+    const std::u16string withNul(u"a\0b", 3);
+    // Not built, so nothing is sent.
+    const vl::com::Bstr text(withNul);
+    EXPECT_EQ(XPSetProperty(c, 5, text.get()), kInvalidArg);
+    vl::com::Variant args[] = {vl::com::Variant(withNul), vl::com::Variant(u"cd")};
+    vl::com::Variant result;
+    EXPECT_EQ(XPInvokeOperation(c, 2, 9, XP_KIND_METHOD, args, &result), kInvalidArg);
+    // A reply whose texts end before it does (they would read "a" and "b") is refused.
+    _dataPacket* reply = reinterpret_cast<_dataPacket*>(0x1);
+    EXPECT_EQ(XPSendData(c, EmptyPacket(8).get(), &reply), XP_E_BADPACKET);
+    EXPECT_EQ(reply, nullptr);
+
+    BSTR answer = nullptr;
+    EXPECT_EQ(XPInvokeOperation(c, 4, &answer), S_OK);
+    EXPECT_EQ(vl::com::Bstr::Adopt(answer).view(), u"r\u00e9ponse");
+    ASSERT_TRUE(server.WaitForLine("request 1 1 4 0"));
+    std::vector<std::string> requests;
+    for (const std::string& line : server.lines())
+        if (line.rfind("request ", 0) == 0) requests.push_back(line);
+    EXPECT_EQ(requests, (std::vector<std::string>{"request 1 1 8 0", "request 1 1 4 0"}));
+}
+
+TEST(XpClient, AServerThatCannotAcceptAnyMoreGivesUpItsPipeSoClientsHearAtOnce) {
+    ProgramProcess server = PeerServer();
+    server.Send("starve");  // the server process can open no more files
+    ASSERT_TRUE(server.WaitForLine("starved"));
+    Client waiting;  // its connection was waiting to be accepted
+    EXPECT_EQ(waiting.result(), kUnexpected);
+    Client next;
+    EXPECT_EQ(next.result(), XP_SERVER_UNAVAILABLE);
+}
+
+TEST(XpClient, AServerThatNeverAnswersTheNameQuestionGives1722After5000MsOfClockTime) {
+    ProgramProcess server = Peer({"muteserver", kPipeArgument});
+    ASSERT_TRUE(server.WaitForLine("ready"));
+    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    const auto start = vl::win::Now();
+    void* connection = nullptr;
+    EXPECT_EQ(XPCreateClientConnection(kPipe.data(), nullptr, nullptr, &connection),
+              XP_SERVER_UNAVAILABLE);
+    EXPECT_GE(vl::win::Now() - start, 5000ms);
+    EXPECT_LT(vl::win::Now() - start, 5200ms);
+    EXPECT_EQ(connection, nullptr);
 }
 
 TEST(XpClient, AnUnreadAnswerMakesTheNextRequestGiveUpAfter3000MsOfClockTime) {

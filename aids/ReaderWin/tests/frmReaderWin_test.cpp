@@ -7,6 +7,7 @@
 #include "platform/forms/twips.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/win/window.h"
+#include "platform/win/window_walk.h"
 
 namespace reader_test {
 namespace {

@@ -174,11 +174,19 @@ TEST_F(ToolbarTest, MissingAndDamagedPicturesFailTheCall) {
     toolbar.reset();
 
     // A skin cut short fails the build and leaves no window; so does a missing one. (A window
-    // built anew has neither Translate nor Dictionary until told: the small skin.)
+    // built anew has neither Translate nor Dictionary until told: the small skin.) A skin that
+    // lacks only its trailer byte is whole and builds.
     const std::string skin =
         vl::win::files::ReadAll(vl::win::FromHostPath(program / "ToolbarSm.gif")).value();
+    ASSERT_EQ(vl::win::files::WriteAll(vl::win::FromHostPath(program / "ToolbarSm.gif"),
+                                       skin.substr(0, skin.size() - 1)),
+              ERROR_SUCCESS);
+    Create();
+    EXPECT_EQ(toolbar->showBar(), S_OK);
+    EXPECT_TRUE(vl::forms::FindForm(u"Toolbar"));
+    toolbar.reset();
     for (const std::size_t length :
-         {std::size_t(0), std::size_t(6), std::size_t(13), std::size_t(800), skin.size() - 1}) {
+         {std::size_t(0), std::size_t(6), std::size_t(13), std::size_t(800)}) {
         SCOPED_TRACE(length);
         ASSERT_EQ(vl::win::files::WriteAll(vl::win::FromHostPath(program / "ToolbarSm.gif"),
                                            skin.substr(0, length)),

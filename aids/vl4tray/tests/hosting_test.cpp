@@ -4,6 +4,7 @@
 
 #include "aids/vl4tray/tests/tray_fixture.h"
 #include "platform/com/creation.h"
+#include "platform/desktop/pointer.h"
 #include "platform/forms/form.h"
 #include "platform/forms/hosted_control.h"
 #include "platform/win/message_queue.h"

@@ -1,17 +1,20 @@
 // The bridge over real loopback: SocketManager with its listener form in this process, the test
 // extension as the peer.
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/firefox/MessageAssembler.h"
 #include "app/firefox/SocketManager.h"
 #include "app/firefox/tests/extension_peer.h"
 #include "platform/base/text.h"
@@ -162,6 +165,150 @@ TEST_F(BridgeTest, RequestsAndReplies) {
     ASSERT_TRUE(PumpUntil([&] { return Count(Status(), "~HStop\r\n") == 2; }));
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(bridge.NotMovingForward);
+}
+
+// The words the test extension's "words N" speaks: "w0" to "w<N-1>", a full stop after every
+// seventh.
+std::u16string NumberedWords(int count) {
+    std::u16string text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += u' ';
+        text += u"w" + vl::text::FromAnsi(std::to_string(i)) + (i % 7 == 6 ? u"." : u"");
+    }
+    return text;
+}
+
+// However the peer's sends reach the program (two in one read, one over several), each message
+// is handled whole, once, in order.
+TEST_F(BridgeTest, MessagesAreHandledWholeWhateverTheReadsHold) {
+    Start();
+    StartPeer();
+    Connect(1);
+    struct Case {
+        const char* why;
+        std::string send;
+        std::function<bool()> handled;
+        std::function<void()> check;
+    };
+    const auto speechTexts = [&] { return bridge.SpeechTextsReceived; };
+    std::uint32_t before = 0;
+    const Case cases[] = {
+        {"an address reply and a speech text in one send",
+         "text http://a.example/ && speech Read this", [&] { return speechTexts() > before; },
+         [&] {
+             EXPECT_EQ(bridge.CurrentURL, u"http://a.example/");
+             EXPECT_EQ(bridge.SpeechTextOriginal, u"Read this");
+         }},
+        {"a speech text and a stop in one send", "speech One two && stop",
+         [&] { return bridge.NotMovingForward; },
+         [&] {
+             EXPECT_EQ(speechTexts(), before + 1);
+             EXPECT_EQ(bridge.SpeechTextOriginal, u"One two");
+             EXPECT_EQ(events.back(), "StopEv");
+         }},
+        {"a navigation notice and a speech text in one send",
+         "nav http://b.example/next && speech Next page", [&] { return speechTexts() > before; },
+         [&] {
+             EXPECT_EQ(events.front(), "Navigate http://b.example/next http://b.example/next");
+             EXPECT_EQ(bridge.SpeechTextOriginal, u"Next page");
+         }},
+        {"a speech text over five sends with pauses", "split 5 40 speech Slowly but surely",
+         [&] { return speechTexts() > before; },
+         [&] { EXPECT_EQ(bridge.SpeechTextOriginal, u"Slowly but surely"); }},
+        {"a speech text of 5,000 words in one send", "words 5000",
+         [&] { return speechTexts() > before; },
+         [&] {
+             EXPECT_EQ(bridge.SpeechTextOriginal, NumberedWords(5000));
+             EXPECT_EQ(bridge.getWordCount(), 5001);
+             EXPECT_EQ(bridge.getSpeechTextArrayEntry(4999), u"w4999 ");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        events.clear();
+        before = speechTexts();
+        bridge.WaitingOnURL = true;
+        bridge.MovingForward = bridge.NotMovingForward = false;
+        Script("send " + c.send);
+        ASSERT_TRUE(PumpUntil(c.handled));
+        vl::win::DoEvents();  // anything more that came would be handled now
+        c.check();
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
+}
+
+TEST_F(BridgeTest, AMessageThatIsNeverFinishedIsDroppedWithALogLine) {
+    Start();
+    StartPeer();
+    Connect(1);
+    const auto held = [&](int connection) { return bridge.Winsock->HeldCharacters(connection); };
+    // The connection ends in the middle of one; the next connection starts afresh.
+    Script("send head 40 speech Cut off");
+    ASSERT_TRUE(PumpUntil([&] { return held(1) == 40; }));
+    Script("close 1");
+    ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"Firefox bridge: an incomplete message from "
+                                            "connection 1 was dropped (40 characters): its "
+                                            "connection ended"});
+    Connect(2);  // on the element the first one left
+    Script("send speech Again");
+    ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == 1; }));
+    EXPECT_EQ(bridge.SpeechTextOriginal, u"Again");
+
+    // Nothing more comes of one: dropped on its bound, and its tail skipped should it come after.
+    log.clear();
+    vl::win::ScopedVirtualClock clock;
+    Script("send head 40 speech Never finished");
+    ASSERT_TRUE(PumpUntil([&] { return held(1) == 40; }));
+    clock->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit - 1ms);
+    vl::win::DoEvents();
+    EXPECT_EQ(held(1), 40u);
+    clock->Advance(1ms);
+    vl::win::DoEvents();
+    EXPECT_EQ(held(1), 0u);
+    EXPECT_EQ(log, std::vector<std::string>{"Firefox bridge: an incomplete message from "
+                                            "connection 1 was dropped (40 characters): nothing "
+                                            "more came of it"});
+    Script("send tail 40 speech Never finished && speech Then this");
+    ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == 2; }));
+    vl::win::DoEvents();
+    EXPECT_EQ(bridge.SpeechTextsReceived, 2u);
+    EXPECT_EQ(bridge.SpeechTextOriginal, u"Then this");
+}
+
+TEST_F(BridgeTest, APeerThatStopsReadingIsDroppedWhileTheProgramGoesOn) {
+    Start();
+    StartPeer({"--buffer", "4096"});
+    Connect(1);
+    ASSERT_TRUE(WaitForCommands(3));  // the greeting
+    Script("hold 1");
+    // Time passes whenever the program waits: the first peer's bound runs out while the second
+    // one connects.
+    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    // Every send returns at once; once the system's buffers are full, the rest waits. The
+    // program's buffer is fixed, as the peer's are: the system would otherwise grow it as it
+    // likes, and take what waits after all.
+    auto& first = bridge.Winsock->sockMain(1);
+    const int small = 4096;
+    ::setsockopt(static_cast<int>(first.SocketHandle()), SOL_SOCKET, SO_SNDBUF, &small,
+                 sizeof small);
+    for (int sends = 0; first.BytesQueued() == 0; ++sends) {
+        ASSERT_LT(sends, 1000) << "the buffers never filled";
+        bridge.cmdSend(std::u16string(65536, u'x'));
+    }
+    // The drop may come before the second connection (which then takes the first's element) or
+    // after it: either way the second is greeted and the first is reset.
+    Connect(2);
+    ASSERT_TRUE(WaitForCommands(3, 2));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Status().find("SOCKET ERROR -- 1 ERROR = Connection aborted by the local system") !=
+               std::string::npos;
+    }));
+    Script("read 1");
+    EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
+    bridge.Highlightword(4);
+    ASSERT_TRUE(WaitForCommands(4, 2));
+    EXPECT_EQ(Commands(2).back(), "DoSelection:4");
 }
 
 TEST_F(BridgeTest, NavigationNoticeSetsTheAddressBeforeItIsRaised) {

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -23,10 +29,38 @@ inline std::string U8(std::u16string_view s) {
     return vl::text::ToUtf8(s);
 }
 
-// Runs this thread's messages (the bridge's socket events among them) until `done`.
+// Calls `late` on a thread of its own once `limit` of real time has passed, unless the object
+// has gone by then.
+class RealTimeLimit {
+public:
+    RealTimeLimit(std::chrono::seconds limit, std::function<void()> late)
+        : thread_([limit, late = std::move(late)](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              wake.wait_for(lock, stop, limit, [] { return false; });
+              if (!stop.stop_requested()) late();
+          }) {}
+
+private:
+    std::jthread thread_;
+};
+
+// Runs this thread's messages (the bridge's socket events among them) until `done`. The peer
+// answers in real time whatever clock the test runs on (virtual time may not move at all), so the
+// wait is given up after ten real seconds.
 inline bool PumpUntil(const std::function<bool()>& done) {
-    using namespace std::chrono_literals;
-    return vl::win::PumpUntil(done, vl::win::CurrentClock().Now() + 10s);
+    std::atomic<bool> late = false;
+    const RealTimeLimit limit(std::chrono::seconds(10),
+                              [&late, thread = vl::win::CurrentThreadId()] {
+                                  late = true;
+                                  vl::win::PostClosure(thread, [] {});  // wakes the wait below
+                              });
+    while (!done() && !late) {
+        vl::win::WaitMessage(std::nullopt);
+        vl::win::DoEvents();
+    }
+    return done();
 }
 
 class ExtensionPeer {
@@ -39,10 +73,14 @@ public:
     void Stop() { process_.reset(); }
     vl::testing::ProgramProcess& process() { return *process_; }
 
-    // One script line, once the peer has taken it.
+    // One script line, once the peer has carried it out (its own "ok", not an earlier line's).
     void Script(const std::string& line) {
+        const std::string ok = "ok " + line.substr(0, line.find(' '));
+        const int before = process_->Count(ok);
         process_->Send(line);
-        ASSERT_TRUE(process_->WaitForLine("ok " + line.substr(0, line.find(' ')))) << line;
+        ASSERT_TRUE(process_->ReadUntil([&](const std::vector<std::string>& lines) {
+            return std::count(lines.begin(), lines.end(), ok) > before;
+        })) << line;
     }
     // Opens the peer's connection `n` (numbered from 1 in order of opening).
     void Open(int n) {

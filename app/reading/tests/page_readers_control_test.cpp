@@ -155,6 +155,28 @@ TEST_F(PageReaderControlTest, ContinuousReadingGoesToThePagesEndAndThenClosesThe
     EXPECT_EQ(Spoken().size(), 4u);
 }
 
+// On a busy machine a pass can come between a sentence's request and its first word event: the
+// sentence is under way, so the pass must not take the next one (which would cut this one short
+// and drop its words, whose session is then no longer the form's).
+TEST_F(PageReaderControlTest, APassBeforeTheFirstWordEventLeavesTheSentenceToBeSpoken) {
+    const win::POINT at = Paragraph(0);
+    for (int tick = 0; tick < 4 && Spoken().empty(); ++tick)
+        access().ContinuousReadIE(browser.documentWindow(), 0, at);
+    ASSERT_EQ(Spoken(), (std::vector<std::string>{kFirstSentence}));
+
+    access().ContinuousReadIE(browser.documentWindow(), 0, at);
+    EXPECT_EQ(Spoken().size(), 1u) << "the pass waits for the sentence under way";
+    EXPECT_EQ(HeardWords(), (std::vector<std::string>{
+                                "Vocaline", "reads", "the", "sentence", "under", "the", "pointer",
+                                "and", "highlights", "each", "word", "as", "it", "is", "heard."}));
+
+    // Its end of text lets the next pass take the next sentence.
+    access().ContinuousReadIE(browser.documentWindow(), 0, at);
+    ASSERT_EQ(Spoken().size(), 2u);
+    EXPECT_EQ(Spoken()[1],
+              "A.Speak 2 -1 [Point ][at ][a ][paragraph ][and ][it ][starts ][there.][]");
+}
+
 TEST_F(PageReaderControlTest, APdfPageIsOfferedToTheOnlineReaderOncePerVisit) {
     auto& m = program.state.modMain;
     m.gblnWindows8 = m.gblnOnlinePDF = true;

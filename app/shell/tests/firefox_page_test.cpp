@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <stop_token>
+#include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/firefox/FFInterface.h"
@@ -81,9 +78,12 @@ protected:
         form->tmrFocus->Timer = [this] { ++focusTicks; };
     }
     void TearDown() override {
+        holdLimit_.reset();
+        (*clock_)->HoldForAnswers(false);
         peer.Stop();
         if (const auto& speech = program.state.frmMainAct.m_oSpeech) speech->Uninitialise();
-        form->Unload();
+        if (form->IsLoaded()) form->Unload();
+        firefox_.reset();
     }
 
     // The listener form of the reader (there is one at a time), or null.
@@ -121,42 +121,43 @@ protected:
             .value_or(u"");
     }
 
-    // Runs this thread's messages until `done`. The extension's messages come in real time while
-    // the program runs on virtual time, whose waits pass at once: so the wait is for messages
-    // alone, given up after ten real seconds.
+    // Runs this thread's messages until `done`, given up after ten real seconds.
     static bool PumpSocketsUntil(const std::function<bool()>& done) {
-        std::atomic<bool> late = false;
-        std::jthread guard([&late, thread = win::CurrentThreadId()](std::stop_token stop) {
-            std::mutex mutex;
-            std::condition_variable_any wake;
-            std::unique_lock lock(mutex);
-            if (wake.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; }) ||
-                stop.stop_requested())
-                return;
-            late = true;
-            win::PostClosure(thread, [] {});  // wakes the wait below
-        });
-        while (!done() && !late) {
-            win::WaitMessage(std::nullopt);
-            win::DoEvents();
-        }
-        return done();
+        return firefox::testing::PumpUntil(done);
     }
     // The extension's connection `n` opened and accepted, its greeting (address, hover, colours)
     // read.
     void Connect(int n) {
         const auto listener = Listener();
         ASSERT_TRUE(listener);
-        const int before = listener->NewestConnection();
+        // The newest element and its peer's port: a connection the program dropped leaves its
+        // element to the next one, so the element's number alone may stay the same.
+        const auto newest = [&] {
+            const int element = listener->NewestConnection();
+            return std::pair(element, element > 0 ? listener->sockMain(element).RemotePort() : 0);
+        };
+        const auto before = newest();
         peer.Open(n);
-        ASSERT_TRUE(PumpSocketsUntil([&] { return listener->NewestConnection() != before; }));
+        ASSERT_TRUE(PumpSocketsUntil([&] { return newest() != before; }));
         ASSERT_TRUE(peer.WaitForCommands(3, n));
     }
-    void ConnectPeer(const std::vector<std::string>& script = {}) {
-        peer.Start(BridgePort());
+    void ConnectPeer(const std::vector<std::string>& script = {},
+                     std::vector<std::string> arguments = {}) {
+        HoldTimeForTheExtension();
+        peer.Start(BridgePort(), std::move(arguments));
         for (const auto& line : script)
             peer.Script(line);
         Connect(1);
+    }
+    // The program runs on virtual time that jumps over its waits, while the extension answers in
+    // real time: a wait of the reader for the extension's answer would end on its bound before
+    // the answer came. From here on, time stops short of such a bound until the answer is in
+    // (every request these tests make is answered); after a minute of real time the hold goes,
+    // so that a request left unanswered fails the test instead of hanging it.
+    void HoldTimeForTheExtension() {
+        (*clock_)->HoldForAnswers(true);
+        holdLimit_.emplace(std::chrono::seconds(60),
+                           [clock = &**clock_] { clock->HoldForAnswers(false); });
     }
 
     // The real speech service as the load sets it up, its voice reporting each word.
@@ -168,16 +169,32 @@ protected:
         ASSERT_TRUE(program.state.modMain.gblnVoiceSupportsEvents);
         program.state.modMain.gblnHighlight = true;
     }
+    // Hover reading of a Firefox page: the speech as above, reading on, the page's window open.
+    void OpenFirefoxPage() {
+        StartSpeech();
+        auto& m = program.state.modMain;
+        m.gblnFirefoxSupported = m.gblnSpeechEnabled = true;
+        firefox_.emplace(u"firefox.exe");
+        firefoxPage_ = desktop::model::BuildFirefox(*firefox_, u"Page", {0, 0, 800, 600}).content;
+    }
+    // One pass of the hover reader with the pointer over the page: the extension's text is read.
+    void HoverOverThePage() {
+        desktop::model::MovePointer({400, 300});
+        ASSERT_EQ(win::WindowFromPoint({400, 300}), firefoxPage_);
+        form->access().Quit();
+        form->access().RetrieveWindowText();
+        ASSERT_TRUE(program.state.modMain.gblnSpeaking) << (logged.empty() ? "" : U8(logged[0]));
+    }
     // Runs the speech to its end (which takes the highlight away and clears the reader's ready
     // flag), then the selections the extension was sent: `count` of them at least.
-    std::vector<std::string> SelectionsUntilTheEnd(std::size_t count) {
+    std::vector<std::string> SelectionsUntilTheEnd(std::size_t count, int connection = 1) {
         const auto deadline = win::DeadlineAfter(win::Millis(30'000));
         while (Reader().bridgeReadyToSpeakFlag() && win::WaitMessage(deadline))
             win::DoEvents();
         EXPECT_FALSE(Reader().bridgeReadyToSpeakFlag());
         const auto selections = [&] {
             std::vector<std::string> found;
-            for (const std::string& command : peer.Commands())
+            for (const std::string& command : peer.Commands(connection))
                 if (command.starts_with("DoSelection:")) found.push_back(command);
             return found;
         };
@@ -188,6 +205,9 @@ protected:
     std::shared_ptr<frmMainAct> form;
     firefox::testing::ExtensionPeer peer;
     int focusTicks = 0;
+    std::optional<firefox::testing::RealTimeLimit> holdLimit_;
+    std::optional<desktop::model::Program> firefox_;
+    win::HWND firefoxPage_ = 0;
 };
 
 TEST_F(FirefoxPage, ANavigationNoticeHaltsReadingAndTheNextSiteCheckSeesTheNewAddress) {
@@ -327,31 +347,20 @@ TEST_F(FirefoxPage, AnExtensionSpeechTextIsSpokenWithEachWordSelectedInThePage) 
 }
 
 TEST_F(FirefoxPage, HoveringAFirefoxPageSpeaksTheExtensionsTextWithEachWordSelected) {
-    StartSpeech();
-    auto& m = program.state.modMain;
-    m.gblnFirefoxSupported = m.gblnSpeechEnabled = true;
-    desktop::model::Program browser{u"firefox.exe"};
-    const auto ff = desktop::model::BuildFirefox(browser, u"Page", {0, 0, 800, 600});
+    OpenFirefoxPage();
     ConnectPeer();
     peer.Script("on JS:* text http://page.example/");  // the site check asks the page's address
     peer.Script("send speech Read this page");
     ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().bridgeReadyToSpeakFlag(); }));
 
-    // One pass of the hover reader with the pointer over the page.
-    desktop::model::MovePointer({400, 300});
-    ASSERT_EQ(win::WindowFromPoint({400, 300}), ff.content);
-    form->access().Quit();
-    form->access().RetrieveWindowText();
-    ASSERT_TRUE(m.gblnSpeaking) << (logged.empty() ? "" : U8(logged[0]));
+    HoverOverThePage();
     EXPECT_TRUE(program.state.frmMainAct.ReadingInFireFox);
     EXPECT_EQ(SelectionsUntilTheEnd(5),
               (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2",
                                         "DoSelection:-2", "DoSelection:-2"}));
 }
 
-// Off until its start is made deterministic: on two loaded cores Play sometimes finds no speech
-// under way right after the press (the selection reply races the bridge's bound).
-TEST_F(FirefoxPage, DISABLED_PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUntilItStops) {
+TEST_F(FirefoxPage, PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUntilItStops) {
     StartSpeech();
     auto& f = program.state.frmMainAct;
     auto& m = program.state.modMain;
@@ -362,9 +371,9 @@ TEST_F(FirefoxPage, DISABLED_PlayReadsTheExtensionsSelectionAndAsksForTheNextSen
     f.mhwndForeground = f.hwndLastFFWindow = ff.content;
     ConnectPeer();
     peer.Script("on JS:* text http://page.example/");  // the site check asks the page's address
-    peer.Script("on GetSelectedText text Read this.");
+    peer.Script("on GetSelectedText text Read this. Now");
     // The next sentence once, then the end of the page.
-    peer.Script("on DoSelection:-1 speech Then that");
+    peer.Script("on DoSelection:-1 speech Then that. Done");
     peer.Script("on DoSelection:-1 stop");
 
     form->VLToolbar_Play();
@@ -375,22 +384,174 @@ TEST_F(FirefoxPage, DISABLED_PlayReadsTheExtensionsSelectionAndAsksForTheNextSen
         win::DoEvents();
     EXPECT_FALSE(f.blnSpeakingSelection) << "the extension's stop ends the Play";
 
-    // From the selection on: its words selected in turn (the two blank elements after the last
-    // word too), the next sentence asked for at its end and its words selected (by the words
-    // alone: the speech text's marks are no words), then the next sentence asked for again, and
-    // the stop answer takes the selection away.
+    // From the selection on: its words selected in turn, numbered as the extension counts them
+    // (a full stop adds no word), the highlight taken away at its end and the next sentence asked
+    // for, its words selected (by the words alone: the speech text's marks are no words), then the
+    // next sentence asked for again, and the stop answer takes the selection away.
     const auto asked = [&] {
         const std::vector<std::string> commands = peer.Commands();
         auto from = std::find(commands.begin(), commands.end(), "GetSelectedText");
         return std::vector<std::string>(from, commands.end());
     };
-    const std::vector<std::string> expected{"GetSelectedText", "DoSelection:0",  "DoSelection:1",
-                                            "DoSelection:-2",  "DoSelection:-2", "DoSelection:-1",
-                                            "DoSelection:0",   "DoSelection:1",  "DoSelection:-2",
-                                            "DoSelection:-2",  "DoSelection:-1", "DoSelection:-2"};
+    const std::vector<std::string> expected{
+        "GetSelectedText", "DoSelection:0",  "DoSelection:1",  "DoSelection:2", "DoSelection:-2",
+        "DoSelection:-2",  "DoSelection:-1", "DoSelection:0",  "DoSelection:1", "DoSelection:2",
+        "DoSelection:-2",  "DoSelection:-2", "DoSelection:-1", "DoSelection:-2"};
     peer.process().ReadUntil([&](const auto&) { return asked().size() >= expected.size(); });
     EXPECT_EQ(asked(), expected);
     EXPECT_TRUE(logged.empty()) << U8(logged.front());
+}
+
+TEST_F(FirefoxPage, HoveringReadsTheExtensionsTextOnceSelectingEachWordByTheExtensionsCount) {
+    OpenFirefoxPage();
+    ConnectPeer();
+    // The answer to the greeting's address request and the sentence under the pointer come in
+    // one send; the sentence's inner full stops make no words of their own.
+    peer.Script(
+        "send text http://page.example/ && "
+        "speech One two. Three four. Five six. Seven eight. Nine ten. Eleven.");
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().bridgeReadyToSpeakFlag(); }));
+    EXPECT_EQ(CallByName(program.state.frmMainAct.htmlctrlFF.get(), u"GetURL").ToString(),
+              u"http://page.example/");
+
+    // A tick of the hover reader that comes while the end of the text is handled: posted when
+    // the first highlight is taken away, it runs in the pumping that follows.
+    const auto listener = Listener();
+    bool tickedAtTheEnd = false;
+    listener->txtStatus->Change = [&, keepInView = listener->txtStatus->Change] {
+        if (keepInView) keepInView();
+        if (tickedAtTheEnd || !U8(listener->txtStatus->Text()).ends_with("= DoSelection:-2\r\n"))
+            return;
+        tickedAtTheEnd = true;
+        win::PostClosure(win::CurrentThreadId(), [this] { form->access().RetrieveWindowText(); });
+    };
+
+    HoverOverThePage();
+    std::vector<std::string> expected;
+    for (int word = 0; word < 11; ++word)
+        expected.push_back("DoSelection:" + std::to_string(word));
+    expected.insert(expected.end(), {"DoSelection:-2", "DoSelection:-2"});
+    EXPECT_EQ(SelectionsUntilTheEnd(expected.size()), expected);
+    EXPECT_TRUE(tickedAtTheEnd);
+    EXPECT_EQ(program.state.frmMainAct.mintSession, 1) << "read once";
+}
+
+TEST_F(FirefoxPage, AMessageCutOffByItsConnectionIsForgottenAndOneSentInPiecesIsReadWhole) {
+    OpenFirefoxPage();
+    ConnectPeer({"on JS:* text http://page.example/"});
+    peer.Script("send head 30 speech Never spoken");
+    peer.Script("close 1");
+    const std::u16string dropped =
+        u"Firefox bridge: an incomplete message from connection 1 was dropped (30 characters): "
+        u"its connection ended";
+    EXPECT_TRUE(PumpSocketsUntil(
+        [&] { return std::find(logged.begin(), logged.end(), dropped) != logged.end(); }));
+    EXPECT_EQ(Reader().getSpeechTextArraySize(), 0) << "nothing was taken of it";
+
+    // The extension connects again (on the element the first connection left), is greeted, and
+    // sends its next text in four pieces.
+    const auto listener = Listener();
+    ASSERT_EQ(listener->sockMain(1).State(), forms::kSckClosing);
+    peer.Open(2);
+    ASSERT_TRUE(
+        PumpSocketsUntil([&] { return listener->sockMain(1).State() == forms::kSckConnected; }));
+    ASSERT_TRUE(peer.WaitForCommands(3, 2));
+    peer.Script("send split 4 30 speech Read this page");
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() == 4; }));
+    HoverOverThePage();
+    EXPECT_EQ(SelectionsUntilTheEnd(5, 2),
+              (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2",
+                                        "DoSelection:-2", "DoSelection:-2"}));
+    EXPECT_EQ(program.state.frmMainAct.mintSession, 1);
+}
+
+TEST_F(FirefoxPage, ALongSpeechTextInOneSendIsHandedToTheSpeechWithEveryWordInPlace) {
+    OpenFirefoxPage();
+    ConnectPeer({"on JS:* text http://page.example/"});
+    peer.Script("send words 5000");  // "w0" to "w4999", a full stop after every seventh
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() == 5001; }));
+
+    HoverOverThePage();
+    const auto& m = program.state.modMain;
+    ASSERT_EQ(m.gastrWords.size(), 5000u);
+    for (std::size_t i = 0; i < m.gastrWords.size(); ++i) {
+        const std::string word = "w" + std::to_string(i) + (i % 7 == 6 ? "." : "");
+        ASSERT_EQ(U8(m.gastrWords[i]), word) << "word " << i;
+    }
+    // Its first words are selected in turn by their numbers; the rest is not waited for.
+    const auto selections = [&] {
+        std::vector<std::string> found;
+        for (const std::string& command : peer.Commands())
+            if (command.starts_with("DoSelection:")) found.push_back(command);
+        return found;
+    };
+    ASSERT_TRUE(PumpSocketsUntil([&] {
+        return U8(Listener()->txtStatus->Text()).find("= DoSelection:2\r\n") != std::string::npos;
+    }));
+    ASSERT_TRUE(peer.process().ReadUntil([&](const auto&) { return selections().size() >= 3; }));
+    const std::vector<std::string> found = selections();
+    EXPECT_EQ(std::vector<std::string>(found.begin(), found.begin() + 3),
+              (std::vector<std::string>{"DoSelection:0", "DoSelection:1", "DoSelection:2"}));
+    form->access_StopAll();
+}
+
+TEST_F(FirefoxPage, AnExtensionThatStopsReadingLeavesTheProgramFreeToGreetAnotherAndToEnd) {
+    ConnectPeer({}, {"--buffer", "4096"});
+    peer.Script("hold 1");
+    // The program's commands pile up unread (as a long reading's selections would): every send
+    // returns at once, and once the system's buffers are full the rest waits in the socket.
+    const auto listener = Listener();
+    auto& first = listener->sockMain(1);
+    for (int sends = 0; first.BytesQueued() == 0; ++sends) {
+        ASSERT_LT(sends, 1000) << "the buffers never filled";
+        listener->SendData(std::u16string(65536, u'x'));
+    }
+    // The extension connects again meanwhile: the new connection is greeted.
+    Connect(2);
+    EXPECT_EQ(peer.Commands(2).front(), "JS:$ql_doReturn(document.location.href);");
+
+    // Exit in the tray menu, carried out at the next housekeeping tick: the program ends, and
+    // both connections are closed.
+    Script("VLMenu.clsMenu", "ShowTray=5\n");
+    form->Vl4tray_rightclick(10, 10);
+    ASSERT_TRUE(program.state.frmMainAct.blnUnload);
+    form->tmrMouse_Timer();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(program.exitStatus(), 0);
+    peer.Script("read 1");
+    EXPECT_TRUE(peer.process().WaitForLine("closed 2"));
+    EXPECT_TRUE(peer.process().WaitForLine("closed 1"));
+}
+
+TEST_F(FirefoxPage, ExitChosenWhileAHoverPassWaitsForTheExtensionEndsTheProgramAfterThePass) {
+    OpenFirefoxPage();
+    // The extension takes its time over the page's address, which the pass's site check asks.
+    ConnectPeer({"on JS:* none", "on JS:* split 2 100 text http://page.example/"});
+    peer.Script("send speech Read this page");
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() == 4; }));
+
+    // Exit is chosen, and the housekeeping tick comes, while the pass pumps inside it.
+    Script("VLMenu.clsMenu", "ShowTray=5\n");
+    bool loadedAfterTheTick = false;
+    win::PostClosure(win::CurrentThreadId(), [&] {
+        form->Vl4tray_rightclick(10, 10);
+        form->tmrMouse_Timer();
+        loadedAfterTheTick = form->IsLoaded();
+    });
+    desktop::model::MovePointer({400, 300});
+    form->access().Quit();
+    form->access().RetrieveWindowText();
+    EXPECT_TRUE(program.state.frmMainAct.blnUnload) << "the Exit was chosen during the pass";
+    EXPECT_TRUE(loadedAfterTheTick) << "the unload waited for the pass";
+    ASSERT_TRUE(form->IsLoaded());
+    // Until the unload, the reader stays still: no pass starts to hold it off again.
+    program.state.modMain.glngHwndUnderMouse = 0;
+    form->access().RetrieveWindowText();
+    EXPECT_EQ(program.state.modMain.glngHwndUnderMouse, 0u);
+
+    form->tmrMouse_Timer();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(program.exitStatus(), 0);
 }
 
 }  // namespace

@@ -393,6 +393,9 @@ TEST_F(Shutdown, AFailingFirstStepStillGivesBackWhatTheProgramHolds) {
     EXPECT_FALSE(LaterCalled(u"access.Quit")) << "the ordinary steps stop at the failure";
     EXPECT_TRUE(win::model::NotifyIcons().empty());
     EXPECT_FALSE(program.state.modMain.ghAppMutex);
+    // Ended, so that its engines' route to the speech manager no longer keeps them all alive
+    // (the sanitizer build's leak check sees what is left).
+    EXPECT_FALSE(f.m_oSpeech) << "the speech service ended";
 }
 
 }  // namespace

@@ -565,6 +565,12 @@ protected:
         return true;
     }
 
+    // How long the engine's events may take to reach this thread on the real clock: far beyond
+    // what they need, however loaded the machine; waits end as soon as what they wait for is seen.
+    static win::Deadline SettleDeadline() {
+        return win::CurrentClock().Now() + std::chrono::seconds(30);
+    }
+
     dm::Program ie_{u"iexplore.exe"};
     std::unique_ptr<vl::testing::TestSpeechServer> server_;
     std::string skipReason_;
@@ -589,9 +595,10 @@ TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesB
         bool saving = false;
         HRESULT stop = E_PENDING;
     } duringSave;
-    int looks = 0;
+    const win::Deadline giveUp = SettleDeadline();
     std::function<void()> look = [&] {
-        if (!m.gblnEngineSavingMp3 && ++looks < 10'000) {  // its -5 is still on the way
+        // Its -5 is still on the way: look again after what else is queued, until it is there.
+        if (!m.gblnEngineSavingMp3 && win::CurrentClock().Now() < *giveUp) {
             win::PostClosure(win::CurrentThreadId(), look);
             return;
         }
@@ -602,7 +609,8 @@ TEST_F(Mp3SavingEndToEnd, ASelectionIsSavedByTheServerVoiceAndThePageVoiceComesB
     win::PostClosure(win::CurrentThreadId(), look);
 
     form_->VLToolbar_MP3();
-    forms::DoEvents();  // the word events still on their way
+    // The word events and the engine's -4 may still be on their way from its thread.
+    win::PumpUntil([&] { return !m.gblnEngineSavingMp3 && m.glngVoiceID == 1; }, SettleDeadline());
 
     EXPECT_EQ(duringSave.voice, 205);
     EXPECT_TRUE(duringSave.saving);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/com/creation.h"
 #include "platform/testing/program_process.h"
@@ -59,23 +60,24 @@ std::optional<std::uint32_t> WindowsMadeSoFar() {
         .load();
 }
 
-// The counter once no process has made a window for a while.
-std::optional<std::uint32_t> WindowsMadeOnceSettled() {
-    auto last = WindowsMadeSoFar();
-    auto unchangedSince = std::chrono::steady_clock::now();
-    const auto until = unchangedSince + std::chrono::seconds(20);
+// Waits (a real process loading) until the load has shown its finished tray icon: the tray's
+// double records the icon, its text and its showing, which the load does last of all its windows
+// (the bus receiver after it makes none, and the icon's other changes set no text).
+bool WaitUntilLoaded() {
+    const auto calls = win::Machine::Root() / "doubles" / "VL4TRAY.Vl4trayCtrl.1.calls";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto now = WindowsMadeSoFar();
-        if (now != last) {
-            last = now;
-            unchangedSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - unchangedSince >=
-                   std::chrono::milliseconds(500)) {
-            break;
-        }
+        std::ifstream file(calls);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+            if (lines[i].ends_with("\\tray-off.ico)") && lines[i + 1].starts_with("setText(") &&
+                lines[i + 2] == "show()")
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return last;
+    return false;
 }
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
@@ -90,7 +92,8 @@ TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
     ProgramProcess first(VLSPEAK4_PROGRAM, {});
     ASSERT_TRUE(WaitUntilStarted(first));
     // The first copy goes on making its main form's controls after the form is published.
-    const auto windowsBefore = WindowsMadeOnceSettled();
+    ASSERT_TRUE(WaitUntilLoaded());
+    const auto windowsBefore = WindowsMadeSoFar();
     ASSERT_TRUE(windowsBefore);
 
     ProgramProcess second(VLSPEAK4_PROGRAM, {});

@@ -147,16 +147,17 @@ TEST_F(SpeechTest, FirefoxPlayGoesOnWithTheNextSentenceUntilOneComesTwice) {
     auto& m = program.state.modMain;
     auto& f = program.state.frmMainAct;
     auto firefox = com::Make<FirefoxReaderFake>();
-    firefox->sentences = {u"Pi is 3.14.Two", u"Pi is 3.14.Two"};
+    firefox->sentences = {u"Pi is 3.14. Two", u"Pi is 3.14. Two"};
     f.htmlctrlFF = com::ComPtr<IDispatch>(firefox.get());
     f.ReadingInFireFox = m.gblnOverFirefox = f.blnSpeakingSelection = true;
     Form().access_AccessibilityText(u"", u"First", 4, 1, 1);
     DeliverEvents();
     DeliverEvents();
-    // The end of the first sentence fetched "Pi is 3.14. Two" (its sentence's full stop spaced,
-    // its decimal point not), and the end of that one the same sentence again, which stops.
+    // The end of the first sentence fetched "Pi is 3.14. Two", whose words are the extension's
+    // (its decimal point kept, no blank added after its full stop, which would shift the words
+    // the extension highlights), and the end of that one the same sentence again, which stops.
     EXPECT_EQ(Spoken(), (std::vector<std::string>{"A.Speak 1 -1 [First]",
-                                                  "A.Speak 2 -1 [Pi][is][3.14.][][Two]"}));
+                                                  "A.Speak 2 -1 [Pi][is][3.14.][Two]"}));
     EXPECT_EQ(f.mstrLastFirefoxText, u"");
     EXPECT_EQ(m.gstrOfficeText, u"Pi is 3.14. Two");
 }

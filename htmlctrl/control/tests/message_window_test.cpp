@@ -64,6 +64,21 @@ protected:
     }
 };
 
+// Every message window of the process, in no particular order.
+std::vector<win::HWND> MessageWindows() {
+    std::vector<win::HWND> found;
+    for (win::HWND w = 0; (w = win::FindWindowEx(0, w, kMessageWindowClass, std::nullopt));)
+        found.push_back(w);
+    return found;
+}
+
+// The message window that is not `other`.
+win::HWND WindowBesides(win::HWND other) {
+    for (const win::HWND w : MessageWindows())
+        if (w != other) return w;
+    return 0;
+}
+
 TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations) {
     const Page page = Show("<p>First sentence here. Second one follows.</p>");
     const win::HWND reading = window();
@@ -129,7 +144,7 @@ TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations
 TEST_F(MessageWindow, RepaintRequestsRestartOneTimer) {
     win::ScopedVirtualClock clock;
     const Host host = StartControl();
-    const win::HWND target = qlMessageHandler::instance().window();
+    const win::HWND target = win::FindWindow(kMessageWindowClass, std::nullopt);
     const auto repaints = [&] {
         win::DoEvents();
         return Traced("CHtmlctrlCtrl::OnTimer - repaint");
@@ -152,19 +167,42 @@ TEST_F(MessageWindow, EachInitMakesAWindowAndOnlyTheNewestGoesWithTheControl) {
     win::HWND first = 0;
     {
         const Host host = StartControl();
-        first = qlMessageHandler::instance().window();
+        first = win::FindWindow(kMessageWindowClass, std::nullopt);
         EXPECT_TRUE(host.yes(ie::init));
-        EXPECT_NE(qlMessageHandler::instance().window(), first);
+        EXPECT_EQ(MessageWindows().size(), 2u);
     }
     EXPECT_TRUE(win::IsWindow(first));
-    EXPECT_EQ(win::FindWindow(kMessageWindowClass, std::nullopt), first);
-    win::DestroyWindow(first);
-    // A message that reaches a window of the class with no control is dropped.
-    qlMessageHandler::instance().createWindow();
-    const win::HWND orphan = qlMessageHandler::instance().window();
-    win::SendMessage(orphan, kHaltMessage, 0, 1);
+    EXPECT_EQ(MessageWindows(), std::vector<win::HWND>{first});
+    // What reaches a window whose control has gone is dropped.
+    win::SendMessage(first, kHaltMessage, 0, 1);
     EXPECT_EQ(Traced("** CHtmlctrlCtrl::ProcessHaltEvent  exit"), 0);
-    qlMessageHandler::instance().destroyWindow();
+    win::DestroyWindow(first);
+}
+
+TEST_F(MessageWindow, TwoControlsEachHearTheirOwnWindowAndTheFirstStillHearsAfterTheSecondGoes) {
+    const Host one = StartControl();
+    vl::testing::DispatchEventLog oneHeard(one.control(), IID__DHtmlctrlEvents);
+    const win::HWND oneWindow = win::FindWindow(kMessageWindowClass, std::nullopt);
+    const auto complete = [](std::u16string_view address) {
+        return Record(2, address, 0x00ABCDEF);
+    };
+    win::HWND twoWindow = 0;
+    {
+        const Host two = StartControl();
+        vl::testing::DispatchEventLog twoHeard(two.control(), IID__DHtmlctrlEvents);
+        twoWindow = WindowBesides(oneWindow);
+        ASSERT_NE(twoWindow, 0u);
+        EXPECT_TRUE(SendRecord(oneWindow, complete(u"http://one.test/")));
+        EXPECT_TRUE(SendRecord(twoWindow, complete(u"http://two.test/")));
+        ASSERT_EQ(oneHeard.ids(), std::vector<DISPID>{ie::navComplete});
+        EXPECT_EQ(U8(oneHeard.events[0].args.at(0).ToString()), "http://one.test/");
+        ASSERT_EQ(twoHeard.ids(), std::vector<DISPID>{ie::navComplete});
+        EXPECT_EQ(U8(twoHeard.events[0].args.at(0).ToString()), "http://two.test/");
+    }
+    EXPECT_FALSE(win::IsWindow(twoWindow)) << "the second control's window went with it";
+    EXPECT_TRUE(SendRecord(oneWindow, complete(u"http://again.test/")));
+    ASSERT_EQ(oneHeard.ids(), (std::vector<DISPID>{ie::navComplete, ie::navComplete}));
+    EXPECT_EQ(U8(oneHeard.events[1].args.at(0).ToString()), "http://again.test/");
 }
 
 }  // namespace

@@ -173,8 +173,13 @@ TEST(Packets, ANullTextTravelsAsAnEmptyOne) {
     EXPECT_EQ(TextOf(XPArguments(packet.get())[0]), u"");
 }
 
-TEST(Packets, BuildingRefusesMissingArgumentsAndPacketsBeyondTheLimit) {
+TEST(Packets, BuildingRefusesMissingArgumentsTextsWithANulAndPacketsBeyondTheLimit) {
     EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, nullptr), nullptr);
+    // A receiver would end the text at its NUL and take the rest for the next argument's text.
+    Variant withNul[] = {Variant(std::u16string(u"a\0b", 3)), Variant(u"cd")};
+    EXPECT_EQ(XPCreateDataPacket(2, 1, XP_KIND_METHOD, withNul), nullptr);
+    Variant endingInNul(std::u16string(u"a\0", 2));
+    EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, &endingInNul), nullptr);
     Variant huge;
     huge.vt = VT_BSTR;
     huge.bstrVal = SysAllocStringLen(nullptr, UINT(XP_MAX_PACKET_SIZE / 2));
@@ -242,6 +247,23 @@ TEST(Packets, MalformedPacketsAreRefused) {
                                                 b.resize(51);
                                                 Store<ULONG>(b, 4, 51);
                                             })},
+        {"a text with a NUL inside: texts a, b and the bytes of cd after the last",
+         Wire("01000000 4a000000 0100 0200 00000000 0800 000000000000 pppppppppppppppp"
+              " 0800 000000000000 pppppppppppppppp 000000000000000000000000"
+              " 6100 0000 6200 0000 6300 6400 0000")},
+        {"bytes after the last text", Edited(kOneText,
+                                             [](auto& b) {
+                                                 b.resize(b.size() + 2);
+                                                 Store<ULONG>(b, 4, ULONG(b.size()));
+                                             })},
+        {"bytes after the arguments of a packet without texts",
+         Wire("01000000 2e000000 0100 0100 00000000 0300 000000000000 0500000000000000"
+              " 000000000000000000000000 6100")},
+        {"an empty packet longer than 32 bytes", Edited(kEmpty,
+                                                        [](auto& b) {
+                                                            b.resize(36);
+                                                            Store<ULONG>(b, 4, 36);
+                                                        })},
         {"a second text that is missing", Edited(kOneText,
                                                  [](auto& b) {
                                                      // A second text argument, and no second text

@@ -71,9 +71,14 @@ TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
     EXPECT_EQ(dm::ScriptRun(std::move(*steps), [&](const std::string& e) { told = e; }).Wait(),
               "line 1: point takes a screen pixel: X Y");
     EXPECT_EQ(told, "line 1: point takes a screen pixel: X Y") << "the program is told at once";
+
+    steps = dm::ParseScript("wait-window No such window\n", error);
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
+              "line 1: no window titled \"No such window\" shows");
 }
 
-TEST(DesktopScript, TheUserClicksAControlByItsTextAndTheFirstTrayIcon) {
+TEST(DesktopScript, TheUserWaitsForAWindowClicksAControlByItsTextAndTheFirstTrayIcon) {
     dm::Program notes(u"notes.exe");
     const win::HWND frame = notes.CreateWindow({.className = u"Frame",
                                                 .title = u"My notes - Notes",
@@ -90,7 +95,7 @@ TEST(DesktopScript, TheUserClicksAControlByItsTextAndTheFirstTrayIcon) {
         ASSERT_TRUE(win::Shell_NotifyIcon(win::NIM_ADD, icon));
     });
     std::string error;
-    auto steps = dm::ParseScript("click Save My notes\ntray right\n", error);
+    auto steps = dm::ParseScript("wait-window My notes\nclick Save My notes\ntray right\n", error);
     ASSERT_TRUE(steps) << error;
     EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
     notes.Run([] {});  // what was posted has been taken

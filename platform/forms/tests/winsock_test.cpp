@@ -4,17 +4,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/forms/control_array.h"
 #include "platform/forms/form.h"
 #include "platform/forms/tests/forms_fixture.h"
@@ -209,6 +212,136 @@ TEST_F(WinsockTest, SocketOptionsReachTheAcceptedSocket) {
     EXPECT_EQ(l.l_linger, 5);
     s.Close();
     EXPECT_EQ(s.SetNoDelay(true), f::kSckNotConnected);
+}
+
+// A connection whose peer does not read: small buffers on both ends, so that they fill after a
+// few kilobytes.
+class StalledPeerTest : public WinsockTest {
+protected:
+    void SetUp() override {
+        WinsockTest::SetUp();
+        peer = Peer(1);
+        const int small = 4096;
+        ::setsockopt(peer.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::setsockopt(Fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        socket().Error = [this](std::int32_t number, const std::u16string&) {
+            errors.push_back(number);
+        };
+    }
+    Winsock& socket() { return form->sock(1); }
+    int Fd() { return static_cast<int>(socket().SocketHandle()); }
+    // Sends numbered kilobytes until the socket queues some; answers what was sent.
+    std::string FillUntilQueued() {
+        std::string sent;
+        while (socket().BytesQueued() == 0) {
+            EXPECT_LT(sent.size(), 16u << 20) << "the socket never filled";
+            if (sent.size() >= 16u << 20) break;
+            std::string block = std::to_string(sent.size() / 1024) + ":";
+            block.resize(1024, '.');
+            socket().SendData(vl::text::FromAnsi(block));
+            sent += block;
+        }
+        return sent;
+    }
+    // What the peer reads until `count` bytes have come, the connection ends, or ten real seconds
+    // pass. The form's messages (the queue's sends among them) run between reads: the peer is
+    // this thread, so no message wakes it when the last bytes reach it.
+    std::string PeerReads(std::size_t count) {
+        std::string read;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (read.size() < count && std::chrono::steady_clock::now() < until) {
+            vl::win::DoEvents();
+            pollfd readable{peer.get(), POLLIN, 0};
+            if (::poll(&readable, 1, 10) <= 0) continue;
+            char buffer[65536];
+            const ssize_t n = ::recv(peer.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) break;
+            read.append(buffer, static_cast<std::size_t>(n));
+        }
+        return read;
+    }
+    vl::win::UniqueFd peer;
+    std::vector<std::int32_t> errors;
+};
+
+TEST_F(StalledPeerTest, SendingNeverWaitsAndWhatWasQueuedFollowsInOrderOnceThePeerReads) {
+    std::string sent = FillUntilQueued();
+    // Behind the queue, in order, also when the socket would have room by now.
+    socket().SendData(u"and the rest");
+    sent += "and the rest";
+    EXPECT_GT(socket().BytesQueued(), 0);
+    EXPECT_EQ(PeerReads(sent.size()), sent);
+    EXPECT_EQ(socket().BytesQueued(), 0);
+    EXPECT_EQ(socket().State(), f::kSckConnected);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(StalledPeerTest, APeerThatTakesNothingWhileBytesWaitIsDropped) {
+    vl::win::ScopedVirtualClock clock;
+    const std::string sent = FillUntilQueued();
+    clock->Advance(Winsock::kSendStallLimit - 1ms);
+    vl::win::DoEvents();
+    // The peer takes it all: the queue empties, and the next wait is timed afresh.
+    EXPECT_EQ(PeerReads(sent.size()), sent);
+    FillUntilQueued();
+    clock->Advance(Winsock::kSendStallLimit - 1ms);
+    vl::win::DoEvents();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(socket().State(), f::kSckConnected);
+
+    clock->Advance(1ms);
+    vl::win::DoEvents();
+    EXPECT_EQ(errors, std::vector<std::int32_t>{f::kSckConnectAborted});
+    EXPECT_EQ(socket().State(), f::kSckError);
+    EXPECT_EQ(socket().BytesQueued(), 0);
+    EXPECT_THROW(socket().SendData(u"x"), vl::vb::RuntimeError);
+    // The peer is told at once: after what reached it, a reset rather than an orderly end.
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(peer.get(), buffer, sizeof buffer, 0)) > 0) {
+    }
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(errno, ECONNRESET);
+}
+
+TEST_F(StalledPeerTest, ASendThatWouldPassTheQueuesLimitFailsAndDropsTheConnection) {
+    FillUntilQueued();
+    const std::u16string tooMuch(Winsock::kSendQueueLimit, u'x');
+    try {
+        socket().SendData(tooMuch);
+        ADD_FAILURE() << "the send succeeded";
+    } catch (const vl::vb::RuntimeError& e) {
+        EXPECT_EQ(e.number(), f::kSckNoBufferSpace);
+    }
+    EXPECT_EQ(socket().State(), f::kSckError);
+    EXPECT_EQ(socket().SocketHandle(), -1);
+}
+
+TEST_F(WinsockTest, CloseDoesNotLingerAndWhatTheSystemHoldsStillReachesThePeer) {
+    vl::win::UniqueFd peer = Peer(1);
+    Winsock& s = form->sock(1);
+    const int small = 4096, large = 1 << 20;
+    ::setsockopt(peer.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(static_cast<int>(s.SocketHandle()), SOL_SOCKET, SO_SNDBUF, &large, sizeof large);
+    EXPECT_EQ(s.SetLinger(true, 60), 0);
+    // More than the peer's window: the rest waits in the system's buffer, and lingering would
+    // hold this thread in Close for its whole minute, as the peer reads nothing meanwhile.
+    std::string sent;
+    for (int block = 0; block < 64; ++block) {
+        std::string text = std::to_string(block) + ":";
+        text.resize(1024, '.');
+        s.SendData(vl::text::FromAnsi(text));
+        sent += text;
+    }
+    ASSERT_EQ(s.BytesQueued(), 0);
+    const auto closing = std::chrono::steady_clock::now();
+    s.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 30s) << "Close waited for the peer";
+    std::string read;
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(peer.get(), buffer, sizeof buffer, 0)) > 0;)
+        read.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(read, sent) << "everything, then the orderly end";
 }
 
 TEST_F(WinsockTest, PeerOfAnotherUserIsToldApart) {

@@ -161,15 +161,45 @@ std::vector<Sample> Samples() {
     };
 }
 
-// Every strict prefix of a good file is a truncated file: each gives an error, never a picture
-// (and never a crash; the sanitizer build runs this too).
-TEST(DamagedPictures, EveryTruncationOfEveryKindIsAnError) {
+// Every strict prefix of a good file is a truncated file: each gives an error, never a partial
+// picture (and never a crash; the sanitizer build runs this too). A GIF is read as far as its
+// frames are whole: a prefix gives an error or the first frames of the file as they are, and the
+// file without its trailer gives every frame.
+TEST(DamagedPictures, EveryTruncationIsAnErrorOrAGifsWholeFrames) {
     for (const Sample& sample : Samples()) {
-        ASSERT_TRUE(DecodePicture(sample.bytes).ok()) << sample.kind;
+        const PictureResult whole = DecodePicture(sample.bytes);
+        ASSERT_TRUE(whole.ok()) << sample.kind;
+        const bool gif = std::string(sample.kind) == "gif";
         for (std::size_t length = 0; length < sample.bytes.size(); ++length) {
+            SCOPED_TRACE(std::string(sample.kind) + " cut to " + std::to_string(length) + " bytes");
             const PictureResult result = DecodePicture(std::span(sample.bytes).first(length));
-            EXPECT_FALSE(result.ok()) << sample.kind << " cut to " << length << " bytes";
+            if (!gif || !result.ok()) {
+                EXPECT_FALSE(result.ok());
+                continue;
+            }
+            ASSERT_LE(result->frames.size(), whole->frames.size());
+            for (std::size_t i = 0; i < result->frames.size(); ++i)
+                EXPECT_EQ(Letters(*result->frames[i].image), Letters(*whole->frames[i].image));
         }
+        if (!gif) continue;
+        const PictureResult noTrailer =
+            DecodePicture(std::span(sample.bytes).first(sample.bytes.size() - 1));
+        ASSERT_TRUE(noTrailer.ok()) << noTrailer.failure().detail;
+        EXPECT_EQ(noTrailer->frames.size(), whole->frames.size());
+    }
+}
+
+// Headers that announce fewer bytes than the fields every header but the core one holds.
+TEST(DamagedPictures, BmpHeadersShorterThanTheirFieldsAreRefused) {
+    for (std::uint32_t headerSize : {13u, 14u, 15u}) {
+        Bytes bmp = {'B', 'M'};
+        for (std::uint32_t field : {29u, 0u, 26u, headerSize, 1u, 1u})
+            for (int shift = 0; shift < 32; shift += 8)
+                bmp.push_back(std::uint8_t(field >> shift));
+        bmp.resize(14 + headerSize);
+        const PictureResult result = DecodePicture(bmp);
+        ASSERT_FALSE(result.ok()) << headerSize;
+        EXPECT_EQ(result.failure().error, PictureError::kCorrupt) << headerSize;
     }
 }
 
@@ -211,7 +241,17 @@ TEST(DamagedPictures, HugeAnnouncedSizesAreRefusedBeforeAnythingIsAllocated) {
     for (std::size_t i = 16; i < 24; ++i)
         png[i] = i % 4 == 0 ? 0x00 : 0xFF;  // 16 M x 16 M
 
-    for (const Bytes& bytes : {MakeGif(gif), bmp, png}) {
+    // Screens within the picture limit whose decoding would keep more than an animation may:
+    // the screen it draws on and each frame as it shows, and what a frame that restores the
+    // picture before it saves.
+    GifSpec twoFrames;
+    twoFrames.width = twoFrames.height = 8192;
+    twoFrames.palette = {kRed, kGreen};
+    twoFrames.frames = {{0, 0, 1, 1, {0}}, {0, 0, 1, 1, {1}}};
+    GifSpec restoring = twoFrames;
+    restoring.frames = {{0, 0, 1, 1, {0}, 0, 3}};
+
+    for (const Bytes& bytes : {MakeGif(gif), bmp, png, MakeGif(twoFrames), MakeGif(restoring)}) {
         const PictureResult result = DecodePicture(bytes);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.failure().error, PictureError::kTooLarge) << result.failure().detail;

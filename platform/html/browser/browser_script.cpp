@@ -13,6 +13,7 @@
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
+#include "platform/desktop/program_windows.h"
 #include "platform/desktop/screen_image.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/collection.h"
@@ -77,6 +78,7 @@ struct ScriptPage {
     std::condition_variable lastWordReached;
     std::unique_ptr<dm::Program> program;
     std::unique_ptr<Browser> browser;
+    std::unique_ptr<dm::Program> firefox;  // the program of the window `firefox` opened
     std::shared_ptr<Document> page;
     std::u16string lastWord;
     std::u16string lastHighlight;
@@ -144,6 +146,19 @@ bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     return true;
 }
 
+bool OpenFirefox(ScriptPage& state, const std::string& title, std::string& error) {
+    auto program = std::make_unique<dm::Program>(u"firefox.exe");
+    const dm::FirefoxWindow window =
+        dm::BuildFirefox(*program, text::FromUtf8(title), win::RECT{120, 60, 1100, 900});
+    if (window.content == 0) return error = "the Firefox window cannot be made", false;
+    win::model::ActivateWindow(window.frame);
+    const win::RECT page = win::GetWindowRect(window.content);
+    dm::MovePointer({(page.left + page.right) / 2, (page.top + page.bottom) / 2});
+    std::lock_guard lock(state.mutex);
+    state.firefox = std::move(program);  // a window opened before goes with its program
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<void> RegisterBrowserScriptVerbs() {
@@ -163,6 +178,15 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
         if (!state) return error = "the browser has closed", false;
         if (a.size() != 1) return error = "page takes a file", false;
         return OpenPage(*state, a[0], error);
+    });
+    dm::RegisterScriptVerb("firefox", [weak](const dm::ScriptArguments& a, std::string& error) {
+        const auto state = weak.lock();
+        if (!state) return error = "the browser has closed", false;
+        if (a.empty()) return error = "firefox takes a page title", false;
+        std::string title = a[0];
+        for (std::size_t i = 1; i < a.size(); ++i)
+            title += " " + a[i];
+        return OpenFirefox(*state, title, error);
     });
     dm::RegisterScriptVerb(
         "select", withPage([](ScriptPage& s, const dm::ScriptArguments& a, std::string& error) {

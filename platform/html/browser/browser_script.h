@@ -10,8 +10,13 @@
 //   png-at-last-word FILE     when the page highlights its last word, saves the screen as FILE
 //   wait-last-word MS         waits until the page has highlighted its last word; fails after
 //                             MS milliseconds on the layer's clock
+//   firefox TITLE...          opens a Firefox window (of a program "firefox.exe") titled
+//                             "TITLE - Mozilla Firefox", brings it to the front and rests the
+//                             pointer on the middle of its page; what the page holds is the
+//                             Firefox extension's (docs/firefox-bridge.md), which the program
+//                             reads it through
 //
-// The steps act on the page the last `page` opened; before one, they fail.
+// The steps but `firefox` act on the page the last `page` opened; before one, they fail.
 #pragma once
 
 #include <memory>

@@ -17,6 +17,8 @@
 #include "platform/html/element_kinds.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/text_range.h"
+#include "platform/win/window.h"
+#include "platform/win/window_input.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::html::testing {
@@ -106,6 +108,18 @@ TEST_F(BrowserScript, ASelectionEndsWhatIsReadAtItsOwnLastWord) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "reader.\n");
     EXPECT_TRUE(fs::exists(picture));
     EXPECT_EQ(Run("wait-last-word 100\n"), "");
+}
+
+TEST_F(BrowserScript, AFirefoxWindowOpensInFrontWithThePointerOnItsPage) {
+    EXPECT_EQ(Run("firefox\n"), "line 1: firefox takes a page title");
+    ASSERT_EQ(Run("firefox Sample page\n"), "");
+    const win::HWND page = win::WindowFromPoint(desktop::GetCursorPos());
+    EXPECT_EQ(win::GetClassName(page), u"MozillaWindowClass");
+    const win::HWND frame = win::GetAncestor(page, win::GA_ROOT);
+    EXPECT_NE(frame, page);
+    EXPECT_EQ(win::GetWindowText(frame), u"Sample page - Mozilla Firefox");
+    EXPECT_EQ(win::GetForegroundWindow(), frame);
+    EXPECT_FALSE(PageUnderThePointer()) << "no page of the model browser";
 }
 
 }  // namespace

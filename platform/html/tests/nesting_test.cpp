@@ -28,6 +28,7 @@ struct RewriteCase {
     const char* rule;
     std::string html;
     std::optional<std::string> rewritten;  // nothing: left as it is
+    std::size_t maxDepth = 3;
 };
 
 TEST(Nesting, RewritesOnlyWhatGoesDeeperThanTheLimit) {
@@ -43,9 +44,17 @@ TEST(Nesting, RewritesOnlyWhatGoesDeeperThanTheLimit) {
         {"void elements and self-closing SVG elements open nothing",
          "<div><p><span><br><img><input>x<svg><path/><circle/></svg></span></p></div>",
          std::nullopt},
-        {"paragraphs, list items, cells and options end each other",
+        {"paragraphs, list items, cells and options end each other; a row's section is "
+         "implied",
          "<div><p>a<p>b<ul><li>c<li>d</ul><table><tr><td>e<td>f<tr><td>g</table>"
          "<select><option>h<option>i</select><dl><dt>j<dd>k<dt>l</dl>",
+         std::nullopt, 5},
+        {"the implied section counts: a cell at the limit ends its row first",
+         "<div><table><tr><td>e</table></div>", "<div><table><tr></tr><td>e</table></div>"},
+        {"formatting elements that the parser re-opens count as open: the latest is ended "
+         "before the text that would re-open it",
+         "<p><b><i><u>x</p><p>y</p>", "<p><b><i><u>x</p><p></u>y</p>"},
+        {"a table row outside a table opens nothing", "<div><tr><div><tr><div>x</div></div></div>",
          std::nullopt},
         {"markup in comments, attributes and raw text is not markup",
          "<div><!-- <div><div><div> --><p title='<div><div><div>'>"
@@ -55,7 +64,52 @@ TEST(Nesting, RewritesOnlyWhatGoesDeeperThanTheLimit) {
          std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(detail::LimitNesting(c.html, 3), c.rewritten) << c.rule;
+        EXPECT_EQ(detail::LimitNesting(c.html, c.maxDepth), c.rewritten) << c.rule;
+}
+
+// Markup that makes the parser build more than its tags: formatting elements it re-opens after
+// every paragraph, blocks it keeps open while it moves the formatting around them, rows it
+// ignores. Each page keeps within the limit and makes elements in proportion to its size, and
+// keeps every word.
+TEST(Nesting, WhatTheParserReopensOrMovesStaysWithinTheLimit) {
+    const struct {
+        const char* pattern;
+        const char* unit;      // "%" is a number of its own each time
+        bool pageText = true;  // its words are page text
+    } patterns[] = {
+        {"an unclosed B re-opened after each paragraph", "<b>w <p>"},
+        {"FONT with attributes of its own, re-opened", "<font color=\"#%\">w <p>"},
+        {"formatting opened after each paragraph starts", "<p><i id=%>w "},
+        {"a link around a block, opened again", "<a href=x><div>w "},
+        {"NOBR repeated", "<nobr>w "},
+        {"B closed inside the block it holds", "<b><div>w </b>"},
+        {"rows and blocks outside a table", "<blockquote><tr><div>w "},
+        {"cells of a table inside the last cell", "<table><tr><td>w "},
+        {"a select holding blocks, which it ignores", "<select><div>w ", false},
+        {"SVG and MathML inside each other", "<svg><foreignObject><math><mi>w "},
+        {"a form ended around a block that stays open", "<form><div>w </form>"},
+        {"forms in a template, whose end tags the parser ignores", "<template><form><div>w </form>",
+         false},
+    };
+    constexpr std::size_t kUnits = 3000;
+    for (const auto& p : patterns) {
+        SCOPED_TRACE(p.pattern);
+        std::string html;
+        for (std::size_t n = 0; n < kUnits; ++n) {
+            for (const char* c = p.unit; *c; ++c)
+                html += *c == '%' ? std::to_string(n) : std::string(1, *c);
+        }
+        Page page(html);
+        const auto& tree = *page.doc->tree();
+        EXPECT_LE(DeepestElement(tree), detail::kMaxNesting + 3);
+        EXPECT_LE(tree.elements().size(), html.size() / 2 + 1024);
+        if (!p.pageText) continue;
+        const std::string text = U8(page.all()->text());
+        std::size_t words = 0;
+        for (std::size_t at = text.find('w'); at != std::string::npos; at = text.find('w', at + 1))
+            ++words;
+        EXPECT_EQ(words, kUnits);
+    }
 }
 
 TEST(Nesting, AHundredThousandDeepPageKeepsItsElementsAndText) {
@@ -85,6 +139,22 @@ TEST(Nesting, DeepInlineTextReadsAsItWouldNested) {
     Page page(html);
     EXPECT_EQ(U8(page.all()->text()), expected);
     EXPECT_LE(DeepestElement(*page.doc->tree()), detail::kMaxNesting + 3);
+}
+
+// SVG and MathML among table parts and selects make the parser fail an assertion, which ends
+// the process; inside a table or a select they are left out, their content kept.
+TEST(Nesting, ForeignContentInTablesAndSelectsIsLeftOutSoThePageParses) {
+    for (const char* html : {"<table><tr><svg><th><foreignObject><template></template></tr>x",
+                             "<table><svg><select><foreignObject><select><table>x",
+                             "<table><caption><math><select><mi><table></table><tbody>x"}) {
+        Page page(html);
+        EXPECT_NE(U8(page.all()->text()).find('x'), std::string::npos) << html;
+        EXPECT_EQ(
+            *page.doc->all()->tags(u"SVG")->length() + *page.doc->all()->tags(u"MATH")->length(), 0)
+            << html;
+    }
+    Page outside("<p><svg><title>t</title></svg>x</p>");
+    EXPECT_EQ(*outside.doc->all()->tags(u"SVG")->length(), 1) << "kept outside tables";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -39,6 +42,47 @@ TEST(Clock, AutoAdvanceJumpsIdleWaits) {
     const auto before = Now();
     Sleep(5000ms);  // returns at once in real time
     EXPECT_EQ(Now() - before, 5000ms);
+}
+
+TEST(Clock, HoldingForAnswersLetsAnAwaitedWaitEndOnlyByItsAnswer) {
+    ScopedVirtualClock clock(1000, VirtualTime::AutoAdvance);
+    std::mutex m;
+    std::condition_variable cv;
+    bool answered = false;
+    const auto awaitAnswer = [&](Millis bound) {
+        const auto until = Now() + bound;
+        AwaitingAnswer awaiting(until);
+        std::unique_lock lock(m);
+        return WaitUntil(cv, lock, until, [&] { return answered; });
+    };
+    // Not holding: the bound passes at once.
+    EXPECT_FALSE(awaitAnswer(2000ms));
+
+    clock->HoldForAnswers(true);
+    const auto start = Now();
+    // Time still runs up to just before the end: shorter waits pass.
+    std::thread answerer([&] {
+        while (Now() < start + 2000ms - 1ms)
+            std::this_thread::yield();
+        std::lock_guard lock(m);
+        answered = true;
+        cv.notify_all();
+    });
+    EXPECT_TRUE(awaitAnswer(2000ms));
+    answerer.join();
+    EXPECT_EQ(Now() - start, 1999ms);
+    Sleep(500ms);  // no answer awaited now: idle time jumps again
+    EXPECT_EQ(Now() - start, 2499ms);
+
+    // Letting go of the hold ends a wait that nobody answers.
+    answered = false;
+    std::thread release([&] {
+        while (Now() < start + 2499ms + 999ms)
+            std::this_thread::yield();
+        clock->HoldForAnswers(false);
+    });
+    EXPECT_FALSE(awaitAnswer(1000ms));
+    release.join();
 }
 
 TEST(Clock, WaitUntilReturnsTheConditionOrTimesOut) {

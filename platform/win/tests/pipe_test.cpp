@@ -207,6 +207,38 @@ TEST(Pipes, AcceptEndsAtItsDeadlineOrWhenCancelled) {
     EXPECT_EQ(error, ERROR_OPERATION_ABORTED);
 }
 
+TEST(Pipes, AReadWithADeadlineEndsThereOnTheLayersClock) {
+    Connected pipe;
+    std::array<std::byte, 16> buffer{};
+    LSTATUS error = ERROR_SUCCESS;
+    ASSERT_TRUE(pipe.server.Write(Bytes("now")));
+    EXPECT_EQ(pipe.client.Read(buffer, DeadlineAfter(5s), &error), std::optional<std::size_t>(3));
+    {
+        ScopedVirtualClock clock(1'000'000, VirtualTime::AutoAdvance);
+        const auto start = Now();
+        EXPECT_FALSE(pipe.client.Read(buffer, DeadlineAfter(5s), &error));
+        EXPECT_EQ(error, ERROR_TIMEOUT);
+        EXPECT_EQ(Now() - start, 5s);
+    }
+    {
+        // Time that the test moves ends a wait that nothing else ends.
+        ScopedVirtualClock clock;
+        const Deadline deadline = DeadlineAfter(5s);
+        auto waiting = std::async(std::launch::async, [&] {
+            LSTATUS e = ERROR_SUCCESS;
+            return pipe.client.Read(buffer, deadline, &e) ? ERROR_SUCCESS : e;
+        });
+        clock->Advance(4s);
+        EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout);
+        clock->Advance(1s);
+        EXPECT_EQ(waiting.get(), ERROR_TIMEOUT);
+    }
+    // A broken pipe ends the wait at once.
+    pipe.server.Disconnect();
+    EXPECT_FALSE(pipe.client.Read(buffer, std::nullopt, &error));
+    EXPECT_EQ(error, ERROR_BROKEN_PIPE);
+}
+
 TEST(Pipes, ConnectWaitsForRoomUntilItsDeadline) {
     const auto listener = PipeListener::Create(kPath, nullptr, /*backlog=*/0);
     ASSERT_TRUE(listener);

@@ -1,6 +1,10 @@
 // Windows across real processes: a WM_COPYDATA record from another process reaches a window found
-// by class name, and a process of another user is refused (docs/window-messages.md).
+// by class name, a slow sender holds up no other, and a process of another user is refused
+// (docs/window-messages.md).
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,7 +12,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <numeric>
+#include <thread>
+#include <vector>
 
 #include "platform/testing/child_process.h"
 #include "platform/win/machine.h"
@@ -119,6 +126,89 @@ int PeerSend(const std::string& folder, pid_t pid, std::uint32_t hwnd) {
         ::read(fd, reply, sizeof reply) == ssize_t(sizeof reply);
     ::close(fd);
     return answered ? reply[0] : -2;
+}
+
+// A connection to this process's message socket, as a peer makes it.
+int ConnectToOwnSocket() {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (Machine::RuntimeFolder() / "windows").string() + "/p" +
+                             std::to_string(::getpid()) + ".sock";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+bool SendBytes(int fd, std::size_t count, unsigned char first = 0) {
+    std::vector<unsigned char> bytes(count, 0);
+    if (!bytes.empty()) bytes[0] = first;
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(count);
+}
+
+// Waits until the other end has read everything sent on `fd`.
+bool ReadByTheOtherEnd(int fd) {
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    for (int unread = 1; unread > 0; std::this_thread::yield()) {
+        if (::ioctl(fd, SIOCOUTQ, &unread) != 0 || std::chrono::steady_clock::now() > giveUp)
+            return false;
+    }
+    return true;
+}
+
+// Whether the other end closed `fd` without answering.
+bool DroppedUnanswered(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    unsigned char byte = 0;
+    return ::poll(&p, 1, 10000) == 1 && ::read(fd, &byte, 1) == 0;
+}
+
+TEST(RemoteWindows, ASlowSenderHoldsNoOneAndIsDroppedTwoSecondsAfterItConnected) {
+    ScopedVirtualClock clock;
+    int records = 0, pings = 0;
+    RegisterClass({u"Target", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                       if (m == WM_COPYDATA) ++records;
+                       if (m == WM_USER + 1) ++pings;
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    const HWND target = CreateWindow({.className = u"Target"});
+    const std::string folder = (Machine::RuntimeFolder() / "windows").string();
+    struct stat socketFile {};
+    ASSERT_EQ(::stat((folder + "/p" + std::to_string(::getpid()) + ".sock").c_str(), &socketFile),
+              0);
+    EXPECT_EQ(socketFile.st_mode & 0777, 0600u) << "the socket file is the user's alone";
+
+    // A record's header and its first 1000 bytes, then nothing for a while.
+    const int slow = ConnectToOwnSocket();
+    ASSERT_GE(slow, 0);
+    unsigned char header[56] = {'V', 'L', 'W', 'M', 1};
+    const std::uint32_t message = WM_COPYDATA, noTimeOut = 0xFFFFFFFF;
+    std::memcpy(&header[8], &target, 4);
+    std::memcpy(&header[12], &message, 4);
+    std::memcpy(&header[36], &noTimeOut, 4);
+    std::memcpy(&header[48], &kRecordSize, 4);
+    ASSERT_EQ(::send(slow, header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
+    ASSERT_TRUE(SendBytes(slow, 1000, 2));
+    ASSERT_TRUE(ReadByTheOtherEnd(slow));
+
+    // Another sender is served meanwhile.
+    auto other =
+        std::async(std::launch::async, [&] { return PeerSend(folder, ::getpid(), target); });
+    ASSERT_TRUE(PumpUntil([&] { return pings == 1; }, std::nullopt));
+    EXPECT_EQ(other.get(), 0);
+
+    // More of the record 1.5 s after the connection, the rest never: the 2 seconds are for the
+    // whole request, however it trickles in.
+    clock->Advance(1500ms);
+    ASSERT_TRUE(SendBytes(slow, 500));
+    ASSERT_TRUE(ReadByTheOtherEnd(slow));
+    clock->Advance(600ms);
+    EXPECT_TRUE(DroppedUnanswered(slow));
+    ::close(slow);
+    DoEvents();
+    EXPECT_EQ(records, 0);
+    DestroyWindow(target);
 }
 
 TEST(RemoteWindows, AProcessOfAnotherUserIsRefused) {

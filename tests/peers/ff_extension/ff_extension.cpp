@@ -1,8 +1,12 @@
 // ff_extension: the browser extension's end of the Firefox bridge, for tests. It connects to the
 // program's listener, records every command it receives with its time, and answers from a script
-// the test writes on its standard input, one message per send.
+// the test writes on its standard input. It behaves as real extensions may: it can stop reading,
+// send two messages in one send or one message over several sends.
 //
-//     ff_extension [--port N] [--user NAME] [--no-connect]
+//     ff_extension [--port N] [--user NAME] [--no-connect] [--buffer BYTES]
+//
+// --buffer sets the receive and send buffers of every connection it opens (before connecting), so
+// that a connection that stops reading fills up after a few commands.
 //
 // Standard input, one line each:
 //     on COMMAND REPLY    answer COMMAND (exact; "PREFIX*" matches by prefix) with REPLY. Rules
@@ -11,20 +15,27 @@
 //     send REPLY          send REPLY now on the newest open connection
 //     connect             open one more connection (it becomes the newest)
 //     close N             close connection N (numbered from 1 in order of opening)
+//     hold N              stop reading connection N (its commands wait in the socket)
+//     read N              read connection N again
 //     quit
 // REPLY is one of:
 //     text TEXT           a text reply: TEXT's UTF-8 bytes as hexadecimal tokens, in "[" and "]"
 //     speech W1 W2 ...    a speech text "~HStart" + the words with a bookmark mark before each
 //                         and one after the last + "~end~", encoded as above
+//     words N             a speech text of N words: word i (from 0) is "w" and i, with a full
+//                         stop after every seventh word (i = 6, 13, ...)
 //     stop                a stop message ("~HStop", encoded)
 //     nav ADDRESS         a navigation notice, plain: "0nav:" + ADDRESS + ";"
 //     raw TEXT            TEXT as it stands (malformed messages)
 //     head K REPLY        the first K characters of REPLY; tail K REPLY: the rest (a message
 //     tail K REPLY        split over two sends)
+//     REPLY && REPLY      both, one after the other, in one send
+//     split N MS REPLY    REPLY cut into N parts, sent one a send with MS milliseconds between
 //     none                nothing (the request goes unanswered)
 // Standard output: "connected N", "closed N" (the program closed it), and for every command
 // "cmd N MS TEXT" (connection, milliseconds since the start). The wire keeps no framing, so a read
-// that holds several commands is split by the commands' own forms (see docs/firefox-bridge.md).
+// that holds several commands is split by the commands' own forms (see docs/firefox-bridge.md),
+// and a command whose read visibly cut it off is completed by the next read.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -44,6 +55,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -55,12 +67,15 @@ const Clock::time_point gStart = Clock::now();
 struct Connection {
     int number;
     int fd;
+    bool reading = true;
+    std::string unread;  // the start of a command the next read completes
 };
 
 std::vector<Connection> gConnections;
 std::map<std::string, std::deque<std::string>> gRules;
 int gPort = 4282;
 int gOpened = 0;
+int gBuffer = 0;  // 0: the system's sizes
 
 void Say(const std::string& line) {
     std::cout << line << std::endl;
@@ -77,14 +92,20 @@ std::string Hex(const std::string& bytes) {
     return out + "]";
 }
 
-std::string SpeechText(std::istringstream& words) {
+std::string SpeechText(const std::vector<std::string>& words) {
     std::string s;
-    std::string word;
     int mark = 0;
-    while (words >> word)
+    for (const std::string& word : words)
         s += "<bookmark mark=\"" + std::to_string(mark++) + "\"/>" + word + " ";
     s += "<bookmark mark=\"" + std::to_string(mark) + "\"/>";
     return Hex("~HStart" + s + "~end~");
+}
+
+std::vector<std::string> NumberedWords(std::size_t count) {
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < count; ++i)
+        words.push_back("w" + std::to_string(i) + (i % 7 == 6 ? "." : ""));
+    return words;
 }
 
 std::string Rest(std::istringstream& in) {
@@ -96,11 +117,27 @@ std::string Rest(std::istringstream& in) {
 
 // The bytes a reply sends; false for "none" or a reply not understood.
 bool Render(const std::string& reply, std::string& out) {
+    if (const std::size_t both = reply.find(" && "); both != std::string::npos) {
+        std::string first, second;
+        if (!Render(reply.substr(0, both), first) || !Render(reply.substr(both + 4), second))
+            return false;
+        return out = first + second, true;
+    }
     std::istringstream in(reply);
     std::string kind;
     in >> kind;
     if (kind == "text") return out = Hex(Rest(in)), true;
-    if (kind == "speech") return out = SpeechText(in), true;
+    if (kind == "speech") {
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        return out = SpeechText(words), true;
+    }
+    if (kind == "words") {
+        std::size_t count = 0;
+        in >> count;
+        return out = SpeechText(NumberedWords(count)), true;
+    }
     if (kind == "stop") return out = Hex("~HStop"), true;
     if (kind == "nav") return out = "0nav:" + Rest(in) + ";", true;
     if (kind == "raw") return out = Rest(in), true;
@@ -115,16 +152,47 @@ bool Render(const std::string& reply, std::string& out) {
     return false;
 }
 
+// Sends all of `bytes` with one send call where the socket takes them.
+bool SendAll(const Connection& c, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 void SendOn(const Connection& c, const std::string& reply) {
+    std::size_t parts = 1;
+    int pauseMs = 0;
+    std::string rendered = reply;
+    if (reply.rfind("split ", 0) == 0) {
+        std::istringstream in(reply.substr(6));
+        in >> parts >> pauseMs;
+        rendered = Rest(in);
+    }
     std::string bytes;
-    if (!Render(reply, bytes) || bytes.empty()) return;
-    if (::send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
-        Say("send failed " + std::to_string(c.number));
+    if (!Render(rendered, bytes) || bytes.empty()) return;
+    parts = std::clamp<std::size_t>(parts, 1, bytes.size());
+    std::size_t from = 0;
+    for (std::size_t part = 1; part <= parts; ++part) {
+        if (part > 1) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        const std::size_t to = bytes.size() * part / parts;
+        if (!SendAll(c, std::string_view(bytes).substr(from, to - from))) {
+            Say("send failed " + std::to_string(c.number));
+            return;
+        }
+        from = to;
+    }
 }
 
 bool Connect() {
-    for (int attempt = 0; attempt < 250; ++attempt) {  // the listener may still be starting
+    for (int attempt = 0; attempt < 750; ++attempt) {  // the listener may still be starting
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (gBuffer > 0) {  // before the connect, so that the window offered is small too
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &gBuffer, sizeof gBuffer);
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &gBuffer, sizeof gBuffer);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<std::uint16_t>(gPort));
@@ -132,7 +200,7 @@ bool Connect() {
         if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
             const int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            gConnections.push_back({++gOpened, fd});
+            gConnections.push_back({++gOpened, fd, true, {}});
             Say("connected " + std::to_string(gOpened));
             return true;
         }
@@ -197,13 +265,39 @@ const std::string* RuleFor(const std::string& command) {
     return nullptr;
 }
 
-void Received(const Connection& c, std::string data) {
+// Whether `s`, the end of a read, is a command cut off before its end: the head of a command, or
+// "DoSelection:" without its number. A number or colours at the end of a read are taken as whole
+// (the wire cannot tell "DoSelection:1" from the start of "DoSelection:12").
+bool CutOff(const std::string& s) {
+    for (const char* whole : {"S", "P", "F", "CY", "CN"})
+        if (s == whole) return false;
+    static const char* const kHeads[] = {"GetSelectedText",
+                                         "GetBodyText",
+                                         "JS:$ql_doReturn(document.location.href);",
+                                         "CY",
+                                         "CN",
+                                         "DoSelection:",
+                                         "Backcolor:",
+                                         "Forecolor:"};
+    for (const std::string_view head : kHeads)
+        if (s.size() < head.size() && head.starts_with(s)) return true;
+    return s == "DoSelection:" || s == "DoSelection:-";
+}
+
+void Received(Connection& c, const std::string& data) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count();
-    while (!data.empty()) {
-        const std::size_t length = CommandLength(data);
-        const std::string command = data.substr(0, length);
-        data.erase(0, length);
+    std::string rest = c.unread + data;
+    c.unread.clear();
+    while (!rest.empty()) {
+        const std::size_t length = CommandLength(rest);
+        // A command the read cut off: completed by the next read.
+        if (length == rest.size() && CutOff(rest)) {
+            c.unread = rest;
+            break;
+        }
+        const std::string command = rest.substr(0, length);
+        rest.erase(0, length);
         Say("cmd " + std::to_string(c.number) + " " + std::to_string(ms) + " " + command);
         if (const std::string* reply = RuleFor(command)) SendOn(c, *reply);
     }
@@ -227,6 +321,11 @@ bool Obey(const std::string& line) {
         if (!gConnections.empty()) SendOn(gConnections.back(), Rest(in));
     } else if (verb == "connect") {
         Connect();
+    } else if (verb == "hold" || verb == "read") {
+        int number = 0;
+        in >> number;
+        for (Connection& c : gConnections)
+            if (c.number == number) c.reading = verb == "read";
     } else if (verb == "close") {
         int number = 0;
         in >> number;
@@ -251,6 +350,8 @@ int main(int argc, char** argv) {
             gPort = std::atoi(argv[++i]);
         } else if (arg == "--no-connect") {
             connect = false;
+        } else if (arg == "--buffer" && i + 1 < argc) {
+            gBuffer = std::atoi(argv[++i]);
         } else if (arg == "--user" && i + 1 < argc) {
             const passwd* user = ::getpwnam(argv[++i]);
             if (!user || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0) {
@@ -264,22 +365,28 @@ int main(int argc, char** argv) {
     std::string pending;
     for (;;) {
         std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
-        for (const Connection& c : gConnections)
+        std::vector<int> polled;  // the connection numbers of fds[1...]
+        for (const Connection& c : gConnections) {
+            if (!c.reading) continue;
             fds.push_back({c.fd, POLLIN, 0});
+            polled.push_back(c.number);
+        }
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
-        const std::vector<Connection> polled = gConnections;
         for (std::size_t i = 1; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
-            const Connection c = polled[i - 1];
+            const auto c =
+                std::find_if(gConnections.begin(), gConnections.end(),
+                             [&](const Connection& o) { return o.number == polled[i - 1]; });
+            if (c == gConnections.end()) continue;  // closed by the script meanwhile
             char buffer[4096];
-            const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, 0);
             if (n > 0) {
-                Received(c, std::string(buffer, static_cast<std::size_t>(n)));
+                Received(*c, std::string(buffer, static_cast<std::size_t>(n)));
                 continue;
             }
-            Say("closed " + std::to_string(c.number));
-            ::close(c.fd);
-            std::erase_if(gConnections, [&](const Connection& o) { return o.fd == c.fd; });
+            Say("closed " + std::to_string(c->number));
+            ::close(c->fd);
+            gConnections.erase(c);
         }
         if (!fds[0].revents) continue;
         char buffer[4096];

@@ -143,4 +143,41 @@ TEST_F(FfExtensionTest, SendsNoticesSplitMessagesAndMoreConnections) {
     EXPECT_TRUE(peer->WaitForLine("closed 1"));
 }
 
+TEST_F(FfExtensionTest, JoinsSplitsAndHoldsAsARealExtensionMay) {
+    using namespace vl::app::firefox;
+    // What the peer's sends have brought so far, reads joined.
+    const auto arrived = [&] {
+        std::u16string all;
+        for (const auto& read : form->received)
+            all += read;
+        return all;
+    };
+    const auto arrives = [&](const std::u16string& expected) {
+        EXPECT_TRUE(PumpUntil([&] { return arrived().size() >= expected.size(); }));
+        EXPECT_EQ(arrived(), expected);
+        form->received.clear();
+    };
+    Script("send text A && stop");
+    arrives(u"[41][7E 48 53 74 6F 70]");
+    Script("send split 3 10 text ABC");
+    arrives(u"[41 42 43]");
+    Script("send words 8");
+    ASSERT_TRUE(PumpUntil([&] { return arrived().ends_with(u"]"); }));
+    const BridgeMessage words = ReadMessage(arrived(), false, false);
+    ASSERT_EQ(words.kind, MessageKind::SpeechText);
+    EXPECT_EQ(CleanSpeechText(words.text), u"w0 w1 w2 w3 w4 w5 w6. w7");
+
+    // Commands wait while the peer holds its connection; one cut off by the end of a read is
+    // completed by the next.
+    Script("hold 1");
+    form->sock(1).SendData(u"GetSel");
+    Script("read 1");
+    form->sock(1).SendData(u"ectedTextDoSelection:");
+    form->sock(1).SendData(u"12");
+    ASSERT_TRUE(peer->ReadUntil(
+        [](const std::vector<std::string>& lines) { return Commands(lines).size() == 2; }));
+    EXPECT_EQ(Commands(peer->lines()),
+              (std::vector<std::string>{"GetSelectedText", "DoSelection:12"}));
+}
+
 }  // namespace

@@ -1,0 +1,167 @@
+// The extension's messages rebuilt from reads cut and joined anywhere, by the marks of the
+// protocol alone; parts that stop coming are dropped on their bound, and their tails skipped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/firefox/MessageAssembler.h"
+#include "platform/base/text.h"
+
+// A namespace of its own: the tests of one library share unity batches.
+namespace message_assembler_test {
+
+using namespace std::chrono_literals;
+using vl::app::firefox::MessageAssembler;
+using Messages = std::vector<std::u16string>;
+
+const vl::win::TimePoint kStart{std::chrono::hours(1)};
+
+// A text as the extension sends it: "[", its UTF-8 bytes as hexadecimal tokens, "]".
+std::u16string Encoded(std::string_view utf8, char16_t open = u'[', char16_t close = u']') {
+    std::string tokens;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        char token[4];
+        std::snprintf(token, sizeof token, "%s%02X", i == 0 ? "" : " ",
+                      unsigned(static_cast<unsigned char>(utf8[i])));
+        tokens += token;
+    }
+    return open + vl::text::FromUtf8(tokens) + close;
+}
+
+std::u16string Joined(const Messages& messages) {
+    std::u16string all;
+    for (const auto& m : messages)
+        all += m;
+    return all;
+}
+
+std::string Printed(const Messages& messages) {
+    std::string out;
+    for (const auto& m : messages)
+        out += "<" + vl::text::ToUtf8(m) + ">";
+    return out;
+}
+
+// The messages of `reads`, taken one after the other.
+Messages Assembled(const std::vector<std::u16string>& reads) {
+    MessageAssembler assembler;
+    Messages out;
+    for (const auto& read : reads)
+        for (auto& m : assembler.Take(read, kStart))
+            out.push_back(std::move(m));
+    return out;
+}
+
+// Encoded messages of every kind the program reads, and openings and closings of any character.
+const Messages kEncoded{
+    Encoded("~HStart<bookmark mark=\"0\"/>Caf\xc3\xa9 <bookmark mark=\"1\"/>au lait. "
+            "<bookmark mark=\"2\"/>~end~"),
+    Encoded("http://page.example/a?b=1"),
+    Encoded("~HStop"),
+    Encoded("two words"),
+    u"[]",                               // no tokens: the empty text
+    u"[41]",                             // one token
+    u"[4 41 c3 A9]",                     // one-digit and lower-case tokens
+    Encoded("digits open", u'0', u'1'),  // opening and closing characters that are digits
+    Encoded("\xe2\x80\x99 quote", u'~', u'~'),
+    Encoded("next", u'{', u'}'),
+};
+
+TEST(MessageAssembler, EncodedMessagesSurviveEveryCutOfTheStream) {
+    const std::u16string stream = Joined(kEncoded);
+    EXPECT_EQ(Assembled({stream}), kEncoded) << "all in one read";
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        const Messages got = Assembled({stream.substr(0, cut), stream.substr(cut)});
+        ASSERT_EQ(got, kEncoded) << "cut after " << cut << ": " << Printed(got);
+    }
+    std::vector<std::u16string> characters;
+    for (const char16_t c : stream)
+        characters.emplace_back(1, c);
+    EXPECT_EQ(Assembled(characters), kEncoded) << "a character a read";
+}
+
+TEST(MessageAssembler, NavigationNoticesEndWhereTheirReadEndsOrTheNextMessageBegins) {
+    const std::u16string speech =
+        Encoded("~HStart<bookmark mark=\"0\"/>Hi <bookmark mark=\"1\"/>~end~");
+    const std::u16string stop = Encoded("~HStop");
+    const std::u16string nav = u"0nav:https://example.org/next;";
+    struct Case {
+        const char* why;
+        std::vector<std::u16string> reads;
+        Messages messages;
+    };
+    const Case cases[] = {
+        {"a notice alone", {nav}, {nav}},
+        {"a notice then a speech text", {nav + speech}, {nav, speech}},
+        {"a speech text then a notice", {speech + nav}, {speech, nav}},
+        {"two notices", {nav + u"0nav:about:blank;"}, {nav, u"0nav:about:blank;"}},
+        {"a notice then a stop", {nav + stop}, {nav, stop}},
+        {"\"0nav\" inside an address starts nothing",
+         {u"0nav:https://x.example/v10navy/a;" + stop},
+         {u"0nav:https://x.example/v10navy/a;", stop}},
+        {"a blank in an address is not taken for a message",
+         {u"0nav:file:///My Page.html;" + stop},
+         {u"0nav:file:///My Page.html;", stop}},
+        {"\"0nav\" cut short waits for its address",
+         {u"0na", u"v:https://a.example/;"},
+         {u"0nav:https://a.example/;"}},
+        {"a digit that opens an encoded message is no notice", {u"0", u"48 69]"}, {u"048 69]"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Assembled(c.reads), c.messages) << c.why << ": " << Printed(Assembled(c.reads));
+}
+
+TEST(MessageAssembler, APartThatStopsComingIsDroppedAndItsTailSkipped) {
+    const std::u16string speech =
+        Encoded("~HStart<bookmark mark=\"0\"/>Hi <bookmark mark=\"1\"/>~end~");
+    const std::u16string stop = Encoded("~HStop");
+    MessageAssembler a;
+    EXPECT_FALSE(a.ExpiresAt());
+    EXPECT_TRUE(a.Take(speech.substr(0, 20), kStart).empty());
+    EXPECT_EQ(a.ExpiresAt(), kStart + MessageAssembler::kIncompleteLimit);
+    // Each part that comes gives the message more time.
+    EXPECT_TRUE(a.Take(speech.substr(20, 20), kStart + 4s).empty());
+    EXPECT_FALSE(a.Expire(kStart + 8s));
+    const auto dropped = a.Expire(kStart + 4s + MessageAssembler::kIncompleteLimit);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->characters, 40u);
+    EXPECT_FALSE(a.ExpiresAt());
+    // The rest of the dropped message is no message of its own; what follows it is.
+    EXPECT_EQ(a.Take(speech.substr(40, 30), kStart + 20s), Messages{});
+    EXPECT_EQ(a.Take(speech.substr(70) + stop, kStart + 21s), Messages{stop});
+
+    // A tail that never comes: the next message after the drop is read from its start.
+    EXPECT_TRUE(a.Take(speech.substr(0, 31), kStart + 30s).empty());
+    ASSERT_TRUE(a.Expire(kStart + 40s));
+    EXPECT_EQ(a.Take(stop + stop, kStart + 41s), (Messages{stop, stop}));
+
+    // The connection's end drops what is held, and nothing is skipped on the next connection.
+    EXPECT_TRUE(a.Take(speech.substr(0, 9), kStart + 50s).empty());
+    ASSERT_TRUE(a.End());
+    EXPECT_FALSE(a.End());
+    EXPECT_EQ(a.Take(stop, kStart + 51s), Messages{stop});
+}
+
+TEST(MessageAssembler, AMessagePastTheLimitIsDropped) {
+    MessageAssembler a;
+    std::optional<MessageAssembler::Dropped> dropped;
+    // "[41 41 41 ..." past the limit, never closed.
+    std::u16string body(MessageAssembler::kMessageLimit + 3, u' ');
+    body[0] = u'[';
+    for (std::size_t i = 1; i + 1 < body.size(); i += 3) {
+        body[i] = u'4';
+        body[i + 1] = u'1';
+    }
+    EXPECT_TRUE(a.Take(body, kStart, &dropped).empty());
+    ASSERT_TRUE(dropped);
+    EXPECT_GT(dropped->characters, MessageAssembler::kMessageLimit);
+    EXPECT_EQ(a.Take(u"41]" + Encoded("~HStop"), kStart, &dropped), Messages{Encoded("~HStop")});
+    EXPECT_FALSE(dropped);
+}
+
+}  // namespace message_assembler_test

@@ -1,0 +1,18 @@
+// The main program's steps of the desktop script (platform/desktop/desktop_script.h), which the
+// user's script waits on when it must act on what the program has noticed:
+//
+//   wait-page-noticed MS   waits until the program has loaded and a pass of its hover reader has
+//                          seen the window under the pointer (the page whose selection Play
+//                          reads); fails after MS milliseconds on the layer's clock
+#pragma once
+
+#include "platform/win/message_queue.h"
+
+namespace vl::app {
+
+class Program;
+
+// Registers the steps for `program`, which runs on `programThread` for as long as a script may.
+void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread);
+
+}  // namespace vl::app

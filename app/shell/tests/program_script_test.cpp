@@ -1,0 +1,93 @@
+// The main program's step of the desktop script: the user's script waits until the program has
+// loaded and a pass of its hover reader has seen the page under the pointer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "app/shell/ProgramScript.h"
+#include "app/shell/tests/program_fixture.h"
+#include "platform/desktop/desktop_script.h"
+#include "platform/desktop/pointer.h"
+#include "platform/desktop/program.h"
+#include "platform/desktop/program_windows.h"
+#include "platform/forms/form.h"
+#include "platform/win/window_walk.h"
+
+namespace vl::app::testing {
+namespace {
+
+namespace dm = desktop::model;
+
+class ProgramScriptTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        form_ = DialogForm();
+        program.SetMainForm(form_);
+        // The test moves time itself, so that the step's waits end only when it says so.
+        (*clock_)->SetAutoAdvance(false);
+        browser_ = dm::BuildInternetExplorer(ie_, u"Page", {0, 0, 800, 600});
+        dm::MovePointer({400, 300});
+        ASSERT_EQ(win::WindowFromPoint({400, 300}), browser_.document);
+        RegisterProgramScriptVerbs(program, win::CurrentThreadId());
+    }
+    void TearDown() override {
+        (*clock_)->SetAutoAdvance(true);
+        form_->Unload();
+    }
+
+    // Runs the script's step while this thread, the program's, takes its messages; with
+    // `timePasses` the clock moves on meanwhile, 50 ms at a time, until the step has ended.
+    std::string Run(const char* step, bool timePasses) {
+        std::string error;
+        auto steps = dm::ParseScript(step, error);
+        if (!steps) return error;
+        auto run = std::make_shared<dm::ScriptRun>(std::move(*steps));
+        auto ended = std::async(std::launch::async, [run] { return run->Wait(); });
+        while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            forms::DoEvents();
+            if (timePasses) (*clock_)->Advance(win::Millis(50));
+        }
+        return ended.get();
+    }
+
+    dm::Program ie_{u"iexplore.exe"};
+    std::shared_ptr<frmMainAct> form_;
+    dm::InternetExplorerWindow browser_;
+};
+
+TEST_F(ProgramScriptTest, TheStepWaitsForTheLoadAndForAPassOverTheWindowUnderThePointer) {
+    auto& f = program.state.frmMainAct;
+    auto& m = program.state.modMain;
+    const struct {
+        const char* why;
+        bool seen, loading, passing;
+    } notYet[] = {
+        {"no pass has seen the page", false, false, false},
+        {"the load has not ended", true, true, false},
+        {"a pass is half done", true, false, true},
+    };
+    for (const auto& c : notYet) {
+        f.hwndLastIEWindow = c.seen ? browser_.document : 0;
+        f.mblnInFormLoad = c.loading;
+        m.gblnRetrieving = c.passing;
+        EXPECT_EQ(Run("wait-page-noticed 1000\n", true),
+                  "line 1: the program did not notice the page in time")
+            << c.why;
+    }
+    f.hwndLastIEWindow = browser_.frame;
+    f.mblnInFormLoad = false;
+    m.gblnRetrieving = false;
+    EXPECT_EQ(Run("wait-page-noticed 1000\n", true),
+              "line 1: the program did not notice the page in time")
+        << "another window than the one under the pointer";
+
+    f.hwndLastIEWindow = browser_.document;
+    EXPECT_EQ(Run("wait-page-noticed 1000\n", false), "") << "answered without time passing";
+    EXPECT_EQ(Run("wait-page-noticed\n", false), "line 1: wait-page-noticed takes milliseconds");
+}
+
+}  // namespace
+}  // namespace vl::app::testing

@@ -1,0 +1,140 @@
+// libs: vl_html
+// Pages whose markup makes the HTML parser build deeper and deeper, or make more and more
+// elements, than the tags they hold: formatting elements it re-opens after every paragraph
+// (unclosed B, FONT with attributes of its own each time), a link around a block opened again and
+// again, NOBR repeated, a B closed inside the block it holds, table rows outside a table. Each is
+// parsed into the page model and its words walked, at 1 to 8 MB, beside a flat page of the same
+// size with the same tags, each closed where it opens. Both must grow linearly: the
+// counter vs_flat is the page's processor time over the flat page's, at most 3; elements counts
+// what the page model holds.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/html/document.h"
+#include "platform/html/element_kinds.h"
+#include "platform/html/text_range.h"
+#include "platform/html/tree.h"
+
+namespace {
+
+using vl::html::Document;
+
+// The calling thread's processor time in seconds: the machine's other work does not count.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct Pattern {
+    const char* name;
+    const char* unit;  // "%" stands for a number that changes from one unit to the next
+    const char* flat;  // the same tags, each closed where it opens
+};
+
+constexpr Pattern kPatterns[] = {
+    {"unclosed_b_reopened", "<b>w <p>", "<p><b>w </b>"},
+    {"font_of_its_own_reopened", "<font color=\"#%\">w <p>", "<p><font color=\"#%\">w </font>"},
+    {"link_around_a_block", "<a href=\"#%\"><div>w ", "<div><a href=\"#%\">w </a></div>"},
+    {"nobr_repeated", "<nobr>w ", "<nobr>w </nobr>"},
+    {"b_closed_in_its_block", "<b><div>w </b>", "<div><b>w </b></div>"},
+    {"rows_outside_a_table", "<blockquote><tr><div>w ", "<blockquote><div>w </div></blockquote>"},
+};
+
+std::string Repeated(const char* unit, std::size_t bytes) {
+    std::string html = "<html><body>";
+    for (std::size_t n = 0; html.size() < bytes; ++n) {
+        for (const char* c = unit; *c; ++c) {
+            if (*c == '%')
+                html += std::to_string(n % 100000);
+            else
+                html += *c;
+        }
+    }
+    return html + "</body></html>";
+}
+
+// Parses the page and walks its words; the number of elements.
+long ParseAndWalk(const std::string& html) {
+    const auto doc = Document::Parse(html);
+    const auto body = doc->body();
+    const auto kind = body ? body->asBody() : nullptr;
+    const auto all = kind ? kind->createTextRange() : nullptr;
+    if (all) {
+        auto cursor = all->duplicate();
+        cursor->collapse(true);
+        while (cursor->moveEnd(u"word", 1) == 1)
+            cursor->collapse(false);
+    }
+    return long(doc->tree()->elements().size());
+}
+
+double SecondsOf(const std::string& html) {
+    const double start = ThreadSeconds();
+    benchmark::DoNotOptimize(ParseAndWalk(html));
+    return ThreadSeconds() - start;
+}
+
+// The flat page's time at this size, the best of three after one to warm up.
+double FlatSeconds(const char* unit, std::size_t bytes) {
+    static std::map<std::pair<std::string, std::size_t>, double> measured;
+    auto [it, added] = measured.try_emplace({unit, bytes}, 0.0);
+    if (added) {
+        const std::string flat = Repeated(unit, bytes);
+        benchmark::DoNotOptimize(ParseAndWalk(flat));
+        it->second = SecondsOf(flat);
+        for (int i = 0; i < 2; ++i)
+            it->second = std::min(it->second, SecondsOf(flat));
+    }
+    return it->second;
+}
+
+void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
+    const std::size_t bytes = std::size_t(state.range(0)) << 20;
+    const std::string html = Repeated(unit, bytes);
+    // Both pages once before timing, so that neither pays for the memory the first parse grows.
+    const double flat = FlatSeconds(flatUnit, bytes);
+    benchmark::DoNotOptimize(ParseAndWalk(html));
+    double seconds = 0;
+    long elements = 0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        elements = ParseAndWalk(html);
+        seconds += ThreadSeconds() - start;
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
+    state.SetComplexityN(std::int64_t(html.size()));
+    state.counters["elements"] = double(elements);
+    state.counters["vs_flat"] = seconds / double(state.iterations()) / flat;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::vector<benchmark::internal::Benchmark*> registered;
+    for (const Pattern& pattern : kPatterns) {
+        const std::string name = std::string("BM_") + pattern.name;
+        registered.push_back(
+            benchmark::RegisterBenchmark(name.c_str(), BM_Page, pattern.unit, pattern.flat));
+        registered.push_back(benchmark::RegisterBenchmark((name + "_flat").c_str(), BM_Page,
+                                                          pattern.flat, pattern.flat));
+    }
+    // 1, 2, 4 and 8 MB; a page of 8 MB takes seconds, so each size runs once.
+    for (auto* b : registered)
+        b->RangeMultiplier(2)
+            ->Range(1, 8)
+            ->Iterations(1)
+            ->Complexity(benchmark::oN)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1232 @@
+#include "platform/html/open_elements.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vl::html::detail {
+namespace {
+
+// The tags the tree builder's rules name: each an id (its place in the list) and its text.
+// One tag a line: the formatter would fold this list into an unreadable triangle.
+// clang-format off
+#define VL_HTML_RULE_TAGS(X) \
+    X(a, "a") \
+    X(address, "address") \
+    X(applet, "applet") \
+    X(area, "area") \
+    X(article, "article") \
+    X(aside, "aside") \
+    X(b, "b") \
+    X(base, "base") \
+    X(basefont, "basefont") \
+    X(bgsound, "bgsound") \
+    X(big, "big") \
+    X(blockquote, "blockquote") \
+    X(body, "body") \
+    X(br, "br") \
+    X(button, "button") \
+    X(caption, "caption") \
+    X(center, "center") \
+    X(code, "code") \
+    X(col, "col") \
+    X(colgroup, "colgroup") \
+    X(dd, "dd") \
+    X(details, "details") \
+    X(dialog, "dialog") \
+    X(dir, "dir") \
+    X(div, "div") \
+    X(dl, "dl") \
+    X(dt, "dt") \
+    X(em, "em") \
+    X(embed, "embed") \
+    X(fieldset, "fieldset") \
+    X(figcaption, "figcaption") \
+    X(figure, "figure") \
+    X(font, "font") \
+    X(footer, "footer") \
+    X(form, "form") \
+    X(frame, "frame") \
+    X(frameset, "frameset") \
+    X(h1, "h1") \
+    X(h2, "h2") \
+    X(h3, "h3") \
+    X(h4, "h4") \
+    X(h5, "h5") \
+    X(h6, "h6") \
+    X(head, "head") \
+    X(header, "header") \
+    X(hgroup, "hgroup") \
+    X(hr, "hr") \
+    X(html, "html") \
+    X(i, "i") \
+    X(iframe, "iframe") \
+    X(image, "image") \
+    X(img, "img") \
+    X(input, "input") \
+    X(keygen, "keygen") \
+    X(li, "li") \
+    X(link, "link") \
+    X(listing, "listing") \
+    X(main, "main") \
+    X(marquee, "marquee") \
+    X(math, "math") \
+    X(menu, "menu") \
+    X(meta, "meta") \
+    X(nav, "nav") \
+    X(nobr, "nobr") \
+    X(noembed, "noembed") \
+    X(noframes, "noframes") \
+    X(object, "object") \
+    X(ol, "ol") \
+    X(optgroup, "optgroup") \
+    X(option, "option") \
+    X(p, "p") \
+    X(param, "param") \
+    X(plaintext, "plaintext") \
+    X(pre, "pre") \
+    X(rb, "rb") \
+    X(rp, "rp") \
+    X(rt, "rt") \
+    X(rtc, "rtc") \
+    X(ruby, "ruby") \
+    X(s, "s") \
+    X(script, "script") \
+    X(section, "section") \
+    X(select, "select") \
+    X(small, "small") \
+    X(source, "source") \
+    X(span, "span") \
+    X(strike, "strike") \
+    X(strong, "strong") \
+    X(style, "style") \
+    X(sub, "sub") \
+    X(summary, "summary") \
+    X(sup, "sup") \
+    X(svg, "svg") \
+    X(table, "table") \
+    X(tbody, "tbody") \
+    X(td, "td") \
+    X(template_, "template") \
+    X(textarea, "textarea") \
+    X(tfoot, "tfoot") \
+    X(th, "th") \
+    X(thead, "thead") \
+    X(title, "title") \
+    X(tr, "tr") \
+    X(track, "track") \
+    X(tt, "tt") \
+    X(u, "u") \
+    X(ul, "ul") \
+    X(var, "var") \
+    X(wbr, "wbr") \
+    X(xmp, "xmp") \
+    X(mi, "mi") \
+    X(mo, "mo") \
+    X(mn, "mn") \
+    X(ms, "ms") \
+    X(mtext, "mtext") \
+    X(annotation_xml, "annotation-xml") \
+    X(foreignobject, "foreignobject") \
+    X(desc, "desc")
+// clang-format on
+
+namespace tag {
+enum : std::uint32_t {
+    kNone = 0,
+#define VL_TAG_ID(id, text) id,
+    VL_HTML_RULE_TAGS(VL_TAG_ID)
+#undef VL_TAG_ID
+        kCount
+};
+}  // namespace tag
+
+constexpr std::string_view kTagNames[] = {"",
+#define VL_TAG_NAME(id, text) text,
+                                          VL_HTML_RULE_TAGS(VL_TAG_NAME)
+#undef VL_TAG_NAME
+};
+
+// What the rules say of a tag, as flags.
+enum Flag : std::uint32_t {
+    kVoid = 1 << 0,           // opens nothing
+    kRawText = 1 << 1,        // its content is text up to its end tag
+    kClosesP = 1 << 2,        // its start tag in body ends an open P first
+    kHeading = 1 << 3,        // H1 to H6
+    kFormatting = 1 << 4,     // kept in the list of active formatting elements
+    kSpecial = 1 << 5,        // a furthest block, and the end of an "any other end tag" search
+    kScope = 1 << 6,          // bounds the search for an element in scope
+    kImpliedEnd = 1 << 7,     // ended by "generate implied end tags"
+    kLeavesForeign = 1 << 8,  // its start tag ends SVG or MathML content around it
+    kBlockEnd = 1 << 9,       // its end tag in body ends it with what is open inside it
+    kReconstructs = 1 << 10,  // its start tag in body re-opens formatting elements first
+    kTableSection = 1 << 11,  // TBODY, THEAD, TFOOT
+    kIntegration = 1 << 12,   // foreign element whose content is HTML again
+};
+
+using Table = std::array<std::uint32_t, tag::kCount>;
+
+Table MakeFlags() {
+    Table flags{};
+    const auto add = [&](std::uint32_t flag, std::initializer_list<std::uint32_t> tags) {
+        for (std::uint32_t t : tags)
+            flags[t] |= flag;
+    };
+    using namespace tag;
+    add(kVoid, {area, base, basefont, bgsound, br, col, embed, frame, hr, image, img, input, keygen,
+                link, meta, param, source, track, wbr});
+    add(kRawText, {script, style, xmp, iframe, noembed, noframes, textarea, title});
+    add(kClosesP, {address, article, aside,    blockquote, center, details, dialog,  dir,
+                   div,     dl,      fieldset, figcaption, figure, footer,  header,  hgroup,
+                   main,    menu,    nav,      ol,         p,      section, summary, ul});
+    add(kHeading, {h1, h2, h3, h4, h5, h6});
+    add(kFormatting, {b, big, code, em, font, i, s, small, strike, strong, tt, u});
+    add(kSpecial,
+        {address,  applet, area,     article, aside,   base,      basefont,   bgsound,   blockquote,
+         body,     br,     button,   caption, center,  col,       colgroup,   dd,        details,
+         dir,      div,    dl,       dt,      embed,   fieldset,  figcaption, figure,    footer,
+         form,     frame,  frameset, h1,      h2,      h3,        h4,         h5,        h6,
+         head,     header, hgroup,   hr,      html,    iframe,    img,        input,     keygen,
+         li,       link,   listing,  main,    marquee, menu,      meta,       nav,       noembed,
+         noframes, object, ol,       p,       param,   plaintext, pre,        script,    section,
+         select,   source, style,    summary, table,   tbody,     td,         template_, textarea,
+         tfoot,    th,     thead,    title,   tr,      track,     ul,         wbr,       xmp});
+    add(kScope, {applet, caption, html, table, td, th, marquee, object, template_});
+    add(kImpliedEnd, {dd, dt, li, optgroup, option, p, rb, rp, rt, rtc});
+    add(kLeavesForeign,
+        {b,     big,   blockquote, body,   br,   center, code,  dd, div,  dl,   dt,
+         em,    embed, h1,         h2,     h3,   h4,     h5,    h6, head, hr,   i,
+         img,   li,    listing,    menu,   meta, nobr,   ol,    p,  pre,  ruby, s,
+         small, span,  strong,     strike, sub,  sup,    table, tt, u,    ul,   var});
+    add(kBlockEnd,
+        {address, article, aside,    blockquote, button, center,  details, dialog, dir,
+         div,     dl,      fieldset, figcaption, figure, footer,  header,  hgroup, listing,
+         main,    menu,    nav,      ol,         pre,    section, summary, ul});
+    add(kTableSection, {tbody, thead, tfoot});
+    add(kIntegration, {foreignobject, desc, title, mi, mo, mn, ms, mtext});
+    return flags;
+}
+
+const Table& Flags() {
+    static const Table table = MakeFlags();
+    return table;
+}
+
+const std::unordered_map<std::string_view, std::uint32_t>& KnownTags() {
+    static const auto map = [] {
+        std::unordered_map<std::string_view, std::uint32_t> m;
+        for (std::uint32_t t = 1; t < tag::kCount; ++t)
+            m.emplace(kTagNames[t], t);
+        return m;
+    }();
+    return map;
+}
+
+std::uint32_t FlagsOf(std::uint32_t t) {
+    return t < tag::kCount ? Flags()[t] : 0;
+}
+
+// Start tags in body that re-open formatting elements first: all but these.
+bool StartReconstructs(std::uint32_t t) {
+    using namespace tag;
+    if (FlagsOf(t) & (kClosesP | kHeading | kTableSection)) return false;
+    switch (t) {
+        case html:
+        case base:
+        case basefont:
+        case bgsound:
+        case link:
+        case meta:
+        case noframes:
+        case script:
+        case style:
+        case template_:
+        case title:
+        case body:
+        case frameset:
+        case pre:
+        case listing:
+        case form:
+        case li:
+        case dd:
+        case dt:
+        case plaintext:
+        case table:
+        case param:
+        case source:
+        case track:
+        case hr:
+        case textarea:
+        case iframe:
+        case noembed:
+        case caption:
+        case col:
+        case colgroup:
+        case frame:
+        case head:
+        case td:
+        case th:
+        case tr:
+        case rb:
+        case rtc:
+        case rp:
+        case rt:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+// ---- Tags and queries -------------------------------------------------------------------------
+
+std::uint32_t OpenElements::TagOf(std::string_view name) {
+    const auto& known = KnownTags();
+    if (const auto it = known.find(name); it != known.end()) return it->second;
+    const auto [it, added] =
+        otherTags_.try_emplace(std::string(name), std::uint32_t(tag::kCount + otherNames_.size()));
+    if (added) otherNames_.emplace_back(name);
+    return it->second;
+}
+
+std::string_view OpenElements::NameOf(std::uint32_t t) const {
+    return t < tag::kCount ? kTagNames[t] : std::string_view(otherNames_[t - tag::kCount]);
+}
+
+std::uint32_t OpenElements::Intern(std::string_view identity) {
+    return identities_.try_emplace(std::string(identity), std::uint32_t(identities_.size()))
+        .first->second;
+}
+
+bool OpenElements::Current(std::uint32_t t) const {
+    return !stack_.empty() && !stack_.back().foreign && stack_.back().tag == t;
+}
+
+std::string_view OpenElements::currentTag() const {
+    return stack_.empty() ? std::string_view() : NameOf(stack_.back().tag);
+}
+
+bool OpenElements::inForeignContent() const {
+    return !stack_.empty() && stack_.back().foreign;
+}
+
+bool OpenElements::inTableOrSelect() const {
+    return std::any_of(stack_.begin(), stack_.end(), [](const Element& e) {
+        return !e.foreign && (e.tag == tag::table || e.tag == tag::select);
+    });
+}
+
+std::optional<std::size_t> OpenElements::StackIndexOf(std::uint32_t id) const {
+    if (!onStack_.count(id)) return std::nullopt;
+    for (std::size_t k = stack_.size(); k-- > 0;)
+        if (stack_[k].id == id) return k;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> OpenElements::LastEntryAfterMarker(std::uint32_t t) const {
+    for (std::size_t k = active_.size(); k-- > 0;) {
+        if (active_[k].marker) break;
+        if (active_[k].element.tag == t) return k;
+    }
+    return std::nullopt;
+}
+
+std::size_t OpenElements::reopenable() const {
+    std::size_t count = 0;
+    for (std::size_t k = active_.size(); k-- > 0; ++count)
+        if (active_[k].marker || onStack_.count(active_[k].element.id)) break;
+    return count;
+}
+
+std::string_view OpenElements::lastReopenableTag() const {
+    return reopenable() == 0 ? std::string_view() : NameOf(active_.back().element.tag);
+}
+
+bool OpenElements::InScope(std::uint32_t t, std::uint32_t extraBoundaries) const {
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+        const Element& e = stack_[k];
+        if (!e.foreign && e.tag == t) return true;
+        if (e.foreign ? (e.flags & kIntegration) : (e.flags & kScope)) return false;
+        if (!e.foreign && extraBoundaries != 0 &&
+            (e.tag == extraBoundaries ||
+             (extraBoundaries == tag::ol && e.tag == tag::ul)))  // list item scope: OL and UL
+            return false;
+    }
+    return false;
+}
+
+bool OpenElements::InTableScope(std::uint32_t t) const {
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+        const Element& e = stack_[k];
+        if (e.foreign) continue;
+        if (e.tag == t) return true;
+        if (e.tag == tag::table || e.tag == tag::template_ || e.tag == tag::html) return false;
+    }
+    return false;
+}
+
+bool OpenElements::InSelectScope(std::uint32_t t) const {
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+        const Element& e = stack_[k];
+        if (!e.foreign && e.tag == t) return true;
+        if (e.foreign || (e.tag != tag::optgroup && e.tag != tag::option)) return false;
+    }
+    return false;
+}
+
+bool OpenElements::wouldCloneOnEnd(std::string_view name) const {
+    const auto& known = KnownTags();
+    const auto it = known.find(name);
+    if (it == known.end()) return false;
+    const std::uint32_t t = it->second;
+    if (!(FlagsOf(t) & kFormatting) && t != tag::a && t != tag::nobr) return false;
+    if (inForeignContent()) return false;
+    const auto entry = LastEntryAfterMarker(t);
+    if (!entry) return false;
+    const auto index = StackIndexOf(active_[*entry].element.id);
+    if (!index || !InScope(t)) return false;
+    for (std::size_t k = *index + 1; k < stack_.size(); ++k)
+        if (stack_[k].foreign ? (stack_[k].flags & kIntegration) : (stack_[k].flags & kSpecial))
+            return true;
+    return false;
+}
+
+// ---- The tree builder's steps -----------------------------------------------------------------
+
+OpenElements::Element& OpenElements::Insert(std::string_view name, bool foreign, bool byTheParser) {
+    const std::uint32_t t = TagOf(name);
+    stack_.push_back({nextId_++, t, FlagsOf(t), foreign});
+    onStack_.insert(stack_.back().id);
+    if (byTheParser) ++madeByTheParser_;
+    return stack_.back();
+}
+
+void OpenElements::Pop() {
+    if (stack_.empty()) return;
+    onStack_.erase(stack_.back().id);
+    stack_.pop_back();
+}
+
+void OpenElements::PopThrough(std::size_t index) {
+    while (stack_.size() > index)
+        Pop();
+}
+
+void OpenElements::PopUntil(std::uint32_t t) {
+    PopUntilOneOf({t});
+}
+
+void OpenElements::PopUntilOneOf(std::initializer_list<std::uint32_t> tags) {
+    while (!stack_.empty()) {
+        const Element e = stack_.back();
+        Pop();
+        if (!e.foreign && std::find(tags.begin(), tags.end(), e.tag) != tags.end()) return;
+    }
+}
+
+void OpenElements::GenerateImpliedEndTags(std::uint32_t except) {
+    while (!stack_.empty() && !stack_.back().foreign && (stack_.back().flags & kImpliedEnd) &&
+           stack_.back().tag != except)
+        Pop();
+}
+
+void OpenElements::ClosePInButtonScope() {
+    if (!InScope(tag::p, tag::button)) return;
+    GenerateImpliedEndTags(tag::p);
+    PopUntil(tag::p);
+}
+
+void OpenElements::ClearBackTo(std::initializer_list<std::uint32_t> context) {
+    while (!stack_.empty() &&
+           (stack_.back().foreign ||
+            std::find(context.begin(), context.end(), stack_.back().tag) == context.end()))
+        Pop();
+}
+
+void OpenElements::PushMarker() {
+    active_.push_back({true, {}, 0});
+}
+
+void OpenElements::ClearToLastMarker() {
+    while (!active_.empty()) {
+        const bool marker = active_.back().marker;
+        active_.pop_back();
+        if (marker) return;
+    }
+}
+
+void OpenElements::PushFormatting(const Element& element, std::string_view identity) {
+    const std::uint32_t id = Intern(identity);
+    // Noah's ark: at most three of the same element after the last marker.
+    std::size_t same = 0, earliest = 0;
+    for (std::size_t k = active_.size(); k-- > 0;) {
+        if (active_[k].marker) break;
+        if (active_[k].element.tag == element.tag && active_[k].identity == id) {
+            ++same;
+            earliest = k;
+        }
+    }
+    if (same >= 3) active_.erase(active_.begin() + std::ptrdiff_t(earliest));
+    active_.push_back({false, element, id});
+}
+
+void OpenElements::Reconstruct() {
+    const std::size_t count = reopenable();
+    for (std::size_t k = active_.size() - count; k < active_.size(); ++k) {
+        Element& e = Insert(NameOf(active_[k].element.tag), false, true);
+        active_[k].element = e;
+    }
+}
+
+bool OpenElements::Adopt(std::uint32_t subject) {
+    // The current node is the subject, and no formatting element: it simply ends.
+    if (Current(subject)) {
+        const std::uint32_t id = stack_.back().id;
+        const bool listed = std::any_of(active_.begin(), active_.end(), [&](const Entry& e) {
+            return !e.marker && e.element.id == id;
+        });
+        if (!listed) {
+            Pop();
+            return true;
+        }
+    }
+    for (int outer = 0; outer < 8; ++outer) {
+        const auto entry = LastEntryAfterMarker(subject);
+        if (!entry) return outer > 0;
+        const Element formatting = active_[*entry].element;
+        const std::uint32_t identity = active_[*entry].identity;
+        const auto index = StackIndexOf(formatting.id);
+        if (!index) {
+            active_.erase(active_.begin() + std::ptrdiff_t(*entry));
+            return true;
+        }
+        if (!InScope(subject)) return true;
+        std::optional<std::size_t> furthest;
+        for (std::size_t k = *index + 1; k < stack_.size(); ++k) {
+            const Element& e = stack_[k];
+            if (e.foreign ? (e.flags & kIntegration) : (e.flags & kSpecial)) {
+                furthest = k;
+                break;
+            }
+        }
+        if (!furthest) {
+            PopThrough(*index);
+            active_.erase(active_.begin() + std::ptrdiff_t(*entry));
+            return true;
+        }
+        // The nodes between the formatting element and the furthest block: those still in the
+        // list are copied (three at most), the others leave the stack.
+        std::size_t bookmark = *entry;
+        std::size_t node = *furthest;
+        const std::uint32_t furthestId = stack_[*furthest].id;
+        bool lastIsFurthest = true;
+        for (int inner = 1;; ++inner) {
+            --node;
+            if (stack_[node].id == formatting.id) break;
+            const std::uint32_t nodeId = stack_[node].id;
+            auto listed = std::find_if(active_.begin(), active_.end(), [&](const Entry& e) {
+                return !e.marker && e.element.id == nodeId;
+            });
+            if (inner > 3 && listed != active_.end()) {
+                if (std::size_t(listed - active_.begin()) < bookmark) --bookmark;
+                active_.erase(listed);
+                listed = active_.end();
+            }
+            if (listed == active_.end()) {
+                onStack_.erase(nodeId);
+                stack_.erase(stack_.begin() + std::ptrdiff_t(node));
+                continue;
+            }
+            const std::uint32_t copyId = nextId_++;
+            ++madeByTheParser_;
+            onStack_.erase(nodeId);
+            onStack_.insert(copyId);
+            stack_[node].id = copyId;
+            listed->element.id = copyId;
+            if (lastIsFurthest) bookmark = std::size_t(listed - active_.begin()) + 1;
+            lastIsFurthest = false;
+        }
+        // A copy of the formatting element takes the furthest block's content: in the list at
+        // the bookmark, and on the stack right after the furthest block, whose child it is.
+        Element copy = formatting;
+        copy.id = nextId_++;
+        ++madeByTheParser_;
+        const auto formattingEntry = std::find_if(
+            active_.begin(), active_.end(),
+            [&](const Entry& e) { return !e.marker && e.element.id == formatting.id; });
+        const std::size_t formattingIndex = std::size_t(formattingEntry - active_.begin());
+        if (formattingEntry != active_.end()) {
+            active_.erase(formattingEntry);
+            if (bookmark > formattingIndex) --bookmark;
+        }
+        active_.insert(active_.begin() + std::ptrdiff_t(std::min(bookmark, active_.size())),
+                       {false, copy, identity});
+        const auto formattingAt = StackIndexOf(formatting.id);
+        onStack_.erase(formatting.id);
+        stack_.erase(stack_.begin() + std::ptrdiff_t(*formattingAt));
+        const auto furthestAt = StackIndexOf(furthestId);
+        stack_.insert(stack_.begin() + std::ptrdiff_t(*furthestAt + 1), copy);
+        onStack_.insert(copy.id);
+    }
+    return true;
+}
+
+void OpenElements::AnyOtherEnd(std::uint32_t t) {
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+        const Element& e = stack_[k];
+        if (!e.foreign && e.tag == t) {
+            GenerateImpliedEndTags(t);
+            PopThrough(k);
+            return;
+        }
+        if (e.foreign ? (e.flags & kIntegration) : (e.flags & kSpecial)) return;
+    }
+}
+
+void OpenElements::CloseCell() {
+    GenerateImpliedEndTags();
+    PopUntilOneOf({tag::td, tag::th});
+    ClearToLastMarker();
+}
+
+// ---- Modes ------------------------------------------------------------------------------------
+
+OpenElements::Mode OpenElements::CurrentMode() const {
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+        const Element& e = stack_[k];
+        if (e.foreign) continue;
+        switch (e.tag) {
+            case tag::select:
+                return Mode::kSelect;
+            case tag::td:
+            case tag::th:
+                return Mode::kCell;
+            case tag::tr:
+                return Mode::kRow;
+            case tag::tbody:
+            case tag::thead:
+            case tag::tfoot:
+                return Mode::kTableBody;
+            case tag::caption:
+                return Mode::kCaption;
+            case tag::colgroup:
+                return Mode::kColumnGroup;
+            case tag::table:
+                return Mode::kTable;
+            case tag::template_:
+                return Mode::kTemplate;
+            default:
+                break;
+        }
+    }
+    return Mode::kBody;
+}
+
+bool OpenElements::TemplateOpen() const {
+    return std::any_of(stack_.begin(), stack_.end(),
+                       [](const Element& e) { return !e.foreign && e.tag == tag::template_; });
+}
+
+bool OpenElements::SelectInTable() const {
+    for (std::size_t k = stack_.size(); k-- > 0;)
+        if (!stack_[k].foreign && stack_[k].tag == tag::table) return true;
+    return false;
+}
+
+Opened OpenElements::Start(const StartTagToken& token) {
+    // Content of SVG and MathML follows its own rules, unless the current node lets HTML in.
+    if (inForeignContent() && !(stack_.back().flags & kIntegration)) return StartForeign(token);
+    return StartInMode(CurrentMode(), token);
+}
+
+void OpenElements::End(std::string_view name) {
+    if (inForeignContent()) return EndForeign(name);
+    EndInMode(CurrentMode(), name);
+}
+
+void OpenElements::EndRawText() {
+    Pop();
+}
+
+void OpenElements::Text(bool whitespaceOnly) {
+    if (inForeignContent() && !(stack_.back().flags & kIntegration)) return;
+    switch (CurrentMode()) {
+        case Mode::kSelect:
+            return;
+        case Mode::kColumnGroup:
+            // Text other than blanks ends the column group; the table then takes it.
+            if (whitespaceOnly || !Current(tag::colgroup)) return;
+            Pop();
+            return Text(whitespaceOnly);
+        case Mode::kTable:
+        case Mode::kTableBody:
+        case Mode::kRow: {
+            // Blanks go where they stand; other text is placed before the table, as in body.
+            const bool tableNode =
+                !stack_.back().foreign &&
+                (stack_.back().tag == tag::table || (stack_.back().flags & kTableSection) ||
+                 stack_.back().tag == tag::tr);
+            if (tableNode && whitespaceOnly) return;
+            Reconstruct();
+            return;
+        }
+        default:
+            Reconstruct();
+            return;
+    }
+}
+
+Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
+    const std::uint32_t t = TagOf(token.name);
+    const bool tableLevel = t == tag::caption || t == tag::col || t == tag::colgroup ||
+                            (FlagsOf(t) & kTableSection) || t == tag::td || t == tag::th ||
+                            t == tag::tr;
+    switch (mode) {
+        case Mode::kBody:
+            return StartInBody(token);
+        case Mode::kCell:
+            if (tableLevel) {
+                if (!InTableScope(tag::td) && !InTableScope(tag::th)) return Opened::kNothing;
+                CloseCell();
+                return Start(token);
+            }
+            return StartInBody(token);
+        case Mode::kCaption:
+            if (tableLevel) {
+                if (!InTableScope(tag::caption)) return Opened::kNothing;
+                GenerateImpliedEndTags();
+                PopUntil(tag::caption);
+                ClearToLastMarker();
+                return Start(token);
+            }
+            return StartInBody(token);
+        case Mode::kRow:
+            if (t == tag::td || t == tag::th) {
+                ClearBackTo({tag::tr, tag::template_, tag::html});
+                Insert(token.name);
+                PushMarker();
+                return Opened::kElement;
+            }
+            if (tableLevel) {
+                if (!InTableScope(tag::tr)) return Opened::kNothing;
+                ClearBackTo({tag::tr, tag::template_, tag::html});
+                Pop();
+                return Start(token);
+            }
+            return StartInTable(token);
+        case Mode::kTableBody:
+            if (t == tag::tr) {
+                ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
+                Insert(token.name);
+                return Opened::kElement;
+            }
+            if (t == tag::td || t == tag::th) {
+                ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
+                Insert("tr", false, true);
+                return Start(token);
+            }
+            if (tableLevel) {
+                if (!InTableScope(tag::tbody) && !InTableScope(tag::thead) &&
+                    !InTableScope(tag::tfoot))
+                    return Opened::kNothing;
+                ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
+                Pop();
+                return Start(token);
+            }
+            return StartInTable(token);
+        case Mode::kColumnGroup:
+            if (t == tag::col) return Opened::kNothing;  // inserted and ended at once
+            if (t == tag::template_) return StartInBody(token);
+            if (!Current(tag::colgroup)) return Opened::kNothing;
+            Pop();
+            return Start(token);
+        case Mode::kTable:
+            return StartInTable(token);
+        case Mode::kTemplate:
+            // A template holds table parts as a table would, each where it belongs.
+            if (t == tag::td || t == tag::th) {
+                Insert(token.name);
+                PushMarker();
+                return Opened::kElement;
+            }
+            if (t == tag::tr || t == tag::caption || t == tag::colgroup ||
+                (FlagsOf(t) & kTableSection)) {
+                if (t == tag::caption) PushMarker();
+                Insert(token.name);
+                return Opened::kElement;
+            }
+            if (t == tag::col) return Opened::kNothing;
+            return StartInBody(token);
+        case Mode::kSelect: {
+            const bool inTable = SelectInTable();
+            if (inTable && (tableLevel || t == tag::table)) {
+                PopUntil(tag::select);
+                return Start(token);
+            }
+            if (t == tag::option) {
+                if (Current(tag::option)) Pop();
+                Insert(token.name);
+                return Opened::kElement;
+            }
+            if (t == tag::optgroup) {
+                if (Current(tag::option)) Pop();
+                if (Current(tag::optgroup)) Pop();
+                Insert(token.name);
+                return Opened::kElement;
+            }
+            if (t == tag::select) {
+                if (InSelectScope(tag::select)) PopUntil(tag::select);
+                return Opened::kNothing;
+            }
+            if (t == tag::input || t == tag::keygen || t == tag::textarea) {
+                if (!InSelectScope(tag::select)) return Opened::kNothing;
+                PopUntil(tag::select);
+                return Start(token);
+            }
+            if (t == tag::script || t == tag::template_) return StartInBody(token);
+            return Opened::kNothing;
+        }
+    }
+    return Opened::kNothing;
+}
+
+void OpenElements::EndInMode(Mode mode, std::string_view name) {
+    const std::uint32_t t = TagOf(name);
+    switch (mode) {
+        case Mode::kBody:
+            return EndInBody(name);
+        case Mode::kCell:
+            if (t == tag::td || t == tag::th) {
+                if (!InTableScope(t)) return;
+                GenerateImpliedEndTags();
+                PopUntil(t);
+                ClearToLastMarker();
+                return;
+            }
+            if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
+                t == tag::html)
+                return;
+            if (t == tag::table || (FlagsOf(t) & kTableSection) || t == tag::tr) {
+                if (!InTableScope(t)) return;
+                CloseCell();
+                return End(name);
+            }
+            return EndInBody(name);
+        case Mode::kCaption:
+            if (t == tag::caption || t == tag::table) {
+                if (!InTableScope(tag::caption)) return;
+                GenerateImpliedEndTags();
+                PopUntil(tag::caption);
+                ClearToLastMarker();
+                if (t == tag::table) End(name);
+                return;
+            }
+            if (t == tag::body || t == tag::col || t == tag::colgroup || t == tag::html ||
+                (FlagsOf(t) & kTableSection) || t == tag::td || t == tag::th || t == tag::tr)
+                return;
+            return EndInBody(name);
+        case Mode::kRow:
+            if (t == tag::tr || t == tag::table || (FlagsOf(t) & kTableSection)) {
+                if (t != tag::tr && t != tag::table && !InTableScope(t)) return;
+                if (!InTableScope(tag::tr)) return;
+                ClearBackTo({tag::tr, tag::template_, tag::html});
+                Pop();
+                if (t != tag::tr) End(name);
+                return;
+            }
+            if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
+                t == tag::html || t == tag::td || t == tag::th)
+                return;
+            return EndInTable(name);
+        case Mode::kTableBody:
+            if ((FlagsOf(t) & kTableSection) || t == tag::table) {
+                if (t == tag::table) {
+                    if (!InTableScope(tag::tbody) && !InTableScope(tag::thead) &&
+                        !InTableScope(tag::tfoot))
+                        return;
+                } else if (!InTableScope(t)) {
+                    return;
+                }
+                ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
+                Pop();
+                if (t == tag::table) End(name);
+                return;
+            }
+            if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
+                t == tag::html || t == tag::td || t == tag::th || t == tag::tr)
+                return;
+            return EndInTable(name);
+        case Mode::kColumnGroup:
+            if (t == tag::colgroup) {
+                if (Current(tag::colgroup)) Pop();
+                return;
+            }
+            if (t == tag::col) return;
+            if (!Current(tag::colgroup)) return;
+            Pop();
+            return End(name);
+        case Mode::kTable:
+            return EndInTable(name);
+        case Mode::kTemplate:
+            return EndInBody(name);
+        case Mode::kSelect: {
+            const bool tableLevel = t == tag::caption || t == tag::table ||
+                                    (FlagsOf(t) & kTableSection) || t == tag::tr || t == tag::td ||
+                                    t == tag::th;
+            if (SelectInTable() && tableLevel) {
+                if (!InTableScope(t)) return;
+                PopUntil(tag::select);
+                return End(name);
+            }
+            if (t == tag::optgroup) {
+                if (Current(tag::option) && stack_.size() >= 2 &&
+                    !stack_[stack_.size() - 2].foreign &&
+                    stack_[stack_.size() - 2].tag == tag::optgroup)
+                    Pop();
+                if (Current(tag::optgroup)) Pop();
+                return;
+            }
+            if (t == tag::option) {
+                if (Current(tag::option)) Pop();
+                return;
+            }
+            if (t == tag::select) {
+                if (InSelectScope(tag::select)) PopUntil(tag::select);
+                return;
+            }
+            if (t == tag::template_) return EndInBody(name);
+            return;
+        }
+    }
+}
+
+// ---- In body ----------------------------------------------------------------------------------
+
+Opened OpenElements::StartInBody(const StartTagToken& token) {
+    const std::uint32_t t = TagOf(token.name);
+    const std::uint32_t flags = FlagsOf(t);
+    using namespace tag;
+    if (t == html || t == body || t == frameset || t == head || t == caption || t == col ||
+        t == colgroup || t == frame || (flags & kTableSection) || t == td || t == th || t == tr)
+        return Opened::kNothing;
+    if (t == base || t == basefont || t == bgsound || t == link || t == meta)
+        return Opened::kNothing;
+    if (t == noframes || t == script || t == style || t == title) {
+        Insert(token.name);
+        return Opened::kRawText;
+    }
+    if (t == template_) {
+        Insert(token.name);
+        PushMarker();
+        return Opened::kElement;
+    }
+    if (flags & kClosesP) {
+        ClosePInButtonScope();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (flags & kHeading) {
+        ClosePInButtonScope();
+        if (!stack_.empty() && !stack_.back().foreign && (stack_.back().flags & kHeading)) Pop();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == pre || t == listing) {
+        ClosePInButtonScope();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == form) {
+        // Inside a template every form is inserted, and none becomes the form element pointer.
+        const bool inTemplate = TemplateOpen();
+        if (form_ && !inTemplate) return Opened::kNothing;
+        ClosePInButtonScope();
+        const std::uint32_t id = Insert(token.name).id;
+        if (!inTemplate) form_ = id;
+        return Opened::kElement;
+    }
+    if (t == li || t == dd || t == dt) {
+        for (std::size_t k = stack_.size(); k-- > 0;) {
+            const Element& e = stack_[k];
+            const bool same = !e.foreign && (t == li ? e.tag == li : (e.tag == dd || e.tag == dt));
+            if (same) {
+                GenerateImpliedEndTags(e.tag);
+                PopThrough(k);
+                break;
+            }
+            const bool special = e.foreign ? (e.flags & kIntegration) : (e.flags & kSpecial);
+            if (special && (e.foreign || (e.tag != address && e.tag != div && e.tag != p))) break;
+        }
+        ClosePInButtonScope();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == plaintext) {
+        ClosePInButtonScope();
+        Insert(token.name);
+        return Opened::kPlainText;
+    }
+    if (t == button) {
+        if (InScope(button)) {
+            GenerateImpliedEndTags();
+            PopUntil(button);
+        }
+        Reconstruct();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == a) {
+        if (const auto entry = LastEntryAfterMarker(a)) {
+            const std::uint32_t id = active_[*entry].element.id;
+            Adopt(a);
+            // Still there after the adoption agency: it goes from the list and the stack.
+            const auto again = std::find_if(active_.begin(), active_.end(), [&](const Entry& e) {
+                return !e.marker && e.element.id == id;
+            });
+            if (again != active_.end()) active_.erase(again);
+            if (const auto index = StackIndexOf(id)) {
+                onStack_.erase(id);
+                stack_.erase(stack_.begin() + std::ptrdiff_t(*index));
+            }
+        }
+        Reconstruct();
+        PushFormatting(Insert(token.name), token.identity);
+        return Opened::kElement;
+    }
+    if (flags & kFormatting) {
+        Reconstruct();
+        PushFormatting(Insert(token.name), token.identity);
+        return Opened::kElement;
+    }
+    if (t == nobr) {
+        Reconstruct();
+        if (InScope(nobr)) {
+            Adopt(nobr);
+            Reconstruct();
+        }
+        PushFormatting(Insert(token.name), token.identity);
+        return Opened::kElement;
+    }
+    if (t == applet || t == marquee || t == object) {
+        Reconstruct();
+        Insert(token.name);
+        PushMarker();
+        return Opened::kElement;
+    }
+    if (t == table) {
+        if (!quirks_) ClosePInButtonScope();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (flags & kVoid) {
+        if (t == area || t == br || t == embed || t == img || t == image || t == keygen ||
+            t == wbr || t == input)
+            Reconstruct();
+        if (t == hr) ClosePInButtonScope();
+        return Opened::kNothing;
+    }
+    if (t == textarea || t == iframe || t == noembed) {
+        Insert(token.name);
+        return Opened::kRawText;
+    }
+    if (t == xmp) {
+        ClosePInButtonScope();
+        Reconstruct();
+        Insert(token.name);
+        return Opened::kRawText;
+    }
+    if (t == optgroup || t == option) {
+        if (Current(option)) Pop();
+        Reconstruct();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == rb || t == rtc || t == rp || t == rt) {
+        if (InScope(ruby)) GenerateImpliedEndTags(t == rp || t == rt ? std::uint32_t(rtc) : 0u);
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == math || t == svg) {
+        Reconstruct();
+        Insert(token.name, true);
+        if (token.selfClosing) {
+            Pop();
+            return Opened::kNothing;
+        }
+        return Opened::kElement;
+    }
+    if (StartReconstructs(t)) Reconstruct();
+    Insert(token.name);
+    return Opened::kElement;
+}
+
+void OpenElements::EndInBody(std::string_view name) {
+    const std::uint32_t t = TagOf(name);
+    const std::uint32_t flags = FlagsOf(t);
+    using namespace tag;
+    if (t == body || t == html || t == head) return;
+    if (t == template_) {
+        // Wherever it is: its end tag is the head's business, which does not look at scope.
+        if (!TemplateOpen()) return;
+        GenerateImpliedEndTags();
+        PopUntil(template_);
+        ClearToLastMarker();
+        return;
+    }
+    if (flags & kBlockEnd) {
+        if (!InScope(t)) return;
+        GenerateImpliedEndTags();
+        PopUntil(t);
+        return;
+    }
+    // Inside a template no form is the pointer's, and the parser then ignores the end tag.
+    if (t == form && TemplateOpen()) return;
+    if (t == form) {
+        const auto node = form_;
+        form_.reset();
+        if (!node) return;
+        const auto index = StackIndexOf(*node);
+        if (!index || !InScope(form)) return;
+        GenerateImpliedEndTags();
+        onStack_.erase(*node);
+        stack_.erase(stack_.begin() + std::ptrdiff_t(*index));
+        return;
+    }
+    if (t == p) {
+        if (!InScope(p, button)) Insert("p", false, true);
+        GenerateImpliedEndTags(p);
+        PopUntil(p);
+        return;
+    }
+    if (t == li) {
+        if (!InScope(li, ol)) return;
+        GenerateImpliedEndTags(li);
+        PopUntil(li);
+        return;
+    }
+    if (t == dd || t == dt) {
+        if (!InScope(t)) return;
+        GenerateImpliedEndTags(t);
+        PopUntil(t);
+        return;
+    }
+    if (flags & kHeading) {
+        if (!InScope(h1) && !InScope(h2) && !InScope(h3) && !InScope(h4) && !InScope(h5) &&
+            !InScope(h6))
+            return;
+        GenerateImpliedEndTags();
+        PopUntilOneOf({h1, h2, h3, h4, h5, h6});
+        return;
+    }
+    if (t == a || t == nobr || (flags & kFormatting)) {
+        if (!Adopt(t)) AnyOtherEnd(t);
+        return;
+    }
+    if (t == applet || t == marquee || t == object) {
+        if (!InScope(t)) return;
+        GenerateImpliedEndTags();
+        PopUntil(t);
+        ClearToLastMarker();
+        return;
+    }
+    if (t == br) {
+        Reconstruct();
+        return;
+    }
+    AnyOtherEnd(t);
+}
+
+// ---- In table ---------------------------------------------------------------------------------
+
+Opened OpenElements::StartInTable(const StartTagToken& token) {
+    const std::uint32_t t = TagOf(token.name);
+    using namespace tag;
+    const auto clear = [this] { ClearBackTo({table, template_, html}); };
+    if (t == caption) {
+        clear();
+        PushMarker();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == colgroup) {
+        clear();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == col) {
+        clear();
+        Insert("colgroup", false, true);
+        return Opened::kNothing;  // the COL itself opens nothing
+    }
+    if (FlagsOf(t) & kTableSection) {
+        clear();
+        Insert(token.name);
+        return Opened::kElement;
+    }
+    if (t == td || t == th || t == tr) {
+        clear();
+        Insert("tbody", false, true);
+        return Start(token);
+    }
+    if (t == table) {
+        if (!InTableScope(table)) return Opened::kNothing;
+        PopUntil(table);
+        return Start(token);
+    }
+    if (t == style || t == script || t == template_) return StartInBody(token);
+    if (t == input && token.hiddenInput) return Opened::kNothing;
+    if (t == form) {
+        // Inserted and ended at once; it is the form element pointer's all the same.
+        if (!form_ && !TemplateOpen()) form_ = nextId_++;
+        return Opened::kNothing;
+    }
+    // Anything else goes before the table, as in body.
+    return StartInBody(token);
+}
+
+void OpenElements::EndInTable(std::string_view name) {
+    const std::uint32_t t = TagOf(name);
+    using namespace tag;
+    if (t == table) {
+        if (!InTableScope(table)) return;
+        PopUntil(table);
+        return;
+    }
+    if (t == body || t == caption || t == col || t == colgroup || t == html ||
+        (FlagsOf(t) & kTableSection) || t == td || t == th || t == tr)
+        return;
+    EndInBody(name);
+}
+
+// ---- In SVG and MathML ------------------------------------------------------------------------
+
+Opened OpenElements::StartForeign(const StartTagToken& token) {
+    const std::uint32_t t = TagOf(token.name);
+    const bool leaves = (FlagsOf(t) & kLeavesForeign) || (t == tag::font && token.fontWithLooks);
+    if (leaves) {
+        while (inForeignContent() && !(stack_.back().flags & kIntegration))
+            Pop();
+        return Start(token);
+    }
+    Element& e = Insert(token.name, true);
+    if (t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
+    if (token.selfClosing) {
+        Pop();
+        return Opened::kNothing;
+    }
+    return Opened::kElement;
+}
+
+void OpenElements::EndForeign(std::string_view name) {
+    const std::uint32_t t = TagOf(name);
+    for (std::size_t k = stack_.size(); k-- > 0;) {
+        const Element& e = stack_[k];
+        if (!e.foreign) return EndInMode(CurrentMode(), name);
+        if (e.tag == t) {
+            PopThrough(k);
+            return;
+        }
+    }
+}
+
+}  // namespace vl::html::detail

@@ -1,0 +1,154 @@
+// A model of what the HTML parser's tree builder keeps while it reads a page: its stack of open
+// elements, its list of active formatting elements (with markers) and the insertion mode they
+// imply. The nesting limit (nesting_limit.h) feeds it the page's tokens, and the end tags it adds
+// itself, to know how deep the parser's stack is and how many elements the parser would re-open,
+// before the parser sees them.
+//
+// It follows the tree builder's rules for everything that changes the stack or the list: start
+// and end tags in body, in tables (rows, cells, captions, column groups), in select, in foreign
+// content; paragraphs, list items and headings ended by what follows; implied table sections;
+// formatting elements re-opened after text (Noah's ark of three included) and moved by the
+// adoption agency when they are closed out of order. Where it differs from the parser (templates,
+// framesets, the document's head) it is near enough that the limit only acts a little earlier or
+// later. It builds no tree: only tag names, attributes that matter for identity, and counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vl::html::detail {
+
+// One start tag as the model needs it.
+struct StartTagToken {
+    std::string_view name;  // lower case
+    bool selfClosing = false;
+    // The attributes that make two formatting elements the same one ("name=value", sorted,
+    // first of each name), for formatting tags only.
+    std::string identity;
+    bool hiddenInput = false;     // <input type=hidden>
+    bool fontWithLooks = false;   // <font> with color, face or size
+    bool htmlAnnotation = false;  // <annotation-xml encoding=text/html or application/xhtml+xml>
+};
+
+// What a start tag did, as the tokenizer must know it.
+enum class Opened {
+    kNothing,    // ignored, or an element that holds nothing (void, self-closing)
+    kElement,    // an element whose content is markup
+    kRawText,    // an element whose content is text up to its own end tag
+    kPlainText,  // the rest of the page is text
+};
+
+class OpenElements {
+public:
+    explicit OpenElements(bool quirks) : quirks_(quirks) {}
+
+    Opened Start(const StartTagToken& tag);
+    void End(std::string_view name);
+    // The end tag of the raw-text element just opened.
+    void EndRawText();
+    // A run of characters between tags.
+    void Text(bool whitespaceOnly);
+
+    std::size_t depth() const { return stack_.size(); }
+    // The tag of the current node; empty when nothing is open.
+    std::string_view currentTag() const;
+    bool inForeignContent() const;
+    // Whether a table or a select is open.
+    bool inTableOrSelect() const;
+    // How many formatting elements text (and most start tags) would re-open now, and the tag of
+    // the last of them.
+    std::size_t reopenable() const;
+    std::string_view lastReopenableTag() const;
+    // Whether this end tag would make the adoption agency create elements.
+    bool wouldCloneOnEnd(std::string_view name) const;
+    // Elements the parser made that the page did not open itself: re-opened formatting
+    // elements, their copies made by the adoption agency, implied table sections.
+    std::size_t madeByTheParser() const { return madeByTheParser_; }
+
+private:
+    struct Element {
+        std::uint32_t id;
+        std::uint32_t tag;
+        std::uint32_t flags;
+        bool foreign;
+    };
+    struct Entry {
+        bool marker;
+        Element element;
+        std::uint32_t identity;
+    };
+    enum class Mode {
+        kBody,
+        kTable,
+        kTableBody,
+        kRow,
+        kCell,
+        kCaption,
+        kColumnGroup,
+        kSelect,
+        kTemplate,  // a template's content before its first table part
+    };
+
+    Mode CurrentMode() const;
+    bool SelectInTable() const;
+    bool TemplateOpen() const;
+
+    // Insertion modes.
+    Opened StartInMode(Mode mode, const StartTagToken& tag);
+    void EndInMode(Mode mode, std::string_view name);
+    Opened StartInBody(const StartTagToken& tag);
+    void EndInBody(std::string_view name);
+    Opened StartInTable(const StartTagToken& tag);
+    void EndInTable(std::string_view name);
+    Opened StartForeign(const StartTagToken& tag);
+    void EndForeign(std::string_view name);
+
+    // The tree builder's steps.
+    Element& Insert(std::string_view name, bool foreign = false, bool byTheParser = false);
+    void Pop();
+    void PopUntil(std::uint32_t tag);
+    void PopUntilOneOf(std::initializer_list<std::uint32_t> tags);
+    void PopThrough(std::size_t index);
+    void GenerateImpliedEndTags(std::uint32_t except = 0);
+    void ClosePInButtonScope();
+    bool InScope(std::uint32_t tag, std::uint32_t extraBoundaries = 0) const;
+    bool InTableScope(std::uint32_t tag) const;
+    bool InSelectScope(std::uint32_t tag) const;
+    void ClearBackTo(std::initializer_list<std::uint32_t> context);
+    void PushFormatting(const Element& element, std::string_view identity);
+    void PushMarker();
+    void ClearToLastMarker();
+    void Reconstruct();
+    // The adoption agency; false when the end tag is to be handled as any other.
+    bool Adopt(std::uint32_t tag);
+    void AnyOtherEnd(std::uint32_t tag);
+    void CloseCell();
+
+    std::optional<std::size_t> StackIndexOf(std::uint32_t id) const;
+    std::optional<std::size_t> LastEntryAfterMarker(std::uint32_t tag) const;
+    std::uint32_t Intern(std::string_view identity);
+    std::uint32_t TagOf(std::string_view name);
+    std::string_view NameOf(std::uint32_t tag) const;
+    bool Current(std::uint32_t tag) const;
+
+    bool quirks_;
+    std::vector<Element> stack_;
+    std::vector<Entry> active_;
+    std::unordered_set<std::uint32_t> onStack_;  // ids of the elements in stack_
+    std::uint32_t nextId_ = 1;
+    std::optional<std::uint32_t> form_;  // the form element pointer
+    std::unordered_map<std::string, std::uint32_t> identities_;
+    // Tags the rules do not name, numbered as they come.
+    std::unordered_map<std::string, std::uint32_t> otherTags_;
+    std::vector<std::string> otherNames_;
+    std::size_t madeByTheParser_ = 0;
+};
+
+}  // namespace vl::html::detail
