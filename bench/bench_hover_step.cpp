@@ -18,10 +18,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/ActiveReader.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/ActiveReader.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/Program.h"
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
 #include "bench/generated_page.h"
 #include "bench/main_form.h"
 #include "bench/timing.h"

@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
+#include "app/reading/VLConds.h"
 #include "app/shell/Program.h"
-#include "app/shell/VLConds.h"
-#include "app/shell/frmMainAct.h"
 #include "bench/main_form.h"
 #include "bench/timing.h"
 #include "platform/com/apartment.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "bench/main_form.h"
 #include "bench/timing.h"
 #include "platform/com/apartment.h"

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/com/creation.h"
 #include "platform/win/machine.h"
 

@@ -243,7 +243,7 @@ bool qlHtmlInfoClass::buildFromElement(const ElementPtr& element) {
     }
     setElement(element);
     setRange(range);
-    m_textCode = TXTCODE_RANGE;
+    m_textCode = TextCode::Range;
     setBounds(bounds);
     setOffsetX(bounds.left);
     setOffsetY(bounds.top);

@@ -17,22 +17,22 @@
 
 #include "htmlctrl/document_types.h"
 #include "htmlctrl/qlRangeHelperClass.h"
+#include "interfaces/ReadingCodes.h"
 #include "platform/win/message_queue.h"
 
 namespace vl::htmlctrl {
 
-// Kinds of unit.
-enum TextCode : long {
-    TXTCODE_IGNORE = -1,       // nothing to read
-    TXTCODE_POINT = 0,         // text under a point whose sentence is still to be built
-    TXTCODE_RANGE = 1,         // a text range
-    TXTCODE_ALTTEXT = 2,       // alternative or title text, in the text field
-    TXTCODE_FORMFIELD = 3,     // form field or Flash text, in the text field
-    TXTCODE_LISTTEXT = 4,      // combo box or list box text
-    TXTCODE_DROPDOWNTEXT = 5,  // text of an open combo box drop-down
-    TXTCODE_SPEAKONLY = 99,    // accessible text under the point, never painted
-    TXTCODE_EQUATION = 100,    // an equation
-};
+// The kinds of unit are the text codes of interfaces/ReadingCodes.h; these are their names in the
+// control's traces.
+inline constexpr long TXTCODE_IGNORE = TextCode::Ignore;
+inline constexpr long TXTCODE_POINT = TextCode::Point;
+inline constexpr long TXTCODE_RANGE = TextCode::Range;
+inline constexpr long TXTCODE_ALTTEXT = TextCode::AltText;
+inline constexpr long TXTCODE_FORMFIELD = TextCode::FormField;
+inline constexpr long TXTCODE_LISTTEXT = TextCode::ListText;
+inline constexpr long TXTCODE_DROPDOWNTEXT = TextCode::DropDownText;
+inline constexpr long TXTCODE_SPEAKONLY = TextCode::SpeakOnly;
+inline constexpr long TXTCODE_EQUATION = TextCode::Equation;
 
 struct qlRect {
     long left = 0, top = 0, right = 0, bottom = 0;

@@ -265,7 +265,7 @@ bool qlMathPlayerClass::highlightEquationWord(long n) {
 }
 
 bool qlMathPlayerClass::restoreEquation(const qlHtmlInfoClass& unit) const {
-    if (unit.getTextCode() != TXTCODE_EQUATION) return false;
+    if (unit.getTextCode() != TextCode::Equation) return false;
     ElementPtr element;
     unit.getElement(element);
     const auto accessible = AccessibleOf(element);

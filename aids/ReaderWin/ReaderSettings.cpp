@@ -3,14 +3,13 @@
 #include "interfaces/Config.h"
 #include "platform/com/bstr.h"
 #include "platform/com/creation.h"
+#include "platform/vb/com_call.h"
 #include "platform/vb/error.h"
 
 namespace vl::readerwin {
 namespace {
 
-void Check(HRESULT hr) {
-    if (FAILED(hr)) vb::Raise(hr);
-}
+using vb::Check;
 
 com::ComPtr<_clsTRSet> TRSetIn(const std::u16string& dataFolder) {
     com::ComPtr<_clsTRSet> trSet;

@@ -9,6 +9,7 @@
 #include "platform/desktop/screen.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/twips.h"
+#include "platform/vb/com_call.h"
 #include "platform/vb/error.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
@@ -16,6 +17,8 @@
 
 namespace vl::toolbar {
 namespace {
+
+using vb::Check;
 
 constexpr int kArrowPointer = 1;
 constexpr int kLabelTop = 6720, kLabelWidth = 600, kLabelHeight = 480;
@@ -34,10 +37,6 @@ constexpr ButtonDesign kButtons[kButtonCount] = {
     {u"lblMp3", u"&3", u"btnMP3", u"Create MP3 (Alt+3) ", u"MP3"},
     {u"lblOptions", u"&o", u"btnOptions", u"Show Vocaline Options (Alt+O)", u"Options"},
     {u"lblMinimise", u"&I", u"btnHide", u"", u""}};
-
-void Check(HRESULT hr) {
-    if (FAILED(hr)) vb::Raise(hr);
-}
 
 forms::Picture ProgramPicture(std::u16string_view name, std::u16string_view suffix) {
     return forms::LoadPicture(

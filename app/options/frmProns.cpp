@@ -1,11 +1,11 @@
 // The pronunciation editor: its design, load, list and handlers.
-#include "app/shell/frmProns.h"
+#include "app/options/frmProns.h"
 
+#include "app/mainform/frmMainAct.h"
 #include "app/options/SettingsAccess.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modSpeech.h"
 #include "interfaces/QLSPEECHCONTROLLib.h"

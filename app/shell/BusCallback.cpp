@@ -1,7 +1,7 @@
 #include "app/shell/BusCallback.h"
 
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "platform/vb/com_member.h"
 
 namespace vl::app {

@@ -6,14 +6,6 @@
 
 namespace vl::app {
 
-void RaiseFailure(HRESULT hr) {
-    com::ErrorDetails details;
-    com::TakeErrorInfo(details);
-    const bool runtimeError = (std::uint32_t(hr) & 0xFFFF0000u) == 0x800A0000u;
-    const std::int32_t number = runtimeError ? std::int32_t(hr & 0xFFFF) : std::int32_t(hr);
-    vb::Raise(number, details.source, details.description);
-}
-
 void RaiseCreationFailure(HRESULT hr) {
     switch (hr) {
         case REGDB_E_CLASSNOTREG:

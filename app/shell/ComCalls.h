@@ -5,19 +5,16 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/creation.h"
 #include "platform/com/variant.h"
+#include "platform/vb/com_call.h"
 
 #include <string_view>
 #include <vector>
 
 namespace vl::app {
 
-// Raises the error a failed call reports: a code 0x800A.... is the run-time error of its low
-// word, any other failure keeps its HRESULT as the number. The description and source are the
-// error object's when the component raised one, else the runtime's text for the number.
-[[noreturn]] void RaiseFailure(HRESULT hr);
-inline void Check(HRESULT hr) {
-    if (FAILED(hr)) RaiseFailure(hr);
-}
+// A failed call raises the run-time error it reports (platform/vb/com_call.h).
+using vb::Check;
+using vb::RaiseFailure;
 
 // The language's New of a class of another component: error 429 ("ActiveX component can't create
 // object") when the class is not registered or its library cannot be loaded, else the failure

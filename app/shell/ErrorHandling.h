@@ -11,9 +11,7 @@
 //
 //        vb::OnErrorGoTo([&] { ...; },
 //                        [&](const vb::ErrorInfo& e) { ShowMessage(p, e.description); });
-//        vb::OnErrorGoTo([&] { ...; },
-//                        [&](const vb::ErrorInfo& e) { LogMessage(p, u"Form Load " +
-//                        e.description); });
+//        LogAndGoOn(p, u"Form Load ", [&] { ...; });
 //
 // 3. Boundaries. Everything the world calls into the program (a form or control event, a timer
 //    tick, a COM event, a settings-bus callback, the start itself) runs inside Contained: an error
@@ -39,6 +37,17 @@ class Program;
 void ShowMessage(Program& program, std::u16string text);
 // The shared message text, then Debug.WriteLog when HasMessage finds it not blank.
 void LogMessage(Program& program, std::u16string text);
+
+// Log and go on: the body runs under its own handler; at its first error the rest of the body is
+// skipped, the error's description (after `prefix`) is logged through LogMessage, and the caller
+// goes on. A body that answers a value answers its empty value then.
+template <class Body>
+auto LogAndGoOn(Program& program, std::u16string_view prefix, Body&& body) -> decltype(body()) {
+    return vb::OnErrorGoTo(std::forward<Body>(body), [&](const vb::ErrorInfo& error) {
+        LogMessage(program, std::u16string(prefix) + error.description);
+        return decltype(body())();
+    });
+}
 
 // "<where>: error <number> (<source>): <description>", the line a boundary logs.
 std::u16string DescribeError(std::u16string_view where, const vb::ErrorInfo& error);

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "app/firefox/FFInterface.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "interfaces/QLSPEECHCONTROLLib.h"
 

@@ -1,6 +1,6 @@
 #include "app/shell/Program.h"
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/frmWindows8Notify.h"
 #include "app/shell/modHook.h"

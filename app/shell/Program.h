@@ -18,7 +18,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/shell/LaterParts.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/State.h"
 
 namespace vl::app {
@@ -35,8 +35,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     ProgramState state;
-    // What the load and the unload call of parts built later (LaterParts.h).
-    LaterParts laterParts;
+    // The load's and the unload's outside calls, as tests see them (RecordedSteps.h).
+    RecordedSteps recordedSteps;
 
     // Where Debug.WriteLog's texts go. The shipped program keeps none of them (the logging
     // procedure does nothing); a test sets a capture.

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"

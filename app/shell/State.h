@@ -27,7 +27,9 @@
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "interfaces/QLSPEECHCONTROLBASELib.h"
 #include "interfaces/QLSPEECHCONTROLLib.h"
+#include "interfaces/ReadingCodes.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/event_connection.h"
 #include "platform/com/variant.h"
 #include "platform/win/message_types.h"
 #include "platform/win/named_mutex.h"
@@ -84,11 +86,8 @@ struct ModMainVariables {
     bool gblnHoverWindowChanged = false;  // the last pass saw another window (or failed)
     bool gblnLastPassRead = false;        // the last pass handled a readable window
     bool gblnRetrieving = false;          // a reading pass runs (the hover reader's guard)
-    // 0 own window not read; 1 stopped, a menu or the selection mode; 2 own controls being read;
-    // 3 speech under way.
-    std::int32_t glngReadState = 0;
-    // Source of a selection: 0 Word document, 1 Excel workbook, 2 browser page in selection mode.
-    std::int32_t glngSelectionKind = 0;
+    std::int32_t glngReadState = ReadState::OwnWindowNotRead;      // a ReadState
+    std::int32_t glngSelectionKind = SelectionKind::WordDocument;  // a SelectionKind
     bool gblnHoverArmed = false;        // hover reading is armed on a readable page
     bool gblnMouseHooked = false;       // the low-level mouse hook is installed
     std::uintptr_t ghMouseHook = 0;     // the low-level mouse hook
@@ -263,13 +262,12 @@ struct MainFormMembers {
     bool blnMinimizeClickedLast = false;
 
     // --- Speech events
-    ComPtr<IDispatch> mobjSpeechEvents;  // the sink of the speech manager's word events
-    DWORD mlngSpeechEventsCookie = 0;
+    com::EventConnection mobjSpeechEvents;  // the speech manager's word events to the form
     // The session of the last request read in Firefox (0: none); only its end goes on with the
     // next Firefox sentence.
     std::int16_t mintFirefoxSession = 0;
-    // --- The pop-up manager's event connection (its cookie; 0 while none)
-    std::uint32_t mlngPopupsCookie = 0;
+    // --- The pop-up manager's events to the form, while the manager is held
+    com::EventConnection mobjPopupsEvents;
 };
 
 class VBHotKey;
@@ -285,6 +283,25 @@ struct ModHotkeyVariables {
     // The hot-key controls that have started, keyed by their UniqueKey.
     std::optional<std::vector<std::pair<std::u16string, VBHotKey*>>> gcolHotKeys;
 };
+
+// The speaking status of a request that speaks the selection: the page reader's unit where the
+// selection hook is armed over a browser page, else the text given.
+inline std::int32_t SelectionStatus(const ModMainVariables& m) {
+    return m.glngSelectionKind == SelectionKind::BrowserPage ? SpeakingStatus::Page
+                                                             : SpeakingStatus::Selection;
+}
+
+// Hover reading stops following the pointer until a reading pass arms it again: the opening step
+// of every command that speaks or shows something of its own, and of every end of speech.
+inline void DisarmHover(ModMainVariables& m) {
+    m.gblnHoverArmed = false;
+}
+
+// Firefox is read through accessibility and the pointer is over it: the toolbar's reading
+// commands leave it to the accessibility reader.
+inline bool FirefoxReadByAccessibility(const ModMainVariables& m) {
+    return m.gblnFirefoxByAccessibility && m.gblnOverFirefox;
+}
 
 struct ProgramState {
     ModMainVariables modMain;

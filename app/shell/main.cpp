@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
 #include "app/shell/ProgramScript.h"
 #include "app/shell/WindowsVersionDetect.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"

@@ -3,13 +3,13 @@
 // modMain_siteoptions.cpp.
 #include "app/shell/modMain_site.h"
 
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
 #include "app/shell/ReadWriteINI.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
 #include "app/shell/modHook.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"

@@ -2,13 +2,13 @@
 // of secure pages, the online PDF reader, and the screen-read list.
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
+#include "app/mainform/frmMainActCalls.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/LaterParts.h"
 #include "app/shell/Program.h"
 #include "app/shell/ReadWriteINI.h"
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmMainAct_standins.h"
+#include "app/shell/RecordedSteps.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/modMain_siteparts.h"
@@ -167,11 +167,11 @@ bool ValidateSite(Program& program, const std::u16string& host, const std::u16st
                 m.glngVoiceID = voice;
             }
 
-            later::ShowHideMP3Button(program, true);
+            recorded::ShowHideMP3Button(program, true);
             f.m_bln_SecureSite = false;
             OfferOnlinePDF(program, url);
             if (IsSecure(url)) {
-                later::ShowHideMP3Button(program, false);
+                recorded::ShowHideMP3Button(program, false);
                 f.m_bln_SecureSite = true;
                 UseFallbackVoice(program);
             }

@@ -1,11 +1,11 @@
 // modMain: the start, the data folder and the single-instance mutex.
 #include <memory>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Debug.h"
 #include "app/shell/ErrorHandling.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowsVersionDetect.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"

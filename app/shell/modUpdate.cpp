@@ -15,6 +15,7 @@
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/system_info.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::app::modMain {
 namespace {
@@ -34,9 +35,8 @@ public:
     TemporaryFile() {
         std::string pattern =
             (win::ToHostPath(GetTempFolder()) / "downloadTest-XXXXXX.dat").string();
-        const int fd = ::mkstemps(pattern.data(), 4);  // O_EXCL, mode 0600
-        if (fd < 0) return;
-        ::close(fd);
+        // Made empty and closed at once: the test download writes the file by its name.
+        if (!win::UniqueFd(::mkstemps(pattern.data(), 4))) return;  // O_EXCL, mode 0600
         path_ = pattern;
     }
     ~TemporaryFile() {

@@ -23,7 +23,7 @@ std::optional<long> HoverTime(const qlPrefsClass& prefs) {
 }
 
 bool IsEquation(const qlHtmlInfoClass& unit) {
-    return unit.getTextCode() == TXTCODE_EQUATION;
+    return unit.getTextCode() == TextCode::Equation;
 }
 
 }  // namespace
@@ -152,18 +152,19 @@ bool qlEngine::getCurrentText(std::u16string& out) {
     const long code = m_speakInfo.getTextCode();
     // An equation reached by reading on has a range over it, but its text is its own, not
     // the words the ranger holds from the unit before it.
-    if (m_speakInfo.hasRange() && code != TXTCODE_FORMFIELD && code != TXTCODE_LISTTEXT &&
-        code != TXTCODE_DROPDOWNTEXT && code != TXTCODE_SPEAKONLY && code != TXTCODE_EQUATION) {
+    if (m_speakInfo.hasRange() && code != TextCode::FormField && code != TextCode::ListText &&
+        code != TextCode::DropDownText && code != TextCode::SpeakOnly &&
+        code != TextCode::Equation) {
         trace(u"qlEngine::getCurrentText - range only, get realtext");
         return m_ranger.getRangeText(out);
     }
     trace(u"qlEngine::getCurrentText - no range");
     trace(u"qlEngine::getCurrentText - got text code");
-    if (code != TXTCODE_POINT && code != TXTCODE_RANGE) {
+    if (code != TextCode::Point && code != TextCode::Range) {
         trace(u"qlEngine::getCurrentText - get text only text");
         out = m_speakInfo.gettextonlytext();
         ElementPtr field;
-        if (code == TXTCODE_FORMFIELD && !m_speakInfo.getFromPoint() &&
+        if (code == TextCode::FormField && !m_speakInfo.getFromPoint() &&
             m_speakInfo.getElement(field)) {
             qlFormFieldClass reader;
             reader.setPrefs(m_prefs);
@@ -182,7 +183,7 @@ bool qlEngine::getCurrentLacedText(std::u16string& out) {
     if (IsEquation(m_speakInfo)) return qlMathPlayer().getSapiString(out), true;
     trace(u"qlEngine::getCurrentLacedText - enter");
     // Accessible text is spoken from its text; the word list still holds the unit before it.
-    if (!m_speakInfo.hasRange() || m_speakInfo.getTextCode() == TXTCODE_SPEAKONLY) {
+    if (!m_speakInfo.hasRange() || m_speakInfo.getTextCode() == TextCode::SpeakOnly) {
         trace(u"qlEngine::getCurrentLacedText - exit");
         return false;
     }
@@ -194,7 +195,7 @@ bool qlEngine::getCurrentLacedText(std::u16string& out) {
 
 bool qlEngine::ignore() const {
     RangePtr range;
-    return m_speakInfo.getTextCode() == TXTCODE_RANGE && m_speakInfo.getRange(range) &&
+    return m_speakInfo.getTextCode() == TextCode::Range && m_speakInfo.getRange(range) &&
            m_htmlOps.isDontSpeak(range);
 }
 

@@ -18,7 +18,8 @@ bool HighlightFails(std::u16string_view line) {
 
 bool qlEngine::isFormUnit(const qlHtmlInfoClass& unit) const {
     const long code = unit.getTextCode();
-    return code == TXTCODE_FORMFIELD || code == TXTCODE_LISTTEXT || code == TXTCODE_DROPDOWNTEXT;
+    return code == TextCode::FormField || code == TextCode::ListText ||
+           code == TextCode::DropDownText;
 }
 
 void qlEngine::selectEnd(const RangePtr& range) const {
@@ -69,7 +70,7 @@ bool qlEngine::highlightcurrentrange() {
     m_speechHighlight = true;
     m_justStarted = true;
     if (!m_hilite) return HighlightFails(u"highlightcurrentrange - coloring disabled"), true;
-    if (m_speakInfo.getTextCode() == TXTCODE_EQUATION) {
+    if (m_speakInfo.getTextCode() == TextCode::Equation) {
         m_highlighted.clone(m_speakInfo);
         m_canUnhighlight = true;
         return true;
@@ -128,7 +129,7 @@ bool qlEngine::unhighlightFormField() {
 bool qlEngine::unHighlightCurrentRange() {
     trace(u"qlEngine::unHighlightCurrentRange - Enter");
     m_speechHighlight = false;
-    if (m_speakInfo.getTextCode() == TXTCODE_EQUATION) {
+    if (m_speakInfo.getTextCode() == TextCode::Equation) {
         qlMathPlayer().restoreEquation(m_highlighted);
         m_canUnhighlight = false;
         m_haveSession = false;
@@ -163,7 +164,7 @@ bool qlEngine::unHighlightCurrentRange() {
     trace(u"qlEngine::unHighlightCurrentRange - reconstruct range");
     for (auto* unit : kept)
         if (unit) unit->reconstructRange();
-    if (m_hover.isLive() && m_hover.getTextCode() == TXTCODE_ALTTEXT) timerAction();
+    if (m_hover.isLive() && m_hover.getTextCode() == TextCode::AltText) timerAction();
 
     m_canUnhighlight = false;
     trace(u"Can unhighlight=FALSE");
@@ -183,12 +184,12 @@ bool qlEngine::highlightWord(long n) {
         return HighlightFails(u"qlEngine::highlightWord - justStartedHighlight");
     m_justStarted = false;
     traceInt(u"qlEngine::highlightWord: ", n);
-    if (m_speakInfo.getTextCode() == TXTCODE_EQUATION) {
+    if (m_speakInfo.getTextCode() == TextCode::Equation) {
         trace(u"qlEngine::highlightWord - got Mathplayer word");
         qlMathPlayer().highlightEquationWord(n);
         return true;
     }
-    if (m_speakInfo.getTextCode() != TXTCODE_RANGE) return true;
+    if (m_speakInfo.getTextCode() != TextCode::Range) return true;
     if (!m_speakInfo.hasRange()) return HighlightFails(u"qlEngine::highlightWord - no range");
     trace(u"qlEngine::highlightWord - checking built status");
     if (!m_ranger.isBuilt()) return HighlightFails(u"qlEngine::highlightWord - no range object");
@@ -264,7 +265,7 @@ bool qlEngine::highlightPlainWord(long n, const RangePtr& range) {
 
 bool qlEngine::scrollCurrentRange() {
     trace(u"qlEngine::scrollCurrentRange - enter");
-    if (m_speakInfo.getTextCode() != TXTCODE_RANGE)
+    if (m_speakInfo.getTextCode() != TextCode::Range)
         return HighlightFails(u"qlEngine::scrollCurrentRange - not text range");
     RangePtr start, end;
     if (!m_speakInfo.getRange(start) || !m_speakInfo.getRange(end))

@@ -112,7 +112,7 @@ bool qlEngine::hover(long x, long y) {
         traceHover(u"...X + Y changed");
         result = m_contRead ? hoverMouseMovedContRead(x, y, window) : hoverMouseMoved(x, y, window);
     }
-    if (m_speakInfo.getTextCode() == TXTCODE_DROPDOWNTEXT) {
+    if (m_speakInfo.getTextCode() == TextCode::DropDownText) {
         traceHover(u"<combo box 2>");
         // A move in either direction is a new row: straight down a list reads each row.
         if (x != m_readyX || y != m_readyY) {
@@ -166,7 +166,7 @@ bool qlEngine::hoverNoMouseMove(long x, long y, win::HWND window) {
     qlHtmlInfoClass unit;
     if (!constructInfoObj(unit, x, y, window))
         return HoverFails(u"qlEngine::hoverNoMouseMove - constructInfoObj failed");
-    if (unit.getTextCode() == TXTCODE_DROPDOWNTEXT) {
+    if (unit.getTextCode() == TextCode::DropDownText) {
         takeDropDown(unit);
         traceHover(u"qlEngine::hoverNoMouseMove - got combo drop down");
         return true;
@@ -213,9 +213,9 @@ bool qlEngine::hoverInNewElement(long x, long y, win::HWND window) {
     qlHtmlInfoClass unit;
     if (!constructInfoObj(unit, x, y, window))
         return HoverFails(u"qlEngine::hoverInNewElement - failed building infoObj");
-    if (unit.getTextCode() == TXTCODE_IGNORE)
+    if (unit.getTextCode() == TextCode::Ignore)
         return HoverFails(u"qlEngine::hoverInNewElement - ignore text");
-    if (unit.getTextCode() == TXTCODE_DROPDOWNTEXT) {
+    if (unit.getTextCode() == TextCode::DropDownText) {
         takeDropDown(unit);
         traceHover(u"qlEngine::hoverInNewElement - ignore text");
         return true;
@@ -229,7 +229,7 @@ bool qlEngine::hoverInNewElement(long x, long y, win::HWND window) {
     m_hover.clone(unit);
     traceHover(u"cloned info");
     RangePtr range;
-    if (m_hover.getTextCode() == TXTCODE_RANGE && m_hover.getRange(range) &&
+    if (m_hover.getTextCode() == TextCode::Range && m_hover.getRange(range) &&
         m_tagRules.rangeHasFormInputs(range))
         return HoverFails(u"qlEngine::hoverInNewElement - range contains form tags - FALSE");
     enterHoverUnit();
@@ -250,7 +250,7 @@ bool qlEngine::hoverInSameElement(long x, long y) {
         m_readyX = x;
         m_readyY = y;
         const long code = m_hover.getTextCode();
-        if (code == TXTCODE_RANGE || code == TXTCODE_SPEAKONLY || code == TXTCODE_EQUATION)
+        if (code == TextCode::Range || code == TextCode::SpeakOnly || code == TextCode::Equation)
             m_hover.clearLive();
     }
     traceHover(u"qlEngine::hoverInSameElement");
@@ -260,7 +260,7 @@ bool qlEngine::hoverInSameElement(long x, long y) {
 bool qlEngine::hoverMouseMovedContRead(long x, long y, win::HWND window) {
     qlHtmlInfoClass unit;
     if (!constructInfoObj(unit, x, y, window)) return false;
-    if (unit.getTextCode() == TXTCODE_DROPDOWNTEXT) return takeDropDown(unit);
+    if (unit.getTextCode() == TextCode::DropDownText) return takeDropDown(unit);
     if (m_haveSession) {
         if (!equal(unit, m_session)) {
             m_haveSession = false;
@@ -281,7 +281,7 @@ bool qlEngine::hoverNoMouseMoveContRead(long x, long y, win::HWND window) {
     if (!m_hover.isLive()) return false;
     qlHtmlInfoClass unit;
     if (!constructInfoObj(unit, x, y, window)) return false;
-    if (unit.getTextCode() == TXTCODE_DROPDOWNTEXT) return takeDropDown(unit);
+    if (unit.getTextCode() == TextCode::DropDownText) return takeDropDown(unit);
     if ((x != m_readyX || y != m_readyY) && (!m_haveSession || !equal(unit, m_session)))
         return hoverInSameElementContRead(x, y);
     return true;
@@ -290,11 +290,11 @@ bool qlEngine::hoverNoMouseMoveContRead(long x, long y, win::HWND window) {
 bool qlEngine::hoverInNewElementContRead(long x, long y, win::HWND window) {
     qlHtmlInfoClass unit;
     if (!constructInfoObj(unit, x, y, window)) return false;
-    if (unit.getTextCode() == TXTCODE_DROPDOWNTEXT) return takeDropDown(unit);
+    if (unit.getTextCode() == TextCode::DropDownText) return takeDropDown(unit);
     if (m_haveSession && equal(m_session, unit)) return false;
     m_hover.clone(unit);
     RangePtr range;
-    if (m_hover.getTextCode() == TXTCODE_RANGE && m_hover.getRange(range) &&
+    if (m_hover.getTextCode() == TextCode::Range && m_hover.getRange(range) &&
         m_tagRules.rangeHasFormInputs(range))
         return false;
     enterHoverUnit();
@@ -312,7 +312,7 @@ bool qlEngine::hoverInSameElementContRead(long x, long y) {
     m_readyX = x;
     m_readyY = y;
     const long code = m_hover.getTextCode();
-    if (code == TXTCODE_RANGE || code == TXTCODE_EQUATION) m_hover.clearLive();
+    if (code == TextCode::Range || code == TextCode::Equation) m_hover.clearLive();
     return true;
 }
 
@@ -320,10 +320,10 @@ bool qlEngine::constructInfoObj(qlHtmlInfoClass& unit, long x, long y, win::HWND
     traceHover(u"qlEngine::constructInfoObj - enter");
     if (!m_fromPoint.build(window, x, y, unit, false))
         return HoverFails(u"qlEngine::constructInfoObj - frompoint.build failed");
-    if (unit.getTextCode() == TXTCODE_IGNORE)
+    if (unit.getTextCode() == TextCode::Ignore)
         return HoverFails(u"qlEngine::constructInfoObj - TXTCODE_IGNORE");
     bool result = false;
-    if (unit.getTextCode() == TXTCODE_POINT) {
+    if (unit.getTextCode() == TextCode::Point) {
         traceHover(u"constructInfoObjText");
         result = constructInfoObjText(unit, x, y, window);
     } else {
@@ -341,7 +341,7 @@ bool qlEngine::constructInfoObjText(qlHtmlInfoClass& unit, long x, long y, win::
     if (m_htmlOps.buildRangeFromPoint(window, x, y, sentence)) {
         unit.setRange(sentence);
         unit.setRangeOnly(true);
-        unit.setTextCode(TXTCODE_RANGE);
+        unit.setTextCode(TextCode::Range);
         if (!allowThisHighlight(unit)) return HoverFails(u"Not allowing this hilite");
         traceHover(u"qlEngine::constructInfoObjText - end");
         return true;
@@ -353,7 +353,7 @@ bool qlEngine::constructInfoObjText(qlHtmlInfoClass& unit, long x, long y, win::
     if (text.empty()) return HoverFails(u"qlEngine::constructInfoObjText - acc text blank");
     traceHover(u"qlEngine::constructInfoObjText - acc text from point");
     unit.setText(std::move(text));
-    unit.setTextCode(TXTCODE_SPEAKONLY);
+    unit.setTextCode(TextCode::SpeakOnly);
     unit.setRangeOnly(false);
     m_hover.clearLive();
     traceHover(u"qlEngine::constructInfoObjText - got acc text");
@@ -373,7 +373,7 @@ bool qlEngine::allowThisHighlight(const qlHtmlInfoClass& unit) const {
         return true;
     }
     traceHover(u"allowThisHighlight - not allowing hover over hilite");
-    if (!m_highlighted.hasElem() && m_highlighted.getTextCode() != TXTCODE_EQUATION) {
+    if (!m_highlighted.hasElem() && m_highlighted.getTextCode() != TextCode::Equation) {
         traceHover(u"allowThisHighlight - Current hilite has no element");
         return true;
     }

@@ -44,14 +44,14 @@ bool qlEngine::fastForward() {
     if (!m_speakInfo.hasRange())
         return StartFails(u"qlEngine::fastForward - no start range stored");
     const long code = m_speakInfo.getTextCode();
-    if (code != TXTCODE_RANGE && code != TXTCODE_FORMFIELD && code != TXTCODE_EQUATION)
+    if (code != TextCode::Range && code != TextCode::FormField && code != TextCode::Equation)
         return false;
     trace(u"qlEngine::fastForward - getRangeOnly");
     if (m_speakInfo.getRangeOnly()) {
         trace(u"qlEngine::fastForward - calling ffwdsentence");
         return ffwdSentence();
     }
-    if (code != TXTCODE_RANGE) return ffwdSentence();
+    if (code != TextCode::Range) return ffwdSentence();
     return StartFails(u"qlEngine::fastForward - abort, element range");
 }
 
@@ -129,10 +129,10 @@ bool qlEngine::initFromPoint(long x, long y) {
     trace(u"qlEngine::initFromPoint- building from point");
     if (!m_fromPoint.build(window, x, y, unit, true))
         return StartFails(u"qlEngine::initFromPoint- buildfrompoint failed");
-    if (unit.getTextCode() == TXTCODE_EQUATION) m_htmlOps.unpaint(m_hover);
+    if (unit.getTextCode() == TextCode::Equation) m_htmlOps.unpaint(m_hover);
     trace(u"qlEngine::initFromPoint - built from point");
     m_hwCurrent = window;
-    if (unit.getTextCode() != TXTCODE_POINT) {
+    if (unit.getTextCode() != TextCode::Point) {
         trace(u"qlEngine::initFromPoint- non-inplace highlight");
         unHighlightCurrentRange();
         trace(u"qlEngine::initFromPoint- pre-clone");
@@ -162,14 +162,14 @@ bool qlEngine::initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& u
     qlHtmlInfoClass built;
     built.clone(unit);
     trace(u"qlEngine::initFromPoint- cloned (2)");
-    built.setTextCode(TXTCODE_RANGE);
+    built.setTextCode(TextCode::Range);
     trace(u"qlEngine::initFromPoint- building range from point");
     RangePtr sentence;
     if (!m_htmlOps.buildRangeFromPoint(window, x, y, sentence)) {
         std::u16string text;
         if (!m_htmlOps.accTextFromPoint(window, x, y, text, 0) || text.empty()) return false;
         built.setText(std::move(text));
-        built.setTextCode(TXTCODE_SPEAKONLY);
+        built.setTextCode(TextCode::SpeakOnly);
         built.setRangeOnly(false);
         m_speakInfo.clone(built);
         m_hover.clearLive();
@@ -194,13 +194,13 @@ bool qlEngine::rewind() {
     trace(u"qlEngine::rewind - hasrange");
     if (!m_speakInfo.hasRange()) return StartFails(u"qlEngine::rewind - hasrange false");
     const long code = m_speakInfo.getTextCode();
-    if (code != TXTCODE_RANGE && code != TXTCODE_FORMFIELD) return false;
+    if (code != TextCode::Range && code != TextCode::FormField) return false;
     trace(u"qlEngine::rewind - getrangeonly");
     if (m_speakInfo.getRangeOnly()) {
         trace(u"qlEngine::rewind - calling rewdSentence");
         return rewdSentence();
     }
-    if (code == TXTCODE_FORMFIELD) return rewdSentence();
+    if (code == TextCode::FormField) return rewdSentence();
     return StartFails(u"qlEngine::rewind - abort, element range");
 }
 
@@ -223,7 +223,7 @@ bool qlEngine::canFastForward() {
     if (hoverWindowMismatch()) return StartFails(u"qlEngine::canFastForward - window mismatch");
     if (!m_speakInfo.hasRange()) return StartFails(u"qlEngine::canFastForward - no range");
     const long code = m_speakInfo.getTextCode();
-    if (code != TXTCODE_RANGE && code != TXTCODE_FORMFIELD && code != TXTCODE_EQUATION)
+    if (code != TextCode::Range && code != TextCode::FormField && code != TextCode::Equation)
         return StartFails(u"qlEngine::canFastForward - not inplace, form or mathplayer");
     RangePtr range;
     if (!m_speakInfo.getRange(range))

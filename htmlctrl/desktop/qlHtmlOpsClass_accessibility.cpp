@@ -40,7 +40,7 @@ bool qlHtmlOpsClass::getComboText(win::HWND, long x, long y, qlHtmlInfoClass& un
         traceExitError(u"getComboText: Failed getting IAccessible");
         return false;
     }
-    unit.setTextCode(TXTCODE_LISTTEXT);
+    unit.setTextCode(TextCode::ListText);
     unit.setText(object->value().value_or(u""));
     return true;
 }
@@ -73,15 +73,15 @@ bool qlHtmlOpsClass::readAccessibleName(std::u16string_view reader, long x, long
 }
 
 bool qlHtmlOpsClass::getComboDDText(win::HWND, long x, long y, qlHtmlInfoClass& unit) const {
-    return readAccessibleName(u"getComboDDText", x, y, unit, TXTCODE_DROPDOWNTEXT, false);
+    return readAccessibleName(u"getComboDDText", x, y, unit, TextCode::DropDownText, false);
 }
 
 bool qlHtmlOpsClass::getListboxText(win::HWND, long x, long y, qlHtmlInfoClass& unit) const {
-    return readAccessibleName(u"getListboxText", x, y, unit, TXTCODE_LISTTEXT, false);
+    return readAccessibleName(u"getListboxText", x, y, unit, TextCode::ListText, false);
 }
 
 bool qlHtmlOpsClass::getFlashText(win::HWND, long x, long y, qlHtmlInfoClass& unit) const {
-    return readAccessibleName(u"getFlashText", x, y, unit, TXTCODE_FORMFIELD, true);
+    return readAccessibleName(u"getFlashText", x, y, unit, TextCode::FormField, true);
 }
 
 bool qlHtmlOpsClass::accTextFromPoint(win::HWND, long x, long y, std::u16string& out,

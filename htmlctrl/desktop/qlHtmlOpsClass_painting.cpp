@@ -104,11 +104,11 @@ bool qlHtmlOpsClass::paintedRange(const qlHtmlInfoClass& unit, win::HWND& window
 bool qlHtmlOpsClass::paintOperation(long mode, qlHtmlInfoClass& unit) {
     trace(u"qlHtmlOpsClass::paintOperation - enter");
     const long code = unit.getTextCode();
-    if (code == TXTCODE_SPEAKONLY) {
+    if (code == TextCode::SpeakOnly) {
         trace(u"qlHtmlOpsClass::paintOperation - exit - TXTCODE_SPEAKONLY");
         return true;
     }
-    if (code == TXTCODE_POINT || code == TXTCODE_IGNORE) {
+    if (code == TextCode::Point || code == TextCode::Ignore) {
         traceInt(u"Preventing paint: txtcode", code);
         trace(u"qlHtmlOpsClass::paintOperation - exit - Non-paintable code");
         return true;
@@ -167,7 +167,7 @@ bool qlHtmlOpsClass::paintOperation(long mode, qlHtmlInfoClass& unit) {
     } else {
         unit.getMetricInfo(left, top, width, height);
     }
-    const bool shade = !(code == TXTCODE_ALTTEXT && !m_hoverShadeImg);
+    const bool shade = !(code == TextCode::AltText && !m_hoverShadeImg);
     if (mode == 0) {
         eraseRect(window, left, top, width, height);
     } else {
@@ -262,7 +262,7 @@ bool qlHtmlOpsClass::paintOperationNoRange(long mode, qlHtmlInfoClass& unit) {
     const long left = Scaled(rect.left, scale), top = Scaled(rect.top, scale);
     const long width = Scaled(rect.right - rect.left, scale);
     const long height = Scaled(rect.bottom - rect.top, scale);
-    const bool shade = !(unit.getTextCode() == TXTCODE_ALTTEXT && !m_hoverShadeImg);
+    const bool shade = !(unit.getTextCode() == TextCode::AltText && !m_hoverShadeImg);
     if (mode == 0) {
         eraseRect(window, left + offsetX, top + offsetY, width, height);
     } else {
@@ -317,8 +317,8 @@ bool qlHtmlOpsClass::equalInfo(const qlHtmlInfoClass& unit1, const qlHtmlInfoCla
     if (unit1.getHwnd(window1) && unit2.getHwnd(window2) && window1 != window2) return false;
     const bool rangeOnly1 = unit1.getRangeOnly(), rangeOnly2 = unit2.getRangeOnly();
     const long code1 = unit1.getTextCode(), code2 = unit2.getTextCode();
-    const bool equation = code1 == TXTCODE_EQUATION || code2 == TXTCODE_EQUATION;
-    if (code1 == TXTCODE_FORMFIELD && code2 == TXTCODE_FORMFIELD &&
+    const bool equation = code1 == TextCode::Equation || code2 == TextCode::Equation;
+    if (code1 == TextCode::FormField && code2 == TextCode::FormField &&
         unit1.gettextonlytext() != unit2.gettextonlytext())
         return false;
     if (rangeOnly1 != rangeOnly2 && !equation) return false;

@@ -75,94 +75,16 @@ bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
     long pass = 0;
     bool goOn = true, failed = false, form = false, equation = false;
     ElementPtr mathElement;
-    // A comparison the page cannot make ends the walk: nothing raised leaves the navigator.
-    const auto stepFailed = [&](std::u16string_view what) {
-        traceExitError(NavLine(kNext, what));
-        return false;
-    };
     while (goOn) {
         traceInt(NavLine(kNext, u"main loop repeat"), pass);
-        m_helper.moveRangeStartByWord(range, 1);
-        m_helper.moveRangeEndByWord(range, 1);
-        traceText(u"HTML", htmlOf(range));
-
-        Next(u"compareEndPoints");
-        const auto sameStart = compare(range, current, u"StartToStart");
-        if (!sameStart) return stepFailed(u"compareEndPoints failed");
-        if (*sameStart == 0) {
-            Next(u"end points haven't changed");
-            if (!htmlOf(current).empty()) {
-                Next(u"html is not blank, advance by 1 word");
-                m_helper.moveRangeStartByWord(range, 1);
-                m_helper.moveRangeEndByWord(range, 1);
-            }
+        // A comparison the page cannot make ends the walk: nothing raised leaves the navigator.
+        if (!stepToNextWords(range, current, old)) {
+            traceExitError(NavLine(kNext, u"compareEndPoints failed"));
+            return false;
         }
-
-        Next(u"whitespace check");
-        if (isBlank(range)) {
-            Next(u"range IS whitespace");
-            if (m_tagRules.rangeHasFormInputs(range)) {
-                Next(u"range contains form tags");
-            } else {
-                Next(u"no whitespace in range");
-                moveToNextNonWhitespace(range);
-            }
-        }
-
-        Next(u"overlap check");
-        const auto overlap = compare(range, old, u"StartToEnd");
-        if (!overlap) return stepFailed(u"compareEndPoints failed");
-        if (*overlap == -1) {
-            Next(u"range overlap detected");
-            m_helper.moveRangeByWord(range, 1);
-            if (isBlank(range)) {
-                Next(u"moveToNextNonWhitespace");
-                moveToNextNonWhitespace(range);
-            }
-        }
-
-        Next(u"parent element check");
-        ElementPtr parent;
-        if (m_helper.getRangeParent(range, parent)) {
-            Next(u"got parent element");
-            Next(u"getting input element from range");
-            ElementPtr input;
-            if (getInputElementFromRange(range, parent, input)) {
-                Next(u"got input element from range");
-                std::u16string tag, text;
-                m_helper.getTag(input, tag);
-                traceText(NavLine(kNext, u"got form element"), tag);
-                if (isReadableFormElement(input)) {
-                    Next(u"readable form element");
-                    if (m_formField.getFormFieldText(input, text) && !text.empty()) {
-                        unit.setElement(input);
-                        goOn = false;
-                        form = true;
-                    }
-                } else {
-                    Next(u"NOT readable form element");
-                }
-            } else {
-                Next(u"not got input element from range");
-                if (!isBlank(range)) {
-                    Next(u"not whitespace");
-                    RangePtr before;
-                    m_helper.duplicateRange(range, before);
-                    Next(u"adjusting right");
-                    m_adjust.adjustRight(range);
-                    Next(u"adjusted right");
-                    const auto later = compare(before, range, u"StartToStart");
-                    if (later && *later > 0)
-                        m_helper.setRangeEndPoint(range, u"StartToStart", before);
-                    Next(u"compared end points");
-                    if (htmlOf(range).empty()) {
-                        m_helper.moveRangeStartByWord(range, 1);
-                        m_helper.moveRangeEndByWord(range, 1);
-                    }
-                    goOn = false;
-                }
-            }
-        }
+        const WalkStop stop = stopAtFieldOrText(range, unit);
+        if (stop != WalkStop::None) goOn = false;
+        if (stop == WalkStop::FormField) form = true;
 
         if (htmlHasEquationTags(htmlOf(range))) {
             traceExit(NavLine(kNext, u"math html in range"));
@@ -202,23 +124,112 @@ bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
             traceExit(NavLine(kNext, u"can't read this field"));
             return false;
         }
-    } else {
-        Next(u"got normal text");
-        std::u16string text;
-        m_helper.getText(range, text);
-        if (!ranger.buildFromRange(range)) {
-            traceExit(NavLine(kNext, u"buildFromRange failed"));
-            return false;
-        }
-        m_adjust.extendToWordCount(range, ranger.getRawWordCount());
-        unit.setRange(range);
-        unit.setRangeOnly(true);
-        unit.setTextCode(TXTCODE_RANGE);
-        unit.setText(std::move(text));
-        Next(u"got next element OK");
+    } else if (!takeText(unit, range, ranger)) {
+        return false;
     }
     unit.setFromPoint(false);
     traceExit(NavLine(kNext, u"exit"));
+    return true;
+}
+
+bool qlNavigateClass::stepToNextWords(const RangePtr& range, const RangePtr& current,
+                                      const RangePtr& old) const {
+    m_helper.moveRangeStartByWord(range, 1);
+    m_helper.moveRangeEndByWord(range, 1);
+    traceText(u"HTML", htmlOf(range));
+
+    Next(u"compareEndPoints");
+    const auto sameStart = compare(range, current, u"StartToStart");
+    if (!sameStart) return false;
+    if (*sameStart == 0) {
+        Next(u"end points haven't changed");
+        if (!htmlOf(current).empty()) {
+            Next(u"html is not blank, advance by 1 word");
+            m_helper.moveRangeStartByWord(range, 1);
+            m_helper.moveRangeEndByWord(range, 1);
+        }
+    }
+
+    Next(u"whitespace check");
+    if (isBlank(range)) {
+        Next(u"range IS whitespace");
+        if (m_tagRules.rangeHasFormInputs(range)) {
+            Next(u"range contains form tags");
+        } else {
+            Next(u"no whitespace in range");
+            moveToNextNonWhitespace(range);
+        }
+    }
+
+    Next(u"overlap check");
+    const auto overlap = compare(range, old, u"StartToEnd");
+    if (!overlap) return false;
+    if (*overlap == -1) {
+        Next(u"range overlap detected");
+        m_helper.moveRangeByWord(range, 1);
+        if (isBlank(range)) {
+            Next(u"moveToNextNonWhitespace");
+            moveToNextNonWhitespace(range);
+        }
+    }
+    return true;
+}
+
+qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& range,
+                                                             qlHtmlInfoClass& unit) const {
+    Next(u"parent element check");
+    ElementPtr parent;
+    if (!m_helper.getRangeParent(range, parent)) return WalkStop::None;
+    Next(u"got parent element");
+    Next(u"getting input element from range");
+    ElementPtr input;
+    if (getInputElementFromRange(range, parent, input)) {
+        Next(u"got input element from range");
+        std::u16string tag, text;
+        m_helper.getTag(input, tag);
+        traceText(NavLine(kNext, u"got form element"), tag);
+        if (!isReadableFormElement(input)) {
+            Next(u"NOT readable form element");
+            return WalkStop::None;
+        }
+        Next(u"readable form element");
+        if (!m_formField.getFormFieldText(input, text) || text.empty()) return WalkStop::None;
+        unit.setElement(input);
+        return WalkStop::FormField;
+    }
+    Next(u"not got input element from range");
+    if (isBlank(range)) return WalkStop::None;
+    Next(u"not whitespace");
+    RangePtr before;
+    m_helper.duplicateRange(range, before);
+    Next(u"adjusting right");
+    m_adjust.adjustRight(range);
+    Next(u"adjusted right");
+    const auto later = compare(before, range, u"StartToStart");
+    if (later && *later > 0) m_helper.setRangeEndPoint(range, u"StartToStart", before);
+    Next(u"compared end points");
+    if (htmlOf(range).empty()) {
+        m_helper.moveRangeStartByWord(range, 1);
+        m_helper.moveRangeEndByWord(range, 1);
+    }
+    return WalkStop::Text;
+}
+
+bool qlNavigateClass::takeText(qlHtmlInfoClass& unit, const RangePtr& range,
+                               qlRangerClass& ranger) const {
+    Next(u"got normal text");
+    std::u16string text;
+    m_helper.getText(range, text);
+    if (!ranger.buildFromRange(range)) {
+        traceExit(NavLine(kNext, u"buildFromRange failed"));
+        return false;
+    }
+    m_adjust.extendToWordCount(range, ranger.getRawWordCount());
+    unit.setRange(range);
+    unit.setRangeOnly(true);
+    unit.setTextCode(TextCode::Range);
+    unit.setText(std::move(text));
+    Next(u"got next element OK");
     return true;
 }
 
@@ -227,7 +238,7 @@ bool qlNavigateClass::takeEquation(qlHtmlInfoClass& unit, const ElementPtr& equa
     maths.getFromElement(equation);
     std::u16string text;
     maths.getEquationText(text);
-    unit.setTextCode(TXTCODE_EQUATION);
+    unit.setTextCode(TextCode::Equation);
     unit.setText(std::move(text));
     unit.setElement(equation);
     RangePtr range;
@@ -248,7 +259,7 @@ bool qlNavigateClass::takeFormField(qlHtmlInfoClass& unit, const RangePtr& range
     unit.setHwnd(window);
     m_helper.collapseRange(range, atEnd ? 0 : 1);
     unit.setRange(range);
-    unit.setTextCode(TXTCODE_FORMFIELD);
+    unit.setTextCode(TextCode::FormField);
     unit.setText(text);
     unit.setElement(field);
     if (atEnd) traceText(NavLine(kNext, u"form field text"), text);
@@ -314,7 +325,7 @@ bool qlNavigateClass::getPrev(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
         m_adjust.snapStartToWord(range, ranger.getRawWordCount());
         unit.setRange(range);
         unit.setRangeOnly(true);
-        unit.setTextCode(TXTCODE_RANGE);
+        unit.setTextCode(TextCode::Range);
         unit.setText(std::move(text));
     }
     unit.setFromPoint(false);

@@ -58,9 +58,16 @@ private:
     bool notInputStart(const RangePtr& range) const {
         return !m_tagRules.rangeStartsWith(range, u"notinputs");
     }
+    // The steps of getNext's walk: on by a word past the unit and over blank text (false when
+    // the page cannot compare the ranges); then whether the words reached are a readable form
+    // field (taken as the unit's element) or text, where the walk stops.
+    enum class WalkStop { None, FormField, Text };
+    bool stepToNextWords(const RangePtr& range, const RangePtr& current, const RangePtr& old) const;
+    WalkStop stopAtFieldOrText(const RangePtr& range, qlHtmlInfoClass& unit) const;
     // The unit after the walk: an equation, a form field or running text.
     bool takeEquation(qlHtmlInfoClass& unit, const ElementPtr& equation) const;
     bool takeFormField(qlHtmlInfoClass& unit, const RangePtr& range, bool atEnd) const;
+    bool takeText(qlHtmlInfoClass& unit, const RangePtr& range, qlRangerClass& ranger) const;
 
     const qlPrefsClass* m_prefs = nullptr;
     qlHtmlOpsClass m_htmlOps;

@@ -74,7 +74,7 @@ bool qlRangeFromPointClass::build(win::HWND window, long x, long y, qlHtmlInfoCl
                                   bool fullBuild) {
     trace(u"<qlRangeFromPointClass::build>");
     unit.setDoHilite(true);
-    unit.setTextCode(TXTCODE_POINT);
+    unit.setTextCode(TextCode::Point);
     unit.setHwnd(window);
     unit.setPoint(x, y);
     unit.setFramed(false);
@@ -184,20 +184,20 @@ bool qlRangeFromPointClass::readSpecialText(const ElementPtr& element, const std
     trace(u"imgtags check");
     if (ini.isListed(tag, u"imgtags")) {
         if (m_ops.getImgAltText(element, text))
-            return found(TXTCODE_ALTTEXT, text, u"Got alt text");
+            return found(TextCode::AltText, text, u"Got alt text");
         return unread();
     }
     if (ini.isListed(tag, u"titledthings") &&
         (m_ops.getElementTitle(element, text) || m_ops.getTitledThingText(element, text, 0))) {
         trace(u"Got title text");
-        return found(TXTCODE_ALTTEXT, text, u"");
+        return found(TextCode::AltText, text, u"");
     }
     trace(u"areatags check");
     std::u16string areaTag;
     if (ini.getString(u"imagemap", u"areatag", areaTag) && !areaTag.empty() &&
         text::Lower(tag) == text::Lower(areaTag)) {
         if (m_ops.getAreaAltText(element, text))
-            return found(TXTCODE_ALTTEXT, text, u"Got area alt text");
+            return found(TextCode::AltText, text, u"Got area alt text");
         return unread();
     }
     if (ini.isListed(tag, u"inputs")) {
@@ -210,7 +210,7 @@ bool qlRangeFromPointClass::readSpecialText(const ElementPtr& element, const std
         trace(u"get form text");
         if (m_ops.getInputText(element, text, point.window, point.x, point.y)) {
             trace(u"Got form text");
-            return found(TXTCODE_FORMFIELD, text, u"");
+            return found(TextCode::FormField, text, u"");
         }
         return unread();
     }
@@ -221,14 +221,14 @@ bool qlRangeFromPointClass::readSpecialText(const ElementPtr& element, const std
     }
     if (qlMathPlayer().isMathElementNoHighlight(element)) {
         qlMathPlayer().getEnglishText(element, text);
-        return found(TXTCODE_ALTTEXT, text, u"");
+        return found(TextCode::AltText, text, u"");
     }
     return false;
 }
 
 bool qlRangeFromPointClass::readEquation(const ElementPtr& element, qlHtmlInfoClass& unit,
                                          bool fullBuild) const {
-    unit.setTextCode(TXTCODE_EQUATION);
+    unit.setTextCode(TextCode::Equation);
     unit.setElement(element);
     if (!fullBuild) {
         trace(u"NOT fullbuild - math");
@@ -273,7 +273,7 @@ bool qlRangeFromPointClass::readTextRange(const Hit& hit, const Point& point,
         if (!m_ops.accTextFromPoint(point.window, point.x, point.y, text, 0) || text.empty())
             return false;
         unit.setText(std::move(text));
-        unit.setTextCode(TXTCODE_SPEAKONLY);
+        unit.setTextCode(TextCode::SpeakOnly);
         unit.setRangeOnly(false);
         return true;
     }

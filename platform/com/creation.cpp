@@ -9,6 +9,7 @@
 
 #include "platform/base/guid.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/apartment.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/global_interface_table.h"
@@ -52,7 +53,7 @@ HRESULT Load(const std::filesystem::path& library, void*& handle) {
 template <typename F>
 HRESULT Export(const std::filesystem::path& library, const char* name, F& function) {
     void* handle = nullptr;
-    if (const HRESULT hr = Load(library, handle); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(Load(library, handle));
     function = reinterpret_cast<F>(::dlsym(handle, name));
     return function ? S_OK : CO_E_ERRORINDLL;
 }
@@ -73,9 +74,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
         reg::ReadString(reg::HKEY_CLASSES_ROOT, ClassKey(clsid) + u"\\InprocServer32", u"");
     if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
     GetClassObjectFunction getClassObject = nullptr;
-    if (const HRESULT hr = Export(vl::win::ToHostPath(*path), "DllGetClassObject", getClassObject);
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(Export(vl::win::ToHostPath(*path), "DllGetClassObject", getClassObject));
     return getClassObject(clsid, iid, out);
 }
 

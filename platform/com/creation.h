@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/base/try.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_ptr.h"
 
@@ -54,7 +55,7 @@ HRESULT CoCreate(std::u16string_view progId, ComPtr<I>& out) {
     out.reset();
     CLSID clsid;
     const std::u16string text(progId);
-    if (const HRESULT hr = CLSIDFromString(text.c_str(), &clsid); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(CLSIDFromString(text.c_str(), &clsid));
     return CoCreate(clsid, out);
 }
 

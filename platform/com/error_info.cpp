@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 
 namespace {
@@ -89,15 +90,15 @@ namespace vl::com {
 
 HRESULT ReportError(HRESULT code, const ErrorDetails& details) {
     ComPtr<ICreateErrorInfo> create;
-    if (const HRESULT hr = CreateErrorInfo(create.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(CreateErrorInfo(create.put()));
     create->SetGUID(details.guid);
     create->SetSource(Bstr(details.source).get());
     create->SetDescription(Bstr(details.description).get());
     create->SetHelpFile(Bstr(details.helpFile).get());
     create->SetHelpContext(details.helpContext);
     ComPtr<IErrorInfo> info;
-    if (const HRESULT hr = create.As(info); FAILED(hr)) return hr;
-    if (const HRESULT hr = SetErrorInfo(0, info.get()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(create.As(info));
+    VL_RETURN_IF_FAILED(SetErrorInfo(0, info.get()));
     return code;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/try.h"
 #include "platform/com/apartment_proxy.h"
 #include "platform/com/object.h"
 
@@ -35,7 +36,7 @@ public:
         ApartmentRef apartment = CurrentApartment();
         if (!apartment) return CO_E_NOTINITIALIZED;
         ComPtr<IUnknown> asked;
-        if (const HRESULT hr = object->QueryInterface(iid, asked.put_void()); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(object->QueryInterface(iid, asked.put_void()));
         Table& t = TheTable();
         std::lock_guard lock(t.mutex);
         *cookie = t.next;

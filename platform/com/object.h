@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "platform/base/check.h"
+#include "platform/base/try.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
 
@@ -155,7 +156,7 @@ HRESULT CreateObject(ComPtr<T>& out, Args&&... args) {
     ComPtr<T> object(new (std::nothrow) T(std::forward<Args>(args)...));
     if (!object) return E_OUTOFMEMORY;
     if constexpr (requires(T & t) { t.FinalConstruct(); }) {
-        if (const HRESULT hr = object->FinalConstruct(); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(object->FinalConstruct());
     }
     out = std::move(object);
     return S_OK;
@@ -174,7 +175,7 @@ HRESULT CreateInstance(REFIID iid, void** out, Args&&... args) {
     if (!out) return E_POINTER;
     *out = nullptr;
     ComPtr<T> object;
-    if (const HRESULT hr = CreateObject(object, std::forward<Args>(args)...); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(CreateObject(object, std::forward<Args>(args)...));
     return object->QueryInterface(iid, out);
 }
 

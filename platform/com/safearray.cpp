@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/base/try.h"
 #include "platform/com/value_kinds.h"
 
 namespace {
@@ -179,7 +180,7 @@ HRESULT SafeArrayGetUBound(SAFEARRAY* a, UINT dim, LONG* bound) {
 HRESULT SafeArrayPtrOfIndex(SAFEARRAY* a, const LONG* indices, void** element) {
     if (!element) return E_INVALIDARG;
     std::size_t offset = 0;
-    if (const HRESULT hr = Offset(a, indices, offset); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(Offset(a, indices, offset));
     *element = static_cast<char*>(a->pvData) + offset;
     return S_OK;
 }
@@ -187,21 +188,21 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* a, const LONG* indices, void** element) {
 HRESULT SafeArrayGetElement(SAFEARRAY* a, const LONG* indices, void* value) {
     if (!value) return E_INVALIDARG;
     void* element = nullptr;
-    if (const HRESULT hr = SafeArrayPtrOfIndex(a, indices, &element); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(SafeArrayPtrOfIndex(a, indices, &element));
     return kinds::CopyValue(BlockOf(a)->vt, element, value);
 }
 
 HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* indices, const void* value) {
     if (!value) return E_INVALIDARG;
     void* element = nullptr;
-    if (const HRESULT hr = SafeArrayPtrOfIndex(a, indices, &element); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(SafeArrayPtrOfIndex(a, indices, &element));
     if (a->cLocks) return DISP_E_ARRAYISLOCKED;
     const VARTYPE vt = BlockOf(a)->vt;
     // A BSTR or an interface comes as itself, any other kind through a pointer to its value.
     const void* source = IsPointerKind(vt) ? static_cast<const void*>(&value) : value;
     // Copy first, then free what is replaced: the new value may be the old one.
     alignas(VARIANT) char copy[sizeof(VARIANT)];
-    if (const HRESULT hr = kinds::CopyValue(vt, source, copy); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(kinds::CopyValue(vt, source, copy));
     kinds::FreeValue(vt, element);
     std::memcpy(element, copy, a->cbElements);
     return S_OK;
@@ -332,11 +333,11 @@ HRESULT SafeArray::Get(const std::vector<LONG>& indices, Variant& out) const {
     if (indices.size() != a_->cDims) return DISP_E_BADINDEX;
     const VARTYPE vt = ElementType();
     void* element = nullptr;
-    if (const HRESULT hr = SafeArrayPtrOfIndex(a_, indices.data(), &element); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(SafeArrayPtrOfIndex(a_, indices.data(), &element));
     out.Clear();
     if (vt == VT_VARIANT) return VariantCopy(&out, static_cast<VARIANT*>(element));
     Variant v;
-    if (const HRESULT hr = kinds::CopyValue(vt, element, &v.llVal); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(kinds::CopyValue(vt, element, &v.llVal));
     v.vt = vt;
     out = std::move(v);
     return S_OK;
@@ -348,7 +349,7 @@ HRESULT SafeArray::Put(const std::vector<LONG>& indices, const VARIANT& value) {
     const VARTYPE vt = ElementType();
     if (vt == VT_VARIANT) return SafeArrayPutElement(a_, indices.data(), &value);
     Variant coerced;
-    if (const HRESULT hr = VariantChangeType(&coerced, &value, 0, vt); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(VariantChangeType(&coerced, &value, 0, vt));
     return SafeArrayPutElement(a_, indices.data(),
                                IsPointerKind(vt) ? coerced.byref : &coerced.llVal);
 }

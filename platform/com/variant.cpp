@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/base/try.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"
 #include "platform/com/value_kinds.h"
@@ -32,7 +33,7 @@ HRESULT VariantClear(VARIANT* v) {
     if (v->vt & VT_BYREF) {
         // a reference owns nothing
     } else if (v->vt & VT_ARRAY) {
-        if (const HRESULT hr = SafeArrayDestroy(v->parray); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(SafeArrayDestroy(v->parray));
     } else {
         kinds::FreeValue(v->vt, &v->llVal);
     }
@@ -44,12 +45,12 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
     if (!dest || !src) return E_INVALIDARG;
     if (dest == src) return S_OK;
     if (!IsValidKind(src->vt)) return DISP_E_BADVARTYPE;
-    if (const HRESULT hr = VariantClear(dest); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(VariantClear(dest));
     VARIANT copy = *src;
     if (src->vt & VT_BYREF) {
         // copied as the reference it is
     } else if (src->vt & VT_ARRAY) {
-        if (const HRESULT hr = SafeArrayCopy(src->parray, &copy.parray); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(SafeArrayCopy(src->parray, &copy.parray));
     } else if (const HRESULT hr = kinds::CopyValue(src->vt, &src->llVal, &copy.llVal); FAILED(hr)) {
         return hr;
     }
@@ -67,7 +68,7 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
         if (src->pvarVal->vt & VT_BYREF) return E_INVALIDARG;  // one level of reference only
         VARIANT copy;
         VariantInit(&copy);
-        if (const HRESULT hr = VariantCopy(&copy, src->pvarVal); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(VariantCopy(&copy, src->pvarVal));
         VariantClear(dest);
         *dest = copy;
         return S_OK;
@@ -76,7 +77,7 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
     VariantInit(&copy);
     copy.vt = vt;
     if (vt & VT_ARRAY) {
-        if (const HRESULT hr = SafeArrayCopy(*src->pparray, &copy.parray); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(SafeArrayCopy(*src->pparray, &copy.parray));
     } else if (const HRESULT hr = kinds::CopyValue(vt, src->byref, &copy.llVal); FAILED(hr)) {
         return hr;
     }
@@ -203,7 +204,7 @@ Variant Variant::ByRef(VARTYPE kind, void* target) {
 
 HRESULT Variant::Detach(VARIANT* out) {
     if (!out) return E_POINTER;
-    if (const HRESULT hr = VariantClear(out); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(VariantClear(out));
     std::memcpy(out, static_cast<VARIANT*>(this), sizeof(VARIANT));
     VariantInit(this);
     return S_OK;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/ole_date.h"
 #include "platform/com/safearray.h"
@@ -376,9 +377,9 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, WORD flags, VARTYPE
     if (vt & VT_BYREF) return DISP_E_BADVARTYPE;
     // Work on a dereferenced copy so that `dest` may be `src`.
     Variant value;
-    if (const HRESULT hr = VariantCopyInd(&value, src); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(VariantCopyInd(&value, src));
     Variant result;
-    if (const HRESULT hr = Convert(value, flags, vt, result); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(Convert(value, flags, vt, result));
     return result.Detach(dest);
 }
 

@@ -47,6 +47,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/base/check.h"
 #include "platform/forms/control.h"
 #include "platform/forms/font.h"
 #include "platform/vb/error.h"
@@ -221,7 +222,10 @@ public:
     void Abandon();
     // Counts events and messages running in the form's controls (see unloaded_).
     void BeginEvent() { ++eventDepth_; }
-    void EndEvent() { --eventDepth_; }
+    void EndEvent() {
+        VL_CHECK(eventDepth_ > 0, "an event ended in a form that had none running");
+        --eventDepth_;
+    }
     // Also keeps the form alive: a handler may release the form's last holder (its unload
     // drops the loaded forms' one), and the message or event goes on in the form until the
     // scope ends.

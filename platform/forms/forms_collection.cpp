@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 
+#include "platform/base/guarded.h"
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
 #include "platform/forms/loaded_forms.h"
@@ -12,28 +12,27 @@ namespace vl::forms {
 namespace {
 
 struct LoadedForms {
-    std::mutex mutex;
     std::vector<std::shared_ptr<Form>> forms;
     std::function<void()> endAction;
 };
 
-LoadedForms& Loaded() {
-    static auto* loaded = new LoadedForms;  // never destroyed: forms may outlive static teardown
+Guarded<LoadedForms>& Loaded() {
+    // Never destroyed: forms may outlive static teardown.
+    static auto* loaded = new Guarded<LoadedForms>;
     return *loaded;
 }
 
 }  // namespace
 
 void detail::AddLoadedForm(std::shared_ptr<Form> form) {
-    std::lock_guard lock(Loaded().mutex);
-    Loaded().forms.push_back(std::move(form));
+    Loaded().Lock()->forms.push_back(std::move(form));
 }
 
 void detail::RemoveLoadedForm(const Form* form) {
     std::shared_ptr<Form> last;  // released after the lock: it may terminate the form
     {
-        std::lock_guard lock(Loaded().mutex);
-        auto& forms = Loaded().forms;
+        const auto loaded = Loaded().Lock();
+        auto& forms = loaded->forms;
         auto it = std::find_if(forms.begin(), forms.end(),
                                [&](const auto& f) { return f.get() == form; });
         if (it == forms.end()) return;
@@ -48,35 +47,32 @@ int& detail::ModalLoopsOfThisThread() {
 }
 
 std::vector<std::shared_ptr<Form>> Forms() {
-    std::lock_guard lock(Loaded().mutex);
-    return Loaded().forms;
+    return Loaded().Lock()->forms;
 }
 
 std::shared_ptr<Form> FindForm(std::u16string_view name) {
-    std::lock_guard lock(Loaded().mutex);
-    for (const auto& form : Loaded().forms)
+    const auto loaded = Loaded().Lock();
+    for (const auto& form : loaded->forms)
         if (text::EqualsNoCase(form->Name(), name)) return form;
     return nullptr;
 }
 
 int DoEvents() {
     win::DoEvents();
-    std::lock_guard lock(Loaded().mutex);
-    return static_cast<int>(Loaded().forms.size());
+    return static_cast<int>(Loaded().Lock()->forms.size());
 }
 
 void SetEndAction(std::function<void()> action) {
-    std::lock_guard lock(Loaded().mutex);
-    Loaded().endAction = std::move(action);
+    Loaded().Lock()->endAction = std::move(action);
 }
 
 void End() {
     std::vector<std::shared_ptr<Form>> forms;
     std::function<void()> action;
     {
-        std::lock_guard lock(Loaded().mutex);
-        forms.swap(Loaded().forms);
-        action = Loaded().endAction;
+        const auto loaded = Loaded().Lock();
+        forms.swap(loaded->forms);
+        action = loaded->endAction;
     }
     for (const auto& form : forms)
         form->Abandon();

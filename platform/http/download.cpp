@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/http/url.h"
+#include "platform/win/unique_fd.h"
 
 namespace fs = std::filesystem;
 
@@ -22,21 +23,21 @@ public:
     explicit PartFile(const fs::path& target) {
         std::string pattern = (target.parent_path() / ("." + target.filename().string())).string();
         pattern += ".part.XXXXXX";
-        fd_ = ::mkstemp(pattern.data());  // O_EXCL, mode 0600
-        if (fd_ >= 0) path_ = pattern;
+        fd_.reset(::mkstemp(pattern.data()));  // O_EXCL, mode 0600
+        if (fd_) path_ = pattern;
     }
     ~PartFile() {
-        if (fd_ >= 0) ::close(fd_);
+        fd_.reset();
         if (!path_.empty()) ::unlink(path_.c_str());
     }
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return static_cast<bool>(fd_); }
 
     bool Write(const char* data, std::size_t size) {
         while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
+            const ssize_t n = ::write(fd_.get(), data, size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return false;
@@ -50,11 +51,9 @@ public:
     // Closes the file and puts it in the target's place: as a new name (link refuses any file
     // or link already there) unless `replace`. errno on failure.
     int Commit(const fs::path& target, bool replace) {
-        if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-            fd_ = -1;
-            return errno;
-        }
-        fd_ = -1;
+        // A file that cannot be synced is closed and removed with the part file.
+        if (::fsync(fd_.get()) != 0) return errno;
+        if (::close(fd_.release()) != 0) return errno;
         if (replace) {
             struct stat st {};
             if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return EEXIST;
@@ -67,7 +66,7 @@ public:
     }
 
 private:
-    int fd_ = -1;
+    win::UniqueFd fd_;
     std::string path_;
 };
 

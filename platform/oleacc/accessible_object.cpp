@@ -1,4 +1,5 @@
 // The IAccessible object over a node of the model's tree.
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "platform/oleacc/accessible_node.h"
 
@@ -22,7 +23,7 @@ public:
     HRESULT get_accChildCount(LONG* count) override {
         if (!count) return E_POINTER;
         *count = 0;
-        if (const HRESULT hr = Failure(*node_, AccProperty::ChildCount); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*node_, AccProperty::ChildCount));
         *count = LONG(node_->children.size());
         return S_OK;
     }
@@ -31,7 +32,7 @@ public:
         *object = nullptr;
         const Node* target = Target(child);
         if (!target) return E_INVALIDARG;
-        if (const HRESULT hr = Failure(*node_, AccProperty::Child); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*node_, AccProperty::Child));
         if (target == node_.get() || target->children.empty()) return S_FALSE;  // simple element
         auto made = MakeAccessible(node_->children[std::size_t(child.lVal - 1)]);
         return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(object));
@@ -47,7 +48,7 @@ public:
         VariantInit(role);
         const Node* target = Target(child);
         if (!target) return E_INVALIDARG;
-        if (const HRESULT hr = Failure(*target, AccProperty::Role); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*target, AccProperty::Role));
         if (const auto* number = std::get_if<LONG>(&target->spec.role))
             return vl::com::Variant(*number).Detach(role);
         return vl::com::Variant(std::get<std::u16string>(target->spec.role)).Detach(role);
@@ -57,7 +58,7 @@ public:
         VariantInit(state);
         const Node* target = Target(child);
         if (!target) return E_INVALIDARG;
-        if (const HRESULT hr = Failure(*target, AccProperty::State); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*target, AccProperty::State));
         return vl::com::Variant(LONG(target->spec.state)).Detach(state);
     }
     HRESULT accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
@@ -65,7 +66,7 @@ public:
         *left = *top = *width = *height = 0;
         const Node* target = Target(child);
         if (!target) return E_INVALIDARG;
-        if (const HRESULT hr = Failure(*target, AccProperty::Location); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*target, AccProperty::Location));
         const win::RECT& r = target->spec.rect;
         *left = r.left;
         *top = r.top;
@@ -76,7 +77,7 @@ public:
     HRESULT accHitTest(LONG x, LONG y, VARIANT* child) override {
         if (!child) return E_POINTER;
         VariantInit(child);
-        if (const HRESULT hr = Failure(*node_, AccProperty::HitTest); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*node_, AccProperty::HitTest));
         const win::POINT point{x, y};
         if (!node_->spec.rect.Contains(point)) return S_FALSE;  // VT_EMPTY: not on it
         const auto [hit, id] = ChildAt(node_, point);
@@ -122,7 +123,7 @@ private:
         *out = nullptr;
         const Node* target = Target(child);
         if (!target) return E_INVALIDARG;
-        if (const HRESULT hr = Failure(*target, property); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(Failure(*target, property));
         return vl::com::Bstr(read(*target)).CopyTo(out);
     }
     static HRESULT NotThere(BSTR* out) {

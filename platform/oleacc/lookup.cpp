@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/base/try.h"
 #include "platform/oleacc/accessible_node.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
@@ -135,10 +136,8 @@ HRESULT AccessibleObjectFromEvent(win::HWND hwnd, LONG objectId, LONG childId, I
     *object = nullptr;
     VariantInit(child);
     vl::com::ComPtr<IAccessible> parent;
-    if (const HRESULT hr = AccessibleObjectFromWindow(hwnd, objectId, IID_IAccessible,
-                                                      reinterpret_cast<void**>(parent.put()));
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(AccessibleObjectFromWindow(hwnd, objectId, IID_IAccessible,
+                                                   reinterpret_cast<void**>(parent.put())));
     if (childId == CHILDID_SELF) {
         *object = parent.Detach();
         child->vt = VT_I4;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/base/text.h"
 #include "platform/win/files.h"
@@ -16,6 +17,7 @@
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
+#include "platform/win/unique_fd.h"
 #include "platform/win/window.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +108,7 @@ struct OpenState {
     std::mutex mutex;
     ThreadId thread = 0;
     HWND window = 0;
-    int lockFd = -1;
+    UniqueFd lockFd;
 };
 
 OpenState& ClipboardOpenState() {
@@ -190,18 +192,15 @@ bool OpenClipboard(HWND hwnd) {
     if (state.thread != 0) return FailClipboard(ERROR_ACCESS_DENIED);
     const auto folder = ClipboardFolder();
     if (!folder) return FailClipboard(ERROR_ACCESS_DENIED);
-    const int fd = ::open((*folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return FailClipboard(ERROR_ACCESS_DENIED);
+    UniqueFd fd(::open((*folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) return FailClipboard(ERROR_ACCESS_DENIED);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
-        ::close(fd);
-        return FailClipboard(ERROR_ACCESS_DENIED);
-    }
+    if (::fcntl(fd.get(), F_OFD_SETLK, &whole) != 0) return FailClipboard(ERROR_ACCESS_DENIED);
     state.thread = CurrentThreadId();
     state.window = hwnd;
-    state.lockFd = fd;
+    state.lockFd = std::move(fd);
     return true;
 }
 
@@ -209,8 +208,7 @@ bool CloseClipboard() {
     auto& state = ClipboardOpenState();
     std::lock_guard lock(state.mutex);
     if (state.thread != CurrentThreadId()) return FailClipboard(ERROR_CLIPBOARD_NOT_OPEN);
-    ::close(state.lockFd);
-    state.lockFd = -1;
+    state.lockFd.reset();
     state.thread = 0;
     state.window = 0;
     return true;

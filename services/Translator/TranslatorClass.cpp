@@ -4,6 +4,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/variant.h"
 #include "platform/desktop/message_box.h"
+#include "platform/vb/com_call.h"
 #include "platform/vb/error.h"
 #include "platform/vb/trap.h"
 #include "platform/win/files.h"
@@ -14,9 +15,7 @@
 namespace vl::translator {
 namespace {
 
-void Check(HRESULT hr) {
-    if (FAILED(hr)) vb::Raise(hr);
-}
+using vb::Check;
 
 // The data folder under the user's application data, made level by level where missing; empty
 // when the application-data folder does not exist.

@@ -1,5 +1,6 @@
 #include "speech/qlSpeechControl/WordArrays.h"
 
+#include "platform/base/try.h"
 #include "platform/com/safearray.h"
 
 namespace vl::speech {
@@ -16,7 +17,7 @@ HRESULT ReadElements(SAFEARRAY* array, std::vector<Out>& out) {
     if (upper < lower) return S_OK;
     if (lower != 0) return DISP_E_BADINDEX;
     void* data = nullptr;
-    if (const HRESULT hr = SafeArrayAccessData(array, &data); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(SafeArrayAccessData(array, &data));
     const auto* elements = static_cast<const Element*>(data);
     out.reserve(static_cast<std::size_t>(upper) + 1);
     for (LONG i = 0; i <= upper; ++i)

@@ -1,5 +1,6 @@
 #include "speech/qlSpeechControl/qlConfigManager.h"
 
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "speech/common/RecordFields.h"
@@ -25,7 +26,7 @@ HRESULT qlConfigManager::put_SafeVoicesFile(BSTR path) {
     if (!voices) return E_FAIL;
     for (const auto& voice : *voices) {
         com::ComPtr<qlVoiceConfig> record;
-        if (const HRESULT hr = com::CreateObject(record); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CreateObject(record));
         const auto init = record.As<IqlVoiceManagerConfigPrivate>();
         if (!init) return E_FAIL;
         const HRESULT hr =

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/try.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/creation.h"
 #include "speech/qlSpeechControl/WordArrays.h"
@@ -24,14 +25,14 @@ std::u16string KeepFramingBlanks(std::u16string_view word, std::u16string_view p
 
 HRESULT TextsOfWords(const VARIANT& words, std::vector<std::u16string>& texts) {
     std::vector<com::ComPtr<IDispatch>> objects;
-    if (const HRESULT hr = ReadObjects(words, objects); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(ReadObjects(words, objects));
     texts.clear();
     texts.reserve(objects.size());
     for (const auto& object : objects) {
         com::ComPtr<IqlWord> word;
-        if (const HRESULT hr = object.As(word); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(object.As(word));
         com::Bstr text;
-        if (const HRESULT hr = word->get_Word(text.put()); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(word->get_Word(text.put()));
         texts.push_back(text.str());
     }
     return S_OK;
@@ -40,19 +41,15 @@ HRESULT TextsOfWords(const VARIANT& words, std::vector<std::u16string>& texts) {
 // New qlWord objects, created by their class through one class object.
 HRESULT NewWords(const std::vector<std::u16string>& texts, VARIANT* out) {
     com::ComPtr<IClassFactory> factory;
-    if (const HRESULT hr = CoGetClassObject(CLSID_qlWord, CLSCTX_ALL, nullptr, IID_IClassFactory,
-                                            factory.put_void());
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(
+        CoGetClassObject(CLSID_qlWord, CLSCTX_ALL, nullptr, IID_IClassFactory, factory.put_void()));
     std::vector<com::ComPtr<IDispatch>> objects;
     objects.reserve(texts.size());
     for (const auto& text : texts) {
         com::ComPtr<IqlWord> word;
-        if (const HRESULT hr = factory->CreateInstance(nullptr, IID_IqlWord, word.put_void());
-            FAILED(hr))
-            return hr;
+        VL_RETURN_IF_FAILED(factory->CreateInstance(nullptr, IID_IqlWord, word.put_void()));
         const com::Bstr value(text);
-        if (const HRESULT hr = word->put_Word(value.get()); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(word->put_Word(value.get()));
         objects.push_back(word.As<IDispatch>());
     }
     return ObjectArray(objects).Detach(out);
@@ -65,10 +62,9 @@ HRESULT qlPronunciationManager::AddPronunciationFile(BSTR bstrFile, IqlPronuncia
     const std::u16string path(com::View(bstrFile));
     if (lists_.contains(path)) return E_FAIL;
     com::ComPtr<qlPronunciations> created;
-    if (const HRESULT hr = com::CreateObject(created); FAILED(hr)) return hr;
-    if (const HRESULT hr = created->OpenPronunciationFile(path); FAILED(hr)) return hr;
-    if (const HRESULT hr = created->put_ValidPronunciationChars(validChars_.get()); FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(com::CreateObject(created));
+    VL_RETURN_IF_FAILED(created->OpenPronunciationFile(path));
+    VL_RETURN_IF_FAILED(created->put_ValidPronunciationChars(validChars_.get()));
     loadOrder_[nextLoadNumber_++] = path;
     auto& kept = lists_[path] = created.As<IqlPronunciations>();
     return list ? kept.CopyTo(list) : S_OK;
@@ -92,7 +88,7 @@ HRESULT qlPronunciationManager::PronunciationsForFile(BSTR bstrFile, IqlPronunci
 HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarProns) {
     if (!pvarProns) return E_POINTER;
     std::vector<std::u16string> texts;
-    if (const HRESULT hr = TextsOfWords(pvarWords, texts); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(TextsOfWords(pvarWords, texts));
     std::vector<std::u16string> replacements = texts;
     std::vector<bool> taken(texts.size(), false);
     const com::Variant request = StringArray(texts);
@@ -114,7 +110,7 @@ HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarP
             taken[i] = true;
         }
     }
-    if (const HRESULT hr = NewWords(replacements, pvarProns); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(NewWords(replacements, pvarProns));
     return S_FALSE;
 }
 
@@ -143,7 +139,7 @@ HRESULT qlPronunciationManager::get_SiteIdString(BSTR* siteId) {
         const auto list = lists_.at(path).As<IqlPronunciationsPrivate>();
         if (!list) return E_FAIL;
         com::Bstr section;
-        if (const HRESULT hr = list->get_ActiveSection(section.put()); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(list->get_ActiveSection(section.put()));
         joined += section.view();
     }
     return com::Bstr(joined).CopyTo(siteId);

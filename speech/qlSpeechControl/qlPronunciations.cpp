@@ -1,6 +1,7 @@
 #include "speech/qlSpeechControl/qlPronunciations.h"
 
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/win/files.h"
 #include "speech/common/RecordFields.h"
 #include "speech/common/qlTextFile.h"
@@ -107,7 +108,7 @@ HRESULT qlPronunciations::RemovePronunciation(BSTR bstrWordToRemove) {
 
 HRESULT qlPronunciations::RemovePronunciationWithContext(VARIANT varWords) {
     std::vector<std::u16string> words;
-    if (const HRESULT hr = ReadStrings(varWords, words); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(ReadStrings(varWords, words));
     PronunciationList before = list_;
     if (!list_.Remove(ToAnsi(words))) return S_FALSE;
     if (const HRESULT saved = SavePronunciationFile(); FAILED(saved)) {
@@ -127,7 +128,7 @@ HRESULT qlPronunciations::get_Pronunciations(VARIANT* entries) {
     std::vector<com::ComPtr<IDispatch>> objects;
     for (const PronunciationDisplayItem& item : list_.Display()) {
         com::ComPtr<qlPronunciation> object;
-        if (const HRESULT hr = com::CreateObject(object); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CreateObject(object));
         const com::Bstr word(text::FromAnsi(item.word));
         const com::Bstr pronunciation(text::FromAnsi(item.pronunciation));
         object->put_Word(word.get());
@@ -154,14 +155,14 @@ HRESULT qlPronunciations::ReloadPronunciationFile() {
 HRESULT qlPronunciations::ContextPronunciations(VARIANT varWords, VARIANT* prons) {
     if (!prons) return E_POINTER;
     std::vector<std::u16string> words;
-    if (const HRESULT hr = ReadStrings(varWords, words); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(ReadStrings(varWords, words));
     std::vector<std::string> results;
     const bool any = lookup_.Lookup(list_, valid_, ToAnsi(words), results);
     std::vector<std::u16string> texts;
     texts.reserve(results.size());
     for (const auto& r : results)
         texts.push_back(text::FromAnsi(r));
-    if (const HRESULT hr = StringArray(texts).Detach(prons); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(StringArray(texts).Detach(prons));
     return any ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/base/try.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/creation.h"
 #include "platform/com/object.h"
@@ -142,11 +143,9 @@ HRESULT SpeechSession::MakeWords(const std::vector<std::u16string>& words, com::
     com::SafeArray array = com::SafeArray::Vector(VT_DISPATCH, static_cast<ULONG>(words.size()));
     for (LONG i = 0; i < static_cast<LONG>(words.size()); ++i) {
         ComPtr<IqlWord> word;
-        if (const HRESULT hr = com::CoCreate(CLSID_qlWord, word); FAILED(hr)) return hr;
-        if (const HRESULT hr = word->put_Word(Bstr(words[i]).get()); FAILED(hr)) return hr;
-        if (const HRESULT hr = array.Put(i, com::Variant(static_cast<IDispatch*>(word.get())));
-            FAILED(hr))
-            return hr;
+        VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlWord, word));
+        VL_RETURN_IF_FAILED(word->put_Word(Bstr(words[i]).get()));
+        VL_RETURN_IF_FAILED(array.Put(i, com::Variant(static_cast<IDispatch*>(word.get()))));
     }
     out = com::Variant(std::move(array));
     return S_OK;
@@ -159,7 +158,7 @@ HRESULT SpeechSession::MakeSettings(ComPtr<IqlSpeechSettings>& out) {
 HRESULT SpeechSession::Speak(const com::Variant& words, long session, IqlSpeechSettings* settings) {
     ComPtr<IqlSpeechSettings> fresh;
     if (!settings) {
-        if (const HRESULT hr = MakeSettings(fresh); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(MakeSettings(fresh));
         settings = fresh.get();
     }
     return speech_->Speak(words, session, settings);
@@ -167,7 +166,7 @@ HRESULT SpeechSession::Speak(const com::Variant& words, long session, IqlSpeechS
 
 HRESULT SpeechSession::Speak(const std::vector<std::u16string>& words, long session) {
     com::Variant array;
-    if (const HRESULT hr = MakeWords(words, array); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(MakeWords(words, array));
     return Speak(array, session);
 }
 

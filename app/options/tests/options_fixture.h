@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/pointer.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/options/colorpicker/ColorPicker.h"
+#include "app/options/frmProns.h"
 #include "app/options/tests/options_fixture.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmProns.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/tests/speech_fixture.h"
@@ -191,7 +191,7 @@ protected:
         });
     }
     std::size_t Stops() {
-        const auto& calls = program.laterParts.calls();
+        const auto& calls = program.recordedSteps.calls();
         return std::count(calls.begin(), calls.end(), u"frmMainAct.access_StopAll");
     }
 };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/frmProns.h"
+#include "app/options/frmProns.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/tests/speech_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "interfaces/prjToolbar.h"

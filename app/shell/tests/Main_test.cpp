@@ -2,8 +2,8 @@
 // mutex that cannot be made, and the end through the main form's unload.
 #include <gtest/gtest.h>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/WindowsVersionDetect.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "app/shell/tests/speech_fixture.h"

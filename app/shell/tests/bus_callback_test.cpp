@@ -48,7 +48,7 @@ TEST_F(BusCallbackTest, AHaltOfThePageBeingReadStopsAllReading) {
     IDispatch* html = program.state.frmMainAct.HtmlctrlIE.get();
     ASSERT_TRUE(html);
     const auto stops = [&] {
-        const auto& calls = program.laterParts.calls();
+        const auto& calls = program.recordedSteps.calls();
         return std::count(calls.begin(), calls.end(), u"frmMainAct.access_StopAll");
     };
     const auto before = stops();

@@ -15,9 +15,9 @@
 #include "app/firefox/FFInterface.h"
 #include "app/firefox/WinSockHostForm.h"
 #include "app/firefox/tests/extension_peer.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/FirefoxBridge.h"
-#include "app/shell/FirefoxReader.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/tests/program_fixture.h"
@@ -110,7 +110,7 @@ protected:
     }
     std::size_t StopAllCalls() const {
         std::size_t n = 0;
-        for (const auto& call : program.laterParts.calls())
+        for (const auto& call : program.recordedSteps.calls())
             n += call == u"frmMainAct.access_StopAll";
         return n;
     }

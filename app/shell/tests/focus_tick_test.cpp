@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/tests/site_fixture.h"
@@ -62,7 +62,7 @@ protected:
         return checked;
     }
     std::size_t LaterCount(std::u16string_view name) const {
-        const auto& calls = program.laterParts.calls();
+        const auto& calls = program.recordedSteps.calls();
         return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), name));
     }
 

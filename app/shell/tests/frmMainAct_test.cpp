@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/options/frmProns.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ProgramForm.h"
 #include "app/shell/VBHotKey.h"
 #include "app/shell/clsHotkey.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modHotkey.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"

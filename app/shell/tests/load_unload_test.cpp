@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "app/shell/tests/speech_fixture.h"
@@ -53,7 +53,7 @@ protected:
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
     bool LaterCalled(std::u16string_view name) const {
-        const auto& calls = program.laterParts.calls();
+        const auto& calls = program.recordedSteps.calls();
         return std::find(calls.begin(), calls.end(), name) != calls.end();
     }
     // The last tray icon file the load gave the tray control.
@@ -129,7 +129,7 @@ TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
     const std::vector<std::u16string> later{u"access.ResetPdfWakeup", u"modHook.LoadSpeechCursors",
                                             u"modMain.CreateFirefoxBridge", u"access.Start",
                                             u"frmMainAct.access_StopAll"};  // OK stops all reading
-    EXPECT_EQ(program.laterParts.calls(), later);
+    EXPECT_EQ(program.recordedSteps.calls(), later);
 }
 
 TEST_F(Load, TheStartUpChecks) {
@@ -210,7 +210,7 @@ TEST_F(Load, FirefoxFollowsFfDat) {
         const auto& m = started.state.modMain;
         EXPECT_EQ(m.gblnFirefoxSupported, c.supported);
         EXPECT_EQ(m.gblnFirefoxByAccessibility, c.byAccessibility);
-        const auto& calls = started.laterParts.calls();
+        const auto& calls = started.recordedSteps.calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), u"modHook.InstallFocusHook"),
                   c.byAccessibility ? 1 : 0);
         started.mainForm()->Unload();
@@ -253,7 +253,7 @@ TEST_F(Load, TheDailyUpdateCheck) {
             return call.starts_with("balloon(") && call.ends_with(",Vocaline 6,5)");
         });
         EXPECT_EQ(updateBalloons, c.updates ? 1 : 0);
-        const auto& calls = started.laterParts.calls();
+        const auto& calls = started.recordedSteps.calls();
         EXPECT_TRUE(std::find(calls.begin(), calls.end(), u"access.Start") != calls.end())
             << "the load completes";
         started.mainForm()->Unload();
@@ -272,11 +272,11 @@ TEST_F(Load, ErrorsAfterTheTrapSkipOrEndTheLoad) {
         Program started;
         std::vector<std::u16string> lines;
         started.log = [&](std::u16string_view line) { lines.emplace_back(line); };
-        started.laterParts.Fail(u"modMain.CreateFirefoxBridge", c.error);
+        started.recordedSteps.Fail(u"modMain.CreateFirefoxBridge", c.error);
         modMain::Main(started);
         EXPECT_FALSE(started.exitStatus()) << "the program stays";
         EXPECT_FALSE(started.state.frmMainAct.blnMidLoading);
-        const auto& calls = started.laterParts.calls();
+        const auto& calls = started.recordedSteps.calls();
         EXPECT_EQ(std::find(calls.begin(), calls.end(), u"access.Start") != calls.end(),
                   c.completes);
         EXPECT_EQ(LastTrayIcon(), c.completes ? "tray-off.ico" : "tray-off-disabled.ico");
@@ -314,9 +314,9 @@ TEST_F(Load, TheToolbarsEventsAndTheCtrlKeyReachTheLoadedProgram) {
     com::Variant hide(static_cast<LONG>(DISPID_clsToolbar_Hide));
     CallByName(f.VLToolbar.get(), u"RaiseEvent", {hide});
     EXPECT_TRUE(f.blnMinimizeClickedLast) << "the user's Hide reached the form";
-    const auto before = program.laterParts.calls().size();
+    const auto before = program.recordedSteps.calls().size();
     CallByName(f.VLToolbar.get(), u"RaiseEvent", {com::Variant(LONG(DISPID_clsToolbar_MP3))});
-    EXPECT_GT(program.laterParts.calls().size(), before) << "the MP3 command stopped reading";
+    EXPECT_GT(program.recordedSteps.calls().size(), before) << "the MP3 command stopped reading";
     EXPECT_FALSE(f.blnMakingMP3);
 
     program.mainForm()->chkUseCtl->Value(forms::CheckBox::kChecked);
@@ -342,13 +342,13 @@ TEST_F(Shutdown, TheCloseBoxHidesTheDialogAndTheProgramGoesOn) {
 
 TEST_F(Shutdown, BlnUnloadTakesTheProgramApartInOrderAndRestarts) {
     modMain::Main(program);
-    const std::size_t loadCalls = program.laterParts.calls().size();
+    const std::size_t loadCalls = program.recordedSteps.calls().size();
     auto& f = program.state.frmMainAct;
     f.blnUnload = true;
     f.mblnRestartPending = true;
     win::PumpMessagesFor(win::Millis(frmMainAct::kHousekeepingMs));
     EXPECT_EQ(program.exitStatus(), 0);
-    const auto& calls = program.laterParts.calls();
+    const auto& calls = program.recordedSteps.calls();
     const std::vector<std::u16string> unload(calls.begin() + loadCalls, calls.end());
     EXPECT_EQ(unload, (std::vector<std::u16string>{
                           u"frmMainAct.access_StopAll", u"frmMainAct.access_StopAll",
@@ -373,7 +373,7 @@ TEST_F(Shutdown, TwoRequestsBroadcastTwiceAndTakeTheProgramApartOnce) {
     program.mainForm()->UnloadProgram();
     program.mainForm()->Unload();
     EXPECT_EQ(program.exitStatus(), 0);
-    const auto& calls = program.laterParts.calls();
+    const auto& calls = program.recordedSteps.calls();
     // One from the load's OK, then one per request.
     EXPECT_EQ(std::count(calls.begin(), calls.end(), u"frmMainAct.access_StopAll"), 3);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), u"access.Quit"), 1);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/shell/frmMainAct.h"
-#include "app/shell/frmProns.h"
+#include "app/mainform/frmMainAct.h"
+#include "app/options/frmProns.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "interfaces/Config.h"
 #include "platform/base/text.h"

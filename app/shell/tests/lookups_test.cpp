@@ -170,7 +170,7 @@ TEST_F(Lookups, TheDictionaryGetsTheWordAsSelectedAndTheTranslatorTheSettings) {
     form_->VLToolbar_DictionaryLookup();
     EXPECT_EQ(Calls(kDictionaryDouble),
               std::vector<std::string>{"DoLookup(http://dict.test/?w=,R&D,7,en-GB)"});
-    EXPECT_TRUE(Has(program.laterParts.calls(), u"frmMainAct.access_StopAll"));
+    EXPECT_TRUE(Has(program.recordedSteps.calls(), u"frmMainAct.access_StopAll"));
 
     StaleTarget();
     form_->VLToolbar_Translate();

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ErrorHandling.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/frmWindows8Notify.h"
 #include "app/shell/modMain.h"

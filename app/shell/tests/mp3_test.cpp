@@ -289,13 +289,13 @@ TEST_F(Mp3Saving, ReadingStopsAndSpeechComesBackOnBeforeTheSelectionIsTaken) {
     f.mhwndForeground = apps.CreateWindow({.className = u"Note", .rect = {0, 0, 9, 9}});
     const win::HWND browser = BrowserInFront(apps, u"Save these words");
     const auto callsSince = [&](std::size_t from) {
-        const auto& calls = program.laterParts.calls();
+        const auto& calls = program.recordedSteps.calls();
         return std::vector<std::u16string>(calls.begin() + from, calls.end());
     };
 
     // Firefox handled through accessibility, under the pointer: nothing at all.
     m.gblnFirefoxByAccessibility = m.gblnOverFirefox = m.gblnHoverArmed = true;
-    std::size_t before = program.laterParts.calls().size();
+    std::size_t before = program.recordedSteps.calls().size();
     form_->VLToolbar_MP3();
     EXPECT_TRUE(callsSince(before).empty());
     EXPECT_FALSE(m.gblnHoverArmed);
@@ -305,7 +305,7 @@ TEST_F(Mp3Saving, ReadingStopsAndSpeechComesBackOnBeforeTheSelectionIsTaken) {
     m.gblnSpeechToggledOff = true;
     m.gblnLastPassRead = true;  // the toggle acts only after a pass that read
     m.glngLastCtrlState = 17;
-    before = program.laterParts.calls().size();
+    before = program.recordedSteps.calls().size();
     form_->VLToolbar_MP3();
     // The focus tick after the stop: leaving the window of the last Play resets the Play button.
     EXPECT_EQ(callsSince(before),

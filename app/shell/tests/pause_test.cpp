@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "platform/win/clock.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/Program.h"
 #include "app/shell/WindowsVersionDetect.h"
-#include "app/shell/frmMainAct.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
 #include "platform/desktop/message_box.h"

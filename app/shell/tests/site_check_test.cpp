@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/tests/site_fixture.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/win/files.h"

@@ -2,7 +2,7 @@
 // device speaks the HTML control double's unit, and each word event reaches highlightWord.
 #include <gtest/gtest.h>
 
-#include "app/shell/frmMainAct.h"
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"

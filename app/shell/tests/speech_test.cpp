@@ -1,8 +1,8 @@
 // Speech requests, word events, the speech manager's set-up and the voice switches.
 #include <gtest/gtest.h>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/modSpeech.h"
 #include "app/shell/tests/firefox_reader_fake.h"
 #include "app/shell/tests/speech_fixture.h"

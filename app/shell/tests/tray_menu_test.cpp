@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
-#include "app/shell/frmMainAct.h"
 #include "app/shell/tests/program_fixture.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "platform/base/text.h"
@@ -211,7 +211,7 @@ TEST_F(TrayMenu, TheSpeakItemStopsAndWaitsATenthOfASecondBeforeSpeaking) {
     form->ShowPopup();
     EXPECT_GE(win::Now() - before, std::chrono::milliseconds(100));
     EXPECT_FALSE(m().gblnSpeakingOwnText);
-    const auto& later = program.laterParts.calls();
+    const auto& later = program.recordedSteps.calls();
     EXPECT_NE(std::find(later.begin(), later.end(), u"frmMainAct.access_StopAll"), later.end());
 }
 

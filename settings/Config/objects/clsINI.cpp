@@ -1,5 +1,6 @@
 #include "settings/Config/clsINI.h"
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "settings/Config/objects/objects.h"
 
@@ -12,7 +13,7 @@ public:
     HRESULT put_Key(BSTR* key) override { return Let(key, &clsINI::Key); }
     HRESULT put_ININame(BSTR* path) override { return Let(path, &clsINI::ININame); }
     HRESULT ReadINISettings(VARIANT* value) override {
-        if (const HRESULT hr = vb::OutEmpty(value); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(vb::OutEmpty(value));
         const auto text = core_.ReadINISettings();
         // A read that failed gives the integer 0, as a forms-language Integer.
         com::Variant result = text ? com::Variant(std::u16string_view(*text)) : com::Variant::I2(0);

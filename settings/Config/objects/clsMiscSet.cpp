@@ -1,5 +1,6 @@
 #include "settings/Config/clsMiscSet.h"
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "settings/Config/objects/objects.h"
 
@@ -61,7 +62,7 @@ public:
         return Let(&clsMiscSet::TextReader, value);
     }
     HRESULT GetMisc(VARIANT* result) override {
-        if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(vb::OutEmpty(result));
         return vb::ComMember(kMiscSetProgId, [&] { core_.GetMisc(); });
     }
     HRESULT put_DataFolder(BSTR folder) override { return Let(&clsMiscSet::DataFolder, folder); }

@@ -1,5 +1,6 @@
 #include "settings/Config/clsTRSet.h"
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "settings/Config/objects/objects.h"
 
@@ -13,11 +14,11 @@ class clsTRSetObject final
       Properties<clsTRSet> {
 public:
     HRESULT WriteTRSet(VARIANT* result) override {
-        if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(vb::OutEmpty(result));
         return vb::ComMember(kTRSetProgId, [&] { core_.WriteTRSet(); });
     }
     HRESULT GetTRSet(VARIANT* result) override {
-        if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(vb::OutEmpty(result));
         return vb::ComMember(kTRSetProgId, [&] { core_.GetTRSet(); });
     }
     HRESULT get_TRFName(BSTR* value) override { return Get(&clsTRSet::TRFName, value); }

@@ -1,5 +1,6 @@
 #include "settings/Config/clsVersion.h"
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "settings/Config/objects/objects.h"
 
@@ -11,7 +12,7 @@ constexpr std::u16string_view kVersionProgId = u"Config.clsVersion";
 class clsVersionObject final : public com::Object<com::Dual<_clsVersion>>, Properties<clsVersion> {
 public:
     HRESULT ReadINI(VARIANT* result) override {
-        if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(vb::OutEmpty(result));
         return vb::ComMember(kVersionProgId, [&] { core_.ReadINI(); });
     }
     HRESULT put_DataFolder(BSTR folder) override { return Let(&clsVersion::DataFolder, folder); }

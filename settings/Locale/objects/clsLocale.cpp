@@ -1,5 +1,6 @@
 #include "settings/Locale/clsLocale.h"
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "settings/Locale/objects/objects.h"
 
@@ -16,7 +17,7 @@ std::u16string_view Text(BSTR* text) {
 class clsLocaleObject final : public com::Object<com::Dual<_clsLocale>> {
 public:
     HRESULT WriteTextToIni(BSTR* frmName, BSTR* ctl, BSTR* strText, VARIANT* result) override {
-        if (const HRESULT hr = vb::OutEmpty(result); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(vb::OutEmpty(result));
         return vb::ComMember(
             kProgId, [&] { core_.WriteTextToIni(Text(frmName), Text(ctl), Text(strText)); });
     }

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "platform/win/clock.h"
@@ -67,7 +69,7 @@ HRESULT qlECISpeechManager::Initialise() {
     for (int preset = 1; preset <= ECI_PRESET_COUNT; ++preset) {
         eci_.presetName(engine, preset, name);
         com::ComPtr<IqlVoice> voice;
-        if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voice); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlVoice, voice));
         com::ComPtr<IqlVoicePrivate> fill;
         if (FAILED(voice->QueryInterface(IID_IqlVoicePrivate, fill.put_void()))) return E_FAIL;
         HRESULT hr = fill->put_Id(-1);
@@ -103,7 +105,7 @@ HRESULT qlECISpeechManager::Uninitialise() {
 HRESULT qlECISpeechManager::put_ConfigurationSettings(IqlConfigurationSettings* settings) {
     if (!settings) return E_POINTER;
     com::Bstr locale;
-    if (const HRESULT hr = settings->get_Locale(locale.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(settings->get_Locale(locale.put()));
     dialect_ = DialectOfLocale(text::ToAnsi(locale.view()));
     return S_OK;
 }
@@ -167,7 +169,7 @@ HRESULT qlECISpeechManager::Stop() {
         WaitForSilence(engine);
     }
     paused_ = false;
-    FireOnSpeech(-1, lastSession_);
+    FireOnSpeech(SpeechWord::Ended, lastSession_);
     return S_OK;
 }
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "speech/common/SpeakRequest.h"
@@ -39,7 +41,7 @@ HRESULT qlSapi5SpeechManager::Initialise() {
     voices_ = com::Variant(com::SafeArray::Vector(VT_DISPATCH, static_cast<ULONG>(tokens.size())));
     for (const auto& token : tokens) {
         com::ComPtr<IqlVoice> voiceRecord;
-        if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voiceRecord); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlVoice, voiceRecord));
         com::ComPtr<IqlVoicePrivate> fill;
         if (FAILED(voiceRecord->QueryInterface(IID_IqlVoicePrivate, fill.put_void())))
             return E_FAIL;
@@ -118,7 +120,7 @@ HRESULT qlSapi5SpeechManager::Stop() {
     voice_->Speak(std::nullopt, sapi::SPF_PURGEBEFORESPEAK);
     EndPause();
     // The end mark may have been reported meanwhile: -1 is fired once.
-    if (speaking_.exchange(false)) FireOnSpeech(-1, lastSession_);
+    if (speaking_.exchange(false)) FireOnSpeech(SpeechWord::Ended, lastSession_);
     return S_OK;
 }
 
@@ -159,7 +161,7 @@ HRESULT qlSapi5SpeechManager::put_Voice(BSTR voice) {
     const std::u16string_view name = com::View(voice);
     if (name.empty()) return S_OK;
     sapi::VoiceToken token;
-    if (const HRESULT hr = FindVoiceToken(name, token); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(FindVoiceToken(name, token));
     if (voice_) voice_->SetVoice(token);
     return S_OK;
 }

@@ -2,7 +2,9 @@
 // event whenever the played position reaches the next bookmark time.
 #include <algorithm>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/audio/devices.h"
+#include "platform/base/try.h"
 #include "platform/com/apartment.h"
 #include "platform/com/global_interface_table.h"
 #include "platform/win/message_queue.h"
@@ -133,9 +135,7 @@ HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media,
     }
 
     std::vector<Bookmark> bookmarks;
-    if (const HRESULT hr = fetchBookmarkTimes(media.xml, request.words.size(), bookmarks);
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(fetchBookmarkTimes(media.xml, request.words.size(), bookmarks));
     LogForeignMarks(RemoveForeignMarks(bookmarks, request.session, request.words.size()));
     const std::string url = "http://" + media.mp3.host + media.mp3.path;
 
@@ -215,7 +215,7 @@ void qlSpeechServerManager::monitorPlayback(std::shared_ptr<PlaybackSession> pla
     const auto fire = [&](LONG word, LONG wordSession) {
         if (events) events->OnSpeechEvent(word, wordSession);
     };
-    fire(-2, playback->session);
+    fire(SpeechWord::Started, playback->session);
     const auto sound = playback->sound;
     const audio::SampleCount rate = audio::SampleCount(sound->SampleRate());
 
@@ -241,7 +241,7 @@ void qlSpeechServerManager::monitorPlayback(std::shared_ptr<PlaybackSession> pla
     lock.unlock();
     sound->SetStopCallback(nullptr);
     if (playback->stopRequested) sound->Stop();
-    fire(-1, playback->session);
+    fire(SpeechWord::Ended, playback->session);
     playback->MarkEnded();
     events.reset();  // the plug-in may go with it
 }

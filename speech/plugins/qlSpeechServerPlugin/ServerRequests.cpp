@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/base/try.h"
 #include "speech/common/AnsiNumber.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerProtocolLog.h"
 #include "speech/plugins/qlSpeechServerPlugin/SpeechForm.h"
@@ -177,9 +178,7 @@ HRESULT requestVoiceList(std::string_view server, std::int32_t voiceTimeout, std
     if (!address) return FailRequest(kCannotConnect, "no such port");
     const auto spec =
         ServerRequestSpec(ServerRequestKind::VoiceList, *address, {}, {}, {.voice = voiceTimeout});
-    if (const HRESULT hr = ExchangeText(ServerRequestKind::VoiceList, spec, kTextReplyLimit, reply);
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(ExchangeText(ServerRequestKind::VoiceList, spec, kTextReplyLimit, reply));
     LogResponse(reply);
     return S_OK;
 }
@@ -193,9 +192,7 @@ HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
     const auto spec = ServerRequestSpec(ServerRequestKind::Speech, *address, {},
                                         BuildSpeechForm(voiceName, speedText, site, wordsText),
                                         {.speech = speechTimeout});
-    if (const HRESULT hr = ExchangeText(ServerRequestKind::Speech, spec, kTextReplyLimit, reply);
-        FAILED(hr))
-        return hr;
+    VL_RETURN_IF_FAILED(ExchangeText(ServerRequestKind::Speech, spec, kTextReplyLimit, reply));
     LogResponse(reply);
     const HRESULT serverError = CheckSpeechReply(reply);
     LogResponse(FAILED(serverError) ? std::string_view("Cannot connect.") : reply);

@@ -2,7 +2,9 @@
 // pumps messages, the server asked, then playback or saving.
 #include <thread>
 
+#include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/apartment.h"
 #include "platform/com/safearray.h"
 #include "platform/desktop/common_dialogs.h"
@@ -32,18 +34,16 @@ HRESULT qlSpeechServerManager::Speak(VARIANT varWordsToSpeak, LONG lSession,
     request.fromEventHandler = InsideEventDelivery();
 
     VARIANT_BOOL saveToMp3 = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_SaveToMp3(&saveToMp3); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_SaveToMp3(&saveToMp3));
     request.saveToMp3 = saveToMp3 != VARIANT_FALSE;
-    if (request.saveToMp3) FireOnSpeech(-5, -5);
+    if (request.saveToMp3) FireOnSpeech(SpeechWord::Mp3Saving, SpeechWord::Mp3Saving);
 
     com::Bstr mp3File, sitesID;
     VARIANT_BOOL bookmarks = VARIANT_FALSE;
-    if (const HRESULT hr = poSpeechSettings->get_Mp3File(mp3File.put()); FAILED(hr)) return hr;
-    if (const HRESULT hr = poSpeechSettings->get_WindowHandle(&request.windowHandle); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = poSpeechSettings->get_BookmarksEnabled(&bookmarks); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = poSpeechSettings->get_SitesID(sitesID.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_Mp3File(mp3File.put()));
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_WindowHandle(&request.windowHandle));
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_BookmarksEnabled(&bookmarks));
+    VL_RETURN_IF_FAILED(poSpeechSettings->get_SitesID(sitesID.put()));
     request.mp3File = mp3File.str();
     request.sitesID = sitesID.str();
     request.bookmarks = bookmarks == VARIANT_TRUE;
@@ -83,7 +83,7 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
     std::this_thread::yield();
 
     if (paused_ && request.saveToMp3) {
-        FireOnSpeech(-1, -1);
+        FireOnSpeech(SpeechWord::Ended, SpeechWord::Ended);
         return;
     }
     com::ComPtr<IqlProgressDialog> progress;
@@ -104,9 +104,9 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
     }
     if (request.words.size() == 1 && TrimBlanks(request.words[0]) == "--") {
         closeProgress();
-        FireOnSpeech(-2, -2);
+        FireOnSpeech(SpeechWord::Started, SpeechWord::Started);
         std::this_thread::yield();
-        FireOnSpeech(-1, -1);
+        FireOnSpeech(SpeechWord::Ended, SpeechWord::Ended);
         return;
     }
 
@@ -132,7 +132,8 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
     }
     request.result = downloadMp3ToFile(media.mp3, request.mp3File, request.mp3Limit(), *progress);
     if (SUCCEEDED(request.result)) {
-        if (const auto events = PrivateFromGlobalTable()) events->OnSpeechEvent(-4, -4);
+        if (const auto events = PrivateFromGlobalTable())
+            events->OnSpeechEvent(SpeechWord::Mp3Saved, SpeechWord::Mp3Saved);
     }
 }
 

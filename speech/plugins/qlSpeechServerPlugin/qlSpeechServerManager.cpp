@@ -1,6 +1,7 @@
 #include "speech/plugins/qlSpeechServerPlugin/qlSpeechServerManager.h"
 
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "platform/com/global_interface_table.h"
 #include "platform/com/safearray.h"
@@ -66,7 +67,7 @@ com::ComPtr<IqlSpeechManagerPrivate> qlSpeechServerManager::PrivateFromGlobalTab
 
 HRESULT qlSpeechServerManager::Initialise() {
     // The table holds this object while it is registered: from here until Uninitialise.
-    if (const HRESULT hr = RegisterInGlobalTable(); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(RegisterInGlobalTable());
     ownerThread_ = win::CurrentThreadId();
     initialised_ = true;
     voices_ = com::Variant(com::SafeArray::Vector(VT_DISPATCH, 0));
@@ -88,25 +89,25 @@ HRESULT qlSpeechServerManager::put_ConfigurationSettings(IqlConfigurationSetting
     servers_.clear();
     if (!settings) return E_INVALIDARG;
     com::Bstr logFile;
-    if (const HRESULT hr = settings->get_StreamingLogFile(logFile.put()); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(settings->get_StreamingLogFile(logFile.put()));
     if (!logFile.view().empty()) ServerProtocolLog::Start(logFile.view());
 
     com::Variant servers;
-    if (const HRESULT hr = settings->get_SpeechServers(&servers); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(settings->get_SpeechServers(&servers));
     if (servers.vt == (VT_ARRAY | VT_BSTR) && servers.parray)
         servers_ = com::SafeArray::CopyOf(servers.parray).ToStrings().value_or(servers_);
-    if (const HRESULT hr = settings->get_VoiceTimeout(&voiceTimeout_); FAILED(hr)) return hr;
-    if (const HRESULT hr = settings->get_SpeechTimeout(&speechTimeout_); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(settings->get_VoiceTimeout(&voiceTimeout_));
+    VL_RETURN_IF_FAILED(settings->get_SpeechTimeout(&speechTimeout_));
 
-    if (const HRESULT hr = findReachableServer(server_); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(findReachableServer(server_));
     std::string reply;
-    if (const HRESULT hr = requestVoiceList(server_, voiceTimeout_, reply); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(requestVoiceList(server_, voiceTimeout_, reply));
 
     const auto names = ParseVoiceList(reply);
     com::SafeArray list = com::SafeArray::Vector(VT_DISPATCH, ULONG(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) {
         com::ComPtr<IqlVoice> voice;
-        if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voice); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlVoice, voice));
         const auto fill = voice.As<IqlVoicePrivate>();
         if (!fill) return E_FAIL;
         const std::u16string name = std::u16string(kVoicePrefix) + VoiceNameText(names[i]);
@@ -137,7 +138,7 @@ HRESULT qlSpeechServerManager::get_Voices(VARIANT* pvarVoices) {
     if (!pvarVoices) return E_POINTER;
     // The server is asked again, so that a server gone away is told at once.
     std::string reply;
-    if (const HRESULT hr = requestVoiceList(server_, voiceTimeout_, reply); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(requestVoiceList(server_, voiceTimeout_, reply));
     return voices_.CopyTo(pvarVoices);
 }
 
