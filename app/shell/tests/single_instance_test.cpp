@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -45,10 +46,28 @@ bool WaitUntilStarted(const ProgramProcess& process) {
     return false;
 }
 
-bool IsRunning(pid_t pid) {
+// The process's state letter from /proc ("R", "S", "T" stopped, "Z" ended), empty when gone.
+std::string StateOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string pidText, name, state;
-    return stat >> pidText >> name >> state && state != "Z";
+    return stat >> pidText >> name >> state ? state : std::string();
+}
+
+bool IsRunning(pid_t pid) {
+    const auto state = StateOf(pid);
+    return !state.empty() && state != "Z";
+}
+
+// Holds the process still: its timers go on making windows of their own (a focus tick's reader
+// window, a tooltip), which would be counted as the second copy's. The mutex it holds stays held.
+bool Freeze(pid_t pid) {
+    if (kill(pid, SIGSTOP) != 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        if (StateOf(pid) == "T") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 // Every window of the machine's processes draws its handle from one shared counter: an unchanged
@@ -93,12 +112,14 @@ TEST(SingleInstance, ASecondCopyEndsAtOnceAndANewOneStartsAfterTheFirstIsGone) {
     ASSERT_TRUE(WaitUntilStarted(first));
     // The first copy goes on making its main form's controls after the form is published.
     ASSERT_TRUE(WaitUntilLoaded());
+    ASSERT_TRUE(Freeze(first.pid()));
     const auto windowsBefore = WindowsMadeSoFar();
     ASSERT_TRUE(windowsBefore);
 
     ProgramProcess second(VLSPEAK4_PROGRAM, {});
     EXPECT_EQ(second.Quit(), 0) << "the second copy ends by itself with status 0";
     EXPECT_EQ(WindowsMadeSoFar(), windowsBefore) << "no window and no tray icon";
+    kill(first.pid(), SIGCONT);
     EXPECT_TRUE(IsRunning(first.pid())) << "the first goes on";
     EXPECT_TRUE(HasPublishedWindow(first.pid()));
 
