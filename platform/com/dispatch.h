@@ -48,5 +48,22 @@ struct IDispatch : IUnknown {
 };
 VL_DEFINE_IID(IDispatch, "00020400-0000-0000-C000-000000000046");
 
+// The IDispatch members of a dispatch interface I that offers no type information; the class
+// that derives writes the rest.
+template <typename I>
+class WithoutTypeInfo : public I {
+public:
+    using Interface = I;
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+};
+
 // Frees the texts an EXCEPINFO holds and zeroes it.
 void ClearExcepInfo(EXCEPINFO* info);

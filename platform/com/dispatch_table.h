@@ -236,18 +236,8 @@ struct DispatchMembers {
 // IDispatch of interface I answered from a table whose calls land on a Target;
 // `Source::DispatchTable()` gives the table. No type information is offered.
 template <typename I, typename Target, typename Source>
-class TableDispatch : public I {
+class TableDispatch : public WithoutTypeInfo<I> {
 public:
-    using Interface = I;
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         return Source::DispatchTable().GetIDsOfNames(iid, names, count, ids);
     }

@@ -20,18 +20,8 @@ namespace vl::com {
 // members and offers no type information, and the sink writes Invoke. A class lists
 // `EventSink<Events>` in its Object<...>.
 template <typename EventInterface>
-class EventSink : public EventInterface {
+class EventSink : public WithoutTypeInfo<EventInterface> {
 public:
-    using Interface = EventInterface;
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return DISP_E_UNKNOWNNAME;
     }
