@@ -33,6 +33,13 @@ void frmProns::Design() {
     ShowInTaskbar(false);
 
     auto& frame = Add<forms::Frame>(u"fraPron", {120, 0, 4095, 5055});
+    DesignCaptions(frame);
+    DesignLists(frame);
+    DesignEntries(frame);
+    DesignButtons(frame);
+}
+
+void frmProns::DesignCaptions(forms::Frame& frame) {
     auto caption = [&](std::u16string name, std::u16string_view text, forms::Placement at) {
         auto& box = AddTo<forms::TextBox>(&frame, std::move(name), at);
         box.Text(text);
@@ -49,7 +56,9 @@ void frmProns::Design() {
     // The caption boxes lie over their labels.
     caption(u"txtPtitle", u"Pronounce This:", {120, 240, 2295, 195});
     caption(u"txtLike", u"Like This:", {2520, 240, 2295, 195})->Visible(false);
+}
 
+void frmProns::DesignLists(forms::Frame& frame) {
     auto& shown = AddTo<forms::ListBox>(&frame, u"lstPron", {120, 480, 3855, 2736});
     auto& hidden = AddTo<forms::ListBox>(&frame, u"lstNewPron", {2520, 480, 2595, 2736});
     hidden.Visible(false);
@@ -69,7 +78,9 @@ void frmProns::Design() {
     };
     shown.KeyDown = [follow](int&, int) { follow(); };
     shown.KeyPress = [follow](int&) { follow(); };
+}
 
+void frmProns::DesignEntries(forms::Frame& frame) {
     auto& entries = AddTo<forms::Frame>(&frame, u"Frame1", {120, 3360, 3855, 1095});
     struct EntryRow {
         std::u16string check;
@@ -105,7 +116,9 @@ void frmProns::Design() {
     original.KeyPress = [](int& keyAscii) {
         if (keyAscii == kTypedBlank) keyAscii = 0;
     };
+}
 
+void frmProns::DesignButtons(forms::Frame& frame) {
     auto button = [&](std::u16string name, std::u16string_view text, forms::Placement at,
                       void (frmProns::*click)()) -> forms::CommandButton& {
         auto& b = AddTo<forms::CommandButton>(&frame, std::move(name), at);

@@ -13,6 +13,7 @@
 #include "app/shell/ProgramForm.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/lists.h"
+#include "platform/forms/static_controls.h"
 #include "platform/forms/text_box.h"
 
 namespace vl::app {
@@ -60,6 +61,13 @@ protected:
     void Form_Unload(int& cancel) override;
 
 private:
+    // Design's parts, all in the frame: the column captions, the two lists (the hidden one holds
+    // the replacements), the entry boxes with their test buttons, the list's buttons and OK and
+    // Cancel below the frame.
+    void DesignCaptions(forms::Frame& frame);
+    void DesignLists(forms::Frame& frame);
+    void DesignEntries(forms::Frame& frame);
+    void DesignButtons(forms::Frame& frame);
     void LoadPronList();
     // The personal list object, fetched again from the speech manager into oCurrentPronFile.
     void FetchPronFile();
