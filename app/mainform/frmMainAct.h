@@ -432,6 +432,17 @@ private:
     // The settings object's values into the controls and the toolbar: the stored settings, or
     // the shipped defaults (app/mainform/frmMainAct_settings.cpp).
     void FillControls(_clsMiscSet* from, bool defaults);
+    // Its steps, in the order the fill runs them, each value under the fill's own trap.
+    struct SettingsFill;
+    void FillSpeed(SettingsFill& fill);
+    void FillBoxesAndColours(SettingsFill& fill);
+    void FillHyperText(SettingsFill& fill);
+    void FillMask(SettingsFill& fill);
+    void FillToolbar(SettingsFill& fill);
+    void FillVoice(SettingsFill& fill);
+    void FillHotKey(SettingsFill& fill);
+    void FillDependentControls(SettingsFill& fill);
+    void FillHover(SettingsFill& fill);
     void ShowReaderSettings(_clsTRSet* reader);
     // A member of the toolbar object; error 91 when there is none.
     com::Variant CallToolbar(std::u16string_view member, std::vector<com::Variant> args = {});

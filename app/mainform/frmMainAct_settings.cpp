@@ -110,99 +110,148 @@ void frmMainAct::LoadDefaultSettings() {
     win::files::DeleteFile(state.modMain.gstrDataFolder + u"\\ShowPopup.ini");
 }
 
-void frmMainAct::FillControls(_clsMiscSet* from, bool defaults) {
-    auto& state = program().state;
-    auto& modMain = state.modMain;
-    const bool reloading = !defaults && mblnReloading;
-    // A failing step is reported and the fill goes on; it leaves the voice as it is.
-    const auto step = [&](auto&& body) {
+// One fill of the controls: where its values come from, which fill it is, what it loaded, and
+// its trap: a failing step is reported and the fill goes on; it leaves the voice as it is.
+struct frmMainAct::SettingsFill {
+    Program& program;
+    _clsMiscSet* from;
+    bool defaults;
+    bool reloading;  // Cancel's reload of the stored settings: the toolbar is left as it is
+    LoadedValues loaded{};
+
+    template <class Body>
+    void Step(Body&& body) {
         try {
             body();
         } catch (...) {
-            LogMessage(program(), DescribeError(defaults ? u"LoadDefaultSettings" : u"LoadSettings",
-                                                vb::CurrentErrorInfo()));
+            LogMessage(program, DescribeError(defaults ? u"LoadDefaultSettings" : u"LoadSettings",
+                                              vb::CurrentErrorInfo()));
         }
-    };
-    const auto boxes = [&](const auto& table) {
-        for (const YesNoBox& entry : table)
-            step([&] { Tick(*(this->*entry.box), ReadYesNo(from, entry.get)); });
-    };
-    LoadedValues loaded;
+    }
+};
 
-    step([&] {
-        loaded.speed = Read(from, &_clsMiscSet::get_Speed);
+void frmMainAct::FillControls(_clsMiscSet* from, bool defaults) {
+    SettingsFill fill{.program = program(),
+                      .from = from,
+                      .defaults = defaults,
+                      .reloading = !defaults && mblnReloading};
+    FillSpeed(fill);
+    FillBoxesAndColours(fill);
+    if (!defaults) FillHyperText(fill);
+    FillMask(fill);
+    FillToolbar(fill);
+    if (defaults) FillHyperText(fill);
+    FillVoice(fill);
+    FillHotKey(fill);
+    if (!defaults) FillDependentControls(fill);
+    if (!fill.reloading) FillHover(fill);
+    if (!defaults) {
+        mblnReloading = false;
+        fill.loaded.hyperTextShown = txtHyper->Text();
+        loaded_ = std::move(fill.loaded);
+    } else if (loaded_) {
+        // The defaults are new values: OK writes what the controls show.
+        loaded_.reset();
+    }
+}
+
+void frmMainAct::FillSpeed(SettingsFill& fill) {
+    fill.Step([&] {
+        auto& loaded = fill.loaded;
+        loaded.speed = Read(fill.from, &_clsMiscSet::get_Speed);
         loaded.speedPosition = std::clamp(loaded.speed / 10, sldSpeed->Min(), sldSpeed->Max());
         sldSpeed->Value(loaded.speedPosition);
-        if (IqlVoiceManager* voices = state.frmMainAct.m_oVoices.get())
-            Check(voices->put_Speed(defaults ? loaded.speed : sldSpeed->Value() * 10));
+        if (IqlVoiceManager* voices = program().state.frmMainAct.m_oVoices.get())
+            Check(voices->put_Speed(fill.defaults ? loaded.speed : sldSpeed->Value() * 10));
     });
-    boxes(kFirstBoxes);
-    step([&] { cpFore->Value(Read(from, &_clsMiscSet::get_HighFore)); });
-    step([&] { cpBack->Value(Read(from, &_clsMiscSet::get_HighBack)); });
-    step([&] { chktrfont->BackColor(static_cast<OLE_COLOR>(cpBack->Value())); });
-    step([&] { chktrfont->ForeColor(static_cast<OLE_COLOR>(cpFore->Value())); });
-    boxes(kMiddleBoxes);
-    step([&] { txtHotKeyAssign(0).Text(ReadText(from, &_clsMiscSet::get_AltKey)); });
-    boxes(kLastBoxes);
-    const auto hyperText = [&] {
-        loaded.hyperText = ReadText(from, &_clsMiscSet::get_HyperText);
-        txtHyper->Text(loaded.hyperText);
+}
+
+void frmMainAct::FillBoxesAndColours(SettingsFill& fill) {
+    _clsMiscSet* from = fill.from;
+    const auto boxes = [&](const auto& table) {
+        for (const YesNoBox& entry : table)
+            fill.Step([&] { Tick(*(this->*entry.box), ReadYesNo(from, entry.get)); });
     };
-    if (!defaults) step(hyperText);
-    step([&] {
+    boxes(kFirstBoxes);
+    fill.Step([&] { cpFore->Value(Read(from, &_clsMiscSet::get_HighFore)); });
+    fill.Step([&] { cpBack->Value(Read(from, &_clsMiscSet::get_HighBack)); });
+    fill.Step([&] { chktrfont->BackColor(static_cast<OLE_COLOR>(cpBack->Value())); });
+    fill.Step([&] { chktrfont->ForeColor(static_cast<OLE_COLOR>(cpFore->Value())); });
+    boxes(kMiddleBoxes);
+    fill.Step([&] { txtHotKeyAssign(0).Text(ReadText(from, &_clsMiscSet::get_AltKey)); });
+    boxes(kLastBoxes);
+}
+
+void frmMainAct::FillHyperText(SettingsFill& fill) {
+    fill.Step([&] {
+        fill.loaded.hyperText = ReadText(fill.from, &_clsMiscSet::get_HyperText);
+        txtHyper->Text(fill.loaded.hyperText);
+    });
+}
+
+void frmMainAct::FillMask(SettingsFill& fill) {
+    _clsMiscSet* from = fill.from;
+    auto& loaded = fill.loaded;
+    fill.Step([&] {
         const bool mask = ReadYesNo(from, &_clsMiscSet::get_MaskUnderline);
         rdShadeover->Value(mask);
         if (!mask) rdMouseUnderline->Value(true);
     });
-    step([&] { clrShadeover->Value(Read(from, &_clsMiscSet::get_MaskColor)); });
-    step([&] {
+    fill.Step([&] { clrShadeover->Value(Read(from, &_clsMiscSet::get_MaskColor)); });
+    fill.Step([&] {
         loaded.opacity = Read(from, &_clsMiscSet::get_MaskOpacity);
         sdrOpacity->Value(std::clamp<int>(loaded.opacity, sdrOpacity->Min(), sdrOpacity->Max()));
         loaded.opacityPosition = sdrOpacity->Value();
     });
-    step([&] {
+    fill.Step([&] {
         loaded.thickness = Read(from, &_clsMiscSet::get_MaskUnderlineThickness);
         sdrUnderline->Value(
             std::clamp<int>(loaded.thickness, sdrUnderline->Min(), sdrUnderline->Max()));
         loaded.thicknessPosition = sdrUnderline->Value();
     });
+}
 
-    step([&] {
+void frmMainAct::FillToolbar(SettingsFill& fill) {
+    auto& state = program().state;
+    _clsMiscSet* from = fill.from;
+    fill.Step([&] {
         CallToolbar(u"SetShowDict", {Flag(ReadYesNo(from, &_clsMiscSet::get_DictionaryOn))});
     });
-    step([&] {
+    fill.Step([&] {
         CallToolbar(u"SetShowTrans", {Flag(ReadYesNo(from, &_clsMiscSet::get_TranslatorOn))});
     });
-    step([&] {
+    fill.Step([&] {
         state.frmMainAct.ToolbarShowing = ReadText(from, &_clsMiscSet::get_ShowBar) == u"True";
     });
-    if (!reloading) {
-        step([&] {
+    if (!fill.reloading) {
+        fill.Step([&] {
             CallToolbar(u"SetPosition", {com::Variant(Read(from, &_clsMiscSet::get_ToolbarX)),
                                          com::Variant(Read(from, &_clsMiscSet::get_ToolbarY))});
         });
-        step([&] {
+        fill.Step([&] {
             CallToolbar(u"SetMaskProperties",
                         {com::Variant(Read(from, &_clsMiscSet::get_MaskOpacity)),
                          com::Variant(Read(from, &_clsMiscSet::get_MaskColor)),
                          com::Variant(Read(from, &_clsMiscSet::get_MaskUnderlineThickness)),
                          Flag(ReadYesNo(from, &_clsMiscSet::get_MaskUnderline))});
         });
-        step([&] { CallToolbar(u"SetShow", {Flag(false)}); });
-        if (defaults) step([&] { CallToolbar(u"HideBar"); });
-        step([&] {
+        fill.Step([&] { CallToolbar(u"SetShow", {Flag(false)}); });
+        if (fill.defaults) fill.Step([&] { CallToolbar(u"HideBar"); });
+        fill.Step([&] {
             std::vector<com::Variant> tips;
             for (int i = 12; i <= 19; ++i)
                 tips.emplace_back(state.frmMainAct.strings[i]);
             CallToolbar(u"SetTooltipStrings", std::move(tips));
         });
     }
-    if (!defaults && modMain.gblnUnloading) step([&] { CallToolbar(u"HideMask"); });
-    if (defaults) step(hyperText);
+    if (!fill.defaults && state.modMain.gblnUnloading) fill.Step([&] { CallToolbar(u"HideMask"); });
+}
 
-    // The voice the speech set-up chose stays unless the list holds the stored one.
-    step([&] {
-        loaded.voiceID = ReadText(from, &_clsMiscSet::get_VoiceID);
+// The voice the speech set-up chose stays unless the list holds the stored one.
+void frmMainAct::FillVoice(SettingsFill& fill) {
+    auto& loaded = fill.loaded;
+    fill.Step([&] {
+        loaded.voiceID = ReadText(fill.from, &_clsMiscSet::get_VoiceID);
         if (cmbVoices->Text() == loaded.voiceID) return;
         for (int i = 0; i < cmbVoices->ListCount(); ++i)
             if (cmbVoices->List(i) == loaded.voiceID) return cmbVoices->ListIndex(i);
@@ -210,57 +259,57 @@ void frmMainAct::FillControls(_clsMiscSet* from, bool defaults) {
             LogMessage(program(), u"LoadSettings: voice not installed: " + loaded.voiceID);
     });
     loaded.voiceShown = cmbVoices->Text();
+}
 
-    step([&] { Tick(*chkHotkey, ReadYesNo(from, &_clsMiscSet::get_UseHotKey)); });
+void frmMainAct::FillHotKey(SettingsFill& fill) {
+    fill.Step([&] { Tick(*chkHotkey, ReadYesNo(fill.from, &_clsMiscSet::get_UseHotKey)); });
     // A reset takes the default key code with the default key text, so that OK saves a pair
     // that agrees.
-    step([&] { modMain.gintHotKeyCode = Read(from, &_clsMiscSet::get_HotKeyCode); });
-    if (!defaults) {
-        step([&] {
-            const bool identify = settings::Ticked(*chkIdentify);
-            FindControl(u"chkHyperlink")->Enabled(identify);
-            txtHyper->Enabled(identify);
-            if (settings::Ticked(*chkSpeech)) {
-                chkSelection->Enabled(true);
-                chkReadBrowse->Enabled(true);
-            } else {
-                chkSelection->Enabled(false);
-            }
-            const bool hotKey = settings::Ticked(*chkHotkey);
-            FindControl(u"chkAlt")->Enabled(hotKey);
-            txtHotKeyAssign(0).Enabled(hotKey);
-        });
-        step([&] {
-            com::Bstr locale;
-            Check(from->GetLocale(locale.put()));
-            state.frmMainAct.Locale = std::u16string(locale.view());
-        });
-        step([&] { ApplyHotKeySettings(); });
-        // These three run whether or not the fill changed their boxes.
-        step([&] { chkAdvanced_Click(); });
-        step([&] { chkHighlight_Click(); });
-        step([&] { chkIdentify_Click(); });
-        step([&] {
-            modMain.gblnOnlinePDF = ReadYesNo(from, &_clsMiscSet::get_OnlinePDF);
-            state.frmMainAct.mstrPDFViewerURL = ReadText(from, &_clsMiscSet::get_PDFViewerURL);
-            state.frmMainAct.mstrPDFProxyURL = ReadText(from, &_clsMiscSet::get_PDFProxyURL);
-        });
-    }
-    if (!reloading) {
-        step([&] {
-            if (ReadYesNo(from, &_clsMiscSet::get_Auto))
-                CallToolbar(u"SetHover", {Flag(!ReadYesNo(from, &_clsMiscSet::get_Selection))});
-        });
-        if (!defaults) step([&] { CallToolbar(u"HideBar"); });
-    }
-    if (!defaults) {
-        mblnReloading = false;
-        loaded.hyperTextShown = txtHyper->Text();
-        loaded_ = std::move(loaded);
-    } else if (loaded_) {
-        // The defaults are new values: OK writes what the controls show.
-        loaded_.reset();
-    }
+    fill.Step([&] {
+        program().state.modMain.gintHotKeyCode = Read(fill.from, &_clsMiscSet::get_HotKeyCode);
+    });
+}
+
+void frmMainAct::FillDependentControls(SettingsFill& fill) {
+    auto& state = program().state;
+    _clsMiscSet* from = fill.from;
+    fill.Step([&] {
+        const bool identify = settings::Ticked(*chkIdentify);
+        FindControl(u"chkHyperlink")->Enabled(identify);
+        txtHyper->Enabled(identify);
+        if (settings::Ticked(*chkSpeech)) {
+            chkSelection->Enabled(true);
+            chkReadBrowse->Enabled(true);
+        } else {
+            chkSelection->Enabled(false);
+        }
+        const bool hotKey = settings::Ticked(*chkHotkey);
+        FindControl(u"chkAlt")->Enabled(hotKey);
+        txtHotKeyAssign(0).Enabled(hotKey);
+    });
+    fill.Step([&] {
+        com::Bstr locale;
+        Check(from->GetLocale(locale.put()));
+        state.frmMainAct.Locale = std::u16string(locale.view());
+    });
+    fill.Step([&] { ApplyHotKeySettings(); });
+    // These three run whether or not the fill changed their boxes.
+    fill.Step([&] { chkAdvanced_Click(); });
+    fill.Step([&] { chkHighlight_Click(); });
+    fill.Step([&] { chkIdentify_Click(); });
+    fill.Step([&] {
+        state.modMain.gblnOnlinePDF = ReadYesNo(from, &_clsMiscSet::get_OnlinePDF);
+        state.frmMainAct.mstrPDFViewerURL = ReadText(from, &_clsMiscSet::get_PDFViewerURL);
+        state.frmMainAct.mstrPDFProxyURL = ReadText(from, &_clsMiscSet::get_PDFProxyURL);
+    });
+}
+
+void frmMainAct::FillHover(SettingsFill& fill) {
+    fill.Step([&] {
+        if (ReadYesNo(fill.from, &_clsMiscSet::get_Auto))
+            CallToolbar(u"SetHover", {Flag(!ReadYesNo(fill.from, &_clsMiscSet::get_Selection))});
+    });
+    if (!fill.defaults) fill.Step([&] { CallToolbar(u"HideBar"); });
 }
 
 void frmMainAct::LoadTRSettings() {
