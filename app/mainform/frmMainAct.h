@@ -428,6 +428,13 @@ private:
     void ShowTrayIcon(std::u16string_view iconFile);
     // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.
     int DaysSinceLastUpdate() const;
+    // UnloadProgram's parts under its trap: stop (the Firefox bridge, the toolbar, a second's
+    // wait, everything stopped and broadcast); quiet (the timers, the hover reader, the bus
+    // callback, the dialog hidden); give back what the program holds for the whole system.
+    struct UnloadSteps;
+    void StopForUnload(UnloadSteps& steps);
+    void QuietForUnload(UnloadSteps& steps);
+    void GiveBackForUnload(UnloadSteps& steps);
     void WriteMiscSet();
     // The settings object's values into the controls and the toolbar: the stored settings, or
     // the shipped defaults (app/mainform/frmMainAct_settings.cpp).

@@ -44,44 +44,60 @@ void frmMainAct::Form_Unload(int& /*cancel*/) {
     program().MainFormTerminated();
 }
 
+// The unload's trap: an ordinary step is skipped once a step has failed; a step that gives
+// something back runs whatever failed before. The first failure is logged.
+struct frmMainAct::UnloadSteps {
+    Program& program;
+    bool failed = false;
+
+    void Fail(const vb::ErrorInfo& error) {
+        failed = true;
+        LogMessage(program, error.description);
+    }
+    template <class Statement>
+    void Step(Statement&& statement) {
+        if (!failed) vb::OnErrorGoTo(statement, [&](const vb::ErrorInfo& error) { Fail(error); });
+    }
+    template <class Statement>
+    void Restore(Statement&& statement) {
+        vb::OnErrorGoTo(statement, [&](const vb::ErrorInfo& error) {
+            if (!failed) Fail(error);
+        });
+    }
+};
+
 void frmMainAct::UnloadProgram() {
     auto& m = program().state.modMain;
-    auto& f = program().state.frmMainAct;
-    bool failed = false;
-    const auto fail = [&](const vb::ErrorInfo& error) {
-        failed = true;
-        LogMessage(program(), error.description);
-    };
-    // An ordinary step: skipped once a step has failed.
-    const auto step = [&](auto&& statement) {
-        if (!failed) vb::OnErrorGoTo(statement, fail);
-    };
-    // A step that gives something back: it runs whatever failed before.
-    const auto restore = [&](auto&& statement) {
-        vb::OnErrorGoTo(statement, [&](const vb::ErrorInfo& error) {
-            if (!failed) fail(error);
-        });
-    };
+    UnloadSteps steps{.program = program()};
+    StopForUnload(steps);  // 1-5
+    // 6: the second part runs once, even when the first failed.
+    if (m.gblnUnloading) return;
+    m.gblnUnloading = true;
+    QuietForUnload(steps);     // 7-10
+    GiveBackForUnload(steps);  // 11-20
+}
 
-    step([&] {  // 1
+void frmMainAct::StopForUnload(UnloadSteps& steps) {
+    auto& f = program().state.frmMainAct;
+    steps.Step([&] {  // 1
         if (!f.htmlctrlFF) return;
         CallByName(f.htmlctrlFF.get(), u"ShutDown");
         win::DoEvents();
         f.htmlctrlFF.reset();
         win::DoEvents();
     });
-    step([&] { f.VLToolbar.reset(); });  // 2
-    step([&] {                           // 3
+    steps.Step([&] { f.VLToolbar.reset(); });  // 2
+    steps.Step([&] {                           // 3
         for (int wait = 0; wait < 4; ++wait) {
             win::Sleep(win::Millis(250));
             if (wait < 3) win::DoEvents();
         }
     });
-    step([&] {  // 4
+    steps.Step([&] {  // 4
         recorded::StopAll(program());
         win::DoEvents();
     });
-    step([&] {  // 5
+    steps.Step([&] {  // 5
         unloadController_ =
             CreateObject<IqlCommunicationController>(CLSID_qlCommunicationController);
         Check(unloadController_->QueryInterface(IID_IqlCommunicationController2,
@@ -94,40 +110,45 @@ void frmMainAct::UnloadProgram() {
         Check(unloadController_->put_WatchSelections(VARIANT_TRUE));
         win::DoEvents();
     });
-    // 6: the second part runs once, even when the first failed.
-    if (m.gblnUnloading) return;
-    m.gblnUnloading = true;
+}
 
-    step([&] {  // 7
+void frmMainAct::QuietForUnload(UnloadSteps& steps) {
+    auto& f = program().state.frmMainAct;
+    steps.Step([&] {  // 7
         timerCtrlKey->Enabled(false);
         tmrMouse->Enabled(false);
         tmrWorking->Enabled(false);
     });
-    step([&] { recorded::QuitHoverReader(program()); });  // 8
-    step([&] {                                            // 9
+    steps.Step([&] { recorded::QuitHoverReader(program()); });  // 8
+    steps.Step([&] {                                            // 9
         if (f.m_oCommunicationReciever)
             Check(f.m_oCommunicationReciever->RemoveCallback(f.mlngCallbackCookie));
     });
-    step([&] { Hide(); });                              // 10
-    restore([&] { recorded::StopHotkey(program()); });  // 11
-    step([&] {                                          // 12
+    steps.Step([&] { Hide(); });  // 10
+}
+
+void frmMainAct::GiveBackForUnload(UnloadSteps& steps) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    steps.Restore([&] { recorded::StopHotkey(program()); });  // 11
+    steps.Step([&] {                                          // 12
         f.TRW.reset();
         f.clDict.reset();
         f.mobjUpdatePopup.reset();
         f.mobjPopupsEvents.Disconnect();
         f.mobjPopups.reset();
     });
-    restore([&] { f.hHook = 0; });  // 13: the menu's hook goes with its menu
-    restore([&] { recorded::RemoveMouseHook(program()); });  // 14
-    restore([&] { modHook::RestoreCursors(program()); });
-    restore([&] { recorded::DestroySpeechCursors(program()); });
-    restore([&] { Vl4tray->Call(DISPID_Vl4tray_hide); });  // 15
-    restore([&] { program().UnloadWindows8Notice(); });    // 16
-    restore([&] {
+    steps.Restore([&] { f.hHook = 0; });  // 13: the menu's hook goes with its menu
+    steps.Restore([&] { recorded::RemoveMouseHook(program()); });  // 14
+    steps.Restore([&] { modHook::RestoreCursors(program()); });
+    steps.Restore([&] { recorded::DestroySpeechCursors(program()); });
+    steps.Restore([&] { Vl4tray->Call(DISPID_Vl4tray_hide); });  // 15
+    steps.Restore([&] { program().UnloadWindows8Notice(); });    // 16
+    steps.Restore([&] {
         if (prons_ && prons_->IsLoaded()) prons_->Unload();
     });
-    restore([&] { program().UnloadMessageWindows(); });
-    restore([&] {  // 17
+    steps.Restore([&] { program().UnloadMessageWindows(); });
+    steps.Restore([&] {  // 17
         if (f.m_oSpeech) Check(f.m_oSpeech->Uninitialise());
         f.mobjSpeechEvents.Disconnect();
         f.m_oSpeech.reset();
@@ -136,11 +157,11 @@ void frmMainAct::UnloadProgram() {
         f.oCurrentPronFile.reset();
         f.m_oCommunicationReciever.reset();
     });
-    step([&] { recorded::Pause(program(), 0.5f); });  // 18
-    restore([&] {                                     // 19
+    steps.Step([&] { recorded::Pause(program(), 0.5f); });  // 18
+    steps.Restore([&] {                                     // 19
         if (m.gblnFirefoxByAccessibility) recorded::RemoveFocusHook(program());
     });
-    restore([&] { modMain::CloseAppMutex(program()); });  // 20
+    steps.Restore([&] { modMain::CloseAppMutex(program()); });  // 20
 }
 
 }  // namespace vl::app
