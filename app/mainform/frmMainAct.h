@@ -424,6 +424,19 @@ private:
     void WireTrayEvents(forms::HostedControl& tray);
     // A new menu object in cP, owned by this form, with the call-window hook installed.
     void OpenMenuObject();
+    // CreateMenu's steps: hold the readers still and answer whether the dictionary item is
+    // offered (one word selected, a dictionary address configured); the items; the menu shown
+    // until the user chooses (its item number); what the chosen item does.
+    bool PrepareMenu();
+    void AddMenuItems(IDispatch* menu, bool Systray, bool dictionary);
+    LONG ShowMenu(IDispatch* menu, bool Systray);
+    void ActOnTrayChoice(LONG chosen);
+    void ActOnSelectionChoice(LONG chosen, bool dictionary);
+    // A new dictionary object in clDict on the data folder, the hover frame gone.
+    IDispatch* NewDictionary();
+    // Exit without a prompt: the menu's hook, the menu and the pop-up notices go, and the program
+    // unloads at the next housekeeping tick.
+    void DropPopupsAndUnload();
     // The tray icon with this file of the program folder, the caption as its tooltip, shown.
     void ShowTrayIcon(std::u16string_view iconFile);
     // Calendar days from the date in txtLastUpdate to today; 1 when it is unreadable or to come.

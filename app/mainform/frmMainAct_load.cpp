@@ -67,12 +67,7 @@ void frmMainAct::Form_Load() {
     LoadLocaleStrings();                       // 1
     ShowTrayIcon(u"\\tray-off-disabled.ico");  // 2
     if (!CheckStartupWizard()) {               // 3
-        if (f.hHook != 0) f.hHook = 0;         // the menu's hook is not set during a load
-        f.cP.reset();
-        f.mobjPopupsEvents.Disconnect();
-        f.mobjPopups.reset();
-        f.mobjUpdatePopup.reset();
-        f.blnUnload = true;
+        DropPopupsAndUnload();
         return;
     }
     f.blnFirefoxInstalled = SetUpFirefoxPlugin();  // 4

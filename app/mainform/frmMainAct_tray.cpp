@@ -55,6 +55,15 @@ private:
     std::weak_ptr<forms::Form> form_;
 };
 
+// The items the menus answer with, counted from 1 with the "Vocaline" title as item 1 (and, in
+// the tray menu, the separator as item 3).
+constexpr LONG kTrayToolbarItem = 2;
+constexpr LONG kTrayOptionsItem = 4;
+constexpr LONG kTrayExitItem = 5;
+constexpr LONG kSpeakSelectionItem = 2;
+constexpr LONG kSaveMp3Item = 3;
+constexpr LONG kDictionaryItem = 4;
+
 // A localised module text, or the built-in caption when it is empty.
 std::u16string CaptionOr(const Program& program, std::u16string_view form,
                          std::u16string_view control, std::u16string_view builtIn) {
@@ -164,108 +173,135 @@ void frmMainAct::CreateMenu(bool Systray, bool /*Speaking*/) {
     };
     vb::OnErrorGoTo(
         [&] {
-            DisarmHover(m);
-            // The dictionary looks up one word; an empty selection has none to look up.
-            const std::u16string selection = vb::Trim(m.gstrOfficeText);
-            bool one = !selection.empty() && selection.find(u' ') == std::u16string::npos;
-            f.TRW.reset();
-            const auto newDictionary = [&] {
-                f.clDict.reset();
-                RemoveHoverFrame(program(), false);
-                f.clDict = CreateObject<IDispatch>(CLSID_clsDict);
-                LetByName(f.clDict.get(), u"DataPath", com::Variant(m.gstrDataFolder));
-                return f.clDict.get();
-            };
-            // No dictionary address configured: nothing to look the word up in.
-            if (one && CallByName(newDictionary(), u"isUrlBlank").ToBool()) one = false;
-            recorded::RemoveMouseHook(program());
-
+            const bool dictionary = PrepareMenu();
             IDispatch* menu = f.cP.get();
             Check(com::CallMethod(menu, VLMenu::Clear));
-            const auto add = [&](std::u16string_view caption, LONG image, bool enabled) {
-                Check(com::CallMethod(menu, VLMenu::AddItem,
-                                      {com::Variant(caption), com::Variant(u""), LONG{0}, LONG{0},
-                                       image, LONG{0}, com::Variant(enabled), com::Variant(u"")}));
-            };
-            add(u"-Vocaline", -1, true);
-            if (Systray) {
-                add(f.ToolbarShowing ? launcherTexts.hideBar : launcherTexts.showBar, -1, true);
-                add(u"-", -1, true);
-                add(CaptionOr(program(), u"ExitMenu", u"OpenOptions", launcherTexts.openOptions),
-                    -1, true);
-                add(CaptionOr(program(), u"ExitMenu", u"ExitProgram", u"Exit Vocaline"), -1, true);
-            } else {
-                const bool mp3 = m.gblnVoiceSupportsMp3 && m.glngVoiceID <= 199 &&
-                                 m.glngVoiceBeforeFallback == 0 && !m.gblnFallbackVoiceInUse;
-                add(CaptionOr(program(), u"RightClick", u"SpeechSelections", u"Speak Selection"), 0,
-                    true);
-                add(CaptionOr(program(), u"RightClick", u"SaveMP3", u"Save As MP3"), 2, mp3);
-                add(CaptionOr(program(), u"RightClick", u"Dictionary", u"Dictionary Definition"), 3,
-                    one);
-                add(CaptionOr(program(), u"RightClick", u"Close", u"Close"), 4, true);
-            }
-
-            m.gblnMenuShowing = true;
-            const win::POINT at = desktop::GetCursorPos();
-            const com::Variant x(static_cast<std::int16_t>(at.x));
-            const com::Variant y(static_cast<std::int16_t>(at.y));
-            std::vector<com::Variant> args{x, y, LONG{0}, LONG{0}, LONG{0}, LONG{0}, true};
-            if (!Systray) args.insert(args.end(), {LONG{1}, LONG{0}});
-            LONG chosen = 0;
-            {
-                // The menu's events for the scope of this one menu; a menu without them is
-                // still shown.
-                const auto listening = com::EventConnection::Connect(
-                    menu, IID___clsMenu, com::Make<MenuEvents>(program(), weak_from_this()).get());
-                com::Variant result;
-                Check(com::CallMethod(menu, Systray ? VLMenu::ShowTray : VLMenu::ShowAt,
-                                      std::move(args), &result));
-                chosen = result.ToLong();
-            }
-
-            if (Systray && chosen == 2) {
-                if (f.ToolbarShowing) {
-                    CallToolbar(u"HideBar");
-                    f.ToolbarShowing = false;
-                } else {
-                    CallToolbar(u"showBar");
-                    f.ToolbarShowing = true;
-                }
-                f.blnMinimizeClickedLast = false;
-            } else if (Systray && chosen == 4) {
-                if (!Visible()) Show();
-                f.mhwndBringToFront = hWnd();
-            } else if (Systray && chosen == 5) {
+            AddMenuItems(menu, Systray, dictionary);
+            const LONG chosen = ShowMenu(menu, Systray);
+            if (Systray && chosen == kTrayExitItem) {
                 // The program unloads at the next housekeeping tick; the menu counts as showing
                 // until then so that the hover reader stays still (the item's click cleared it).
                 m.gblnMenuShowing = true;
-                RemoveCallWndHook(f);
-                f.cP.reset();
-                f.mobjPopupsEvents.Disconnect();
-                f.mobjPopups.reset();
-                f.mobjUpdatePopup.reset();
-                f.blnUnload = true;
+                DropPopupsAndUnload();
                 return;
-            } else if (!Systray && chosen == 2) {
-                m.gblnSpeakingOwnText = false;
-                recorded::StopAll(program());
-                Pause(0.1f);
-                access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1,
-                                         TextCode::Range);
-            } else if (!Systray && chosen == 3) {
-                access_AccessibilityText(u"", m.gstrOfficeText, SpeakingStatus::SaveMp3, 1,
-                                         TextCode::Range);
-            } else if (!Systray && chosen == 4 && one) {
-                IDispatch* dictionary = newDictionary();
-                m.gstrOfficeText = StripPunctuation(m.gstrOfficeText);
-                LetByName(dictionary, u"DefWord", com::Variant(m.gstrOfficeText));
-                CallByName(dictionary, u"EnableForm");
-                Hide();
-                recorded::StopAll(program());
             }
+            if (Systray)
+                ActOnTrayChoice(chosen);
+            else
+                ActOnSelectionChoice(chosen, dictionary);
             close();
         },
         [&](const vb::ErrorInfo&) { close(); });
+}
+
+void frmMainAct::DropPopupsAndUnload() {
+    auto& f = program().state.frmMainAct;
+    RemoveCallWndHook(f);
+    f.cP.reset();
+    f.mobjPopupsEvents.Disconnect();
+    f.mobjPopups.reset();
+    f.mobjUpdatePopup.reset();
+    f.blnUnload = true;
+}
+
+IDispatch* frmMainAct::NewDictionary() {
+    auto& f = program().state.frmMainAct;
+    f.clDict.reset();
+    RemoveHoverFrame(program(), false);
+    f.clDict = CreateObject<IDispatch>(CLSID_clsDict);
+    LetByName(f.clDict.get(), u"DataPath", com::Variant(program().state.modMain.gstrDataFolder));
+    return f.clDict.get();
+}
+
+bool frmMainAct::PrepareMenu() {
+    auto& m = program().state.modMain;
+    DisarmHover(m);
+    // The dictionary looks up one word; an empty selection has none to look up.
+    const std::u16string selection = vb::Trim(m.gstrOfficeText);
+    bool one = !selection.empty() && selection.find(u' ') == std::u16string::npos;
+    program().state.frmMainAct.TRW.reset();
+    // No dictionary address configured: nothing to look the word up in.
+    if (one && CallByName(NewDictionary(), u"isUrlBlank").ToBool()) one = false;
+    recorded::RemoveMouseHook(program());
+    return one;
+}
+
+void frmMainAct::AddMenuItems(IDispatch* menu, bool Systray, bool dictionary) {
+    const auto& f = program().state.frmMainAct;
+    const auto& m = program().state.modMain;
+    const auto add = [&](std::u16string_view caption, LONG image, bool enabled) {
+        Check(com::CallMethod(menu, VLMenu::AddItem,
+                              {com::Variant(caption), com::Variant(u""), LONG{0}, LONG{0}, image,
+                               LONG{0}, com::Variant(enabled), com::Variant(u"")}));
+    };
+    add(u"-Vocaline", -1, true);
+    if (Systray) {
+        add(f.ToolbarShowing ? launcherTexts.hideBar : launcherTexts.showBar, -1, true);
+        add(u"-", -1, true);
+        add(CaptionOr(program(), u"ExitMenu", u"OpenOptions", launcherTexts.openOptions), -1, true);
+        add(CaptionOr(program(), u"ExitMenu", u"ExitProgram", u"Exit Vocaline"), -1, true);
+        return;
+    }
+    const bool mp3 = m.gblnVoiceSupportsMp3 && m.glngVoiceID <= 199 &&
+                     m.glngVoiceBeforeFallback == 0 && !m.gblnFallbackVoiceInUse;
+    add(CaptionOr(program(), u"RightClick", u"SpeechSelections", u"Speak Selection"), 0, true);
+    add(CaptionOr(program(), u"RightClick", u"SaveMP3", u"Save As MP3"), 2, mp3);
+    add(CaptionOr(program(), u"RightClick", u"Dictionary", u"Dictionary Definition"), 3,
+        dictionary);
+    add(CaptionOr(program(), u"RightClick", u"Close", u"Close"), 4, true);
+}
+
+LONG frmMainAct::ShowMenu(IDispatch* menu, bool Systray) {
+    program().state.modMain.gblnMenuShowing = true;
+    const win::POINT at = desktop::GetCursorPos();
+    const com::Variant x(static_cast<std::int16_t>(at.x));
+    const com::Variant y(static_cast<std::int16_t>(at.y));
+    std::vector<com::Variant> args{x, y, LONG{0}, LONG{0}, LONG{0}, LONG{0}, true};
+    if (!Systray) args.insert(args.end(), {LONG{1}, LONG{0}});
+    // The menu's events for the scope of this one menu; a menu without them is still shown.
+    const auto listening = com::EventConnection::Connect(
+        menu, IID___clsMenu, com::Make<MenuEvents>(program(), weak_from_this()).get());
+    com::Variant result;
+    Check(com::CallMethod(menu, Systray ? VLMenu::ShowTray : VLMenu::ShowAt, std::move(args),
+                          &result));
+    return result.ToLong();
+}
+
+void frmMainAct::ActOnTrayChoice(LONG chosen) {
+    auto& f = program().state.frmMainAct;
+    if (chosen == kTrayToolbarItem) {
+        if (f.ToolbarShowing) {
+            CallToolbar(u"HideBar");
+            f.ToolbarShowing = false;
+        } else {
+            CallToolbar(u"showBar");
+            f.ToolbarShowing = true;
+        }
+        f.blnMinimizeClickedLast = false;
+    } else if (chosen == kTrayOptionsItem) {
+        if (!Visible()) Show();
+        f.mhwndBringToFront = hWnd();
+    }
+}
+
+void frmMainAct::ActOnSelectionChoice(LONG chosen, bool dictionary) {
+    auto& m = program().state.modMain;
+    if (chosen == kSpeakSelectionItem) {
+        m.gblnSpeakingOwnText = false;
+        recorded::StopAll(program());
+        Pause(0.1f);
+        access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1, TextCode::Range);
+    } else if (chosen == kSaveMp3Item) {
+        access_AccessibilityText(u"", m.gstrOfficeText, SpeakingStatus::SaveMp3, 1,
+                                 TextCode::Range);
+    } else if (chosen == kDictionaryItem && dictionary) {
+        IDispatch* dictionary = NewDictionary();
+        m.gstrOfficeText = StripPunctuation(m.gstrOfficeText);
+        LetByName(dictionary, u"DefWord", com::Variant(m.gstrOfficeText));
+        CallByName(dictionary, u"EnableForm");
+        Hide();
+        recorded::StopAll(program());
+    }
 }
 
 void frmMainAct::cP_ItemHighlight(std::int32_t ItemNumber, bool /*bEnabled*/, bool /*bSeparator*/) {
