@@ -167,92 +167,116 @@ void WriteCurrentSite(Program& program) {
     WriteSiteStatus(program, url);
 }
 
-bool ValidBrowserURL(Program& program, win::HWND hwnd) {
+namespace {
+
+// 1: the toolbar and the PDF monitor follow the previous check.
+void FollowPreviousCheck(Program& program, win::HWND hwnd) {
     auto& m = program.state.modMain;
     auto& f = program.state.frmMainAct;
+    if (m.gblnValidSite) {
+        frmMainActCalls::ShowHideBar(program, f.ToolbarShowing);
+        const auto window = static_cast<std::int32_t>(hwnd);
+        if (!f.PDFInstalled && window != m.glngLastPdfHwnd) {
+            m.glngLastPdfHwnd = window;
+            if (IsFirefoxWindow(program, hwnd) == 0) BindPdfWatch(program, hwnd);
+        }
+    } else if (hwnd == 0 && m.gblnOverFirefox) {
+        frmMainActCalls::ShowHideBar(program, false);
+    }
+}
+
+struct PageAddress {
+    std::u16string url;
+    bool withFrames = false;
+};
+
+// 3: Firefox's page, through its add-on or its accessibility; a new address stops the reading.
+// 4: any other window's through the URL finder, whose first answer only primes the frame count.
+PageAddress AddressOfPage(Program& program, win::HWND hwnd) {
+    auto& m = program.state.modMain;
+    auto& f = program.state.frmMainAct;
+    PageAddress page;
+    if (m.gblnOverFirefox) {
+        if (m.gblnFirefoxByAccessibility) {
+            page.url = program.state.modHook.gstrFirefoxURL;
+            if (!page.url.empty()) WriteCurrentSite(program);
+        } else {
+            page.url = f.ReadingInFireFox ? MainURL(f.htmlctrlFF.get(), true)
+                                          : MainURL(f.HtmlctrlIE.get(), false);
+            WriteCurrentSite(program);
+        }
+        if (!m.gstrLastURL.empty() && m.gstrLastURL != page.url)
+            frmMainActCalls::access_StopAll(program);
+        return page;
+    }
+    forms::HostedControl& finder = *MainForm(program).Linkscout;
+    const com::Variant window(static_cast<std::int32_t>(hwnd));
+    finder.Call(DISPID_Linkscout_getUrl, {window});
+    page.withFrames = finder.Call(DISPID_Linkscout_getNumUrls).ToLong() != 0;
+    page.url = finder.Call(DISPID_Linkscout_getUrl, {window}).ToString();
+    return page;
+}
+
+// 6: a window with frames. Only hosts the site list lacks are remembered: a listed host whose
+// frames failed the check keeps its options for its other pages.
+bool CheckPageWithFrames(Program& program, const std::u16string& host, const std::u16string& url) {
+    auto& m = program.state.modMain;
+    bool framesPass = false;
+    if (host != m.gstrLastHost) {
+        const FrameCheck check = CheckFramesOf(program, host, url);
+        framesPass = check.passed;
+        if (!check.passed && !check.pageListed) m.gstrLastHost = host;
+    }
+    m.gstrLastURL = url;
+    if (framesPass) {
+        if (!ValidateSite(program, m.gstrFrameHost, m.gstrFrameURL) && !m.gblnFrameSite &&
+            SiteVoiceInForce(m)) {
+            RestoreUserVoice(program);
+            m.gblnSiteVoiceInUse = false;
+        }
+    } else if (SiteVoiceInForce(m)) {
+        RestoreUserVoice(program);
+        m.gblnSiteVoiceInUse = false;
+        m.gblnFallbackVoiceInUse = false;
+        HandleFallbackMark(program);
+    }
+    return MarkReadable(program);
+}
+
+}  // namespace
+
+bool ValidBrowserURL(Program& program, win::HWND hwnd) {
+    auto& m = program.state.modMain;
     bool result = false;
     vb::OnErrorGoTo(
         [&] {
-            // 1: the toolbar and the PDF monitor follow the previous check.
-            if (m.gblnValidSite) {
-                frmMainActCalls::ShowHideBar(program, f.ToolbarShowing);
-                const auto window = static_cast<std::int32_t>(hwnd);
-                if (!f.PDFInstalled && window != m.glngLastPdfHwnd) {
-                    m.glngLastPdfHwnd = window;
-                    if (IsFirefoxWindow(program, hwnd) == 0) BindPdfWatch(program, hwnd);
-                }
-            } else if (hwnd == 0 && m.gblnOverFirefox) {
-                frmMainActCalls::ShowHideBar(program, false);
-            }
+            FollowPreviousCheck(program, hwnd);  // 1
             // 2: a drop-down list shows no page of its own.
             if (m.gblnOverBrowserCombo && m.gblnValidSite) {
                 result = true;
                 return;
             }
-
-            std::u16string url;
-            bool withFrames = false;
-            if (m.gblnOverFirefox) {  // 3
-                if (m.gblnFirefoxByAccessibility) {
-                    url = program.state.modHook.gstrFirefoxURL;
-                    if (!url.empty()) WriteCurrentSite(program);
-                } else {
-                    url = f.ReadingInFireFox ? MainURL(f.htmlctrlFF.get(), true)
-                                             : MainURL(f.HtmlctrlIE.get(), false);
-                    WriteCurrentSite(program);
-                }
-                if (!m.gstrLastURL.empty() && m.gstrLastURL != url)
-                    frmMainActCalls::access_StopAll(program);
-            } else {  // 4: the URL finder; its first answer only primes the frame count
-                forms::HostedControl& finder = *MainForm(program).Linkscout;
-                const com::Variant window(static_cast<std::int32_t>(hwnd));
-                finder.Call(DISPID_Linkscout_getUrl, {window});
-                withFrames = finder.Call(DISPID_Linkscout_getNumUrls).ToLong() != 0;
-                url = finder.Call(DISPID_Linkscout_getUrl, {window}).ToString();
-            }
-            const std::u16string host = HostFromURL(program, url);
-
+            const PageAddress page = AddressOfPage(program, hwnd);  // 3, 4
+            const std::u16string host = HostFromURL(program, page.url);
             // 5 and 6: a page without a host, or the page checked last, is not checked again.
             if (vb::Trim(host).empty()) {
                 result = MarkReadable(program);
                 return;
             }
-            if (url == m.gstrLastURL && m.gblnValidSite) {
+            if (page.url == m.gstrLastURL && m.gblnValidSite) {
                 result = true;
                 return;
             }
             // The address is remembered before the site's options are applied: the online PDF
             // question waits for the user inside them, and a check of the same page meanwhile
             // must find it checked instead of asking again.
-            if (!withFrames) {
-                m.gstrLastURL = url;
-                ValidateSite(program, host, url);
+            if (!page.withFrames) {
+                m.gstrLastURL = page.url;
+                ValidateSite(program, host, page.url);
                 result = MarkReadable(program);
                 return;
             }
-
-            // 6: a window with frames. Only hosts the site list lacks are remembered: a listed
-            // host whose frames failed the check keeps its options for its other pages.
-            bool framesPass = false;
-            if (host != m.gstrLastHost) {
-                const FrameCheck check = CheckFramesOf(program, host, url);
-                framesPass = check.passed;
-                if (!check.passed && !check.pageListed) m.gstrLastHost = host;
-            }
-            m.gstrLastURL = url;
-            if (framesPass) {
-                if (!ValidateSite(program, m.gstrFrameHost, m.gstrFrameURL) && !m.gblnFrameSite &&
-                    SiteVoiceInForce(m)) {
-                    RestoreUserVoice(program);
-                    m.gblnSiteVoiceInUse = false;
-                }
-            } else if (SiteVoiceInForce(m)) {
-                RestoreUserVoice(program);
-                m.gblnSiteVoiceInUse = false;
-                m.gblnFallbackVoiceInUse = false;
-                HandleFallbackMark(program);
-            }
-            result = MarkReadable(program);
+            result = CheckPageWithFrames(program, host, page.url);  // 6
         },
         [&](const vb::ErrorInfo& error) { TrapSiteError(program, error); });
     return result;
