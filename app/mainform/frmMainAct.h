@@ -421,6 +421,13 @@ private:
     void PlaySelection();
     // The load from step 7 on, each statement under the load's trap.
     void LoadTrapped();
+    // Its parts: whether Firefox is read through the bridge, the dialog hidden; the data files,
+    // the speech engine, the toolbar, the settings and the page readers; the dialog's texts, tabs
+    // and values; the hover reader, OK's first apply, the tray icon and the settings bus.
+    void LoadFirefoxSupportAndHide();
+    void LoadComponents();
+    void LoadDialog();
+    void StartWorking();
     void WireTrayEvents(forms::HostedControl& tray);
     // A new menu object in cP, owned by this form, with the call-window hook installed.
     void OpenMenuObject();

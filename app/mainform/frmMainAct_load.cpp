@@ -58,6 +58,23 @@ std::u16string NowText() {
                                local.tm_min, local.tm_sec}));
 }
 
+// One statement of the load from step 7 on: errors 424 and 438 skip it, any other ends the load;
+// either clears blnMidLoading.
+auto LoadStep(MainFormMembers& f) {
+    return [&f](auto&& statement) {
+        try {
+            statement();
+        } catch (...) {
+            const vb::ErrorInfo error = vb::CurrentErrorInfo();
+            f.blnMidLoading = false;
+            if (error.number != vb::kObjectRequired &&
+                error.number != vb::kObjectDoesNotSupportMember)
+                throw;
+            vb::Err().Set(error);
+        }
+    };
+}
+
 }  // namespace
 
 void frmMainAct::Form_Load() {
@@ -87,26 +104,22 @@ void frmMainAct::Form_Load() {
 
 void frmMainAct::LoadTrapped() {
     auto& m = program().state.modMain;
-    auto& f = program().state.frmMainAct;
-    // One statement of the load: a skipped error clears blnMidLoading too.
-    const auto step = [&](auto&& statement) {
-        try {
-            statement();
-        } catch (...) {
-            const vb::ErrorInfo error = vb::CurrentErrorInfo();
-            f.blnMidLoading = false;
-            if (error.number != vb::kObjectRequired &&
-                error.number != vb::kObjectDoesNotSupportMember)
-                throw;
-            vb::Err().Set(error);
-        }
-    };
-
+    const auto step = LoadStep(program().state.frmMainAct);
     step([&] { recorded::ResetPdfWakeup(program()); });  // 8
     if (m.gblnUnloading) {                               // 9
         Unload();
         return;
     }
+    LoadFirefoxSupportAndHide();  // 10, 11
+    LoadComponents();             // 12 to 19
+    LoadDialog();                 // 20 to 27
+    StartWorking();               // 28 to 36
+}
+
+void frmMainAct::LoadFirefoxSupportAndHide() {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    const auto step = LoadStep(f);
     step([&] {  // 10
         const std::u16string ffDat = App::Path() + u"\\ff.dat";
         if (!win::files::IsFile(ffDat)) return;
@@ -119,6 +132,11 @@ void frmMainAct::LoadTrapped() {
         Hide();
         f.blnMidLoading = true;
     });
+}
+
+void frmMainAct::LoadComponents() {
+    auto& f = program().state.frmMainAct;
+    const auto step = LoadStep(f);
     step([&] { CopyDataFiles(); });     // 12
     step([&] { PlaceTabCaptions(); });  // 13
     step([&] { SetDefaultTRFont(); });
@@ -131,9 +149,13 @@ void frmMainAct::LoadTrapped() {
     step([&] { LoadSettings(); });                            // 17
     step([&] { SetUpHtmlControl(); });                        // 18
     step([&] { recorded::CreateFirefoxBridge(program()); });  // 19
-    step([&] { LocaliseControls(); });                        // 20
-    step([&] { PopupSettings(); });                           // 21
-    step([&] {                                                // 22
+}
+
+void frmMainAct::LoadDialog() {
+    const auto step = LoadStep(program().state.frmMainAct);
+    step([&] { LocaliseControls(); });  // 20
+    step([&] { PopupSettings(); });     // 21
+    step([&] {                          // 22
         FindControl(u"txtTitle")->Let(u"Text", com::Variant(App::Title));
         FindControl(u"txtVersion")
             ->Let(u"Text", com::Variant(u"Version " + text::FromUtf8(std::to_string(App::Major)) +
@@ -154,6 +176,12 @@ void frmMainAct::LoadTrapped() {
     step([&] { cpBack_ColourEvent6(); });
     step([&] { sldSpeed_Click(); });
     // 27: the layer's text boxes have no caret to hide.
+}
+
+void frmMainAct::StartWorking() {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
+    const auto step = LoadStep(f);
     step([&] { recorded::StartHoverReader(program()); });         // 28
     step([&] { cmdOK_Click(); });                                 // 29
     step([&] { m.gblnHighlight = chkHighlight->Value() != 0; });  // 30
