@@ -419,6 +419,15 @@ private:
     void DesignHostedControls();
     // Play's steps; VLToolbar_Play contains their failures.
     void PlaySelection();
+    // Its steps: a press while reading stops everything; otherwise every reading stopped and
+    // speech switched back on, then the PDF reader asked to speak its own selection, or the
+    // selection of the page under the pointer (Firefox's or the highlight control's, else the
+    // Office document's) taken into gstrOfficeText; a message when there is none.
+    void StopPlaying();
+    void StopAndWakeSpeech();
+    void PlayInPdfReader();
+    void TakePlaySelection(bool firefoxPath);
+    void ShowNothingSelected();
     // The load from step 7 on, each statement under the load's trap.
     void LoadTrapped();
     // Its parts: whether Firefox is read through the bridge, the dialog hidden; the data files,

@@ -97,28 +97,43 @@ void frmMainAct::PlaySelection() {
         win::Sleep(win::Millis(kStreamingGapMs));
     DisarmHover(m);
     if (FirefoxReadByAccessibility(m)) return;
+    if (f.blnSpeakingSelection) return StopPlaying();
 
-    if (f.blnSpeakingSelection) {
-        // Each stop runs access_StopAll and tells the add-ons; the pumps between let a word event
-        // or an add-on's answer that was on its way arrive before the next stop.
-        StopSpeech();
-        win::DoEvents();
-        StopSpeech();
-        win::DoEvents();
-        StopSpeech();
-        if (f.ReadingInFireFox) {
-            IDispatch* firefox = f.htmlctrlFF.get();
-            CallByName(firefox, u"UnHighlightIt");
-            LetByName(CallByName(firefox, u"SocketMan").pdispVal, u"ReadyToSpeakFlag",
-                      com::Variant(false));
-            CallByName(firefox, u"ClearText");
-        }
-        ShowHideMP3Button(!f.m_bln_SecureSite);
-        f.TRW.reset();
-        if (chkTextRead->Value() == 1) f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
-        return;
+    StopAndWakeSpeech();
+    const FrontKind kind = Classify(program(), f.mhwndForeground);
+    if (kind == FrontKind::Adobe) return PlayInPdfReader();
+    TakePlaySelection(kind == FrontKind::FireFox || f.ReadingInFireFox);
+    if (m.gstrOfficeText.empty()) return ShowNothingSelected();
+    f.blnSpeakingSelection = true;
+    SetPlayButtonState(true);
+    ShowHideMP3Button(false);
+    f.mlngLastPlayTick = win::TickCount();
+    access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1, TextCode::Range);
+}
+
+void frmMainAct::StopPlaying() {
+    auto& f = program().state.frmMainAct;
+    // Each stop runs access_StopAll and tells the add-ons; the pumps between let a word event
+    // or an add-on's answer that was on its way arrive before the next stop.
+    StopSpeech();
+    win::DoEvents();
+    StopSpeech();
+    win::DoEvents();
+    StopSpeech();
+    if (f.ReadingInFireFox) {
+        IDispatch* firefox = f.htmlctrlFF.get();
+        CallByName(firefox, u"UnHighlightIt");
+        LetByName(CallByName(firefox, u"SocketMan").pdispVal, u"ReadyToSpeakFlag",
+                  com::Variant(false));
+        CallByName(firefox, u"ClearText");
     }
+    ShowHideMP3Button(!f.m_bln_SecureSite);
+    f.TRW.reset();
+    if (chkTextRead->Value() == 1) f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
+}
 
+void frmMainAct::StopAndWakeSpeech() {
+    auto& m = program().state.modMain;
     access_StopAll();
     m.gstrOfficeText.clear();
     if (m.gblnSpeechToggledOff) {
@@ -127,19 +142,21 @@ void frmMainAct::PlaySelection() {
         modHook::ShowSpeechCursors(program());
     }
     Pause(0.1f);
+}
 
-    const FrontKind kind = Classify(program(), f.mhwndForeground);
-    if (kind == FrontKind::Adobe) {
-        // The PDF reading plug-in speaks its own selection; its "stopped speaking" on the bus
-        // ends the Play state.
-        if (!f.mobjController2) vb::Raise(vb::kObjectVariableNotSet);
-        Check(f.mobjController2->SpeakSelection(static_cast<LONG>(f.mhwndForeground)));
-        SetPlayButtonState(true);
-        f.blnSpeakingSelection = true;
-        return;
-    }
+void frmMainAct::PlayInPdfReader() {
+    auto& f = program().state.frmMainAct;
+    // The PDF reading plug-in speaks its own selection; its "stopped speaking" on the bus ends
+    // the Play state.
+    if (!f.mobjController2) vb::Raise(vb::kObjectVariableNotSet);
+    Check(f.mobjController2->SpeakSelection(static_cast<LONG>(f.mhwndForeground)));
+    SetPlayButtonState(true);
+    f.blnSpeakingSelection = true;
+}
 
-    const bool firefoxPath = kind == FrontKind::FireFox || f.ReadingInFireFox;
+void frmMainAct::TakePlaySelection(bool firefoxPath) {
+    auto& m = program().state.modMain;
+    auto& f = program().state.frmMainAct;
     if (f.ReadingInFireFox)
         FirefoxReader(f.htmlctrlFF).killHover();
     else
@@ -158,33 +175,28 @@ void frmMainAct::PlaySelection() {
                                com::Variant(true));
             m.gstrOfficeText = SpacedSentences(vb::Trim(page.getSelection(window)));
         }
-    } else {
-        IDispatch* firefox = f.htmlctrlFF.get();
-        const std::u16string selection =
-            chkSelection->Value() == 1
-                ? CallByName(firefox, u"GetSelectionPlay").ToString()
-                : CallByName(firefox, u"GetSelection",
-                             {com::Variant(static_cast<LONG>(f.hwndLastFFWindow))})
-                      .ToString();
-        if (vb::Trim(selection).empty() && m.gblnOverOfficeDocument)
-            modMain::GetOfficeSelection(program());
-        else
-            m.gstrOfficeText = selection;  // as the extension numbers its words: nothing added
-    }
-
-    if (m.gstrOfficeText.empty()) {
-        frmVLMessage& window = program().MessageWindow();
-        window.Load();
-        window.Caption(f.strings[7]);
-        window.txtVLMessage->Text(f.strings[6]);
-        window.Show(forms::kModeless);
         return;
     }
-    f.blnSpeakingSelection = true;
-    SetPlayButtonState(true);
-    ShowHideMP3Button(false);
-    f.mlngLastPlayTick = win::TickCount();
-    access_AccessibilityText(u"", m.gstrOfficeText, SelectionStatus(m), 1, TextCode::Range);
+    IDispatch* firefox = f.htmlctrlFF.get();
+    const std::u16string selection =
+        chkSelection->Value() == 1
+            ? CallByName(firefox, u"GetSelectionPlay").ToString()
+            : CallByName(firefox, u"GetSelection",
+                         {com::Variant(static_cast<LONG>(f.hwndLastFFWindow))})
+                  .ToString();
+    if (vb::Trim(selection).empty() && m.gblnOverOfficeDocument)
+        modMain::GetOfficeSelection(program());
+    else
+        m.gstrOfficeText = selection;  // as the extension numbers its words: nothing added
+}
+
+void frmMainAct::ShowNothingSelected() {
+    auto& f = program().state.frmMainAct;
+    frmVLMessage& window = program().MessageWindow();
+    window.Load();
+    window.Caption(f.strings[7]);
+    window.txtVLMessage->Text(f.strings[6]);
+    window.Show(forms::kModeless);
 }
 
 void frmMainAct::access_StopAll() {
