@@ -465,6 +465,12 @@ private:
     void QuietForUnload(UnloadSteps& steps);
     void GiveBackForUnload(UnloadSteps& steps);
     void WriteMiscSet();
+    // Its parts, in the settings object's order, each member under the write's own trap.
+    struct MiscSetWrite;
+    void WriteGeneralOptions(MiscSetWrite& write);
+    void WriteLinkAndHotKeyOptions(MiscSetWrite& write);
+    void WriteMaskAndMp3Options(MiscSetWrite& write);
+    void WriteToolbarOptions(MiscSetWrite& write);
     // The settings object's values into the controls and the toolbar: the stored settings, or
     // the shipped defaults (app/mainform/frmMainAct_settings.cpp).
     void FillControls(_clsMiscSet* from, bool defaults);

@@ -84,91 +84,133 @@ void frmMainAct::SetFirefoxReader(std::u16string_view member, com::Variant value
         com::PutProperty(reader, id, std::move(value));
 }
 
+// One write of the settings object: a member that fails is reported and skipped; the others are
+// still saved.
+struct frmMainAct::MiscSetWrite {
+    Program& program;
+    _clsMiscSet* to;
+    const std::optional<LoadedValues>& loaded;
+
+    template <class Body>
+    void Member(Body&& body) {
+        try {
+            body();
+        } catch (...) {
+            LogMessage(program, u"WriteMiscSet " + vb::CurrentErrorInfo().description);
+        }
+    }
+    void YesNo(HRESULT (_clsMiscSet::*let)(VARIANT_BOOL), forms::CheckBox& box) {
+        Member([&] { settings::WriteYesNo(to, let, IsOn(box)); });
+    }
+    // A control still showing what the fill put there gives back the stored value, which it may
+    // not be able to hold (a slider's range, the text box's length, a voice not installed).
+    template <class Shown, class Position, class Stored>
+    Stored Kept(Shown shown, Position LoadedValues::*position, Stored stored,
+                Stored LoadedValues::*value) const {
+        return loaded && shown == (*loaded).*position ? (*loaded).*value : stored;
+    }
+};
+
+namespace {
+
+std::u16string Trimmed(std::u16string_view text) {
+    return std::u16string(vb::Trim(text));
+}
+
+}  // namespace
+
 void frmMainAct::WriteMiscSet() {
     auto& state = program().state;
     auto& modMain = state.modMain;
     if (cmbReaderWin->ListIndex() >= 0) modMain.gblnTRSingle = cmbReaderWin->ListIndex() == 1;
     _clsMiscSet* to = state.frmMainAct.clsConfig.get();
     if (!to) return;
-    // A member that fails is reported and skipped; the others are still saved.
-    const auto member = [&](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            LogMessage(program(), u"WriteMiscSet " + vb::CurrentErrorInfo().description);
-        }
-    };
-    const auto yesNo = [&](HRESULT (_clsMiscSet::*let)(VARIANT_BOOL), forms::CheckBox& box) {
-        member([&] { settings::WriteYesNo(to, let, IsOn(box)); });
-    };
-    // A control still showing what the fill put there gives back the stored value, which it may
-    // not be able to hold (a slider's range, the text box's length, a voice not installed).
-    const auto kept = [&](auto shown, auto LoadedValues::*position, auto stored,
-                          auto LoadedValues::*value) {
-        return loaded_ && shown == (*loaded_).*position ? (*loaded_).*value : stored;
-    };
-    const auto trimmed = [](std::u16string_view text) { return std::u16string(vb::Trim(text)); };
+    MiscSetWrite write{.program = program(), .to = to, .loaded = loaded_};
+    WriteGeneralOptions(write);
+    WriteLinkAndHotKeyOptions(write);
+    WriteMaskAndMp3Options(write);
+    WriteToolbarOptions(write);
+    write.Member([&] { Check(to->WriteToSettings()); });
+}
 
-    member([&] { settings::WriteText(to, &_clsMiscSet::put_AltKey, txtHotKeyAssign(0).Text()); });
-    yesNo(&_clsMiscSet::put_AlwaysStart, *chkAlwaysStart);
-    yesNo(&_clsMiscSet::put_Auto, *chkSpeech);
-    yesNo(&_clsMiscSet::put_Continue, *chkContRead);
-    member([&] { Check(to->put_HighBack(cpBack->Value())); });
-    member([&] { settings::WriteText(to, &_clsMiscSet::put_DataFolder, modMain.gstrDataFolder); });
-    member([&] { Check(to->put_HighFore(cpFore->Value())); });
-    yesNo(&_clsMiscSet::put_Highlight, *chkHighlight);
-    yesNo(&_clsMiscSet::put_Selection, *chkSelection);
-    yesNo(&_clsMiscSet::put_ShowIcons, *chkShowIcon);
-    member([&] {
-        Check(to->put_Speed(kept(sldSpeed->Value(), &LoadedValues::speedPosition,
-                                 sldSpeed->Value() * 10, &LoadedValues::speed)));
+void frmMainAct::WriteGeneralOptions(MiscSetWrite& write) {
+    _clsMiscSet* to = write.to;
+    write.Member(
+        [&] { settings::WriteText(to, &_clsMiscSet::put_AltKey, txtHotKeyAssign(0).Text()); });
+    write.YesNo(&_clsMiscSet::put_AlwaysStart, *chkAlwaysStart);
+    write.YesNo(&_clsMiscSet::put_Auto, *chkSpeech);
+    write.YesNo(&_clsMiscSet::put_Continue, *chkContRead);
+    write.Member([&] { Check(to->put_HighBack(cpBack->Value())); });
+    write.Member([&] {
+        settings::WriteText(to, &_clsMiscSet::put_DataFolder,
+                            program().state.modMain.gstrDataFolder);
     });
-    yesNo(&_clsMiscSet::put_TextReader, *chkTextRead);
-    yesNo(&_clsMiscSet::put_Update, *chkUpdateSite);
-    yesNo(&_clsMiscSet::put_UseCTRL, *chkUseCtl);
-    yesNo(&_clsMiscSet::put_UseVoice, *chkUse);
-    member([&] {
+    write.Member([&] { Check(to->put_HighFore(cpFore->Value())); });
+    write.YesNo(&_clsMiscSet::put_Highlight, *chkHighlight);
+    write.YesNo(&_clsMiscSet::put_Selection, *chkSelection);
+    write.YesNo(&_clsMiscSet::put_ShowIcons, *chkShowIcon);
+    write.Member([&] {
+        Check(to->put_Speed(write.Kept(sldSpeed->Value(), &LoadedValues::speedPosition,
+                                       sldSpeed->Value() * 10, &LoadedValues::speed)));
+    });
+    write.YesNo(&_clsMiscSet::put_TextReader, *chkTextRead);
+    write.YesNo(&_clsMiscSet::put_Update, *chkUpdateSite);
+    write.YesNo(&_clsMiscSet::put_UseCTRL, *chkUseCtl);
+    write.YesNo(&_clsMiscSet::put_UseVoice, *chkUse);
+    write.Member([&] {
         settings::WriteText(to, &_clsMiscSet::put_VoiceID,
-                            kept(cmbVoices->Text(), &LoadedValues::voiceShown,
-                                 trimmed(cmbVoices->Text()), &LoadedValues::voiceID));
+                            write.Kept(cmbVoices->Text(), &LoadedValues::voiceShown,
+                                       Trimmed(cmbVoices->Text()), &LoadedValues::voiceID));
     });
-    yesNo(&_clsMiscSet::put_Identify, *chkIdentify);
-    yesNo(&_clsMiscSet::put_Advanced, *chkAdvanced);
-    yesNo(&_clsMiscSet::put_DialogSmall, *chkSmaller);
-    yesNo(&_clsMiscSet::put_ReadBrowse, *chkReadBrowse);
-    member([&] {
+}
+
+void frmMainAct::WriteLinkAndHotKeyOptions(MiscSetWrite& write) {
+    _clsMiscSet* to = write.to;
+    write.YesNo(&_clsMiscSet::put_Identify, *chkIdentify);
+    write.YesNo(&_clsMiscSet::put_Advanced, *chkAdvanced);
+    write.YesNo(&_clsMiscSet::put_DialogSmall, *chkSmaller);
+    write.YesNo(&_clsMiscSet::put_ReadBrowse, *chkReadBrowse);
+    write.Member([&] {
         settings::WriteText(to, &_clsMiscSet::put_HyperText,
-                            kept(txtHyper->Text(), &LoadedValues::hyperTextShown,
-                                 trimmed(txtHyper->Text()), &LoadedValues::hyperText));
+                            write.Kept(txtHyper->Text(), &LoadedValues::hyperTextShown,
+                                       Trimmed(txtHyper->Text()), &LoadedValues::hyperText));
     });
-    yesNo(&_clsMiscSet::put_UseHotKey, *chkHotkey);
-    member([&] { Check(to->put_HotKeyCode(modMain.gintHotKeyCode)); });
-    member(
+    write.YesNo(&_clsMiscSet::put_UseHotKey, *chkHotkey);
+    write.Member([&] { Check(to->put_HotKeyCode(program().state.modMain.gintHotKeyCode)); });
+}
+
+void frmMainAct::WriteMaskAndMp3Options(MiscSetWrite& write) {
+    _clsMiscSet* to = write.to;
+    write.Member(
         [&] { settings::WriteYesNo(to, &_clsMiscSet::put_MaskUnderline, rdShadeover->Value()); });
-    member([&] { Check(to->put_MaskColor(clrShadeover->Value())); });
-    member([&] {
-        Check(to->put_MaskOpacity(kept(sdrOpacity->Value(), &LoadedValues::opacityPosition,
-                                       static_cast<std::int16_t>(sdrOpacity->Value()),
-                                       &LoadedValues::opacity)));
+    write.Member([&] { Check(to->put_MaskColor(clrShadeover->Value())); });
+    write.Member([&] {
+        Check(to->put_MaskOpacity(write.Kept(sdrOpacity->Value(), &LoadedValues::opacityPosition,
+                                             static_cast<std::int16_t>(sdrOpacity->Value()),
+                                             &LoadedValues::opacity)));
     });
-    member([&] {
-        Check(to->put_MaskUnderlineThickness(
-            kept(sdrUnderline->Value(), &LoadedValues::thicknessPosition,
-                 static_cast<std::int16_t>(sdrUnderline->Value()), &LoadedValues::thickness)));
+    write.Member([&] {
+        Check(to->put_MaskUnderlineThickness(write.Kept(
+            sdrUnderline->Value(), &LoadedValues::thicknessPosition,
+            static_cast<std::int16_t>(sdrUnderline->Value()), &LoadedValues::thickness)));
     });
-    member([&] {
+    write.Member([&] {
         settings::WriteYesNo(to, &_clsMiscSet::put_WholePageMP3,
-                             state.frmMainAct.gblnWholePageMP3.ToLong() != 0);
+                             program().state.frmMainAct.gblnWholePageMP3.ToLong() != 0);
     });
+}
+
+void frmMainAct::WriteToolbarOptions(MiscSetWrite& write) {
+    auto& f = program().state.frmMainAct;
+    _clsMiscSet* to = write.to;
     // The user closed the toolbar last: the stored switch stays as it is.
-    if (!state.frmMainAct.blnMinimizeClickedLast)
-        member([&] {
+    if (!f.blnMinimizeClickedLast)
+        write.Member([&] {
             settings::WriteText(to, &_clsMiscSet::put_ShowBar,
-                                state.frmMainAct.ToolbarShowing ? u"True" : u"False");
+                                f.ToolbarShowing ? u"True" : u"False");
         });
-    member([&] { Check(to->put_ToolbarX(CallToolbar(u"GetX").ToLong())); });
-    member([&] { Check(to->put_ToolbarY(CallToolbar(u"GetY").ToLong())); });
-    member([&] { Check(to->WriteToSettings()); });
+    write.Member([&] { Check(to->put_ToolbarX(CallToolbar(u"GetX").ToLong())); });
+    write.Member([&] { Check(to->put_ToolbarY(CallToolbar(u"GetY").ToLong())); });
 }
 
 void frmMainAct::WriteTRSet() {
