@@ -84,94 +84,101 @@ void AddField(std::vector<com::DispatchMember>& members, std::u16string_view nam
     members.push_back(std::move(put));
 }
 
+// The reader's stored properties, after the bridge object.
+void AddFields(std::vector<com::DispatchMember>& members, DISPID& id) {
+    auto field = [&](std::u16string_view name, auto pointer) {
+        AddField(members, name, ++id, pointer);
+    };
+    members.push_back(M::Get(u"SocketMan", ++id, &FFInterface::get_SocketMan));
+    field(u"FgColor", &FFInterface::FgColor);
+    field(u"BgColor", &FFInterface::BgColor);
+    field(u"inifile", &FFInterface::inifile);
+    field(u"WaitCount", &FFInterface::WaitCount);
+    field(u"hoverColor", &FFInterface::hoverColor);
+    field(u"hoverShade", &FFInterface::hoverShade);
+    field(u"hoverShadeImg", &FFInterface::hoverShadeImg);
+    field(u"hoverOverHighlight", &FFInterface::hoverOverHighlight);
+    field(u"CanHighlight", &FFInterface::CanHighlight);
+    field(u"pullWindowsToFront", &FFInterface::pullWindowsToFront);
+    field(u"ContRead", &FFInterface::ContRead);
+    field(u"doHoverPaint", &FFInterface::doHoverPaint);
+    field(u"hyperlinks", &FFInterface::hyperlinks);
+    field(u"RaisingSpeak", &FFInterface::RaisingSpeak);
+}
+
+// The methods. Callers in the forms language read a member without arguments as a value
+// (x = reader.getMainURL), so each of those also answers a property get.
+void AddMethods(std::vector<com::DispatchMember>& members, DISPID& id) {
+    auto method = [&](com::DispatchMember m) {
+        m.id = ++id;
+        if (m.params.empty()) {
+            com::DispatchMember get = m;
+            get.kind = DISPATCH_PROPERTYGET;
+            members.push_back(std::move(get));
+        }
+        members.push_back(std::move(m));
+    };
+    method(M::Function(u"isHoverable", 0, &FFInterface::isHoverable));
+    method(M::Function(u"getCursorX", 0, &FFInterface::getCursorX));
+    method(M::Function(u"getCursorY", 0, &FFInterface::getCursorY));
+    method(M::Function(u"getCursorHwnd", 0, &FFInterface::getCursorHwnd));
+    method(M::Method(u"HeaderParse", 0, &FFInterface::HeaderParse));
+    method(M::Function(u"FindIE", 0, &FFInterface::FindIE).Shorts());
+    method(
+        M::Function(u"getSpeechTextArraySize", 0, &FFInterface::getSpeechTextArraySize).Shorts());
+    method(M::Function(u"getOrigTextArraySize", 0, &FFInterface::getOrigTextArraySize).Shorts());
+    method(M::Function(u"getSpeechTextArrayEntry", 0, &FFInterface::getSpeechTextArrayEntry));
+    method(M::Method(u"getSpeechTextLinkStart", 0, &FFInterface::getSpeechTextLinkStart));
+    method(M::Method(u"getSpeechTextLinkEnd", 0, &FFInterface::getSpeechTextLinkEnd));
+    method(M::Method(u"getOrigTextArrayEntry", 0, &FFInterface::getOrigTextArrayEntry));
+    method(M::Function(u"getWordCount", 0, &FFInterface::getWordCount).Shorts());
+    method(M::Function(u"getTextType", 0, &FFInterface::getTextType).Shorts());
+    method(M::Function(u"Ignore", 0, &FFInterface::Ignore));
+    method(M::Function(u"highlight", 0, &FFInterface::highlight));
+    method(M::Method(u"NoReset", 0, &FFInterface::NoReset));
+    method(M::Method(u"KillHover", 0, &FFInterface::KillHover));
+    method(M::Method(u"scrollToCurrentText", 0, &FFInterface::scrollToCurrentText));
+    method(M::Function(u"GetSelection", 0, &FFInterface::GetSelection));
+    method(M::Function(u"GetSelectionPlay", 0, &FFInterface::GetSelectionPlay));
+    method(M::Method(u"Init", 0, &FFInterface::Init));
+    method(M::Function(u"stopSpeechNow", 0, &FFInterface::stopSpeechNow));
+    method(M::Function(u"startSession", 0, &FFInterface::startSession));
+    method(M::Function(u"AreWindowsBusy", 0, &FFInterface::AreWindowsBusy));
+    method(M::Function(u"CanFastForward", 0, &FFInterface::CanFastForward));
+    method(M::Function(u"FastForward", 0, &FFInterface::FastForward));
+    method(M::Function(u"GetSpeechArray", 0, &FFInterface::GetSpeechArray));
+    method(M::Function(u"GetSpeechText", 0, &FFInterface::GetSpeechText));
+    method(M::Function(u"GetText", 0, &FFInterface::GetText));
+    method(M::Function(u"HasFocusChanged", 0, &FFInterface::HasFocusChanged));
+    method(M::Function(u"Hightlight", 0, &FFInterface::Hightlight));
+    method(M::Function(u"Highlightword", 0, &FFInterface::Highlightword));
+    method(M::Function(u"Hover", 0, &FFInterface::Hover));
+    method(M::Method(u"ResetFocusChanged", 0, &FFInterface::ResetFocusChanged));
+    method(M::Function(u"Rewind", 0, &FFInterface::Rewind).Shorts());
+    method(M::Function(u"StartFromHWND", 0, &FFInterface::StartFromHWND));
+    method(M::Function(u"StartFromPoint", 0, &FFInterface::StartFromPoint));
+    method(M::Function(u"UnHighlight", 0, &FFInterface::UnHighlight));
+    method(M::Function(u"UnHighlightIt", 0, &FFInterface::UnHighlightIt));
+    method(M::Method(u"SleepFor", 0, &FFInterface::SleepFor));
+    method(M::Function(u"moveforward", 0, &FFInterface::moveforward));
+    method(M::Function(u"resethover", 0, &FFInterface::resethover).Shorts());
+    method(M::Function(u"StopSpeechOnlyCalled", 0, &FFInterface::StopSpeechOnlyCalled));
+    method(M::Function(u"GetURL", 0, &FFInterface::GetURL));
+    method(M::Function(u"getMainURL", 0, &FFInterface::getMainURL));
+    method(M::Function(u"GetPageAsText", 0, &FFInterface::GetPageAsText));
+    method(M::Method(u"ClearText", 0, &FFInterface::ClearText));
+    method(M::Method(u"SendOptions", 0, &FFInterface::SendOptions));
+    method(M::Method(u"ShutDown", 0, &FFInterface::ShutDown));
+}
+
 }  // namespace
 
 const com::DispatchTable& FFInterface::DispatchTable() {
     static const com::DispatchTable table = [] {
         std::vector<com::DispatchMember> members;
         DISPID id = 0;
-        auto field = [&](std::u16string_view name, auto pointer) {
-            AddField(members, name, ++id, pointer);
-        };
-        members.push_back(M::Get(u"SocketMan", ++id, &FFInterface::get_SocketMan));
-        field(u"FgColor", &FFInterface::FgColor);
-        field(u"BgColor", &FFInterface::BgColor);
-        field(u"inifile", &FFInterface::inifile);
-        field(u"WaitCount", &FFInterface::WaitCount);
-        field(u"hoverColor", &FFInterface::hoverColor);
-        field(u"hoverShade", &FFInterface::hoverShade);
-        field(u"hoverShadeImg", &FFInterface::hoverShadeImg);
-        field(u"hoverOverHighlight", &FFInterface::hoverOverHighlight);
-        field(u"CanHighlight", &FFInterface::CanHighlight);
-        field(u"pullWindowsToFront", &FFInterface::pullWindowsToFront);
-        field(u"ContRead", &FFInterface::ContRead);
-        field(u"doHoverPaint", &FFInterface::doHoverPaint);
-        field(u"hyperlinks", &FFInterface::hyperlinks);
-        field(u"RaisingSpeak", &FFInterface::RaisingSpeak);
-
-        // Methods. Callers in the forms language read a member without arguments as a value
-        // (x = reader.getMainURL), so each of those also answers a property get.
-        auto method = [&](com::DispatchMember m) {
-            m.id = ++id;
-            if (m.params.empty()) {
-                com::DispatchMember get = m;
-                get.kind = DISPATCH_PROPERTYGET;
-                members.push_back(std::move(get));
-            }
-            members.push_back(std::move(m));
-        };
-        method(M::Function(u"isHoverable", 0, &FFInterface::isHoverable));
-        method(M::Function(u"getCursorX", 0, &FFInterface::getCursorX));
-        method(M::Function(u"getCursorY", 0, &FFInterface::getCursorY));
-        method(M::Function(u"getCursorHwnd", 0, &FFInterface::getCursorHwnd));
-        method(M::Method(u"HeaderParse", 0, &FFInterface::HeaderParse));
-        method(M::Function(u"FindIE", 0, &FFInterface::FindIE).Shorts());
-        method(M::Function(u"getSpeechTextArraySize", 0, &FFInterface::getSpeechTextArraySize)
-                   .Shorts());
-        method(
-            M::Function(u"getOrigTextArraySize", 0, &FFInterface::getOrigTextArraySize).Shorts());
-        method(M::Function(u"getSpeechTextArrayEntry", 0, &FFInterface::getSpeechTextArrayEntry));
-        method(M::Method(u"getSpeechTextLinkStart", 0, &FFInterface::getSpeechTextLinkStart));
-        method(M::Method(u"getSpeechTextLinkEnd", 0, &FFInterface::getSpeechTextLinkEnd));
-        method(M::Method(u"getOrigTextArrayEntry", 0, &FFInterface::getOrigTextArrayEntry));
-        method(M::Function(u"getWordCount", 0, &FFInterface::getWordCount).Shorts());
-        method(M::Function(u"getTextType", 0, &FFInterface::getTextType).Shorts());
-        method(M::Function(u"Ignore", 0, &FFInterface::Ignore));
-        method(M::Function(u"highlight", 0, &FFInterface::highlight));
-        method(M::Method(u"NoReset", 0, &FFInterface::NoReset));
-        method(M::Method(u"KillHover", 0, &FFInterface::KillHover));
-        method(M::Method(u"scrollToCurrentText", 0, &FFInterface::scrollToCurrentText));
-        method(M::Function(u"GetSelection", 0, &FFInterface::GetSelection));
-        method(M::Function(u"GetSelectionPlay", 0, &FFInterface::GetSelectionPlay));
-        method(M::Method(u"Init", 0, &FFInterface::Init));
-        method(M::Function(u"stopSpeechNow", 0, &FFInterface::stopSpeechNow));
-        method(M::Function(u"startSession", 0, &FFInterface::startSession));
-        method(M::Function(u"AreWindowsBusy", 0, &FFInterface::AreWindowsBusy));
-        method(M::Function(u"CanFastForward", 0, &FFInterface::CanFastForward));
-        method(M::Function(u"FastForward", 0, &FFInterface::FastForward));
-        method(M::Function(u"GetSpeechArray", 0, &FFInterface::GetSpeechArray));
-        method(M::Function(u"GetSpeechText", 0, &FFInterface::GetSpeechText));
-        method(M::Function(u"GetText", 0, &FFInterface::GetText));
-        method(M::Function(u"HasFocusChanged", 0, &FFInterface::HasFocusChanged));
-        method(M::Function(u"Hightlight", 0, &FFInterface::Hightlight));
-        method(M::Function(u"Highlightword", 0, &FFInterface::Highlightword));
-        method(M::Function(u"Hover", 0, &FFInterface::Hover));
-        method(M::Method(u"ResetFocusChanged", 0, &FFInterface::ResetFocusChanged));
-        method(M::Function(u"Rewind", 0, &FFInterface::Rewind).Shorts());
-        method(M::Function(u"StartFromHWND", 0, &FFInterface::StartFromHWND));
-        method(M::Function(u"StartFromPoint", 0, &FFInterface::StartFromPoint));
-        method(M::Function(u"UnHighlight", 0, &FFInterface::UnHighlight));
-        method(M::Function(u"UnHighlightIt", 0, &FFInterface::UnHighlightIt));
-        method(M::Method(u"SleepFor", 0, &FFInterface::SleepFor));
-        method(M::Function(u"moveforward", 0, &FFInterface::moveforward));
-        method(M::Function(u"resethover", 0, &FFInterface::resethover).Shorts());
-        method(M::Function(u"StopSpeechOnlyCalled", 0, &FFInterface::StopSpeechOnlyCalled));
-        method(M::Function(u"GetURL", 0, &FFInterface::GetURL));
-        method(M::Function(u"getMainURL", 0, &FFInterface::getMainURL));
-        method(M::Function(u"GetPageAsText", 0, &FFInterface::GetPageAsText));
-        method(M::Method(u"ClearText", 0, &FFInterface::ClearText));
-        method(M::Method(u"SendOptions", 0, &FFInterface::SendOptions));
-        method(M::Method(u"ShutDown", 0, &FFInterface::ShutDown));
+        AddFields(members, id);
+        AddMethods(members, id);
         return com::DispatchTable(std::move(members));
     }();
     return table;
