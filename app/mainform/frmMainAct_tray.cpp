@@ -295,10 +295,10 @@ void frmMainAct::ActOnSelectionChoice(LONG chosen, bool dictionary) {
         access_AccessibilityText(u"", m.gstrOfficeText, SpeakingStatus::SaveMp3, 1,
                                  TextCode::Range);
     } else if (chosen == kDictionaryItem && dictionary) {
-        IDispatch* dictionary = NewDictionary();
+        IDispatch* lookUp = NewDictionary();
         m.gstrOfficeText = StripPunctuation(m.gstrOfficeText);
-        LetByName(dictionary, u"DefWord", com::Variant(m.gstrOfficeText));
-        CallByName(dictionary, u"EnableForm");
+        LetByName(lookUp, u"DefWord", com::Variant(m.gstrOfficeText));
+        CallByName(lookUp, u"EnableForm");
         Hide();
         recorded::StopAll(program());
     }
