@@ -24,7 +24,14 @@ TEST_F(SpeechEndToEnd, APageUnitIsSpokenAndEachWordHighlightedInTurn) {
            "getSpeechTextArrayEntry[0]=Read\ngetSpeechTextArrayEntry[1]=this\n"
            "getSpeechTextArrayEntry[2]=page\n");
     modMain::SetDataFolder(program);
-    auto form = DialogForm();
+    // The dialog on the real clock: the engine speaks in real time, and a virtual clock that
+    // jumps from one focus tick to the next would pass the wait's bound long before a loaded
+    // machine had spoken three words.
+    Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
+    auto form = forms::New<frmMainAct>();
+    form->SetProgram(program);
+    form->Load();
+    program.state.frmMainAct.blnUnload = false;
     form->InitSpeechEngine();
     ASSERT_TRUE(program.state.frmMainAct.m_oSpeech)
         << (logged.empty() ? "" : text::ToUtf8(logged[0]));
@@ -48,6 +55,7 @@ TEST_F(SpeechEndToEnd, APageUnitIsSpokenAndEachWordHighlightedInTurn) {
               (std::vector<std::string>{"highlightWord(-2)", "highlightWord(0)", "highlightWord(1)",
                                         "highlightWord(2)", "highlightWord(3)"}));
     program.state.frmMainAct.m_oSpeech->Uninitialise();
+    PassTimeAtOnce();  // over the unload's waits
     form->Unload();
 }
 
