@@ -160,6 +160,17 @@ protected:
                            [clock = &**clock_] { clock->HoldForAnswers(false); });
     }
 
+    // Takes the program's messages while `going`. The engine speaks in real time, so its words
+    // are waited for as the extension's answers are: the clock stops short of the bound until
+    // speaking has ended (or the hold goes), however slowly a loaded machine speaks.
+    static bool PumpWhileSpeaking(const std::function<bool()>& going) {
+        const auto deadline = win::DeadlineAfter(win::Millis(30'000));
+        const win::AwaitingAnswer engine(*deadline);
+        while (going() && win::WaitMessage(deadline))
+            win::DoEvents();
+        return !going();
+    }
+
     // The real speech service as the load sets it up, its voice reporting each word.
     void StartSpeech() {
         std::string error;
@@ -188,10 +199,7 @@ protected:
     // Runs the speech to its end (which takes the highlight away and clears the reader's ready
     // flag), then the selections the extension was sent: `count` of them at least.
     std::vector<std::string> SelectionsUntilTheEnd(std::size_t count, int connection = 1) {
-        const auto deadline = win::DeadlineAfter(win::Millis(30'000));
-        while (Reader().bridgeReadyToSpeakFlag() && win::WaitMessage(deadline))
-            win::DoEvents();
-        EXPECT_FALSE(Reader().bridgeReadyToSpeakFlag());
+        EXPECT_TRUE(PumpWhileSpeaking([&] { return Reader().bridgeReadyToSpeakFlag(); }));
         const auto selections = [&] {
             std::vector<std::string> found;
             for (const std::string& command : peer.Commands(connection))
@@ -379,10 +387,8 @@ TEST_F(FirefoxPage, PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUnti
     form->VLToolbar_Play();
     ASSERT_TRUE(m.gblnSpeaking) << (logged.empty() ? "" : U8(logged[0]));
     EXPECT_TRUE(f.blnSpeakingSelection);
-    const auto deadline = win::DeadlineAfter(win::Millis(30'000));
-    while (f.blnSpeakingSelection && win::WaitMessage(deadline))
-        win::DoEvents();
-    EXPECT_FALSE(f.blnSpeakingSelection) << "the extension's stop ends the Play";
+    EXPECT_TRUE(PumpWhileSpeaking([&] { return f.blnSpeakingSelection; }))
+        << "the extension's stop ends the Play";
 
     // From the selection on: its words selected in turn, numbered as the extension counts them
     // (a full stop adds no word), the highlight taken away at its end and the next sentence asked
