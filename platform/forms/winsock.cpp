@@ -349,6 +349,8 @@ std::u16string Winsock::GetData() {
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
+            // Less than asked for: nothing more has come (what comes next, the watcher reports).
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
