@@ -3,7 +3,7 @@
 // length and its bytes; the first is the packet's first read). Every packet that is accepted is
 // walked to the end of its texts, so that a read past what arrived shows.
 // clang-format off
-// sources: ipc/XpBridge/DataPacket.cpp ipc/XpBridge/PacketPipe.cpp platform/win/virtual_memory.cpp platform/win/last_error.cpp platform/com/bstr.cpp platform/base/check.cpp
+// sources: ipc/XpBridge/DataPacket.cpp ipc/XpBridge/PacketMemory.cpp ipc/XpBridge/PacketBuffer.cpp ipc/XpBridge/PacketPipe.cpp platform/win/virtual_memory.cpp platform/win/last_error.cpp platform/com/bstr.cpp platform/base/check.cpp
 // clang-format on
 #include <cstdint>
 #include <cstring>

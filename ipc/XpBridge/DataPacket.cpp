@@ -4,8 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/win/virtual_memory.h"
-
 namespace vl::xp {
 namespace {
 
@@ -58,16 +56,10 @@ std::size_t TextEnd(std::span<const std::byte> bytes, std::size_t offset) {
 
 }  // namespace
 
-_dataPacket* AllocatePacket(std::size_t size) {
-    return static_cast<_dataPacket*>(
-        win::VirtualAlloc(nullptr, size, win::MEM_COMMIT, win::PAGE_READWRITE));
-}
+namespace {
 
-void ReleasePacket(_dataPacket* packet) {
-    if (packet) win::VirtualFree(packet, 0, win::MEM_RELEASE);
-}
-
-Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args) {
+// The size of the packet of these arguments: E_INVALIDARG and E_OUTOFMEMORY as BuildPacket.
+Result<std::size_t, HRESULT> BuiltSize(USHORT argc, const VARIANT* args) {
     if (argc > 0 && !args) return Failure(E_INVALIDARG);
     std::size_t size = argc == 0 ? kEmptyPacketSize : TextsOffset(argc);
     for (USHORT i = 0; i < argc; ++i) {
@@ -76,14 +68,18 @@ Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const
         size += SysStringByteLen(args[i].bstrVal) + sizeof(char16_t);
     }
     if (size > XP_MAX_PACKET_SIZE) return Failure(E_OUTOFMEMORY);
-    PacketPtr packet(AllocatePacket(size));
-    if (!packet) return Failure(E_OUTOFMEMORY);
+    return size;
+}
+
+// Writes the packet into `size` zero-filled bytes at `packet`.
+void FillPacket(_dataPacket* packet, std::size_t size, USHORT argc, ULONG id, USHORT kind,
+                const VARIANT* args) {
     packet->id = id;
     packet->size = ULONG(size);
     packet->kind = kind;
     packet->argc = argc;
-    auto* bytes = reinterpret_cast<std::byte*>(packet.get());
-    XPArgument* out = XPArguments(packet.get());
+    auto* bytes = reinterpret_cast<std::byte*>(packet);
+    XPArgument* out = XPArguments(packet);
     std::size_t cursor = TextsOffset(argc);
     for (USHORT i = 0; i < argc; ++i) {
         // The record's first 16 bytes: the type code, the reserved words and the 8 value bytes.
@@ -95,6 +91,26 @@ Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const
         out[i].bstrVal = reinterpret_cast<BSTR>(bytes + cursor);
         cursor += length + sizeof(char16_t);
     }
+}
+
+}  // namespace
+
+Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args) {
+    const auto size = BuiltSize(argc, args);
+    if (!size) return Failure(size.error());
+    PacketPtr packet(AllocatePacket(*size));
+    if (!packet) return Failure(E_OUTOFMEMORY);
+    FillPacket(packet.get(), *size, argc, id, kind, args);
+    return packet;
+}
+
+Result<_dataPacket*, HRESULT> BuildPacket(PacketBuffer& buffer, USHORT argc, ULONG id, USHORT kind,
+                                          const VARIANT* args) {
+    const auto size = BuiltSize(argc, args);
+    if (!size) return Failure(size.error());
+    auto* packet = reinterpret_cast<_dataPacket*>(buffer.ReserveZeroed(*size));
+    if (!packet) return Failure(E_OUTOFMEMORY);
+    FillPacket(packet, *size, argc, id, kind, args);
     return packet;
 }
 
@@ -139,6 +155,14 @@ HRESULT CopyPacket(std::span<const std::byte> bytes, PacketPtr& packet) {
     RepointTexts(copy.get());
     packet = std::move(copy);
     return S_OK;
+}
+
+PacketPtr ClonePacket(const _dataPacket& packet) {
+    PacketPtr copy(AllocatePacket(packet.size));
+    if (!copy) return copy;
+    std::memcpy(copy.get(), &packet, packet.size);
+    RepointTexts(copy.get());
+    return copy;
 }
 
 }  // namespace vl::xp

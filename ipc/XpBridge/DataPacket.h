@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "ipc/XpBridge/PacketBuffer.h"
 #include "ipc/XpBridge/XpBridge.h"
 #include "platform/base/result.h"
 
@@ -29,7 +30,10 @@ constexpr std::size_t TextsOffset(std::size_t argc) {
     return sizeof(_dataPacket) + sizeof(XPArgument) * argc + 12;
 }
 
-// Zero-filled virtual memory for a packet of `size` bytes; null when it cannot be had.
+// Zero-filled virtual memory for a packet of `size` bytes (a block of vl::win::VirtualAlloc, which
+// a caller may release with VirtualFree); null when it cannot be had. ReleasePacket gives a packet
+// that the library made and no caller holds back to the library, which keeps small blocks for the
+// next packets (PacketMemory.cpp).
 _dataPacket* AllocatePacket(std::size_t size);
 void ReleasePacket(_dataPacket* packet);
 
@@ -42,6 +46,9 @@ using PacketPtr = std::unique_ptr<_dataPacket, PacketRelease>;
 // character (a receiver would end the text there and take the rest for the next one);
 // E_OUTOFMEMORY when memory cannot be had or the packet would pass XP_MAX_PACKET_SIZE.
 Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args);
+// The same packet built in `buffer`, where it lives until the buffer's next use.
+Result<_dataPacket*, HRESULT> BuildPacket(PacketBuffer& buffer, USHORT argc, ULONG id, USHORT kind,
+                                          const VARIANT* args);
 
 // Whether `bytes` are exactly one packet that can be used as it stands: the size field says how
 // many bytes arrived, the arguments fit, every argument holds a value of its own (no pointer but
@@ -52,6 +59,9 @@ HRESULT CheckPacket(std::span<const std::byte> bytes);
 void RepointTexts(_dataPacket* packet);
 // A new packet holding a copy of `bytes`, checked and re-pointed.
 HRESULT CopyPacket(std::span<const std::byte> bytes, PacketPtr& packet);
+// A new packet holding a copy of one that has passed CheckPacket (a packet read into a
+// connection's buffer, handed to a caller to keep), re-pointed; null when memory cannot be had.
+PacketPtr ClonePacket(const _dataPacket& packet);
 
 // The packet's bytes, as its size field gives them.
 inline std::span<const std::byte> BytesOf(const _dataPacket* packet) {

@@ -20,13 +20,14 @@ HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& 
     return ReadPacket(first, ReaderOf(pipe), packet);
 }
 
-HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet) {
-    packet.reset();
-    std::byte first[kPipeBufferSize];
+HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer,
+                       _dataPacket*& packet) {
+    packet = nullptr;
+    const MessageReader read = ReaderOf(pipe);
     std::size_t received = 0;
-    if (const HRESULT hr = ReadFirstMessage(pipe, first, received); FAILED(hr))
-        return win::GetLastError() == win::ERROR_BROKEN_PIPE ? S_FALSE : hr;
-    return ReadPacket({first, received}, pipe, packet);
+    if (const HRESULT hr = ReadFirstMessage(read, buffer, received); FAILED(hr))
+        return hr == E_UNEXPECTED && win::GetLastError() == win::ERROR_BROKEN_PIPE ? S_FALSE : hr;
+    return ReadPacket(received, read, buffer, packet);
 }
 
 MessageReader ReaderOf(const win::PipeConnection& pipe, win::Deadline deadline) {

@@ -1,5 +1,6 @@
 #include "ipc/XpBridge/PacketPipe.h"
 
+#include <array>
 #include <cstring>
 
 namespace vl::xp {
@@ -20,6 +21,22 @@ std::size_t AnnouncedChunks(std::span<const std::byte> header) {
     return count;
 }
 
+// The chunk header that announces `count` pieces: a packet of one VT_UI4 argument.
+std::array<std::byte, kChunkHeaderSize> ChunkHeader(std::size_t count) {
+    std::array<std::byte, kChunkHeaderSize> header{};
+    const _dataPacket fields{.id = XP_MSG_CHUNKS,
+                             .size = ULONG(kChunkHeaderSize),
+                             .kind = XP_KIND_INTERNAL,
+                             .argc = 1,
+                             .reserved = 0};
+    XPArgument argument{};
+    argument.vt = VT_UI4;
+    argument.ulVal = ULONG(count);
+    std::memcpy(header.data(), &fields, sizeof fields);
+    std::memcpy(header.data() + sizeof fields, &argument, sizeof argument);
+    return header;
+}
+
 HRESULT ReadFailure(LSTATUS error) {
     if (error == ERROR_MORE_DATA) return XP_E_BADPACKET;
     return error == ERROR_TIMEOUT ? XP_E_TIMEOUT : E_UNEXPECTED;
@@ -33,23 +50,47 @@ HRESULT ReadChunk(const MessageReader& read, std::span<std::byte> into) {
     return *got == into.size() ? S_OK : XP_E_BADPACKET;
 }
 
-HRESULT ReadChunked(std::size_t count, const MessageReader& read, PacketPtr& packet) {
+// Where a packet being read goes once its size is known: `size` bytes, null when they cannot be
+// had.
+using PacketStorage = std::function<std::byte*(std::size_t size)>;
+
+HRESULT ReadChunked(std::size_t count, const MessageReader& read, const PacketStorage& storage,
+                    _dataPacket*& packet) {
     // The first piece says how large the packet is; it must need exactly `count` pieces.
     std::byte first[kPipeBufferSize];
     if (const HRESULT hr = ReadChunk(read, first); FAILED(hr)) return hr;
     const std::size_t size = LoadAt<ULONG>(first, offsetof(_dataPacket, size));
     if (size > XP_MAX_PACKET_SIZE || ChunkCount(size) != count) return XP_E_BADPACKET;
-    PacketPtr whole(AllocatePacket(size));
-    if (!whole) return E_OUTOFMEMORY;
-    auto* bytes = reinterpret_cast<std::byte*>(whole.get());
+    std::byte* bytes = storage(size);
+    if (!bytes) return E_OUTOFMEMORY;
     std::memcpy(bytes, first, kPipeBufferSize);
     for (std::size_t offset = kPipeBufferSize; offset < size; offset += kPipeBufferSize) {
         const std::size_t length = std::min(kPipeBufferSize, size - offset);
         if (const HRESULT hr = ReadChunk(read, {bytes + offset, length}); FAILED(hr)) return hr;
     }
     if (const HRESULT hr = CheckPacket({bytes, size}); FAILED(hr)) return hr;
-    RepointTexts(whole.get());
-    packet = std::move(whole);
+    packet = reinterpret_cast<_dataPacket*>(bytes);
+    RepointTexts(packet);
+    return S_OK;
+}
+
+// The packet that begins with `first`, put where `storage` says: checked, texts re-pointed.
+// `first` may lie at the start of that storage already (it is then not copied).
+HRESULT ReadPacketInto(std::span<const std::byte> first, const MessageReader& read,
+                       const PacketStorage& storage, _dataPacket*& packet) {
+    packet = nullptr;
+    if (first.size() >= sizeof(_dataPacket) &&
+        LoadAt<USHORT>(first, offsetof(_dataPacket, kind)) == XP_KIND_INTERNAL &&
+        LoadAt<ULONG>(first, offsetof(_dataPacket, id)) == XP_MSG_CHUNKS) {
+        const std::size_t count = AnnouncedChunks(first);
+        return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, storage, packet);
+    }
+    if (const HRESULT hr = CheckPacket(first); FAILED(hr)) return hr;
+    std::byte* bytes = storage(first.size());
+    if (!bytes) return E_OUTOFMEMORY;
+    if (bytes != first.data()) std::memcpy(bytes, first.data(), first.size());
+    packet = reinterpret_cast<_dataPacket*>(bytes);
+    RepointTexts(packet);
     return S_OK;
 }
 
@@ -59,11 +100,7 @@ bool WritePacket(const _dataPacket& packet, const MessageWriter& write) {
     const auto bytes = BytesOf(&packet);
     const std::size_t count = ChunkCount(bytes.size());
     if (count <= 1) return write(bytes);
-    VARIANT announced{};
-    announced.vt = VT_UI4;
-    announced.ulVal = ULONG(count);
-    const auto header = BuildPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &announced);
-    if (!header || !write(BytesOf(header->get()))) return false;
+    if (!write(ChunkHeader(count))) return false;
     for (std::size_t offset = 0; offset < bytes.size(); offset += kPipeBufferSize) {
         if (!write(bytes.subspan(offset, std::min(kPipeBufferSize, bytes.size() - offset))))
             return false;
@@ -82,13 +119,30 @@ HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
 
 HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, PacketPtr& packet) {
     packet.reset();
-    if (first.size() >= sizeof(_dataPacket) &&
-        LoadAt<USHORT>(first, offsetof(_dataPacket, kind)) == XP_KIND_INTERNAL &&
-        LoadAt<ULONG>(first, offsetof(_dataPacket, id)) == XP_MSG_CHUNKS) {
-        const std::size_t count = AnnouncedChunks(first);
-        return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, packet);
-    }
-    return CopyPacket(first, packet);
+    PacketPtr whole;
+    _dataPacket* inPlace = nullptr;
+    const HRESULT hr = ReadPacketInto(
+        first, read,
+        [&whole](std::size_t size) {
+            whole.reset(AllocatePacket(size));
+            return reinterpret_cast<std::byte*>(whole.get());
+        },
+        inPlace);
+    if (SUCCEEDED(hr)) packet = std::move(whole);
+    return hr;
+}
+
+HRESULT ReadFirstMessage(const MessageReader& read, PacketBuffer& buffer, std::size_t& received) {
+    std::byte* bytes = buffer.Reserve(kPipeBufferSize);
+    if (!bytes) return E_OUTOFMEMORY;
+    return ReadFirstMessage(read, {bytes, kPipeBufferSize}, received);
+}
+
+HRESULT ReadPacket(std::size_t received, const MessageReader& read, PacketBuffer& buffer,
+                   _dataPacket*& packet) {
+    return ReadPacketInto(
+        buffer.bytes().first(received), read,
+        [&buffer](std::size_t size) { return buffer.Reserve(size); }, packet);
 }
 
 }  // namespace vl::xp

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "ipc/XpBridge/DataPacket.h"
+#include "ipc/XpBridge/PacketBuffer.h"
 #include "platform/win/pipe.h"
 
 namespace vl::xp {
@@ -45,10 +46,16 @@ HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, 
 HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& pipe,
                    PacketPtr& packet);
 
+// The same into a connection's buffer: the first message at its start, the packet, valid until the
+// buffer's next use, there too.
+HRESULT ReadFirstMessage(const MessageReader& read, PacketBuffer& buffer, std::size_t& received);
+HRESULT ReadPacket(std::size_t received, const MessageReader& read, PacketBuffer& buffer,
+                   _dataPacket*& packet);
+
 // The next packet of a pipe whose messages are all packets (a monitor's request pipe, an event
 // pipe): S_OK and the packet; S_FALSE when the other end is gone (or this end was disconnected);
 // else the failure of ReadFirstMessage or ReadPacket.
-HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketPtr& packet);
+HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer, _dataPacket*& packet);
 
 // The reader of a connection's messages; each read waits at most until `deadline`.
 MessageReader ReaderOf(const win::PipeConnection& pipe, win::Deadline deadline = std::nullopt);

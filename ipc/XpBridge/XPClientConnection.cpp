@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "ipc/XpBridge/BusyWait.h"
+#include "ipc/XpBridge/PacketBuffer.h"
 #include "ipc/XpBridge/PacketPipe.h"
 #include "platform/com/bstr.h"
 #include "platform/win/last_error.h"
@@ -22,6 +23,8 @@ struct XPClientConnection::State {
     std::optional<win::PipeConnection> requestPipe;
     std::optional<win::PipeConnection> eventPipe;
     std::optional<win::NamedEvent> namedEvent;
+    // The request pipe's packets: the request being built and its answer (requests do not overlap).
+    PacketBuffer requestBuffer;
 };
 
 namespace {
@@ -44,21 +47,22 @@ std::optional<win::PipeConnection> ConnectToOwnServer(std::u16string_view path) 
 // XPClientConnectionThreadProc: hands every event to the callback until the event pipe breaks,
 // or an event comes without its named event.
 HRESULT DeliverEvents(const XPClientConnection::State& state) {
+    PacketBuffer buffer;
     HRESULT result = S_OK;
     while (SUCCEEDED(result)) {
-        PacketPtr event;
-        if (const HRESULT hr = ReadNextPacket(*state.eventPipe, event); hr != S_OK) {
+        _dataPacket* event = nullptr;
+        if (const HRESULT hr = ReadNextPacket(*state.eventPipe, buffer, event); hr != S_OK) {
             if (FAILED(hr)) result = hr;
             break;
         }
         // The server sets the named event right after writing; it is the sign that the event
         // was meant for us.
         if (state.namedEvent->Wait(win::DeadlineAfterMs(3000)) == win::WaitStatus::Signalled) {
-            if (state.callback) state.callback(state.user, event.get());
+            if (state.callback) state.callback(state.user, event);
         } else {
             result = E_UNEXPECTED;
         }
-        event.reset();
+        buffer.TrimAfterUse();
         state.namedEvent->Reset();  // the server may send the next one
     }
     return result;
@@ -125,6 +129,19 @@ XPClientConnection::~XPClientConnection() {
 HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& reply,
                                      win::Deadline answerBy) {
     reply.reset();
+    _dataPacket* answer = nullptr;
+    const HRESULT hr = Exchange(request, answer, answerBy);
+    if (hr == S_OK && answer) {
+        reply = ClonePacket(*answer);
+        if (!reply) return E_OUTOFMEMORY;
+    }
+    state_->requestBuffer.TrimAfterUse();
+    return hr;
+}
+
+HRESULT XPClientConnection::Exchange(const _dataPacket& request, _dataPacket*& reply,
+                                     win::Deadline answerBy) {
+    reply = nullptr;
     if (request.kind == XP_KIND_INTERNAL && request.id == XP_MSG_CHUNKS) return E_INVALIDARG;
     const win::PipeConnection& pipe = *state_->requestPipe;
     // An answer that nobody read would be taken for the answer to this request.
@@ -141,27 +158,36 @@ HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& repl
             break;
     }
     if (!WritePacket(request, pipe)) return E_UNEXPECTED;
+    // The request may lie in the buffer: it has been sent, the answer takes its place.
+    PacketBuffer& buffer = state_->requestBuffer;
     const MessageReader read = ReaderOf(pipe, answerBy);
-    std::byte first[kPipeBufferSize];
     std::size_t received = 0;
-    if (const HRESULT hr = ReadFirstMessage(read, first, received); FAILED(hr)) return hr;
+    if (const HRESULT hr = ReadFirstMessage(read, buffer, received); FAILED(hr)) return hr;
     if (received == sizeof(HRESULT)) {
         HRESULT code;
-        std::memcpy(&code, first, sizeof code);
+        std::memcpy(&code, buffer.bytes().data(), sizeof code);
         return code;
     }
-    return ReadPacket({first, received}, read, reply);
+    return ReadPacket(received, read, buffer, reply);
 }
 
 HRESULT XPClientConnection::Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args,
                                    VARIANT* result, win::Deadline answerBy) {
-    const auto request = BuildPacket(argc, id, kind, args);
+    PacketBuffer& buffer = state_->requestBuffer;
+    const HRESULT hr = InvokeInBuffer(argc, id, kind, args, result, answerBy);
+    buffer.TrimAfterUse();
+    return hr;
+}
+
+HRESULT XPClientConnection::InvokeInBuffer(USHORT argc, ULONG id, USHORT kind, const VARIANT* args,
+                                           VARIANT* result, win::Deadline answerBy) {
+    const auto request = BuildPacket(state_->requestBuffer, argc, id, kind, args);
     if (!request) return request.error();
-    PacketPtr reply;
-    HRESULT hr = SendData(**request, reply, answerBy);
+    _dataPacket* reply = nullptr;
+    const HRESULT hr = Exchange(**request, reply, answerBy);
     if (hr != S_OK || !reply || !result) return hr;
     const XPArgument first =
-        reply->argc > 0 ? XPArguments(reply.get())[0] : XPArgument{VT_EMPTY, 0, 0, 0, {}};
+        reply->argc > 0 ? XPArguments(reply)[0] : XPArgument{VT_EMPTY, 0, 0, 0, {}};
     if (first.vt == VT_BSTR) {
         result->vt = VT_BSTR;
         result->bstrVal = SysAllocString(first.bstrVal);

@@ -51,6 +51,11 @@ public:
 private:
     explicit XPClientConnection(std::shared_ptr<State> state);
     HRESULT Connect(std::u16string_view pipeName);
+    // SendData with the answer read into the connection's buffer (valid until its next use).
+    HRESULT Exchange(const _dataPacket& request, _dataPacket*& reply, win::Deadline answerBy);
+    // Invoke with the request built in the connection's buffer.
+    HRESULT InvokeInBuffer(USHORT argc, ULONG id, USHORT kind, const VARIANT* args, VARIANT* result,
+                           win::Deadline answerBy);
 
     std::shared_ptr<State> state_;
     std::thread eventThread_;

@@ -112,16 +112,17 @@ bool WriteResultCode(const win::PipeConnection& pipe, HRESULT hr) {
 // pipe breaks.
 HRESULT MonitorClient(State& state, const std::shared_ptr<XPInstance>& client) {
     const win::PipeConnection& pipe = client->requestPipe();
+    PacketBuffer buffer;  // every request of this client is read into it
     HRESULT result = S_OK;
     for (;;) {
         // A pipe that broke is the client's way of leaving; anything else is an error.
-        PacketPtr request;
-        if (const HRESULT hr = ReadNextPacket(pipe, request); hr != S_OK) {
+        _dataPacket* request = nullptr;
+        if (const HRESULT hr = ReadNextPacket(pipe, buffer, request); hr != S_OK) {
             if (FAILED(hr)) result = hr;
             break;
         }
         PacketPtr reply;
-        result = Dispatch(state, *client, request.get(), reply);
+        result = Dispatch(state, *client, request, reply);
         bool written;
         if (SUCCEEDED(result) && reply) {
             written = WritePacket(*reply, pipe);
@@ -130,6 +131,7 @@ HRESULT MonitorClient(State& state, const std::shared_ptr<XPInstance>& client) {
             written = WriteResultCode(pipe, result);
         }
         if (!written) break;
+        buffer.TrimAfterUse();
         result = S_OK;
     }
     if (!state.closing) state.Notify(client->clientId(), XP_MSG_GONE);

@@ -6,6 +6,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/late_binding.h"
+#include "platform/forms/shown_painting.h"
 #include "platform/forms/tool_tip.h"
 #include "platform/forms/twips.h"
 #include "platform/gdi/window_paint.h"
@@ -199,14 +200,15 @@ void Control::Refresh() {
 }
 
 void Control::Invalidate() {
+    // A window that does not show is not painted: it paints its look when it shows.
     if (hwnd_) {
-        gdi::InvalidateRect(hwnd_, std::nullopt, false);
+        if (win::IsWindowVisible(hwnd_)) gdi::InvalidateRect(hwnd_, std::nullopt, false);
         return;
     }
     // A windowless control is drawn by the window it sits in.
     if (!(info().traits & kHasGeometry)) return;
     const win::HWND container = form_.WindowOf(container_);
-    if (container)
+    if (container && win::IsWindowVisible(container))
         gdi::InvalidateRect(
             container,
             win::RECT{TwipsToPixelsX(left_), TwipsToPixelsY(top_), TwipsToPixelsX(left_ + width_),
@@ -274,6 +276,10 @@ win::LRESULT Control::Message(win::UINT message, win::WPARAM wParam, win::LPARAM
             gdi::EndPaint(hwnd, paint);
             return 0;
         }
+        case win::WM_SHOWWINDOW:
+            // What changed in it while it was hidden was not painted.
+            if (wParam) detail::PaintWindowTree(hwnd);
+            return OnMessage(message, wParam, lParam);
         case win::WM_SETFOCUS:
             form_.ControlGotFocus(*this);
             FocusChanged(true);

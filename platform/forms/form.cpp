@@ -8,6 +8,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/loaded_forms.h"
 #include "platform/forms/picture.h"
+#include "platform/forms/shown_painting.h"
 #include "platform/forms/static_controls.h"
 #include "platform/forms/tool_tip.h"
 #include "platform/forms/twips.h"
@@ -319,6 +320,10 @@ win::LRESULT Form::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM 
         case gdi::WM_PAINT:
             PaintForm();
             return 0;
+        case win::WM_SHOWWINDOW:
+            // Its controls' looks that changed while it was hidden were not painted.
+            if (wParam) detail::PaintWindowTree(hwnd);
+            return win::DefWindowProc(hwnd, message, wParam, lParam);
         case win::WM_SETFOCUS:
             if (EventsOn()) FocusFirstControl();
             return 0;

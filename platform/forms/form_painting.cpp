@@ -5,6 +5,7 @@
 #include "platform/desktop/screen_image.h"
 #include "platform/forms/drawing.h"
 #include "platform/forms/form.h"
+#include "platform/forms/shown_painting.h"
 #include "platform/forms/twips.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/window_paint.h"
@@ -63,16 +64,16 @@ void PaintFrame(win::HWND hwnd, std::u16string_view title, bool closeBox) {
     }
 }
 
-// Paints every window of the form now: the form, its controls' windows, a drop-down list.
-void PaintAll(win::HWND hwnd) {
+}  // namespace
+
+// Every window of the form: the form, its controls' windows, a drop-down list.
+void detail::PaintWindowTree(win::HWND hwnd) {
     gdi::InvalidateRect(hwnd, std::nullopt, false);
     gdi::UpdateWindow(hwnd);
     for (win::HWND c = win::GetWindow(hwnd, win::GW_CHILD); c;
          c = win::GetWindow(c, win::GW_HWNDNEXT))
-        PaintAll(c);
+        PaintWindowTree(c);
 }
-
-}  // namespace
 
 void Form::PaintForm() {
     if (!hwnd_) return;
@@ -87,7 +88,7 @@ void Form::PaintForm() {
 
 void Form::Refresh() {
     EnsureLoaded();
-    if (hwnd_) PaintAll(hwnd_);
+    if (hwnd_) detail::PaintWindowTree(hwnd_);
 }
 
 int Form::TextWidth(std::u16string_view text) {
@@ -106,7 +107,7 @@ bool SaveAsPng(Form& form, const std::filesystem::path& path) {
     // the activation, only for the picture.
     const bool hidden = !win::IsWindowVisible(hwnd);
     if (hidden) win::ShowWindow(hwnd, win::SW_SHOWNA);
-    PaintAll(hwnd);
+    detail::PaintWindowTree(hwnd);
     const bool saved = desktop::SaveWindowAsPng(hwnd, path);
     if (hidden) win::ShowWindow(hwnd, win::SW_HIDE);
     return saved;

@@ -1,5 +1,6 @@
 #include "platform/forms/socket_watcher.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -23,11 +24,16 @@ struct Registration {
 class Watcher {
 public:
     // One per process: a forked child starts its own (the parent's thread did not come along).
+    // Every socket call asks for it, so a fork is noticed when it happens rather than by asking
+    // the system for the process id each time.
     static Watcher& Instance() {
         static std::mutex mutex;
         static Watcher* instance = nullptr;
+        static const int forgottenInChild =
+            ::pthread_atfork(nullptr, nullptr, [] { instance = nullptr; });
+        (void)forgottenInChild;
         std::lock_guard lock(mutex);
-        if (!instance || instance->pid_ != ::getpid()) instance = new Watcher();  // never ends
+        if (!instance) instance = new Watcher();  // never ends
         return *instance;
     }
 
@@ -54,7 +60,7 @@ public:
     }
 
 private:
-    Watcher() : pid_(::getpid()), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+    Watcher() : epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
         std::thread([this] { Run(); }).detach();
     }
 
@@ -84,7 +90,6 @@ private:
         });
     }
 
-    const pid_t pid_;
     const int epoll_;
     std::mutex mutex_;
     std::uint64_t lastId_ = 0;

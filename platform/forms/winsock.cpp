@@ -10,7 +10,7 @@
 
 #include <array>
 #include <cerrno>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "platform/base/text.h"
@@ -27,8 +27,8 @@ namespace {
 constexpr std::uint32_t kWatchConnected = EPOLLIN | EPOLLRDHUP;
 
 // Requests that ConnectionRequest is offering on this thread (accepted by the system, waiting for
-// a control's Accept).
-thread_local std::set<long> tPendingRequests;
+// a control's Accept), by their id, the descriptor's number.
+thread_local std::map<long, win::UniqueFd> tPendingRequests;
 
 [[noreturn]] void RaiseSocketError(std::int32_t number) {
     vb::Raise(number, u"Winsock", WinsockErrorText(number));
@@ -152,7 +152,8 @@ void Winsock::RemotePort(int port) {
 std::u16string Winsock::RemoteHostIP() const {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    if (fd_ < 0 || ::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return {};
+    if (!socket_ || ::getpeername(fd(), reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     return text::FromAnsi(text);
@@ -160,46 +161,43 @@ std::u16string Winsock::RemoteHostIP() const {
 
 long Winsock::BytesReceived() const {
     int waiting = 0;
-    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &waiting) != 0) return 0;
+    if (!socket_ || ::ioctl(fd(), FIONREAD, &waiting) != 0) return 0;
     return waiting;
 }
 
 std::optional<uid_t> Winsock::RemoteUserId() const {
-    if (fd_ < 0 || state_ != kSckConnected) return std::nullopt;
-    return LoopbackPeerUserId(fd_);
+    if (!socket_ || state_ != kSckConnected) return std::nullopt;
+    return LoopbackPeerUserId(fd());
 }
 
 void Winsock::Listen() {
     if (state_ != kSckClosed) RaiseSocketError(kSckInvalidOp);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) RaiseSocketError(WinsockErrorOf(errno));
+    win::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket) RaiseSocketError(WinsockErrorOf(errno));
     // A port whose earlier connections linger in TIME_WAIT may be listened on again; a port
     // another socket listens on stays refused (EADDRINUSE).
     const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = LoopbackAddress(localPort_);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, SOMAXCONN) != 0) {
-        const int error = errno;
-        ::close(fd);
-        RaiseSocketError(WinsockErrorOf(error));
-    }
+    if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket.get(), SOMAXCONN) != 0)
+        RaiseSocketError(WinsockErrorOf(errno));
     socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    if (::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length) == 0)
         localPort_ = ntohs(address.sin_port);
-    Adopt(fd, kSckListening, EPOLLIN);
+    Adopt(std::move(socket), kSckListening, EPOLLIN);
 }
 
 void Winsock::Accept(long requestID) {
-    if (state_ != kSckClosed || !tPendingRequests.contains(requestID))
-        RaiseSocketError(kSckInvalidOp);
-    tPendingRequests.erase(requestID);
-    const int fd = static_cast<int>(requestID);
+    const auto pending = tPendingRequests.find(requestID);
+    if (state_ != kSckClosed || pending == tPendingRequests.end()) RaiseSocketError(kSckInvalidOp);
+    win::UniqueFd socket = std::move(pending->second);
+    tPendingRequests.erase(pending);
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+    if (::getpeername(socket.get(), reinterpret_cast<sockaddr*>(&peer), &length) == 0)
         remotePort_ = ntohs(peer.sin_port);
-    Adopt(fd, kSckConnected, kWatchConnected);
+    Adopt(std::move(socket), kSckConnected, kWatchConnected);
 }
 
 void Winsock::Connect() {
@@ -216,36 +214,35 @@ void Winsock::Connect(std::u16string_view host, int port) {
     if (!text::EqualsNoCaseAnsi(name, "localhost") &&
         ::inet_pton(AF_INET, name.c_str(), &address.sin_addr) != 1)
         RaiseSocketError(kSckHostNotFound);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) RaiseSocketError(WinsockErrorOf(errno));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+    win::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket) RaiseSocketError(WinsockErrorOf(errno));
+    if (::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
         errno != EINPROGRESS) {
         // Reported as the Error event, as a connect that fails later is.
         const int error = errno;
-        ::close(fd);
+        socket.reset();
         state_ = kSckConnecting;
         win::PostClosure(win::CurrentThreadId(), [self = std::weak_ptr(self_), error] {
             if (const auto alive = self.lock())
-                if ((*alive)->state_ == kSckConnecting && (*alive)->fd_ < 0) (*alive)->Fail(error);
+                if ((*alive)->state_ == kSckConnecting && !(*alive)->socket_) (*alive)->Fail(error);
         });
         return;
     }
     // Ready for writing once the connect is done, whichever way it went.
-    Adopt(fd, kSckConnecting, EPOLLOUT);
+    Adopt(std::move(socket), kSckConnecting, EPOLLOUT);
 }
 
 void Winsock::Close() {
     ForgetQueue();
-    if (registration_ != 0) socket_watcher::Forget(registration_, fd_);
+    if (registration_ != 0) socket_watcher::Forget(registration_, fd());
     registration_ = 0;
-    if (fd_ >= 0) {
+    if (socket_) {
         // Lingering would hold this thread in close() until a slow peer took the rest; without
         // it the system still sends the rest, in the background.
         const linger background{0, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &background, sizeof background);
-        ::close(fd_);
+        ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &background, sizeof background);
     }
-    fd_ = -1;
+    socket_.reset();
     state_ = kSckClosed;
     readPending_ = false;
 }
@@ -256,7 +253,7 @@ void Winsock::SendData(std::u16string_view text) {
     std::size_t sent = 0;
     // Behind queued bytes, in order; else straight to the socket as far as it takes them.
     while (outgoing_.empty() && sent < bytes.size()) {
-        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n >= 0) {
             sent += static_cast<std::size_t>(n);
             continue;
@@ -291,7 +288,7 @@ bool Winsock::Flush() {
     std::size_t taken = 0;
     while (taken < outgoing_.size()) {
         const ssize_t n =
-            ::send(fd_, outgoing_.data() + taken, outgoing_.size() - taken, MSG_NOSIGNAL);
+            ::send(fd(), outgoing_.data() + taken, outgoing_.size() - taken, MSG_NOSIGNAL);
         if (n >= 0) {
             taken += static_cast<std::size_t>(n);
             continue;
@@ -320,15 +317,14 @@ void Winsock::OnSendStalled() {
 }
 
 void Winsock::Drop() {
-    if (fd_ >= 0) {
+    if (socket_) {
         const linger reset{1, 0};  // the peer is told at once that nothing more comes
-        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     ForgetQueue();
-    if (registration_ != 0) socket_watcher::Forget(registration_, fd_);
+    if (registration_ != 0) socket_watcher::Forget(registration_, fd());
     registration_ = 0;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    socket_.reset();
     state_ = kSckError;
     readPending_ = false;
 }
@@ -341,14 +337,16 @@ void Winsock::ForgetQueue() {
 }
 
 std::u16string Winsock::GetData() {
-    if (fd_ < 0 || (state_ != kSckConnected && state_ != kSckClosing))
+    if (!socket_ || (state_ != kSckConnected && state_ != kSckClosing))
         RaiseSocketError(kSckBadState);
     std::string bytes;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(fd(), buffer, sizeof buffer, 0);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
+            // Less than asked for: nothing more has come (what comes next, the watcher reports).
+            if (static_cast<std::size_t>(n) < sizeof buffer) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -361,30 +359,31 @@ std::u16string Winsock::GetData() {
 
 int Winsock::SetNoDelay(bool on) {
     const int value = on ? 1 : 0;
-    if (::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) != 0)
-        return fd_ < 0 ? kSckNotConnected : WinsockErrorOf(errno);
+    if (::setsockopt(fd(), IPPROTO_TCP, TCP_NODELAY, &value, sizeof value) != 0)
+        return !socket_ ? kSckNotConnected : WinsockErrorOf(errno);
     return 0;
 }
 
 int Winsock::SetLinger(bool on, int seconds) {
     const linger value{on ? 1 : 0, seconds};
-    if (::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &value, sizeof value) != 0)
-        return fd_ < 0 ? kSckNotConnected : WinsockErrorOf(errno);
+    if (::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &value, sizeof value) != 0)
+        return !socket_ ? kSckNotConnected : WinsockErrorOf(errno);
     return 0;
 }
 
-void Winsock::Adopt(int fd, int state, std::uint32_t watch) {
-    fd_ = fd;
+void Winsock::Adopt(win::UniqueFd socket, int state, std::uint32_t watch) {
+    socket_ = std::move(socket);
     state_ = state;
     readPending_ = false;
     registration_ = socket_watcher::Watch(
-        fd, watch, [self = std::weak_ptr(self_)](std::uint64_t registration, std::uint32_t events) {
+        fd(), watch,
+        [self = std::weak_ptr(self_)](std::uint64_t registration, std::uint32_t events) {
             if (const auto alive = self.lock()) (*alive)->Ready(registration, events);
         });
 }
 
 void Winsock::Arm(std::uint32_t watch) {
-    if (registration_ != 0) socket_watcher::Arm(registration_, fd_, watch);
+    if (registration_ != 0) socket_watcher::Arm(registration_, fd(), watch);
 }
 
 void Winsock::ArmConnected() {
@@ -427,21 +426,22 @@ void Winsock::Ready(std::uint64_t registration, std::uint32_t events) {
 
 void Winsock::OnListenerReady() {
     const std::uint64_t registration = registration_;
-    const int accepted = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (accepted >= 0) {
-        tPendingRequests.insert(accepted);
+    win::UniqueFd accepted(::accept4(fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (accepted) {
+        const long requestID = accepted.get();
+        tPendingRequests.emplace(requestID, std::move(accepted));
         {
             Form::EventScope scope(form_);
-            Raise(ConnectionRequest, long(accepted));
+            Raise(ConnectionRequest, requestID);
         }
         // Not taken by any control: the peer sees its connection closed.
-        if (tPendingRequests.erase(accepted) != 0) ::close(accepted);
+        tPendingRequests.erase(requestID);
     }
     if (registration_ == registration) Arm(EPOLLIN);
 }
 
 void Winsock::OnConnectDone() {
-    if (const int error = SocketErrorOf(fd_); error != 0) return Fail(error);
+    if (const int error = SocketErrorOf(fd()); error != 0) return Fail(error);
     state_ = kSckConnected;
     ArmConnected();
     Form::EventScope scope(form_);
@@ -459,7 +459,7 @@ void Winsock::OnReadable() {
         return;
     }
     char byte;
-    const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK);
+    const ssize_t n = ::recv(fd(), &byte, 1, MSG_PEEK);
     if (n == 0) {
         state_ = kSckClosing;
         ForgetQueue();  // nobody reads it any more

@@ -45,6 +45,7 @@
 #include <string_view>
 
 #include "platform/forms/control.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::forms {
 
@@ -108,7 +109,7 @@ public:
     std::u16string RemoteHostIP() const;
     int State() const { return state_; }
     // The socket's descriptor, -1 while there is none.
-    long SocketHandle() const { return fd_; }
+    long SocketHandle() const { return fd(); }
     // Bytes waiting to be read.
     long BytesReceived() const;
     // Bytes sent by SendData that the socket has not taken yet.
@@ -152,7 +153,8 @@ public:
     void Ready(std::uint64_t registration, std::uint32_t events);
 
 private:
-    void Adopt(int fd, int state, std::uint32_t watch);
+    void Adopt(win::UniqueFd socket, int state, std::uint32_t watch);
+    int fd() const { return socket_.get(); }
     void Arm(std::uint32_t watch);
     // Watches a connected socket for what it waits for now: data unless a DataArrival is not yet
     // read, room to write while bytes are queued.
@@ -170,7 +172,7 @@ private:
     void Drop();
     void ForgetQueue();
 
-    int fd_ = -1;
+    win::UniqueFd socket_;
     int state_ = kSckClosed;
     int localPort_ = 0;
     int remotePort_ = 0;

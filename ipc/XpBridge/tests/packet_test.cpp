@@ -199,6 +199,24 @@ TEST(Packets, PacketsAreVirtualMemoryThatCallersRelease) {
     EXPECT_TRUE(vl::win::VirtualFree(packet, 0, vl::win::MEM_RELEASE));
 }
 
+TEST(Packets, MemoryThatTheLibraryReleasedComesBackZeroFilledAndTheCallersToRelease) {
+    // A block the library let go of is handed out again for a later packet: what the last packet
+    // left in it must not show in the new one's reserved fields, or stand in for a text's NUL.
+    for (Golden& golden : GoldenPackets()) {
+        SCOPED_TRACE(golden.what);
+        Variant filler(std::u16string(1900, u'\xFFFF'));  // fills the page the next packet gets
+        PacketPtr dirty(XPCreateDataPacket(1, 9, XP_KIND_METHOD, &filler));
+        ASSERT_TRUE(dirty);
+        const _dataPacket* released = dirty.get();
+        dirty.reset();
+        PacketPtr packet = Build(golden.id, golden.kind, std::move(golden.args));
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet.get(), released) << "the block was not reused";
+        EXPECT_EQ(Mismatch(packet.get(), golden.hex), "");
+        EXPECT_TRUE(vl::win::VirtualFree(packet.release(), 0, vl::win::MEM_RELEASE));
+    }
+}
+
 // ---- Bad packets ------------------------------------------------------------------------------
 
 // A packet's bytes, changed by `edit`.

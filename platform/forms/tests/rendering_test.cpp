@@ -15,6 +15,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/picture.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/vb/trap.h"
 #include "platform/win/paths.h"
 #include "platform/win/window.h"
@@ -117,6 +118,31 @@ TEST_F(Rendering, AnAmpersandInATitleIsShownAsItStands) {
     };
     EXPECT_FALSE(titleBar(u"&&").SamePixels(titleBar(u"&")));
     EXPECT_TRUE(titleBar(u"&").SamePixels(titleBar(u"&")));
+}
+
+TEST_F(Rendering, AHiddenFormPaintsNothingAndShowsItsCurrentLookWhenShown) {
+    // A box that logs every message of a form nobody sees costs a repaint per line unless it
+    // waits to be shown.
+    auto form = f::New<frmSample>();
+    form->Load();
+    const vl::win::HWND box = form->txtName->hWnd();
+    form->txtName->Text(u"WWWWWWWWWW");
+    EXPECT_TRUE(vl::gdi::GetUpdateRgn(box).IsEmpty()) << "a box of a hidden form was invalidated";
+
+    form->Show();
+    const vl::gdi::Bitmap shot = vl::desktop::RenderWindow(form->hWnd());
+    const vl::win::RECT window = vl::win::GetWindowRect(form->hWnd());
+    const vl::win::POINT client = vl::win::ClientToScreen(form->hWnd(), {0, 0});
+    const vl::win::RECT r = form->txtName->PixelRectInForm();
+    const COLORREF back = vl::colour::GetSysColor(vl::colour::COLOR_WINDOW);
+    int textPixels = 0;
+    for (int y = r.top + 4; y < r.bottom - 4; ++y)
+        for (int x = r.left + 4; x < r.right - 4; ++x)
+            textPixels += shot.Pixel(client.x - window.left + x, client.y - window.top + y) != back;
+    EXPECT_GT(textPixels, 50) << "the text set while hidden was not painted when shown";
+
+    form->txtName->Text(u"shown");
+    EXPECT_FALSE(vl::gdi::GetUpdateRgn(box).IsEmpty()) << "a box that shows was not invalidated";
 }
 
 TEST_F(Rendering, LabelsBreakTheirLinesAtLineBreaks) {
