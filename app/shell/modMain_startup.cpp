@@ -112,12 +112,14 @@ bool FFPlayExists(Program& program) {
 
 Instance CreateAppMutex(Program& program, std::u16string_view name, LSTATUS* error) {
     auto& held = program.state.modMain.ghAppMutex;
-    LSTATUS status = ERROR_SUCCESS;
-    auto mutex = win::NamedMutex::Create(name, /*initialOwner=*/true, &status);
-    if (error) *error = status;
+    auto mutex = win::NamedMutex::Create(name, /*initialOwner=*/true);
+    if (error)
+        *error = !mutex                    ? mutex.error()
+                 : mutex->AlreadyExisted() ? ERROR_ALREADY_EXISTS
+                                           : ERROR_SUCCESS;
     if (!mutex) return Instance::Failed;
     if (mutex->AlreadyExisted()) return Instance::AnotherCopyRuns;  // the handle closes here
-    held = std::move(mutex);
+    held = std::move(*mutex);
     return Instance::First;
 }
 

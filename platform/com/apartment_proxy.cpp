@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/try.h"
+
 namespace vl::com {
 namespace {
 
@@ -57,19 +59,17 @@ HRESULT MakeProxy(IUnknown* target, REFIID iid, const ApartmentRef& apartment, v
     // The target is asked in its own apartment.
     ComPtr<IUnknown> asked;
     bool hasDispatch = false;
-    HRESULT hr = apartment->Run([&] {
+    VL_RETURN_IF_FAILED(apartment->Run([&] {
         ComPtr<IDispatch> dispatch;
         hasDispatch = SUCCEEDED(target->QueryInterface(IID_IDispatch, dispatch.put_void()));
         return target->QueryInterface(iid, asked.put_void());
-    });
-    if (FAILED(hr)) return hr;
+    }));
     if (iid == IID_IDispatch || (iid == IID_IUnknown && hasDispatch)) {
         ComPtr<IUnknown> dispatch;
         if (iid == IID_IUnknown) {
             apartment->Release(asked.Detach());  // references end in the object's apartment
-            hr = apartment->Run(
-                [&] { return target->QueryInterface(IID_IDispatch, dispatch.put_void()); });
-            if (FAILED(hr)) return hr;
+            VL_RETURN_IF_FAILED(apartment->Run(
+                [&] { return target->QueryInterface(IID_IDispatch, dispatch.put_void()); }));
         } else {
             dispatch = std::move(asked);
         }

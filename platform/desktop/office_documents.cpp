@@ -1,38 +1,40 @@
 #include "platform/desktop/office_documents.h"
 
+#include "platform/base/try.h"
+
 namespace vl::desktop {
 
 HRESULT OfficeDocument::Check(Kind wanted) const {
-    if (FAILED(failure_)) return failure_;
+    VL_RETURN_IF_FAILED(failure_);
     return kind_ == wanted ? S_OK : E_NOINTERFACE;
 }
 
 HRESULT OfficeDocument::WordSelection(std::optional<std::u16string>& text) const {
     std::lock_guard lock(mutex_);
-    const HRESULT hr = Check(Kind::WordDocument);
-    if (SUCCEEDED(hr)) text = wordSelection_;
-    return hr;
+    VL_RETURN_IF_FAILED(Check(Kind::WordDocument));
+    text = wordSelection_;
+    return S_OK;
 }
 
 HRESULT OfficeDocument::WordPath(std::u16string& path) const {
     std::lock_guard lock(mutex_);
-    const HRESULT hr = Check(Kind::WordDocument);
-    if (SUCCEEDED(hr)) path = location_;
-    return hr;
+    VL_RETURN_IF_FAILED(Check(Kind::WordDocument));
+    path = location_;
+    return S_OK;
 }
 
 HRESULT OfficeDocument::ExcelSelection(std::optional<std::vector<std::u16string>>& cells) const {
     std::lock_guard lock(mutex_);
-    const HRESULT hr = Check(Kind::ExcelWorkbook);
-    if (SUCCEEDED(hr)) cells = cells_;
-    return hr;
+    VL_RETURN_IF_FAILED(Check(Kind::ExcelWorkbook));
+    cells = cells_;
+    return S_OK;
 }
 
 HRESULT OfficeDocument::ExcelFullName(std::u16string& fullName) const {
     std::lock_guard lock(mutex_);
-    const HRESULT hr = Check(Kind::ExcelWorkbook);
-    if (SUCCEEDED(hr)) fullName = location_;
-    return hr;
+    VL_RETURN_IF_FAILED(Check(Kind::ExcelWorkbook));
+    fullName = location_;
+    return S_OK;
 }
 
 void OfficeDocument::SetWordSelection(std::optional<std::u16string> text) {

@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/check.h"
 #include "platform/gdi/geometry.h"
 #include "platform/gdi/image.h"
 
@@ -47,7 +48,10 @@ struct Picture {
     // How often a GIF animation plays: 0 for ever; absent when the file does not say (once).
     std::optional<int> loopCount;
 
-    const Image& first() const { return *frames.front().image; }
+    const Image& first() const {
+        VL_CHECK(!frames.empty(), "a picture without frames");
+        return *frames.front().image;
+    }
 };
 
 enum class PictureError {

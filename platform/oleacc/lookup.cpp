@@ -149,9 +149,8 @@ HRESULT AccessibleObjectFromEvent(win::HWND hwnd, LONG objectId, LONG childId, I
     const HRESULT hr = parent->get_accChild(id, full.put());
     if (FAILED(hr)) return hr;
     if (hr == S_OK && full) {
-        const HRESULT asked =
-            full->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(object));
-        if (FAILED(asked)) return asked;
+        VL_RETURN_IF_FAILED(
+            full->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(object)));
         child->vt = VT_I4;
         child->lVal = CHILDID_SELF;
         return S_OK;

@@ -74,23 +74,21 @@ void ChildProcess::Kill() {
 }
 
 PipeSignal::PipeSignal() {
-    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-}
-
-PipeSignal::~PipeSignal() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    read_.reset(fds[0]);
+    write_.reset(fds[1]);
 }
 
 void PipeSignal::Notify(char value) {
-    [[maybe_unused]] auto n = ::write(fds_[1], &value, 1);
+    [[maybe_unused]] auto n = ::write(write_.get(), &value, 1);
 }
 
 int PipeSignal::WaitFor(int timeoutMs) {
-    pollfd p{fds_[0], POLLIN, 0};
+    pollfd p{read_.get(), POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return -1;
     char c;
-    return ::read(fds_[0], &c, 1) == 1 ? c : -1;
+    return ::read(read_.get(), &c, 1) == 1 ? c : -1;
 }
 
 }  // namespace vl::testing

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform/win/unique_fd.h"
+
 namespace vl::testing {
 
 class ChildProcess {
@@ -33,13 +35,13 @@ private:
 class PipeSignal {
 public:
     PipeSignal();
-    ~PipeSignal();
     void Notify(char value = 1);
     // The value sent, or -1 after `timeoutMs` or when the other side closed.
     int WaitFor(int timeoutMs = 10000);
 
 private:
-    int fds_[2];
+    win::UniqueFd read_;
+    win::UniqueFd write_;
 };
 
 }  // namespace vl::testing

@@ -146,25 +146,23 @@ std::unique_ptr<HttpServer> HttpServer::Start(const std::string& address, std::u
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
     if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) return fail("bad address");
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) return fail("socket");
+    win::UniqueFd listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener) return fail("socket");
     const int on = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        listen(listener, 16) != 0) {
-        auto result = fail("cannot listen on");
-        close(listener);
-        return result;
-    }
+    setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(listener.get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        listen(listener.get(), 16) != 0)
+        return fail("cannot listen on");
     socklen_t size = sizeof where;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&where), &size);
+    getsockname(listener.get(), reinterpret_cast<sockaddr*>(&where), &size);
     return std::unique_ptr<HttpServer>(
-        new HttpServer(address, listener, ntohs(where.sin_port), std::move(handler)));
+        new HttpServer(address, std::move(listener), ntohs(where.sin_port), std::move(handler)));
 }
 
-HttpServer::HttpServer(std::string address, int listener, std::uint16_t port, Handler handler)
+HttpServer::HttpServer(std::string address, win::UniqueFd listener, std::uint16_t port,
+                       Handler handler)
     : address_(std::move(address)),
-      listener_(listener),
+      listener_(std::move(listener)),
       port_(port),
       handler_(std::move(handler)),
       acceptor_([this] { Accept(); }) {}
@@ -177,9 +175,9 @@ HttpServer::~HttpServer() {
             shutdown(socket, SHUT_RDWR);
     }
     changed_.notify_all();
-    shutdown(listener_, SHUT_RDWR);
+    shutdown(listener_.get(), SHUT_RDWR);
     acceptor_.join();
-    close(listener_);
+    listener_.reset();
     // Handlers have been woken; no new connection is taken any more.
     for (auto& connection : connections_)
         connection.join();
@@ -191,33 +189,30 @@ std::string HttpServer::authority() const {
 
 void HttpServer::Accept() {
     for (;;) {
-        const int socket = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        win::UniqueFd socket(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         std::lock_guard lock(mutex_);
-        if (stopping_) {
-            if (socket >= 0) close(socket);
-            return;
-        }
-        if (socket < 0) continue;
-        sockets_.push_back(socket);
-        connections_.emplace_back([this, socket] { Serve(socket); });
+        if (stopping_) return;
+        if (!socket) continue;
+        sockets_.push_back(socket.get());
+        connections_.emplace_back(
+            [this, socket = std::move(socket)]() mutable { Serve(std::move(socket)); });
     }
 }
 
-void HttpServer::Serve(int socket) {
+void HttpServer::Serve(win::UniqueFd socket) {
     HttpExchange exchange;
-    if (ReadRequest(socket, exchange)) {
+    if (ReadRequest(socket.get(), exchange)) {
         {
             std::lock_guard lock(mutex_);
             exchanges_.push_back(exchange);
         }
         changed_.notify_all();
-        HttpReply reply(*this, socket);
+        HttpReply reply(*this, socket.get());
         handler_(exchange, reply);
     }
     std::lock_guard lock(mutex_);
-    sockets_.erase(std::find(sockets_.begin(), sockets_.end(), socket));
-    shutdown(socket, SHUT_RDWR);
-    close(socket);
+    sockets_.erase(std::find(sockets_.begin(), sockets_.end(), socket.get()));
+    shutdown(socket.get(), SHUT_RDWR);
 }
 
 std::vector<HttpExchange> HttpServer::Exchanges() const {

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/unique_fd.h"
+
 namespace vl::testing {
 
 // One request as the client sent it.
@@ -85,13 +87,13 @@ public:
 
 private:
     friend class HttpReply;
-    HttpServer(std::string address, int listener, std::uint16_t port, Handler handler);
+    HttpServer(std::string address, win::UniqueFd listener, std::uint16_t port, Handler handler);
     void Accept();
-    void Serve(int socket);
+    void Serve(win::UniqueFd socket);
     void Stall();
 
     const std::string address_;
-    const int listener_;
+    win::UniqueFd listener_;
     const std::uint16_t port_;
     const Handler handler_;
 

@@ -22,11 +22,9 @@ ProgramProcess::ProgramProcess(const std::string& program,
     (void)sigpipeIgnored;
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        close(in[0]);
-        close(in[1]);
-        return;
-    }
+    win::UniqueFd childIn(in[0]), toChild(in[1]);
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    win::UniqueFd fromChild(out[0]), childOut(out[1]);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -35,21 +33,19 @@ ProgramProcess::ProgramProcess(const std::string& program,
     pid_ = fork();
     if (pid_ == 0) {
         // Only async-signal-safe calls between fork and exec.
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
+        dup2(childIn.get(), STDIN_FILENO);
+        dup2(childOut.get(), STDOUT_FILENO);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    close(in[0]);
-    close(out[1]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
-}
+    toChild_ = std::move(toChild);
+    fromChild_ = std::move(fromChild);
+}  // the child's ends close here
 
 ProgramProcess::ProgramProcess(ProgramProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
-      toChild_(std::exchange(other.toChild_, -1)),
-      fromChild_(std::exchange(other.fromChild_, -1)),
+      toChild_(std::move(other.toChild_)),
+      fromChild_(std::move(other.fromChild_)),
       reaped_(other.reaped_),
       status_(other.status_),
       pending_(std::move(other.pending_)),
@@ -57,13 +53,11 @@ ProgramProcess::ProgramProcess(ProgramProcess&& other) noexcept
 
 ProgramProcess::~ProgramProcess() {
     if (pid_ > 0 && !reaped_ && Quit() == -1000) Kill();
-    if (toChild_ >= 0) close(toChild_);
-    if (fromChild_ >= 0) close(fromChild_);
 }
 
 void ProgramProcess::Send(const std::string& line) {
     const std::string text = line + "\n";
-    if (toChild_ >= 0) (void)!write(toChild_, text.data(), text.size());
+    if (toChild_) (void)!write(toChild_.get(), text.data(), text.size());
 }
 
 bool ProgramProcess::ReadUntil(const std::function<bool(const std::vector<std::string>&)>& done,
@@ -73,11 +67,11 @@ bool ProgramProcess::ReadUntil(const std::function<bool(const std::vector<std::s
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               until - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0 || fromChild_ < 0) return false;
-        pollfd p{fromChild_, POLLIN, 0};
+        if (left <= 0 || !fromChild_) return false;
+        pollfd p{fromChild_.get(), POLLIN, 0};
         if (poll(&p, 1, int(left)) <= 0) continue;
         char buffer[4096];
-        const ssize_t n = read(fromChild_, buffer, sizeof buffer);
+        const ssize_t n = read(fromChild_.get(), buffer, sizeof buffer);
         if (n <= 0) return done(lines_);  // it ended
         pending_.append(buffer, std::size_t(n));
         for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
@@ -121,8 +115,7 @@ void ProgramProcess::Kill() {
 }
 
 void ProgramProcess::CloseInput() {
-    if (toChild_ >= 0) close(toChild_);
-    toChild_ = -1;
+    toChild_.reset();
 }
 
 int ProgramProcess::Quit() {

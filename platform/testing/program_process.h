@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/unique_fd.h"
+
 namespace vl::testing {
 
 class ProgramProcess {
@@ -42,8 +44,8 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int toChild_ = -1;
-    int fromChild_ = -1;
+    win::UniqueFd toChild_;
+    win::UniqueFd fromChild_;
     bool reaped_ = false;
     int status_ = 0;
     std::string pending_;

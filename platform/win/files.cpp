@@ -281,11 +281,10 @@ LSTATUS WriteAll(Path path, std::string_view bytes) {
 LSTATUS AppendAll(Path path, std::string_view bytes) {
     const auto target = ToHostPath(path);
     if (HostExists(target) && HostReadOnly(target)) return ERROR_ACCESS_DENIED;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
-    const bool written = WriteFully(fd, bytes);
+    const UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (!fd) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+    const bool written = WriteFully(fd.get(), bytes);
     const int writeErrno = errno;
-    ::close(fd);
     return written ? ERROR_SUCCESS : ErrorFromErrno(writeErrno);
 }
 

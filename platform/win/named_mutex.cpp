@@ -80,22 +80,18 @@ int LockUntil(pthread_mutex_t* mutex, Deadline deadline) {
 
 }  // namespace
 
-std::optional<NamedMutex> NamedMutex::Create(std::u16string_view name, bool initialOwner,
-                                             LSTATUS* error) {
-    return Acquire(name, true, initialOwner, error);
+Result<NamedMutex, LSTATUS> NamedMutex::Create(std::u16string_view name, bool initialOwner) {
+    return Acquire(name, true, initialOwner);
 }
 
-std::optional<NamedMutex> NamedMutex::Open(std::u16string_view name, LSTATUS* error) {
-    return Acquire(name, false, false, error);
+Result<NamedMutex, LSTATUS> NamedMutex::Open(std::u16string_view name) {
+    return Acquire(name, false, false);
 }
 
-std::optional<NamedMutex> NamedMutex::Acquire(std::u16string_view name, bool create,
-                                              bool initialOwner, LSTATUS* error) {
+Result<NamedMutex, LSTATUS> NamedMutex::Acquire(std::u16string_view name, bool create,
+                                                bool initialOwner) {
     const auto fileName = NamedObjectFileName(NamedKind::Mutex, name);
-    if (!fileName) {
-        if (error) *error = fileName.error();
-        return std::nullopt;
-    }
+    if (!fileName) return Failure(fileName.error());
     auto memory = NamedMemory::Acquire(
         {.fileName = *fileName,
          .create = create,
@@ -103,8 +99,7 @@ std::optional<NamedMutex> NamedMutex::Acquire(std::u16string_view name, bool cre
          .minimumSize = sizeof(pthread_mutex_t),
          .initialise = [initialOwner](std::byte* data) { Initialise(data, initialOwner); },
          .beforeUnmap = ReleaseBeforeUnmap});
-    if (error) *error = LastErrorOf(memory);
-    if (!memory) return std::nullopt;
+    if (!memory) return Failure(memory.error());
     return NamedMutex(std::move(*memory));
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/base/hresult.h"
+#include "platform/base/result.h"
 #include "platform/win/clock.h"
 #include "platform/win/named_memory.h"
 #include "platform/win/wait_status.h"
@@ -20,12 +21,11 @@ namespace vl::win {
 class NamedMutex {
 public:
     // Creates the mutex, owned by the calling thread when `initialOwner`, or opens it when it
-    // exists (then AlreadyExisted(), *error is ERROR_ALREADY_EXISTS, and `initialOwner` is
-    // ignored, as on the platform).
-    static std::optional<NamedMutex> Create(std::u16string_view name, bool initialOwner,
-                                            LSTATUS* error = nullptr);
-    // Opens a mutex that some process holds; ERROR_FILE_NOT_FOUND when there is none.
-    static std::optional<NamedMutex> Open(std::u16string_view name, LSTATUS* error = nullptr);
+    // exists (then AlreadyExisted(), the platform's ERROR_ALREADY_EXISTS, and `initialOwner` is
+    // ignored, as on the platform). Fails with the platform's error (ERROR_INVALID_NAME, ...).
+    static Result<NamedMutex, LSTATUS> Create(std::u16string_view name, bool initialOwner);
+    // Opens a mutex that some process holds; fails with ERROR_FILE_NOT_FOUND when there is none.
+    static Result<NamedMutex, LSTATUS> Open(std::u16string_view name);
 
     bool AlreadyExisted() const { return !memory_.created(); }
 
@@ -35,8 +35,8 @@ public:
     bool Release() const;
 
 private:
-    static std::optional<NamedMutex> Acquire(std::u16string_view name, bool create,
-                                             bool initialOwner, LSTATUS* error);
+    static Result<NamedMutex, LSTATUS> Acquire(std::u16string_view name, bool create,
+                                               bool initialOwner);
     explicit NamedMutex(NamedMemory memory) : memory_(std::move(memory)) {}
 
     NamedMemory memory_;

@@ -76,39 +76,24 @@ std::u16string LowerAscii(std::u16string_view s) {
     return out;
 }
 
-class PipeFd {
-public:
-    explicit PipeFd(int fd = -1) : fd_(fd) {}
-    ~PipeFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PipeFd(const PipeFd&) = delete;
-    PipeFd& operator=(const PipeFd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
 // The user's pipe folder, made owner-only when missing. An existing folder that is not a folder
 // of the user's alone is not used: someone else could have put sockets into it.
-int OpenPipeFolder(const std::string& folder, LSTATUS& status) {
+UniqueFd OpenPipeFolder(const std::string& folder, LSTATUS& status) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         status = PipeStatusOf(errno);
-        return -1;
+        return {};
     }
-    PipeFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+    if (!fd || ::fstat(fd.get(), &st) != 0) {
         status = PipeStatusOf(errno);
-        return -1;
+        return {};
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
         status = ERROR_ACCESS_DENIED;
-        return -1;
+        return {};
     }
-    return fd.release();
+    return fd;
 }
 
 // The address of `name` in the folder: its full path when that fits, else the same file reached
@@ -163,28 +148,28 @@ bool LockFileStillNamed(int folderFd, const std::string& name, int fd) {
 }
 
 // The lock file that says a listener serves the name: whoever holds its write lock.
-int TakeNameLock(int folderFd, const std::string& lockName, LSTATUS& status) {
+UniqueFd TakeNameLock(int folderFd, const std::string& lockName, LSTATUS& status) {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        PipeFd fd(
+        UniqueFd fd(
             ::openat(folderFd, lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         struct stat st {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        if (!fd || ::fstat(fd.get(), &st) != 0) {
             status = PipeStatusOf(errno);
-            return -1;
+            return {};
         }
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
             status = ERROR_ACCESS_DENIED;
-            return -1;
+            return {};
         }
         if (!TakeWriteLock(fd.get())) {
             status =
                 (errno == EAGAIN || errno == EACCES) ? ERROR_ACCESS_DENIED : PipeStatusOf(errno);
-            return -1;
+            return {};
         }
-        if (LockFileStillNamed(folderFd, lockName, fd.get())) return fd.release();
+        if (LockFileStillNamed(folderFd, lockName, fd.get())) return fd;
     }
     status = ERROR_ACCESS_DENIED;
-    return -1;
+    return {};
 }
 
 }  // namespace
@@ -210,36 +195,24 @@ std::optional<PipeFile> PipeFileOf(std::u16string_view path, LSTATUS* error) {
 
 // ---- PipeConnection ----------------------------------------------------------------------------
 
-PipeConnection::PipeConnection(int fd) : fd_(fd), peer_(PeerOf(fd)) {}
+PipeConnection::PipeConnection(UniqueFd fd) : fd_(std::move(fd)), peer_(PeerOf(fd_.get())) {}
 
-PipeConnection::PipeConnection(PipeConnection&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), peer_(other.peer_) {}
-
-PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        peer_ = other.peer_;
-    }
-    return *this;
-}
-
-PipeConnection::~PipeConnection() {
-    if (fd_ >= 0) ::close(fd_);
-}
+PipeConnection::PipeConnection(PipeConnection&& other) noexcept = default;
+PipeConnection& PipeConnection::operator=(PipeConnection&& other) noexcept = default;
+PipeConnection::~PipeConnection() = default;
 
 std::optional<PipeConnection> PipeConnection::Connect(std::u16string_view path, Deadline deadline,
                                                       LSTATUS* error) {
     const auto file = PipeFileOf(path, error);
     if (!file) return std::nullopt;
     LSTATUS status = ERROR_SUCCESS;
-    const PipeFd folder(OpenPipeFolder(file->folder, status));
-    if (folder.get() < 0) {
+    const UniqueFd folder = OpenPipeFolder(file->folder, status);
+    if (!folder) {
         FailPipeCall(status, error);
         return std::nullopt;
     }
-    PipeFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    if (fd.get() < 0) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd) {
         FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
@@ -265,7 +238,7 @@ std::optional<PipeConnection> PipeConnection::Connect(std::u16string_view path, 
     ::fcntl(fd.get(), F_SETFL, 0);
     const timeval none{0, 0};
     ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
-    return PipeConnection(fd.release());
+    return PipeConnection(std::move(fd));
 }
 
 bool PipeConnection::Write(std::span<const std::byte> message, LSTATUS* error) const {
@@ -274,7 +247,7 @@ bool PipeConnection::Write(std::span<const std::byte> message, LSTATUS* error) c
         return false;
     }
     for (;;) {
-        const ssize_t sent = ::send(fd_, message.data(), message.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd_.get(), message.data(), message.size(), MSG_NOSIGNAL);
         if (sent == ssize_t(message.size())) return true;
         if (sent < 0 && errno == EINTR) continue;
         FailPipeCall(sent < 0 ? PipeStatusOf(errno) : ERROR_BROKEN_PIPE, error);
@@ -285,7 +258,7 @@ bool PipeConnection::Write(std::span<const std::byte> message, LSTATUS* error) c
 std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, LSTATUS* error) const {
     for (;;) {
         // With MSG_TRUNC the answer is the message's whole size, also when it did not fit.
-        const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
+        const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), MSG_TRUNC);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             FailPipeCall(PipeStatusOf(errno), error);
@@ -305,7 +278,7 @@ std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, LST
 
 std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, Deadline deadline,
                                                 LSTATUS* error) const {
-    if (deadline && !WaitForInput(fd_, *deadline)) {
+    if (deadline && !WaitForInput(fd_.get(), *deadline)) {
         FailPipeCall(ERROR_TIMEOUT, error);
         return std::nullopt;
     }
@@ -314,12 +287,12 @@ std::optional<std::size_t> PipeConnection::Read(std::span<std::byte> buffer, Dea
 
 std::optional<std::size_t> PipeConnection::Peek(LSTATUS* error) const {
     int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0) {
+    if (::ioctl(fd_.get(), FIONREAD, &waiting) != 0) {
         FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     if (waiting > 0) return std::size_t(waiting);
-    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+    pollfd p{fd_.get(), POLLIN | POLLRDHUP, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0) {
         FailPipeCall(ERROR_BROKEN_PIPE, error);
         return std::nullopt;
@@ -328,7 +301,7 @@ std::optional<std::size_t> PipeConnection::Peek(LSTATUS* error) const {
 }
 
 void PipeConnection::Disconnect() const {
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    if (fd_) ::shutdown(fd_.get(), SHUT_RDWR);
 }
 
 // ---- PipeListener ------------------------------------------------------------------------------
@@ -340,48 +313,43 @@ std::optional<PipeListener> PipeListener::Create(std::u16string_view path, LSTAT
     PipeListener listener;
     LSTATUS status = ERROR_SUCCESS;
     listener.folder_ = OpenPipeFolder(file->folder, status);
-    if (listener.folder_ >= 0)
-        listener.lock_ = TakeNameLock(listener.folder_, file->lockName, status);
-    if (listener.lock_ < 0) {
+    if (listener.folder_)
+        listener.lock_ = TakeNameLock(listener.folder_.get(), file->lockName, status);
+    if (!listener.lock_) {
         FailPipeCall(status, error);
         return std::nullopt;
     }
     listener.lockName_ = file->lockName;
     // The name is ours now: a socket file under it is what a listener that died left behind.
-    ::unlinkat(listener.folder_, file->name.c_str(), 0);
-    listener.socket_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ::unlinkat(listener.folder_.get(), file->name.c_str(), 0);
+    listener.socket_.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     socklen_t length = 0;
-    const sockaddr_un address = AddressOf(file->folder, listener.folder_, file->name, length);
-    if (listener.socket_ < 0 ||
-        ::bind(listener.socket_, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    const sockaddr_un address = AddressOf(file->folder, listener.folder_.get(), file->name, length);
+    if (!listener.socket_ ||
+        ::bind(listener.socket_.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     listener.name_ = file->name;
-    if (::fchmodat(listener.folder_, file->name.c_str(), 0600, 0) != 0 ||
-        ::listen(listener.socket_, backlog) != 0 ||
-        (listener.cancel_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
+    if (::fchmodat(listener.folder_.get(), file->name.c_str(), 0600, 0) == 0 &&
+        ::listen(listener.socket_.get(), backlog) == 0)
+        listener.cancel_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!listener.cancel_) {
         FailPipeCall(PipeStatusOf(errno), error);
         return std::nullopt;
     }
     return listener;
 }
 
-PipeListener::PipeListener(PipeListener&& other) noexcept
-    : socket_(std::exchange(other.socket_, -1)),
-      lock_(std::exchange(other.lock_, -1)),
-      folder_(std::exchange(other.folder_, -1)),
-      cancel_(std::exchange(other.cancel_, -1)),
-      name_(std::move(other.name_)),
-      lockName_(std::move(other.lockName_)) {}
+PipeListener::PipeListener(PipeListener&& other) noexcept = default;
 
 PipeListener& PipeListener::operator=(PipeListener&& other) noexcept {
     if (this != &other) {
         Close();
-        socket_ = std::exchange(other.socket_, -1);
-        lock_ = std::exchange(other.lock_, -1);
-        folder_ = std::exchange(other.folder_, -1);
-        cancel_ = std::exchange(other.cancel_, -1);
+        socket_ = std::move(other.socket_);
+        lock_ = std::move(other.lock_);
+        folder_ = std::move(other.folder_);
+        cancel_ = std::move(other.cancel_);
         name_ = std::move(other.name_);
         lockName_ = std::move(other.lockName_);
     }
@@ -394,18 +362,17 @@ PipeListener::~PipeListener() {
 
 void PipeListener::Close() {
     // While the lock is held the files are ours: remove them, then let go of the name.
-    if (folder_ >= 0 && !name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
-    if (folder_ >= 0 && lock_ >= 0) ::unlinkat(folder_, lockName_.c_str(), 0);
-    for (int* fd : {&socket_, &cancel_, &lock_, &folder_}) {
-        if (*fd >= 0) ::close(*fd);
-        *fd = -1;
-    }
+    if (folder_ && !name_.empty()) ::unlinkat(folder_.get(), name_.c_str(), 0);
+    if (folder_ && lock_) ::unlinkat(folder_.get(), lockName_.c_str(), 0);
+    // The lock goes after the files it guards, the folder last.
+    for (UniqueFd* fd : {&socket_, &cancel_, &lock_, &folder_})
+        fd->reset();
     name_.clear();
 }
 
 std::optional<PipeConnection> PipeListener::Accept(Deadline deadline, LSTATUS* error) const {
     for (;;) {
-        pollfd p[2] = {{cancel_, POLLIN, 0}, {socket_, POLLIN, 0}};
+        pollfd p[2] = {{cancel_.get(), POLLIN, 0}, {socket_.get(), POLLIN, 0}};
         const int ready = ::poll(p, 2, PipeMillisLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) {
@@ -417,8 +384,8 @@ std::optional<PipeConnection> PipeListener::Accept(Deadline deadline, LSTATUS* e
             return std::nullopt;
         }
         if (p[1].revents != 0) {
-            const int fd = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) return PipeConnection(fd);
+            UniqueFd fd(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (fd) return PipeConnection(std::move(fd));
             if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
                 FailPipeCall(PipeStatusOf(errno), error);
                 return std::nullopt;
@@ -433,7 +400,7 @@ std::optional<PipeConnection> PipeListener::Accept(Deadline deadline, LSTATUS* e
 
 void PipeListener::Cancel() const {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(cancel_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(cancel_.get(), &one, sizeof one);
 }
 
 }  // namespace vl::win

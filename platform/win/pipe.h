@@ -25,6 +25,7 @@
 
 #include "platform/base/hresult.h"
 #include "platform/win/clock.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::win {
 
@@ -88,9 +89,9 @@ public:
 
 private:
     friend class PipeListener;
-    explicit PipeConnection(int fd);
+    explicit PipeConnection(UniqueFd fd);
 
-    int fd_ = -1;
+    UniqueFd fd_;
     PipePeer peer_;
 };
 
@@ -118,10 +119,10 @@ private:
     PipeListener() = default;
     void Close();
 
-    int socket_ = -1;
-    int lock_ = -1;
-    int folder_ = -1;
-    int cancel_ = -1;
+    UniqueFd socket_;
+    UniqueFd lock_;
+    UniqueFd folder_;
+    UniqueFd cancel_;
     std::string name_;
     std::string lockName_;
 };

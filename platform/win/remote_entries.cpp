@@ -100,10 +100,11 @@ bool WriteEntry(const fs::path& folder, const Published& entry) {
     const std::string content = "pid=" + std::to_string(entry.process) +
                                 "\nclass=" + Escape(entry.className) +
                                 "\ntitle=" + Escape(entry.title) + "\n";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
-    ::close(fd);
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd) return false;
+    const bool written =
+        ::write(fd.get(), content.data(), content.size()) == ssize_t(content.size());
+    fd.reset();  // closed before the rename
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -116,16 +117,16 @@ std::optional<Published> ReadEntry(const fs::path& path) {
     if (name.size() != 9 || name[0] != 'w') return std::nullopt;
     const auto hwnd = ParseNumber(std::string_view(name).substr(1), 16);
     if (!hwnd) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return std::nullopt;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return std::nullopt;
     struct stat st {};
     std::string content;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && OwnedByUsAlone(st) &&
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && OwnedByUsAlone(st) &&
         st.st_size < 64 * 1024) {
         content.resize(std::size_t(st.st_size));
-        if (::read(fd, content.data(), content.size()) != ssize_t(content.size())) content.clear();
+        if (::read(fd.get(), content.data(), content.size()) != ssize_t(content.size()))
+            content.clear();
     }
-    ::close(fd);
     Published entry;
     entry.hwnd = *hwnd;
     bool hasPid = false;
@@ -180,17 +181,16 @@ SocketAddress::SocketAddress(const fs::path& path) {
     std::string target = path.string();
     if (target.size() >= sizeof address_.sun_path) {
         // Too long for an address: name it through a descriptor of its folder.
-        folderFd_ = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd_ < 0) return;
-        target = "/proc/self/fd/" + std::to_string(folderFd_) + "/" + path.filename().string();
+        folderFd_.reset(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folderFd_) return;
+        target =
+            "/proc/self/fd/" + std::to_string(folderFd_.get()) + "/" + path.filename().string();
         if (target.size() >= sizeof address_.sun_path) return;
     }
     std::memcpy(address_.sun_path, target.c_str(), target.size() + 1);
     valid_ = true;
 }
 
-SocketAddress::~SocketAddress() {
-    if (folderFd_ >= 0) ::close(folderFd_);
-}
+SocketAddress::~SocketAddress() = default;
 
 }  // namespace vl::win::remote

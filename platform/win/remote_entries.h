@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/remote_windows.h"
+#include "platform/win/unique_fd.h"
 
 namespace vl::win::remote {
 
@@ -47,7 +48,7 @@ public:
 
 private:
     bool valid_ = false;
-    int folderFd_ = -1;
+    UniqueFd folderFd_;
     sockaddr_un address_{};
 };
 

@@ -23,6 +23,7 @@
 #include "platform/win/input_wait.h"
 #include "platform/win/remote_entries.h"
 #include "platform/win/remote_protocol.h"
+#include "platform/win/unique_fd.h"
 #include "platform/win/window.h"
 
 namespace fs = std::filesystem;
@@ -38,23 +39,6 @@ constexpr int kTransferTimeoutMs = 2000;
 constexpr int kMaxConnections = 16;
 // How much longer than its time-out a sender waits for the other process's answer.
 constexpr int kAnswerGraceMs = 5000;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // Waits until `fd` is ready for `events`; false after `timeoutMs` (-1: no limit).
 bool WaitReady(int fd, short events, int timeoutMs) {
@@ -192,35 +176,33 @@ public:
         SweepStale(folder);
         const fs::path path = SocketPath(folder, ProcessId(::getpid()));
         ::unlink(path.c_str());
-        Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const SocketAddress address(path);
         // The socket file is the user's alone, as the folder is.
-        if (listening.get() < 0 || !address.valid() ||
+        if (!listening || !address.valid() ||
             ::bind(listening.get(), address.get(), address.size()) != 0 ||
             ::chmod(path.c_str(), 0600) != 0 || ::listen(listening.get(), 16) != 0)
             return false;
         int wake[2];
         if (::pipe2(wake, O_CLOEXEC) != 0) return false;
-        listenFd_ = listening.release();
-        wakeRead_ = wake[0];
-        wakeWrite_ = wake[1];
+        listenFd_ = std::move(listening);
+        wakeRead_.reset(wake[0]);
+        wakeWrite_.reset(wake[1]);
         folder_ = folder;
         socketPath_ = path;
         owner_ = ::getpid();
         connections_ = std::make_shared<Connections>();
-        thread_ = new std::thread([fd = listenFd_, wakeFd = wakeRead_, connections = connections_] {
-            Run(fd, wakeFd, connections);
-        });
+        thread_ = new std::thread([fd = listenFd_.get(), wakeFd = wakeRead_.get(),
+                                   connections = connections_] { Run(fd, wakeFd, connections); });
         return true;
     }
 
     // A forked child inherits the parent's listener but not its thread: it forgets it (the
     // socket stays the parent's).
     void ForgetAfterFork() {
-        if (listenFd_ >= 0) ::close(listenFd_);
-        if (wakeRead_ >= 0) ::close(wakeRead_);
-        if (wakeWrite_ >= 0) ::close(wakeWrite_);
-        listenFd_ = wakeRead_ = wakeWrite_ = -1;
+        listenFd_.reset();
+        wakeRead_.reset();
+        wakeWrite_.reset();
         thread_ = nullptr;  // not ours to join
         connections_.reset();
         owner_ = 0;
@@ -231,7 +213,7 @@ public:
         if (owner_ != ::getpid()) ForgetAfterFork();
         if (!thread_) return;
         const char stop = 1;
-        [[maybe_unused]] const auto written = ::write(wakeWrite_, &stop, 1);
+        [[maybe_unused]] const auto written = ::write(wakeWrite_.get(), &stop, 1);
         {
             std::lock_guard lock(connections_->mutex);
             connections_->stopping = true;
@@ -263,25 +245,24 @@ private:
             if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
             if (fds[1].revents) return;
             if (!(fds[0].revents & POLLIN)) continue;
-            Descriptor connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
-            if (connection.get() < 0) continue;
+            UniqueFd connection(::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC));
+            if (!connection) continue;
             const TimePoint deadline = Now() + Millis(kTransferTimeoutMs);
             {
                 std::lock_guard lock(connections->mutex);
                 ++connections->active;
             }
-            const int fd = connection.release();
             try {
-                std::thread([fd, deadline, connections] {
-                    const Descriptor served(fd);
+                std::thread([connection = std::move(connection), deadline, connections]() mutable {
+                    const UniqueFd served = std::move(connection);
                     Serve(served.get(), deadline, connections->delivery);
                     std::lock_guard lock(connections->mutex);
                     --connections->active;
                     connections->changed.notify_all();
                 }).detach();
             } catch (const std::system_error&) {
-                // No thread to be had: the connection is closed unanswered.
-                ::close(fd);
+                // No thread to be had: the connection is closed unanswered (by the work that
+                // went with the thread).
                 std::lock_guard lock(connections->mutex);
                 --connections->active;
             }
@@ -291,9 +272,9 @@ private:
     pid_t owner_ = 0;
     fs::path folder_;
     fs::path socketPath_;
-    int listenFd_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    UniqueFd listenFd_;
+    UniqueFd wakeRead_;
+    UniqueFd wakeWrite_;
     std::thread* thread_ = nullptr;
     std::shared_ptr<Connections> connections_;
 };
@@ -345,7 +326,7 @@ std::optional<Reply> Exchange(const Published& target, const RequestHeader& head
     const auto folder = WindowsFolder();
     if (!folder) return std::nullopt;
     const SocketAddress address(SocketPath(*folder, target.process));
-    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address.valid() || fd.get() < 0 || ::connect(fd.get(), address.get(), address.size()) != 0)
         return std::nullopt;
     const auto bytes = Encode(header);

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/win/remote_windows.h"
 #include "platform/win/window.h"
@@ -65,6 +66,7 @@ LRESULT CallCurrentProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (!w) return 0;
         proc = w->proc;
     }
+    VL_CHECK(proc, "a window without a procedure");
     return (*proc)(hwnd, message, wParam, lParam);
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/base/try.h"
 #include "platform/com/object.h"
 #include "platform/vb/com_member.h"
 #include "platform/win/machine.h"
@@ -27,12 +28,11 @@ public:
         if (!result) return E_POINTER;
         *result = nullptr;
         bool finished = false;
-        const HRESULT hr = vb::ComMember(kWizardClassProgId, [&] {
+        VL_RETURN_IF_FAILED(vb::ComMember(kWizardClassProgId, [&] {
             if (!wizard_) wizard_ = forms::New<Setup>();
             wizard_->Show();
             finished = wizard_->RunFirstRun(win::Machine::ProgramFolder());
-        });
-        if (FAILED(hr)) return hr;
+        }));
         return vb::Out(result, finished ? u"True" : u"False");
     }
     HRESULT WizardRan(VARIANT_BOOL* result) override { return vb::OutBool(result, WizardHasRan()); }

@@ -29,10 +29,9 @@ HRESULT qlConfigManager::put_SafeVoicesFile(BSTR path) {
         VL_RETURN_IF_FAILED(com::CreateObject(record));
         const auto init = record.As<IqlVoiceManagerConfigPrivate>();
         if (!init) return E_FAIL;
-        const HRESULT hr =
-            init->Initialise(voice.id, voice.withBookmarks ? VARIANT_TRUE : VARIANT_FALSE,
-                             voice.pitch, voice.volume, voice.speed);
-        if (FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(init->Initialise(voice.id,
+                                             voice.withBookmarks ? VARIANT_TRUE : VARIANT_FALSE,
+                                             voice.pitch, voice.volume, voice.speed));
         safeVoices_[voice.name] = record.As<IqlVoiceManagerConfig>();
         names_.AddSafeVoice(voice);
     }

@@ -101,7 +101,7 @@ HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarP
         if (FAILED(hr)) return hr;
         if (hr != 1) continue;
         std::vector<std::u16string> results;
-        if (const HRESULT read = ReadStrings(found, results); FAILED(read)) return read;
+        VL_RETURN_IF_FAILED(ReadStrings(found, results));
         for (std::size_t i = 0; i < texts.size() && i < results.size(); ++i) {
             if (taken[i]) continue;
             const com::Bstr word(texts[i]), result(results[i]);

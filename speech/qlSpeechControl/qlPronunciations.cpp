@@ -91,8 +91,8 @@ HRESULT qlPronunciations::AddPronunciationWithContext(VARIANT varWords, VARIANT 
     const HRESULT wordsRead = ReadStrings(varWords, words);
     const HRESULT pronunciationsRead = ReadStrings(varPronunciations, pronunciations);
     if (wordsRead == E_INVALIDARG || pronunciationsRead == E_INVALIDARG) return E_INVALIDARG;
-    if (FAILED(wordsRead)) return wordsRead;
-    if (FAILED(pronunciationsRead)) return pronunciationsRead;
+    VL_RETURN_IF_FAILED(wordsRead);
+    VL_RETURN_IF_FAILED(pronunciationsRead);
     if (words.size() != pronunciations.size()) return E_INVALIDARG;
     auto ansiWords = ToAnsi(words), ansiPronunciations = ToAnsi(pronunciations);
     if (!PronunciationList::Writable(ansiWords, ansiPronunciations)) return E_INVALIDARG;

@@ -1,5 +1,6 @@
 #include "tests/speech_test_engine/TestEngine.h"
 
+#include "platform/base/try.h"
 #include "platform/com/creation.h"
 #include "platform/com/error_info.h"
 #include "platform/com/safearray.h"
@@ -28,7 +29,7 @@ HRESULT TestEngine::Initialise() {
     voices_.clear();
     for (const auto& name : kind_.voices) {
         com::ComPtr<IqlVoicePrivate> voice;
-        if (const HRESULT hr = com::CoCreate(CLSID_qlVoice, voice); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlVoice, voice));
         voice->put_Id(-1);
         voice->put_Name(com::Bstr(name).get());
         voice->put_VoiceType(com::Bstr(u"qlTest").get());

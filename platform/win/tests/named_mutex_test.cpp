@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/testing/child_process.h"
@@ -30,9 +31,8 @@ TEST(NamedMutex, ASecondProcessLearnsThatItExistsAndCannotOwnIt) {
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->AlreadyExisted());
     ChildProcess second([] {
-        LSTATUS error = ERROR_SUCCESS;
-        const auto mine = NamedMutex::Create(kAppMutex, true, &error);
-        if (!mine || !mine->AlreadyExisted() || error != ERROR_ALREADY_EXISTS) return 1;
+        const auto mine = NamedMutex::Create(kAppMutex, true);
+        if (!mine || !mine->AlreadyExisted()) return 1;  // the platform's ERROR_ALREADY_EXISTS
         return mine->Wait(DeadlineAfterMs(30)) == WaitStatus::TimedOut ? 0 : 2;
     });
     EXPECT_EQ(second.Wait(), 0);
@@ -90,8 +90,8 @@ TEST(NamedMutex, OwnershipIsRecursiveAndBelongsToAThread) {
 }
 
 TEST(NamedMutex, ClosingTheProcesssLastHandleReleasesWhatTheThreadOwns) {
-    auto owning = NamedMutex::Create(kAppMutex, true);
-    auto second = NamedMutex::Create(kAppMutex, false);
+    std::optional<NamedMutex> owning = NamedMutex::Create(kAppMutex, true).value();
+    std::optional<NamedMutex> second = NamedMutex::Create(kAppMutex, false).value();
     ASSERT_TRUE(second && second->AlreadyExisted());
     ChildProcess waiter([] {
         const auto mutex = NamedMutex::Open(kAppMutex);
@@ -122,11 +122,12 @@ TEST(NamedMutex, TimedWaitsEndOnVirtualTime) {
 }
 
 TEST(NamedMutex, OpeningAMutexThatNobodyHoldsFails) {
-    LSTATUS error = ERROR_SUCCESS;
-    EXPECT_FALSE(NamedMutex::Open(kAppMutex, &error));
-    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(NamedMutex::Create(u"", false, &error));
-    EXPECT_EQ(error, ERROR_INVALID_NAME);
+    const auto missing = NamedMutex::Open(kAppMutex);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error(), ERROR_FILE_NOT_FOUND);
+    const auto unnamed = NamedMutex::Create(u"", false);
+    EXPECT_FALSE(unnamed);
+    EXPECT_EQ(unnamed.error(), ERROR_INVALID_NAME);
 }
 
 }  // namespace

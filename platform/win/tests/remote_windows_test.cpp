@@ -20,6 +20,7 @@
 #include "platform/testing/child_process.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/unique_fd.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_walk.h"
@@ -106,15 +107,12 @@ TEST(RemoteWindows, ACopyDataRecordFromAnotherProcessReachesTheWindowFoundByClas
 // A peer that follows docs/window-messages.md byte by byte: sends WM_USER + 1 to `hwnd` of
 // process `pid`; answers the reply's status, or -1 when it cannot connect, -2 without a reply.
 int PeerSend(const std::string& folder, pid_t pid, std::uint32_t hwnd) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string path = folder + "/p" + std::to_string(pid) + ".sock";
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
     unsigned char request[56] = {'V', 'L', 'W', 'M', 1};
     const std::uint32_t message = WM_USER + 1, timeoutMs = 1000;
     std::memcpy(&request[8], &hwnd, 4);
@@ -122,23 +120,21 @@ int PeerSend(const std::string& folder, pid_t pid, std::uint32_t hwnd) {
     std::memcpy(&request[36], &timeoutMs, 4);
     unsigned char reply[16] = {};
     const bool answered =
-        ::send(fd, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request) &&
-        ::read(fd, reply, sizeof reply) == ssize_t(sizeof reply);
-    ::close(fd);
+        ::send(fd.get(), request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request) &&
+        ::read(fd.get(), reply, sizeof reply) == ssize_t(sizeof reply);
     return answered ? reply[0] : -2;
 }
 
 // A connection to this process's message socket, as a peer makes it.
-int ConnectToOwnSocket() {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+UniqueFd ConnectToOwnSocket() {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string path = (Machine::RuntimeFolder() / "windows").string() + "/p" +
                              std::to_string(::getpid()) + ".sock";
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    ::close(fd);
-    return -1;
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    return {};
 }
 
 bool SendBytes(int fd, std::size_t count, unsigned char first = 0) {
@@ -180,17 +176,17 @@ TEST(RemoteWindows, ASlowSenderHoldsNoOneAndIsDroppedTwoSecondsAfterItConnected)
     EXPECT_EQ(socketFile.st_mode & 0777, 0600u) << "the socket file is the user's alone";
 
     // A record's header and its first 1000 bytes, then nothing for a while.
-    const int slow = ConnectToOwnSocket();
-    ASSERT_GE(slow, 0);
+    UniqueFd slow = ConnectToOwnSocket();
+    ASSERT_GE(slow.get(), 0);
     unsigned char header[56] = {'V', 'L', 'W', 'M', 1};
     const std::uint32_t message = WM_COPYDATA, noTimeOut = 0xFFFFFFFF;
     std::memcpy(&header[8], &target, 4);
     std::memcpy(&header[12], &message, 4);
     std::memcpy(&header[36], &noTimeOut, 4);
     std::memcpy(&header[48], &kRecordSize, 4);
-    ASSERT_EQ(::send(slow, header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
-    ASSERT_TRUE(SendBytes(slow, 1000, 2));
-    ASSERT_TRUE(ReadByTheOtherEnd(slow));
+    ASSERT_EQ(::send(slow.get(), header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
+    ASSERT_TRUE(SendBytes(slow.get(), 1000, 2));
+    ASSERT_TRUE(ReadByTheOtherEnd(slow.get()));
 
     // Another sender is served meanwhile.
     auto other =
@@ -201,11 +197,11 @@ TEST(RemoteWindows, ASlowSenderHoldsNoOneAndIsDroppedTwoSecondsAfterItConnected)
     // More of the record 1.5 s after the connection, the rest never: the 2 seconds are for the
     // whole request, however it trickles in.
     clock->Advance(1500ms);
-    ASSERT_TRUE(SendBytes(slow, 500));
-    ASSERT_TRUE(ReadByTheOtherEnd(slow));
+    ASSERT_TRUE(SendBytes(slow.get(), 500));
+    ASSERT_TRUE(ReadByTheOtherEnd(slow.get()));
     clock->Advance(600ms);
-    EXPECT_TRUE(DroppedUnanswered(slow));
-    ::close(slow);
+    EXPECT_TRUE(DroppedUnanswered(slow.get()));
+    slow.reset();
     DoEvents();
     EXPECT_EQ(records, 0);
     DestroyWindow(target);

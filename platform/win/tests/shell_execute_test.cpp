@@ -20,6 +20,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
+#include "platform/win/unique_fd.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ TEST_F(ShellExecute, StartedProgramsGetTheirArgumentsAndFolderWithoutAShell) {
     const auto folder = w::Machine::Root() / "work";
     std::filesystem::create_directories(folder);
     ASSERT_EQ(::mkfifo((folder / "out.fifo").c_str(), 0600), 0);
-    const int fd = ::open((folder / "out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
+    const w::UniqueFd fd(::open((folder / "out.fifo").c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_GE(fd.get(), 0);
 
     w::model::SetShellExecuteMode(w::model::ShellMode::Start);
     ASSERT_GT(w::ShellExecute(0, u"open", fetcher, u"ASP,Silent \"two words\" $(id) a\\\"b;c",
@@ -127,9 +128,8 @@ TEST_F(ShellExecute, StartedProgramsGetTheirArgumentsAndFolderWithoutAShell) {
               32);
     EXPECT_TRUE(w::model::ShellExecutions().back().started);
 
-    EXPECT_EQ(ReadUntilClosed(fd), std::filesystem::canonical(folder).string() +
-                                       "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
-    ::close(fd);
+    EXPECT_EQ(ReadUntilClosed(fd.get()), std::filesystem::canonical(folder).string() +
+                                             "\n[ASP,Silent]\n[two words]\n[$(id)]\n[a\"b;c]\n");
 }
 
 TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
@@ -170,12 +170,11 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
         {u"-x.txt", "[--view=" + std::filesystem::canonical(folder).string() + "/-x.txt]\n"},
     };
     for (const auto& c : cases) {
-        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(fd, 0);
+        const w::UniqueFd fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+        ASSERT_GE(fd.get(), 0);
         EXPECT_GT(w::ShellExecute(0, u"open", c.file, u"ignored", u"", 1), 32);
         EXPECT_TRUE(w::model::ShellExecutions().back().started);
-        EXPECT_EQ(ReadUntilClosed(fd), c.arguments);
-        ::close(fd);
+        EXPECT_EQ(ReadUntilClosed(fd.get()), c.arguments);
     }
     std::filesystem::current_path(oldFolder);
     // Nothing registered for the scheme: nothing starts, and the caller learns why.

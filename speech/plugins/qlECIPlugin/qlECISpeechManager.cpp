@@ -72,13 +72,12 @@ HRESULT qlECISpeechManager::Initialise() {
         VL_RETURN_IF_FAILED(com::CoCreate(CLSID_qlVoice, voice));
         com::ComPtr<IqlVoicePrivate> fill;
         if (FAILED(voice->QueryInterface(IID_IqlVoicePrivate, fill.put_void()))) return E_FAIL;
-        HRESULT hr = fill->put_Id(-1);
-        if (SUCCEEDED(hr)) hr = fill->put_Name(com::Bstr(text::FromAnsi(name)).get());
-        if (SUCCEEDED(hr)) hr = fill->put_VoiceType(com::Bstr(u"qlECI").get());
-        if (SUCCEEDED(hr)) hr = fill->put_SupportsSavingToMp3(VARIANT_FALSE);
-        if (FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(fill->put_Id(-1));
+        VL_RETURN_IF_FAILED(fill->put_Name(com::Bstr(text::FromAnsi(name)).get()));
+        VL_RETURN_IF_FAILED(fill->put_VoiceType(com::Bstr(u"qlECI").get()));
+        VL_RETURN_IF_FAILED(fill->put_SupportsSavingToMp3(VARIANT_FALSE));
         IDispatch* element = voice.get();
-        if (hr = SafeArrayPutElement(voices_.parray, &voiceCount_, element); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(SafeArrayPutElement(voices_.parray, &voiceCount_, element));
         ++voiceCount_;
     }
 

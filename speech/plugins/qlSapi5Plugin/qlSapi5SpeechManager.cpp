@@ -45,14 +45,12 @@ HRESULT qlSapi5SpeechManager::Initialise() {
         com::ComPtr<IqlVoicePrivate> fill;
         if (FAILED(voiceRecord->QueryInterface(IID_IqlVoicePrivate, fill.put_void())))
             return E_FAIL;
-        HRESULT hr = fill->put_Id(-1);
-        if (SUCCEEDED(hr)) hr = fill->put_Name(com::Bstr(token.description).get());
-        if (SUCCEEDED(hr)) hr = fill->put_VoiceType(com::Bstr(u"qlSapi5").get());
-        if (SUCCEEDED(hr)) hr = fill->put_SupportsSavingToMp3(VARIANT_FALSE);
-        if (FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(fill->put_Id(-1));
+        VL_RETURN_IF_FAILED(fill->put_Name(com::Bstr(token.description).get()));
+        VL_RETURN_IF_FAILED(fill->put_VoiceType(com::Bstr(u"qlSapi5").get()));
+        VL_RETURN_IF_FAILED(fill->put_SupportsSavingToMp3(VARIANT_FALSE));
         IDispatch* element = voiceRecord.get();
-        hr = SafeArrayPutElement(voices_.parray, &voiceCount_, element);
-        if (FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(SafeArrayPutElement(voices_.parray, &voiceCount_, element));
         ++voiceCount_;
     }
     initialised_ = true;

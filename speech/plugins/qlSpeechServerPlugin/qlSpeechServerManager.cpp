@@ -111,12 +111,11 @@ HRESULT qlSpeechServerManager::put_ConfigurationSettings(IqlConfigurationSetting
         const auto fill = voice.As<IqlVoicePrivate>();
         if (!fill) return E_FAIL;
         const std::u16string name = std::u16string(kVoicePrefix) + VoiceNameText(names[i]);
-        HRESULT hr = fill->put_Id(-1);
-        if (SUCCEEDED(hr)) hr = fill->put_Name(com::Bstr(name).get());
-        if (SUCCEEDED(hr)) hr = fill->put_VoiceType(com::Bstr(u"qlSpeechServer").get());
-        if (SUCCEEDED(hr)) hr = fill->put_SupportsSavingToMp3(VARIANT_TRUE);
-        if (SUCCEEDED(hr)) hr = list.Put(LONG(i), com::Variant(voice.As<IDispatch>().get()));
-        if (FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(fill->put_Id(-1));
+        VL_RETURN_IF_FAILED(fill->put_Name(com::Bstr(name).get()));
+        VL_RETURN_IF_FAILED(fill->put_VoiceType(com::Bstr(u"qlSpeechServer").get()));
+        VL_RETURN_IF_FAILED(fill->put_SupportsSavingToMp3(VARIANT_TRUE));
+        VL_RETURN_IF_FAILED(list.Put(LONG(i), com::Variant(voice.As<IDispatch>().get())));
     }
     voices_ = com::Variant(std::move(list));
     return S_OK;
