@@ -87,7 +87,9 @@ TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations
     // Forked before the message window exists, so that the child knows it only as another
     // process's window.
     vl::testing::ChildProcess helper([&] {
-        if (windowReady.WaitFor() != 1) return 2;
+        // However long a loaded machine takes to set the control up; a parent that ends first
+        // closes the pipe, which ends this wait too.
+        if (windowReady.WaitFor(120'000) != 1) return 2;
         const win::HWND target = win::FindWindow(kMessageWindowClass, kMessageWindowClass);
         if (!target) return 3;
         const bool sent =
@@ -119,7 +121,8 @@ TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations
     ASSERT_TRUE(host.yes(ie::highlight));
     windowReady.Notify();
 
-    ASSERT_TRUE(win::PumpUntil([&] { return sink.events.size() >= 4; }, win::Now() + 20s));
+    ASSERT_TRUE(win::PumpUntil([&] { return sink.events.size() >= 4; }, win::Now() + 20s))
+        << "the helper process ended with " << helper.Wait(0) << " (-1000: still running)";
     EXPECT_EQ(helper.Wait(), 0);
     EXPECT_EQ(sink.ids(),
               (std::vector<DISPID>{ie::haltSpeech, ie::navStart, ie::haltSpeech, ie::navComplete}));
