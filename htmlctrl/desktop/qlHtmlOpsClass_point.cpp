@@ -53,43 +53,11 @@ void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
 
 bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, RangePtr& out) const {
     tracePoint(u"Entering qlHtmlOpsClass::buildRangeFromPoint", x, y);
-    trace(u" Getting HTML doc from window");
-    DocumentPtr document;
-    if (!ihtmlDocFromHwnd(window, document))
-        return FailFromPoint(u"  Failed getting HTML doc from window");
-    qlRangeFromPointClass builder;
     qlHtmlInfoClass unit;
-    builder.setPrefs(m_prefs);
-    trace(u" Building temporary info object");
-    if (!builder.build(window, x, y, unit, true))
-        return FailFromPoint(u"  Failed building temporary info object");
-    if (!unit.getRange(out)) return FailFromPoint(u"  Failed getting range from tempinfo object");
     RangePtr elementRange;
-    if (!m_helper.duplicateRange(out, elementRange))
-        return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
-
-    tracePoint(u" Pre-adjust coords", x, y);
-    const win::RECT bounds = win::GetWindowRect(window);
-    tracePoint(u" Window offset", bounds.left, bounds.top);
-    long cx = x - bounds.left, cy = y - bounds.top;
-    tracePoint(u" Window-adjusted", cx, cy);
-    long offsetX = 0, offsetY = 0;
-    unit.getOffset(offsetX, offsetY);
-    tracePoint(u" Applying frame offset", offsetX, offsetY);
-    cx -= offsetX;
-    cy -= offsetY;
-    tracePoint(u" Final coords", cx, cy);
-
-    trace(u"  Calling raw_moveToPoint");
-    bool raised = false, placed = false;
-    try {
-        placed = out->moveToPoint(cx, cy);
-    } catch (...) {
-        raised = true;
-    }
-    if (!placed)
-        return FailFromPoint(raised ? u"   EXCEPTION: raw_moveToPoint"
-                                    : u"   raw_moveToPoint failed");
+    if (!unitAtPoint(window, x, y, unit, out, elementRange)) return false;
+    const ClientPoint client = clientPointOf(window, x, y, unit);
+    if (!moveRangeToPoint(out, client)) return false;
 
     trace(u" Calling getCleanSentenceRange");
     ElementPtr element;
@@ -109,45 +77,8 @@ bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, Range
         }
         if (!unit.isFramed()) {
             unit.setRange(out);
-            if (!isPointInInfoArea(cx, cy, unit)) {
-                // Off the sentence: the element's whole text, when accessibility agrees it is
-                // what lies at the point.
-                std::u16string accessible, original;
-                accTextFromPoint(window, x, y, accessible, 1);
-                const long role = accRoleFromPoint(window, x, y);
-                if (role != kTextRole && role != kLinkRole) {
-                    traceHex(u"Role (hex)", role);
-                    traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - non-text role");
-                    return false;
-                }
-                m_helper.getText(elementRange, original);
-                accessible = Normalised(std::move(accessible));
-                original = Normalised(std::move(original));
-                bool answer = false;
-                if (accessible == original) {
-                    trace(u"Overriding out of area call - acc text equal");
-                    answer = true;
-                } else if (accessible.find(original) != std::u16string::npos) {
-                    trace(u"Overriding out of area call - orig text within acc text");
-                    answer = true;
-                } else if (original.find(accessible) != std::u16string::npos) {
-                    trace(u"Overriding out of area call - acc text within orig text");
-                    long children = -1;
-                    if (!m_helper.getChildCount(element, children)) children = -1;
-                    traceInt(u"Child count", children);
-                    if (children < kFewChildren) {
-                        trace(u"Child count within threshold");
-                        answer = true;
-                    }
-                    std::vector<qlRect> rects;
-                    if (getRangeRects(elementRange, rects) && long(rects.size()) < kFewLines)
-                        answer = true;
-                }
-                if (answer) m_helper.duplicateRange(elementRange, out);
-                traceBool(u"Returning", answer);
-                traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - point not in info area");
-                return answer;
-            }
+            if (!isPointInInfoArea(client.x, client.y, unit))
+                return takeElementOffSentence(window, x, y, element, elementRange, out);
         }
     }
     std::u16string text;
@@ -158,6 +89,103 @@ bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, Range
     }
     trace(u"Exiting qlHtmlOpsClass::buildRangeFromPoint (very very end)");
     return true;
+}
+
+bool qlHtmlOpsClass::unitAtPoint(win::HWND window, long x, long y, qlHtmlInfoClass& unit,
+                                 RangePtr& range, RangePtr& elementRange) const {
+    trace(u" Getting HTML doc from window");
+    DocumentPtr document;
+    if (!ihtmlDocFromHwnd(window, document))
+        return FailFromPoint(u"  Failed getting HTML doc from window");
+    qlRangeFromPointClass builder;
+    builder.setPrefs(m_prefs);
+    trace(u" Building temporary info object");
+    if (!builder.build(window, x, y, unit, true))
+        return FailFromPoint(u"  Failed building temporary info object");
+    if (!unit.getRange(range)) return FailFromPoint(u"  Failed getting range from tempinfo object");
+    if (!m_helper.duplicateRange(range, elementRange))
+        return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
+    return true;
+}
+
+qlHtmlOpsClass::ClientPoint qlHtmlOpsClass::clientPointOf(win::HWND window, long x, long y,
+                                                          const qlHtmlInfoClass& unit) const {
+    tracePoint(u" Pre-adjust coords", x, y);
+    const win::RECT bounds = win::GetWindowRect(window);
+    tracePoint(u" Window offset", bounds.left, bounds.top);
+    ClientPoint client{x - bounds.left, y - bounds.top};
+    tracePoint(u" Window-adjusted", client.x, client.y);
+    long offsetX = 0, offsetY = 0;
+    unit.getOffset(offsetX, offsetY);
+    tracePoint(u" Applying frame offset", offsetX, offsetY);
+    client.x -= offsetX;
+    client.y -= offsetY;
+    tracePoint(u" Final coords", client.x, client.y);
+    return client;
+}
+
+bool qlHtmlOpsClass::moveRangeToPoint(const RangePtr& range, ClientPoint client) const {
+    trace(u"  Calling raw_moveToPoint");
+    bool raised = false, placed = false;
+    try {
+        placed = range->moveToPoint(client.x, client.y);
+    } catch (...) {
+        raised = true;
+    }
+    if (!placed)
+        return FailFromPoint(raised ? u"   EXCEPTION: raw_moveToPoint"
+                                    : u"   raw_moveToPoint failed");
+    return true;
+}
+
+bool qlHtmlOpsClass::takeElementOffSentence(win::HWND window, long x, long y,
+                                            const ElementPtr& element, const RangePtr& elementRange,
+                                            RangePtr& out) const {
+    // Off the sentence: the element's whole text, when accessibility agrees it is what lies at
+    // the point.
+    std::u16string accessible, original;
+    accTextFromPoint(window, x, y, accessible, 1);
+    const long role = accRoleFromPoint(window, x, y);
+    if (role != kTextRole && role != kLinkRole) {
+        traceHex(u"Role (hex)", role);
+        traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - non-text role");
+        return false;
+    }
+    m_helper.getText(elementRange, original);
+    const bool answer = accessibleTextAgrees(
+        Normalised(std::move(accessible)), Normalised(std::move(original)), element, elementRange);
+    if (answer) m_helper.duplicateRange(elementRange, out);
+    traceBool(u"Returning", answer);
+    traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - point not in info area");
+    return answer;
+}
+
+bool qlHtmlOpsClass::accessibleTextAgrees(std::u16string_view accessible,
+                                          std::u16string_view original, const ElementPtr& element,
+                                          const RangePtr& elementRange) const {
+    if (accessible == original) {
+        trace(u"Overriding out of area call - acc text equal");
+        return true;
+    }
+    if (accessible.find(original) != std::u16string_view::npos) {
+        trace(u"Overriding out of area call - orig text within acc text");
+        return true;
+    }
+    if (original.find(accessible) == std::u16string_view::npos) return false;
+    // Accessibility sees part of the element: it agrees when the element is small, in children
+    // or in lines.
+    trace(u"Overriding out of area call - acc text within orig text");
+    bool answer = false;
+    long children = -1;
+    if (!m_helper.getChildCount(element, children)) children = -1;
+    traceInt(u"Child count", children);
+    if (children < kFewChildren) {
+        trace(u"Child count within threshold");
+        answer = true;
+    }
+    std::vector<qlRect> rects;
+    if (getRangeRects(elementRange, rects) && long(rects.size()) < kFewLines) answer = true;
+    return answer;
 }
 
 bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& unit) const {
