@@ -35,6 +35,39 @@ bool BreakFollows(const qlRangeHelperClass& helper, const RangePtr& cursor, Word
     return breaks;
 }
 
+// The cursor, collapsed at a word's start, grows over that word; false at the unit's or the
+// page's end.
+bool CoverNextWord(const RangePtr& cursor) {
+    long moved = 0;
+    return Contained(false,
+                     [&] {
+                         moved = cursor->moveEnd(u"word", 1).value_or(0);
+                         return true;
+                     }) &&
+           moved == 1;
+}
+
+enum class WordStep { Next, Last, Raised };
+
+// The cursor moves on to the next word; the word just read was the last when the cursor cannot
+// move or has reached the range's end (an end point that cannot be compared ends the walk too).
+WordStep StepToNextWord(const RangePtr& cursor, const RangePtr& range) {
+    bool stepped = false;
+    long order = 1;
+    const bool ok = Contained(false, [&] {
+        stepped = cursor->move(u"word", 1).value_or(0) == 1;
+        const auto compared = cursor->compareEndPoints(u"EndToEnd", *range);
+        if (compared) order = *compared;
+        return true;
+    });
+    if (!ok) {
+        traceExitError(u"qlRangerClass::buildFromRange - a step raised an error");
+        return WordStep::Raised;
+    }
+    if (!stepped) traceExitError(u"BuildfromRange: failed moving to next word");
+    return !stepped || order >= 0 ? WordStep::Last : WordStep::Next;
+}
+
 }  // namespace
 
 bool qlRangerClass::setPrefs(const qlPrefsClass* prefs) {
@@ -101,6 +134,33 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
 bool qlRangerClass::buildFromRange(const RangePtr& range) {
     trace(u"qlRangerClass::buildFromRange - enter");
     m_built = false;
+    if (!readUnitTexts(range)) return false;
+    WordListRules rules(prefs());
+    const RulesInUse inUse(m_rules, rules);
+    std::vector<LinkWalk> linkWalks;
+    const RangePtr cursor = firstWordCursor(range);
+    if (!cursor) return false;
+    m_rawWords.clear();
+    m_linkFlags.clear();
+    m_breakFlags.clear();
+    const WordReading reading = wordReading(range);
+
+    trace(u"qlRangerClass::buildFromRange - pre-pron");
+    for (;;) {
+        if (!CoverNextWord(cursor)) break;
+        if (!addWord(cursor, reading, rules, linkWalks)) return false;
+        const WordStep step = StepToNextWord(cursor, range);
+        if (step == WordStep::Raised) return false;
+        if (step == WordStep::Last) break;
+    }
+    trace(u"qlRangerClass::buildFromRange - post-pron");
+    if (!m_rawWords.empty() && trimRightBlanks(m_rawWords.back()).empty()) m_rawWords.pop_back();
+    m_built = true;
+    trace(u"qlRangerClass::buildFromRange - exit");
+    return true;
+}
+
+bool qlRangerClass::readUnitTexts(const RangePtr& range) {
     if (!m_helper.getHtml(range, m_unitHtml)) {
         traceExitError(u"qlRangerClass::buildFromRange - getHtml failed");
         return false;
@@ -109,22 +169,23 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
         traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
         return false;
     }
-    WordListRules rules(prefs());
-    const RulesInUse inUse(m_rules, rules);
-    std::vector<LinkWalk> linkWalks;
+    return true;
+}
+
+RangePtr qlRangerClass::firstWordCursor(const RangePtr& range) const {
     RangePtr cursor;
     if (!m_helper.duplicateRange(range, cursor)) {
         traceExitError(u"qlRangerClass::buildFromRange -  duplicate failed");
-        return false;
+        return nullptr;
     }
     if (!m_helper.collapseRange(cursor, 1)) {
         traceExitError(u"qlRangerClass::buildFromRange -  collapse failed");
-        return false;
+        return nullptr;
     }
-    m_rawWords.clear();
-    m_linkFlags.clear();
-    m_breakFlags.clear();
+    return cursor;
+}
 
+qlRangerClass::WordReading qlRangerClass::wordReading(const RangePtr& range) const {
     bool checkLinks = true;
     long threshold = 0;
     prefs().getInt(u"hyperlinkconfig", u"threshold", threshold);
@@ -138,62 +199,34 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
     }
     std::u16string dopron;
     prefs().getString(u"proncontrol", u"dopron", dopron);
-    const bool pagePronunciations = text::EqualsNoCase(dopron, u"yes");
-    const bool linksWanted = checkLinks && qlBuildOptions().hyperlinks();
+    return {.pagePronunciations = text::EqualsNoCase(dopron, u"yes"),
+            .links = checkLinks && qlBuildOptions().hyperlinks()};
+}
 
-    trace(u"qlRangerClass::buildFromRange - pre-pron");
-    for (;;) {
-        long moved = 0;
-        if (!Contained(false,
-                       [&] {
-                           moved = cursor->moveEnd(u"word", 1).value_or(0);
-                           return true;
-                       }) ||
-            moved != 1)
-            break;
-        std::u16string word;
-        if (!m_helper.getText(cursor, word)) {
-            traceExitError(u"qlRangerClass::buildFromRange -  getText failed (2)");
-            return false;
-        }
-
-        // The word's start, where its page pronunciation and its link are read.
-        RangePtr start;
-        const bool atStart = (pagePronunciations || linksWanted) &&
-                             m_helper.duplicateRange(cursor, start) &&
-                             m_helper.collapseRange(start, 1);
-        if (pagePronunciations && atStart) {
-            std::u16string pron;
-            if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);
-        }
-        // Whether a break follows matters only to a word without a blank at its end: one with
-        // a blank ends its spoken word anyway (getLacedText), so what follows it is not read.
-        const bool endsWithBlank = !word.empty() && word.back() == u' ';
-        m_breakFlags.push_back(!endsWithBlank && BreakFollows(m_helper, cursor, rules) ? 1 : 0);
-        const bool link =
-            linksWanted && atStart && beginsHyperlink(cursor, start, m_rawWords.empty(), linkWalks);
-        m_rawWords.push_back(std::move(word));
-        m_linkFlags.push_back(link ? 1 : 0);
-
-        bool stepped = false;
-        long order = 1;  // an end point that cannot be compared ends the walk
-        const bool ok = Contained(false, [&] {
-            stepped = cursor->move(u"word", 1).value_or(0) == 1;
-            const auto compared = cursor->compareEndPoints(u"EndToEnd", *range);
-            if (compared) order = *compared;
-            return true;
-        });
-        if (!ok) {
-            traceExitError(u"qlRangerClass::buildFromRange - a step raised an error");
-            return false;
-        }
-        if (!stepped) traceExitError(u"BuildfromRange: failed moving to next word");
-        if (!stepped || order >= 0) break;
+bool qlRangerClass::addWord(const RangePtr& cursor, WordReading reading, WordListRules& rules,
+                            std::vector<LinkWalk>& linkWalks) {
+    std::u16string word;
+    if (!m_helper.getText(cursor, word)) {
+        traceExitError(u"qlRangerClass::buildFromRange -  getText failed (2)");
+        return false;
     }
-    trace(u"qlRangerClass::buildFromRange - post-pron");
-    if (!m_rawWords.empty() && trimRightBlanks(m_rawWords.back()).empty()) m_rawWords.pop_back();
-    m_built = true;
-    trace(u"qlRangerClass::buildFromRange - exit");
+
+    // The word's start, where its page pronunciation and its link are read.
+    RangePtr start;
+    const bool atStart = (reading.pagePronunciations || reading.links) &&
+                         m_helper.duplicateRange(cursor, start) && m_helper.collapseRange(start, 1);
+    if (reading.pagePronunciations && atStart) {
+        std::u16string pron;
+        if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);
+    }
+    // Whether a break follows matters only to a word without a blank at its end: one with a
+    // blank ends its spoken word anyway (getLacedText), so what follows it is not read.
+    const bool endsWithBlank = !word.empty() && word.back() == u' ';
+    m_breakFlags.push_back(!endsWithBlank && BreakFollows(m_helper, cursor, rules) ? 1 : 0);
+    const bool link =
+        reading.links && atStart && beginsHyperlink(cursor, start, m_rawWords.empty(), linkWalks);
+    m_rawWords.push_back(std::move(word));
+    m_linkFlags.push_back(link ? 1 : 0);
     return true;
 }
 
