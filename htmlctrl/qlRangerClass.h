@@ -88,6 +88,8 @@ private:
     WordReading wordReading(const RangePtr& range) const;
     bool addWord(const RangePtr& cursor, WordReading reading, WordListRules& rules,
                  std::vector<LinkWalk>& linkWalks);
+    // The speech text of the spoken words: each non-empty entry after its bookmark.
+    std::u16string bookmarked(const std::vector<std::u16string>& words) const;
     bool isWebWord(const std::u16string& word) const;
     std::u16string webTrimmed(std::u16string word) const;
 
