@@ -44,8 +44,8 @@ bool qlAdjustClass::adjustRight(const RangePtr& range) const {
 
     trace(u"qlAdjustClass::adjustRight - need to adjust range");
     m_helper.collapseRange(range, 1);
-    RangePtr probe;
-    if (!m_helper.duplicateRange(range, probe)) {
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(u"qlAdjustClass::adjustRight - duplicate failed");
         return false;
     }
@@ -98,8 +98,8 @@ bool qlAdjustClass::growBySentence(const RangePtr& range) const {
 qlAdjustClass::ListItem qlAdjustClass::takeEnclosingListItem(const RangePtr& range,
                                                              const RangePtr& probe) const {
     trace(u"qlAdjustClass::adjustRight - checking for parent list elements");
-    ElementPtr parent;
-    if (m_helper.getRangeParent(probe, parent)) {
+    const ElementPtr parent = m_helper.getRangeParent(probe);
+    if (parent) {
         trace(u"got range parent element");
         std::u16string tag;
         m_helper.getTag(parent, tag);
@@ -126,7 +126,7 @@ std::vector<ElementPtr> qlAdjustClass::listAncestors(const ElementPtr& parent) c
     std::vector<ElementPtr> ancestors;
     ElementPtr next;
     for (ElementPtr at = parent;
-         ancestors.size() < kMaxListAncestors && m_helper.getElementParent(at, next); at = next)
+         ancestors.size() < kMaxListAncestors && (next = m_helper.getElementParent(at)); at = next)
         ancestors.push_back(next);
     trace(u"qlAdjustClass::adjustRight - finished list element iteration");
     traceInt(u"parent tag count", long(ancestors.size()));
@@ -147,7 +147,7 @@ qlAdjustClass::ListItem qlAdjustClass::takeListItemTraced(const RangePtr& range,
 
 qlAdjustClass::ParagraphWalk qlAdjustClass::extendToParagraphMark(const RangePtr& range,
                                                                   RangePtr& lastGood) const {
-    m_helper.duplicateRange(range, lastGood);
+    lastGood = m_helper.duplicateRange(range);
     if (!m_helper.moveRangeEndByWord(range, 1)) {
         traceExitError(u"    qlAdjustClass::adjustRight(0) failed");
         return ParagraphWalk::Failed;
@@ -159,9 +159,9 @@ qlAdjustClass::ParagraphWalk qlAdjustClass::extendToParagraphMark(const RangePtr
     ParagraphWalk answer = ParagraphWalk::Mark;
     for (;;) {
         RangePtr remembered;
-        m_helper.duplicateRange(range, remembered);
+        remembered = m_helper.duplicateRange(range);
         if (hasMarks(range)) break;
-        m_helper.duplicateRange(range, lastGood);
+        lastGood = m_helper.duplicateRange(range);
         if (!m_helper.moveRangeEndByWord(range, 1, /*acceptAny=*/true)) {
             traceExitError(u"    qlAdjustClass::adjustRight failed");
             return ParagraphWalk::Failed;
@@ -209,12 +209,12 @@ bool qlAdjustClass::adjustLeft(const RangePtr& range) const {
 
     m_helper.collapseRange(range, 0);
     RangePtr lastGood;
-    m_helper.duplicateRange(range, lastGood);
+    lastGood = m_helper.duplicateRange(range);
     for (;;) {
         RangePtr remembered;
-        m_helper.duplicateRange(range, remembered);
+        remembered = m_helper.duplicateRange(range);
         if (hasMarks(range)) break;
-        m_helper.duplicateRange(range, lastGood);
+        lastGood = m_helper.duplicateRange(range);
         if (!m_helper.moveRangeStartByWord(range, -1, /*acceptAny=*/true)) {
             traceExitError(u"    qlAdjustClass::adjustLeft failed");
             return false;
@@ -260,23 +260,23 @@ bool qlAdjustClass::fixSentenceStart(const RangePtr& range) const {
 }
 
 bool qlAdjustClass::extendToWordCount(const RangePtr& range, long wordCount) const {
-    RangePtr words;
-    if (!m_helper.duplicateRange(range, words) || !m_helper.collapseRange(words, 1)) return true;
+    const RangePtr words = m_helper.duplicateRange(range);
+    if (!words || !m_helper.collapseRange(words, 1)) return true;
     m_helper.moveRangeEndByWord(words, wordCount);
     long order = 0;
     if (!m_helper.compareRangeEndPoints(range, words, u"EndToEnd", order) || order != -1)
         return true;
     m_helper.setRangeEndPoint(range, u"EndToEnd", words);
-    RangePtr last;
-    if (m_helper.duplicateRange(words, last) && m_helper.collapseRange(last, 0) &&
-        m_helper.moveRangeStartByWord(last, -1) && isBlankRange(last))
+    const RangePtr last = m_helper.duplicateRange(words);
+    if (last && m_helper.collapseRange(last, 0) && m_helper.moveRangeStartByWord(last, -1) &&
+        isBlankRange(last))
         m_helper.moveRangeEndByWord(range, -1);
     return true;
 }
 
 bool qlAdjustClass::snapStartToWord(const RangePtr& range, long wordCount) const {
-    RangePtr words;
-    if (!m_helper.duplicateRange(range, words) || !m_helper.collapseRange(words, 1)) return true;
+    const RangePtr words = m_helper.duplicateRange(range);
+    if (!words || !m_helper.collapseRange(words, 1)) return true;
     m_helper.expandRange(words, u"word");
     m_helper.collapseRange(words, 1);
     m_helper.moveRangeEndByWord(words, wordCount);
@@ -284,9 +284,9 @@ bool qlAdjustClass::snapStartToWord(const RangePtr& range, long wordCount) const
     if (!m_helper.compareRangeEndPoints(range, words, u"StartToStart", order) || order != 1)
         return true;
     m_helper.setRangeEndPoint(range, u"StartToStart", words);
-    RangePtr first;
-    if (m_helper.duplicateRange(words, first) && m_helper.collapseRange(first, 1) &&
-        m_helper.moveRangeEndByWord(first, 1) && isBlankRange(first))
+    const RangePtr first = m_helper.duplicateRange(words);
+    if (first && m_helper.collapseRange(first, 1) && m_helper.moveRangeEndByWord(first, 1) &&
+        isBlankRange(first))
         m_helper.moveRangeStartByWord(range, 1);
     return true;
 }
@@ -300,21 +300,21 @@ bool qlAdjustClass::isBlankRange(const RangePtr& range) const {
 // end even when the page refuses a move.
 bool qlAdjustClass::trimLastBlankWord(const RangePtr& range) const {
     RangePtr probe;
-    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 0) &&
+    return (probe = m_helper.duplicateRange(range)) && m_helper.collapseRange(probe, 0) &&
            m_helper.moveRangeStartByWord(probe, -1) && isBlankRange(probe) &&
            m_helper.moveRangeEndByWord(range, -1);
 }
 
 bool qlAdjustClass::trimLastBlankChar(const RangePtr& range) const {
     RangePtr probe;
-    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 0) &&
+    return (probe = m_helper.duplicateRange(range)) && m_helper.collapseRange(probe, 0) &&
            m_helper.moveRangeStartByChar(probe, -1) && isBlankRange(probe) &&
            m_helper.moveRangeEndByChar(range, -1);
 }
 
 bool qlAdjustClass::skipLeadingBlankWord(const RangePtr& range) const {
     RangePtr probe;
-    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 1) &&
+    return (probe = m_helper.duplicateRange(range)) && m_helper.collapseRange(probe, 1) &&
            m_helper.moveRangeEndByWord(probe, 1) && isBlankRange(probe) &&
            m_helper.moveRangeStartByWord(range, 1);
 }

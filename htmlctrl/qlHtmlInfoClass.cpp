@@ -25,8 +25,8 @@ bool MoveStartToDocumentStart(const qlRangeHelperClass& helper, const RangePtr& 
 }  // namespace
 
 bool ElementBounds(const qlRangeHelperClass& helper, const ElementPtr& element, qlRect& out) {
-    RectPtr rect;
-    if (!helper.getElementBoundingRect(element, rect)) return false;
+    const RectPtr rect = helper.getElementBoundingRect(element);
+    if (!rect) return false;
     const auto side = [&](auto read, long& into) {
         const auto value = Contained(std::optional<long>(), read);
         if (value) into = *value;
@@ -77,7 +77,7 @@ bool qlHtmlInfoClass::getElement(ElementPtr& out) const {
 }
 
 bool qlHtmlInfoClass::setRange(const RangePtr& range) {
-    if (m_helper.duplicateRange(range, m_range)) {
+    if ((m_range = m_helper.duplicateRange(range))) {
         m_hasRange = true;
         return true;
     }
@@ -88,7 +88,7 @@ bool qlHtmlInfoClass::setRange(const RangePtr& range) {
 
 bool qlHtmlInfoClass::getRange(RangePtr& out) const {
     if (!m_hasRange) return false;
-    if (m_helper.duplicateRange(m_range, out)) return true;
+    if ((out = m_helper.duplicateRange(m_range))) return true;
     trace(u"getRange::fail - 2");
     return false;
 }
@@ -197,8 +197,8 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
     if (index) m_sourceIndex = *index;
     m_hasUrl = false;
     trace(u"qlHtmlInfoClass::setElement - get Doc from element");
-    DocumentPtr document;
-    if (!m_helper.getDocFromElement(m_element, document)) {
+    const DocumentPtr document = m_helper.getDocFromElement(m_element);
+    if (!document) {
         traceError(u"qlHtmlInfoClass::setElement -  getDocFromElement failed");
         return false;
     }
@@ -216,19 +216,19 @@ bool qlHtmlInfoClass::buildFromElement(const ElementPtr& element) {
     ElementPtr body;
     BodyPtr bodyElement;
     RangePtr range;
-    if (!m_helper.getDocFromElement(element, document)) {
+    if (!(document = m_helper.getDocFromElement(element))) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  getDocFromElement failed");
         return false;
     }
-    if (!m_helper.getBody(document, body)) {
+    if (!(body = m_helper.getBody(document))) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  get_body failed");
         return false;
     }
-    if (!m_helper.getBodyElement(body, bodyElement)) {
+    if (!(bodyElement = m_helper.getBodyElement(body))) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  Failed getting actual body element");
         return false;
     }
-    if (!m_helper.createBodyRange(bodyElement, range)) {
+    if (!(range = m_helper.createBodyRange(bodyElement))) {
         traceError(u"qlHtmlInfoClass::buildFromElement - Failed to raw_createTextRange");
         return false;
     }
@@ -318,7 +318,7 @@ bool qlHtmlInfoClass::preserveRange() {
     }
     RangePtr start, end;
     long a = 0, b = 0;
-    if (!m_helper.duplicateRange(m_range, start)) {
+    if (!(start = m_helper.duplicateRange(m_range))) {
         traceError(u"qlHtmlInfoClass::preserveRange - duplicate failed");
         return false;
     }
@@ -330,7 +330,7 @@ bool qlHtmlInfoClass::preserveRange() {
         traceError(u"qlHtmlInfoClass::preserveRange - moveStart failed");
         return false;
     }
-    if (!m_helper.duplicateRange(m_range, end)) {
+    if (!(end = m_helper.duplicateRange(m_range))) {
         traceError(u"qlHtmlInfoClass::preserveRange - duplicate failed (2)");
         return false;
     }
@@ -376,10 +376,8 @@ bool qlHtmlInfoClass::reconstructRange() {
         return false;
     }
     // The start must again lie `start` words into the page; a rebuilt start elsewhere is shifted.
-    RangePtr check;
-    if (!m_helper.duplicateRange(m_range, check) ||
-        !MoveStartToDocumentStart(m_helper, check, moved))
-        return false;
+    const RangePtr check = m_helper.duplicateRange(m_range);
+    if (!check || !MoveStartToDocumentStart(m_helper, check, moved)) return false;
     if (const long shift = m_preservedStart + moved; shift != 0) {
         if (!m_helper.moveRangeStartByWord(m_range, shift, /*acceptAny=*/true) ||
             !m_helper.moveRangeEndByWord(m_range, shift, /*acceptAny=*/true))

@@ -22,14 +22,14 @@ bool qlHtmlOpsClass::isProtectedInput(std::u16string_view type) const {
 
 bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out) const {
     RangePtr start;
-    return m_helper.duplicateRange(range, start) && m_helper.collapseRange(start, 1) &&
+    return (start = m_helper.duplicateRange(range)) && m_helper.collapseRange(start, 1) &&
            getPronAttributeAt(start, out);
 }
 
 bool qlHtmlOpsClass::getPronAttributeAt(const RangePtr& start, std::u16string& out) const {
     ElementPtr element;
     std::u16string pron;
-    if (!m_helper.getRangeParent(start, element)) return false;
+    if (!(element = m_helper.getRangeParent(start))) return false;
     if (!m_helper.getAttributeText(element, u"pron", pron) || pron.empty()) return false;
     out = pron + u" ";
     return true;
@@ -39,9 +39,9 @@ bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
     RangePtr probe;
     ElementPtr element;
     std::u16string outer;
-    if (!m_helper.duplicateRange(range, probe) || !m_helper.collapseRange(probe, 1) ||
+    if (!(probe = m_helper.duplicateRange(range)) || !m_helper.collapseRange(probe, 1) ||
         !m_helper.moveRangeEndByChar(probe, 1) || !m_helper.moveRangeStartByChar(probe, 1) ||
-        !m_helper.getRangeParent(probe, element) || !m_helper.getOuterHtml(element, outer))
+        !(element = m_helper.getRangeParent(probe)) || !m_helper.getOuterHtml(element, outer))
         return false;
     std::vector<std::u16string> entries;
     if (!prefs().getList(u"dontspeak", entries)) return false;
@@ -62,8 +62,8 @@ bool qlHtmlOpsClass::isIgnoredElement(const ElementPtr& element) const {
 }
 
 long qlHtmlOpsClass::wordOffset(const RangePtr& range, long toStart) const {
-    RangePtr point;
-    if (!m_helper.duplicateRange(range, point)) return -1;
+    const RangePtr point = m_helper.duplicateRange(range);
+    if (!point) return -1;
     if (!m_helper.collapseRange(point, toStart)) return 0;
     long moved = 0;
     if (!m_helper.moveRangeStartByWordCount(point, qlBuildOptions().negMaxWords(), moved)) return 0;
@@ -82,7 +82,8 @@ bool qlHtmlOpsClass::getElementTextRange(const ElementPtr& element, RangePtr& ou
     out.reset();
     DocumentPtr document;
     RangePtr range;
-    if (!m_helper.getDocFromElement(element, document) || !m_helper.getBodyRange(document, range))
+    if (!(document = m_helper.getDocFromElement(element)) ||
+        !(range = m_helper.getBodyRange(document)))
         return false;
     if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
     out = std::move(range);

@@ -43,8 +43,8 @@ bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16strin
 bool qlHtmlOpsClass::getCleanSentenceRange(const RangePtr& range, bool preFormatted) const {
     trace(u"Entering qlHtmlOpsClass::getCleanSentenceRange");
     trace(u" Duplicating range to adjust");
-    RangePtr cursor;
-    if (!m_helper.duplicateRange(range, cursor)) {
+    const RangePtr cursor = m_helper.duplicateRange(range);
+    if (!cursor) {
         traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  duplicate failed");
         return false;
     }
@@ -118,8 +118,8 @@ bool qlHtmlOpsClass::fixSentenceEnds(const RangePtr& range) const {
 bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& cursor,
                                     bool preFormatted) const {
     trace(u" Adjusting HTML to right of starting pos");
-    RangePtr probe;
-    if (!m_helper.duplicateRange(range, probe)) {
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange - duplicate failed");
         return false;
     }
@@ -185,8 +185,8 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
 bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cursor,
                                       bool preFormatted) const {
     trace(u" Adjusting HTML to left of starting pos");
-    RangePtr probe;
-    if (!m_helper.duplicateRange(range, probe)) {
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(u"Adjust right html: duplicate failed");
         return false;
     }
@@ -258,7 +258,7 @@ bool qlHtmlOpsClass::chunkMarkAtStart(const RangePtr& range) const {
     if (!prefs().getList(u"chunk", entries)) return false;
     RangePtr word;
     std::u16string html;
-    if (!m_helper.duplicateRange(range, word) || !m_helper.collapseRange(word, 1) ||
+    if (!(word = m_helper.duplicateRange(range)) || !m_helper.collapseRange(word, 1) ||
         !m_helper.moveRangeEndByWord(word, 1) || !m_helper.getHtml(word, html))
         return false;
     const std::u16string lower = text::Lower(trimLeftBlanks(html));
@@ -323,8 +323,8 @@ bool StripBlankWords(const qlRangeHelperClass& helper, const RangePtr& range,
     bool stripped;
     do {
         stripped = false;
-        RangePtr word;
-        if (!helper.duplicateRange(range, word)) {
+        const RangePtr word = helper.duplicateRange(range);
+        if (!word) {
             traceError(side.duplicateFailed);
             return false;
         }

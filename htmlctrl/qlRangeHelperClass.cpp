@@ -15,14 +15,10 @@ bool MovedExactly(std::optional<long> moved, long n) {
     return moved && *moved == n;
 }
 
-// A reference output: cleared first, filled with what the call gives; false when it gives none.
-template <class Out, class Call>
-bool Fill(Out& out, Call call) {
-    out.reset();
-    return Contained(false, [&] {
-        out = call();
-        return out != nullptr;
-    });
+// A reference the call finds, null when it finds none or raises.
+template <class Call>
+auto Find(Call call) -> decltype(call()) {
+    return Contained(decltype(call()){}, call);
 }
 
 // A value output: set only when the call answers one.
@@ -131,12 +127,12 @@ bool qlRangeHelperClass::expandRange(const RangePtr& range, std::u16string_view 
     return Contained(false, [&] { return range && range->expand(unit).value_or(false); });
 }
 
-bool qlRangeHelperClass::duplicateRange(const RangePtr& range, RangePtr& out) const {
-    return Fill(out, [&] { return range ? range->duplicate() : nullptr; });
+RangePtr qlRangeHelperClass::duplicateRange(const RangePtr& range) const {
+    return Find([&] { return range ? range->duplicate() : nullptr; });
 }
 
-bool qlRangeHelperClass::getRangeParent(const RangePtr& range, ElementPtr& out) const {
-    return Fill(out, [&] { return range ? range->parentElement() : nullptr; });
+ElementPtr qlRangeHelperClass::getRangeParent(const RangePtr& range) const {
+    return Find([&] { return range ? range->parentElement() : nullptr; });
 }
 
 bool qlRangeHelperClass::isInRange(const RangePtr& outer, const RangePtr& inner) const {
@@ -153,8 +149,8 @@ bool qlRangeHelperClass::getRangeMetrics(const RangePtr& range, RangeMetrics& ou
                                          bool withBounding) const {
     if (!range) return false;
     RangeMetrics metrics;
-    if (!Fill(metrics.rects, [&] { return range->getClientRects(); }) ||
-        !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
+    metrics.rects = Find([&] { return range->getClientRects(); });
+    if (!metrics.rects || !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
         !Take(metrics.offsetTop, [&] { return range->offsetTop(); }) ||
         !Take(metrics.count, [&] { return metrics.rects->length(); }))
         return false;
@@ -214,8 +210,8 @@ bool qlRangeHelperClass::getAttributeText(const ElementPtr& element, std::u16str
     });
 }
 
-bool qlRangeHelperClass::getElementParent(const ElementPtr& element, ElementPtr& out) const {
-    return Fill(out, [&] { return element ? element->parentElement() : nullptr; });
+ElementPtr qlRangeHelperClass::getElementParent(const ElementPtr& element) const {
+    return Find([&] { return element ? element->parentElement() : nullptr; });
 }
 
 bool qlRangeHelperClass::getChildCount(const ElementPtr& element, long& out) const {
@@ -230,69 +226,64 @@ bool qlRangeHelperClass::getChildCount(const ElementPtr& element, long& out) con
     });
 }
 
-bool qlRangeHelperClass::getDocFromElement(const ElementPtr& element, DocumentPtr& out) const {
-    return Fill(out, [&] { return element ? element->document() : nullptr; });
+DocumentPtr qlRangeHelperClass::getDocFromElement(const ElementPtr& element) const {
+    return Find([&] { return element ? element->document() : nullptr; });
 }
 
 bool qlRangeHelperClass::getDocumentURL(const DocumentPtr& document, std::u16string& out) const {
     return document && Take(out, [&] { return document->url(); });
 }
 
-bool qlRangeHelperClass::getBody(const DocumentPtr& document, ElementPtr& out) const {
-    return Fill(out, [&] { return document ? document->body() : nullptr; });
+ElementPtr qlRangeHelperClass::getBody(const DocumentPtr& document) const {
+    return Find([&] { return document ? document->body() : nullptr; });
 }
 
-bool qlRangeHelperClass::getBodyElement(const ElementPtr& element, BodyPtr& out) const {
-    return Fill(out, [&] { return element ? element->asBody() : nullptr; });
+BodyPtr qlRangeHelperClass::getBodyElement(const ElementPtr& element) const {
+    return Find([&] { return element ? element->asBody() : nullptr; });
 }
 
-bool qlRangeHelperClass::createBodyRange(const BodyPtr& body, RangePtr& out) const {
-    return Fill(out, [&] { return body ? body->createTextRange() : nullptr; });
+RangePtr qlRangeHelperClass::createBodyRange(const BodyPtr& body) const {
+    return Find([&] { return body ? body->createTextRange() : nullptr; });
 }
 
-bool qlRangeHelperClass::getBodyRange(const DocumentPtr& document, RangePtr& out) const {
-    out.reset();
-    ElementPtr body;
-    BodyPtr bodyElement;
-    return getBody(document, body) && getBodyElement(body, bodyElement) &&
-           createBodyRange(bodyElement, out);
+RangePtr qlRangeHelperClass::getBodyRange(const DocumentPtr& document) const {
+    const ElementPtr body = getBody(document);
+    if (!body) return nullptr;
+    const BodyPtr bodyElement = getBodyElement(body);
+    if (!bodyElement) return nullptr;
+    return createBodyRange(bodyElement);
 }
 
-bool qlRangeHelperClass::getElementRange(const ElementPtr& element, RangePtr& out) const {
-    out.reset();
-    DocumentPtr document;
-    RangePtr body;
-    if (!getDocFromElement(element, document) || !getBodyRange(document, body)) return false;
+RangePtr qlRangeHelperClass::getElementRange(const ElementPtr& element) const {
+    const DocumentPtr document = getDocFromElement(element);
+    if (!document) return nullptr;
+    const RangePtr body = getBodyRange(document);
+    if (!body) return nullptr;
     const bool placed = Contained(false, [&] { return body->moveToElementText(*element); });
-    return placed && duplicateRange(body, out);
+    return placed ? duplicateRange(body) : nullptr;
 }
 
-bool qlRangeHelperClass::getElementRangePadded(const ElementPtr& element, RangePtr& out) const {
-    out.reset();
-    DocumentPtr document;
-    ElementPtr body;
-    BodyPtr bodyElement;
-    RangePtr range;
-    if (!getDocFromElement(element, document) || !getBody(document, body) ||
-        !getBodyElement(body, bodyElement) || !createBodyRange(bodyElement, range))
-        return false;
-    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
+RangePtr qlRangeHelperClass::getElementRangePadded(const ElementPtr& element) const {
+    const DocumentPtr document = getDocFromElement(element);
+    if (!document) return nullptr;
+    const RangePtr range = getBodyRange(document);
+    if (!range) return nullptr;
+    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return nullptr;
     moveRangeStartByChar(range, -1);  // the page may have no character there
     moveRangeEndByChar(range, 1);
-    out = std::move(range);
-    return true;
+    return range;
 }
 
-bool qlRangeHelperClass::getBoundingRect(const ElementPtr& element, RectPtr& out) const {
-    return Fill(out, [&] { return element ? element->getBoundingClientRect() : nullptr; });
+RectPtr qlRangeHelperClass::getBoundingRect(const ElementPtr& element) const {
+    return Find([&] { return element ? element->getBoundingClientRect() : nullptr; });
 }
 
-bool qlRangeHelperClass::getWebBrowser(const EmbeddedPtr& object, BrowserPtr& out) const {
-    return Fill(out, [&] { return object ? object->asWebBrowser() : nullptr; });
+BrowserPtr qlRangeHelperClass::getWebBrowser(const EmbeddedPtr& object) const {
+    return Find([&] { return object ? object->asWebBrowser() : nullptr; });
 }
 
-bool qlRangeHelperClass::getDocFromBrowser(const BrowserPtr& browser, DocumentPtr& out) const {
-    return Fill(out, [&] { return browser ? browser->Document() : nullptr; });
+DocumentPtr qlRangeHelperClass::getDocFromBrowser(const BrowserPtr& browser) const {
+    return Find([&] { return browser ? browser->Document() : nullptr; });
 }
 
 }  // namespace vl::htmlctrl

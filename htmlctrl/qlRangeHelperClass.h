@@ -1,11 +1,12 @@
 // qlRangeHelperClass: the control's helper operations on text ranges, elements and documents.
 //
-// Each helper makes one or a few calls into the page's document model and answers true or
-// false: a failed call, a missing input object and an error raised by a call all answer false
-// (0 for moveRangeStartByCharCount), so callers see no document errors and write their own
-// trace lines. Helpers keep no references: what they are given is theirs only for the call.
-// Output references are cleared first and filled only on success; output texts are emptied
-// first where noted. The object has no state; it is embedded wherever helpers are needed.
+// Each helper makes one or a few calls into the page's document model and answers what the
+// model answers: a helper that finds a page object returns its reference, null when there is
+// none; one that acts answers true or false. A failed call, a missing input object and an error
+// raised by a call all answer null or false (0 for moveRangeStartByCharCount), so callers see no
+// document errors and write their own trace lines. Helpers keep no references: what they are
+// given is theirs only for the call. Output texts are emptied first where noted. The object has
+// no state; it is embedded wherever helpers are needed.
 //
 // Units are "character", "word" and "sentence"; end points "StartToStart", "StartToEnd",
 // "EndToStart" and "EndToEnd". A move "made exactly" succeeds only when the document moved the
@@ -42,8 +43,8 @@ public:
     bool setRangeEndPoint(const RangePtr& range, std::u16string_view how,
                           const RangePtr& other) const;
     bool expandRange(const RangePtr& range, std::u16string_view unit) const;  // true: expanded
-    bool duplicateRange(const RangePtr& range, RangePtr& out) const;
-    bool getRangeParent(const RangePtr& range, ElementPtr& out) const;
+    RangePtr duplicateRange(const RangePtr& range) const;
+    ElementPtr getRangeParent(const RangePtr& range) const;
     bool isInRange(const RangePtr& outer, const RangePtr& inner) const;
     // out: -1, 0 or 1 as range's end point lies before, at or after the other's.
     bool compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
@@ -70,28 +71,28 @@ public:
     // (out emptied).
     bool getAttributeText(const ElementPtr& element, std::u16string_view name,
                           std::u16string& out) const;
-    bool getElementParent(const ElementPtr& element, ElementPtr& out) const;
+    ElementPtr getElementParent(const ElementPtr& element) const;
     bool getChildCount(const ElementPtr& element, long& out) const;
-    bool getDocFromElement(const ElementPtr& element, DocumentPtr& out) const;
+    DocumentPtr getDocFromElement(const ElementPtr& element) const;
     bool getDocumentURL(const DocumentPtr& document, std::u16string& out) const;
-    bool getBody(const DocumentPtr& document, ElementPtr& out) const;
-    bool getBodyElement(const ElementPtr& element, BodyPtr& out) const;  // a BODY only
-    bool createBodyRange(const BodyPtr& body, RangePtr& out) const;
-    bool getBodyRange(const DocumentPtr& document, RangePtr& out) const;
+    ElementPtr getBody(const DocumentPtr& document) const;
+    BodyPtr getBodyElement(const ElementPtr& element) const;  // a BODY only
+    RangePtr createBodyRange(const BodyPtr& body) const;
+    RangePtr getBodyRange(const DocumentPtr& document) const;
     // A range covering exactly the element's text.
-    bool getElementRange(const ElementPtr& element, RangePtr& out) const;
+    RangePtr getElementRange(const ElementPtr& element) const;
     // The same, widened by one character at each end where the page has one.
-    bool getElementRangePadded(const ElementPtr& element, RangePtr& out) const;
+    RangePtr getElementRangePadded(const ElementPtr& element) const;
     // The element's bounding client rectangle (the model's elements have the geometry
     // interface themselves).
-    bool getBoundingRect(const ElementPtr& element, RectPtr& out) const;
-    bool getElementBoundingRect(const ElementPtr& element, RectPtr& out) const {
-        return getBoundingRect(element, out);
+    RectPtr getBoundingRect(const ElementPtr& element) const;
+    RectPtr getElementBoundingRect(const ElementPtr& element) const {
+        return getBoundingRect(element);
     }
 
     // Browsers: an embedded object's browser, and the page a browser shows.
-    bool getWebBrowser(const EmbeddedPtr& object, BrowserPtr& out) const;
-    bool getDocFromBrowser(const BrowserPtr& browser, DocumentPtr& out) const;
+    BrowserPtr getWebBrowser(const EmbeddedPtr& object) const;
+    DocumentPtr getDocFromBrowser(const BrowserPtr& browser) const;
 };
 
 }  // namespace vl::htmlctrl

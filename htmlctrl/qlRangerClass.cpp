@@ -95,9 +95,9 @@ struct qlRangerClass::LinkWalk {
 bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
                                     std::vector<LinkWalk>& walks) const {
     // The element around the word's first character.
-    ElementPtr element;
-    if (!m_helper.moveRangeEndByChar(start, 1) || !m_helper.getRangeParent(start, element))
-        return false;
+    if (!m_helper.moveRangeEndByChar(start, 1)) return false;
+    ElementPtr element = m_helper.getRangeParent(start);
+    if (!element) return false;
     // The words of one element share its ancestors: the walk up is made once per element (the
     // few most recent are kept, for words that alternate between an element and its children).
     constexpr std::size_t kWalksKept = 8;
@@ -111,15 +111,13 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
             std::u16string tag;
             if (m_helper.getTag(element, tag) && m_rules->isHyperlinkTag(tag))
                 walk->links.push_back(element);
-            ElementPtr parent;
-            if (!m_helper.getElementParent(element, parent)) break;  // nothing above is examined
-            element = std::move(parent);
+            element = m_helper.getElementParent(element);  // null: nothing above is examined
         }
     }
     for (const ElementPtr& linkElement : walk->links) {
         RangePtr link;
         long order = 1;
-        if (m_helper.duplicateRange(word, link) &&
+        if ((link = m_helper.duplicateRange(word)) &&
             Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
             if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) && order == 0)
                 return true;
@@ -173,8 +171,8 @@ bool qlRangerClass::readUnitTexts(const RangePtr& range) {
 }
 
 RangePtr qlRangerClass::firstWordCursor(const RangePtr& range) const {
-    RangePtr cursor;
-    if (!m_helper.duplicateRange(range, cursor)) {
+    const RangePtr cursor = m_helper.duplicateRange(range);
+    if (!cursor) {
         traceExitError(u"qlRangerClass::buildFromRange -  duplicate failed");
         return nullptr;
     }
@@ -214,7 +212,8 @@ bool qlRangerClass::addWord(const RangePtr& cursor, WordReading reading, WordLis
     // The word's start, where its page pronunciation and its link are read.
     RangePtr start;
     const bool atStart = (reading.pagePronunciations || reading.links) &&
-                         m_helper.duplicateRange(cursor, start) && m_helper.collapseRange(start, 1);
+                         (start = m_helper.duplicateRange(cursor)) &&
+                         m_helper.collapseRange(start, 1);
     if (reading.pagePronunciations && atStart) {
         std::u16string pron;
         if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);

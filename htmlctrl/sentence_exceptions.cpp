@@ -50,8 +50,8 @@ bool extendEnd(const qlPrefsClass& prefs, const qlRangeHelperClass& helper, cons
         traceExit(texts.empty);
         return true;
     }
-    RangePtr probe;
-    if (!helper.duplicateRange(range, probe)) {
+    const RangePtr probe = helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(texts.duplicateFailed);
         return false;
     }
@@ -78,8 +78,8 @@ bool extendStart(const qlPrefsClass& prefs, const qlRangeHelperClass& helper, co
     }
     const long window = windowBefore(entries);
     for (;;) {
-        RangePtr before;
-        if (!helper.duplicateRange(range, before)) {
+        const RangePtr before = helper.duplicateRange(range);
+        if (!before) {
             traceExitError(texts.duplicateFailed);
             return false;
         }

@@ -23,9 +23,8 @@ bool qlEngine::isFormUnit(const qlHtmlInfoClass& unit) const {
 }
 
 void qlEngine::selectEnd(const RangePtr& range) const {
-    RangePtr caret;
-    if (m_helper.duplicateRange(range, caret) && m_helper.collapseRange(caret, 0))
-        m_helper.selectRange(caret);
+    const RangePtr caret = m_helper.duplicateRange(range);
+    if (caret && m_helper.collapseRange(caret, 0)) m_helper.selectRange(caret);
 }
 
 void qlEngine::restoreStoredColouring() {

@@ -155,7 +155,7 @@ bool qlEngine::initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& u
     DocumentPtr document;
     unit.getElement(element);
     trace(u"qlEngine::initFromPoint- got element (2)");
-    if (!m_helper.getDocFromElement(element, document))
+    if (!(document = m_helper.getDocFromElement(element)))
         return StartFails(u"qlHtmlInfoClass::initFromPoint -  getDocFromElement failed");
     trace(u"qlEngine::initFromPoint- got element rect (2)");
     // The new unit is made in a record of its own and taken only when it is complete.

@@ -57,8 +57,8 @@ bool qlHtmlOpsClass::hiliteRange(qlHtmlInfoClass& unit) {
             savings.color = style->color();
             savings.fontSize = style->fontSize();
             // The unit's own page: a unit in a frame is coloured in the frame's page.
-            DocumentPtr document;
-            if (m_helper.getDocFromElement(element, document)) {
+            const DocumentPtr document = m_helper.getDocFromElement(element);
+            if (document) {
                 if (const auto window = document->parentWindow())
                     window->execScript(html::kHiliteRangeScript, u"javascript");
                 const auto bookmark = range->getBookmark();

@@ -145,8 +145,8 @@ bool qlHtmlOpsClass::findDocWithSelectionAt(const DocumentPtr& document, Documen
         line(u"post wb2 QI");
         if (!browser) continue;
         line(u"QI succeeded");
-        DocumentPtr frameDocument;
-        if (!m_helper.getDocFromBrowser(browser, frameDocument)) {
+        const DocumentPtr frameDocument = m_helper.getDocFromBrowser(browser);
+        if (!frameDocument) {
             line(u"failed getwebbrowserdoc");
             return false;
         }
@@ -226,7 +226,7 @@ bool qlHtmlOpsClass::doesDocHaveSelection(const DocumentPtr& document) const {
 bool qlHtmlOpsClass::isDocReadable(const DocumentPtr& document) const {
     ElementPtr body;
     std::u16string text;
-    if (!m_helper.getBody(document, body)) return false;
+    if (!(body = m_helper.getBody(document))) return false;
     if (!m_helper.getInnerText(body, text)) {
         trace(u"qlHtmlOpsClass::isDocReadable - innerText failed");
         return false;

@@ -91,7 +91,7 @@ bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y)
     x = y = 0;
     ElementPtr map;
     std::u16string tag;
-    if (!m_helper.getElementParent(area, map) || !m_helper.getTag(map, tag) ||
+    if (!(map = m_helper.getElementParent(area)) || !m_helper.getTag(map, tag) ||
         text::Lower(tag) != u"map")
         return false;
     const auto mapName = Contained(std::optional<std::u16string>(), [&] {
@@ -101,7 +101,7 @@ bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y)
     if (!mapName) return false;
     DocumentPtr document;
     std::u16string imageTag;
-    if (!m_helper.getDocFromElement(area, document) ||
+    if (!(document = m_helper.getDocFromElement(area)) ||
         !prefs().getString(u"imagemap", u"image", imageTag) || imageTag.empty())
         return false;
     const auto images = Contained(CollectionPtr(), [&]() -> CollectionPtr {

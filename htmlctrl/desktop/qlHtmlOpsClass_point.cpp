@@ -40,7 +40,7 @@ std::u16string Normalised(std::u16string text) {
 void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
     RangePtr blanks;
     std::u16string text;
-    if (!m_helper.duplicateRange(place, blanks) || !m_helper.collapseRange(blanks, 1) ||
+    if (!(blanks = m_helper.duplicateRange(place)) || !m_helper.collapseRange(blanks, 1) ||
         !m_helper.moveRangeEndByWord(blanks, 1) || !m_helper.getText(blanks, text) || text.empty())
         return;
     if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
@@ -103,7 +103,7 @@ bool qlHtmlOpsClass::unitAtPoint(win::HWND window, long x, long y, qlHtmlInfoCla
     if (!builder.build(window, x, y, unit, true))
         return FailFromPoint(u"  Failed building temporary info object");
     if (!unit.getRange(range)) return FailFromPoint(u"  Failed getting range from tempinfo object");
-    if (!m_helper.duplicateRange(range, elementRange))
+    if (!(elementRange = m_helper.duplicateRange(range)))
         return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
     return true;
 }
@@ -154,7 +154,7 @@ bool qlHtmlOpsClass::takeElementOffSentence(win::HWND window, long x, long y,
     m_helper.getText(elementRange, original);
     const bool answer = accessibleTextAgrees(
         Normalised(std::move(accessible)), Normalised(std::move(original)), element, elementRange);
-    if (answer) m_helper.duplicateRange(elementRange, out);
+    if (answer) out = m_helper.duplicateRange(elementRange);
     traceBool(u"Returning", answer);
     traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - point not in info area");
     return answer;

@@ -136,8 +136,8 @@ bool qlHtmlOpsClass::getImgAltText(const ElementPtr& element, std::u16string& ou
         out = *alt;
         return true;
     }
-    ElementPtr parent;
-    if (!m_helper.getElementParent(element, parent)) return false;
+    const ElementPtr parent = m_helper.getElementParent(element);
+    if (!parent) return false;
     const auto title = ReadText([&] { return parent->title(); });
     if (!Speakable(title)) return false;
     out = *title;
@@ -155,7 +155,7 @@ bool qlHtmlOpsClass::getTitledThingText(const ElementPtr& element, std::u16strin
                                         long depth) const {
     ElementPtr parent;
     std::u16string tag;
-    if (!m_helper.getElementParent(element, parent) || !m_helper.getTag(parent, tag) ||
+    if (!(parent = m_helper.getElementParent(element)) || !m_helper.getTag(parent, tag) ||
         !prefs().isListed(tag, u"titledthings"))
         return false;
     if (getElementTitle(parent, out)) return true;

@@ -178,8 +178,8 @@ bool qlNavigateClass::stepToNextWords(const RangePtr& range, const RangePtr& cur
 qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& range,
                                                              qlHtmlInfoClass& unit) const {
     Next(u"parent element check");
-    ElementPtr parent;
-    if (!m_helper.getRangeParent(range, parent)) return WalkStop::None;
+    const ElementPtr parent = m_helper.getRangeParent(range);
+    if (!parent) return WalkStop::None;
     Next(u"got parent element");
     Next(u"getting input element from range");
     ElementPtr input;
@@ -201,7 +201,7 @@ qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& ran
     if (isBlank(range)) return WalkStop::None;
     Next(u"not whitespace");
     RangePtr before;
-    m_helper.duplicateRange(range, before);
+    before = m_helper.duplicateRange(range);
     Next(u"adjusting right");
     m_adjust.adjustRight(range);
     Next(u"adjusted right");
@@ -241,8 +241,8 @@ bool qlNavigateClass::takeEquation(qlHtmlInfoClass& unit, const ElementPtr& equa
     unit.setTextCode(TextCode::Equation);
     unit.setText(std::move(text));
     unit.setElement(equation);
-    RangePtr range;
-    if (!m_helper.getElementRange(equation, range)) return false;
+    const RangePtr range = m_helper.getElementRange(equation);
+    if (!range) return false;
     m_htmlOps.scrollRangeIntoView(range, 1);
     unit.setRange(range);
     return true;
@@ -294,8 +294,8 @@ bool qlNavigateClass::getPrev(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
             if (isBlank(range) && !moveToPrevNonWhitespace(range)) return false;
         }
 
-        ElementPtr parent;
-        if (m_helper.getRangeParent(range, parent)) {
+        const ElementPtr parent = m_helper.getRangeParent(range);
+        if (parent) {
             ElementPtr input;
             std::u16string text;
             if (getInputElementFromRange(range, parent, input)) {
@@ -444,7 +444,7 @@ bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
                                                 const RangePtr& range) const {
     RangePtr copy;
     qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.duplicateRange(range, copy) || !m_helper.getRangeMetrics(copy, metrics, false))
+    if (!(copy = m_helper.duplicateRange(range)) || !m_helper.getRangeMetrics(copy, metrics, false))
         return false;
     std::u16string tag;
     if (!m_helper.getTag(element, tag) || !prefs().isListed(tag, u"inputs")) return false;
@@ -478,17 +478,15 @@ bool qlNavigateClass::htmlHasEquationTags(std::u16string_view html) const {
 bool qlNavigateClass::getEquationElementFromRange(const RangePtr& range, ElementPtr& out) const {
     out.reset();
     if (!htmlHasEquationTags(htmlOf(range))) return false;
-    ElementPtr element;
-    if (!m_helper.getRangeParent(range, element)) return false;
+    ElementPtr element = m_helper.getRangeParent(range);
+    if (!element) return false;
     // The text's own parent first: an equation that holds the text directly is its parent.
     for (long depth = 0; depth <= kMaxMathAncestors && element; ++depth) {
         if (qlMathPlayer().isMathElement(element)) {
             out = element;
             return true;
         }
-        ElementPtr parent;
-        if (!m_helper.getElementParent(element, parent)) break;
-        element = std::move(parent);
+        element = m_helper.getElementParent(element);
     }
     return false;
 }

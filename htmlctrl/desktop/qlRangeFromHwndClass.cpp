@@ -64,12 +64,11 @@ bool qlRangeFromHwndClass::readSelection(RangePtr& range, ElementPtr& parent) co
     const RangePtr selected =
         created ? Contained(RangePtr(), [&] { return created->asTextRange(); }) : RangePtr();
     if (!selected) return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_createRange");
-    RangePtr start;
-    if (!m_helper.duplicateRange(selected, start))
-        return FailHwndBuild(u"qlRangeFromHwndClass::build - duplicate(1) failed");
+    const RangePtr start = m_helper.duplicateRange(selected);
+    if (!start) return FailHwndBuild(u"qlRangeFromHwndClass::build - duplicate(1) failed");
     if (!m_helper.collapseRange(start, 1))
         return FailHwndBuild(u"qlRangeFromHwndClass::build - collapse(1) failed");
-    if (!m_helper.getRangeParent(start, parent))
+    if (!(parent = m_helper.getRangeParent(start)))
         return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_parentElement");
     range = selected;
     return true;
@@ -133,8 +132,8 @@ bool qlRangeFromHwndClass::buildFromFrames(win::HWND window, const DocumentPtr& 
         if (found || failed) continue;
         const BrowserPtr browser = Contained(BrowserPtr(), [&] { return object->asWebBrowser(); });
         if (!browser) continue;  // not a frame: skipped
-        DocumentPtr frameDocument;
-        if (!m_helper.getDocFromBrowser(browser, frameDocument)) {
+        const DocumentPtr frameDocument = m_helper.getDocFromBrowser(browser);
+        if (!frameDocument) {
             traceExitError(u"qlFromHwndClass::buildWithNoSelection - failed getwebbrowserdoc");
             failed = true;
             continue;

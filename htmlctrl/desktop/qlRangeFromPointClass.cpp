@@ -131,9 +131,8 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
         if (!browser) return FailBuild(u"qlRangeFromPointClass::build - getWebBrowser2 failed");
         trace(u"qi:frameelem2");
         trace(u"get boundingclient rect");
-        RectPtr rect;
-        if (!m_helper.getElementBoundingRect(element, rect))
-            return FailBuild(u"qlRangeFromPointClass::build - getElement2(1) failed");
+        const RectPtr rect = m_helper.getElementBoundingRect(element);
+        if (!rect) return FailBuild(u"qlRangeFromPointClass::build - getElement2(1) failed");
         const auto left = SideOf([&] { return rect->left(); });
         const auto frameTop = SideOf([&] { return rect->top(); });
         if (!left || !frameTop)
@@ -141,9 +140,8 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
         // The frame's rectangle is in layout pixels of its parent's client area.
         hit.offsetX += std::lround(*left * zoom);
         hit.offsetY += std::lround(*frameTop * zoom);
-        DocumentPtr inner;
-        if (!m_helper.getDocFromBrowser(browser, inner))
-            return FailBuild(u"qlRangeFromPointClass::build - failed getwebbrowserdoc");
+        const DocumentPtr inner = m_helper.getDocFromBrowser(browser);
+        if (!inner) return FailBuild(u"qlRangeFromPointClass::build - failed getwebbrowserdoc");
         trace(u"raw_elementfrompoint-frame");
         // Only the frame's own page is asked, higher up when nothing is at the point, so a
         // point in a frame never reads the page around it.
@@ -243,8 +241,8 @@ bool qlRangeFromPointClass::readEquation(const ElementPtr& element, qlHtmlInfoCl
     equation.getEquationText(text);
     traceText(u"English text", text);
     unit.setText(std::move(text));
-    RangePtr range;
-    if (m_helper.getElementRange(element, range)) {
+    const RangePtr range = m_helper.getElementRange(element);
+    if (range) {
         m_ops.scrollRangeIntoView(range, 1);
         unit.setRange(range);
     }
@@ -257,15 +255,13 @@ bool qlRangeFromPointClass::readEquation(const ElementPtr& element, qlHtmlInfoCl
 bool qlRangeFromPointClass::readTextRange(const Hit& hit, const Point& point,
                                           qlHtmlInfoClass& unit) const {
     trace(u"Qi: plem2");
-    ElementPtr body;
-    if (!m_helper.getBody(hit.document, body)) return FailBuild(u"Failed to get body element");
-    BodyPtr bodyElement;
-    if (!m_helper.getBodyElement(body, bodyElement))
-        return FailBuild(u"Failed getting actual body element");
+    const ElementPtr body = m_helper.getBody(hit.document);
+    if (!body) return FailBuild(u"Failed to get body element");
+    const BodyPtr bodyElement = m_helper.getBodyElement(body);
+    if (!bodyElement) return FailBuild(u"Failed getting actual body element");
     trace(u"Raw create text range in ::build");
-    RangePtr range;
-    if (!m_helper.createBodyRange(bodyElement, range))
-        return FailBuild(u"Failed to raw_createTextRange");
+    const RangePtr range = m_helper.createBodyRange(bodyElement);
+    if (!range) return FailBuild(u"Failed to raw_createTextRange");
     trace(u"build - move to element text");
     if (!Contained(false, [&] { return range->moveToElementText(*hit.element); })) {
         traceExitError(u"Failed at movetoelement");

@@ -33,7 +33,7 @@ bool qlStoreClass::store(const qlHtmlInfoClass& unit) {
     ElementPtr storedElement;
     m_document.reset();
     if (!m_unit.getElement(storedElement) ||
-        !m_helper.getDocFromElement(storedElement, m_document)) {
+        !(m_document = m_helper.getDocFromElement(storedElement))) {
         trace(u"qlStoreClass::store -  getDocFromElement failed");
         return false;
     }

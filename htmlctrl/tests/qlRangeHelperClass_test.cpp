@@ -141,13 +141,15 @@ const HelperCase kHelperCases[] = {
     {"duplicateRange lets go of what its output held", [](Page& p) { return RangeOn(p, "words"); },
      [](auto& h, Inputs& in, Outputs& out) {
          out.range = in.range;
-         return long(h.duplicateRange(in.range, out.range));
+         out.range = h.duplicateRange(in.range);
+         return long(out.range != nullptr);
      },
      [](Inputs& in, Outputs& out) { return Text(out.range) + (out.range == in.range ? "=" : ""); },
      "1words", "0null"},
     {"getRangeParent", [](Page& p) { return RangeOn(p, "bold"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getRangeParent(in.range, out.element));
+         out.element = h.getRangeParent(in.range);
+         return long(out.element != nullptr);
      },
      OutElement, "1B", "0null"},
     {"isInRange",
@@ -188,7 +190,8 @@ const HelperCase kHelperCases[] = {
      [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
          out.element = in.element;
-         return long(h.getElementParent(in.element, out.element));
+         out.element = h.getElementParent(in.element);
+         return long(out.element != nullptr);
      },
      OutElement, "1P", "0null"},
     {"getChildCount", [](Page& p) { return ElementById(p, "q"); },
@@ -198,7 +201,8 @@ const HelperCase kHelperCases[] = {
      OutNumber, "11", "09"},
     {"getDocFromElement", [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getDocFromElement(in.element, out.document));
+         out.document = h.getDocFromElement(in.element);
+         return long(out.document != nullptr);
      },
      [](Inputs&, Outputs& out) { return out.document ? "doc" : "null"; }, "1doc", "0null"},
     {"getDocumentURL", [](Page& p) { return Inputs{.document = p.doc}; },
@@ -207,26 +211,40 @@ const HelperCase kHelperCases[] = {
      },
      OutText, "1http://example.test/page", "0old"},
     {"getBody", [](Page& p) { return Inputs{.document = p.doc}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getBody(in.document, out.element)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.element = h.getBody(in.document);
+         return long(out.element != nullptr);
+     },
      OutElement, "1BODY", "0null"},
     {"getBodyElement", [](Page& p) { return Inputs{.element = p.doc->body()}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getBodyElement(in.element, out.body)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.body = h.getBodyElement(in.element);
+         return long(out.body != nullptr);
+     },
      [](Inputs&, Outputs& out) { return out.body ? "body" : "null"; }, "1body", "0null"},
     {"createBodyRange", [](Page& p) { return Inputs{.body = p.doc->body()->asBody()}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.createBodyRange(in.body, out.range)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.range = h.createBodyRange(in.body);
+         return long(out.range != nullptr);
+     },
      OutRange, "1First words here.\r\nSecond bold part", "0null"},
     {"getBodyRange", [](Page& p) { return Inputs{.document = p.doc}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getBodyRange(in.document, out.range)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.range = h.getBodyRange(in.document);
+         return long(out.range != nullptr);
+     },
      OutRange, "1First words here.\r\nSecond bold part", "0null"},
     {"getElementRange", [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getElementRange(in.element, out.range));
+         out.range = h.getElementRange(in.element);
+         return long(out.range != nullptr);
      },
      OutRange, "1bold", "0null"},
     {"getElementRangePadded: the two widenings are not checked",
      [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getElementRangePadded(in.element, out.range));
+         out.range = h.getElementRangePadded(in.element);
+         return long(out.range != nullptr);
      },
      [](Inputs&, Outputs& out) { return out.range ? "placed" : "null"; },
      "1placed",
@@ -283,13 +301,13 @@ TEST_F(RangeHelpers, MissingInputsAnswerFalse) {
     EXPECT_FALSE(h.getHtml(nullptr, text));
     EXPECT_FALSE(h.collapseRange(nullptr, 1));
     EXPECT_EQ(h.moveRangeStartByCharCount(nullptr, 4), 0);
-    EXPECT_FALSE(h.duplicateRange(nullptr, range));
+    EXPECT_EQ(h.duplicateRange(nullptr), nullptr);
     EXPECT_FALSE(h.isInRange(nullptr, nullptr));
     EXPECT_FALSE(h.getTag(nullptr, text));
-    EXPECT_FALSE(h.getElementParent(nullptr, element));
+    EXPECT_EQ(h.getElementParent(nullptr), nullptr);
     EXPECT_FALSE(h.getChildCount(nullptr, n));
-    EXPECT_FALSE(h.getBodyRange(nullptr, range));
-    EXPECT_FALSE(h.getElementRange(nullptr, range));
+    EXPECT_EQ(h.getBodyRange(nullptr), nullptr);
+    EXPECT_EQ(h.getElementRange(nullptr), nullptr);
     EXPECT_EQ(n, 3);
 }
 
