@@ -124,10 +124,11 @@ qlAdjustClass::ListItem qlAdjustClass::takeEnclosingListItem(const RangePtr& ran
 std::vector<ElementPtr> qlAdjustClass::listAncestors(const ElementPtr& parent) const {
     trace(u"qlAdjustClass::adjustRight - starting list element iteration");
     std::vector<ElementPtr> ancestors;
-    ElementPtr next;
-    for (ElementPtr at = parent;
-         ancestors.size() < kMaxListAncestors && (next = m_helper.getElementParent(at)); at = next)
-        ancestors.push_back(next);
+    for (ElementPtr at = parent; ancestors.size() < kMaxListAncestors;) {
+        at = m_helper.getElementParent(at);
+        if (!at) break;
+        ancestors.push_back(at);
+    }
     trace(u"qlAdjustClass::adjustRight - finished list element iteration");
     traceInt(u"parent tag count", long(ancestors.size()));
     return ancestors;
@@ -299,24 +300,21 @@ bool qlAdjustClass::isBlankRange(const RangePtr& range) const {
 // Each trim step reports true only when it took something away, so that the repeating forms
 // end even when the page refuses a move.
 bool qlAdjustClass::trimLastBlankWord(const RangePtr& range) const {
-    RangePtr probe;
-    return (probe = m_helper.duplicateRange(range)) && m_helper.collapseRange(probe, 0) &&
-           m_helper.moveRangeStartByWord(probe, -1) && isBlankRange(probe) &&
-           m_helper.moveRangeEndByWord(range, -1);
+    const RangePtr probe = m_helper.duplicateRange(range);
+    return probe && m_helper.collapseRange(probe, 0) && m_helper.moveRangeStartByWord(probe, -1) &&
+           isBlankRange(probe) && m_helper.moveRangeEndByWord(range, -1);
 }
 
 bool qlAdjustClass::trimLastBlankChar(const RangePtr& range) const {
-    RangePtr probe;
-    return (probe = m_helper.duplicateRange(range)) && m_helper.collapseRange(probe, 0) &&
-           m_helper.moveRangeStartByChar(probe, -1) && isBlankRange(probe) &&
-           m_helper.moveRangeEndByChar(range, -1);
+    const RangePtr probe = m_helper.duplicateRange(range);
+    return probe && m_helper.collapseRange(probe, 0) && m_helper.moveRangeStartByChar(probe, -1) &&
+           isBlankRange(probe) && m_helper.moveRangeEndByChar(range, -1);
 }
 
 bool qlAdjustClass::skipLeadingBlankWord(const RangePtr& range) const {
-    RangePtr probe;
-    return (probe = m_helper.duplicateRange(range)) && m_helper.collapseRange(probe, 1) &&
-           m_helper.moveRangeEndByWord(probe, 1) && isBlankRange(probe) &&
-           m_helper.moveRangeStartByWord(range, 1);
+    const RangePtr probe = m_helper.duplicateRange(range);
+    return probe && m_helper.collapseRange(probe, 1) && m_helper.moveRangeEndByWord(probe, 1) &&
+           isBlankRange(probe) && m_helper.moveRangeStartByWord(range, 1);
 }
 
 bool qlAdjustClass::trimTrailingBlankWords(const RangePtr& range) const {

@@ -77,7 +77,8 @@ bool qlHtmlInfoClass::getElement(ElementPtr& out) const {
 }
 
 bool qlHtmlInfoClass::setRange(const RangePtr& range) {
-    if ((m_range = m_helper.duplicateRange(range))) {
+    m_range = m_helper.duplicateRange(range);
+    if (m_range) {
         m_hasRange = true;
         return true;
     }
@@ -88,7 +89,8 @@ bool qlHtmlInfoClass::setRange(const RangePtr& range) {
 
 bool qlHtmlInfoClass::getRange(RangePtr& out) const {
     if (!m_hasRange) return false;
-    if ((out = m_helper.duplicateRange(m_range))) return true;
+    out = m_helper.duplicateRange(m_range);
+    if (out) return true;
     trace(u"getRange::fail - 2");
     return false;
 }
@@ -212,23 +214,23 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
 
 bool qlHtmlInfoClass::buildFromElement(const ElementPtr& element) {
     clear();
-    DocumentPtr document;
-    ElementPtr body;
-    BodyPtr bodyElement;
-    RangePtr range;
-    if (!(document = m_helper.getDocFromElement(element))) {
+    const DocumentPtr document = m_helper.getDocFromElement(element);
+    if (!document) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  getDocFromElement failed");
         return false;
     }
-    if (!(body = m_helper.getBody(document))) {
+    const ElementPtr body = m_helper.getBody(document);
+    if (!body) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  get_body failed");
         return false;
     }
-    if (!(bodyElement = m_helper.getBodyElement(body))) {
+    const BodyPtr bodyElement = m_helper.getBodyElement(body);
+    if (!bodyElement) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  Failed getting actual body element");
         return false;
     }
-    if (!(range = m_helper.createBodyRange(bodyElement))) {
+    const RangePtr range = m_helper.createBodyRange(bodyElement);
+    if (!range) {
         traceError(u"qlHtmlInfoClass::buildFromElement - Failed to raw_createTextRange");
         return false;
     }
@@ -316,9 +318,9 @@ bool qlHtmlInfoClass::preserveRange() {
         trace(u"qlHtmlInfoClass::preserveRange - no range");
         return false;
     }
-    RangePtr start, end;
     long a = 0, b = 0;
-    if (!(start = m_helper.duplicateRange(m_range))) {
+    const RangePtr start = m_helper.duplicateRange(m_range);
+    if (!start) {
         traceError(u"qlHtmlInfoClass::preserveRange - duplicate failed");
         return false;
     }
@@ -330,7 +332,8 @@ bool qlHtmlInfoClass::preserveRange() {
         traceError(u"qlHtmlInfoClass::preserveRange - moveStart failed");
         return false;
     }
-    if (!(end = m_helper.duplicateRange(m_range))) {
+    const RangePtr end = m_helper.duplicateRange(m_range);
+    if (!end) {
         traceError(u"qlHtmlInfoClass::preserveRange - duplicate failed (2)");
         return false;
     }

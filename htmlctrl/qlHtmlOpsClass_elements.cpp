@@ -21,28 +21,27 @@ bool qlHtmlOpsClass::isProtectedInput(std::u16string_view type) const {
 }
 
 bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out) const {
-    RangePtr start;
-    return (start = m_helper.duplicateRange(range)) && m_helper.collapseRange(start, 1) &&
-           getPronAttributeAt(start, out);
+    const RangePtr start = m_helper.duplicateRange(range);
+    return start && m_helper.collapseRange(start, 1) && getPronAttributeAt(start, out);
 }
 
 bool qlHtmlOpsClass::getPronAttributeAt(const RangePtr& start, std::u16string& out) const {
-    ElementPtr element;
+    const ElementPtr element = m_helper.getRangeParent(start);
     std::u16string pron;
-    if (!(element = m_helper.getRangeParent(start))) return false;
+    if (!element) return false;
     if (!m_helper.getAttributeText(element, u"pron", pron) || pron.empty()) return false;
     out = pron + u" ";
     return true;
 }
 
 bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
-    RangePtr probe;
-    ElementPtr element;
-    std::u16string outer;
-    if (!(probe = m_helper.duplicateRange(range)) || !m_helper.collapseRange(probe, 1) ||
-        !m_helper.moveRangeEndByChar(probe, 1) || !m_helper.moveRangeStartByChar(probe, 1) ||
-        !(element = m_helper.getRangeParent(probe)) || !m_helper.getOuterHtml(element, outer))
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe || !m_helper.collapseRange(probe, 1) || !m_helper.moveRangeEndByChar(probe, 1) ||
+        !m_helper.moveRangeStartByChar(probe, 1))
         return false;
+    const ElementPtr element = m_helper.getRangeParent(probe);
+    std::u16string outer;
+    if (!element || !m_helper.getOuterHtml(element, outer)) return false;
     std::vector<std::u16string> entries;
     if (!prefs().getList(u"dontspeak", entries)) return false;
     const std::u16string lower = text::Lower(outer);
@@ -80,11 +79,9 @@ long qlHtmlOpsClass::getEndWordOffset(const RangePtr& range) const {
 
 bool qlHtmlOpsClass::getElementTextRange(const ElementPtr& element, RangePtr& out) const {
     out.reset();
-    DocumentPtr document;
-    RangePtr range;
-    if (!(document = m_helper.getDocFromElement(element)) ||
-        !(range = m_helper.getBodyRange(document)))
-        return false;
+    const DocumentPtr document = m_helper.getDocFromElement(element);
+    const RangePtr range = document ? m_helper.getBodyRange(document) : nullptr;
+    if (!range) return false;
     if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
     out = std::move(range);
     return true;

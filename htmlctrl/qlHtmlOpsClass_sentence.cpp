@@ -256,10 +256,10 @@ bool qlHtmlOpsClass::chunkMarkAtEnd(const RangePtr& range) const {
 bool qlHtmlOpsClass::chunkMarkAtStart(const RangePtr& range) const {
     std::vector<std::u16string> entries;
     if (!prefs().getList(u"chunk", entries)) return false;
-    RangePtr word;
+    const RangePtr word = m_helper.duplicateRange(range);
     std::u16string html;
-    if (!(word = m_helper.duplicateRange(range)) || !m_helper.collapseRange(word, 1) ||
-        !m_helper.moveRangeEndByWord(word, 1) || !m_helper.getHtml(word, html))
+    if (!word || !m_helper.collapseRange(word, 1) || !m_helper.moveRangeEndByWord(word, 1) ||
+        !m_helper.getHtml(word, html))
         return false;
     const std::u16string lower = text::Lower(trimLeftBlanks(html));
     for (const auto& entry : entries)

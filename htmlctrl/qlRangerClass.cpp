@@ -115,10 +115,9 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
         }
     }
     for (const ElementPtr& linkElement : walk->links) {
-        RangePtr link;
+        const RangePtr link = m_helper.duplicateRange(word);
         long order = 1;
-        if ((link = m_helper.duplicateRange(word)) &&
-            Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
+        if (link && Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
             if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) && order == 0)
                 return true;
             if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
@@ -211,9 +210,8 @@ bool qlRangerClass::addWord(const RangePtr& cursor, WordReading reading, WordLis
 
     // The word's start, where its page pronunciation and its link are read.
     RangePtr start;
-    const bool atStart = (reading.pagePronunciations || reading.links) &&
-                         (start = m_helper.duplicateRange(cursor)) &&
-                         m_helper.collapseRange(start, 1);
+    if (reading.pagePronunciations || reading.links) start = m_helper.duplicateRange(cursor);
+    const bool atStart = start && m_helper.collapseRange(start, 1);
     if (reading.pagePronunciations && atStart) {
         std::u16string pron;
         if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);

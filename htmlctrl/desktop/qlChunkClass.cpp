@@ -39,9 +39,9 @@ long qlChunkClass::chunkOfWord(long n) const {
     return n >= 0 && n < wordCount() ? m_words[std::size_t(n)] : -1;
 }
 
-bool qlChunkClass::getChunkRange(long i, RangePtr& out) const {
-    if (i < 0 || i >= chunkCount()) return false;
-    return (out = m_helper.duplicateRange(m_chunks[std::size_t(i)])) != nullptr;
+RangePtr qlChunkClass::getChunkRange(long i) const {
+    if (i < 0 || i >= chunkCount()) return nullptr;
+    return m_helper.duplicateRange(m_chunks[std::size_t(i)]);
 }
 
 bool qlChunkClass::setCurrentChunk(long i) {
@@ -105,14 +105,13 @@ bool qlChunkClass::processRange(const RangePtr& unit) {
 
 bool qlChunkClass::getRangesForChunks(const RangePtr& unit) {
     m_chunks.clear();
-    RangePtr first;
-    ElementPtr parent, container;
-    if (!(first = m_helper.duplicateRange(unit)) || !m_helper.collapseRange(first, 1))
+    const RangePtr first = m_helper.duplicateRange(unit);
+    if (!first || !m_helper.collapseRange(first, 1))
         return FailChunks(kRanges, u"failed getting parentElement");
     m_helper.moveRangeEndByWord(first, 1, true);
-    if (!(parent = m_helper.getRangeParent(first)) ||
-        !(container = m_helper.getElementParent(parent)))
-        return FailChunks(kRanges, u"failed getting parentElement");
+    const ElementPtr parent = m_helper.getRangeParent(first);
+    const ElementPtr container = parent ? m_helper.getElementParent(parent) : nullptr;
+    if (!container) return FailChunks(kRanges, u"failed getting parentElement");
     qlHtmlInfoClass record;
     record.buildFromElement(container);
     if (m_haveLast && m_ops.equalInfo(record, m_lastContainer)) {
@@ -161,14 +160,13 @@ bool qlChunkClass::getRangesForChunksSameAsLast(const RangePtr& unit) {
 
 bool qlChunkClass::matchAndStore(const RangePtr& element, const RangePtr& unit,
                                  std::u16string_view name) {
-    RangePtr endProbe, startProbe;
-    if (!(endProbe = m_helper.duplicateRange(element)))
-        return FailChunks(kSame, u"duplicate #2 failed");
+    const RangePtr endProbe = m_helper.duplicateRange(element);
+    if (!endProbe) return FailChunks(kSame, u"duplicate #2 failed");
     m_helper.collapseRange(endProbe, 0);
     m_helper.moveRangeStartByChar(endProbe, -1);
     m_helper.moveRangeEndByChar(endProbe, -1);
-    if (!(startProbe = m_helper.duplicateRange(element)))
-        return FailChunks(kSame, u"duplicate #3 failed");
+    const RangePtr startProbe = m_helper.duplicateRange(element);
+    if (!startProbe) return FailChunks(kSame, u"duplicate #3 failed");
     m_helper.collapseRange(startProbe, 1);
     m_helper.moveRangeStartByChar(startProbe, 1);
     m_helper.moveRangeEndByChar(startProbe, 1);

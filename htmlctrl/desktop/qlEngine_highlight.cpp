@@ -226,8 +226,8 @@ bool qlEngine::highlightChunkWord(long n) {
     }
     m_highlighted.reconstructRange();
     m_speakInfo.reconstructRange();
-    RangePtr chunkRange;
-    if (!m_chunks.getChunkRange(chunk, chunkRange)) return false;
+    const RangePtr chunkRange = m_chunks.getChunkRange(chunk);
+    if (!chunkRange) return false;
     m_canUnhighlight = false;
     m_highlighted.clone(m_speakInfo);
     m_highlighted.setRange(chunkRange);

@@ -152,11 +152,10 @@ bool qlEngine::initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& u
     if (!unit.hasRange()) return StartFails(u"qlEngine::initFromPoint- hasrange failed (2)");
     trace(u"qlEngine::initFromPoint- got range(2)");
     ElementPtr element;
-    DocumentPtr document;
     unit.getElement(element);
     trace(u"qlEngine::initFromPoint- got element (2)");
-    if (!(document = m_helper.getDocFromElement(element)))
-        return StartFails(u"qlHtmlInfoClass::initFromPoint -  getDocFromElement failed");
+    const DocumentPtr document = m_helper.getDocFromElement(element);
+    if (!document) return StartFails(u"qlHtmlInfoClass::initFromPoint -  getDocFromElement failed");
     trace(u"qlEngine::initFromPoint- got element rect (2)");
     // The new unit is made in a record of its own and taken only when it is complete.
     qlHtmlInfoClass built;

@@ -224,9 +224,9 @@ bool qlHtmlOpsClass::doesDocHaveSelection(const DocumentPtr& document) const {
 }
 
 bool qlHtmlOpsClass::isDocReadable(const DocumentPtr& document) const {
-    ElementPtr body;
+    const ElementPtr body = m_helper.getBody(document);
     std::u16string text;
-    if (!(body = m_helper.getBody(document))) return false;
+    if (!body) return false;
     if (!m_helper.getInnerText(body, text)) {
         trace(u"qlHtmlOpsClass::isDocReadable - innerText failed");
         return false;

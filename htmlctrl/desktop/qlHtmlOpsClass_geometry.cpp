@@ -89,20 +89,17 @@ bool qlHtmlOpsClass::paintHoverOutline(win::HWND window, std::span<const qlRect>
 
 bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y) const {
     x = y = 0;
-    ElementPtr map;
+    const ElementPtr map = m_helper.getElementParent(area);
     std::u16string tag;
-    if (!(map = m_helper.getElementParent(area)) || !m_helper.getTag(map, tag) ||
-        text::Lower(tag) != u"map")
-        return false;
+    if (!map || !m_helper.getTag(map, tag) || text::Lower(tag) != u"map") return false;
     const auto mapName = Contained(std::optional<std::u16string>(), [&] {
         const auto asMap = map->asMap();
         return asMap ? asMap->name() : std::nullopt;
     });
     if (!mapName) return false;
-    DocumentPtr document;
+    const DocumentPtr document = m_helper.getDocFromElement(area);
     std::u16string imageTag;
-    if (!(document = m_helper.getDocFromElement(area)) ||
-        !prefs().getString(u"imagemap", u"image", imageTag) || imageTag.empty())
+    if (!document || !prefs().getString(u"imagemap", u"image", imageTag) || imageTag.empty())
         return false;
     const auto images = Contained(CollectionPtr(), [&]() -> CollectionPtr {
         const auto all = document->all();

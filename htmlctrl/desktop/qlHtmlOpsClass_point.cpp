@@ -38,10 +38,10 @@ std::u16string Normalised(std::u16string text) {
 // line read is the one the indentation leads into, so the place moves on to its first word
 // when only blanks lie between.
 void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
-    RangePtr blanks;
+    const RangePtr blanks = m_helper.duplicateRange(place);
     std::u16string text;
-    if (!(blanks = m_helper.duplicateRange(place)) || !m_helper.collapseRange(blanks, 1) ||
-        !m_helper.moveRangeEndByWord(blanks, 1) || !m_helper.getText(blanks, text) || text.empty())
+    if (!blanks || !m_helper.collapseRange(blanks, 1) || !m_helper.moveRangeEndByWord(blanks, 1) ||
+        !m_helper.getText(blanks, text) || text.empty())
         return;
     if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
         return;
@@ -103,7 +103,8 @@ bool qlHtmlOpsClass::unitAtPoint(win::HWND window, long x, long y, qlHtmlInfoCla
     if (!builder.build(window, x, y, unit, true))
         return FailFromPoint(u"  Failed building temporary info object");
     if (!unit.getRange(range)) return FailFromPoint(u"  Failed getting range from tempinfo object");
-    if (!(elementRange = m_helper.duplicateRange(range)))
+    elementRange = m_helper.duplicateRange(range);
+    if (!elementRange)
         return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
     return true;
 }

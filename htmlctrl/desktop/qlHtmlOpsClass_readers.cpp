@@ -153,10 +153,9 @@ bool qlHtmlOpsClass::getElementTitle(const ElementPtr& element, std::u16string& 
 
 bool qlHtmlOpsClass::getTitledThingText(const ElementPtr& element, std::u16string& out,
                                         long depth) const {
-    ElementPtr parent;
+    const ElementPtr parent = m_helper.getElementParent(element);
     std::u16string tag;
-    if (!(parent = m_helper.getElementParent(element)) || !m_helper.getTag(parent, tag) ||
-        !prefs().isListed(tag, u"titledthings"))
+    if (!parent || !m_helper.getTag(parent, tag) || !prefs().isListed(tag, u"titledthings"))
         return false;
     if (getElementTitle(parent, out)) return true;
     if (depth >= kDeepestTitledThing) return false;

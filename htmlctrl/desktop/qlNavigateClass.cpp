@@ -442,10 +442,9 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
 
 bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
                                                 const RangePtr& range) const {
-    RangePtr copy;
+    const RangePtr copy = m_helper.duplicateRange(range);
     qlRangeHelperClass::RangeMetrics metrics;
-    if (!(copy = m_helper.duplicateRange(range)) || !m_helper.getRangeMetrics(copy, metrics, false))
-        return false;
+    if (!copy || !m_helper.getRangeMetrics(copy, metrics, false)) return false;
     std::u16string tag;
     if (!m_helper.getTag(element, tag) || !prefs().isListed(tag, u"inputs")) return false;
     // An element whose rectangle cannot be read does not match.

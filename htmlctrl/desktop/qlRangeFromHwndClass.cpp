@@ -68,8 +68,8 @@ bool qlRangeFromHwndClass::readSelection(RangePtr& range, ElementPtr& parent) co
     if (!start) return FailHwndBuild(u"qlRangeFromHwndClass::build - duplicate(1) failed");
     if (!m_helper.collapseRange(start, 1))
         return FailHwndBuild(u"qlRangeFromHwndClass::build - collapse(1) failed");
-    if (!(parent = m_helper.getRangeParent(start)))
-        return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_parentElement");
+    parent = m_helper.getRangeParent(start);
+    if (!parent) return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_parentElement");
     range = selected;
     return true;
 }

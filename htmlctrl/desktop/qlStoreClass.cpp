@@ -32,8 +32,8 @@ bool qlStoreClass::store(const qlHtmlInfoClass& unit) {
     m_unit.clone(unit);
     ElementPtr storedElement;
     m_document.reset();
-    if (!m_unit.getElement(storedElement) ||
-        !(m_document = m_helper.getDocFromElement(storedElement))) {
+    if (m_unit.getElement(storedElement)) m_document = m_helper.getDocFromElement(storedElement);
+    if (!m_document) {
         trace(u"qlStoreClass::store -  getDocFromElement failed");
         return false;
     }

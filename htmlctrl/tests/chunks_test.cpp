@@ -28,9 +28,9 @@ protected:
     std::vector<std::string> ChunkTexts() const {
         std::vector<std::string> out;
         for (long i = 0; i < chunks.chunkCount(); ++i) {
-            RangePtr range;
+            const RangePtr range = chunks.getChunkRange(i);
             std::u16string text;
-            EXPECT_TRUE(chunks.getChunkRange(i, range));
+            EXPECT_NE(range, nullptr);
             qlRangeHelperClass().getText(range, text);
             out.push_back(U8(text));
         }
