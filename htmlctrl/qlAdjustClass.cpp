@@ -171,8 +171,7 @@ qlAdjustClass::ParagraphWalk qlAdjustClass::extendToParagraphMark(const RangePtr
             becomes(range, lastGood);
             break;
         }
-        long order = 1;
-        if (m_helper.compareRangeEndPoints(range, remembered, u"EndToEnd", order) && order == 0) {
+        if (m_helper.compareRangeEndPoints(range, remembered, u"EndToEnd") == 0) {
             answer = ParagraphWalk::PageEnd;
             break;
         }
@@ -220,8 +219,7 @@ bool qlAdjustClass::adjustLeft(const RangePtr& range) const {
             traceExitError(u"    qlAdjustClass::adjustLeft failed");
             return false;
         }
-        long order = 1;
-        if (m_helper.compareRangeEndPoints(range, remembered, u"StartToStart", order) && order == 0)
+        if (m_helper.compareRangeEndPoints(range, remembered, u"StartToStart") == 0)
             return true;  // the start of the page
     }
 
@@ -264,9 +262,7 @@ bool qlAdjustClass::extendToWordCount(const RangePtr& range, long wordCount) con
     const RangePtr words = m_helper.duplicateRange(range);
     if (!words || !m_helper.collapseRange(words, 1)) return true;
     m_helper.moveRangeEndByWord(words, wordCount);
-    long order = 0;
-    if (!m_helper.compareRangeEndPoints(range, words, u"EndToEnd", order) || order != -1)
-        return true;
+    if (m_helper.compareRangeEndPoints(range, words, u"EndToEnd") != -1) return true;
     m_helper.setRangeEndPoint(range, u"EndToEnd", words);
     const RangePtr last = m_helper.duplicateRange(words);
     if (last && m_helper.collapseRange(last, 0) && m_helper.moveRangeStartByWord(last, -1) &&
@@ -281,9 +277,7 @@ bool qlAdjustClass::snapStartToWord(const RangePtr& range, long wordCount) const
     m_helper.expandRange(words, u"word");
     m_helper.collapseRange(words, 1);
     m_helper.moveRangeEndByWord(words, wordCount);
-    long order = 0;
-    if (!m_helper.compareRangeEndPoints(range, words, u"StartToStart", order) || order != 1)
-        return true;
+    if (m_helper.compareRangeEndPoints(range, words, u"StartToStart") != 1) return true;
     m_helper.setRangeEndPoint(range, u"StartToStart", words);
     const RangePtr first = m_helper.duplicateRange(words);
     if (first && m_helper.collapseRange(first, 1) && m_helper.moveRangeEndByWord(first, 1) &&

@@ -15,10 +15,10 @@ bool MoveStartToDocumentStart(const qlRangeHelperClass& helper, const RangePtr& 
     const long step = qlBuildOptions().negMaxWords();
     moved = 0;
     for (;;) {
-        long count = 0;
-        if (!helper.moveRangeStartByWordCount(range, step, count)) return false;
-        moved += count;
-        if (count != step) return true;
+        const auto count = helper.moveRangeStartByWordCount(range, step);
+        if (!count) return false;
+        moved += *count;
+        if (*count != step) return true;
     }
 }
 

@@ -64,9 +64,7 @@ long qlHtmlOpsClass::wordOffset(const RangePtr& range, long toStart) const {
     const RangePtr point = m_helper.duplicateRange(range);
     if (!point) return -1;
     if (!m_helper.collapseRange(point, toStart)) return 0;
-    long moved = 0;
-    if (!m_helper.moveRangeStartByWordCount(point, qlBuildOptions().negMaxWords(), moved)) return 0;
-    return moved;
+    return m_helper.moveRangeStartByWordCount(point, qlBuildOptions().negMaxWords()).value_or(0);
 }
 
 long qlHtmlOpsClass::getStartWordOffset(const RangePtr& range) const {

@@ -99,9 +99,12 @@ bool qlRangeHelperClass::moveRangeEndByWord(const RangePtr& range, long n, bool 
     });
 }
 
-bool qlRangeHelperClass::moveRangeStartByWordCount(const RangePtr& range, long n,
-                                                   long& moved) const {
-    return range && Take(moved, [&] { return range->moveStart(u"word", n); });
+std::optional<long> qlRangeHelperClass::moveRangeStartByWordCount(const RangePtr& range,
+                                                                  long n) const {
+    return Contained(std::optional<long>(), [&]() -> std::optional<long> {
+        if (!range) return std::nullopt;
+        return range->moveStart(u"word", n);
+    });
 }
 
 bool qlRangeHelperClass::moveRangeEndBySentence(const RangePtr& range, long n) const {
@@ -140,20 +143,24 @@ bool qlRangeHelperClass::isInRange(const RangePtr& outer, const RangePtr& inner)
                      [&] { return outer && inner && outer->inRange(*inner).value_or(false); });
 }
 
-bool qlRangeHelperClass::compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
-                                               std::u16string_view how, long& out) const {
-    return range && other && Take(out, [&] { return range->compareEndPoints(how, *other); });
+std::optional<long> qlRangeHelperClass::compareRangeEndPoints(const RangePtr& range,
+                                                              const RangePtr& other,
+                                                              std::u16string_view how) const {
+    return Contained(std::optional<long>(), [&]() -> std::optional<long> {
+        if (!range || !other) return std::nullopt;
+        return range->compareEndPoints(how, *other);
+    });
 }
 
-bool qlRangeHelperClass::getRangeMetrics(const RangePtr& range, RangeMetrics& out,
-                                         bool withBounding) const {
-    if (!range) return false;
+std::optional<qlRangeHelperClass::RangeMetrics> qlRangeHelperClass::getRangeMetrics(
+    const RangePtr& range, bool withBounding) const {
+    if (!range) return std::nullopt;
     RangeMetrics metrics;
     metrics.rects = Find([&] { return range->getClientRects(); });
     if (!metrics.rects || !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
         !Take(metrics.offsetTop, [&] { return range->offsetTop(); }) ||
         !Take(metrics.count, [&] { return metrics.rects->length(); }))
-        return false;
+        return std::nullopt;
     if (withBounding) {
         long width = 0, height = 0;
         Take(metrics.boundingLeft, [&] { return range->boundingLeft(); });
@@ -163,8 +170,7 @@ bool qlRangeHelperClass::getRangeMetrics(const RangePtr& range, RangeMetrics& ou
         metrics.boundingRight = metrics.boundingLeft + width;
         metrics.boundingBottom = metrics.boundingTop + height;
     }
-    out = std::move(metrics);
-    return true;
+    return metrics;
 }
 
 bool qlRangeHelperClass::getTag(const ElementPtr& element, std::u16string& out) const {
@@ -214,15 +220,12 @@ ElementPtr qlRangeHelperClass::getElementParent(const ElementPtr& element) const
     return Find([&] { return element ? element->parentElement() : nullptr; });
 }
 
-bool qlRangeHelperClass::getChildCount(const ElementPtr& element, long& out) const {
-    return Contained(false, [&] {
-        if (!element) return false;
+std::optional<long> qlRangeHelperClass::getChildCount(const ElementPtr& element) const {
+    return Contained(std::optional<long>(), [&]() -> std::optional<long> {
+        if (!element) return std::nullopt;
         const auto children = element->children();
-        if (!children) return false;
-        const auto length = children->length();
-        if (!length) return false;
-        out = *length;
-        return true;
+        if (!children) return std::nullopt;
+        return children->length();
     });
 }
 

@@ -13,6 +13,7 @@
 // full count.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,8 @@ public:
     long moveRangeStartByCharCount(const RangePtr& range, long n) const;  // moved; 0 on failure
     // Exactly, or any count when acceptAny (reaching an end of the page is then no failure).
     bool moveRangeEndByWord(const RangePtr& range, long n, bool acceptAny = false) const;
-    // The number of words the start moved, in `moved`; false only when the call failed.
-    bool moveRangeStartByWordCount(const RangePtr& range, long n, long& moved) const;
+    // The number of words the start moved; none only when the call failed.
+    std::optional<long> moveRangeStartByWordCount(const RangePtr& range, long n) const;
     bool moveRangeEndBySentence(const RangePtr& range, long n) const;    // exactly
     bool moveRangeStartBySentence(const RangePtr& range, long n) const;  // exactly
     bool moveRangeEndByChar(const RangePtr& range, long n) const;  // any count; false on failure
@@ -46,9 +47,9 @@ public:
     RangePtr duplicateRange(const RangePtr& range) const;
     ElementPtr getRangeParent(const RangePtr& range) const;
     bool isInRange(const RangePtr& outer, const RangePtr& inner) const;
-    // out: -1, 0 or 1 as range's end point lies before, at or after the other's.
-    bool compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
-                               std::u16string_view how, long& out) const;
+    // -1, 0 or 1 as range's end point lies before, at or after the other's.
+    std::optional<long> compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
+                                              std::u16string_view how) const;
 
     // The range's metrics: its client rectangles and their count, its offset, and its bounding
     // rectangle (left, top, left + width, top + height) when asked for; the bounding reads are
@@ -59,7 +60,7 @@ public:
         long offsetLeft = 0, offsetTop = 0;
         long boundingLeft = 0, boundingTop = 0, boundingRight = 0, boundingBottom = 0;
     };
-    bool getRangeMetrics(const RangePtr& range, RangeMetrics& out, bool withBounding) const;
+    std::optional<RangeMetrics> getRangeMetrics(const RangePtr& range, bool withBounding) const;
 
     // Elements and documents.
     bool getTag(const ElementPtr& element, std::u16string& out) const;
@@ -72,7 +73,7 @@ public:
     bool getAttributeText(const ElementPtr& element, std::u16string_view name,
                           std::u16string& out) const;
     ElementPtr getElementParent(const ElementPtr& element) const;
-    bool getChildCount(const ElementPtr& element, long& out) const;
+    std::optional<long> getChildCount(const ElementPtr& element) const;
     DocumentPtr getDocFromElement(const ElementPtr& element) const;
     bool getDocumentURL(const DocumentPtr& document, std::u16string& out) const;
     ElementPtr getBody(const DocumentPtr& document) const;

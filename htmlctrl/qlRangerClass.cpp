@@ -116,12 +116,9 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
     }
     for (const ElementPtr& linkElement : walk->links) {
         const RangePtr link = m_helper.duplicateRange(word);
-        long order = 1;
         if (link && Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
-            if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) && order == 0)
-                return true;
-            if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
-                order == -1)
+            if (m_helper.compareRangeEndPoints(word, link, u"StartToStart") == 0) return true;
+            if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd") == -1)
                 return true;
         }
     }

@@ -88,12 +88,13 @@ bool qlChunkClass::processRange(const RangePtr& unit) {
         if (!before) return false;
         m_helper.moveRangeEndByWord(word, 1, true);
         m_helper.moveRangeStartByWord(word, 1, true);
-        long atEnd = 0, advanced = 0;
-        if (!m_helper.compareRangeEndPoints(word, unit, u"StartToEnd", atEnd)) return false;
-        if (atEnd >= 0) break;
+        const auto atEnd = m_helper.compareRangeEndPoints(word, unit, u"StartToEnd");
+        if (!atEnd) return false;
+        if (*atEnd >= 0) break;
         // A start that no longer moves would repeat the same word for ever.
-        if (!m_helper.compareRangeEndPoints(word, before, u"StartToStart", advanced)) return false;
-        if (advanced <= 0) break;
+        const auto advanced = m_helper.compareRangeEndPoints(word, before, u"StartToStart");
+        if (!advanced) return false;
+        if (*advanced <= 0) break;
     }
     if (!m_chunks.empty()) {
         m_chunksStored = true;
@@ -173,9 +174,9 @@ bool qlChunkClass::matchAndStore(const RangePtr& element, const RangePtr& unit,
     if (!m_helper.isInRange(unit, element) && !m_helper.isInRange(unit, endProbe) &&
         !m_helper.isInRange(unit, startProbe))
         return true;
-    long order = 0;
-    if (!m_helper.compareRangeEndPoints(element, unit, u"StartToStart", order)) return false;
-    if (order < 0) {
+    const auto order = m_helper.compareRangeEndPoints(element, unit, u"StartToStart");
+    if (!order) return false;
+    if (*order < 0) {
         trace(Line(name, u"adjusting end points"));
         if (!m_helper.setRangeEndPoint(element, u"StartToStart", unit)) return false;
     }

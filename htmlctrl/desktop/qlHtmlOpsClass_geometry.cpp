@@ -12,16 +12,16 @@
 namespace vl::htmlctrl {
 
 bool qlHtmlOpsClass::getRangeCoords(const RangePtr& range, qlRect& out) const {
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, false)) {
+    const auto metrics = m_helper.getRangeMetrics(range, false);
+    if (!metrics) {
         traceError(u"getRangeCoords: failed getting rect collection");
         return false;
     }
-    if (metrics.count == 0) {
+    if (metrics->count == 0) {
         traceError(u"getRangeCoords: no rects in this range");
         return false;
     }
-    const auto rect = Contained(RectPtr(), [&] { return metrics.rects->item(0); });
+    const auto rect = Contained(RectPtr(), [&] { return metrics->rects->item(0); });
     if (!rect) {
         traceExitError(u"getRangeCoords: failed getting rectangle from collection");
         return false;

@@ -177,8 +177,7 @@ bool qlHtmlOpsClass::accessibleTextAgrees(std::u16string_view accessible,
     // or in lines.
     trace(u"Overriding out of area call - acc text within orig text");
     bool answer = false;
-    long children = -1;
-    if (!m_helper.getChildCount(element, children)) children = -1;
+    const long children = m_helper.getChildCount(element).value_or(-1);
     traceInt(u"Child count", children);
     if (children < kFewChildren) {
         trace(u"Child count within threshold");
@@ -196,16 +195,16 @@ bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& un
         traceExit(u"qlHtmlOpsClass::isPointInInfoArea - no range");
         return false;
     }
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, true)) {
+    const auto metrics = m_helper.getRangeMetrics(range, true);
+    if (!metrics) {
         traceExit(u"qlHtmlOpsClass::isPointInInfoArea - getClientRectInfo failed");
         return false;
     }
-    traceInt(u"Num rects in range", metrics.count);
-    traceInt(u"Offset Left", metrics.offsetLeft);
-    traceInt(u"Offset Top", metrics.offsetTop);
+    traceInt(u"Num rects in range", metrics->count);
+    traceInt(u"Offset Left", metrics->offsetLeft);
+    traceInt(u"Offset Top", metrics->offsetTop);
     std::vector<qlRect> rects;
-    if (!readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr)) {
+    if (!readLineRects(*metrics, std::min(metrics->count, kMaxRangeRects), rects, nullptr)) {
         traceExit(u"qlHtmlOpsClass::isPointInInfoArea - rect dispatch failure");
         return false;
     }
@@ -222,11 +221,11 @@ bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& un
 
 bool qlHtmlOpsClass::getRangeRects(const RangePtr& range, std::vector<qlRect>& out) const {
     out.clear();
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, false)) return false;
+    const auto metrics = m_helper.getRangeMetrics(range, false);
+    if (!metrics) return false;
     std::vector<qlRect> rects;
     const bool read =
-        readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr);
+        readLineRects(*metrics, std::min(metrics->count, kMaxRangeRects), rects, nullptr);
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const qlRect& r = rects[i];
         if (read && i + 1 == rects.size() && r.left == r.right) continue;

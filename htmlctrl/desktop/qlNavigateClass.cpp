@@ -57,9 +57,7 @@ bool qlNavigateClass::shift(const RangePtr& range, long n) const {
 
 std::optional<long> qlNavigateClass::compare(const RangePtr& range, const RangePtr& other,
                                              std::u16string_view how) const {
-    long result = 0;
-    if (!m_helper.compareRangeEndPoints(range, other, how, result)) return std::nullopt;
-    return result;
+    return m_helper.compareRangeEndPoints(range, other, how);
 }
 
 bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
@@ -405,8 +403,7 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
         return true;
     }
     Input(u"getClientRectInfo");
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, false)) return false;
+    if (!m_helper.getRangeMetrics(range, false)) return false;
     if (!parent) {
         Input(u"error getting Element2");
         return InputFails(u"FALSE");
@@ -443,8 +440,8 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
 bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
                                                 const RangePtr& range) const {
     const RangePtr copy = m_helper.duplicateRange(range);
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!copy || !m_helper.getRangeMetrics(copy, metrics, false)) return false;
+    const auto metrics = copy ? m_helper.getRangeMetrics(copy, false) : std::nullopt;
+    if (!metrics) return false;
     std::u16string tag;
     if (!m_helper.getTag(element, tag) || !prefs().isListed(tag, u"inputs")) return false;
     // An element whose rectangle cannot be read does not match.
@@ -452,7 +449,7 @@ bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
     if (!m_htmlOps.getElementRect(element, box)) return false;
     RangePtr fieldRange;
     if (!m_htmlOps.getElementTextRange(element, fieldRange)) return false;
-    const long x = metrics.offsetLeft, y = metrics.offsetTop;
+    const long x = metrics->offsetLeft, y = metrics->offsetTop;
     if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1)
         return false;
     const auto order = compare(fieldRange, copy, u"EndToStart");

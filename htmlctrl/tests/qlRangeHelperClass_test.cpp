@@ -163,7 +163,9 @@ const HelperCase kHelperCases[] = {
          return Inputs{p.find("First"), p.find("here")};
      },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.compareRangeEndPoints(in.range, in.other, u"StartToStart", out.number));
+         const auto order = h.compareRangeEndPoints(in.range, in.other, u"StartToStart");
+         if (order) out.number = *order;
+         return long(order.has_value());
      },
      OutNumber, "1-1", "09"},
     {"getTag", [](Page& p) { return ElementById(p, "b"); },
@@ -196,7 +198,9 @@ const HelperCase kHelperCases[] = {
      OutElement, "1P", "0null"},
     {"getChildCount", [](Page& p) { return ElementById(p, "q"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getChildCount(in.element, out.number));
+         const auto count = h.getChildCount(in.element);
+         if (count) out.number = *count;
+         return long(count.has_value());
      },
      OutNumber, "11", "09"},
     {"getDocFromElement", [](Page& p) { return ElementById(p, "b"); },
@@ -295,9 +299,6 @@ TEST_F(RangeHelpers, EveryHelperWorksFailsAndRaisesWithoutKeepingReferences) {
 TEST_F(RangeHelpers, MissingInputsAnswerFalse) {
     const qlRangeHelperClass h;
     std::u16string text = u"x";
-    RangePtr range;
-    ElementPtr element;
-    long n = 3;
     EXPECT_FALSE(h.getHtml(nullptr, text));
     EXPECT_FALSE(h.collapseRange(nullptr, 1));
     EXPECT_EQ(h.moveRangeStartByCharCount(nullptr, 4), 0);
@@ -305,10 +306,9 @@ TEST_F(RangeHelpers, MissingInputsAnswerFalse) {
     EXPECT_FALSE(h.isInRange(nullptr, nullptr));
     EXPECT_FALSE(h.getTag(nullptr, text));
     EXPECT_EQ(h.getElementParent(nullptr), nullptr);
-    EXPECT_FALSE(h.getChildCount(nullptr, n));
+    EXPECT_FALSE(h.getChildCount(nullptr));
     EXPECT_EQ(h.getBodyRange(nullptr), nullptr);
     EXPECT_EQ(h.getElementRange(nullptr), nullptr);
-    EXPECT_EQ(n, 3);
 }
 
 TEST_F(RangeHelpers, EdgeCases) {
