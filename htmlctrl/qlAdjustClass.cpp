@@ -84,9 +84,7 @@ bool qlAdjustClass::adjustRight(const RangePtr& range) const {
 }
 
 bool qlAdjustClass::growBySentence(const RangePtr& range) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
-    traceText(u"qlAdjustClass::adjustRight - got html", html);
+    traceText(u"qlAdjustClass::adjustRight - got html", m_helper.getHtml(range).value_or(u""));
 
     m_helper.moveRangeEndBySentence(range, 1);
     trace(u"qlAdjustClass::adjustRight - moved range end");
@@ -188,21 +186,17 @@ bool qlAdjustClass::endBeforeParagraphMark(const RangePtr& range) const {
     m_helper.moveRangeEndByChar(range, 1);
     trace(u"qlAdjustClass::adjustRight - finished fixing range end");
 
-    std::u16string text;
-    m_helper.getText(range, text);
+    const std::u16string text = m_helper.getText(range).value_or(u"");
     if (hasMarks(range)) {
         trace(u"qlAdjustClass::adjustRight - final readjust");
         m_helper.moveRangeEndByChar(range, -1);
-        std::u16string shorter;
-        m_helper.getText(range, shorter);
-        if (shorter != text) m_helper.moveRangeEndByChar(range, 1);
+        if (m_helper.getText(range).value_or(u"") != text) m_helper.moveRangeEndByChar(range, 1);
     }
     return true;
 }
 
 bool qlAdjustClass::adjustLeft(const RangePtr& range) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
+    m_helper.getHtml(range);  // unused; kept so that the page sees the same calls
     m_helper.moveRangeStartBySentence(range, -1);
     fixSentenceStart(range);
     if (!hasMarks(range)) return true;
@@ -287,8 +281,8 @@ bool qlAdjustClass::snapStartToWord(const RangePtr& range, long wordCount) const
 }
 
 bool qlAdjustClass::isBlankRange(const RangePtr& range) const {
-    std::u16string text;
-    return m_helper.getText(range, text) && trimRightBlanks(text).empty();
+    const auto text = m_helper.getText(range);
+    return text && trimRightBlanks(*text).empty();
 }
 
 // Each trim step reports true only when it took something away, so that the repeating forms

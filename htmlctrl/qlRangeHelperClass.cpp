@@ -32,6 +32,12 @@ bool Take(Out& out, Call call) {
     });
 }
 
+// A value the call answers, none when it answers none or raises.
+template <class Call>
+auto Read(Call call) -> decltype(call()) {
+    return Contained(decltype(call()){}, call);
+}
+
 // An element text read with its trace lines around the copy ("before convert - n").
 template <class Read>
 bool ReadElementText(const ElementPtr& element, std::u16string& out, char16_t n, Read read) {
@@ -57,14 +63,18 @@ bool qlRangeHelperClass::collapseRange(const RangePtr& range, long toStart) cons
     return Contained(false, [&] { return range && range->collapse(toStart == 1); });
 }
 
-bool qlRangeHelperClass::getHtml(const RangePtr& range, std::u16string& out) const {
-    out.clear();
-    return range && Take(out, [&] { return range->htmlText(); });
+std::optional<std::u16string> qlRangeHelperClass::getHtml(const RangePtr& range) const {
+    return Read([&]() -> std::optional<std::u16string> {
+        if (!range) return std::nullopt;
+        return range->htmlText();
+    });
 }
 
-bool qlRangeHelperClass::getText(const RangePtr& range, std::u16string& out) const {
-    out.clear();
-    return range && Take(out, [&] { return range->text(); });
+std::optional<std::u16string> qlRangeHelperClass::getText(const RangePtr& range) const {
+    return Read([&]() -> std::optional<std::u16string> {
+        if (!range) return std::nullopt;
+        return range->text();
+    });
 }
 
 bool qlRangeHelperClass::moveRangeByWord(const RangePtr& range, long n) const {

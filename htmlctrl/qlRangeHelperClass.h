@@ -27,9 +27,9 @@ public:
     bool selectRange(const RangePtr& range) const;
     // To the start only when toStart is 1; any other value collapses to the end.
     bool collapseRange(const RangePtr& range, long toStart) const;
-    bool getHtml(const RangePtr& range, std::u16string& out) const;  // out emptied first
-    bool getText(const RangePtr& range, std::u16string& out) const;  // out emptied first
-    bool moveRangeByWord(const RangePtr& range, long n) const;       // exactly
+    std::optional<std::u16string> getHtml(const RangePtr& range) const;
+    std::optional<std::u16string> getText(const RangePtr& range) const;
+    bool moveRangeByWord(const RangePtr& range, long n) const;  // exactly
     // Exactly, or any count when acceptAny.
     bool moveRangeStartByWord(const RangePtr& range, long n, bool acceptAny = false) const;
     bool moveRangeStartByChar(const RangePtr& range, long n) const;       // exactly

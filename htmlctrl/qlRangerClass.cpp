@@ -24,13 +24,9 @@ bool BreakFollows(const qlRangeHelperClass& helper, const RangePtr& cursor, Word
         ahead = cursor->moveEnd(u"character", 1).value_or(0);
         return true;
     });
-    std::u16string aheadText, aheadHtml;
-    helper.getText(cursor, aheadText);
-    bool breaks = rules.anyWhitespace(aheadText);
-    if (!breaks) {  // the markup is read only when the text does not decide
-        helper.getHtml(cursor, aheadHtml);
-        breaks = rules.hasParagraphMarks(aheadHtml);
-    }
+    bool breaks = rules.anyWhitespace(helper.getText(cursor).value_or(u""));
+    if (!breaks)  // the markup is read only when the text does not decide
+        breaks = rules.hasParagraphMarks(helper.getHtml(cursor).value_or(u""));
     if (ahead != 0) helper.moveRangeEndByChar(cursor, -ahead);
     return breaks;
 }
@@ -155,11 +151,16 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
 }
 
 bool qlRangerClass::readUnitTexts(const RangePtr& range) {
-    if (!m_helper.getHtml(range, m_unitHtml)) {
+    // A failed read leaves the unit's html or text empty.
+    const auto html = m_helper.getHtml(range);
+    m_unitHtml = html.value_or(u"");
+    if (!html) {
         traceExitError(u"qlRangerClass::buildFromRange - getHtml failed");
         return false;
     }
-    if (!m_helper.getText(range, m_unitText)) {
+    const auto text = m_helper.getText(range);
+    m_unitText = text.value_or(u"");
+    if (!text) {
         traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
         return false;
     }
@@ -184,9 +185,7 @@ qlRangerClass::WordReading qlRangerClass::wordReading(const RangePtr& range) con
     long threshold = 0;
     prefs().getInt(u"hyperlinkconfig", u"threshold", threshold);
     if (threshold != 0) {
-        std::u16string text;
-        m_helper.getText(range, text);
-        if (long(text.size()) > threshold) {
+        if (long(m_helper.getText(range).value_or(u"").size()) > threshold) {
             checkLinks = false;
             trace(u"qlRangerClass::buildFromRange - greater than threshold, no check");
         }
@@ -199,11 +198,12 @@ qlRangerClass::WordReading qlRangerClass::wordReading(const RangePtr& range) con
 
 bool qlRangerClass::addWord(const RangePtr& cursor, WordReading reading, WordListRules& rules,
                             std::vector<LinkWalk>& linkWalks) {
-    std::u16string word;
-    if (!m_helper.getText(cursor, word)) {
+    auto read = m_helper.getText(cursor);
+    if (!read) {
         traceExitError(u"qlRangerClass::buildFromRange -  getText failed (2)");
         return false;
     }
+    std::u16string word = std::move(*read);
 
     // The word's start, where its page pronunciation and its link are read.
     RangePtr start;

@@ -257,8 +257,9 @@ bool qlEngine::getSelectionFromHwnd(win::HWND window, std::u16string& out) const
     const RangePtr range = Contained(RangePtr(), [&] { return created->asTextRange(); });
     if (!range) return StartFails(u"qlEngine::getSelectionFromHwnd - QI failed");
     trace(u"qlEngine::getSelectionFromHwnd - getting text");
-    if (!m_helper.getText(range, out))
-        return StartFails(u"qlEngine::getSelectionFromHwnd - getText failed");
+    auto text = m_helper.getText(range);
+    if (!text) return StartFails(u"qlEngine::getSelectionFromHwnd - getText failed");
+    out = std::move(*text);
     trace(u"qlEngine::getSelectionFromHwnd - got text");
     return true;
 }

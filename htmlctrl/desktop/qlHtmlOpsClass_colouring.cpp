@@ -15,8 +15,7 @@ namespace vl::htmlctrl {
 
 bool qlHtmlOpsClass::isRangeHighlightPrevented(const RangePtr& range,
                                                std::u16string_view name) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
+    std::u16string html = m_helper.getHtml(range).value_or(u"");
     toLowerText(html);
     bool found = false;
     if (const auto* fragments = prefs().lowerLines(u"preventrangehighlight")) {

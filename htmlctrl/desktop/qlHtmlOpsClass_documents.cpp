@@ -211,8 +211,7 @@ bool qlHtmlOpsClass::doesDocHaveSelection(const DocumentPtr& document) const {
     if (prefs().isListed(tag, u"inputs")) return false;
     const auto type = Contained(std::optional<std::u16string>(), [&] { return selection->type(); });
     traceText(u"doesDocHaveSelection - selection type", text::Lower(type.value_or(u"")));
-    std::u16string selected;
-    m_helper.getText(range, selected);
+    const std::u16string selected = m_helper.getText(range).value_or(u"");
     traceText(u"doesDocHaveSelection - range text", selected);
     const long limit = prefs().getIntDefault(u"limits", u"maxselection", kDefaultMaxSelection);
     traceInt(u"doesDocHaveSelection - threshold", limit);

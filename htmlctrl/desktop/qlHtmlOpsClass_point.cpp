@@ -39,10 +39,10 @@ std::u16string Normalised(std::u16string text) {
 // when only blanks lie between.
 void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
     const RangePtr blanks = m_helper.duplicateRange(place);
-    std::u16string text;
-    if (!blanks || !m_helper.collapseRange(blanks, 1) || !m_helper.moveRangeEndByWord(blanks, 1) ||
-        !m_helper.getText(blanks, text) || text.empty())
+    if (!blanks || !m_helper.collapseRange(blanks, 1) || !m_helper.moveRangeEndByWord(blanks, 1))
         return;
+    const std::u16string text = m_helper.getText(blanks).value_or(u"");
+    if (text.empty()) return;
     if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
         return;
     trace(u" Skipping a line's indentation");
@@ -81,9 +81,7 @@ bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, Range
                 return takeElementOffSentence(window, x, y, element, elementRange, out);
         }
     }
-    std::u16string text;
-    m_helper.getText(out, text);
-    if (text.empty()) {
+    if (m_helper.getText(out).value_or(u"").empty()) {
         trace(u"Blank element");
         return false;
     }
@@ -144,7 +142,7 @@ bool qlHtmlOpsClass::takeElementOffSentence(win::HWND window, long x, long y,
                                             RangePtr& out) const {
     // Off the sentence: the element's whole text, when accessibility agrees it is what lies at
     // the point.
-    std::u16string accessible, original;
+    std::u16string accessible;
     accTextFromPoint(window, x, y, accessible, 1);
     const long role = accRoleFromPoint(window, x, y);
     if (role != kTextRole && role != kLinkRole) {
@@ -152,7 +150,7 @@ bool qlHtmlOpsClass::takeElementOffSentence(win::HWND window, long x, long y,
         traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - non-text role");
         return false;
     }
-    m_helper.getText(elementRange, original);
+    std::u16string original = m_helper.getText(elementRange).value_or(u"");
     const bool answer = accessibleTextAgrees(
         Normalised(std::move(accessible)), Normalised(std::move(original)), element, elementRange);
     if (answer) out = m_helper.duplicateRange(elementRange);

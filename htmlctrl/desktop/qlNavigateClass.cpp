@@ -46,9 +46,7 @@ bool qlNavigateClass::setPrefs(const qlPrefsClass* prefs) {
 }
 
 std::u16string qlNavigateClass::htmlOf(const RangePtr& range) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
-    return html;
+    return m_helper.getHtml(range).value_or(u"");
 }
 
 bool qlNavigateClass::shift(const RangePtr& range, long n) const {
@@ -216,8 +214,7 @@ qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& ran
 bool qlNavigateClass::takeText(qlHtmlInfoClass& unit, const RangePtr& range,
                                qlRangerClass& ranger) const {
     Next(u"got normal text");
-    std::u16string text;
-    m_helper.getText(range, text);
+    std::u16string text = m_helper.getText(range).value_or(u"");
     if (!ranger.buildFromRange(range)) {
         traceExit(NavLine(kNext, u"buildFromRange failed"));
         return false;
@@ -317,8 +314,7 @@ bool qlNavigateClass::getPrev(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
     if (form) {
         if (!takeFormField(unit, range, false)) return false;
     } else {
-        std::u16string text;
-        m_helper.getText(range, text);
+        std::u16string text = m_helper.getText(range).value_or(u"");
         if (!ranger.buildFromRange(range)) return false;
         m_adjust.snapStartToWord(range, ranger.getRawWordCount());
         unit.setRange(range);

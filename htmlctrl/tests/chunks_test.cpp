@@ -29,10 +29,8 @@ protected:
         std::vector<std::string> out;
         for (long i = 0; i < chunks.chunkCount(); ++i) {
             const RangePtr range = chunks.getChunkRange(i);
-            std::u16string text;
             EXPECT_NE(range, nullptr);
-            qlRangeHelperClass().getText(range, text);
-            out.push_back(U8(text));
+            out.push_back(U8(qlRangeHelperClass().getText(range).value_or(u"")));
         }
         return out;
     }

@@ -31,9 +31,9 @@ protected:
     }
     static std::string RangeText(const qlHtmlInfoClass& unit) {
         RangePtr range;
-        std::u16string text;
-        if (!unit.getRange(range) || !qlRangeHelperClass().getText(range, text)) return "<none>";
-        return U8(text);
+        if (!unit.getRange(range)) return "<none>";
+        const auto text = qlRangeHelperClass().getText(range);
+        return text ? U8(*text) : "<none>";
     }
 
     qlNavigateClass navigator;

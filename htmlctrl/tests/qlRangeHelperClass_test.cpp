@@ -89,11 +89,19 @@ const HelperCase kHelperCases[] = {
      },
      "1w", "0words here."},
     {"getHtml empties its output first", [](Page& p) { return RangeOn(p, "bold part"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getHtml(in.range, out.text)); }, OutText,
-     "1<B id=\"b\">bold</B> part", "0"},
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto html = h.getHtml(in.range);
+         out.text = html.value_or(u"");
+         return long(html.has_value());
+     },
+     OutText, "1<B id=\"b\">bold</B> part", "0"},
     {"getText empties its output first", [](Page& p) { return RangeOn(p, "bold part"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getText(in.range, out.text)); }, OutText,
-     "1bold part", "0"},
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getText(in.range);
+         out.text = text.value_or(u"");
+         return long(text.has_value());
+     },
+     OutText, "1bold part", "0"},
     {"moveRangeByWord", [](Page& p) { return RangeOn(p, "First"); },
      [](auto& h, Inputs& in, Outputs&) { return long(h.moveRangeByWord(in.range, 2)); },
      [](Inputs& in, Outputs&) {
@@ -299,7 +307,7 @@ TEST_F(RangeHelpers, EveryHelperWorksFailsAndRaisesWithoutKeepingReferences) {
 TEST_F(RangeHelpers, MissingInputsAnswerFalse) {
     const qlRangeHelperClass h;
     std::u16string text = u"x";
-    EXPECT_FALSE(h.getHtml(nullptr, text));
+    EXPECT_FALSE(h.getHtml(nullptr));
     EXPECT_FALSE(h.collapseRange(nullptr, 1));
     EXPECT_EQ(h.moveRangeStartByCharCount(nullptr, 4), 0);
     EXPECT_EQ(h.duplicateRange(nullptr), nullptr);

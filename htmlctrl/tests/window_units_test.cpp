@@ -42,9 +42,9 @@ protected:
     // The unit's range text and its document's address; "<none>" when there is no range.
     static std::string RangeText(const qlHtmlInfoClass& unit) {
         RangePtr range;
-        std::u16string text;
-        if (!unit.getRange(range) || !qlRangeHelperClass().getText(range, text)) return "<none>";
-        return U8(text);
+        if (!unit.getRange(range)) return "<none>";
+        const auto text = qlRangeHelperClass().getText(range);
+        return text ? U8(*text) : "<none>";
     }
     static std::string DocumentUrl(const qlHtmlInfoClass& unit) {
         DocumentPtr document;
