@@ -99,8 +99,7 @@ qlAdjustClass::ListItem qlAdjustClass::takeEnclosingListItem(const RangePtr& ran
     const ElementPtr parent = m_helper.getRangeParent(probe);
     if (parent) {
         trace(u"got range parent element");
-        std::u16string tag;
-        m_helper.getTag(parent, tag);
+        std::u16string tag = m_helper.getTag(parent).value_or(u"");
         traceText(u"got tag", tag);
         if (prefs().isListed(tag, u"listitems"))
             return takeListItemTraced(range, probe, parent, u"got list");
@@ -108,7 +107,8 @@ qlAdjustClass::ListItem qlAdjustClass::takeEnclosingListItem(const RangePtr& ran
         for (std::size_t i = 0; i < ancestors.size(); ++i) {
             traceInt(u"parent tag", long(i));
             trace(u"fetching tag");
-            m_helper.getTag(ancestors[i], tag);
+            // A tag that cannot be read leaves the last one read, which is not a list item.
+            if (auto read = m_helper.getTag(ancestors[i])) tag = std::move(*read);
             traceText(u"tag", tag);
             if (!prefs().isListed(tag, u"listitems")) continue;
             trace(u"is list item");

@@ -173,7 +173,11 @@ bool qlHtmlInfoClass::getURL(std::u16string& out) const {
 
 bool qlHtmlInfoClass::getTagName(std::u16string& out) const {
     out.clear();
-    return m_hasElem && m_helper.getTag(m_element, out);
+    if (!m_hasElem) return false;
+    auto tag = m_helper.getTag(m_element);
+    if (!tag) return false;
+    out = std::move(*tag);
+    return true;
 }
 
 bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
@@ -188,10 +192,12 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
     m_hasHtml = false;
     m_html.clear();
     trace(u"qlHtmlInfoClass::setElement - get innerHtml");
-    if (!m_helper.getInnerHtml(m_element, m_html)) {
+    auto html = m_helper.getInnerHtml(m_element);
+    if (!html) {
         traceError(u"qlHtmlInfoClass::setElement - innerhtml failed");
         return false;
     }
+    m_html = std::move(*html);
     m_hasHtml = true;
     trace(u"qlHtmlInfoClass::setElement - get source index");
     const auto index = Contained(std::optional<long>(), [&] { return m_element->sourceIndex(); });
@@ -205,7 +211,9 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
         return false;
     }
     trace(u"qlHtmlInfoClass::setElement - get document url");
-    m_hasUrl = m_helper.getDocumentURL(document, m_url);
+    auto url = m_helper.getDocumentURL(document);
+    m_hasUrl = url.has_value();
+    if (url) m_url = std::move(*url);
     trace(m_url);
     trace(u"qlHtmlInfoClass::setElement");
     m_hasElem = true;

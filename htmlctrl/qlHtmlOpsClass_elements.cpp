@@ -27,9 +27,9 @@ bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out
 
 bool qlHtmlOpsClass::getPronAttributeAt(const RangePtr& start, std::u16string& out) const {
     const ElementPtr element = m_helper.getRangeParent(start);
-    std::u16string pron;
     if (!element) return false;
-    if (!m_helper.getAttributeText(element, u"pron", pron) || pron.empty()) return false;
+    const std::u16string pron = m_helper.getAttributeText(element, u"pron").value_or(u"");
+    if (pron.empty()) return false;
     out = pron + u" ";
     return true;
 }
@@ -40,11 +40,11 @@ bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
         !m_helper.moveRangeStartByChar(probe, 1))
         return false;
     const ElementPtr element = m_helper.getRangeParent(probe);
-    std::u16string outer;
-    if (!element || !m_helper.getOuterHtml(element, outer)) return false;
+    const auto outer = element ? m_helper.getOuterHtml(element) : std::nullopt;
+    if (!outer) return false;
     std::vector<std::u16string> entries;
     if (!prefs().getList(u"dontspeak", entries)) return false;
-    const std::u16string lower = text::Lower(outer);
+    const std::u16string lower = text::Lower(*outer);
     bool found = false;
     for (const auto& entry : entries) {
         if (lower.find(text::Lower(entry)) == std::u16string::npos) continue;
@@ -55,9 +55,8 @@ bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
 }
 
 bool qlHtmlOpsClass::isIgnoredElement(const ElementPtr& element) const {
-    std::u16string value;
-    return m_helper.getAttributeText(element, u"vocaline", value) &&
-           text::Lower(value) == u"ignore";
+    const auto value = m_helper.getAttributeText(element, u"vocaline");
+    return value && text::Lower(*value) == u"ignore";
 }
 
 long qlHtmlOpsClass::wordOffset(const RangePtr& range, long toStart) const {

@@ -15,9 +15,9 @@ bool MovedExactly(std::optional<long> moved, long n) {
     return moved && *moved == n;
 }
 
-// A reference the call finds, null when it finds none or raises.
+// What the call answers, a reference or an optional value; empty when it raises.
 template <class Call>
-auto Find(Call call) -> decltype(call()) {
+auto Ask(Call call) -> decltype(call()) {
     return Contained(decltype(call()){}, call);
 }
 
@@ -32,24 +32,19 @@ bool Take(Out& out, Call call) {
     });
 }
 
-// A value the call answers, none when it answers none or raises.
-template <class Call>
-auto Read(Call call) -> decltype(call()) {
-    return Contained(decltype(call()){}, call);
-}
-
 // An element text read with its trace lines around the copy ("before convert - n").
-template <class Read>
-bool ReadElementText(const ElementPtr& element, std::u16string& out, char16_t n, Read read) {
-    return Contained(false, [&] {
-        if (!element) return false;
+template <class ReadText>
+std::optional<std::u16string> ReadElementText(const ElementPtr& element, char16_t n,
+                                              ReadText read) {
+    return Contained(std::optional<std::u16string>(), [&]() -> std::optional<std::u16string> {
+        if (!element) return std::nullopt;
         auto value = read(*element);
-        if (!value) return false;
+        if (!value) return std::nullopt;
         const std::u16string number(1, n);
         trace(u"before convert - " + number);
-        out = std::move(*value);
+        std::optional<std::u16string> out = std::move(*value);
         trace(u"after convert - " + number);
-        return true;
+        return out;
     });
 }
 
@@ -64,14 +59,14 @@ bool qlRangeHelperClass::collapseRange(const RangePtr& range, long toStart) cons
 }
 
 std::optional<std::u16string> qlRangeHelperClass::getHtml(const RangePtr& range) const {
-    return Read([&]() -> std::optional<std::u16string> {
+    return Ask([&]() -> std::optional<std::u16string> {
         if (!range) return std::nullopt;
         return range->htmlText();
     });
 }
 
 std::optional<std::u16string> qlRangeHelperClass::getText(const RangePtr& range) const {
-    return Read([&]() -> std::optional<std::u16string> {
+    return Ask([&]() -> std::optional<std::u16string> {
         if (!range) return std::nullopt;
         return range->text();
     });
@@ -141,11 +136,11 @@ bool qlRangeHelperClass::expandRange(const RangePtr& range, std::u16string_view 
 }
 
 RangePtr qlRangeHelperClass::duplicateRange(const RangePtr& range) const {
-    return Find([&] { return range ? range->duplicate() : nullptr; });
+    return Ask([&] { return range ? range->duplicate() : nullptr; });
 }
 
 ElementPtr qlRangeHelperClass::getRangeParent(const RangePtr& range) const {
-    return Find([&] { return range ? range->parentElement() : nullptr; });
+    return Ask([&] { return range ? range->parentElement() : nullptr; });
 }
 
 bool qlRangeHelperClass::isInRange(const RangePtr& outer, const RangePtr& inner) const {
@@ -166,7 +161,7 @@ std::optional<qlRangeHelperClass::RangeMetrics> qlRangeHelperClass::getRangeMetr
     const RangePtr& range, bool withBounding) const {
     if (!range) return std::nullopt;
     RangeMetrics metrics;
-    metrics.rects = Find([&] { return range->getClientRects(); });
+    metrics.rects = Ask([&] { return range->getClientRects(); });
     if (!metrics.rects || !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
         !Take(metrics.offsetTop, [&] { return range->offsetTop(); }) ||
         !Take(metrics.count, [&] { return metrics.rects->length(); }))
@@ -183,51 +178,47 @@ std::optional<qlRangeHelperClass::RangeMetrics> qlRangeHelperClass::getRangeMetr
     return metrics;
 }
 
-bool qlRangeHelperClass::getTag(const ElementPtr& element, std::u16string& out) const {
-    return element && Take(out, [&] { return element->tagName(); });
+std::optional<std::u16string> qlRangeHelperClass::getTag(const ElementPtr& element) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!element) return std::nullopt;
+        return element->tagName();
+    });
 }
 
-bool qlRangeHelperClass::getInnerText(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'1',
-                           [](const html::Element& e) { return e.innerText(); });
+std::optional<std::u16string> qlRangeHelperClass::getInnerText(const ElementPtr& element) const {
+    return ReadElementText(element, u'1', [](const html::Element& e) { return e.innerText(); });
 }
 
-bool qlRangeHelperClass::getInnerHtml(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'2',
-                           [](const html::Element& e) { return e.innerHTML(); });
+std::optional<std::u16string> qlRangeHelperClass::getInnerHtml(const ElementPtr& element) const {
+    return ReadElementText(element, u'2', [](const html::Element& e) { return e.innerHTML(); });
 }
 
-bool qlRangeHelperClass::getOuterText(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'3',
-                           [](const html::Element& e) { return e.outerText(); });
+std::optional<std::u16string> qlRangeHelperClass::getOuterText(const ElementPtr& element) const {
+    return ReadElementText(element, u'3', [](const html::Element& e) { return e.outerText(); });
 }
 
-bool qlRangeHelperClass::getOuterHtml(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'4',
-                           [](const html::Element& e) { return e.outerHTML(); });
+std::optional<std::u16string> qlRangeHelperClass::getOuterHtml(const ElementPtr& element) const {
+    return ReadElementText(element, u'4', [](const html::Element& e) { return e.outerHTML(); });
 }
 
-bool qlRangeHelperClass::getAttributeText(const ElementPtr& element, std::u16string_view name,
-                                          std::u16string& out) const {
-    out.clear();
-    return Contained(false, [&] {
-        if (!element) return false;
+std::optional<std::u16string> qlRangeHelperClass::getAttributeText(const ElementPtr& element,
+                                                                   std::u16string_view name) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!element) return std::nullopt;
         const auto value = element->getAttribute(name);
-        if (!value) return false;
+        if (!value) return std::nullopt;
         // A number (chunk=1 read as a number, or one a script set) is its decimal text.
         if (const auto* number = std::get_if<long>(&*value)) {
             const auto digits = std::to_string(*number);
-            out.assign(digits.begin(), digits.end());
-            return true;
+            return std::u16string(digits.begin(), digits.end());
         }
-        if (!std::holds_alternative<std::u16string>(*value)) return false;
-        out = trimBlanks(std::get<std::u16string>(*value));
-        return true;
+        if (!std::holds_alternative<std::u16string>(*value)) return std::nullopt;
+        return std::u16string(trimBlanks(std::get<std::u16string>(*value)));
     });
 }
 
 ElementPtr qlRangeHelperClass::getElementParent(const ElementPtr& element) const {
-    return Find([&] { return element ? element->parentElement() : nullptr; });
+    return Ask([&] { return element ? element->parentElement() : nullptr; });
 }
 
 std::optional<long> qlRangeHelperClass::getChildCount(const ElementPtr& element) const {
@@ -240,23 +231,27 @@ std::optional<long> qlRangeHelperClass::getChildCount(const ElementPtr& element)
 }
 
 DocumentPtr qlRangeHelperClass::getDocFromElement(const ElementPtr& element) const {
-    return Find([&] { return element ? element->document() : nullptr; });
+    return Ask([&] { return element ? element->document() : nullptr; });
 }
 
-bool qlRangeHelperClass::getDocumentURL(const DocumentPtr& document, std::u16string& out) const {
-    return document && Take(out, [&] { return document->url(); });
+std::optional<std::u16string> qlRangeHelperClass::getDocumentURL(
+    const DocumentPtr& document) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!document) return std::nullopt;
+        return document->url();
+    });
 }
 
 ElementPtr qlRangeHelperClass::getBody(const DocumentPtr& document) const {
-    return Find([&] { return document ? document->body() : nullptr; });
+    return Ask([&] { return document ? document->body() : nullptr; });
 }
 
 BodyPtr qlRangeHelperClass::getBodyElement(const ElementPtr& element) const {
-    return Find([&] { return element ? element->asBody() : nullptr; });
+    return Ask([&] { return element ? element->asBody() : nullptr; });
 }
 
 RangePtr qlRangeHelperClass::createBodyRange(const BodyPtr& body) const {
-    return Find([&] { return body ? body->createTextRange() : nullptr; });
+    return Ask([&] { return body ? body->createTextRange() : nullptr; });
 }
 
 RangePtr qlRangeHelperClass::getBodyRange(const DocumentPtr& document) const {
@@ -288,15 +283,15 @@ RangePtr qlRangeHelperClass::getElementRangePadded(const ElementPtr& element) co
 }
 
 RectPtr qlRangeHelperClass::getBoundingRect(const ElementPtr& element) const {
-    return Find([&] { return element ? element->getBoundingClientRect() : nullptr; });
+    return Ask([&] { return element ? element->getBoundingClientRect() : nullptr; });
 }
 
 BrowserPtr qlRangeHelperClass::getWebBrowser(const EmbeddedPtr& object) const {
-    return Find([&] { return object ? object->asWebBrowser() : nullptr; });
+    return Ask([&] { return object ? object->asWebBrowser() : nullptr; });
 }
 
 DocumentPtr qlRangeHelperClass::getDocFromBrowser(const BrowserPtr& browser) const {
-    return Find([&] { return browser ? browser->Document() : nullptr; });
+    return Ask([&] { return browser ? browser->Document() : nullptr; });
 }
 
 }  // namespace vl::htmlctrl

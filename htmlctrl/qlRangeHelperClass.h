@@ -63,19 +63,18 @@ public:
     std::optional<RangeMetrics> getRangeMetrics(const RangePtr& range, bool withBounding) const;
 
     // Elements and documents.
-    bool getTag(const ElementPtr& element, std::u16string& out) const;
-    bool getInnerText(const ElementPtr& element, std::u16string& out) const;
-    bool getInnerHtml(const ElementPtr& element, std::u16string& out) const;
-    bool getOuterText(const ElementPtr& element, std::u16string& out) const;
-    bool getOuterHtml(const ElementPtr& element, std::u16string& out) const;
-    // The attribute's text, trimmed at both ends, or a number's decimal text; false when absent
-    // (out emptied).
-    bool getAttributeText(const ElementPtr& element, std::u16string_view name,
-                          std::u16string& out) const;
+    std::optional<std::u16string> getTag(const ElementPtr& element) const;
+    std::optional<std::u16string> getInnerText(const ElementPtr& element) const;
+    std::optional<std::u16string> getInnerHtml(const ElementPtr& element) const;
+    std::optional<std::u16string> getOuterText(const ElementPtr& element) const;
+    std::optional<std::u16string> getOuterHtml(const ElementPtr& element) const;
+    // The attribute's text, trimmed at both ends, or a number's decimal text; none when absent.
+    std::optional<std::u16string> getAttributeText(const ElementPtr& element,
+                                                   std::u16string_view name) const;
     ElementPtr getElementParent(const ElementPtr& element) const;
     std::optional<long> getChildCount(const ElementPtr& element) const;
     DocumentPtr getDocFromElement(const ElementPtr& element) const;
-    bool getDocumentURL(const DocumentPtr& document, std::u16string& out) const;
+    std::optional<std::u16string> getDocumentURL(const DocumentPtr& document) const;
     ElementPtr getBody(const DocumentPtr& document) const;
     BodyPtr getBodyElement(const ElementPtr& element) const;  // a BODY only
     RangePtr createBodyRange(const BodyPtr& body) const;

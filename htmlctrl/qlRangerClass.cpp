@@ -104,9 +104,8 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
         walks.push_back({element, {}});
         walk = walks.end() - 1;
         for (int examined = 0; element && examined < kLinkWalk; ++examined) {
-            std::u16string tag;
-            if (m_helper.getTag(element, tag) && m_rules->isHyperlinkTag(tag))
-                walk->links.push_back(element);
+            const auto tag = m_helper.getTag(element);
+            if (tag && m_rules->isHyperlinkTag(*tag)) walk->links.push_back(element);
             element = m_helper.getElementParent(element);  // null: nothing above is examined
         }
     }

@@ -131,8 +131,7 @@ bool qlChunkClass::getRangesForChunks(const RangePtr& unit) {
     for (long i = 0; i < length; ++i) {
         const auto span = Contained(ElementPtr(), [&] { return spans->item(i); });
         if (!span) return FailChunks(kRanges, u"get item dispatch interface failed");
-        std::u16string chunk;
-        if (!m_helper.getAttributeText(span, u"chunk", chunk) || chunk.empty()) continue;
+        if (m_helper.getAttributeText(span, u"chunk").value_or(u"").empty()) continue;
         const RangePtr element = m_helper.getElementRange(span);
         if (!element) {
             trace(Line(kRanges, u"getElementRange failed"));

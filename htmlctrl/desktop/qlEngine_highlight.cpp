@@ -46,10 +46,9 @@ bool qlEngine::highlightFormField() {
     if (m_fieldColoured) return true;
     m_canUnhighlight = false;
     ElementPtr field;
-    std::u16string tag;
-    if (!m_speakInfo.getElement(field) || !m_helper.getTag(field, tag) ||
-        !prefs().isListed(tag, u"inputs"))
-        return false;
+    if (!m_speakInfo.getElement(field)) return false;
+    const auto tag = m_helper.getTag(field);
+    if (!tag || !prefs().isListed(*tag, u"inputs")) return false;
     if (!m_speakInfo.getFromPoint()) {
         const auto style =
             Contained(std::shared_ptr<html::Style>(), [&] { return field->style(); });

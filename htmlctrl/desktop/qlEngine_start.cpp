@@ -278,13 +278,12 @@ bool qlEngine::headerParse(win::HWND window) {
         const long count = metas ? metas->length().value_or(0) : 0;
         if (count == 0) return false;
         for (long i = 0; i < count; ++i) {
-            std::u16string name, content;
             const auto meta = metas->item(i);
-            if (!m_helper.getAttributeText(meta, u"name", name)) continue;
-            toLowerText(name);
-            if (name != u"quillon") continue;
-            m_helper.getAttributeText(meta, u"content", content);
-            m_headerData = std::move(content);
+            auto name = m_helper.getAttributeText(meta, u"name");
+            if (!name) continue;
+            toLowerText(*name);
+            if (*name != u"quillon") continue;
+            m_headerData = m_helper.getAttributeText(meta, u"content").value_or(u"");
         }
         return true;
     });

@@ -90,8 +90,8 @@ bool qlHtmlOpsClass::paintHoverOutline(win::HWND window, std::span<const qlRect>
 bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y) const {
     x = y = 0;
     const ElementPtr map = m_helper.getElementParent(area);
-    std::u16string tag;
-    if (!map || !m_helper.getTag(map, tag) || text::Lower(tag) != u"map") return false;
+    const auto tag = map ? m_helper.getTag(map) : std::nullopt;
+    if (!tag || text::Lower(*tag) != u"map") return false;
     const auto mapName = Contained(std::optional<std::u16string>(), [&] {
         const auto asMap = map->asMap();
         return asMap ? asMap->name() : std::nullopt;
@@ -116,8 +116,8 @@ bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y)
             return false;
         }
         if (!Contained(false, [&] { return item->asImage() != nullptr; })) continue;
-        std::u16string useMap;
-        if (!m_helper.getAttributeText(item, u"usemap", useMap) || useMap.empty()) continue;
+        std::u16string useMap = m_helper.getAttributeText(item, u"usemap").value_or(u"");
+        if (useMap.empty()) continue;
         if (useMap.front() == u'#') useMap.erase(0, 1);
         if (text::Lower(useMap) != wanted) continue;
         qlRect rect;

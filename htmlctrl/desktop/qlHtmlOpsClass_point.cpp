@@ -61,9 +61,8 @@ bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, Range
 
     trace(u" Calling getCleanSentenceRange");
     ElementPtr element;
-    std::u16string tag;
-    const bool preFormatted = unit.getElement(element) && m_helper.getTag(element, tag) &&
-                              prefs().isListed(tag, u"formattags");
+    const auto tag = unit.getElement(element) ? m_helper.getTag(element) : std::nullopt;
+    const bool preFormatted = tag && prefs().isListed(*tag, u"formattags");
     if (preFormatted) {
         skipIndentation(out);
         if (!getCleanSentencePreTag(out)) {

@@ -181,9 +181,8 @@ qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& ran
     ElementPtr input;
     if (getInputElementFromRange(range, parent, input)) {
         Next(u"got input element from range");
-        std::u16string tag, text;
-        m_helper.getTag(input, tag);
-        traceText(NavLine(kNext, u"got form element"), tag);
+        std::u16string text;
+        traceText(NavLine(kNext, u"got form element"), m_helper.getTag(input).value_or(u""));
         if (!isReadableFormElement(input)) {
             Next(u"NOT readable form element");
             return WalkStop::None;
@@ -388,8 +387,7 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
     }
     traceText(NavLine(kInput, u"checking range for form tags"), htmlOf(range));
     if (!m_tagRules.rangeHasFormInputs(range)) return InputFails(u"no form tags in range");
-    std::u16string tag;
-    m_helper.getTag(parent, tag);
+    std::u16string tag = m_helper.getTag(parent).value_or(u"");
     traceText(NavLine(kInput, u"doesFormElementMatchRange"), tag);
     if (doesFormElementMatchRange(parent, range)) {
         Input(u"simple element return");
@@ -418,13 +416,12 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
         traceInt(NavLine(kInput, u"loop"), i);
         const auto child = Contained(ElementPtr(), [&] { return children->item(i); });
         if (!child) return false;
-        m_helper.getTag(child, tag);
+        if (auto read = m_helper.getTag(child)) tag = std::move(*read);  // else the last one
         traceText(NavLine(kInput, u"doesFormElementMatchRange"), tag);
         if (!doesFormElementMatchRange(child, range)) continue;
         Input(u"form element DOES match range");
         traceExit(NavLine(kInput, u"Got Element OK"));
-        std::u16string mark;
-        m_helper.getAttributeText(child, u"vocaline", mark);
+        std::u16string mark = m_helper.getAttributeText(child, u"vocaline").value_or(u"");
         toLowerText(mark);
         if (mark == u"ignore") return InputFails(u"vl ignore tag");
         out = child;
@@ -438,8 +435,8 @@ bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
     const RangePtr copy = m_helper.duplicateRange(range);
     const auto metrics = copy ? m_helper.getRangeMetrics(copy, false) : std::nullopt;
     if (!metrics) return false;
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag) || !prefs().isListed(tag, u"inputs")) return false;
+    const auto tag = m_helper.getTag(element);
+    if (!tag || !prefs().isListed(*tag, u"inputs")) return false;
     // An element whose rectangle cannot be read does not match.
     qlRect box;
     if (!m_htmlOps.getElementRect(element, box)) return false;
@@ -453,8 +450,9 @@ bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
 }
 
 bool qlNavigateClass::isReadableFormElement(const ElementPtr& element) const {
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag)) return false;
+    const auto read = m_helper.getTag(element);
+    if (!read) return false;
+    const std::u16string& tag = *read;
     return Contained(false, [&] {
         if (prefs().isListed(tag, u"speakableinputs")) return element->asInput() != nullptr;
         if (prefs().isListed(tag, u"speakablelists")) return element->asSelect() != nullptr;

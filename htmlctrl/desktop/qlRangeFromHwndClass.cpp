@@ -94,10 +94,9 @@ bool qlRangeFromHwndClass::buildFromTopDocument(win::HWND window, const Document
     ElementPtr element;
     if (!getFirstSpeakableElement(document, element))
         return FailHwndBuild(name(u"getfirstspeakableelement failed"));
-    std::u16string tag, html, text;
-    m_helper.getTag(element, tag);
-    m_helper.getInnerHtml(element, html);
-    m_helper.getInnerText(element, text);
+    const std::u16string tag = m_helper.getTag(element).value_or(u"");
+    const std::u16string html = m_helper.getInnerHtml(element).value_or(u"");
+    const std::u16string text = m_helper.getInnerText(element).value_or(u"");
     trace(name(u"got element") + u": " + tag);
     trace(name(u"html") + u": " + html);
     trace(name(u"text") + u": " + text);
@@ -167,12 +166,11 @@ bool qlRangeFromHwndClass::getFirstSpeakableElement(const DocumentPtr& document,
         if (!element)
             return FailHwndBuild(
                 u"Failed getFirstSpeakableElement -  failed getting element dispatch interface");
-        std::u16string tag;
-        if (!m_helper.getTag(element, tag))
+        const auto tag = m_helper.getTag(element);
+        if (!tag)
             return FailHwndBuild(u"Failed getFirstSpeakableElement - Failed getting tag type");
-        if (!prefs().isListed(tag, u"speakseek") || !m_ops.isValidElement(element)) continue;
-        std::u16string text;
-        m_helper.getInnerText(element, text);
+        if (!prefs().isListed(*tag, u"speakseek") || !m_ops.isValidElement(element)) continue;
+        std::u16string text = m_helper.getInnerText(element).value_or(u"");
         toLowerText(text);
         if (text.empty()) continue;
         out = element;

@@ -64,8 +64,7 @@ bool qlRangeFromPointClass::elementFromPointZoomed(const DocumentPtr& document, 
     }
     auto element = Contained(ElementPtr(), [&] { return document->elementFromPoint(x, y); });
     if (!element) return false;
-    std::u16string text;
-    m_helper.getInnerText(element, text);  // read as the browser's callers do; not used
+    m_helper.getInnerText(element);  // read as the browser's callers do; not used
     out = std::move(element);
     return true;
 }
@@ -111,9 +110,9 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
     if (!elementFromPointZoomed(document, x, y, element))
         return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
     for (;;) {
-        std::u16string tag;
-        if (!m_helper.getTag(element, tag))
-            return FailBuild(u"qlRangeFromPointClass::build - getTag failed");
+        auto read = m_helper.getTag(element);
+        if (!read) return FailBuild(u"qlRangeFromPointClass::build - getTag failed");
+        std::u16string tag = std::move(*read);
         if (!prefs().isListed(tag, u"frames")) {
             traceExit(u"not framed");
             hit.element = std::move(element);

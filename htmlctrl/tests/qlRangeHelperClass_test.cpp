@@ -177,23 +177,45 @@ const HelperCase kHelperCases[] = {
      },
      OutNumber, "1-1", "09"},
     {"getTag", [](Page& p) { return ElementById(p, "b"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getTag(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getTag(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1B", "0old"},
     {"getInnerText", [](Page& p) { return ElementById(p, "q"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getInnerText(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getInnerText(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1Second bold part", "0old"},
     {"getInnerHtml", [](Page& p) { return ElementById(p, "q"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getInnerHtml(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getInnerHtml(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1Second <B id=\"b\">bold</B> part", "0old"},
     {"getOuterText", [](Page& p) { return ElementById(p, "b"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getOuterText(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getOuterText(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1bold", "0old"},
     {"getOuterHtml", [](Page& p) { return ElementById(p, "b"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getOuterHtml(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getOuterHtml(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1<B id=\"b\">bold</B>", "0old"},
     {"getAttributeText trims the value", [](Page& p) { return ElementById(p, "q"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getAttributeText(in.element, u"LANG", out.text));
+         const auto text = h.getAttributeText(in.element, u"LANG");
+         out.text = text.value_or(u"");
+         return long(text.has_value());
      },
      OutText, "1en", "0"},
     {"getElementParent lets go of what its output held",
@@ -219,7 +241,9 @@ const HelperCase kHelperCases[] = {
      [](Inputs&, Outputs& out) { return out.document ? "doc" : "null"; }, "1doc", "0null"},
     {"getDocumentURL", [](Page& p) { return Inputs{.document = p.doc}; },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getDocumentURL(in.document, out.text));
+         const auto url = h.getDocumentURL(in.document);
+         if (url) out.text = *url;
+         return long(url.has_value());
      },
      OutText, "1http://example.test/page", "0old"},
     {"getBody", [](Page& p) { return Inputs{.document = p.doc}; },
@@ -306,13 +330,12 @@ TEST_F(RangeHelpers, EveryHelperWorksFailsAndRaisesWithoutKeepingReferences) {
 
 TEST_F(RangeHelpers, MissingInputsAnswerFalse) {
     const qlRangeHelperClass h;
-    std::u16string text = u"x";
     EXPECT_FALSE(h.getHtml(nullptr));
     EXPECT_FALSE(h.collapseRange(nullptr, 1));
     EXPECT_EQ(h.moveRangeStartByCharCount(nullptr, 4), 0);
     EXPECT_EQ(h.duplicateRange(nullptr), nullptr);
     EXPECT_FALSE(h.isInRange(nullptr, nullptr));
-    EXPECT_FALSE(h.getTag(nullptr, text));
+    EXPECT_FALSE(h.getTag(nullptr));
     EXPECT_EQ(h.getElementParent(nullptr), nullptr);
     EXPECT_FALSE(h.getChildCount(nullptr));
     EXPECT_EQ(h.getBodyRange(nullptr), nullptr);
@@ -333,14 +356,10 @@ TEST_F(RangeHelpers, EdgeCases) {
     EXPECT_EQ(Text(words), "here") << "only 1 collapses to the start";
 
     // A number, read as one by the page or set by a script, is its decimal text.
-    std::u16string out = u"old";
-    EXPECT_TRUE(h.getAttributeText(page.byId("q"), u"width", out));
-    EXPECT_EQ(U8(out), "12");
+    EXPECT_EQ(h.getAttributeText(page.byId("q"), u"width"), u"12");
     page.byId("q")->setAttribute(u"vocaline", -7L);
-    EXPECT_TRUE(h.getAttributeText(page.byId("q"), u"Vocaline", out));
-    EXPECT_EQ(U8(out), "-7");
-    EXPECT_FALSE(h.getAttributeText(page.byId("q"), u"missing", out));
-    EXPECT_EQ(U8(out), "");
+    EXPECT_EQ(h.getAttributeText(page.byId("q"), u"Vocaline"), u"-7");
+    EXPECT_FALSE(h.getAttributeText(page.byId("q"), u"missing"));
 
     // A point on the outer range's boundary is what the document says it is.
     auto outer = page.find("words");
@@ -349,8 +368,7 @@ TEST_F(RangeHelpers, EdgeCases) {
     EXPECT_EQ(h.isInRange(outer, point), *outer->inRange(*point));
 
     EXPECT_TRUE(traced.has("before convert - 1") == false);
-    std::u16string inner;
-    ASSERT_TRUE(h.getInnerText(page.byId("b"), inner));
+    ASSERT_TRUE(h.getInnerText(page.byId("b")));
     EXPECT_EQ(traced.texts(),
               (std::vector<std::string>{"before convert - 1", "after convert - 1"}));
 }

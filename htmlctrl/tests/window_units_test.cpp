@@ -48,10 +48,8 @@ protected:
     }
     static std::string DocumentUrl(const qlHtmlInfoClass& unit) {
         DocumentPtr document;
-        std::u16string url;
         if (!unit.getDocument(document)) return "<none>";
-        qlRangeHelperClass().getDocumentURL(document, url);
-        return U8(url);
+        return U8(qlRangeHelperClass().getDocumentURL(document).value_or(u""));
     }
 
     hdesk::Program ie{u"iexplore.exe"};
