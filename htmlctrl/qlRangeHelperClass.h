@@ -1,12 +1,13 @@
 // qlRangeHelperClass: the control's helper operations on text ranges, elements and documents.
 //
-// Each helper makes one or a few calls into the page's document model and answers what the
-// model answers: a helper that finds a page object returns its reference, null when there is
-// none; one that acts answers true or false. A failed call, a missing input object and an error
-// raised by a call all answer null or false (0 for moveRangeStartByCharCount), so callers see no
+// Each helper makes one or a few calls into the page's document model and answers as the model
+// does: a helper that finds a page object returns its reference, null when there is none; one
+// that reads a text or a number returns it as an optional, empty when there is none; one that
+// acts answers true or false. A failed call, a missing input object and an error raised by a
+// call all answer null, empty or false (0 for moveRangeStartByCharCount), so callers see no
 // document errors and write their own trace lines. Helpers keep no references: what they are
-// given is theirs only for the call. Output texts are emptied first where noted. The object has
-// no state; it is embedded wherever helpers are needed.
+// given is theirs only for the call. The object has no state; it is embedded wherever helpers
+// are needed.
 //
 // Units are "character", "word" and "sentence"; end points "StartToStart", "StartToEnd",
 // "EndToStart" and "EndToEnd". A move "made exactly" succeeds only when the document moved the
