@@ -79,7 +79,8 @@ public:
     // at most [limits] maxwords; -1 when the range cannot be copied, 0 on other failures.
     long getStartWordOffset(const RangePtr& range) const;
     long getEndWordOffset(const RangePtr& range) const;
-    bool getElementTextRange(const ElementPtr& element, RangePtr& out) const;
+    // A range over the element's text; null when the page cannot make one.
+    RangePtr getElementTextRange(const ElementPtr& element) const;
 
     // Any browser document window of the desktop whose browser is busy.
     bool isAnyBrowserBusy() const;

@@ -74,14 +74,12 @@ long qlHtmlOpsClass::getEndWordOffset(const RangePtr& range) const {
     return wordOffset(range, 0);
 }
 
-bool qlHtmlOpsClass::getElementTextRange(const ElementPtr& element, RangePtr& out) const {
-    out.reset();
+RangePtr qlHtmlOpsClass::getElementTextRange(const ElementPtr& element) const {
     const DocumentPtr document = m_helper.getDocFromElement(element);
     const RangePtr range = document ? m_helper.getBodyRange(document) : nullptr;
-    if (!range) return false;
-    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
-    out = std::move(range);
-    return true;
+    if (!range) return nullptr;
+    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return nullptr;
+    return range;
 }
 
 }  // namespace vl::htmlctrl

@@ -86,7 +86,8 @@ bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
             traceExit(NavLine(kNext, u"math html in range"));
             goOn = false;
             failed = true;
-            if (getEquationElementFromRange(range, mathElement)) {
+            mathElement = getEquationElementFromRange(range);
+            if (mathElement) {
                 failed = false;
                 equation = true;
             }
@@ -440,8 +441,8 @@ bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
     // An element whose rectangle cannot be read does not match.
     qlRect box;
     if (!m_htmlOps.getElementRect(element, box)) return false;
-    RangePtr fieldRange;
-    if (!m_htmlOps.getElementTextRange(element, fieldRange)) return false;
+    const RangePtr fieldRange = m_htmlOps.getElementTextRange(element);
+    if (!fieldRange) return false;
     const long x = metrics->offsetLeft, y = metrics->offsetTop;
     if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1)
         return false;
@@ -465,20 +466,15 @@ bool qlNavigateClass::htmlHasEquationTags(std::u16string_view html) const {
     return m_tagRules.htmlContains(html, u"mathtags");
 }
 
-bool qlNavigateClass::getEquationElementFromRange(const RangePtr& range, ElementPtr& out) const {
-    out.reset();
-    if (!htmlHasEquationTags(htmlOf(range))) return false;
+ElementPtr qlNavigateClass::getEquationElementFromRange(const RangePtr& range) const {
+    if (!htmlHasEquationTags(htmlOf(range))) return nullptr;
     ElementPtr element = m_helper.getRangeParent(range);
-    if (!element) return false;
     // The text's own parent first: an equation that holds the text directly is its parent.
     for (long depth = 0; depth <= kMaxMathAncestors && element; ++depth) {
-        if (qlMathPlayer().isMathElement(element)) {
-            out = element;
-            return true;
-        }
+        if (qlMathPlayer().isMathElement(element)) return element;
         element = m_helper.getElementParent(element);
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace vl::htmlctrl

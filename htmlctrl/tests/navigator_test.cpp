@@ -126,8 +126,8 @@ TEST_F(Navigator, AnEquationHoldingTheTextDirectlyIsFound) {
     html::model::EquationPlugin plugin({u"math"});
     const Page page = Show("<p>Sum <math id=m>x <mi>y</mi></math> done.</p>");
     RangePtr range = page.find("x y");
-    ElementPtr found;
-    ASSERT_TRUE(navigator.getEquationElementFromRange(range, found));
+    const ElementPtr found = navigator.getEquationElementFromRange(range);
+    ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->sameAs(*page.byId("m")));
     EXPECT_FALSE(navigator.htmlHasEquationTags(u"<b>plain</b>"));
 }
