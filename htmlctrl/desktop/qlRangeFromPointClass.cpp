@@ -53,20 +53,17 @@ double qlRangeFromPointClass::getZoomFactor() {
     return factor ? *factor / 100000.0 : 0.0;
 }
 
-bool qlRangeFromPointClass::elementFromPointZoomed(const DocumentPtr& document, long x, long y,
-                                                   ElementPtr& out) const {
-    out.reset();
-    if (!document) return false;
+ElementPtr qlRangeFromPointClass::elementFromPointZoomed(const DocumentPtr& document, long x,
+                                                         long y) const {
+    if (!document) return nullptr;
     const double zoom = getZoomFactor();
     if (zoom > 0 && zoom != 1) {
         x = long(x * (1 / zoom) + 0.5);
         y = long(y * (1 / zoom) + 0.5);
     }
     auto element = Contained(ElementPtr(), [&] { return document->elementFromPoint(x, y); });
-    if (!element) return false;
-    m_helper.getInnerText(element);  // read as the browser's callers do; not used
-    out = std::move(element);
-    return true;
+    if (element) m_helper.getInnerText(element);  // read as the browser's callers do; not used
+    return element;
 }
 
 bool qlRangeFromPointClass::build(win::HWND window, long x, long y, qlHtmlInfoClass& unit,
@@ -106,9 +103,8 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
     const double zoom = getZoomFactor() > 0 ? getZoomFactor() : 1.0;
     DocumentPtr document = hit.document;
     trace(u"Raw_elementfrompoint");
-    ElementPtr element;
-    if (!elementFromPointZoomed(document, x, y, element))
-        return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
+    ElementPtr element = elementFromPointZoomed(document, x, y);
+    if (!element) return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
     for (;;) {
         auto read = m_helper.getTag(element);
         if (!read) return FailBuild(u"qlRangeFromPointClass::build - getTag failed");
@@ -146,11 +142,10 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
         // point in a frame never reads the page around it.
         const long fx = x - hit.offsetX;
         long fy = y - hit.offsetY;
-        ElementPtr found;
-        elementFromPointZoomed(inner, fx, fy, found);
+        ElementPtr found = elementFromPointZoomed(inner, fx, fy);
         while (!found && fy > 0) {
             fy -= kFrameSearchStep;
-            elementFromPointZoomed(inner, fx, fy, found);
+            found = elementFromPointZoomed(inner, fx, fy);
         }
         if (!found) return FailBuild(u"Failed getting raw element from point");
         element = std::move(found);
