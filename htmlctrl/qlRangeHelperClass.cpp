@@ -262,21 +262,23 @@ RangePtr qlRangeHelperClass::getBodyRange(const DocumentPtr& document) const {
     return createBodyRange(bodyElement);
 }
 
-RangePtr qlRangeHelperClass::getElementRange(const ElementPtr& element) const {
+// A range of the element's page moved onto the element's text; null when a step fails.
+RangePtr qlRangeHelperClass::bodyRangeOver(const ElementPtr& element) const {
     const DocumentPtr document = getDocFromElement(element);
-    if (!document) return nullptr;
-    const RangePtr body = getBodyRange(document);
-    if (!body) return nullptr;
-    const bool placed = Contained(false, [&] { return body->moveToElementText(*element); });
-    return placed ? duplicateRange(body) : nullptr;
+    const RangePtr range = document ? getBodyRange(document) : nullptr;
+    if (!range || !Contained(false, [&] { return range->moveToElementText(*element); }))
+        return nullptr;
+    return range;
+}
+
+RangePtr qlRangeHelperClass::getElementRange(const ElementPtr& element) const {
+    const RangePtr body = bodyRangeOver(element);
+    return body ? duplicateRange(body) : nullptr;
 }
 
 RangePtr qlRangeHelperClass::getElementRangePadded(const ElementPtr& element) const {
-    const DocumentPtr document = getDocFromElement(element);
-    if (!document) return nullptr;
-    const RangePtr range = getBodyRange(document);
+    const RangePtr range = bodyRangeOver(element);
     if (!range) return nullptr;
-    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return nullptr;
     moveRangeStartByChar(range, -1);  // the page may have no character there
     moveRangeEndByChar(range, 1);
     return range;

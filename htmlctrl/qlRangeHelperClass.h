@@ -94,6 +94,9 @@ public:
     // Browsers: an embedded object's browser, and the page a browser shows.
     BrowserPtr getWebBrowser(const EmbeddedPtr& object) const;
     DocumentPtr getDocFromBrowser(const BrowserPtr& browser) const;
+
+private:
+    RangePtr bodyRangeOver(const ElementPtr& element) const;
 };
 
 }  // namespace vl::htmlctrl
