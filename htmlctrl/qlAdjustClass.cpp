@@ -37,103 +37,37 @@ bool qlAdjustClass::takeListItem(const RangePtr& range, const RangePtr& probe,
 
 bool qlAdjustClass::adjustRight(const RangePtr& range) const {
     trace(u"qlAdjustClass::adjustRight - enter");
-    std::u16string html;
-    m_helper.getHtml(range, html);
-    traceText(u"qlAdjustClass::adjustRight - got html", html);
-
-    m_helper.moveRangeEndBySentence(range, 1);
-    trace(u"qlAdjustClass::adjustRight - moved range end");
-    fixSentenceEnd(range);
-    trace(u"qlAdjustClass::adjustRight - after fixSentenceEnd");
-    if (!hasMarks(range)) {
+    if (!growBySentence(range)) {
         traceExit(u"qlAdjustClass::adjustRight - no paragraph marks, range OK");
         return true;
     }
 
     trace(u"qlAdjustClass::adjustRight - need to adjust range");
     m_helper.collapseRange(range, 1);
-    RangePtr probe;
-    if (!m_helper.duplicateRange(range, probe)) {
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(u"qlAdjustClass::adjustRight - duplicate failed");
         return false;
     }
     m_helper.moveRangeEndByChar(probe, 1);
-
-    // A unit that starts in a list item is the whole item.
-    trace(u"qlAdjustClass::adjustRight - checking for parent list elements");
-    ElementPtr parent;
-    if (m_helper.getRangeParent(probe, parent)) {
-        trace(u"got range parent element");
-        std::u16string tag;
-        m_helper.getTag(parent, tag);
-        traceText(u"got tag", tag);
-        if (prefs().isListed(tag, u"listitems")) {
-            if (!takeListItem(range, probe, parent)) {
-                traceExitError(u"qlAdjustClass::adjustRight - list item refused");
-                return false;
-            }
-            traceExit(u"qlAdjustClass::adjustRight - got list");
+    switch (takeEnclosingListItem(range, probe)) {
+        case ListItem::Taken:
             return true;
-        }
-        trace(u"qlAdjustClass::adjustRight - starting list element iteration");
-        std::vector<ElementPtr> ancestors;
-        ElementPtr next;
-        for (ElementPtr at = parent;
-             ancestors.size() < kMaxListAncestors && m_helper.getElementParent(at, next); at = next)
-            ancestors.push_back(next);
-        trace(u"qlAdjustClass::adjustRight - finished list element iteration");
-        traceInt(u"parent tag count", long(ancestors.size()));
-        for (std::size_t i = 0; i < ancestors.size(); ++i) {
-            traceInt(u"parent tag", long(i));
-            trace(u"fetching tag");
-            m_helper.getTag(ancestors[i], tag);
-            traceText(u"tag", tag);
-            if (!prefs().isListed(tag, u"listitems")) continue;
-            trace(u"is list item");
-            if (!takeListItem(range, probe, ancestors[i])) {
-                traceExitError(u"qlAdjustClass::adjustRight - list item refused");
-                return false;
-            }
-            traceExit(u"qlAdjustClass::adjustRight - got parent list tag");
-            return true;
-        }
+        case ListItem::Refused:
+            return false;
+        case ListItem::None:
+            break;
     }
-    trace(u"qlAdjustClass::adjustRight - finished checking parent list elements");
 
     RangePtr lastGood;
-    m_helper.duplicateRange(range, lastGood);
-    if (!m_helper.moveRangeEndByWord(range, 1)) {
-        traceExitError(u"    qlAdjustClass::adjustRight(0) failed");
-        return false;
-    }
-
-    // Word by word up to the word that brings a paragraph mark; reaching the page's end, where
-    // the end no longer moves, ends the walk too.
-    trace(u"qlAdjustClass::adjustRight - checking for para breaks");
-    bool endReached = false;
-    for (;;) {
-        RangePtr remembered;
-        m_helper.duplicateRange(range, remembered);
-        if (hasMarks(range)) break;
-        m_helper.duplicateRange(range, lastGood);
-        if (!m_helper.moveRangeEndByWord(range, 1, /*acceptAny=*/true)) {
-            traceExitError(u"    qlAdjustClass::adjustRight failed");
+    switch (extendToParagraphMark(range, lastGood)) {
+        case ParagraphWalk::Failed:
             return false;
-        }
-        if (hasMarks(range)) {
-            becomes(range, lastGood);
+        case ParagraphWalk::PageEnd:
+            traceExit(u"qlAdjustClass::adjustRight - broke because of error");
+            return true;
+        case ParagraphWalk::Mark:
             break;
-        }
-        long order = 1;
-        if (m_helper.compareRangeEndPoints(range, remembered, u"EndToEnd", order) && order == 0) {
-            endReached = true;
-            break;
-        }
-    }
-    trace(u"qlAdjustClass::adjustRight - finished checking for para breaks");
-    if (endReached) {
-        traceExit(u"qlAdjustClass::adjustRight - broke because of error");
-        return true;
     }
 
     trace(u"qlAdjustClass::adjustRight - checking for form tags in range");
@@ -144,7 +78,107 @@ bool qlAdjustClass::adjustRight(const RangePtr& range) const {
         traceExit(u"qlAdjustClass::adjustRight - found form tags");
         return true;
     }
+    if (!endBeforeParagraphMark(range)) return false;
+    traceExit(u"qlAdjustClass::adjustRight - TRUE");
+    return true;
+}
 
+bool qlAdjustClass::growBySentence(const RangePtr& range) const {
+    traceText(u"qlAdjustClass::adjustRight - got html", m_helper.getHtml(range).value_or(u""));
+
+    m_helper.moveRangeEndBySentence(range, 1);
+    trace(u"qlAdjustClass::adjustRight - moved range end");
+    fixSentenceEnd(range);
+    trace(u"qlAdjustClass::adjustRight - after fixSentenceEnd");
+    return hasMarks(range);
+}
+
+qlAdjustClass::ListItem qlAdjustClass::takeEnclosingListItem(const RangePtr& range,
+                                                             const RangePtr& probe) const {
+    trace(u"qlAdjustClass::adjustRight - checking for parent list elements");
+    const ElementPtr parent = m_helper.getRangeParent(probe);
+    if (parent) {
+        trace(u"got range parent element");
+        std::u16string tag = m_helper.getTag(parent).value_or(u"");
+        traceText(u"got tag", tag);
+        if (prefs().isListed(tag, u"listitems"))
+            return takeListItemTraced(range, probe, parent, u"got list");
+        const std::vector<ElementPtr> ancestors = listAncestors(parent);
+        for (std::size_t i = 0; i < ancestors.size(); ++i) {
+            traceInt(u"parent tag", long(i));
+            trace(u"fetching tag");
+            // A tag that cannot be read leaves the last one read, which is not a list item.
+            if (auto read = m_helper.getTag(ancestors[i])) tag = std::move(*read);
+            traceText(u"tag", tag);
+            if (!prefs().isListed(tag, u"listitems")) continue;
+            trace(u"is list item");
+            return takeListItemTraced(range, probe, ancestors[i], u"got parent list tag");
+        }
+    }
+    trace(u"qlAdjustClass::adjustRight - finished checking parent list elements");
+    return ListItem::None;
+}
+
+std::vector<ElementPtr> qlAdjustClass::listAncestors(const ElementPtr& parent) const {
+    trace(u"qlAdjustClass::adjustRight - starting list element iteration");
+    std::vector<ElementPtr> ancestors;
+    for (ElementPtr at = parent; ancestors.size() < kMaxListAncestors;) {
+        at = m_helper.getElementParent(at);
+        if (!at) break;
+        ancestors.push_back(at);
+    }
+    trace(u"qlAdjustClass::adjustRight - finished list element iteration");
+    traceInt(u"parent tag count", long(ancestors.size()));
+    return ancestors;
+}
+
+qlAdjustClass::ListItem qlAdjustClass::takeListItemTraced(const RangePtr& range,
+                                                          const RangePtr& probe,
+                                                          const ElementPtr& item,
+                                                          std::u16string_view taken) const {
+    if (!takeListItem(range, probe, item)) {
+        traceExitError(u"qlAdjustClass::adjustRight - list item refused");
+        return ListItem::Refused;
+    }
+    traceExit(std::u16string(u"qlAdjustClass::adjustRight - ") + std::u16string(taken));
+    return ListItem::Taken;
+}
+
+qlAdjustClass::ParagraphWalk qlAdjustClass::extendToParagraphMark(const RangePtr& range,
+                                                                  RangePtr& lastGood) const {
+    lastGood = m_helper.duplicateRange(range);
+    if (!m_helper.moveRangeEndByWord(range, 1)) {
+        traceExitError(u"    qlAdjustClass::adjustRight(0) failed");
+        return ParagraphWalk::Failed;
+    }
+
+    // Word by word up to the word that brings a paragraph mark; reaching the page's end, where
+    // the end no longer moves, ends the walk too.
+    trace(u"qlAdjustClass::adjustRight - checking for para breaks");
+    ParagraphWalk answer = ParagraphWalk::Mark;
+    for (;;) {
+        RangePtr remembered;
+        remembered = m_helper.duplicateRange(range);
+        if (hasMarks(range)) break;
+        lastGood = m_helper.duplicateRange(range);
+        if (!m_helper.moveRangeEndByWord(range, 1, /*acceptAny=*/true)) {
+            traceExitError(u"    qlAdjustClass::adjustRight failed");
+            return ParagraphWalk::Failed;
+        }
+        if (hasMarks(range)) {
+            becomes(range, lastGood);
+            break;
+        }
+        if (m_helper.compareRangeEndPoints(range, remembered, u"EndToEnd") == 0) {
+            answer = ParagraphWalk::PageEnd;
+            break;
+        }
+    }
+    trace(u"qlAdjustClass::adjustRight - finished checking for para breaks");
+    return answer;
+}
+
+bool qlAdjustClass::endBeforeParagraphMark(const RangePtr& range) const {
     trace(u"qlAdjustClass::adjustRight - fixing range end");
     do {
         if (!m_helper.moveRangeEndByChar(range, -1)) return false;
@@ -152,40 +186,34 @@ bool qlAdjustClass::adjustRight(const RangePtr& range) const {
     m_helper.moveRangeEndByChar(range, 1);
     trace(u"qlAdjustClass::adjustRight - finished fixing range end");
 
-    std::u16string text;
-    m_helper.getText(range, text);
+    const std::u16string text = m_helper.getText(range).value_or(u"");
     if (hasMarks(range)) {
         trace(u"qlAdjustClass::adjustRight - final readjust");
         m_helper.moveRangeEndByChar(range, -1);
-        std::u16string shorter;
-        m_helper.getText(range, shorter);
-        if (shorter != text) m_helper.moveRangeEndByChar(range, 1);
+        if (m_helper.getText(range).value_or(u"") != text) m_helper.moveRangeEndByChar(range, 1);
     }
-    traceExit(u"qlAdjustClass::adjustRight - TRUE");
     return true;
 }
 
 bool qlAdjustClass::adjustLeft(const RangePtr& range) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
+    m_helper.getHtml(range);  // unused; kept so that the page sees the same calls
     m_helper.moveRangeStartBySentence(range, -1);
     fixSentenceStart(range);
     if (!hasMarks(range)) return true;
 
     m_helper.collapseRange(range, 0);
     RangePtr lastGood;
-    m_helper.duplicateRange(range, lastGood);
+    lastGood = m_helper.duplicateRange(range);
     for (;;) {
         RangePtr remembered;
-        m_helper.duplicateRange(range, remembered);
+        remembered = m_helper.duplicateRange(range);
         if (hasMarks(range)) break;
-        m_helper.duplicateRange(range, lastGood);
+        lastGood = m_helper.duplicateRange(range);
         if (!m_helper.moveRangeStartByWord(range, -1, /*acceptAny=*/true)) {
             traceExitError(u"    qlAdjustClass::adjustLeft failed");
             return false;
         }
-        long order = 1;
-        if (m_helper.compareRangeEndPoints(range, remembered, u"StartToStart", order) && order == 0)
+        if (m_helper.compareRangeEndPoints(range, remembered, u"StartToStart") == 0)
             return true;  // the start of the page
     }
 
@@ -225,63 +253,56 @@ bool qlAdjustClass::fixSentenceStart(const RangePtr& range) const {
 }
 
 bool qlAdjustClass::extendToWordCount(const RangePtr& range, long wordCount) const {
-    RangePtr words;
-    if (!m_helper.duplicateRange(range, words) || !m_helper.collapseRange(words, 1)) return true;
+    const RangePtr words = m_helper.duplicateRange(range);
+    if (!words || !m_helper.collapseRange(words, 1)) return true;
     m_helper.moveRangeEndByWord(words, wordCount);
-    long order = 0;
-    if (!m_helper.compareRangeEndPoints(range, words, u"EndToEnd", order) || order != -1)
-        return true;
+    if (m_helper.compareRangeEndPoints(range, words, u"EndToEnd") != -1) return true;
     m_helper.setRangeEndPoint(range, u"EndToEnd", words);
-    RangePtr last;
-    if (m_helper.duplicateRange(words, last) && m_helper.collapseRange(last, 0) &&
-        m_helper.moveRangeStartByWord(last, -1) && isBlankRange(last))
+    const RangePtr last = m_helper.duplicateRange(words);
+    if (last && m_helper.collapseRange(last, 0) && m_helper.moveRangeStartByWord(last, -1) &&
+        isBlankRange(last))
         m_helper.moveRangeEndByWord(range, -1);
     return true;
 }
 
 bool qlAdjustClass::snapStartToWord(const RangePtr& range, long wordCount) const {
-    RangePtr words;
-    if (!m_helper.duplicateRange(range, words) || !m_helper.collapseRange(words, 1)) return true;
+    const RangePtr words = m_helper.duplicateRange(range);
+    if (!words || !m_helper.collapseRange(words, 1)) return true;
     m_helper.expandRange(words, u"word");
     m_helper.collapseRange(words, 1);
     m_helper.moveRangeEndByWord(words, wordCount);
-    long order = 0;
-    if (!m_helper.compareRangeEndPoints(range, words, u"StartToStart", order) || order != 1)
-        return true;
+    if (m_helper.compareRangeEndPoints(range, words, u"StartToStart") != 1) return true;
     m_helper.setRangeEndPoint(range, u"StartToStart", words);
-    RangePtr first;
-    if (m_helper.duplicateRange(words, first) && m_helper.collapseRange(first, 1) &&
-        m_helper.moveRangeEndByWord(first, 1) && isBlankRange(first))
+    const RangePtr first = m_helper.duplicateRange(words);
+    if (first && m_helper.collapseRange(first, 1) && m_helper.moveRangeEndByWord(first, 1) &&
+        isBlankRange(first))
         m_helper.moveRangeStartByWord(range, 1);
     return true;
 }
 
 bool qlAdjustClass::isBlankRange(const RangePtr& range) const {
-    std::u16string text;
-    return m_helper.getText(range, text) && trimRightBlanks(text).empty();
+    const auto text = m_helper.getText(range);
+    return text && trimRightBlanks(*text).empty();
 }
 
 // Each trim step reports true only when it took something away, so that the repeating forms
 // end even when the page refuses a move.
 bool qlAdjustClass::trimLastBlankWord(const RangePtr& range) const {
-    RangePtr probe;
-    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 0) &&
-           m_helper.moveRangeStartByWord(probe, -1) && isBlankRange(probe) &&
-           m_helper.moveRangeEndByWord(range, -1);
+    const RangePtr probe = m_helper.duplicateRange(range);
+    return probe && m_helper.collapseRange(probe, 0) && m_helper.moveRangeStartByWord(probe, -1) &&
+           isBlankRange(probe) && m_helper.moveRangeEndByWord(range, -1);
 }
 
 bool qlAdjustClass::trimLastBlankChar(const RangePtr& range) const {
-    RangePtr probe;
-    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 0) &&
-           m_helper.moveRangeStartByChar(probe, -1) && isBlankRange(probe) &&
-           m_helper.moveRangeEndByChar(range, -1);
+    const RangePtr probe = m_helper.duplicateRange(range);
+    return probe && m_helper.collapseRange(probe, 0) && m_helper.moveRangeStartByChar(probe, -1) &&
+           isBlankRange(probe) && m_helper.moveRangeEndByChar(range, -1);
 }
 
 bool qlAdjustClass::skipLeadingBlankWord(const RangePtr& range) const {
-    RangePtr probe;
-    return m_helper.duplicateRange(range, probe) && m_helper.collapseRange(probe, 1) &&
-           m_helper.moveRangeEndByWord(probe, 1) && isBlankRange(probe) &&
-           m_helper.moveRangeStartByWord(range, 1);
+    const RangePtr probe = m_helper.duplicateRange(range);
+    return probe && m_helper.collapseRange(probe, 1) && m_helper.moveRangeEndByWord(probe, 1) &&
+           isBlankRange(probe) && m_helper.moveRangeStartByWord(range, 1);
 }
 
 bool qlAdjustClass::trimTrailingBlankWords(const RangePtr& range) const {

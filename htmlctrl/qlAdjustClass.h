@@ -8,6 +8,9 @@
 // Ranges are the caller's and are changed in place; failures answer false after their trace.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "htmlctrl/document_types.h"
 #include "htmlctrl/qlHtmlOpsClass.h"
 #include "htmlctrl/qlPrefsClass.h"
@@ -49,6 +52,24 @@ private:
     bool takeListItem(const RangePtr& range, const RangePtr& probe, const ElementPtr& item) const;
     // The same ends as `other`.
     bool becomes(const RangePtr& range, const RangePtr& other) const;
+
+    // The steps of adjustRight, in order.
+    // The end moves on by a sentence, joined over abbreviations; true when the range then holds
+    // a paragraph mark and must be adjusted.
+    bool growBySentence(const RangePtr& range) const;
+    // A unit that starts in a list item (the probe's parent or one of its ancestors) is the
+    // whole item.
+    enum class ListItem { None, Taken, Refused };
+    ListItem takeEnclosingListItem(const RangePtr& range, const RangePtr& probe) const;
+    std::vector<ElementPtr> listAncestors(const ElementPtr& parent) const;
+    ListItem takeListItemTraced(const RangePtr& range, const RangePtr& probe,
+                                const ElementPtr& item, std::u16string_view taken) const;
+    // The end moves word by word up to the word that brings a paragraph mark, or to the page's
+    // end; `lastGood` ends where the range ended before that word.
+    enum class ParagraphWalk { Failed, PageEnd, Mark };
+    ParagraphWalk extendToParagraphMark(const RangePtr& range, RangePtr& lastGood) const;
+    // The end moves back out of the paragraph mark; false when it cannot move.
+    bool endBeforeParagraphMark(const RangePtr& range) const;
 
     const qlPrefsClass* m_prefs = nullptr;
     qlHtmlOpsClass m_htmlOps;

@@ -17,8 +17,9 @@ bool Answer(const OptionalText& text, std::u16string& out) {
 
 bool qlFormFieldClass::getFormFieldText(const ElementPtr& element, std::u16string& out) const {
     out.clear();
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag)) return false;
+    const auto read = m_helper.getTag(element);
+    if (!read) return false;
+    const std::u16string& tag = *read;
     return Contained(false, [&] {
         if (prefs().isListed(tag, u"speakableinputs")) {
             const auto input = element->asInput();

@@ -15,18 +15,18 @@ bool MoveStartToDocumentStart(const qlRangeHelperClass& helper, const RangePtr& 
     const long step = qlBuildOptions().negMaxWords();
     moved = 0;
     for (;;) {
-        long count = 0;
-        if (!helper.moveRangeStartByWordCount(range, step, count)) return false;
-        moved += count;
-        if (count != step) return true;
+        const auto count = helper.moveRangeStartByWordCount(range, step);
+        if (!count) return false;
+        moved += *count;
+        if (*count != step) return true;
     }
 }
 
 }  // namespace
 
 bool ElementBounds(const qlRangeHelperClass& helper, const ElementPtr& element, qlRect& out) {
-    RectPtr rect;
-    if (!helper.getElementBoundingRect(element, rect)) return false;
+    const RectPtr rect = helper.getElementBoundingRect(element);
+    if (!rect) return false;
     const auto side = [&](auto read, long& into) {
         const auto value = Contained(std::optional<long>(), read);
         if (value) into = *value;
@@ -77,7 +77,8 @@ bool qlHtmlInfoClass::getElement(ElementPtr& out) const {
 }
 
 bool qlHtmlInfoClass::setRange(const RangePtr& range) {
-    if (m_helper.duplicateRange(range, m_range)) {
+    m_range = m_helper.duplicateRange(range);
+    if (m_range) {
         m_hasRange = true;
         return true;
     }
@@ -88,7 +89,8 @@ bool qlHtmlInfoClass::setRange(const RangePtr& range) {
 
 bool qlHtmlInfoClass::getRange(RangePtr& out) const {
     if (!m_hasRange) return false;
-    if (m_helper.duplicateRange(m_range, out)) return true;
+    out = m_helper.duplicateRange(m_range);
+    if (out) return true;
     trace(u"getRange::fail - 2");
     return false;
 }
@@ -171,7 +173,11 @@ bool qlHtmlInfoClass::getURL(std::u16string& out) const {
 
 bool qlHtmlInfoClass::getTagName(std::u16string& out) const {
     out.clear();
-    return m_hasElem && m_helper.getTag(m_element, out);
+    if (!m_hasElem) return false;
+    auto tag = m_helper.getTag(m_element);
+    if (!tag) return false;
+    out = std::move(*tag);
+    return true;
 }
 
 bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
@@ -186,10 +192,12 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
     m_hasHtml = false;
     m_html.clear();
     trace(u"qlHtmlInfoClass::setElement - get innerHtml");
-    if (!m_helper.getInnerHtml(m_element, m_html)) {
+    auto html = m_helper.getInnerHtml(m_element);
+    if (!html) {
         traceError(u"qlHtmlInfoClass::setElement - innerhtml failed");
         return false;
     }
+    m_html = std::move(*html);
     m_hasHtml = true;
     trace(u"qlHtmlInfoClass::setElement - get source index");
     const auto index = Contained(std::optional<long>(), [&] { return m_element->sourceIndex(); });
@@ -197,13 +205,15 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
     if (index) m_sourceIndex = *index;
     m_hasUrl = false;
     trace(u"qlHtmlInfoClass::setElement - get Doc from element");
-    DocumentPtr document;
-    if (!m_helper.getDocFromElement(m_element, document)) {
+    const DocumentPtr document = m_helper.getDocFromElement(m_element);
+    if (!document) {
         traceError(u"qlHtmlInfoClass::setElement -  getDocFromElement failed");
         return false;
     }
     trace(u"qlHtmlInfoClass::setElement - get document url");
-    m_hasUrl = m_helper.getDocumentURL(document, m_url);
+    auto url = m_helper.getDocumentURL(document);
+    m_hasUrl = url.has_value();
+    if (url) m_url = std::move(*url);
     trace(m_url);
     trace(u"qlHtmlInfoClass::setElement");
     m_hasElem = true;
@@ -212,23 +222,23 @@ bool qlHtmlInfoClass::setElement(const ElementPtr& element) {
 
 bool qlHtmlInfoClass::buildFromElement(const ElementPtr& element) {
     clear();
-    DocumentPtr document;
-    ElementPtr body;
-    BodyPtr bodyElement;
-    RangePtr range;
-    if (!m_helper.getDocFromElement(element, document)) {
+    const DocumentPtr document = m_helper.getDocFromElement(element);
+    if (!document) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  getDocFromElement failed");
         return false;
     }
-    if (!m_helper.getBody(document, body)) {
+    const ElementPtr body = m_helper.getBody(document);
+    if (!body) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  get_body failed");
         return false;
     }
-    if (!m_helper.getBodyElement(body, bodyElement)) {
+    const BodyPtr bodyElement = m_helper.getBodyElement(body);
+    if (!bodyElement) {
         traceError(u"qlHtmlInfoClass::buildFromElement -  Failed getting actual body element");
         return false;
     }
-    if (!m_helper.createBodyRange(bodyElement, range)) {
+    const RangePtr range = m_helper.createBodyRange(bodyElement);
+    if (!range) {
         traceError(u"qlHtmlInfoClass::buildFromElement - Failed to raw_createTextRange");
         return false;
     }
@@ -316,9 +326,9 @@ bool qlHtmlInfoClass::preserveRange() {
         trace(u"qlHtmlInfoClass::preserveRange - no range");
         return false;
     }
-    RangePtr start, end;
     long a = 0, b = 0;
-    if (!m_helper.duplicateRange(m_range, start)) {
+    const RangePtr start = m_helper.duplicateRange(m_range);
+    if (!start) {
         traceError(u"qlHtmlInfoClass::preserveRange - duplicate failed");
         return false;
     }
@@ -330,7 +340,8 @@ bool qlHtmlInfoClass::preserveRange() {
         traceError(u"qlHtmlInfoClass::preserveRange - moveStart failed");
         return false;
     }
-    if (!m_helper.duplicateRange(m_range, end)) {
+    const RangePtr end = m_helper.duplicateRange(m_range);
+    if (!end) {
         traceError(u"qlHtmlInfoClass::preserveRange - duplicate failed (2)");
         return false;
     }
@@ -376,10 +387,8 @@ bool qlHtmlInfoClass::reconstructRange() {
         return false;
     }
     // The start must again lie `start` words into the page; a rebuilt start elsewhere is shifted.
-    RangePtr check;
-    if (!m_helper.duplicateRange(m_range, check) ||
-        !MoveStartToDocumentStart(m_helper, check, moved))
-        return false;
+    const RangePtr check = m_helper.duplicateRange(m_range);
+    if (!check || !MoveStartToDocumentStart(m_helper, check, moved)) return false;
     if (const long shift = m_preservedStart + moved; shift != 0) {
         if (!m_helper.moveRangeStartByWord(m_range, shift, /*acceptAny=*/true) ||
             !m_helper.moveRangeEndByWord(m_range, shift, /*acceptAny=*/true))

@@ -79,7 +79,8 @@ public:
     // at most [limits] maxwords; -1 when the range cannot be copied, 0 on other failures.
     long getStartWordOffset(const RangePtr& range) const;
     long getEndWordOffset(const RangePtr& range) const;
-    bool getElementTextRange(const ElementPtr& element, RangePtr& out) const;
+    // A range over the element's text; null when the page cannot make one.
+    RangePtr getElementTextRange(const ElementPtr& element) const;
 
     // Any browser document window of the desktop whose browser is busy.
     bool isAnyBrowserBusy() const;
@@ -202,6 +203,23 @@ private:
     }
     long wordOffset(const RangePtr& range, long toStart) const;
     bool findDocWithSelectionAt(const DocumentPtr& document, DocumentPtr& out, long depth) const;
+    // The steps of buildRangeFromPoint, in order: the unit the point builder finds at the screen
+    // point (its range, and a copy kept as the element's), the point in the client area of the
+    // unit's document, the range moved there, and, when the point lies off the cleaned
+    // sentence, the element's text instead where accessibility agrees it is what lies there.
+    struct ClientPoint {
+        long x = 0, y = 0;
+    };
+    bool unitAtPoint(win::HWND window, long x, long y, qlHtmlInfoClass& unit, RangePtr& range,
+                     RangePtr& elementRange) const;
+    ClientPoint clientPointOf(win::HWND window, long x, long y, const qlHtmlInfoClass& unit) const;
+    bool moveRangeToPoint(const RangePtr& range, ClientPoint client) const;
+    bool takeElementOffSentence(win::HWND window, long x, long y, const ElementPtr& element,
+                                const RangePtr& elementRange, RangePtr& out) const;
+    // Texts normalised (lower case, no blanks): equal, or one within the other with the element
+    // small (fewer than two children or eight lines).
+    bool accessibleTextAgrees(std::u16string_view accessible, std::u16string_view original,
+                              const ElementPtr& element, const RangePtr& elementRange) const;
     // Looks the object up and reads its name into the unit after a role check, as the
     // drop-down, list-box and Flash readers do (Flash: with its bounds, and traces of its own).
     bool readAccessibleName(std::u16string_view reader, long x, long y, qlHtmlInfoClass& unit,

@@ -21,31 +21,30 @@ bool qlHtmlOpsClass::isProtectedInput(std::u16string_view type) const {
 }
 
 bool qlHtmlOpsClass::getPronAttribute(const RangePtr& range, std::u16string& out) const {
-    RangePtr start;
-    return m_helper.duplicateRange(range, start) && m_helper.collapseRange(start, 1) &&
-           getPronAttributeAt(start, out);
+    const RangePtr start = m_helper.duplicateRange(range);
+    return start && m_helper.collapseRange(start, 1) && getPronAttributeAt(start, out);
 }
 
 bool qlHtmlOpsClass::getPronAttributeAt(const RangePtr& start, std::u16string& out) const {
-    ElementPtr element;
-    std::u16string pron;
-    if (!m_helper.getRangeParent(start, element)) return false;
-    if (!m_helper.getAttributeText(element, u"pron", pron) || pron.empty()) return false;
+    const ElementPtr element = m_helper.getRangeParent(start);
+    if (!element) return false;
+    const std::u16string pron = m_helper.getAttributeText(element, u"pron").value_or(u"");
+    if (pron.empty()) return false;
     out = pron + u" ";
     return true;
 }
 
 bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
-    RangePtr probe;
-    ElementPtr element;
-    std::u16string outer;
-    if (!m_helper.duplicateRange(range, probe) || !m_helper.collapseRange(probe, 1) ||
-        !m_helper.moveRangeEndByChar(probe, 1) || !m_helper.moveRangeStartByChar(probe, 1) ||
-        !m_helper.getRangeParent(probe, element) || !m_helper.getOuterHtml(element, outer))
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe || !m_helper.collapseRange(probe, 1) || !m_helper.moveRangeEndByChar(probe, 1) ||
+        !m_helper.moveRangeStartByChar(probe, 1))
         return false;
+    const ElementPtr element = m_helper.getRangeParent(probe);
+    const auto outer = element ? m_helper.getOuterHtml(element) : std::nullopt;
+    if (!outer) return false;
     std::vector<std::u16string> entries;
     if (!prefs().getList(u"dontspeak", entries)) return false;
-    const std::u16string lower = text::Lower(outer);
+    const std::u16string lower = text::Lower(*outer);
     bool found = false;
     for (const auto& entry : entries) {
         if (lower.find(text::Lower(entry)) == std::u16string::npos) continue;
@@ -56,18 +55,15 @@ bool qlHtmlOpsClass::isDontSpeak(const RangePtr& range) const {
 }
 
 bool qlHtmlOpsClass::isIgnoredElement(const ElementPtr& element) const {
-    std::u16string value;
-    return m_helper.getAttributeText(element, u"vocaline", value) &&
-           text::Lower(value) == u"ignore";
+    const auto value = m_helper.getAttributeText(element, u"vocaline");
+    return value && text::Lower(*value) == u"ignore";
 }
 
 long qlHtmlOpsClass::wordOffset(const RangePtr& range, long toStart) const {
-    RangePtr point;
-    if (!m_helper.duplicateRange(range, point)) return -1;
+    const RangePtr point = m_helper.duplicateRange(range);
+    if (!point) return -1;
     if (!m_helper.collapseRange(point, toStart)) return 0;
-    long moved = 0;
-    if (!m_helper.moveRangeStartByWordCount(point, qlBuildOptions().negMaxWords(), moved)) return 0;
-    return moved;
+    return m_helper.moveRangeStartByWordCount(point, qlBuildOptions().negMaxWords()).value_or(0);
 }
 
 long qlHtmlOpsClass::getStartWordOffset(const RangePtr& range) const {
@@ -78,15 +74,12 @@ long qlHtmlOpsClass::getEndWordOffset(const RangePtr& range) const {
     return wordOffset(range, 0);
 }
 
-bool qlHtmlOpsClass::getElementTextRange(const ElementPtr& element, RangePtr& out) const {
-    out.reset();
-    DocumentPtr document;
-    RangePtr range;
-    if (!m_helper.getDocFromElement(element, document) || !m_helper.getBodyRange(document, range))
-        return false;
-    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
-    out = std::move(range);
-    return true;
+RangePtr qlHtmlOpsClass::getElementTextRange(const ElementPtr& element) const {
+    const DocumentPtr document = m_helper.getDocFromElement(element);
+    const RangePtr range = document ? m_helper.getBodyRange(document) : nullptr;
+    if (!range) return nullptr;
+    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return nullptr;
+    return range;
 }
 
 }  // namespace vl::htmlctrl

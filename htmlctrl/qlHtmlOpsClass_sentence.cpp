@@ -43,8 +43,8 @@ bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16strin
 bool qlHtmlOpsClass::getCleanSentenceRange(const RangePtr& range, bool preFormatted) const {
     trace(u"Entering qlHtmlOpsClass::getCleanSentenceRange");
     trace(u" Duplicating range to adjust");
-    RangePtr cursor;
-    if (!m_helper.duplicateRange(range, cursor)) {
+    const RangePtr cursor = m_helper.duplicateRange(range);
+    if (!cursor) {
         traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  duplicate failed");
         return false;
     }
@@ -57,13 +57,13 @@ bool qlHtmlOpsClass::getCleanSentenceRange(const RangePtr& range, bool preFormat
         traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  - fixsentenceends failed");
         return false;
     }
-    std::u16string html;
-    if (!m_helper.getHtml(range, html)) {
+    const auto html = m_helper.getHtml(range);
+    if (!html) {
         traceExitError(u"Failed getHtml");
         return false;
     }
     trace(u" Checking range text for paragraph marks");
-    if (!hasParagraphMarks(html, preFormatted)) {
+    if (!hasParagraphMarks(*html, preFormatted)) {
         traceExit(u"Exiting qlHtmlOpsClass::getCleanSentenceRange  - no para adjustment needed");
         return removeRangeWhitespace(range);
     }
@@ -85,8 +85,8 @@ bool qlHtmlOpsClass::hasParagraphMarks(std::u16string_view html, bool preFormatt
 }
 
 bool qlHtmlOpsClass::rangeHasParagraphMarks(const RangePtr& range, bool preFormatted) const {
-    std::u16string html;
-    return m_helper.getHtml(range, html) && hasParagraphMarks(html, preFormatted);
+    const auto html = m_helper.getHtml(range);
+    return html && hasParagraphMarks(*html, preFormatted);
 }
 
 bool qlHtmlOpsClass::fixSentenceEnds(const RangePtr& range) const {
@@ -118,8 +118,8 @@ bool qlHtmlOpsClass::fixSentenceEnds(const RangePtr& range) const {
 bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& cursor,
                                     bool preFormatted) const {
     trace(u" Adjusting HTML to right of starting pos");
-    RangePtr probe;
-    if (!m_helper.duplicateRange(range, probe)) {
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(u"Exiting qlHtmlOpsClass::getCleanSentenceRange - duplicate failed");
         return false;
     }
@@ -128,13 +128,13 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
         traceExitError(u"SetEndPoint failed");
         return false;
     }
-    std::u16string html;
-    if (!m_helper.getHtml(probe, html)) {
+    const auto html = m_helper.getHtml(probe);
+    if (!html) {
         traceExitError(u"Failed getting right html");
         return false;
     }
     trace(u" Checking right html for paragraph marks");
-    if (!hasParagraphMarks(html, preFormatted)) {
+    if (!hasParagraphMarks(*html, preFormatted)) {
         m_helper.setRangeEndPoint(range, u"EndToEnd", probe);
         return true;
     }
@@ -151,12 +151,13 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
     std::u16string previous;
     int sameCount = 0;
     for (;;) {
-        if (!m_helper.getHtml(probe, html)) {
+        const auto current = m_helper.getHtml(probe);
+        if (!current) {
             traceExitError(u"   getHtml failure");
             return false;
         }
         trace(u"   Checking right html for para marks");
-        if (hasParagraphMarks(html, preFormatted)) {
+        if (hasParagraphMarks(*current, preFormatted)) {
             trace(u"   Found paragraph mark - 1");
             if (!chunkMarkAtEnd(probe) && !m_helper.moveRangeEndByWord(probe, -1)) {
                 traceExitError(u"    MoveRangeStart failed");
@@ -170,12 +171,12 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
             traceExitError(u"    MoveRangeEnd failed");
             return false;
         }
-        sameCount = html == previous ? sameCount + 1 : 0;
+        sameCount = *current == previous ? sameCount + 1 : 0;
         if (sameCount == 3) {
             trace(u"   timeout on HTML");
             break;
         }
-        previous = html;
+        previous = *current;
     }
     trace(u"  Setting new endpoint on range");
     m_helper.setRangeEndPoint(range, u"EndToEnd", probe);
@@ -185,8 +186,8 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
 bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cursor,
                                       bool preFormatted) const {
     trace(u" Adjusting HTML to left of starting pos");
-    RangePtr probe;
-    if (!m_helper.duplicateRange(range, probe)) {
+    const RangePtr probe = m_helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(u"Adjust right html: duplicate failed");
         return false;
     }
@@ -194,13 +195,13 @@ bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cur
         traceExitError(u"SetEndPoint failed");
         return false;
     }
-    std::u16string html;
-    if (!m_helper.getHtml(probe, html)) {
+    const auto html = m_helper.getHtml(probe);
+    if (!html) {
         traceExitError(u"  Get leftHtml failed");
         return false;
     }
     trace(u" Checking for paragraph marks in left html");
-    if (!hasParagraphMarks(html, preFormatted)) return true;
+    if (!hasParagraphMarks(*html, preFormatted)) return true;
     trace(u"  Left html does contain paragraph marks");
     if (!m_helper.collapseRange(probe, 0)) {
         traceExitError(u"  Collapse failed");
@@ -209,12 +210,13 @@ bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cur
     trace(u"  About to enter left-adjust loop");
     std::u16string previous;
     for (int iteration = 0;; ++iteration) {
-        if (!m_helper.getHtml(probe, html)) {
+        const auto current = m_helper.getHtml(probe);
+        if (!current) {
             traceExitError(u"  Failed getting html");
             return false;
         }
         trace(u"   Checking for paragraph marks");
-        if (hasParagraphMarks(html, preFormatted)) {
+        if (hasParagraphMarks(*current, preFormatted)) {
             trace(u"    Found paragraph mark - 2");
             if (chunkMarkAtStart(probe) && !m_helper.moveRangeStartByWord(probe, 1)) {
                 traceExitError(u"getCleanSentenceRange:: failed moverangestartbyword - 2");
@@ -227,11 +229,11 @@ bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cur
             traceExitError(u"getCleanSentenceRange:: failed moverangestartbyword");
             return false;
         }
-        if (iteration > 0 && html == previous) {
+        if (iteration > 0 && *current == previous) {
             trace(u"    Same HTML timeout");
             break;
         }
-        previous = html;
+        previous = *current;
     }
     trace(u"  Setting range start point");
     if (!m_helper.setRangeEndPoint(range, u"StartToStart", probe)) {
@@ -243,9 +245,10 @@ bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cur
 
 bool qlHtmlOpsClass::chunkMarkAtEnd(const RangePtr& range) const {
     std::vector<std::u16string> entries;
-    std::u16string html;
-    if (!prefs().getList(u"chunk", entries) || !m_helper.getHtml(range, html)) return false;
-    const auto end = trimRightBlanks(html);
+    if (!prefs().getList(u"chunk", entries)) return false;
+    const auto html = m_helper.getHtml(range);
+    if (!html) return false;
+    const auto end = trimRightBlanks(*html);
     for (const auto& entry : entries)
         if (entry.size() <= end.size() &&
             text::EqualsNoCase(end.substr(end.size() - entry.size()), entry))
@@ -256,12 +259,12 @@ bool qlHtmlOpsClass::chunkMarkAtEnd(const RangePtr& range) const {
 bool qlHtmlOpsClass::chunkMarkAtStart(const RangePtr& range) const {
     std::vector<std::u16string> entries;
     if (!prefs().getList(u"chunk", entries)) return false;
-    RangePtr word;
-    std::u16string html;
-    if (!m_helper.duplicateRange(range, word) || !m_helper.collapseRange(word, 1) ||
-        !m_helper.moveRangeEndByWord(word, 1) || !m_helper.getHtml(word, html))
+    const RangePtr word = m_helper.duplicateRange(range);
+    if (!word || !m_helper.collapseRange(word, 1) || !m_helper.moveRangeEndByWord(word, 1))
         return false;
-    const std::u16string lower = text::Lower(trimLeftBlanks(html));
+    const auto html = m_helper.getHtml(word);
+    if (!html) return false;
+    const std::u16string lower = text::Lower(trimLeftBlanks(*html));
     for (const auto& entry : entries)
         if (lower.find(text::Lower(entry)) != std::u16string::npos) return true;
     return false;
@@ -314,17 +317,18 @@ constexpr StripSide kRight{
 bool StripBlankWords(const qlRangeHelperClass& helper, const RangePtr& range,
                      const StripSide& side) {
     trace(side.checking);
-    std::u16string lastHtml;
-    if (!helper.getHtml(range, lastHtml)) {
+    const auto firstHtml = helper.getHtml(range);
+    if (!firstHtml) {
         traceError(side.htmlFailed);
         return false;
     }
+    std::u16string lastHtml = *firstHtml;
     trace(side.entering);
     bool stripped;
     do {
         stripped = false;
-        RangePtr word;
-        if (!helper.duplicateRange(range, word)) {
+        const RangePtr word = helper.duplicateRange(range);
+        if (!word) {
             traceError(side.duplicateFailed);
             return false;
         }
@@ -338,12 +342,12 @@ bool StripBlankWords(const qlRangeHelperClass& helper, const RangePtr& range,
             traceError(side.probeFailed);
             return false;
         }
-        std::u16string text;
-        if (!helper.getText(word, text)) {
+        const auto text = helper.getText(word);
+        if (!text) {
             traceError(side.textFailed);
             return false;
         }
-        if (trimBlanks(text).empty()) {
+        if (trimBlanks(*text).empty()) {
             const bool moved = side.atStart ? helper.moveRangeStartByWord(range, 1)
                                             : helper.moveRangeEndByWord(range, -1);
             if (!moved) {
@@ -356,15 +360,15 @@ bool StripBlankWords(const qlRangeHelperClass& helper, const RangePtr& range,
             }
             stripped = true;
         }
-        std::u16string thisHtml;
-        if (!helper.getHtml(range, thisHtml)) {
+        auto thisHtml = helper.getHtml(range);
+        if (!thisHtml) {
             traceError(side.thisHtmlFailed);
             return false;
         }
-        if (thisHtml == lastHtml)
+        if (*thisHtml == lastHtml)
             stripped = false;  // no progress
         else
-            lastHtml = std::move(thisHtml);
+            lastHtml = std::move(*thisHtml);
     } while (stripped);
     return true;
 }

@@ -64,12 +64,12 @@ bool qlMathPlayerClass::enabled() const {
 
 bool qlMathPlayerClass::isMathElementNoHighlight(const ElementPtr& element) const {
     if (!enabled()) return false;
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag)) {
+    const auto tag = m_helper.getTag(element);
+    if (!tag) {
         traceError(u"qlMathPlayerClass::isMathElementNoHighlight - getTag failed");
         return false;
     }
-    return prefs().isListed(tag, u"mathplayertags");
+    return prefs().isListed(*tag, u"mathplayertags");
 }
 
 bool qlMathPlayerClass::isMathElement(const ElementPtr& element) {
@@ -77,12 +77,12 @@ bool qlMathPlayerClass::isMathElement(const ElementPtr& element) {
     if (!enabled() || !prefs().getString(u"mathplayer", u"highlight", highlight) ||
         text::Lower(highlight) != u"yes")
         return false;
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag)) {
+    const auto tag = m_helper.getTag(element);
+    if (!tag) {
         traceError(u"::isMathElement - getTag failed");
         return false;
     }
-    return prefs().isListed(tag, u"mathplayertags") && isHighlightVersion(element);
+    return prefs().isListed(*tag, u"mathplayertags") && isHighlightVersion(element);
 }
 
 bool qlMathPlayerClass::isHighlightVersion(const ElementPtr& element) {

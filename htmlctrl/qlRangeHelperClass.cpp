@@ -15,14 +15,10 @@ bool MovedExactly(std::optional<long> moved, long n) {
     return moved && *moved == n;
 }
 
-// A reference output: cleared first, filled with what the call gives; false when it gives none.
-template <class Out, class Call>
-bool Fill(Out& out, Call call) {
-    out.reset();
-    return Contained(false, [&] {
-        out = call();
-        return out != nullptr;
-    });
+// What the call answers, a reference or an optional value; empty when it raises.
+template <class Call>
+auto Ask(Call call) -> decltype(call()) {
+    return Contained(decltype(call()){}, call);
 }
 
 // A value output: set only when the call answers one.
@@ -37,17 +33,18 @@ bool Take(Out& out, Call call) {
 }
 
 // An element text read with its trace lines around the copy ("before convert - n").
-template <class Read>
-bool ReadElementText(const ElementPtr& element, std::u16string& out, char16_t n, Read read) {
-    return Contained(false, [&] {
-        if (!element) return false;
+template <class ReadText>
+std::optional<std::u16string> ReadElementText(const ElementPtr& element, char16_t n,
+                                              ReadText read) {
+    return Contained(std::optional<std::u16string>(), [&]() -> std::optional<std::u16string> {
+        if (!element) return std::nullopt;
         auto value = read(*element);
-        if (!value) return false;
+        if (!value) return std::nullopt;
         const std::u16string number(1, n);
         trace(u"before convert - " + number);
-        out = std::move(*value);
+        std::optional<std::u16string> out = std::move(*value);
         trace(u"after convert - " + number);
-        return true;
+        return out;
     });
 }
 
@@ -61,14 +58,18 @@ bool qlRangeHelperClass::collapseRange(const RangePtr& range, long toStart) cons
     return Contained(false, [&] { return range && range->collapse(toStart == 1); });
 }
 
-bool qlRangeHelperClass::getHtml(const RangePtr& range, std::u16string& out) const {
-    out.clear();
-    return range && Take(out, [&] { return range->htmlText(); });
+std::optional<std::u16string> qlRangeHelperClass::getHtml(const RangePtr& range) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!range) return std::nullopt;
+        return range->htmlText();
+    });
 }
 
-bool qlRangeHelperClass::getText(const RangePtr& range, std::u16string& out) const {
-    out.clear();
-    return range && Take(out, [&] { return range->text(); });
+std::optional<std::u16string> qlRangeHelperClass::getText(const RangePtr& range) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!range) return std::nullopt;
+        return range->text();
+    });
 }
 
 bool qlRangeHelperClass::moveRangeByWord(const RangePtr& range, long n) const {
@@ -103,9 +104,12 @@ bool qlRangeHelperClass::moveRangeEndByWord(const RangePtr& range, long n, bool 
     });
 }
 
-bool qlRangeHelperClass::moveRangeStartByWordCount(const RangePtr& range, long n,
-                                                   long& moved) const {
-    return range && Take(moved, [&] { return range->moveStart(u"word", n); });
+std::optional<long> qlRangeHelperClass::moveRangeStartByWordCount(const RangePtr& range,
+                                                                  long n) const {
+    return Contained(std::optional<long>(), [&]() -> std::optional<long> {
+        if (!range) return std::nullopt;
+        return range->moveStart(u"word", n);
+    });
 }
 
 bool qlRangeHelperClass::moveRangeEndBySentence(const RangePtr& range, long n) const {
@@ -131,12 +135,12 @@ bool qlRangeHelperClass::expandRange(const RangePtr& range, std::u16string_view 
     return Contained(false, [&] { return range && range->expand(unit).value_or(false); });
 }
 
-bool qlRangeHelperClass::duplicateRange(const RangePtr& range, RangePtr& out) const {
-    return Fill(out, [&] { return range ? range->duplicate() : nullptr; });
+RangePtr qlRangeHelperClass::duplicateRange(const RangePtr& range) const {
+    return Ask([&] { return range ? range->duplicate() : nullptr; });
 }
 
-bool qlRangeHelperClass::getRangeParent(const RangePtr& range, ElementPtr& out) const {
-    return Fill(out, [&] { return range ? range->parentElement() : nullptr; });
+ElementPtr qlRangeHelperClass::getRangeParent(const RangePtr& range) const {
+    return Ask([&] { return range ? range->parentElement() : nullptr; });
 }
 
 bool qlRangeHelperClass::isInRange(const RangePtr& outer, const RangePtr& inner) const {
@@ -144,20 +148,24 @@ bool qlRangeHelperClass::isInRange(const RangePtr& outer, const RangePtr& inner)
                      [&] { return outer && inner && outer->inRange(*inner).value_or(false); });
 }
 
-bool qlRangeHelperClass::compareRangeEndPoints(const RangePtr& range, const RangePtr& other,
-                                               std::u16string_view how, long& out) const {
-    return range && other && Take(out, [&] { return range->compareEndPoints(how, *other); });
+std::optional<long> qlRangeHelperClass::compareRangeEndPoints(const RangePtr& range,
+                                                              const RangePtr& other,
+                                                              std::u16string_view how) const {
+    return Contained(std::optional<long>(), [&]() -> std::optional<long> {
+        if (!range || !other) return std::nullopt;
+        return range->compareEndPoints(how, *other);
+    });
 }
 
-bool qlRangeHelperClass::getRangeMetrics(const RangePtr& range, RangeMetrics& out,
-                                         bool withBounding) const {
-    if (!range) return false;
+std::optional<qlRangeHelperClass::RangeMetrics> qlRangeHelperClass::getRangeMetrics(
+    const RangePtr& range, bool withBounding) const {
+    if (!range) return std::nullopt;
     RangeMetrics metrics;
-    if (!Fill(metrics.rects, [&] { return range->getClientRects(); }) ||
-        !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
+    metrics.rects = Ask([&] { return range->getClientRects(); });
+    if (!metrics.rects || !Take(metrics.offsetLeft, [&] { return range->offsetLeft(); }) ||
         !Take(metrics.offsetTop, [&] { return range->offsetTop(); }) ||
         !Take(metrics.count, [&] { return metrics.rects->length(); }))
-        return false;
+        return std::nullopt;
     if (withBounding) {
         long width = 0, height = 0;
         Take(metrics.boundingLeft, [&] { return range->boundingLeft(); });
@@ -167,132 +175,125 @@ bool qlRangeHelperClass::getRangeMetrics(const RangePtr& range, RangeMetrics& ou
         metrics.boundingRight = metrics.boundingLeft + width;
         metrics.boundingBottom = metrics.boundingTop + height;
     }
-    out = std::move(metrics);
-    return true;
+    return metrics;
 }
 
-bool qlRangeHelperClass::getTag(const ElementPtr& element, std::u16string& out) const {
-    return element && Take(out, [&] { return element->tagName(); });
+std::optional<std::u16string> qlRangeHelperClass::getTag(const ElementPtr& element) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!element) return std::nullopt;
+        return element->tagName();
+    });
 }
 
-bool qlRangeHelperClass::getInnerText(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'1',
-                           [](const html::Element& e) { return e.innerText(); });
+std::optional<std::u16string> qlRangeHelperClass::getInnerText(const ElementPtr& element) const {
+    return ReadElementText(element, u'1', [](const html::Element& e) { return e.innerText(); });
 }
 
-bool qlRangeHelperClass::getInnerHtml(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'2',
-                           [](const html::Element& e) { return e.innerHTML(); });
+std::optional<std::u16string> qlRangeHelperClass::getInnerHtml(const ElementPtr& element) const {
+    return ReadElementText(element, u'2', [](const html::Element& e) { return e.innerHTML(); });
 }
 
-bool qlRangeHelperClass::getOuterText(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'3',
-                           [](const html::Element& e) { return e.outerText(); });
+std::optional<std::u16string> qlRangeHelperClass::getOuterText(const ElementPtr& element) const {
+    return ReadElementText(element, u'3', [](const html::Element& e) { return e.outerText(); });
 }
 
-bool qlRangeHelperClass::getOuterHtml(const ElementPtr& element, std::u16string& out) const {
-    return ReadElementText(element, out, u'4',
-                           [](const html::Element& e) { return e.outerHTML(); });
+std::optional<std::u16string> qlRangeHelperClass::getOuterHtml(const ElementPtr& element) const {
+    return ReadElementText(element, u'4', [](const html::Element& e) { return e.outerHTML(); });
 }
 
-bool qlRangeHelperClass::getAttributeText(const ElementPtr& element, std::u16string_view name,
-                                          std::u16string& out) const {
-    out.clear();
-    return Contained(false, [&] {
-        if (!element) return false;
+std::optional<std::u16string> qlRangeHelperClass::getAttributeText(const ElementPtr& element,
+                                                                   std::u16string_view name) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!element) return std::nullopt;
         const auto value = element->getAttribute(name);
-        if (!value) return false;
+        if (!value) return std::nullopt;
         // A number (chunk=1 read as a number, or one a script set) is its decimal text.
         if (const auto* number = std::get_if<long>(&*value)) {
             const auto digits = std::to_string(*number);
-            out.assign(digits.begin(), digits.end());
-            return true;
+            return std::u16string(digits.begin(), digits.end());
         }
-        if (!std::holds_alternative<std::u16string>(*value)) return false;
-        out = trimBlanks(std::get<std::u16string>(*value));
-        return true;
+        if (!std::holds_alternative<std::u16string>(*value)) return std::nullopt;
+        return std::u16string(trimBlanks(std::get<std::u16string>(*value)));
     });
 }
 
-bool qlRangeHelperClass::getElementParent(const ElementPtr& element, ElementPtr& out) const {
-    return Fill(out, [&] { return element ? element->parentElement() : nullptr; });
+ElementPtr qlRangeHelperClass::getElementParent(const ElementPtr& element) const {
+    return Ask([&] { return element ? element->parentElement() : nullptr; });
 }
 
-bool qlRangeHelperClass::getChildCount(const ElementPtr& element, long& out) const {
-    return Contained(false, [&] {
-        if (!element) return false;
+std::optional<long> qlRangeHelperClass::getChildCount(const ElementPtr& element) const {
+    return Contained(std::optional<long>(), [&]() -> std::optional<long> {
+        if (!element) return std::nullopt;
         const auto children = element->children();
-        if (!children) return false;
-        const auto length = children->length();
-        if (!length) return false;
-        out = *length;
-        return true;
+        if (!children) return std::nullopt;
+        return children->length();
     });
 }
 
-bool qlRangeHelperClass::getDocFromElement(const ElementPtr& element, DocumentPtr& out) const {
-    return Fill(out, [&] { return element ? element->document() : nullptr; });
+DocumentPtr qlRangeHelperClass::getDocFromElement(const ElementPtr& element) const {
+    return Ask([&] { return element ? element->document() : nullptr; });
 }
 
-bool qlRangeHelperClass::getDocumentURL(const DocumentPtr& document, std::u16string& out) const {
-    return document && Take(out, [&] { return document->url(); });
+std::optional<std::u16string> qlRangeHelperClass::getDocumentURL(
+    const DocumentPtr& document) const {
+    return Ask([&]() -> std::optional<std::u16string> {
+        if (!document) return std::nullopt;
+        return document->url();
+    });
 }
 
-bool qlRangeHelperClass::getBody(const DocumentPtr& document, ElementPtr& out) const {
-    return Fill(out, [&] { return document ? document->body() : nullptr; });
+ElementPtr qlRangeHelperClass::getBody(const DocumentPtr& document) const {
+    return Ask([&] { return document ? document->body() : nullptr; });
 }
 
-bool qlRangeHelperClass::getBodyElement(const ElementPtr& element, BodyPtr& out) const {
-    return Fill(out, [&] { return element ? element->asBody() : nullptr; });
+BodyPtr qlRangeHelperClass::getBodyElement(const ElementPtr& element) const {
+    return Ask([&] { return element ? element->asBody() : nullptr; });
 }
 
-bool qlRangeHelperClass::createBodyRange(const BodyPtr& body, RangePtr& out) const {
-    return Fill(out, [&] { return body ? body->createTextRange() : nullptr; });
+RangePtr qlRangeHelperClass::createBodyRange(const BodyPtr& body) const {
+    return Ask([&] { return body ? body->createTextRange() : nullptr; });
 }
 
-bool qlRangeHelperClass::getBodyRange(const DocumentPtr& document, RangePtr& out) const {
-    out.reset();
-    ElementPtr body;
-    BodyPtr bodyElement;
-    return getBody(document, body) && getBodyElement(body, bodyElement) &&
-           createBodyRange(bodyElement, out);
+RangePtr qlRangeHelperClass::getBodyRange(const DocumentPtr& document) const {
+    const ElementPtr body = getBody(document);
+    if (!body) return nullptr;
+    const BodyPtr bodyElement = getBodyElement(body);
+    if (!bodyElement) return nullptr;
+    return createBodyRange(bodyElement);
 }
 
-bool qlRangeHelperClass::getElementRange(const ElementPtr& element, RangePtr& out) const {
-    out.reset();
-    DocumentPtr document;
-    RangePtr body;
-    if (!getDocFromElement(element, document) || !getBodyRange(document, body)) return false;
-    const bool placed = Contained(false, [&] { return body->moveToElementText(*element); });
-    return placed && duplicateRange(body, out);
+// A range of the element's page moved onto the element's text; null when a step fails.
+RangePtr qlRangeHelperClass::bodyRangeOver(const ElementPtr& element) const {
+    const DocumentPtr document = getDocFromElement(element);
+    const RangePtr range = document ? getBodyRange(document) : nullptr;
+    if (!range || !Contained(false, [&] { return range->moveToElementText(*element); }))
+        return nullptr;
+    return range;
 }
 
-bool qlRangeHelperClass::getElementRangePadded(const ElementPtr& element, RangePtr& out) const {
-    out.reset();
-    DocumentPtr document;
-    ElementPtr body;
-    BodyPtr bodyElement;
-    RangePtr range;
-    if (!getDocFromElement(element, document) || !getBody(document, body) ||
-        !getBodyElement(body, bodyElement) || !createBodyRange(bodyElement, range))
-        return false;
-    if (!Contained(false, [&] { return range->moveToElementText(*element); })) return false;
+RangePtr qlRangeHelperClass::getElementRange(const ElementPtr& element) const {
+    const RangePtr body = bodyRangeOver(element);
+    return body ? duplicateRange(body) : nullptr;
+}
+
+RangePtr qlRangeHelperClass::getElementRangePadded(const ElementPtr& element) const {
+    const RangePtr range = bodyRangeOver(element);
+    if (!range) return nullptr;
     moveRangeStartByChar(range, -1);  // the page may have no character there
     moveRangeEndByChar(range, 1);
-    out = std::move(range);
-    return true;
+    return range;
 }
 
-bool qlRangeHelperClass::getBoundingRect(const ElementPtr& element, RectPtr& out) const {
-    return Fill(out, [&] { return element ? element->getBoundingClientRect() : nullptr; });
+RectPtr qlRangeHelperClass::getBoundingRect(const ElementPtr& element) const {
+    return Ask([&] { return element ? element->getBoundingClientRect() : nullptr; });
 }
 
-bool qlRangeHelperClass::getWebBrowser(const EmbeddedPtr& object, BrowserPtr& out) const {
-    return Fill(out, [&] { return object ? object->asWebBrowser() : nullptr; });
+BrowserPtr qlRangeHelperClass::getWebBrowser(const EmbeddedPtr& object) const {
+    return Ask([&] { return object ? object->asWebBrowser() : nullptr; });
 }
 
-bool qlRangeHelperClass::getDocFromBrowser(const BrowserPtr& browser, DocumentPtr& out) const {
-    return Fill(out, [&] { return browser ? browser->Document() : nullptr; });
+DocumentPtr qlRangeHelperClass::getDocFromBrowser(const BrowserPtr& browser) const {
+    return Ask([&] { return browser ? browser->Document() : nullptr; });
 }
 
 }  // namespace vl::htmlctrl

@@ -24,15 +24,44 @@ bool BreakFollows(const qlRangeHelperClass& helper, const RangePtr& cursor, Word
         ahead = cursor->moveEnd(u"character", 1).value_or(0);
         return true;
     });
-    std::u16string aheadText, aheadHtml;
-    helper.getText(cursor, aheadText);
-    bool breaks = rules.anyWhitespace(aheadText);
-    if (!breaks) {  // the markup is read only when the text does not decide
-        helper.getHtml(cursor, aheadHtml);
-        breaks = rules.hasParagraphMarks(aheadHtml);
-    }
+    bool breaks = rules.anyWhitespace(helper.getText(cursor).value_or(u""));
+    if (!breaks)  // the markup is read only when the text does not decide
+        breaks = rules.hasParagraphMarks(helper.getHtml(cursor).value_or(u""));
     if (ahead != 0) helper.moveRangeEndByChar(cursor, -ahead);
     return breaks;
+}
+
+// The cursor, collapsed at a word's start, grows over that word; false at the unit's or the
+// page's end.
+bool CoverNextWord(const RangePtr& cursor) {
+    long moved = 0;
+    return Contained(false,
+                     [&] {
+                         moved = cursor->moveEnd(u"word", 1).value_or(0);
+                         return true;
+                     }) &&
+           moved == 1;
+}
+
+enum class WordStep { Next, Last, Raised };
+
+// The cursor moves on to the next word; the word just read was the last when the cursor cannot
+// move or has reached the range's end (an end point that cannot be compared ends the walk too).
+WordStep StepToNextWord(const RangePtr& cursor, const RangePtr& range) {
+    bool stepped = false;
+    long order = 1;
+    const bool ok = Contained(false, [&] {
+        stepped = cursor->move(u"word", 1).value_or(0) == 1;
+        const auto compared = cursor->compareEndPoints(u"EndToEnd", *range);
+        if (compared) order = *compared;
+        return true;
+    });
+    if (!ok) {
+        traceExitError(u"qlRangerClass::buildFromRange - a step raised an error");
+        return WordStep::Raised;
+    }
+    if (!stepped) traceExitError(u"BuildfromRange: failed moving to next word");
+    return !stepped || order >= 0 ? WordStep::Last : WordStep::Next;
 }
 
 }  // namespace
@@ -62,9 +91,9 @@ struct qlRangerClass::LinkWalk {
 bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
                                     std::vector<LinkWalk>& walks) const {
     // The element around the word's first character.
-    ElementPtr element;
-    if (!m_helper.moveRangeEndByChar(start, 1) || !m_helper.getRangeParent(start, element))
-        return false;
+    if (!m_helper.moveRangeEndByChar(start, 1)) return false;
+    ElementPtr element = m_helper.getRangeParent(start);
+    if (!element) return false;
     // The words of one element share its ancestors: the walk up is made once per element (the
     // few most recent are kept, for words that alternate between an element and its children).
     constexpr std::size_t kWalksKept = 8;
@@ -75,23 +104,16 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
         walks.push_back({element, {}});
         walk = walks.end() - 1;
         for (int examined = 0; element && examined < kLinkWalk; ++examined) {
-            std::u16string tag;
-            if (m_helper.getTag(element, tag) && m_rules->isHyperlinkTag(tag))
-                walk->links.push_back(element);
-            ElementPtr parent;
-            if (!m_helper.getElementParent(element, parent)) break;  // nothing above is examined
-            element = std::move(parent);
+            const auto tag = m_helper.getTag(element);
+            if (tag && m_rules->isHyperlinkTag(*tag)) walk->links.push_back(element);
+            element = m_helper.getElementParent(element);  // null: nothing above is examined
         }
     }
     for (const ElementPtr& linkElement : walk->links) {
-        RangePtr link;
-        long order = 1;
-        if (m_helper.duplicateRange(word, link) &&
-            Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
-            if (m_helper.compareRangeEndPoints(word, link, u"StartToStart", order) && order == 0)
-                return true;
-            if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd", order) &&
-                order == -1)
+        const RangePtr link = m_helper.duplicateRange(word);
+        if (link && Contained(false, [&] { return link->moveToElementText(*linkElement); })) {
+            if (m_helper.compareRangeEndPoints(word, link, u"StartToStart") == 0) return true;
+            if (first && m_helper.compareRangeEndPoints(word, link, u"StartToEnd") == -1)
                 return true;
         }
     }
@@ -101,99 +123,103 @@ bool qlRangerClass::beginsHyperlink(const RangePtr& word, const RangePtr& start,
 bool qlRangerClass::buildFromRange(const RangePtr& range) {
     trace(u"qlRangerClass::buildFromRange - enter");
     m_built = false;
-    if (!m_helper.getHtml(range, m_unitHtml)) {
-        traceExitError(u"qlRangerClass::buildFromRange - getHtml failed");
-        return false;
-    }
-    if (!m_helper.getText(range, m_unitText)) {
-        traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
-        return false;
-    }
+    if (!readUnitTexts(range)) return false;
     WordListRules rules(prefs());
     const RulesInUse inUse(m_rules, rules);
     std::vector<LinkWalk> linkWalks;
-    RangePtr cursor;
-    if (!m_helper.duplicateRange(range, cursor)) {
-        traceExitError(u"qlRangerClass::buildFromRange -  duplicate failed");
-        return false;
-    }
-    if (!m_helper.collapseRange(cursor, 1)) {
-        traceExitError(u"qlRangerClass::buildFromRange -  collapse failed");
-        return false;
-    }
+    const RangePtr cursor = firstWordCursor(range);
+    if (!cursor) return false;
     m_rawWords.clear();
     m_linkFlags.clear();
     m_breakFlags.clear();
+    const WordReading reading = wordReading(range);
 
+    trace(u"qlRangerClass::buildFromRange - pre-pron");
+    for (;;) {
+        if (!CoverNextWord(cursor)) break;
+        if (!addWord(cursor, reading, rules, linkWalks)) return false;
+        const WordStep step = StepToNextWord(cursor, range);
+        if (step == WordStep::Raised) return false;
+        if (step == WordStep::Last) break;
+    }
+    trace(u"qlRangerClass::buildFromRange - post-pron");
+    if (!m_rawWords.empty() && trimRightBlanks(m_rawWords.back()).empty()) m_rawWords.pop_back();
+    m_built = true;
+    trace(u"qlRangerClass::buildFromRange - exit");
+    return true;
+}
+
+bool qlRangerClass::readUnitTexts(const RangePtr& range) {
+    // A failed read leaves the unit's html or text empty.
+    const auto html = m_helper.getHtml(range);
+    m_unitHtml = html.value_or(u"");
+    if (!html) {
+        traceExitError(u"qlRangerClass::buildFromRange - getHtml failed");
+        return false;
+    }
+    const auto text = m_helper.getText(range);
+    m_unitText = text.value_or(u"");
+    if (!text) {
+        traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
+        return false;
+    }
+    return true;
+}
+
+RangePtr qlRangerClass::firstWordCursor(const RangePtr& range) const {
+    const RangePtr cursor = m_helper.duplicateRange(range);
+    if (!cursor) {
+        traceExitError(u"qlRangerClass::buildFromRange -  duplicate failed");
+        return nullptr;
+    }
+    if (!m_helper.collapseRange(cursor, 1)) {
+        traceExitError(u"qlRangerClass::buildFromRange -  collapse failed");
+        return nullptr;
+    }
+    return cursor;
+}
+
+qlRangerClass::WordReading qlRangerClass::wordReading(const RangePtr& range) const {
     bool checkLinks = true;
     long threshold = 0;
     prefs().getInt(u"hyperlinkconfig", u"threshold", threshold);
     if (threshold != 0) {
-        std::u16string text;
-        m_helper.getText(range, text);
-        if (long(text.size()) > threshold) {
+        if (long(m_helper.getText(range).value_or(u"").size()) > threshold) {
             checkLinks = false;
             trace(u"qlRangerClass::buildFromRange - greater than threshold, no check");
         }
     }
     std::u16string dopron;
     prefs().getString(u"proncontrol", u"dopron", dopron);
-    const bool pagePronunciations = text::EqualsNoCase(dopron, u"yes");
-    const bool linksWanted = checkLinks && qlBuildOptions().hyperlinks();
+    return {.pagePronunciations = text::EqualsNoCase(dopron, u"yes"),
+            .links = checkLinks && qlBuildOptions().hyperlinks()};
+}
 
-    trace(u"qlRangerClass::buildFromRange - pre-pron");
-    for (;;) {
-        long moved = 0;
-        if (!Contained(false,
-                       [&] {
-                           moved = cursor->moveEnd(u"word", 1).value_or(0);
-                           return true;
-                       }) ||
-            moved != 1)
-            break;
-        std::u16string word;
-        if (!m_helper.getText(cursor, word)) {
-            traceExitError(u"qlRangerClass::buildFromRange -  getText failed (2)");
-            return false;
-        }
-
-        // The word's start, where its page pronunciation and its link are read.
-        RangePtr start;
-        const bool atStart = (pagePronunciations || linksWanted) &&
-                             m_helper.duplicateRange(cursor, start) &&
-                             m_helper.collapseRange(start, 1);
-        if (pagePronunciations && atStart) {
-            std::u16string pron;
-            if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);
-        }
-        // Whether a break follows matters only to a word without a blank at its end: one with
-        // a blank ends its spoken word anyway (getLacedText), so what follows it is not read.
-        const bool endsWithBlank = !word.empty() && word.back() == u' ';
-        m_breakFlags.push_back(!endsWithBlank && BreakFollows(m_helper, cursor, rules) ? 1 : 0);
-        const bool link =
-            linksWanted && atStart && beginsHyperlink(cursor, start, m_rawWords.empty(), linkWalks);
-        m_rawWords.push_back(std::move(word));
-        m_linkFlags.push_back(link ? 1 : 0);
-
-        bool stepped = false;
-        long order = 1;  // an end point that cannot be compared ends the walk
-        const bool ok = Contained(false, [&] {
-            stepped = cursor->move(u"word", 1).value_or(0) == 1;
-            const auto compared = cursor->compareEndPoints(u"EndToEnd", *range);
-            if (compared) order = *compared;
-            return true;
-        });
-        if (!ok) {
-            traceExitError(u"qlRangerClass::buildFromRange - a step raised an error");
-            return false;
-        }
-        if (!stepped) traceExitError(u"BuildfromRange: failed moving to next word");
-        if (!stepped || order >= 0) break;
+bool qlRangerClass::addWord(const RangePtr& cursor, WordReading reading, WordListRules& rules,
+                            std::vector<LinkWalk>& linkWalks) {
+    auto read = m_helper.getText(cursor);
+    if (!read) {
+        traceExitError(u"qlRangerClass::buildFromRange -  getText failed (2)");
+        return false;
     }
-    trace(u"qlRangerClass::buildFromRange - post-pron");
-    if (!m_rawWords.empty() && trimRightBlanks(m_rawWords.back()).empty()) m_rawWords.pop_back();
-    m_built = true;
-    trace(u"qlRangerClass::buildFromRange - exit");
+    std::u16string word = std::move(*read);
+
+    // The word's start, where its page pronunciation and its link are read.
+    RangePtr start;
+    if (reading.pagePronunciations || reading.links) start = m_helper.duplicateRange(cursor);
+    const bool atStart = start && m_helper.collapseRange(start, 1);
+    if (reading.pagePronunciations && atStart) {
+        std::u16string pron;
+        if (m_htmlOps.getPronAttributeAt(start, pron)) word = std::move(pron);
+    }
+    // Whether a break follows matters only to a word without a blank at its end: one with a
+    // blank ends its spoken word anyway (getLacedText), so what follows it is not read.
+    const bool endsWithBlank = !word.empty() && word.back() == u' ';
+    m_breakFlags.push_back(!endsWithBlank && BreakFollows(m_helper, cursor, rules) ? 1 : 0);
+    const bool link =
+        reading.links && atStart && beginsHyperlink(cursor, start, m_rawWords.empty(), linkWalks);
+    m_rawWords.push_back(std::move(word));
+    m_linkFlags.push_back(link ? 1 : 0);
     return true;
 }
 

@@ -76,6 +76,20 @@ private:
     // `start` is the word's start, collapsed; it is moved.
     bool beginsHyperlink(const RangePtr& word, const RangePtr& start, bool first,
                          std::vector<LinkWalk>& walks) const;
+    // The steps of buildFromRange: the unit's html and text, a cursor collapsed at its start
+    // (null, traced, when the page refuses), what is read at each word, and one word added to
+    // the lists (false when its text cannot be read).
+    struct WordReading {
+        bool pagePronunciations = false;  // [proncontrol] dopron
+        bool links = false;               // the hyperlinks switch, under [hyperlinkconfig]
+    };
+    bool readUnitTexts(const RangePtr& range);
+    RangePtr firstWordCursor(const RangePtr& range) const;
+    WordReading wordReading(const RangePtr& range) const;
+    bool addWord(const RangePtr& cursor, WordReading reading, WordListRules& rules,
+                 std::vector<LinkWalk>& linkWalks);
+    // The speech text of the spoken words: each non-empty entry after its bookmark.
+    std::u16string bookmarked(const std::vector<std::u16string>& words) const;
     bool isWebWord(const std::u16string& word) const;
     std::u16string webTrimmed(std::u16string word) const;
 

@@ -37,6 +37,51 @@ struct Joined {
     }
 };
 
+// The join pass: a unit that ends with a blank or before a break ends its spoken word; the
+// units before it with neither join it. A joined word is a link when any of its units began one.
+Joined JoinWordUnits(const std::vector<std::u16string>& units,
+                     const std::vector<std::uint8_t>& breaks,
+                     const std::vector<std::uint8_t>& links, bool blankAfterEveryWord) {
+    const std::size_t count = units.size();
+    Joined joined;
+    std::u16string accumulated;
+    std::size_t accumulatedCount = 0;
+    bool joinOpen = false, anyLink = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::u16string w = units[i];
+        if (blankAfterEveryWord && (w.empty() || w.back() != u' ')) w += u' ';
+        const bool endsWord = (!w.empty() && w.back() == u' ') || breaks[i] == 1;
+        if (endsWord && !joinOpen) {
+            joined.add(std::move(w), links[i], 0);
+        } else if (endsWord) {
+            accumulated += w;
+            joined.add(std::move(accumulated), anyLink ? 1 : links[i], accumulatedCount);
+            accumulated.clear();
+            accumulatedCount = 0;
+            anyLink = joinOpen = false;
+        } else {
+            anyLink = anyLink || links[i] != 0;
+            accumulated += w;
+            ++accumulatedCount;
+            if (i + 1 != count) joinOpen = true;
+        }
+    }
+    trace(u"Parsed all words");
+    if (joinOpen)
+        joined.add(std::move(accumulated), anyLink ? 1 : 0, accumulatedCount - 1);
+    else if (joined.words.size() < count)
+        joined.add(std::move(accumulated), links[count - 1] != 0 ? 1 : 0, 0);
+    return joined;
+}
+
+// The units of the spoken word at `i`: itself and the placeholders after it.
+std::size_t UnitsOfWordAt(const std::vector<std::u16string>& words, std::size_t i) {
+    std::size_t span = 1;
+    while (i + span < words.size() && words[i + span].empty())
+        ++span;
+    return span;
+}
+
 }  // namespace
 
 bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) {
@@ -52,36 +97,7 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
     m_spans.assign(count, 0);
     traceInt(u"Number of words", long(count));
 
-    // The join pass over the word units.
-    Joined joined;
-    std::u16string accumulated;
-    std::size_t accumulatedCount = 0;
-    bool joinOpen = false, anyLink = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::u16string w = m_rawWords[i];
-        if (blankAfterEveryWord && (w.empty() || w.back() != u' ')) w += u' ';
-        const bool endsWord = (!w.empty() && w.back() == u' ') || m_breakFlags[i] == 1;
-        if (endsWord && !joinOpen) {
-            joined.add(std::move(w), m_linkFlags[i], 0);
-        } else if (endsWord) {
-            accumulated += w;
-            joined.add(std::move(accumulated), anyLink ? 1 : m_linkFlags[i], accumulatedCount);
-            accumulated.clear();
-            accumulatedCount = 0;
-            anyLink = joinOpen = false;
-        } else {
-            anyLink = anyLink || m_linkFlags[i] != 0;
-            accumulated += w;
-            ++accumulatedCount;
-            if (i + 1 != count) joinOpen = true;
-        }
-    }
-    trace(u"Parsed all words");
-    if (joinOpen)
-        joined.add(std::move(accumulated), anyLink ? 1 : 0, accumulatedCount - 1);
-    else if (joined.words.size() < count)
-        joined.add(std::move(accumulated), m_linkFlags[count - 1] != 0 ? 1 : 0, 0);
-
+    Joined joined = JoinWordUnits(m_rawWords, m_breakFlags, m_linkFlags, blankAfterEveryWord);
     trace(u"Checking hyperlinks");
     m_linkFlags = joined.links;
     m_pageWords = joined.words;
@@ -93,13 +109,8 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
 
     // Spans count the units of each word as joined, whatever the text rules made of it.
     trace(u"Checking multi-word words");
-    for (std::size_t i = 0; i < m_pageWords.size(); ++i) {
-        if (m_pageWords[i].empty()) continue;
-        std::size_t span = 1;
-        while (i + span < m_pageWords.size() && m_pageWords[i + span].empty())
-            ++span;
-        m_spans[i] = long(span);
-    }
+    for (std::size_t i = 0; i < m_pageWords.size(); ++i)
+        if (!m_pageWords[i].empty()) m_spans[i] = long(UnitsOfWordAt(m_pageWords, i));
     trace(u"Finished checking multi-word words");
 
     m_spokenWords.clear();
@@ -107,9 +118,16 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
 
     trace(u"Building bookmarked string");
     m_spokenWords = joined.words;
+    out = bookmarked(joined.words);
+    traceText(u"Laced text", out);
+    traceExit(u"qlRangerClass::getLacedText - exit");
+    return true;
+}
+
+std::u16string qlRangerClass::bookmarked(const std::vector<std::u16string>& words) const {
     std::u16string laced;
-    for (std::size_t i = 0; i < joined.words.size(); ++i) {
-        const auto& word = joined.words[i];
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto& word = words[i];
         if (word.empty()) continue;
         laced += m_bookmarkPrefix;
         AppendDecimal(laced, m_firstBookmark + long(i));
@@ -119,10 +137,7 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
         laced += u' ';
         laced += m_pauseTag;
     }
-    out = std::move(laced);
-    traceText(u"Laced text", out);
-    traceExit(u"qlRangerClass::getLacedText - exit");
-    return true;
+    return laced;
 }
 
 bool qlRangerClass::getSpeechTextArrayEntry(long index, std::u16string& out) const {

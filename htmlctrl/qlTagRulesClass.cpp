@@ -39,8 +39,8 @@ bool qlTagRulesClass::rangeHasChunkTags(const RangePtr& range) const {
 }
 
 bool qlTagRulesClass::rangeHasTags(const RangePtr& range, std::u16string_view section) const {
-    std::u16string html;
-    return m_helper.getHtml(range, html) && htmlHasTags(html, section);
+    const auto html = m_helper.getHtml(range);
+    return html && htmlHasTags(*html, section);
 }
 
 bool qlTagRulesClass::htmlHasTags(std::u16string_view html, std::u16string_view section) const {
@@ -48,8 +48,8 @@ bool qlTagRulesClass::htmlHasTags(std::u16string_view html, std::u16string_view 
 }
 
 bool qlTagRulesClass::rangeContains(const RangePtr& range, std::u16string_view section) const {
-    std::u16string html;
-    return m_helper.getHtml(range, html) && htmlContains(html, section);
+    const auto html = m_helper.getHtml(range);
+    return html && htmlContains(*html, section);
 }
 
 bool qlTagRulesClass::htmlContains(std::u16string_view html, std::u16string_view section) const {
@@ -57,8 +57,8 @@ bool qlTagRulesClass::htmlContains(std::u16string_view html, std::u16string_view
 }
 
 bool qlTagRulesClass::rangeStartsWith(const RangePtr& range, std::u16string_view section) const {
-    std::u16string html;
-    return m_helper.getHtml(range, html) && htmlStartsWith(html, section);
+    const auto html = m_helper.getHtml(range);
+    return html && htmlStartsWith(*html, section);
 }
 
 bool qlTagRulesClass::htmlStartsWith(std::u16string_view html, std::u16string_view section) const {

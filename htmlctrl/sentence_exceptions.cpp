@@ -50,18 +50,18 @@ bool extendEnd(const qlPrefsClass& prefs, const qlRangeHelperClass& helper, cons
         traceExit(texts.empty);
         return true;
     }
-    RangePtr probe;
-    if (!helper.duplicateRange(range, probe)) {
+    const RangePtr probe = helper.duplicateRange(range);
+    if (!probe) {
         traceExitError(texts.duplicateFailed);
         return false;
     }
     for (;;) {
-        std::u16string text;
-        if (!helper.getText(probe, text)) {
+        const auto text = helper.getText(probe);
+        if (!text) {
             traceExitError(texts.getTextFailed);
             return false;
         }
-        if (matchAtEnd(text, entries) == 0 || !helper.moveRangeEndBySentence(probe, 1)) break;
+        if (matchAtEnd(*text, entries) == 0 || !helper.moveRangeEndBySentence(probe, 1)) break;
     }
     if (!helper.setRangeEndPoint(range, u"EndToEnd", probe))
         traceExitError(texts.setEndPointFailed);
@@ -78,8 +78,8 @@ bool extendStart(const qlPrefsClass& prefs, const qlRangeHelperClass& helper, co
     }
     const long window = windowBefore(entries);
     for (;;) {
-        RangePtr before;
-        if (!helper.duplicateRange(range, before)) {
+        const RangePtr before = helper.duplicateRange(range);
+        if (!before) {
             traceExitError(texts.duplicateFailed);
             return false;
         }
@@ -92,12 +92,12 @@ bool extendStart(const qlPrefsClass& prefs, const qlRangeHelperClass& helper, co
             traceExit(texts.startOfDocument);
             return true;
         }
-        std::u16string text;
-        if (!helper.getText(before, text)) {
+        const auto text = helper.getText(before);
+        if (!text) {
             traceExitError(texts.getTextFailed);
             return false;
         }
-        const std::size_t length = matchAtEnd(text, entries);
+        const std::size_t length = matchAtEnd(*text, entries);
         if (length == 0 || !helper.moveRangeStartByChar(range, -long(length)) ||
             !helper.moveRangeStartBySentence(range, -1))
             break;

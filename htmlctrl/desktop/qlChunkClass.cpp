@@ -39,9 +39,9 @@ long qlChunkClass::chunkOfWord(long n) const {
     return n >= 0 && n < wordCount() ? m_words[std::size_t(n)] : -1;
 }
 
-bool qlChunkClass::getChunkRange(long i, RangePtr& out) const {
-    if (i < 0 || i >= chunkCount()) return false;
-    return m_helper.duplicateRange(m_chunks[std::size_t(i)], out);
+RangePtr qlChunkClass::getChunkRange(long i) const {
+    if (i < 0 || i >= chunkCount()) return nullptr;
+    return m_helper.duplicateRange(m_chunks[std::size_t(i)]);
 }
 
 bool qlChunkClass::setCurrentChunk(long i) {
@@ -71,13 +71,12 @@ bool qlChunkClass::processRange(const RangePtr& unit) {
         trace(Line(kProcess, u"getRangesForChunks failed"));
         return false;
     }
-    RangePtr word;
-    if (!m_helper.duplicateRange(unit, word) || !m_helper.collapseRange(word, 1)) return false;
+    const RangePtr word = m_helper.duplicateRange(unit);
+    if (!word || !m_helper.collapseRange(word, 1)) return false;
     m_helper.moveRangeEndByWord(word, 1, true);
     for (;;) {
-        RangePtr point;
-        if (!m_helper.duplicateRange(word, point) || !m_helper.collapseRange(point, 1))
-            return false;
+        const RangePtr point = m_helper.duplicateRange(word);
+        if (!point || !m_helper.collapseRange(point, 1)) return false;
         // One entry per word, the first chunk holding it or -1: the table stays indexed by
         // the word's position in the unit.
         long chunk = -1;
@@ -85,16 +84,17 @@ bool qlChunkClass::processRange(const RangePtr& unit) {
             if (m_helper.isInRange(m_chunks[std::size_t(i)], point)) chunk = i;
         m_words.push_back(chunk);
         traceInt(Line(kProcess, u"wordcount updated"), wordCount());
-        RangePtr before;
-        if (!m_helper.duplicateRange(word, before)) return false;
+        const RangePtr before = m_helper.duplicateRange(word);
+        if (!before) return false;
         m_helper.moveRangeEndByWord(word, 1, true);
         m_helper.moveRangeStartByWord(word, 1, true);
-        long atEnd = 0, advanced = 0;
-        if (!m_helper.compareRangeEndPoints(word, unit, u"StartToEnd", atEnd)) return false;
-        if (atEnd >= 0) break;
+        const auto atEnd = m_helper.compareRangeEndPoints(word, unit, u"StartToEnd");
+        if (!atEnd) return false;
+        if (*atEnd >= 0) break;
         // A start that no longer moves would repeat the same word for ever.
-        if (!m_helper.compareRangeEndPoints(word, before, u"StartToStart", advanced)) return false;
-        if (advanced <= 0) break;
+        const auto advanced = m_helper.compareRangeEndPoints(word, before, u"StartToStart");
+        if (!advanced) return false;
+        if (*advanced <= 0) break;
     }
     if (!m_chunks.empty()) {
         m_chunksStored = true;
@@ -106,13 +106,13 @@ bool qlChunkClass::processRange(const RangePtr& unit) {
 
 bool qlChunkClass::getRangesForChunks(const RangePtr& unit) {
     m_chunks.clear();
-    RangePtr first;
-    ElementPtr parent, container;
-    if (!m_helper.duplicateRange(unit, first) || !m_helper.collapseRange(first, 1))
+    const RangePtr first = m_helper.duplicateRange(unit);
+    if (!first || !m_helper.collapseRange(first, 1))
         return FailChunks(kRanges, u"failed getting parentElement");
     m_helper.moveRangeEndByWord(first, 1, true);
-    if (!m_helper.getRangeParent(first, parent) || !m_helper.getElementParent(parent, container))
-        return FailChunks(kRanges, u"failed getting parentElement");
+    const ElementPtr parent = m_helper.getRangeParent(first);
+    const ElementPtr container = parent ? m_helper.getElementParent(parent) : nullptr;
+    if (!container) return FailChunks(kRanges, u"failed getting parentElement");
     qlHtmlInfoClass record;
     record.buildFromElement(container);
     if (m_haveLast && m_ops.equalInfo(record, m_lastContainer)) {
@@ -131,15 +131,14 @@ bool qlChunkClass::getRangesForChunks(const RangePtr& unit) {
     for (long i = 0; i < length; ++i) {
         const auto span = Contained(ElementPtr(), [&] { return spans->item(i); });
         if (!span) return FailChunks(kRanges, u"get item dispatch interface failed");
-        std::u16string chunk;
-        if (!m_helper.getAttributeText(span, u"chunk", chunk) || chunk.empty()) continue;
-        RangePtr element;
-        if (!m_helper.getElementRange(span, element)) {
+        if (m_helper.getAttributeText(span, u"chunk").value_or(u"").empty()) continue;
+        const RangePtr element = m_helper.getElementRange(span);
+        if (!element) {
             trace(Line(kRanges, u"getElementRange failed"));
             continue;
         }
-        RangePtr kept;
-        if (!m_helper.duplicateRange(element, kept)) return false;
+        const RangePtr kept = m_helper.duplicateRange(element);
+        if (!kept) return false;
         m_elements.push_back(std::move(kept));
         traceInt(Line(kRanges, u"element count"), long(m_elements.size()));
         if (!matchAndStore(element, unit, kRanges)) return false;
@@ -151,9 +150,8 @@ bool qlChunkClass::getRangesForChunks(const RangePtr& unit) {
 bool qlChunkClass::getRangesForChunksSameAsLast(const RangePtr& unit) {
     m_chunks.clear();
     for (const auto& kept : m_elements) {
-        RangePtr element;
-        if (!m_helper.duplicateRange(kept, element))
-            return FailChunks(kSame, u"duplicate #1 failed");
+        const RangePtr element = m_helper.duplicateRange(kept);
+        if (!element) return FailChunks(kSame, u"duplicate #1 failed");
         if (!matchAndStore(element, unit, kSame)) return false;
     }
     traceExit(Line(kSame, u"exit"));
@@ -162,28 +160,27 @@ bool qlChunkClass::getRangesForChunksSameAsLast(const RangePtr& unit) {
 
 bool qlChunkClass::matchAndStore(const RangePtr& element, const RangePtr& unit,
                                  std::u16string_view name) {
-    RangePtr endProbe, startProbe;
-    if (!m_helper.duplicateRange(element, endProbe))
-        return FailChunks(kSame, u"duplicate #2 failed");
+    const RangePtr endProbe = m_helper.duplicateRange(element);
+    if (!endProbe) return FailChunks(kSame, u"duplicate #2 failed");
     m_helper.collapseRange(endProbe, 0);
     m_helper.moveRangeStartByChar(endProbe, -1);
     m_helper.moveRangeEndByChar(endProbe, -1);
-    if (!m_helper.duplicateRange(element, startProbe))
-        return FailChunks(kSame, u"duplicate #3 failed");
+    const RangePtr startProbe = m_helper.duplicateRange(element);
+    if (!startProbe) return FailChunks(kSame, u"duplicate #3 failed");
     m_helper.collapseRange(startProbe, 1);
     m_helper.moveRangeStartByChar(startProbe, 1);
     m_helper.moveRangeEndByChar(startProbe, 1);
     if (!m_helper.isInRange(unit, element) && !m_helper.isInRange(unit, endProbe) &&
         !m_helper.isInRange(unit, startProbe))
         return true;
-    long order = 0;
-    if (!m_helper.compareRangeEndPoints(element, unit, u"StartToStart", order)) return false;
-    if (order < 0) {
+    const auto order = m_helper.compareRangeEndPoints(element, unit, u"StartToStart");
+    if (!order) return false;
+    if (*order < 0) {
         trace(Line(name, u"adjusting end points"));
         if (!m_helper.setRangeEndPoint(element, u"StartToStart", unit)) return false;
     }
-    RangePtr stored;
-    if (!m_helper.duplicateRange(element, stored)) return false;
+    const RangePtr stored = m_helper.duplicateRange(element);
+    if (!stored) return false;
     m_chunks.push_back(std::move(stored));
     traceInt(Line(name, u"chunk count updated"), chunkCount());
     return true;

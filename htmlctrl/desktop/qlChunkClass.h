@@ -22,8 +22,8 @@ public:
     bool getRangesForChunks(const RangePtr& unit);
     bool getRangesForChunksSameAsLast(const RangePtr& unit);
     bool isChunkModeActive() const;
-    long chunkOfWord(long n) const;  // -1 beyond the table, or for a word in no chunk
-    bool getChunkRange(long i, RangePtr& out) const;
+    long chunkOfWord(long n) const;        // -1 beyond the table, or for a word in no chunk
+    RangePtr getChunkRange(long i) const;  // a copy; null outside the chunks
     bool setCurrentChunk(long i);
     long getCurrentChunk() const { return m_currentChunk; }
     bool reset();

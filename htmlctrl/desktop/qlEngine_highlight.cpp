@@ -23,9 +23,8 @@ bool qlEngine::isFormUnit(const qlHtmlInfoClass& unit) const {
 }
 
 void qlEngine::selectEnd(const RangePtr& range) const {
-    RangePtr caret;
-    if (m_helper.duplicateRange(range, caret) && m_helper.collapseRange(caret, 0))
-        m_helper.selectRange(caret);
+    const RangePtr caret = m_helper.duplicateRange(range);
+    if (caret && m_helper.collapseRange(caret, 0)) m_helper.selectRange(caret);
 }
 
 void qlEngine::restoreStoredColouring() {
@@ -47,10 +46,9 @@ bool qlEngine::highlightFormField() {
     if (m_fieldColoured) return true;
     m_canUnhighlight = false;
     ElementPtr field;
-    std::u16string tag;
-    if (!m_speakInfo.getElement(field) || !m_helper.getTag(field, tag) ||
-        !prefs().isListed(tag, u"inputs"))
-        return false;
+    if (!m_speakInfo.getElement(field)) return false;
+    const auto tag = m_helper.getTag(field);
+    if (!tag || !prefs().isListed(*tag, u"inputs")) return false;
     if (!m_speakInfo.getFromPoint()) {
         const auto style =
             Contained(std::shared_ptr<html::Style>(), [&] { return field->style(); });
@@ -227,8 +225,8 @@ bool qlEngine::highlightChunkWord(long n) {
     }
     m_highlighted.reconstructRange();
     m_speakInfo.reconstructRange();
-    RangePtr chunkRange;
-    if (!m_chunks.getChunkRange(chunk, chunkRange)) return false;
+    const RangePtr chunkRange = m_chunks.getChunkRange(chunk);
+    if (!chunkRange) return false;
     m_canUnhighlight = false;
     m_highlighted.clone(m_speakInfo);
     m_highlighted.setRange(chunkRange);

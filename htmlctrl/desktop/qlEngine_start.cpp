@@ -152,11 +152,10 @@ bool qlEngine::initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& u
     if (!unit.hasRange()) return StartFails(u"qlEngine::initFromPoint- hasrange failed (2)");
     trace(u"qlEngine::initFromPoint- got range(2)");
     ElementPtr element;
-    DocumentPtr document;
     unit.getElement(element);
     trace(u"qlEngine::initFromPoint- got element (2)");
-    if (!m_helper.getDocFromElement(element, document))
-        return StartFails(u"qlHtmlInfoClass::initFromPoint -  getDocFromElement failed");
+    const DocumentPtr document = m_helper.getDocFromElement(element);
+    if (!document) return StartFails(u"qlHtmlInfoClass::initFromPoint -  getDocFromElement failed");
     trace(u"qlEngine::initFromPoint- got element rect (2)");
     // The new unit is made in a record of its own and taken only when it is complete.
     qlHtmlInfoClass built;
@@ -258,8 +257,9 @@ bool qlEngine::getSelectionFromHwnd(win::HWND window, std::u16string& out) const
     const RangePtr range = Contained(RangePtr(), [&] { return created->asTextRange(); });
     if (!range) return StartFails(u"qlEngine::getSelectionFromHwnd - QI failed");
     trace(u"qlEngine::getSelectionFromHwnd - getting text");
-    if (!m_helper.getText(range, out))
-        return StartFails(u"qlEngine::getSelectionFromHwnd - getText failed");
+    auto text = m_helper.getText(range);
+    if (!text) return StartFails(u"qlEngine::getSelectionFromHwnd - getText failed");
+    out = std::move(*text);
     trace(u"qlEngine::getSelectionFromHwnd - got text");
     return true;
 }
@@ -278,13 +278,12 @@ bool qlEngine::headerParse(win::HWND window) {
         const long count = metas ? metas->length().value_or(0) : 0;
         if (count == 0) return false;
         for (long i = 0; i < count; ++i) {
-            std::u16string name, content;
             const auto meta = metas->item(i);
-            if (!m_helper.getAttributeText(meta, u"name", name)) continue;
-            toLowerText(name);
-            if (name != u"quillon") continue;
-            m_helper.getAttributeText(meta, u"content", content);
-            m_headerData = std::move(content);
+            auto name = m_helper.getAttributeText(meta, u"name");
+            if (!name) continue;
+            toLowerText(*name);
+            if (*name != u"quillon") continue;
+            m_headerData = m_helper.getAttributeText(meta, u"content").value_or(u"");
         }
         return true;
     });

@@ -15,8 +15,7 @@ namespace vl::htmlctrl {
 
 bool qlHtmlOpsClass::isRangeHighlightPrevented(const RangePtr& range,
                                                std::u16string_view name) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
+    std::u16string html = m_helper.getHtml(range).value_or(u"");
     toLowerText(html);
     bool found = false;
     if (const auto* fragments = prefs().lowerLines(u"preventrangehighlight")) {
@@ -57,8 +56,8 @@ bool qlHtmlOpsClass::hiliteRange(qlHtmlInfoClass& unit) {
             savings.color = style->color();
             savings.fontSize = style->fontSize();
             // The unit's own page: a unit in a frame is coloured in the frame's page.
-            DocumentPtr document;
-            if (m_helper.getDocFromElement(element, document)) {
+            const DocumentPtr document = m_helper.getDocFromElement(element);
+            if (document) {
                 if (const auto window = document->parentWindow())
                     window->execScript(html::kHiliteRangeScript, u"javascript");
                 const auto bookmark = range->getBookmark();

@@ -106,9 +106,7 @@ bool qlHtmlOpsClass::findDocWithSelectionAt(const DocumentPtr& document, Documen
         line(u"recursion termination");
         return false;
     }
-    std::u16string url;
-    m_helper.getDocumentURL(document, url);
-    trace(url);
+    trace(m_helper.getDocumentURL(document).value_or(u""));
     line(u"doesDocHaveSelection?");
     if (doesDocHaveSelection(document)) {
         line(u"first document has selection");
@@ -145,15 +143,13 @@ bool qlHtmlOpsClass::findDocWithSelectionAt(const DocumentPtr& document, Documen
         line(u"post wb2 QI");
         if (!browser) continue;
         line(u"QI succeeded");
-        DocumentPtr frameDocument;
-        if (!m_helper.getDocFromBrowser(browser, frameDocument)) {
+        const DocumentPtr frameDocument = m_helper.getDocFromBrowser(browser);
+        if (!frameDocument) {
             line(u"failed getwebbrowserdoc");
             return false;
         }
         line(u"got wb doc from frame");
-        std::u16string frameUrl;
-        m_helper.getDocumentURL(frameDocument, frameUrl);
-        trace(frameUrl);
+        trace(m_helper.getDocumentURL(frameDocument).value_or(u""));
         line(u"url");
         if (doesDocHaveSelection(frameDocument)) {
             line(u"doc has selection");
@@ -205,14 +201,13 @@ bool qlHtmlOpsClass::doesDocHaveSelection(const DocumentPtr& document) const {
                              u"doesDocHaveSelection - raw_parentElement fail",
                              u"doesDocHaveSelection - raw_parentElement error caught");
     if (!parent) return false;
-    std::u16string tag;
-    if (!m_helper.getTag(parent, tag)) return false;
-    traceText(u"doesDocHaveSelection - parent tag", tag);
-    if (prefs().isListed(tag, u"inputs")) return false;
+    const auto tag = m_helper.getTag(parent);
+    if (!tag) return false;
+    traceText(u"doesDocHaveSelection - parent tag", *tag);
+    if (prefs().isListed(*tag, u"inputs")) return false;
     const auto type = Contained(std::optional<std::u16string>(), [&] { return selection->type(); });
     traceText(u"doesDocHaveSelection - selection type", text::Lower(type.value_or(u"")));
-    std::u16string selected;
-    m_helper.getText(range, selected);
+    const std::u16string selected = m_helper.getText(range).value_or(u"");
     traceText(u"doesDocHaveSelection - range text", selected);
     const long limit = prefs().getIntDefault(u"limits", u"maxselection", kDefaultMaxSelection);
     traceInt(u"doesDocHaveSelection - threshold", limit);
@@ -224,14 +219,14 @@ bool qlHtmlOpsClass::doesDocHaveSelection(const DocumentPtr& document) const {
 }
 
 bool qlHtmlOpsClass::isDocReadable(const DocumentPtr& document) const {
-    ElementPtr body;
-    std::u16string text;
-    if (!m_helper.getBody(document, body)) return false;
-    if (!m_helper.getInnerText(body, text)) {
+    const ElementPtr body = m_helper.getBody(document);
+    if (!body) return false;
+    auto text = m_helper.getInnerText(body);
+    if (!text) {
         trace(u"qlHtmlOpsClass::isDocReadable - innerText failed");
         return false;
     }
-    return ReadableLength(std::move(text)) >= kReadableCharacters;
+    return ReadableLength(std::move(*text)) >= kReadableCharacters;
 }
 
 }  // namespace vl::htmlctrl

@@ -12,16 +12,16 @@
 namespace vl::htmlctrl {
 
 bool qlHtmlOpsClass::getRangeCoords(const RangePtr& range, qlRect& out) const {
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, false)) {
+    const auto metrics = m_helper.getRangeMetrics(range, false);
+    if (!metrics) {
         traceError(u"getRangeCoords: failed getting rect collection");
         return false;
     }
-    if (metrics.count == 0) {
+    if (metrics->count == 0) {
         traceError(u"getRangeCoords: no rects in this range");
         return false;
     }
-    const auto rect = Contained(RectPtr(), [&] { return metrics.rects->item(0); });
+    const auto rect = Contained(RectPtr(), [&] { return metrics->rects->item(0); });
     if (!rect) {
         traceExitError(u"getRangeCoords: failed getting rectangle from collection");
         return false;
@@ -89,20 +89,17 @@ bool qlHtmlOpsClass::paintHoverOutline(win::HWND window, std::span<const qlRect>
 
 bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y) const {
     x = y = 0;
-    ElementPtr map;
-    std::u16string tag;
-    if (!m_helper.getElementParent(area, map) || !m_helper.getTag(map, tag) ||
-        text::Lower(tag) != u"map")
-        return false;
+    const ElementPtr map = m_helper.getElementParent(area);
+    const auto tag = map ? m_helper.getTag(map) : std::nullopt;
+    if (!tag || text::Lower(*tag) != u"map") return false;
     const auto mapName = Contained(std::optional<std::u16string>(), [&] {
         const auto asMap = map->asMap();
         return asMap ? asMap->name() : std::nullopt;
     });
     if (!mapName) return false;
-    DocumentPtr document;
+    const DocumentPtr document = m_helper.getDocFromElement(area);
     std::u16string imageTag;
-    if (!m_helper.getDocFromElement(area, document) ||
-        !prefs().getString(u"imagemap", u"image", imageTag) || imageTag.empty())
+    if (!document || !prefs().getString(u"imagemap", u"image", imageTag) || imageTag.empty())
         return false;
     const auto images = Contained(CollectionPtr(), [&]() -> CollectionPtr {
         const auto all = document->all();
@@ -119,8 +116,8 @@ bool qlHtmlOpsClass::getImageMapOrigin(const ElementPtr& area, long& x, long& y)
             return false;
         }
         if (!Contained(false, [&] { return item->asImage() != nullptr; })) continue;
-        std::u16string useMap;
-        if (!m_helper.getAttributeText(item, u"usemap", useMap) || useMap.empty()) continue;
+        std::u16string useMap = m_helper.getAttributeText(item, u"usemap").value_or(u"");
+        if (useMap.empty()) continue;
         if (useMap.front() == u'#') useMap.erase(0, 1);
         if (text::Lower(useMap) != wanted) continue;
         qlRect rect;

@@ -96,7 +96,12 @@ bool qlHtmlOpsClass::setHoverShadeImg(bool on) {
 bool qlHtmlOpsClass::paintedRange(const qlHtmlInfoClass& unit, win::HWND& window, RangePtr& range,
                                   qlRangeHelperClass::RangeMetrics& metrics) const {
     unit.getHwnd(window);
-    if (unit.getRange(range) && m_helper.getRangeMetrics(range, metrics, false)) return true;
+    if (unit.getRange(range)) {
+        if (auto read = m_helper.getRangeMetrics(range, false)) {
+            metrics = std::move(*read);
+            return true;
+        }
+    }
     traceError(u"paintOperationRangeOnly: getClientRects failed");
     return false;
 }

@@ -38,11 +38,11 @@ std::u16string Normalised(std::u16string text) {
 // line read is the one the indentation leads into, so the place moves on to its first word
 // when only blanks lie between.
 void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
-    RangePtr blanks;
-    std::u16string text;
-    if (!m_helper.duplicateRange(place, blanks) || !m_helper.collapseRange(blanks, 1) ||
-        !m_helper.moveRangeEndByWord(blanks, 1) || !m_helper.getText(blanks, text) || text.empty())
+    const RangePtr blanks = m_helper.duplicateRange(place);
+    if (!blanks || !m_helper.collapseRange(blanks, 1) || !m_helper.moveRangeEndByWord(blanks, 1))
         return;
+    const std::u16string text = m_helper.getText(blanks).value_or(u"");
+    if (text.empty()) return;
     if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
         return;
     trace(u" Skipping a line's indentation");
@@ -53,49 +53,16 @@ void qlHtmlOpsClass::skipIndentation(const RangePtr& place) const {
 
 bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, RangePtr& out) const {
     tracePoint(u"Entering qlHtmlOpsClass::buildRangeFromPoint", x, y);
-    trace(u" Getting HTML doc from window");
-    DocumentPtr document;
-    if (!ihtmlDocFromHwnd(window, document))
-        return FailFromPoint(u"  Failed getting HTML doc from window");
-    qlRangeFromPointClass builder;
     qlHtmlInfoClass unit;
-    builder.setPrefs(m_prefs);
-    trace(u" Building temporary info object");
-    if (!builder.build(window, x, y, unit, true))
-        return FailFromPoint(u"  Failed building temporary info object");
-    if (!unit.getRange(out)) return FailFromPoint(u"  Failed getting range from tempinfo object");
     RangePtr elementRange;
-    if (!m_helper.duplicateRange(out, elementRange))
-        return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
-
-    tracePoint(u" Pre-adjust coords", x, y);
-    const win::RECT bounds = win::GetWindowRect(window);
-    tracePoint(u" Window offset", bounds.left, bounds.top);
-    long cx = x - bounds.left, cy = y - bounds.top;
-    tracePoint(u" Window-adjusted", cx, cy);
-    long offsetX = 0, offsetY = 0;
-    unit.getOffset(offsetX, offsetY);
-    tracePoint(u" Applying frame offset", offsetX, offsetY);
-    cx -= offsetX;
-    cy -= offsetY;
-    tracePoint(u" Final coords", cx, cy);
-
-    trace(u"  Calling raw_moveToPoint");
-    bool raised = false, placed = false;
-    try {
-        placed = out->moveToPoint(cx, cy);
-    } catch (...) {
-        raised = true;
-    }
-    if (!placed)
-        return FailFromPoint(raised ? u"   EXCEPTION: raw_moveToPoint"
-                                    : u"   raw_moveToPoint failed");
+    if (!unitAtPoint(window, x, y, unit, out, elementRange)) return false;
+    const ClientPoint client = clientPointOf(window, x, y, unit);
+    if (!moveRangeToPoint(out, client)) return false;
 
     trace(u" Calling getCleanSentenceRange");
     ElementPtr element;
-    std::u16string tag;
-    const bool preFormatted = unit.getElement(element) && m_helper.getTag(element, tag) &&
-                              prefs().isListed(tag, u"formattags");
+    const auto tag = unit.getElement(element) ? m_helper.getTag(element) : std::nullopt;
+    const bool preFormatted = tag && prefs().isListed(*tag, u"formattags");
     if (preFormatted) {
         skipIndentation(out);
         if (!getCleanSentencePreTag(out)) {
@@ -109,55 +76,113 @@ bool qlHtmlOpsClass::buildRangeFromPoint(win::HWND window, long x, long y, Range
         }
         if (!unit.isFramed()) {
             unit.setRange(out);
-            if (!isPointInInfoArea(cx, cy, unit)) {
-                // Off the sentence: the element's whole text, when accessibility agrees it is
-                // what lies at the point.
-                std::u16string accessible, original;
-                accTextFromPoint(window, x, y, accessible, 1);
-                const long role = accRoleFromPoint(window, x, y);
-                if (role != kTextRole && role != kLinkRole) {
-                    traceHex(u"Role (hex)", role);
-                    traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - non-text role");
-                    return false;
-                }
-                m_helper.getText(elementRange, original);
-                accessible = Normalised(std::move(accessible));
-                original = Normalised(std::move(original));
-                bool answer = false;
-                if (accessible == original) {
-                    trace(u"Overriding out of area call - acc text equal");
-                    answer = true;
-                } else if (accessible.find(original) != std::u16string::npos) {
-                    trace(u"Overriding out of area call - orig text within acc text");
-                    answer = true;
-                } else if (original.find(accessible) != std::u16string::npos) {
-                    trace(u"Overriding out of area call - acc text within orig text");
-                    long children = -1;
-                    if (!m_helper.getChildCount(element, children)) children = -1;
-                    traceInt(u"Child count", children);
-                    if (children < kFewChildren) {
-                        trace(u"Child count within threshold");
-                        answer = true;
-                    }
-                    std::vector<qlRect> rects;
-                    if (getRangeRects(elementRange, rects) && long(rects.size()) < kFewLines)
-                        answer = true;
-                }
-                if (answer) m_helper.duplicateRange(elementRange, out);
-                traceBool(u"Returning", answer);
-                traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - point not in info area");
-                return answer;
-            }
+            if (!isPointInInfoArea(client.x, client.y, unit))
+                return takeElementOffSentence(window, x, y, element, elementRange, out);
         }
     }
-    std::u16string text;
-    m_helper.getText(out, text);
-    if (text.empty()) {
+    if (m_helper.getText(out).value_or(u"").empty()) {
         trace(u"Blank element");
         return false;
     }
     trace(u"Exiting qlHtmlOpsClass::buildRangeFromPoint (very very end)");
     return true;
+}
+
+bool qlHtmlOpsClass::unitAtPoint(win::HWND window, long x, long y, qlHtmlInfoClass& unit,
+                                 RangePtr& range, RangePtr& elementRange) const {
+    trace(u" Getting HTML doc from window");
+    DocumentPtr document;
+    if (!ihtmlDocFromHwnd(window, document))
+        return FailFromPoint(u"  Failed getting HTML doc from window");
+    qlRangeFromPointClass builder;
+    builder.setPrefs(m_prefs);
+    trace(u" Building temporary info object");
+    if (!builder.build(window, x, y, unit, true))
+        return FailFromPoint(u"  Failed building temporary info object");
+    if (!unit.getRange(range)) return FailFromPoint(u"  Failed getting range from tempinfo object");
+    elementRange = m_helper.duplicateRange(range);
+    if (!elementRange)
+        return FailFromPoint(u"  Failed duplicate of getting range from tempinfo object");
+    return true;
+}
+
+qlHtmlOpsClass::ClientPoint qlHtmlOpsClass::clientPointOf(win::HWND window, long x, long y,
+                                                          const qlHtmlInfoClass& unit) const {
+    tracePoint(u" Pre-adjust coords", x, y);
+    const win::RECT bounds = win::GetWindowRect(window);
+    tracePoint(u" Window offset", bounds.left, bounds.top);
+    ClientPoint client{x - bounds.left, y - bounds.top};
+    tracePoint(u" Window-adjusted", client.x, client.y);
+    long offsetX = 0, offsetY = 0;
+    unit.getOffset(offsetX, offsetY);
+    tracePoint(u" Applying frame offset", offsetX, offsetY);
+    client.x -= offsetX;
+    client.y -= offsetY;
+    tracePoint(u" Final coords", client.x, client.y);
+    return client;
+}
+
+bool qlHtmlOpsClass::moveRangeToPoint(const RangePtr& range, ClientPoint client) const {
+    trace(u"  Calling raw_moveToPoint");
+    bool raised = false, placed = false;
+    try {
+        placed = range->moveToPoint(client.x, client.y);
+    } catch (...) {
+        raised = true;
+    }
+    if (!placed)
+        return FailFromPoint(raised ? u"   EXCEPTION: raw_moveToPoint"
+                                    : u"   raw_moveToPoint failed");
+    return true;
+}
+
+bool qlHtmlOpsClass::takeElementOffSentence(win::HWND window, long x, long y,
+                                            const ElementPtr& element, const RangePtr& elementRange,
+                                            RangePtr& out) const {
+    // Off the sentence: the element's whole text, when accessibility agrees it is what lies at
+    // the point.
+    std::u16string accessible;
+    accTextFromPoint(window, x, y, accessible, 1);
+    const long role = accRoleFromPoint(window, x, y);
+    if (role != kTextRole && role != kLinkRole) {
+        traceHex(u"Role (hex)", role);
+        traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - non-text role");
+        return false;
+    }
+    std::u16string original = m_helper.getText(elementRange).value_or(u"");
+    const bool answer = accessibleTextAgrees(
+        Normalised(std::move(accessible)), Normalised(std::move(original)), element, elementRange);
+    if (answer) out = m_helper.duplicateRange(elementRange);
+    traceBool(u"Returning", answer);
+    traceExit(u"qlHtmlOpsClass::buildRangeFromPoint - point not in info area");
+    return answer;
+}
+
+bool qlHtmlOpsClass::accessibleTextAgrees(std::u16string_view accessible,
+                                          std::u16string_view original, const ElementPtr& element,
+                                          const RangePtr& elementRange) const {
+    if (accessible == original) {
+        trace(u"Overriding out of area call - acc text equal");
+        return true;
+    }
+    if (accessible.find(original) != std::u16string_view::npos) {
+        trace(u"Overriding out of area call - orig text within acc text");
+        return true;
+    }
+    if (original.find(accessible) == std::u16string_view::npos) return false;
+    // Accessibility sees part of the element: it agrees when the element is small, in children
+    // or in lines.
+    trace(u"Overriding out of area call - acc text within orig text");
+    bool answer = false;
+    const long children = m_helper.getChildCount(element).value_or(-1);
+    traceInt(u"Child count", children);
+    if (children < kFewChildren) {
+        trace(u"Child count within threshold");
+        answer = true;
+    }
+    std::vector<qlRect> rects;
+    if (getRangeRects(elementRange, rects) && long(rects.size()) < kFewLines) answer = true;
+    return answer;
 }
 
 bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& unit) const {
@@ -167,16 +192,16 @@ bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& un
         traceExit(u"qlHtmlOpsClass::isPointInInfoArea - no range");
         return false;
     }
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, true)) {
+    const auto metrics = m_helper.getRangeMetrics(range, true);
+    if (!metrics) {
         traceExit(u"qlHtmlOpsClass::isPointInInfoArea - getClientRectInfo failed");
         return false;
     }
-    traceInt(u"Num rects in range", metrics.count);
-    traceInt(u"Offset Left", metrics.offsetLeft);
-    traceInt(u"Offset Top", metrics.offsetTop);
+    traceInt(u"Num rects in range", metrics->count);
+    traceInt(u"Offset Left", metrics->offsetLeft);
+    traceInt(u"Offset Top", metrics->offsetTop);
     std::vector<qlRect> rects;
-    if (!readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr)) {
+    if (!readLineRects(*metrics, std::min(metrics->count, kMaxRangeRects), rects, nullptr)) {
         traceExit(u"qlHtmlOpsClass::isPointInInfoArea - rect dispatch failure");
         return false;
     }
@@ -193,11 +218,11 @@ bool qlHtmlOpsClass::isPointInInfoArea(long x, long y, const qlHtmlInfoClass& un
 
 bool qlHtmlOpsClass::getRangeRects(const RangePtr& range, std::vector<qlRect>& out) const {
     out.clear();
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, false)) return false;
+    const auto metrics = m_helper.getRangeMetrics(range, false);
+    if (!metrics) return false;
     std::vector<qlRect> rects;
     const bool read =
-        readLineRects(metrics, std::min(metrics.count, kMaxRangeRects), rects, nullptr);
+        readLineRects(*metrics, std::min(metrics->count, kMaxRangeRects), rects, nullptr);
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const qlRect& r = rects[i];
         if (read && i + 1 == rects.size() && r.left == r.right) continue;

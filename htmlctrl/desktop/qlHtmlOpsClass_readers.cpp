@@ -67,15 +67,14 @@ bool qlHtmlOpsClass::readChildren(const CollectionPtr& children, std::u16string&
             traceError(itemFailure);
             return false;
         }
-        std::u16string text;
-        const bool read = mode == 0   ? m_helper.getInnerText(child, text)
-                          : mode == 1 ? m_helper.getInnerHtml(child, text)
-                                      : m_helper.getOuterHtml(child, text);
-        if (!read) {
+        const auto text = mode == 0   ? m_helper.getInnerText(child)
+                          : mode == 1 ? m_helper.getInnerHtml(child)
+                                      : m_helper.getOuterHtml(child);
+        if (!text) {
             traceError(readFailure);
             return false;
         }
-        out += text;
+        out += *text;
     }
     return true;
 }
@@ -100,11 +99,12 @@ bool qlHtmlOpsClass::isValidElement(const ElementPtr& element) const {
         traceError(u"isValidElement: failed get_children");
         return false;
     }
-    std::u16string innerText;
-    if (!m_helper.getInnerText(element, innerText)) {
+    const auto read = m_helper.getInnerText(element);
+    if (!read) {
         traceError(u"isValidElement: failed innerText");
         return false;
     }
+    const std::u16string& innerText = *read;
     // Every character above 32 counts, so text in any script is the element's own.
     if (Printable(innerText).empty()) return false;
     const auto count = Contained(std::optional<long>(), [&] { return children->length(); });
@@ -117,8 +117,8 @@ bool qlHtmlOpsClass::isValidElement(const ElementPtr& element) const {
     if (!getChildText(children, childText)) return false;
     childText = Printable(std::move(childText));
     if (childText.empty()) return true;
-    std::u16string innerHtml, childHtml;
-    if (!m_helper.getInnerHtml(element, innerHtml)) {
+    std::u16string childHtml;
+    if (!m_helper.getInnerHtml(element)) {
         traceError(u"isValidElementDoWork - innerHtml failed");
         return false;
     }
@@ -136,8 +136,8 @@ bool qlHtmlOpsClass::getImgAltText(const ElementPtr& element, std::u16string& ou
         out = *alt;
         return true;
     }
-    ElementPtr parent;
-    if (!m_helper.getElementParent(element, parent)) return false;
+    const ElementPtr parent = m_helper.getElementParent(element);
+    if (!parent) return false;
     const auto title = ReadText([&] { return parent->title(); });
     if (!Speakable(title)) return false;
     out = *title;
@@ -153,11 +153,9 @@ bool qlHtmlOpsClass::getElementTitle(const ElementPtr& element, std::u16string& 
 
 bool qlHtmlOpsClass::getTitledThingText(const ElementPtr& element, std::u16string& out,
                                         long depth) const {
-    ElementPtr parent;
-    std::u16string tag;
-    if (!m_helper.getElementParent(element, parent) || !m_helper.getTag(parent, tag) ||
-        !prefs().isListed(tag, u"titledthings"))
-        return false;
+    const ElementPtr parent = m_helper.getElementParent(element);
+    const auto tag = parent ? m_helper.getTag(parent) : std::nullopt;
+    if (!tag || !prefs().isListed(*tag, u"titledthings")) return false;
     if (getElementTitle(parent, out)) return true;
     if (depth >= kDeepestTitledThing) return false;
     return getTitledThingText(parent, out, depth + 1);
@@ -210,9 +208,9 @@ bool qlHtmlOpsClass::getInputText(const ElementPtr& element, std::u16string& out
         if (!type || !prefs().isListed(*type, u"speakableinputtypes") || isProtectedInput(*type))
             return false;
     }
-    std::u16string tag, accessible;
-    if (m_helper.getTag(element, tag) && prefs().isListed(tag, u"inputs") &&
-        accTextFromPoint(window, x, y, accessible, 0)) {
+    const auto tag = m_helper.getTag(element);
+    std::u16string accessible;
+    if (tag && prefs().isListed(*tag, u"inputs") && accTextFromPoint(window, x, y, accessible, 0)) {
         out = std::move(accessible);
         return true;
     }

@@ -46,9 +46,7 @@ bool qlNavigateClass::setPrefs(const qlPrefsClass* prefs) {
 }
 
 std::u16string qlNavigateClass::htmlOf(const RangePtr& range) const {
-    std::u16string html;
-    m_helper.getHtml(range, html);
-    return html;
+    return m_helper.getHtml(range).value_or(u"");
 }
 
 bool qlNavigateClass::shift(const RangePtr& range, long n) const {
@@ -57,9 +55,7 @@ bool qlNavigateClass::shift(const RangePtr& range, long n) const {
 
 std::optional<long> qlNavigateClass::compare(const RangePtr& range, const RangePtr& other,
                                              std::u16string_view how) const {
-    long result = 0;
-    if (!m_helper.compareRangeEndPoints(range, other, how, result)) return std::nullopt;
-    return result;
+    return m_helper.compareRangeEndPoints(range, other, how);
 }
 
 bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
@@ -90,7 +86,8 @@ bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
             traceExit(NavLine(kNext, u"math html in range"));
             goOn = false;
             failed = true;
-            if (getEquationElementFromRange(range, mathElement)) {
+            mathElement = getEquationElementFromRange(range);
+            if (mathElement) {
                 failed = false;
                 equation = true;
             }
@@ -178,16 +175,15 @@ bool qlNavigateClass::stepToNextWords(const RangePtr& range, const RangePtr& cur
 qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& range,
                                                              qlHtmlInfoClass& unit) const {
     Next(u"parent element check");
-    ElementPtr parent;
-    if (!m_helper.getRangeParent(range, parent)) return WalkStop::None;
+    const ElementPtr parent = m_helper.getRangeParent(range);
+    if (!parent) return WalkStop::None;
     Next(u"got parent element");
     Next(u"getting input element from range");
     ElementPtr input;
     if (getInputElementFromRange(range, parent, input)) {
         Next(u"got input element from range");
-        std::u16string tag, text;
-        m_helper.getTag(input, tag);
-        traceText(NavLine(kNext, u"got form element"), tag);
+        std::u16string text;
+        traceText(NavLine(kNext, u"got form element"), m_helper.getTag(input).value_or(u""));
         if (!isReadableFormElement(input)) {
             Next(u"NOT readable form element");
             return WalkStop::None;
@@ -201,7 +197,7 @@ qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& ran
     if (isBlank(range)) return WalkStop::None;
     Next(u"not whitespace");
     RangePtr before;
-    m_helper.duplicateRange(range, before);
+    before = m_helper.duplicateRange(range);
     Next(u"adjusting right");
     m_adjust.adjustRight(range);
     Next(u"adjusted right");
@@ -218,8 +214,7 @@ qlNavigateClass::WalkStop qlNavigateClass::stopAtFieldOrText(const RangePtr& ran
 bool qlNavigateClass::takeText(qlHtmlInfoClass& unit, const RangePtr& range,
                                qlRangerClass& ranger) const {
     Next(u"got normal text");
-    std::u16string text;
-    m_helper.getText(range, text);
+    std::u16string text = m_helper.getText(range).value_or(u"");
     if (!ranger.buildFromRange(range)) {
         traceExit(NavLine(kNext, u"buildFromRange failed"));
         return false;
@@ -241,8 +236,8 @@ bool qlNavigateClass::takeEquation(qlHtmlInfoClass& unit, const ElementPtr& equa
     unit.setTextCode(TextCode::Equation);
     unit.setText(std::move(text));
     unit.setElement(equation);
-    RangePtr range;
-    if (!m_helper.getElementRange(equation, range)) return false;
+    const RangePtr range = m_helper.getElementRange(equation);
+    if (!range) return false;
     m_htmlOps.scrollRangeIntoView(range, 1);
     unit.setRange(range);
     return true;
@@ -294,8 +289,8 @@ bool qlNavigateClass::getPrev(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
             if (isBlank(range) && !moveToPrevNonWhitespace(range)) return false;
         }
 
-        ElementPtr parent;
-        if (m_helper.getRangeParent(range, parent)) {
+        const ElementPtr parent = m_helper.getRangeParent(range);
+        if (parent) {
             ElementPtr input;
             std::u16string text;
             if (getInputElementFromRange(range, parent, input)) {
@@ -319,8 +314,7 @@ bool qlNavigateClass::getPrev(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
     if (form) {
         if (!takeFormField(unit, range, false)) return false;
     } else {
-        std::u16string text;
-        m_helper.getText(range, text);
+        std::u16string text = m_helper.getText(range).value_or(u"");
         if (!ranger.buildFromRange(range)) return false;
         m_adjust.snapStartToWord(range, ranger.getRawWordCount());
         unit.setRange(range);
@@ -394,8 +388,7 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
     }
     traceText(NavLine(kInput, u"checking range for form tags"), htmlOf(range));
     if (!m_tagRules.rangeHasFormInputs(range)) return InputFails(u"no form tags in range");
-    std::u16string tag;
-    m_helper.getTag(parent, tag);
+    std::u16string tag = m_helper.getTag(parent).value_or(u"");
     traceText(NavLine(kInput, u"doesFormElementMatchRange"), tag);
     if (doesFormElementMatchRange(parent, range)) {
         Input(u"simple element return");
@@ -405,8 +398,7 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
         return true;
     }
     Input(u"getClientRectInfo");
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.getRangeMetrics(range, metrics, false)) return false;
+    if (!m_helper.getRangeMetrics(range, false)) return false;
     if (!parent) {
         Input(u"error getting Element2");
         return InputFails(u"FALSE");
@@ -425,13 +417,12 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
         traceInt(NavLine(kInput, u"loop"), i);
         const auto child = Contained(ElementPtr(), [&] { return children->item(i); });
         if (!child) return false;
-        m_helper.getTag(child, tag);
+        if (auto read = m_helper.getTag(child)) tag = std::move(*read);  // else the last one
         traceText(NavLine(kInput, u"doesFormElementMatchRange"), tag);
         if (!doesFormElementMatchRange(child, range)) continue;
         Input(u"form element DOES match range");
         traceExit(NavLine(kInput, u"Got Element OK"));
-        std::u16string mark;
-        m_helper.getAttributeText(child, u"vocaline", mark);
+        std::u16string mark = m_helper.getAttributeText(child, u"vocaline").value_or(u"");
         toLowerText(mark);
         if (mark == u"ignore") return InputFails(u"vl ignore tag");
         out = child;
@@ -442,18 +433,17 @@ bool qlNavigateClass::getInputElementFromRange(const RangePtr& range, const Elem
 
 bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
                                                 const RangePtr& range) const {
-    RangePtr copy;
-    qlRangeHelperClass::RangeMetrics metrics;
-    if (!m_helper.duplicateRange(range, copy) || !m_helper.getRangeMetrics(copy, metrics, false))
-        return false;
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag) || !prefs().isListed(tag, u"inputs")) return false;
+    const RangePtr copy = m_helper.duplicateRange(range);
+    const auto metrics = copy ? m_helper.getRangeMetrics(copy, false) : std::nullopt;
+    if (!metrics) return false;
+    const auto tag = m_helper.getTag(element);
+    if (!tag || !prefs().isListed(*tag, u"inputs")) return false;
     // An element whose rectangle cannot be read does not match.
     qlRect box;
     if (!m_htmlOps.getElementRect(element, box)) return false;
-    RangePtr fieldRange;
-    if (!m_htmlOps.getElementTextRange(element, fieldRange)) return false;
-    const long x = metrics.offsetLeft, y = metrics.offsetTop;
+    const RangePtr fieldRange = m_htmlOps.getElementTextRange(element);
+    if (!fieldRange) return false;
+    const long x = metrics->offsetLeft, y = metrics->offsetTop;
     if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1)
         return false;
     const auto order = compare(fieldRange, copy, u"EndToStart");
@@ -461,8 +451,9 @@ bool qlNavigateClass::doesFormElementMatchRange(const ElementPtr& element,
 }
 
 bool qlNavigateClass::isReadableFormElement(const ElementPtr& element) const {
-    std::u16string tag;
-    if (!m_helper.getTag(element, tag)) return false;
+    const auto read = m_helper.getTag(element);
+    if (!read) return false;
+    const std::u16string& tag = *read;
     return Contained(false, [&] {
         if (prefs().isListed(tag, u"speakableinputs")) return element->asInput() != nullptr;
         if (prefs().isListed(tag, u"speakablelists")) return element->asSelect() != nullptr;
@@ -475,22 +466,15 @@ bool qlNavigateClass::htmlHasEquationTags(std::u16string_view html) const {
     return m_tagRules.htmlContains(html, u"mathtags");
 }
 
-bool qlNavigateClass::getEquationElementFromRange(const RangePtr& range, ElementPtr& out) const {
-    out.reset();
-    if (!htmlHasEquationTags(htmlOf(range))) return false;
-    ElementPtr element;
-    if (!m_helper.getRangeParent(range, element)) return false;
+ElementPtr qlNavigateClass::getEquationElementFromRange(const RangePtr& range) const {
+    if (!htmlHasEquationTags(htmlOf(range))) return nullptr;
+    ElementPtr element = m_helper.getRangeParent(range);
     // The text's own parent first: an equation that holds the text directly is its parent.
     for (long depth = 0; depth <= kMaxMathAncestors && element; ++depth) {
-        if (qlMathPlayer().isMathElement(element)) {
-            out = element;
-            return true;
-        }
-        ElementPtr parent;
-        if (!m_helper.getElementParent(element, parent)) break;
-        element = std::move(parent);
+        if (qlMathPlayer().isMathElement(element)) return element;
+        element = m_helper.getElementParent(element);
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace vl::htmlctrl

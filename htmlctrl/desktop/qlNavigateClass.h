@@ -43,7 +43,7 @@ public:
     bool moveToNextNonWhitespace(const RangePtr& range) const;
     bool moveToPrevNonWhitespace(const RangePtr& range) const;
     bool htmlHasEquationTags(std::u16string_view html) const;
-    bool getEquationElementFromRange(const RangePtr& range, ElementPtr& out) const;
+    ElementPtr getEquationElementFromRange(const RangePtr& range) const;  // null when none
 
 private:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }

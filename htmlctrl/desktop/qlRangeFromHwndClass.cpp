@@ -64,13 +64,12 @@ bool qlRangeFromHwndClass::readSelection(RangePtr& range, ElementPtr& parent) co
     const RangePtr selected =
         created ? Contained(RangePtr(), [&] { return created->asTextRange(); }) : RangePtr();
     if (!selected) return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_createRange");
-    RangePtr start;
-    if (!m_helper.duplicateRange(selected, start))
-        return FailHwndBuild(u"qlRangeFromHwndClass::build - duplicate(1) failed");
+    const RangePtr start = m_helper.duplicateRange(selected);
+    if (!start) return FailHwndBuild(u"qlRangeFromHwndClass::build - duplicate(1) failed");
     if (!m_helper.collapseRange(start, 1))
         return FailHwndBuild(u"qlRangeFromHwndClass::build - collapse(1) failed");
-    if (!m_helper.getRangeParent(start, parent))
-        return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_parentElement");
+    parent = m_helper.getRangeParent(start);
+    if (!parent) return FailHwndBuild(u"qlRangeFromHwndClass::build - failed raw_parentElement");
     range = selected;
     return true;
 }
@@ -95,10 +94,9 @@ bool qlRangeFromHwndClass::buildFromTopDocument(win::HWND window, const Document
     ElementPtr element;
     if (!getFirstSpeakableElement(document, element))
         return FailHwndBuild(name(u"getfirstspeakableelement failed"));
-    std::u16string tag, html, text;
-    m_helper.getTag(element, tag);
-    m_helper.getInnerHtml(element, html);
-    m_helper.getInnerText(element, text);
+    const std::u16string tag = m_helper.getTag(element).value_or(u"");
+    const std::u16string html = m_helper.getInnerHtml(element).value_or(u"");
+    const std::u16string text = m_helper.getInnerText(element).value_or(u"");
     trace(name(u"got element") + u": " + tag);
     trace(name(u"html") + u": " + html);
     trace(name(u"text") + u": " + text);
@@ -133,8 +131,8 @@ bool qlRangeFromHwndClass::buildFromFrames(win::HWND window, const DocumentPtr& 
         if (found || failed) continue;
         const BrowserPtr browser = Contained(BrowserPtr(), [&] { return object->asWebBrowser(); });
         if (!browser) continue;  // not a frame: skipped
-        DocumentPtr frameDocument;
-        if (!m_helper.getDocFromBrowser(browser, frameDocument)) {
+        const DocumentPtr frameDocument = m_helper.getDocFromBrowser(browser);
+        if (!frameDocument) {
             traceExitError(u"qlFromHwndClass::buildWithNoSelection - failed getwebbrowserdoc");
             failed = true;
             continue;
@@ -168,12 +166,11 @@ bool qlRangeFromHwndClass::getFirstSpeakableElement(const DocumentPtr& document,
         if (!element)
             return FailHwndBuild(
                 u"Failed getFirstSpeakableElement -  failed getting element dispatch interface");
-        std::u16string tag;
-        if (!m_helper.getTag(element, tag))
+        const auto tag = m_helper.getTag(element);
+        if (!tag)
             return FailHwndBuild(u"Failed getFirstSpeakableElement - Failed getting tag type");
-        if (!prefs().isListed(tag, u"speakseek") || !m_ops.isValidElement(element)) continue;
-        std::u16string text;
-        m_helper.getInnerText(element, text);
+        if (!prefs().isListed(*tag, u"speakseek") || !m_ops.isValidElement(element)) continue;
+        std::u16string text = m_helper.getInnerText(element).value_or(u"");
         toLowerText(text);
         if (text.empty()) continue;
         out = element;

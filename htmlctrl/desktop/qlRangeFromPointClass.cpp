@@ -53,21 +53,17 @@ double qlRangeFromPointClass::getZoomFactor() {
     return factor ? *factor / 100000.0 : 0.0;
 }
 
-bool qlRangeFromPointClass::elementFromPointZoomed(const DocumentPtr& document, long x, long y,
-                                                   ElementPtr& out) const {
-    out.reset();
-    if (!document) return false;
+ElementPtr qlRangeFromPointClass::elementFromPointZoomed(const DocumentPtr& document, long x,
+                                                         long y) const {
+    if (!document) return nullptr;
     const double zoom = getZoomFactor();
     if (zoom > 0 && zoom != 1) {
         x = long(x * (1 / zoom) + 0.5);
         y = long(y * (1 / zoom) + 0.5);
     }
     auto element = Contained(ElementPtr(), [&] { return document->elementFromPoint(x, y); });
-    if (!element) return false;
-    std::u16string text;
-    m_helper.getInnerText(element, text);  // read as the browser's callers do; not used
-    out = std::move(element);
-    return true;
+    if (element) m_helper.getInnerText(element);  // read as the browser's callers do; not used
+    return element;
 }
 
 bool qlRangeFromPointClass::build(win::HWND window, long x, long y, qlHtmlInfoClass& unit,
@@ -107,13 +103,12 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
     const double zoom = getZoomFactor() > 0 ? getZoomFactor() : 1.0;
     DocumentPtr document = hit.document;
     trace(u"Raw_elementfrompoint");
-    ElementPtr element;
-    if (!elementFromPointZoomed(document, x, y, element))
-        return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
+    ElementPtr element = elementFromPointZoomed(document, x, y);
+    if (!element) return FailBuild(u"qlRangeFromPointClass::build - elementfrompoint NULL");
     for (;;) {
-        std::u16string tag;
-        if (!m_helper.getTag(element, tag))
-            return FailBuild(u"qlRangeFromPointClass::build - getTag failed");
+        auto read = m_helper.getTag(element);
+        if (!read) return FailBuild(u"qlRangeFromPointClass::build - getTag failed");
+        std::u16string tag = std::move(*read);
         if (!prefs().isListed(tag, u"frames")) {
             traceExit(u"not framed");
             hit.element = std::move(element);
@@ -131,9 +126,8 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
         if (!browser) return FailBuild(u"qlRangeFromPointClass::build - getWebBrowser2 failed");
         trace(u"qi:frameelem2");
         trace(u"get boundingclient rect");
-        RectPtr rect;
-        if (!m_helper.getElementBoundingRect(element, rect))
-            return FailBuild(u"qlRangeFromPointClass::build - getElement2(1) failed");
+        const RectPtr rect = m_helper.getElementBoundingRect(element);
+        if (!rect) return FailBuild(u"qlRangeFromPointClass::build - getElement2(1) failed");
         const auto left = SideOf([&] { return rect->left(); });
         const auto frameTop = SideOf([&] { return rect->top(); });
         if (!left || !frameTop)
@@ -141,19 +135,17 @@ bool qlRangeFromPointClass::walkFrames(long x, long y, qlHtmlInfoClass& unit, Hi
         // The frame's rectangle is in layout pixels of its parent's client area.
         hit.offsetX += std::lround(*left * zoom);
         hit.offsetY += std::lround(*frameTop * zoom);
-        DocumentPtr inner;
-        if (!m_helper.getDocFromBrowser(browser, inner))
-            return FailBuild(u"qlRangeFromPointClass::build - failed getwebbrowserdoc");
+        const DocumentPtr inner = m_helper.getDocFromBrowser(browser);
+        if (!inner) return FailBuild(u"qlRangeFromPointClass::build - failed getwebbrowserdoc");
         trace(u"raw_elementfrompoint-frame");
         // Only the frame's own page is asked, higher up when nothing is at the point, so a
         // point in a frame never reads the page around it.
         const long fx = x - hit.offsetX;
         long fy = y - hit.offsetY;
-        ElementPtr found;
-        elementFromPointZoomed(inner, fx, fy, found);
+        ElementPtr found = elementFromPointZoomed(inner, fx, fy);
         while (!found && fy > 0) {
             fy -= kFrameSearchStep;
-            elementFromPointZoomed(inner, fx, fy, found);
+            found = elementFromPointZoomed(inner, fx, fy);
         }
         if (!found) return FailBuild(u"Failed getting raw element from point");
         element = std::move(found);
@@ -243,8 +235,8 @@ bool qlRangeFromPointClass::readEquation(const ElementPtr& element, qlHtmlInfoCl
     equation.getEquationText(text);
     traceText(u"English text", text);
     unit.setText(std::move(text));
-    RangePtr range;
-    if (m_helper.getElementRange(element, range)) {
+    const RangePtr range = m_helper.getElementRange(element);
+    if (range) {
         m_ops.scrollRangeIntoView(range, 1);
         unit.setRange(range);
     }
@@ -257,15 +249,13 @@ bool qlRangeFromPointClass::readEquation(const ElementPtr& element, qlHtmlInfoCl
 bool qlRangeFromPointClass::readTextRange(const Hit& hit, const Point& point,
                                           qlHtmlInfoClass& unit) const {
     trace(u"Qi: plem2");
-    ElementPtr body;
-    if (!m_helper.getBody(hit.document, body)) return FailBuild(u"Failed to get body element");
-    BodyPtr bodyElement;
-    if (!m_helper.getBodyElement(body, bodyElement))
-        return FailBuild(u"Failed getting actual body element");
+    const ElementPtr body = m_helper.getBody(hit.document);
+    if (!body) return FailBuild(u"Failed to get body element");
+    const BodyPtr bodyElement = m_helper.getBodyElement(body);
+    if (!bodyElement) return FailBuild(u"Failed getting actual body element");
     trace(u"Raw create text range in ::build");
-    RangePtr range;
-    if (!m_helper.createBodyRange(bodyElement, range))
-        return FailBuild(u"Failed to raw_createTextRange");
+    const RangePtr range = m_helper.createBodyRange(bodyElement);
+    if (!range) return FailBuild(u"Failed to raw_createTextRange");
     trace(u"build - move to element text");
     if (!Contained(false, [&] { return range->moveToElementText(*hit.element); })) {
         traceExitError(u"Failed at movetoelement");

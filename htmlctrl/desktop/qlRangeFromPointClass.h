@@ -25,8 +25,9 @@ public:
     bool build(win::HWND window, long x, long y, qlHtmlInfoClass& unit, bool fullBuild);
     // The browser zoom: the current user's "ZoomFactor" / 100,000; 0 when none is stored.
     static double getZoomFactor();
-    // (x, y): window pixels, divided by the zoom before the page is asked.
-    bool elementFromPointZoomed(const DocumentPtr& document, long x, long y, ElementPtr& out) const;
+    // (x, y): window pixels, divided by the zoom before the page is asked; null when nothing is
+    // there.
+    ElementPtr elementFromPointZoomed(const DocumentPtr& document, long x, long y) const;
 
 private:
     const qlPrefsClass& prefs() const { return qlPrefsClass::orNone(m_prefs); }

@@ -32,16 +32,17 @@ bool qlStoreClass::store(const qlHtmlInfoClass& unit) {
     m_unit.clone(unit);
     ElementPtr storedElement;
     m_document.reset();
-    if (!m_unit.getElement(storedElement) ||
-        !m_helper.getDocFromElement(storedElement, m_document)) {
+    if (m_unit.getElement(storedElement)) m_document = m_helper.getDocFromElement(storedElement);
+    if (!m_document) {
         trace(u"qlStoreClass::store -  getDocFromElement failed");
         return false;
     }
-    std::u16string url;
-    if (!m_helper.getDocumentURL(m_document, url)) {
+    const auto read = m_helper.getDocumentURL(m_document);
+    if (!read) {
         trace(u"qlStore::store  - failed getDocumentURL");
         return false;
     }
+    const std::u16string& url = *read;
     trace(u"qlStore::store  - get_url: " + url);
     trace(prefs().isPrefixListed(url, u"editurls") ? u"qlStoreClass::store -  is editable HTML"
                                                    : u"qlStoreClass::store -  NOT editable HTML");
@@ -85,8 +86,7 @@ bool qlStoreClass::storeElementFonts(const ElementPtr& element) {
 
 bool qlStoreClass::storeFont(const ElementPtr& element) {
     trace(u"qlStoreClass::storeFont - enter");
-    std::u16string tag;
-    m_helper.getTag(element, tag);
+    std::u16string tag = m_helper.getTag(element).value_or(u"");
     toLowerText(tag);
     if (tag != u"font") {
         trace(u"qlStoreClass::storeFont - not font tag: " + tag);

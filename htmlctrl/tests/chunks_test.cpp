@@ -28,11 +28,9 @@ protected:
     std::vector<std::string> ChunkTexts() const {
         std::vector<std::string> out;
         for (long i = 0; i < chunks.chunkCount(); ++i) {
-            RangePtr range;
-            std::u16string text;
-            EXPECT_TRUE(chunks.getChunkRange(i, range));
-            qlRangeHelperClass().getText(range, text);
-            out.push_back(U8(text));
+            const RangePtr range = chunks.getChunkRange(i);
+            EXPECT_NE(range, nullptr);
+            out.push_back(U8(qlRangeHelperClass().getText(range).value_or(u"")));
         }
         return out;
     }

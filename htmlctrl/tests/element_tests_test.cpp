@@ -75,15 +75,15 @@ TEST_F(ElementTests, WordOffsetsCountBackAtMostMaxWords) {
 
 TEST_F(ElementTests, ElementTextRange) {
     Page page("<p>x <b id=b>bold words</b> y</p><div id=empty></div>");
-    RangePtr range;
-    ASSERT_TRUE(ops.getElementTextRange(page.byId("b"), range));
+    RangePtr range = ops.getElementTextRange(page.byId("b"));
+    ASSERT_NE(range, nullptr);
     EXPECT_EQ(U8(range->text()), "bold words");
     {
         html::ScopedFault fault(html::Op::RangeMoveToElementText, 1, html::FaultMode::Throw);
-        EXPECT_FALSE(ops.getElementTextRange(page.byId("b"), range));
+        range = ops.getElementTextRange(page.byId("b"));
         EXPECT_EQ(range, nullptr);
     }
-    EXPECT_FALSE(ops.getElementTextRange(nullptr, range));
+    EXPECT_EQ(ops.getElementTextRange(nullptr), nullptr);
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ protected:
     }
     static std::string RangeText(const qlHtmlInfoClass& unit) {
         RangePtr range;
-        std::u16string text;
-        if (!unit.getRange(range) || !qlRangeHelperClass().getText(range, text)) return "<none>";
-        return U8(text);
+        if (!unit.getRange(range)) return "<none>";
+        const auto text = qlRangeHelperClass().getText(range);
+        return text ? U8(*text) : "<none>";
     }
 
     qlNavigateClass navigator;
@@ -126,8 +126,8 @@ TEST_F(Navigator, AnEquationHoldingTheTextDirectlyIsFound) {
     html::model::EquationPlugin plugin({u"math"});
     const Page page = Show("<p>Sum <math id=m>x <mi>y</mi></math> done.</p>");
     RangePtr range = page.find("x y");
-    ElementPtr found;
-    ASSERT_TRUE(navigator.getEquationElementFromRange(range, found));
+    const ElementPtr found = navigator.getEquationElementFromRange(range);
+    ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->sameAs(*page.byId("m")));
     EXPECT_FALSE(navigator.htmlHasEquationTags(u"<b>plain</b>"));
 }

@@ -89,11 +89,19 @@ const HelperCase kHelperCases[] = {
      },
      "1w", "0words here."},
     {"getHtml empties its output first", [](Page& p) { return RangeOn(p, "bold part"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getHtml(in.range, out.text)); }, OutText,
-     "1<B id=\"b\">bold</B> part", "0"},
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto html = h.getHtml(in.range);
+         out.text = html.value_or(u"");
+         return long(html.has_value());
+     },
+     OutText, "1<B id=\"b\">bold</B> part", "0"},
     {"getText empties its output first", [](Page& p) { return RangeOn(p, "bold part"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getText(in.range, out.text)); }, OutText,
-     "1bold part", "0"},
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getText(in.range);
+         out.text = text.value_or(u"");
+         return long(text.has_value());
+     },
+     OutText, "1bold part", "0"},
     {"moveRangeByWord", [](Page& p) { return RangeOn(p, "First"); },
      [](auto& h, Inputs& in, Outputs&) { return long(h.moveRangeByWord(in.range, 2)); },
      [](Inputs& in, Outputs&) {
@@ -141,13 +149,15 @@ const HelperCase kHelperCases[] = {
     {"duplicateRange lets go of what its output held", [](Page& p) { return RangeOn(p, "words"); },
      [](auto& h, Inputs& in, Outputs& out) {
          out.range = in.range;
-         return long(h.duplicateRange(in.range, out.range));
+         out.range = h.duplicateRange(in.range);
+         return long(out.range != nullptr);
      },
      [](Inputs& in, Outputs& out) { return Text(out.range) + (out.range == in.range ? "=" : ""); },
      "1words", "0null"},
     {"getRangeParent", [](Page& p) { return RangeOn(p, "bold"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getRangeParent(in.range, out.element));
+         out.element = h.getRangeParent(in.range);
+         return long(out.element != nullptr);
      },
      OutElement, "1B", "0null"},
     {"isInRange",
@@ -161,72 +171,116 @@ const HelperCase kHelperCases[] = {
          return Inputs{p.find("First"), p.find("here")};
      },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.compareRangeEndPoints(in.range, in.other, u"StartToStart", out.number));
+         const auto order = h.compareRangeEndPoints(in.range, in.other, u"StartToStart");
+         if (order) out.number = *order;
+         return long(order.has_value());
      },
      OutNumber, "1-1", "09"},
     {"getTag", [](Page& p) { return ElementById(p, "b"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getTag(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getTag(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1B", "0old"},
     {"getInnerText", [](Page& p) { return ElementById(p, "q"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getInnerText(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getInnerText(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1Second bold part", "0old"},
     {"getInnerHtml", [](Page& p) { return ElementById(p, "q"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getInnerHtml(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getInnerHtml(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1Second <B id=\"b\">bold</B> part", "0old"},
     {"getOuterText", [](Page& p) { return ElementById(p, "b"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getOuterText(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getOuterText(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1bold", "0old"},
     {"getOuterHtml", [](Page& p) { return ElementById(p, "b"); },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getOuterHtml(in.element, out.text)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         const auto text = h.getOuterHtml(in.element);
+         if (text) out.text = *text;
+         return long(text.has_value());
+     },
      OutText, "1<B id=\"b\">bold</B>", "0old"},
     {"getAttributeText trims the value", [](Page& p) { return ElementById(p, "q"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getAttributeText(in.element, u"LANG", out.text));
+         const auto text = h.getAttributeText(in.element, u"LANG");
+         out.text = text.value_or(u"");
+         return long(text.has_value());
      },
      OutText, "1en", "0"},
     {"getElementParent lets go of what its output held",
      [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
          out.element = in.element;
-         return long(h.getElementParent(in.element, out.element));
+         out.element = h.getElementParent(in.element);
+         return long(out.element != nullptr);
      },
      OutElement, "1P", "0null"},
     {"getChildCount", [](Page& p) { return ElementById(p, "q"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getChildCount(in.element, out.number));
+         const auto count = h.getChildCount(in.element);
+         if (count) out.number = *count;
+         return long(count.has_value());
      },
      OutNumber, "11", "09"},
     {"getDocFromElement", [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getDocFromElement(in.element, out.document));
+         out.document = h.getDocFromElement(in.element);
+         return long(out.document != nullptr);
      },
      [](Inputs&, Outputs& out) { return out.document ? "doc" : "null"; }, "1doc", "0null"},
     {"getDocumentURL", [](Page& p) { return Inputs{.document = p.doc}; },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getDocumentURL(in.document, out.text));
+         const auto url = h.getDocumentURL(in.document);
+         if (url) out.text = *url;
+         return long(url.has_value());
      },
      OutText, "1http://example.test/page", "0old"},
     {"getBody", [](Page& p) { return Inputs{.document = p.doc}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getBody(in.document, out.element)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.element = h.getBody(in.document);
+         return long(out.element != nullptr);
+     },
      OutElement, "1BODY", "0null"},
     {"getBodyElement", [](Page& p) { return Inputs{.element = p.doc->body()}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getBodyElement(in.element, out.body)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.body = h.getBodyElement(in.element);
+         return long(out.body != nullptr);
+     },
      [](Inputs&, Outputs& out) { return out.body ? "body" : "null"; }, "1body", "0null"},
     {"createBodyRange", [](Page& p) { return Inputs{.body = p.doc->body()->asBody()}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.createBodyRange(in.body, out.range)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.range = h.createBodyRange(in.body);
+         return long(out.range != nullptr);
+     },
      OutRange, "1First words here.\r\nSecond bold part", "0null"},
     {"getBodyRange", [](Page& p) { return Inputs{.document = p.doc}; },
-     [](auto& h, Inputs& in, Outputs& out) { return long(h.getBodyRange(in.document, out.range)); },
+     [](auto& h, Inputs& in, Outputs& out) {
+         out.range = h.getBodyRange(in.document);
+         return long(out.range != nullptr);
+     },
      OutRange, "1First words here.\r\nSecond bold part", "0null"},
     {"getElementRange", [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getElementRange(in.element, out.range));
+         out.range = h.getElementRange(in.element);
+         return long(out.range != nullptr);
      },
      OutRange, "1bold", "0null"},
     {"getElementRangePadded: the two widenings are not checked",
      [](Page& p) { return ElementById(p, "b"); },
      [](auto& h, Inputs& in, Outputs& out) {
-         return long(h.getElementRangePadded(in.element, out.range));
+         out.range = h.getElementRangePadded(in.element);
+         return long(out.range != nullptr);
      },
      [](Inputs&, Outputs& out) { return out.range ? "placed" : "null"; },
      "1placed",
@@ -276,21 +330,16 @@ TEST_F(RangeHelpers, EveryHelperWorksFailsAndRaisesWithoutKeepingReferences) {
 
 TEST_F(RangeHelpers, MissingInputsAnswerFalse) {
     const qlRangeHelperClass h;
-    std::u16string text = u"x";
-    RangePtr range;
-    ElementPtr element;
-    long n = 3;
-    EXPECT_FALSE(h.getHtml(nullptr, text));
+    EXPECT_FALSE(h.getHtml(nullptr));
     EXPECT_FALSE(h.collapseRange(nullptr, 1));
     EXPECT_EQ(h.moveRangeStartByCharCount(nullptr, 4), 0);
-    EXPECT_FALSE(h.duplicateRange(nullptr, range));
+    EXPECT_EQ(h.duplicateRange(nullptr), nullptr);
     EXPECT_FALSE(h.isInRange(nullptr, nullptr));
-    EXPECT_FALSE(h.getTag(nullptr, text));
-    EXPECT_FALSE(h.getElementParent(nullptr, element));
-    EXPECT_FALSE(h.getChildCount(nullptr, n));
-    EXPECT_FALSE(h.getBodyRange(nullptr, range));
-    EXPECT_FALSE(h.getElementRange(nullptr, range));
-    EXPECT_EQ(n, 3);
+    EXPECT_FALSE(h.getTag(nullptr));
+    EXPECT_EQ(h.getElementParent(nullptr), nullptr);
+    EXPECT_FALSE(h.getChildCount(nullptr));
+    EXPECT_EQ(h.getBodyRange(nullptr), nullptr);
+    EXPECT_EQ(h.getElementRange(nullptr), nullptr);
 }
 
 TEST_F(RangeHelpers, EdgeCases) {
@@ -307,14 +356,10 @@ TEST_F(RangeHelpers, EdgeCases) {
     EXPECT_EQ(Text(words), "here") << "only 1 collapses to the start";
 
     // A number, read as one by the page or set by a script, is its decimal text.
-    std::u16string out = u"old";
-    EXPECT_TRUE(h.getAttributeText(page.byId("q"), u"width", out));
-    EXPECT_EQ(U8(out), "12");
+    EXPECT_EQ(h.getAttributeText(page.byId("q"), u"width"), u"12");
     page.byId("q")->setAttribute(u"vocaline", -7L);
-    EXPECT_TRUE(h.getAttributeText(page.byId("q"), u"Vocaline", out));
-    EXPECT_EQ(U8(out), "-7");
-    EXPECT_FALSE(h.getAttributeText(page.byId("q"), u"missing", out));
-    EXPECT_EQ(U8(out), "");
+    EXPECT_EQ(h.getAttributeText(page.byId("q"), u"Vocaline"), u"-7");
+    EXPECT_FALSE(h.getAttributeText(page.byId("q"), u"missing"));
 
     // A point on the outer range's boundary is what the document says it is.
     auto outer = page.find("words");
@@ -323,8 +368,7 @@ TEST_F(RangeHelpers, EdgeCases) {
     EXPECT_EQ(h.isInRange(outer, point), *outer->inRange(*point));
 
     EXPECT_TRUE(traced.has("before convert - 1") == false);
-    std::u16string inner;
-    ASSERT_TRUE(h.getInnerText(page.byId("b"), inner));
+    ASSERT_TRUE(h.getInnerText(page.byId("b")));
     EXPECT_EQ(traced.texts(),
               (std::vector<std::string>{"before convert - 1", "after convert - 1"}));
 }

@@ -42,16 +42,14 @@ protected:
     // The unit's range text and its document's address; "<none>" when there is no range.
     static std::string RangeText(const qlHtmlInfoClass& unit) {
         RangePtr range;
-        std::u16string text;
-        if (!unit.getRange(range) || !qlRangeHelperClass().getText(range, text)) return "<none>";
-        return U8(text);
+        if (!unit.getRange(range)) return "<none>";
+        const auto text = qlRangeHelperClass().getText(range);
+        return text ? U8(*text) : "<none>";
     }
     static std::string DocumentUrl(const qlHtmlInfoClass& unit) {
         DocumentPtr document;
-        std::u16string url;
         if (!unit.getDocument(document)) return "<none>";
-        qlRangeHelperClass().getDocumentURL(document, url);
-        return U8(url);
+        return U8(qlRangeHelperClass().getDocumentURL(document).value_or(u""));
     }
 
     hdesk::Program ie{u"iexplore.exe"};
