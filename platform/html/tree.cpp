@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/nesting_limit.h"
+#include "platform/html/parser_arena.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
@@ -131,6 +132,8 @@ private:
             case GUMBO_NODE_TEMPLATE:
                 node.kind = NodeKind::Element;
                 node.tag = TagName(g.v.element);
+                node.attributes.reserve(g.v.element.attributes.length);
+                node.children.reserve(g.v.element.children.length);
                 for (unsigned i = 0; i < g.v.element.attributes.length; ++i) {
                     const auto* a =
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
@@ -181,13 +184,17 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string utf8 = IsValidUtf8(bytes) ? std::string(bytes) : text::AnsiToUtf8(bytes);
     if (auto limited = LimitNesting(utf8)) utf8 = std::move(*limited);
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;  // we never look at parse errors; recording them costs memory
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
     auto tree = std::make_shared<Tree>();
     tree->url_ = std::move(url);
-    TreeBuilder(*tree).Convert(output->root);
-    gumbo_destroy_output(&options, output);
+    {
+        // gumbo's tree lives only until ours is built; the arena frees it whole.
+        ParserArena arena;
+        GumboOptions options = arena.Options();
+        options.max_errors = 0;  // we never look at parse errors; recording them costs memory
+        GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+        TreeBuilder(*tree).Convert(output->root);
+    }
+    std::string().swap(utf8);
     StreamBuilder(*tree).Build();
     AddEmbeddings(tree);
     return tree;
