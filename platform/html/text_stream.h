@@ -19,15 +19,17 @@ enum class CellKind : std::uint8_t {
     Object,      // an image or form control: reads "", its markup is the element
 };
 
+// One per character of a page: kept to 12 bytes, the character and its kind sharing a word.
 struct Cell {
-    char32_t ch = 0;         // Char and Blank: the character (U+00A0 for a no-break space)
+    char32_t ch : 24 = 0;  // Char and Blank: the character (U+00A0 for a no-break space)
+    CellKind kind : 8 = CellKind::Char;
     std::uint32_t node = 0;  // Char, Blank, PreBreak: the element holding the text;
                              // Object, LineBreak: the element itself; BlockBreak: unused
     // Tags that come before this cell in document order; for Object and LineBreak cells the
     // index of the element's own tag, which follows the cell.
     std::uint32_t tagPos = 0;
-    CellKind kind = CellKind::Char;
 };
+static_assert(sizeof(Cell) == 12);
 
 enum class TagKind : std::uint8_t {
     Open,   // start tag of an element whose content is walked
