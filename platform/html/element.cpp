@@ -105,7 +105,7 @@ std::shared_ptr<Element> Element::parentElement() const {
 std::shared_ptr<ElementCollection> Element::children() const {
     if (Faulted(Op::ElementChildren)) return nullptr;
     std::vector<std::uint32_t> elements;
-    for (auto child : tree_->node(node_).children)
+    for (auto child : tree_->children(node_))
         if (tree_->node(child).kind == detail::NodeKind::Element) elements.push_back(child);
     return std::make_shared<ElementCollection>(tree_, std::move(elements));
 }

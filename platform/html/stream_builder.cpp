@@ -17,15 +17,15 @@ void StreamBuilder::Build() {
     if (root != kNoNode && Visit(root)) {
         struct Frame {
             NodeId id;
-            std::size_t next;
+            NodeId next;  // the child to visit next
         };
-        std::vector<Frame> stack{{root, 0}};
+        std::vector<Frame> stack{{root, tree_.node(root).firstChild}};
         while (!stack.empty()) {
             Frame& f = stack.back();
-            const auto& children = tree_.node(f.id).children;
-            if (f.next < children.size()) {
-                const NodeId child = children[f.next++];
-                if (Visit(child)) stack.push_back({child, 0});
+            if (f.next != kNoNode) {
+                const NodeId child = f.next;
+                f.next = tree_.node(child).nextSibling;
+                if (Visit(child)) stack.push_back({child, tree_.node(child).firstChild});
             } else {
                 Exit(f.id);
                 stack.pop_back();
@@ -100,7 +100,7 @@ void StreamBuilder::Exit(NodeId id) {
 
 void StreamBuilder::Text(NodeId textNode) {
     const NodeId element = tree_.node(textNode).parent;
-    const std::u16string& text = tree_.node(textNode).text;
+    const std::u16string_view text = tree_.node(textNode).text;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&

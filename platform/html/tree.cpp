@@ -3,7 +3,10 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
+#include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/nesting_limit.h"
@@ -83,7 +86,11 @@ public:
             const GumboNode* node;
             NodeId parent;
         };
-        tree_.nodes_.reserve(CountNodes(root));
+        const auto [nodes, textBytes] = Count(root);
+        tree_.nodes_.reserve(nodes);
+        lastChild_.reserve(nodes);
+        // UTF-8 never takes fewer units than UTF-16 for the same text.
+        tree_.texts_.reserve(textBytes);
         std::vector<Pending> stack{{root, kNoNode}};
         while (!stack.empty()) {
             const auto [g, parent] = stack.back();
@@ -96,7 +103,7 @@ public:
         }
         if (tree_.nodes_.empty()) return;
         tree_.root_ = 0;
-        for (NodeId child : tree_.nodes_[0].children) {
+        for (NodeId child : tree_.children(0)) {
             const auto& tag = tree_.nodes_[child].tag;
             if (tag == u"BODY" || tag == u"FRAMESET") {
                 tree_.body_ = child;
@@ -111,18 +118,39 @@ public:
     }
 
 private:
-    static std::size_t CountNodes(const GumboNode* root) {
-        std::size_t count = 0;
+    // The nodes below root (with it), and the bytes of their texts.
+    static std::pair<std::size_t, std::size_t> Count(const GumboNode* root) {
+        std::size_t count = 0, textBytes = 0;
         std::vector<const GumboNode*> stack{root};
         while (!stack.empty()) {
             const GumboNode* g = stack.back();
             stack.pop_back();
             ++count;
-            if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) continue;
+            if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) {
+                if (g->type != GUMBO_NODE_DOCUMENT) textBytes += std::strlen(g->v.text.text);
+                continue;
+            }
             for (unsigned i = 0; i < g->v.element.children.length; ++i)
                 stack.push_back(static_cast<const GumboNode*>(g->v.element.children.data[i]));
         }
-        return count;
+        return {count, textBytes};
+    }
+
+    // The text in the tree's store, converted as text::FromUtf8 does (most of a page is ASCII,
+    // which needs no decoding).
+    std::u16string_view StoreText(const char* utf8) {
+        auto& store = tree_.texts_;
+        const std::size_t at = store.size();
+        const char16_t* const before = store.data();
+        const char* c = utf8;
+        for (; *c != 0 && static_cast<unsigned char>(*c) < 0x80; ++c)
+            store.push_back(char16_t(*c));
+        if (*c != 0) {
+            store.resize(at);
+            store += text::FromUtf8(utf8);
+        }
+        VL_CHECK(store.data() == before, "the text store grew past its reservation");
+        return std::u16string_view(store).substr(at);
     }
 
     NodeId Add(const GumboNode& g, NodeId parent) {
@@ -133,7 +161,6 @@ private:
                 node.kind = NodeKind::Element;
                 node.tag = TagName(g.v.element);
                 node.attributes.reserve(g.v.element.attributes.length);
-                node.children.reserve(g.v.element.children.length);
                 for (unsigned i = 0; i < g.v.element.attributes.length; ++i) {
                     const auto* a =
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
@@ -146,11 +173,11 @@ private:
             case GUMBO_NODE_CDATA:
             case GUMBO_NODE_WHITESPACE:
                 node.kind = NodeKind::Text;
-                node.text = text::FromUtf8(g.v.text.text);
+                node.text = StoreText(g.v.text.text);
                 break;
             case GUMBO_NODE_COMMENT:
                 node.kind = NodeKind::Comment;
-                node.text = text::FromUtf8(g.v.text.text);
+                node.text = StoreText(g.v.text.text);
                 break;
             default:
                 return kNoNode;
@@ -165,7 +192,14 @@ private:
         const NodeId id = NodeId(tree_.nodes_.size());
         if (node.kind == NodeKind::Element) tree_.elements_.push_back(id);
         tree_.nodes_.push_back(std::move(node));
-        if (parent != kNoNode) tree_.nodes_[parent].children.push_back(id);
+        lastChild_.push_back(kNoNode);
+        if (parent != kNoNode) {
+            if (lastChild_[parent] == kNoNode)
+                tree_.nodes_[parent].firstChild = id;
+            else
+                tree_.nodes_[lastChild_[parent]].nextSibling = id;
+            lastChild_[parent] = id;
+        }
         return id;
     }
 
@@ -178,6 +212,7 @@ private:
     }
 
     Tree& tree_;
+    std::vector<NodeId> lastChild_;  // per node, while its children are added
 };
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
