@@ -171,18 +171,22 @@ void StreamBuilder::PlaceBlockBreak() {
     s_.cells.push_back({.kind = CellKind::BlockBreak, .tagPos = best});
 }
 
-// An element's part of the stream is the cells that lie between its start and end tags.
+// An element's part of the stream is the cells that lie between its start and end tags. The
+// cells' tag positions only grow, so one pass over both lists gives, for every tag, the first
+// cell after it (a search per element would jump about a large page's cells).
 void StreamBuilder::SetCellRanges() {
-    const auto firstAfter = [&](std::uint32_t tag) {
-        return std::uint32_t(std::partition_point(s_.cells.begin(), s_.cells.end(),
-                                                  [&](const Cell& c) { return c.tagPos <= tag; }) -
-                             s_.cells.begin());
-    };
+    PageArray<std::uint32_t> firstAfter(s_.tags.size() + 1);
+    std::uint32_t c = 0;
+    for (std::uint32_t t = 0; t < firstAfter.size(); ++t) {
+        while (c < s_.size() && s_.cells[c].tagPos <= t)
+            ++c;
+        firstAfter[t] = c;
+    }
     for (NodeId id : tree_.elements()) {
         Node& node = tree_.node(id);
         if (!node.rendered || node.flow == Flow::Object || node.flow == Flow::LineBreak) continue;
-        node.cellBegin = firstAfter(node.openTag);
-        node.cellEnd = firstAfter(node.closeTag);
+        node.cellBegin = firstAfter[node.openTag];
+        node.cellEnd = firstAfter[node.closeTag];
     }
 }
 

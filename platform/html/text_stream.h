@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/html/page_arrays.h"
+
 namespace vl::html::detail {
 
 enum class CellKind : std::uint8_t {
@@ -52,8 +54,8 @@ enum class Unit { Character, Word, Sentence };
 
 class TextStream {
 public:
-    std::vector<Cell> cells;
-    std::vector<Tag> tags;
+    PageArray<Cell> cells;
+    PageArray<Tag> tags;
 
     std::uint32_t size() const { return std::uint32_t(cells.size()); }
     bool isBreak(std::uint32_t c) const;
@@ -77,7 +79,7 @@ public:
 private:
     Gap ownBegin(std::uint32_t c) const;
     Gap ownEnd(std::uint32_t c) const;
-    std::vector<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence
+    PageArray<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence
 };
 
 }  // namespace vl::html::detail

@@ -212,7 +212,7 @@ private:
     }
 
     Tree& tree_;
-    std::vector<NodeId> lastChild_;  // per node, while its children are added
+    PageArray<NodeId> lastChild_;  // per node, while its children are added
 };
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/html/page_arrays.h"
 #include "platform/html/script_host.h"
 #include "platform/html/text_stream.h"
 
@@ -113,7 +114,7 @@ class ChildNodes {
 public:
     class Iterator {
     public:
-        Iterator(const std::vector<Node>& nodes, NodeId id) : nodes_(&nodes), id_(id) {}
+        Iterator(const PageArray<Node>& nodes, NodeId id) : nodes_(&nodes), id_(id) {}
         NodeId operator*() const { return id_; }
         Iterator& operator++() {
             id_ = (*nodes_)[id_].nextSibling;
@@ -122,15 +123,15 @@ public:
         bool operator==(const Iterator& other) const { return id_ == other.id_; }
 
     private:
-        const std::vector<Node>* nodes_;
+        const PageArray<Node>* nodes_;
         NodeId id_;
     };
-    ChildNodes(const std::vector<Node>& nodes, NodeId first) : nodes_(nodes), first_(first) {}
+    ChildNodes(const PageArray<Node>& nodes, NodeId first) : nodes_(nodes), first_(first) {}
     Iterator begin() const { return {nodes_, first_}; }
     Iterator end() const { return {nodes_, kNoNode}; }
 
 private:
-    const std::vector<Node>& nodes_;
+    const PageArray<Node>& nodes_;
     NodeId first_;
 };
 
@@ -183,13 +184,13 @@ private:
 
     friend class TreeBuilder;
     friend class StreamBuilder;
-    std::vector<Node> nodes_;
+    PageArray<Node> nodes_;
     std::vector<NodeId> elements_;
     NodeId root_ = kNoNode, body_ = kNoNode, title_ = kNoNode;
     std::u16string url_;
     // The text of every text and comment node, one after another; reserved once at its final
     // size, so the nodes' views into it stay valid.
-    std::u16string texts_;
+    PageText texts_;
     TextStream stream_;
 };
 
