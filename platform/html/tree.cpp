@@ -203,12 +203,20 @@ private:
         return id;
     }
 
-    static std::u16string TagName(const GumboElement& e) {
-        if (e.tag != GUMBO_TAG_UNKNOWN) return UpperAscii(gumbo_normalized_tagname(e.tag));
+    // Known tags are named from one table for every page; others are kept by the tree.
+    std::u16string_view TagName(const GumboElement& e) {
+        static const std::vector<std::u16string> known = [] {
+            std::vector<std::u16string> names;
+            for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+                names.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
+            return names;
+        }();
+        if (e.tag < GUMBO_TAG_UNKNOWN) return known[e.tag];
         GumboStringPiece piece = e.original_tag;
         gumbo_tag_from_original_text(&piece);
         if (piece.length == 0) return u"UNKNOWN";
-        return UpperAscii(std::string_view(piece.data, piece.length));
+        return *tree_.otherTags_.insert(UpperAscii(std::string_view(piece.data, piece.length)))
+                    .first;
     }
 
     Tree& tree_;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/html/page_arrays.h"
@@ -51,7 +52,7 @@ struct Node {
     NodeId firstChild = kNoNode;
     NodeId nextSibling = kNoNode;
     std::uint32_t depth = 0;
-    std::u16string tag;        // elements: upper case
+    std::u16string_view tag;   // elements: upper case; it lives as long as the tree
     std::u16string_view text;  // text and comment nodes; it lives as long as the tree
     std::vector<Attribute> attributes;
     std::uint32_t sourceIndex = 0;  // elements: index in document order
@@ -191,6 +192,8 @@ private:
     // The text of every text and comment node, one after another; reserved once at its final
     // size, so the nodes' views into it stay valid.
     PageText texts_;
+    // The names of the elements gumbo does not know, as the page spells them (upper case).
+    std::unordered_set<std::u16string> otherTags_;
     TextStream stream_;
 };
 
