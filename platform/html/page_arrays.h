@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <string>
 #include <vector>
 
 namespace vl::html::detail {
@@ -48,7 +47,5 @@ struct PageArrayAllocator {
 
 template <typename T>
 using PageArray = std::vector<T, PageArrayAllocator<T>>;
-using PageText =
-    std::basic_string<char16_t, std::char_traits<char16_t>, PageArrayAllocator<char16_t>>;
 
 }  // namespace vl::html::detail

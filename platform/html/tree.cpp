@@ -81,16 +81,15 @@ class TreeBuilder {
 public:
     explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
-    void Convert(const GumboNode* root) {
+    void Convert(const GumboNode* root, std::size_t pageBytes) {
         struct Pending {
             const GumboNode* node;
             NodeId parent;
         };
-        const auto [nodes, textBytes] = Count(root);
-        tree_.nodes_.reserve(nodes);
-        lastChild_.reserve(nodes);
-        // UTF-8 never takes fewer units than UTF-16 for the same text.
-        tree_.texts_.reserve(textBytes);
+        // Room for more nodes than a page usually makes (one per 10 bytes); what is not filled
+        // is never touched, so costs no memory.
+        tree_.nodes_.reserve(pageBytes / 4 + 64);
+        lastChild_.reserve(tree_.nodes_.capacity());
         std::vector<Pending> stack{{root, kNoNode}};
         while (!stack.empty()) {
             const auto [g, parent] = stack.back();
@@ -118,39 +117,29 @@ public:
     }
 
 private:
-    // The nodes below root (with it), and the bytes of their texts.
-    static std::pair<std::size_t, std::size_t> Count(const GumboNode* root) {
-        std::size_t count = 0, textBytes = 0;
-        std::vector<const GumboNode*> stack{root};
-        while (!stack.empty()) {
-            const GumboNode* g = stack.back();
-            stack.pop_back();
-            ++count;
-            if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) {
-                if (g->type != GUMBO_NODE_DOCUMENT) textBytes += std::strlen(g->v.text.text);
-                continue;
-            }
-            for (unsigned i = 0; i < g->v.element.children.length; ++i)
-                stack.push_back(static_cast<const GumboNode*>(g->v.element.children.data[i]));
-        }
-        return {count, textBytes};
-    }
-
     // The text in the tree's store, converted as text::FromUtf8 does (most of a page is ASCII,
-    // which needs no decoding).
+    // which needs no decoding). UTF-16 never takes more units than UTF-8 takes bytes.
     std::u16string_view StoreText(const char* utf8) {
-        auto& store = tree_.texts_;
-        const std::size_t at = store.size();
-        const char16_t* const before = store.data();
-        const char* c = utf8;
-        for (; *c != 0 && static_cast<unsigned char>(*c) < 0x80; ++c)
-            store.push_back(char16_t(*c));
-        if (*c != 0) {
-            store.resize(at);
-            store += text::FromUtf8(utf8);
+        const std::size_t bytes = std::strlen(utf8);
+        if (bytes > textRoom_) {
+            textBlock_ = std::max(std::min(textBlock_ * 2, kMaxTextBlock), bytes);
+            tree_.texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(textBlock_));
+            textNext_ = tree_.texts_.back().get();
+            textRoom_ = textBlock_;
         }
-        VL_CHECK(store.data() == before, "the text store grew past its reservation");
-        return std::u16string_view(store).substr(at);
+        char16_t* const out = textNext_;
+        std::size_t n = 0;
+        for (; n < bytes && static_cast<unsigned char>(utf8[n]) < 0x80; ++n)
+            out[n] = char16_t(utf8[n]);
+        if (n < bytes) {
+            const std::u16string wide = text::FromUtf8(std::string_view(utf8, bytes));
+            VL_CHECK(wide.size() <= bytes, "UTF-16 longer than the UTF-8 it came from");
+            std::copy(wide.begin(), wide.end(), out);
+            n = wide.size();
+        }
+        textNext_ += n;
+        textRoom_ -= n;
+        return {out, n};
     }
 
     NodeId Add(const GumboNode& g, NodeId parent) {
@@ -219,8 +208,13 @@ private:
                     .first;
     }
 
+    static constexpr std::size_t kMaxTextBlock = 1 << 20;  // UTF-16 units
+
     Tree& tree_;
-    PageArray<NodeId> lastChild_;  // per node, while its children are added
+    PageArray<NodeId> lastChild_;   // per node, while its children are added
+    char16_t* textNext_ = nullptr;  // room in the last block of the text store
+    std::size_t textRoom_ = 0;
+    std::size_t textBlock_ = 8 * 1024;
 };
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
@@ -235,7 +229,7 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
         GumboOptions options = arena.Options();
         options.max_errors = 0;  // we never look at parse errors; recording them costs memory
         GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-        TreeBuilder(*tree).Convert(output->root);
+        TreeBuilder(*tree).Convert(output->root, utf8.size());
     }
     std::string().swap(utf8);
     StreamBuilder(*tree).Build();

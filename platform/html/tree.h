@@ -189,9 +189,8 @@ private:
     std::vector<NodeId> elements_;
     NodeId root_ = kNoNode, body_ = kNoNode, title_ = kNoNode;
     std::u16string url_;
-    // The text of every text and comment node, one after another; reserved once at its final
-    // size, so the nodes' views into it stay valid.
-    PageText texts_;
+    // The text of every text and comment node, one after another in blocks that never move.
+    std::vector<std::unique_ptr<char16_t[]>> texts_;
     // The names of the elements gumbo does not know, as the page spells them (upper case).
     std::unordered_set<std::u16string> otherTags_;
     TextStream stream_;
