@@ -219,8 +219,11 @@ private:
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::string utf8 = IsValidUtf8(bytes) ? std::string(bytes) : text::AnsiToUtf8(bytes);
-    if (auto limited = LimitNesting(utf8)) utf8 = std::move(*limited);
+    // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
+    std::string rewritten;
+    std::string_view utf8 = bytes;
+    if (!IsValidUtf8(bytes)) utf8 = rewritten = text::AnsiToUtf8(bytes);
+    if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
     auto tree = std::make_shared<Tree>();
     tree->url_ = std::move(url);
     {
@@ -231,7 +234,7 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
         GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
         TreeBuilder(*tree).Convert(output->root, utf8.size());
     }
-    std::string().swap(utf8);
+    std::string().swap(rewritten);
     StreamBuilder(*tree).Build();
     AddEmbeddings(tree);
     return tree;
