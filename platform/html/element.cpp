@@ -56,7 +56,7 @@ bool TypeIn(const detail::Tree& tree, std::uint32_t node,
 Element::Element(std::shared_ptr<detail::Tree> tree, std::uint32_t node)
     : tree_(std::move(tree)), node_(node) {}
 
-const std::u16string& Element::tag() const {
+std::u16string_view Element::tag() const {
     return tree_->node(node_).tag;
 }
 
@@ -73,7 +73,7 @@ std::shared_ptr<Kind> Element::as(Op op, bool isKind) const {
 
 std::optional<std::u16string> Element::tagName() const {
     if (Faulted(Op::ElementTagName)) return std::nullopt;
-    return tag();
+    return std::u16string(tag());
 }
 
 std::optional<std::u16string> Element::title() const {
@@ -105,7 +105,7 @@ std::shared_ptr<Element> Element::parentElement() const {
 std::shared_ptr<ElementCollection> Element::children() const {
     if (Faulted(Op::ElementChildren)) return nullptr;
     std::vector<std::uint32_t> elements;
-    for (auto child : tree_->node(node_).children)
+    for (auto child : tree_->children(node_))
         if (tree_->node(child).kind == detail::NodeKind::Element) elements.push_back(child);
     return std::make_shared<ElementCollection>(tree_, std::move(elements));
 }

@@ -101,7 +101,7 @@ protected:
     template <class Kind>
     std::shared_ptr<Kind> as(Op op, bool isKind) const;
     std::u16string attributeText(std::u16string_view name) const;  // "" when absent
-    const std::u16string& tag() const;
+    std::u16string_view tag() const;
 
     std::shared_ptr<detail::Tree> tree_;
     std::uint32_t node_;

@@ -84,7 +84,7 @@ void LayoutFrameset(const Tree& tree, NodeId frameset, Box area,
         const auto rows = Resolve(ParseParts(tree.attribute(set, u"rows")), box.height());
         const auto cols = Resolve(ParseParts(tree.attribute(set, u"cols")), box.width());
         std::size_t cell = 0;
-        for (NodeId child : tree.node(set).children) {
+        for (NodeId child : tree.children(set)) {
             const Node& n = tree.node(child);
             if (n.kind != NodeKind::Element || (n.tag != u"FRAME" && n.tag != u"FRAMESET"))
                 continue;

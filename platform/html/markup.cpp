@@ -66,7 +66,9 @@ void AppendTree(const Tree& tree, NodeId top, bool withSelf, std::u16string& out
     const auto open = [&](NodeId id) {  // true when its children follow
         const Node& n = tree.node(id);
         if (n.kind == NodeKind::Comment) {
-            out += u"<!--" + n.text + u"-->";
+            out += u"<!--";
+            out += n.text;
+            out += u"-->";
             return false;
         }
         if (n.kind == NodeKind::Text) {
@@ -83,15 +85,15 @@ void AppendTree(const Tree& tree, NodeId top, bool withSelf, std::u16string& out
     if (tree.node(top).kind != NodeKind::Element) return;
     struct Frame {
         NodeId id;
-        std::size_t next;
+        NodeId next;  // the child to write next
     };
-    std::vector<Frame> stack{{top, 0}};
+    std::vector<Frame> stack{{top, tree.node(top).firstChild}};
     while (!stack.empty()) {
         Frame& f = stack.back();
-        const auto& children = tree.node(f.id).children;
-        if (f.next < children.size()) {
-            const NodeId child = children[f.next++];
-            if (open(child)) stack.push_back({child, 0});
+        if (f.next != kNoNode) {
+            const NodeId child = f.next;
+            f.next = tree.node(child).nextSibling;
+            if (open(child)) stack.push_back({child, tree.node(child).firstChild});
         } else {
             if (f.id != top || withSelf) AppendEndTag(tree.node(f.id), out);
             stack.pop_back();

@@ -7,15 +7,20 @@ namespace {
 
 template <class F>
 void ForEachText(const Tree& tree, NodeId top, F&& f) {
-    std::vector<NodeId> stack{top};
-    while (!stack.empty()) {
-        const NodeId id = stack.back();
-        stack.pop_back();
+    // In document order: down to the first child, else on to the next sibling of the nearest
+    // node on the way back up that has one.
+    NodeId id = top;
+    for (;;) {
         const Node& n = tree.node(id);
         if (n.kind == NodeKind::Text) f(n.text);
-        if (n.kind != NodeKind::Element) continue;
-        for (auto it = n.children.rbegin(); it != n.children.rend(); ++it)
-            stack.push_back(*it);
+        if (n.kind == NodeKind::Element && n.firstChild != kNoNode) {
+            id = n.firstChild;
+            continue;
+        }
+        while (id != top && tree.node(id).nextSibling == kNoNode)
+            id = tree.parentOf(id);
+        if (id == top) return;
+        id = tree.node(id).nextSibling;
     }
 }
 
@@ -30,7 +35,7 @@ std::u16string ElementText(const Tree& tree, NodeId element) {
 std::u16string CollapsedText(const Tree& tree, NodeId node) {
     std::u16string out;
     bool space = false;
-    ForEachText(tree, node, [&](const std::u16string& text) {
+    ForEachText(tree, node, [&](std::u16string_view text) {
         for (char16_t c : text) {
             if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
                 space = !out.empty();
@@ -46,7 +51,7 @@ std::u16string CollapsedText(const Tree& tree, NodeId node) {
 
 std::u16string RawText(const Tree& tree, NodeId node) {
     std::u16string out;
-    ForEachText(tree, node, [&](const std::u16string& text) { out += text; });
+    ForEachText(tree, node, [&](std::u16string_view text) { out += text; });
     return out;
 }
 

@@ -70,7 +70,7 @@ Size SelectSize(const Tree& tree, NodeId select, const FontMetrics& metrics) {
 }  // namespace
 
 Size ObjectSize(const Tree& tree, NodeId element, const FontMetrics& metrics) {
-    const std::u16string& tag = tree.node(element).tag;
+    const std::u16string_view tag = tree.node(element).tag;
     if (tag == u"IMG") return SizeAttributes(tree, element, {24, 24}, true);
     if (tag == u"INPUT") return InputSize(tree, element, metrics);
     if (tag == u"SELECT") return SelectSize(tree, element, metrics);

@@ -12,19 +12,20 @@ bool IsCollapsible(char32_t c) {
 }  // namespace
 
 void StreamBuilder::Build() {
+    Reserve();
     const NodeId root = tree_.root();
     if (root != kNoNode && Visit(root)) {
         struct Frame {
             NodeId id;
-            std::size_t next;
+            NodeId next;  // the child to visit next
         };
-        std::vector<Frame> stack{{root, 0}};
+        std::vector<Frame> stack{{root, tree_.node(root).firstChild}};
         while (!stack.empty()) {
             Frame& f = stack.back();
-            const auto& children = tree_.node(f.id).children;
-            if (f.next < children.size()) {
-                const NodeId child = children[f.next++];
-                if (Visit(child)) stack.push_back({child, 0});
+            if (f.next != kNoNode) {
+                const NodeId child = f.next;
+                f.next = tree_.node(child).nextSibling;
+                if (Visit(child)) stack.push_back({child, tree_.node(child).firstChild});
             } else {
                 Exit(f.id);
                 stack.pop_back();
@@ -33,6 +34,22 @@ void StreamBuilder::Build() {
     }
     SetCellRanges();
     s_.computeUnits();
+}
+
+// Room for the most the stream can hold, so that it is never copied to grow: a cell per unit of
+// text, and per element a tag at each end, an object or break cell and a block break. What is
+// not filled is never touched, so costs no memory.
+void StreamBuilder::Reserve() {
+    std::size_t cells = 0, tags = 0;
+    for (NodeId id = 0; id < tree_.nodeCount(); ++id) {
+        const Node& node = tree_.node(id);
+        if (node.kind == NodeKind::Text)
+            cells += node.text.size() + 1;
+        else
+            tags += 2, cells += 2;
+    }
+    s_.cells.reserve(cells);
+    s_.tags.reserve(tags);
 }
 
 bool StreamBuilder::Visit(NodeId id) {
@@ -52,7 +69,7 @@ bool StreamBuilder::Visit(NodeId id) {
         case Flow::Object:
         case Flow::LineBreak: {
             const auto kind = node.flow == Flow::Object ? CellKind::Object : CellKind::LineBreak;
-            Content({0, id, 0, kind}, /*ownTag=*/true);
+            Content({.kind = kind, .node = id}, /*ownTag=*/true);
             node.rendered = true;
             node.cellEnd = s_.size();
             node.cellBegin = node.cellEnd - 1;
@@ -83,7 +100,7 @@ void StreamBuilder::Exit(NodeId id) {
 
 void StreamBuilder::Text(NodeId textNode) {
     const NodeId element = tree_.node(textNode).parent;
-    const std::u16string& text = tree_.node(textNode).text;
+    const std::u16string_view text = tree_.node(textNode).text;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -94,10 +111,12 @@ void StreamBuilder::Text(NodeId textNode) {
         if (preDepth_ > 0) {
             if (c == U'\r' || c == U'\n') {
                 if (c == U'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-                Content({0, element, 0, CellKind::PreBreak}, false);
+                Content({.kind = CellKind::PreBreak, .node = element}, false);
             } else {
                 const bool blank = c == U' ' || c == U'\t' || c == U'\u00A0';
-                Content({c, element, 0, blank ? CellKind::Blank : CellKind::Char}, false);
+                Content(
+                    {.ch = c, .kind = blank ? CellKind::Blank : CellKind::Char, .node = element},
+                    false);
             }
         } else if (IsCollapsible(c)) {
             if (!lineStart_ && !pendingSpace_) {
@@ -106,7 +125,10 @@ void StreamBuilder::Text(NodeId textNode) {
                 spaceTagPos_ = std::uint32_t(s_.tags.size());
             }
         } else {
-            Content({c, element, 0, c == U'\u00A0' ? CellKind::Blank : CellKind::Char}, false);
+            Content({.ch = c,
+                     .kind = c == U'\u00A0' ? CellKind::Blank : CellKind::Char,
+                     .node = element},
+                    false);
         }
     }
 }
@@ -116,7 +138,8 @@ void StreamBuilder::Content(Cell cell, bool ownTag) {
     if (pendingBreak_) {
         PlaceBlockBreak();
     } else if (pendingSpace_ && !isBreak) {
-        s_.cells.push_back({U' ', spaceNode_, spaceTagPos_, CellKind::Blank});
+        s_.cells.push_back(
+            {.ch = U' ', .kind = CellKind::Blank, .node = spaceNode_, .tagPos = spaceTagPos_});
     }
     pendingBreak_ = pendingSpace_ = false;
     cell.tagPos = std::uint32_t(s_.tags.size());
@@ -145,21 +168,25 @@ void StreamBuilder::PlaceBlockBreak() {
             best = t + 1;
         }
     }
-    s_.cells.push_back({0, 0, best, CellKind::BlockBreak});
+    s_.cells.push_back({.kind = CellKind::BlockBreak, .tagPos = best});
 }
 
-// An element's part of the stream is the cells that lie between its start and end tags.
+// An element's part of the stream is the cells that lie between its start and end tags. The
+// cells' tag positions only grow, so one pass over both lists gives, for every tag, the first
+// cell after it (a search per element would jump about a large page's cells).
 void StreamBuilder::SetCellRanges() {
-    const auto firstAfter = [&](std::uint32_t tag) {
-        return std::uint32_t(std::partition_point(s_.cells.begin(), s_.cells.end(),
-                                                  [&](const Cell& c) { return c.tagPos <= tag; }) -
-                             s_.cells.begin());
-    };
+    PageArray<std::uint32_t> firstAfter(s_.tags.size() + 1);
+    std::uint32_t c = 0;
+    for (std::uint32_t t = 0; t < firstAfter.size(); ++t) {
+        while (c < s_.size() && s_.cells[c].tagPos <= t)
+            ++c;
+        firstAfter[t] = c;
+    }
     for (NodeId id : tree_.elements()) {
         Node& node = tree_.node(id);
         if (!node.rendered || node.flow == Flow::Object || node.flow == Flow::LineBreak) continue;
-        node.cellBegin = firstAfter(node.openTag);
-        node.cellEnd = firstAfter(node.closeTag);
+        node.cellBegin = firstAfter[node.openTag];
+        node.cellEnd = firstAfter[node.closeTag];
     }
 }
 

@@ -12,6 +12,7 @@ public:
     void Build();
 
 private:
+    void Reserve();
     bool Visit(NodeId id);  // true when the node's children are to be walked
     void Exit(NodeId id);
     void Text(NodeId textNode);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/html/page_arrays.h"
+
 namespace vl::html::detail {
 
 enum class CellKind : std::uint8_t {
@@ -19,15 +21,17 @@ enum class CellKind : std::uint8_t {
     Object,      // an image or form control: reads "", its markup is the element
 };
 
+// One per character of a page: kept to 12 bytes, the character and its kind sharing a word.
 struct Cell {
-    char32_t ch = 0;         // Char and Blank: the character (U+00A0 for a no-break space)
+    char32_t ch : 24 = 0;  // Char and Blank: the character (U+00A0 for a no-break space)
+    CellKind kind : 8 = CellKind::Char;
     std::uint32_t node = 0;  // Char, Blank, PreBreak: the element holding the text;
                              // Object, LineBreak: the element itself; BlockBreak: unused
     // Tags that come before this cell in document order; for Object and LineBreak cells the
     // index of the element's own tag, which follows the cell.
     std::uint32_t tagPos = 0;
-    CellKind kind = CellKind::Char;
 };
+static_assert(sizeof(Cell) == 12);
 
 enum class TagKind : std::uint8_t {
     Open,   // start tag of an element whose content is walked
@@ -50,8 +54,8 @@ enum class Unit { Character, Word, Sentence };
 
 class TextStream {
 public:
-    std::vector<Cell> cells;
-    std::vector<Tag> tags;
+    PageArray<Cell> cells;
+    PageArray<Tag> tags;
 
     std::uint32_t size() const { return std::uint32_t(cells.size()); }
     bool isBreak(std::uint32_t c) const;
@@ -75,7 +79,7 @@ public:
 private:
     Gap ownBegin(std::uint32_t c) const;
     Gap ownEnd(std::uint32_t c) const;
-    std::vector<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence
+    PageArray<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence
 };
 
 }  // namespace vl::html::detail

@@ -3,10 +3,14 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
+#include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/nesting_limit.h"
+#include "platform/html/parser_arena.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
@@ -77,12 +81,15 @@ class TreeBuilder {
 public:
     explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
-    void Convert(const GumboNode* root) {
+    void Convert(const GumboNode* root, std::size_t pageBytes) {
         struct Pending {
             const GumboNode* node;
             NodeId parent;
         };
-        tree_.nodes_.reserve(CountNodes(root));
+        // Room for more nodes than a page usually makes (one per 10 bytes); what is not filled
+        // is never touched, so costs no memory.
+        tree_.nodes_.reserve(pageBytes / 4 + 64);
+        lastChild_.reserve(tree_.nodes_.capacity());
         std::vector<Pending> stack{{root, kNoNode}};
         while (!stack.empty()) {
             const auto [g, parent] = stack.back();
@@ -95,7 +102,7 @@ public:
         }
         if (tree_.nodes_.empty()) return;
         tree_.root_ = 0;
-        for (NodeId child : tree_.nodes_[0].children) {
+        for (NodeId child : tree_.children(0)) {
             const auto& tag = tree_.nodes_[child].tag;
             if (tag == u"BODY" || tag == u"FRAMESET") {
                 tree_.body_ = child;
@@ -110,18 +117,29 @@ public:
     }
 
 private:
-    static std::size_t CountNodes(const GumboNode* root) {
-        std::size_t count = 0;
-        std::vector<const GumboNode*> stack{root};
-        while (!stack.empty()) {
-            const GumboNode* g = stack.back();
-            stack.pop_back();
-            ++count;
-            if (g->type != GUMBO_NODE_ELEMENT && g->type != GUMBO_NODE_TEMPLATE) continue;
-            for (unsigned i = 0; i < g->v.element.children.length; ++i)
-                stack.push_back(static_cast<const GumboNode*>(g->v.element.children.data[i]));
+    // The text in the tree's store, converted as text::FromUtf8 does (most of a page is ASCII,
+    // which needs no decoding). UTF-16 never takes more units than UTF-8 takes bytes.
+    std::u16string_view StoreText(const char* utf8) {
+        const std::size_t bytes = std::strlen(utf8);
+        if (bytes > textRoom_) {
+            textBlock_ = std::max(std::min(textBlock_ * 2, kMaxTextBlock), bytes);
+            tree_.texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(textBlock_));
+            textNext_ = tree_.texts_.back().get();
+            textRoom_ = textBlock_;
         }
-        return count;
+        char16_t* const out = textNext_;
+        std::size_t n = 0;
+        for (; n < bytes && static_cast<unsigned char>(utf8[n]) < 0x80; ++n)
+            out[n] = char16_t(utf8[n]);
+        if (n < bytes) {
+            const std::u16string wide = text::FromUtf8(std::string_view(utf8, bytes));
+            VL_CHECK(wide.size() <= bytes, "UTF-16 longer than the UTF-8 it came from");
+            std::copy(wide.begin(), wide.end(), out);
+            n = wide.size();
+        }
+        textNext_ += n;
+        textRoom_ -= n;
+        return {out, n};
     }
 
     NodeId Add(const GumboNode& g, NodeId parent) {
@@ -131,6 +149,7 @@ private:
             case GUMBO_NODE_TEMPLATE:
                 node.kind = NodeKind::Element;
                 node.tag = TagName(g.v.element);
+                node.attributes.reserve(g.v.element.attributes.length);
                 for (unsigned i = 0; i < g.v.element.attributes.length; ++i) {
                     const auto* a =
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
@@ -143,11 +162,11 @@ private:
             case GUMBO_NODE_CDATA:
             case GUMBO_NODE_WHITESPACE:
                 node.kind = NodeKind::Text;
-                node.text = text::FromUtf8(g.v.text.text);
+                node.text = StoreText(g.v.text.text);
                 break;
             case GUMBO_NODE_COMMENT:
                 node.kind = NodeKind::Comment;
-                node.text = text::FromUtf8(g.v.text.text);
+                node.text = StoreText(g.v.text.text);
                 break;
             default:
                 return kNoNode;
@@ -162,32 +181,60 @@ private:
         const NodeId id = NodeId(tree_.nodes_.size());
         if (node.kind == NodeKind::Element) tree_.elements_.push_back(id);
         tree_.nodes_.push_back(std::move(node));
-        if (parent != kNoNode) tree_.nodes_[parent].children.push_back(id);
+        lastChild_.push_back(kNoNode);
+        if (parent != kNoNode) {
+            if (lastChild_[parent] == kNoNode)
+                tree_.nodes_[parent].firstChild = id;
+            else
+                tree_.nodes_[lastChild_[parent]].nextSibling = id;
+            lastChild_[parent] = id;
+        }
         return id;
     }
 
-    static std::u16string TagName(const GumboElement& e) {
-        if (e.tag != GUMBO_TAG_UNKNOWN) return UpperAscii(gumbo_normalized_tagname(e.tag));
+    // Known tags are named from one table for every page; others are kept by the tree.
+    std::u16string_view TagName(const GumboElement& e) {
+        static const std::vector<std::u16string> known = [] {
+            std::vector<std::u16string> names;
+            for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+                names.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
+            return names;
+        }();
+        if (e.tag < GUMBO_TAG_UNKNOWN) return known[e.tag];
         GumboStringPiece piece = e.original_tag;
         gumbo_tag_from_original_text(&piece);
         if (piece.length == 0) return u"UNKNOWN";
-        return UpperAscii(std::string_view(piece.data, piece.length));
+        return *tree_.otherTags_.insert(UpperAscii(std::string_view(piece.data, piece.length)))
+                    .first;
     }
 
+    static constexpr std::size_t kMaxTextBlock = 1 << 20;  // UTF-16 units
+
     Tree& tree_;
+    PageArray<NodeId> lastChild_;   // per node, while its children are added
+    char16_t* textNext_ = nullptr;  // room in the last block of the text store
+    std::size_t textRoom_ = 0;
+    std::size_t textBlock_ = 8 * 1024;
 };
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::string utf8 = IsValidUtf8(bytes) ? std::string(bytes) : text::AnsiToUtf8(bytes);
-    if (auto limited = LimitNesting(utf8)) utf8 = std::move(*limited);
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;  // we never look at parse errors; recording them costs memory
-    GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
+    std::string rewritten;
+    std::string_view utf8 = bytes;
+    if (!IsValidUtf8(bytes)) utf8 = rewritten = text::AnsiToUtf8(bytes);
+    if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
     auto tree = std::make_shared<Tree>();
     tree->url_ = std::move(url);
-    TreeBuilder(*tree).Convert(output->root);
-    gumbo_destroy_output(&options, output);
+    {
+        // gumbo's tree lives only until ours is built; the arena frees it whole.
+        ParserArena arena;
+        GumboOptions options = arena.Options();
+        options.max_errors = 0;  // we never look at parse errors; recording them costs memory
+        GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+        TreeBuilder(*tree).Convert(output->root, utf8.size());
+    }
+    std::string().swap(rewritten);
     StreamBuilder(*tree).Build();
     AddEmbeddings(tree);
     return tree;

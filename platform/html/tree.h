@@ -11,8 +11,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/html/page_arrays.h"
 #include "platform/html/script_host.h"
 #include "platform/html/text_stream.h"
 
@@ -39,18 +41,21 @@ struct Attribute {
     bool number = false;  // set by a script as a number; the value holds its decimal text
 };
 
+// A page has one per element, text and comment: kept small, its text in the tree's one store
+// and its children linked, not listed.
 struct Node {
     NodeKind kind = NodeKind::Element;
     Flow flow = Flow::Inline;
-    NodeId parent = kNoNode;
-    std::uint32_t depth = 0;
-    std::u16string tag;   // elements: upper case
-    std::u16string text;  // text and comment nodes
-    std::vector<Attribute> attributes;
-    std::vector<NodeId> children;
-    std::uint32_t sourceIndex = 0;  // elements: index in document order
     // Elements whose content is in the text stream: their part of it, [cellBegin, cellEnd).
     bool rendered = false;
+    NodeId parent = kNoNode;
+    NodeId firstChild = kNoNode;
+    NodeId nextSibling = kNoNode;
+    std::uint32_t depth = 0;
+    std::u16string_view tag;   // elements: upper case; it lives as long as the tree
+    std::u16string_view text;  // text and comment nodes; it lives as long as the tree
+    std::vector<Attribute> attributes;
+    std::uint32_t sourceIndex = 0;  // elements: index in document order
     std::uint32_t cellBegin = 0;
     std::uint32_t cellEnd = 0;
     std::uint32_t openTag = 0;   // index of its Open (or Whole) tag in the stream's tag list
@@ -105,6 +110,32 @@ struct Formatting {
     std::vector<std::uint16_t> back, fore;  // empty until the first command
 };
 
+// The children of a node, in document order, for a range-for.
+class ChildNodes {
+public:
+    class Iterator {
+    public:
+        Iterator(const PageArray<Node>& nodes, NodeId id) : nodes_(&nodes), id_(id) {}
+        NodeId operator*() const { return id_; }
+        Iterator& operator++() {
+            id_ = (*nodes_)[id_].nextSibling;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return id_ == other.id_; }
+
+    private:
+        const PageArray<Node>* nodes_;
+        NodeId id_;
+    };
+    ChildNodes(const PageArray<Node>& nodes, NodeId first) : nodes_(nodes), first_(first) {}
+    Iterator begin() const { return {nodes_, first_}; }
+    Iterator end() const { return {nodes_, kNoNode}; }
+
+private:
+    const PageArray<Node>& nodes_;
+    NodeId first_;
+};
+
 class Tree {
 public:
     // Bytes are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
@@ -122,6 +153,7 @@ public:
 
     std::size_t nodeCount() const { return nodes_.size(); }
     NodeId parentOf(NodeId id) const { return nodes_[id].parent; }
+    ChildNodes children(NodeId id) const { return {nodes_, nodes_[id].firstChild}; }
     NodeId commonAncestor(NodeId a, NodeId b) const;
     bool contains(NodeId ancestor, NodeId id) const;  // id is ancestor or below it
     // The elements below one, in document order; with a tag name, only those with that tag.
@@ -153,10 +185,14 @@ private:
 
     friend class TreeBuilder;
     friend class StreamBuilder;
-    std::vector<Node> nodes_;
+    PageArray<Node> nodes_;
     std::vector<NodeId> elements_;
     NodeId root_ = kNoNode, body_ = kNoNode, title_ = kNoNode;
     std::u16string url_;
+    // The text of every text and comment node, one after another in blocks that never move.
+    std::vector<std::unique_ptr<char16_t[]>> texts_;
+    // The names of the elements gumbo does not know, as the page spells them (upper case).
+    std::unordered_set<std::u16string> otherTags_;
     TextStream stream_;
 };
 

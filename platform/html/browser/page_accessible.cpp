@@ -95,7 +95,7 @@ std::optional<PageHit> HitPage(std::shared_ptr<Tree> top, double x, double y) {
 }
 
 AccessibleInfo AccessibleInfoOf(const Tree& tree, NodeId element, bool onText) {
-    const std::u16string& tag = tree.node(element).tag;
+    const std::u16string_view tag = tree.node(element).tag;
     if (tag == u"IMG") return Info(kRoleGraphic, AttributeText(tree, element, u"alt"));
     if (tag == u"INPUT") return InputInfo(tree, element);
     if (tag == u"TEXTAREA") return Info(kRoleText, u"", RawText(tree, element));

@@ -105,5 +105,25 @@ TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {
     EXPECT_EQ(page.doc->body()->outerHTML()->size(), 100000 * 13 + 4 + 13);
 }
 
+// A page whose texts fill many of the tree's text blocks (one text longer than any block), whose
+// arrays are mapped apart, and whose parser hands over a text and an attribute value longer than
+// its arena's small blocks: every text reads back whole and in order.
+TEST(TextStream, ALargePageReadsBackWhole) {
+    const std::string longText = "\xC3\xA9" + std::string(1'100'000, 'w');
+    const std::string longTitle(2000, 't');
+    std::string html = "<p id=a title=" + longTitle + ">" + longText + "</p>";
+    std::string expected = longText;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string words = "r" + std::to_string(i) + " \xC3\xA9t\xC3\xA9";
+        html += "<p>" + words + "</p>";
+        expected += "\r\n" + words;
+    }
+    Page page(html);
+    EXPECT_TRUE(U8(page.all()->text()) == expected);
+    EXPECT_EQ(page.byId("a")->innerText()->size(), 1 + 1'100'000u);
+    EXPECT_NE(U8(page.byId("a")->outerHTML()).find("title=\"" + longTitle + "\""),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace vl::html::testing
