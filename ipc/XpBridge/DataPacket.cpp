@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/base/try.h"
+
 namespace vl::xp {
 namespace {
 
@@ -148,7 +150,7 @@ void RepointTexts(_dataPacket* packet) {
 
 HRESULT CopyPacket(std::span<const std::byte> bytes, PacketPtr& packet) {
     packet.reset();
-    if (const HRESULT hr = CheckPacket(bytes); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(CheckPacket(bytes));
     PacketPtr copy(AllocatePacket(bytes.size()));
     if (!copy) return E_OUTOFMEMORY;
     std::memcpy(copy.get(), bytes.data(), bytes.size());

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/base/try.h"
+
 namespace vl::xp {
 namespace {
 
@@ -58,7 +60,7 @@ HRESULT ReadChunked(std::size_t count, const MessageReader& read, const PacketSt
                     _dataPacket*& packet) {
     // The first piece says how large the packet is; it must need exactly `count` pieces.
     std::byte first[kPipeBufferSize];
-    if (const HRESULT hr = ReadChunk(read, first); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(ReadChunk(read, first));
     const std::size_t size = LoadAt<ULONG>(first, offsetof(_dataPacket, size));
     if (size > XP_MAX_PACKET_SIZE || ChunkCount(size) != count) return XP_E_BADPACKET;
     std::byte* bytes = storage(size);
@@ -66,9 +68,9 @@ HRESULT ReadChunked(std::size_t count, const MessageReader& read, const PacketSt
     std::memcpy(bytes, first, kPipeBufferSize);
     for (std::size_t offset = kPipeBufferSize; offset < size; offset += kPipeBufferSize) {
         const std::size_t length = std::min(kPipeBufferSize, size - offset);
-        if (const HRESULT hr = ReadChunk(read, {bytes + offset, length}); FAILED(hr)) return hr;
+        VL_RETURN_IF_FAILED(ReadChunk(read, {bytes + offset, length}));
     }
-    if (const HRESULT hr = CheckPacket({bytes, size}); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(CheckPacket({bytes, size}));
     packet = reinterpret_cast<_dataPacket*>(bytes);
     RepointTexts(packet);
     return S_OK;
@@ -85,7 +87,7 @@ HRESULT ReadPacketInto(std::span<const std::byte> first, const MessageReader& re
         const std::size_t count = AnnouncedChunks(first);
         return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, storage, packet);
     }
-    if (const HRESULT hr = CheckPacket(first); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(CheckPacket(first));
     std::byte* bytes = storage(first.size());
     if (!bytes) return E_OUTOFMEMORY;
     if (bytes != first.data()) std::memcpy(bytes, first.data(), first.size());

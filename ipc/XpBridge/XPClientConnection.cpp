@@ -10,6 +10,7 @@
 #include "ipc/XpBridge/BusyWait.h"
 #include "ipc/XpBridge/PacketBuffer.h"
 #include "ipc/XpBridge/PacketPipe.h"
+#include "platform/base/try.h"
 #include "platform/com/bstr.h"
 #include "platform/win/last_error.h"
 #include "platform/win/named_event.h"
@@ -162,7 +163,7 @@ HRESULT XPClientConnection::Exchange(const _dataPacket& request, _dataPacket*& r
     PacketBuffer& buffer = state_->requestBuffer;
     const MessageReader read = ReaderOf(pipe, answerBy);
     std::size_t received = 0;
-    if (const HRESULT hr = ReadFirstMessage(read, buffer, received); FAILED(hr)) return hr;
+    VL_RETURN_IF_FAILED(ReadFirstMessage(read, buffer, received));
     if (received == sizeof(HRESULT)) {
         HRESULT code;
         std::memcpy(&code, buffer.bytes().data(), sizeof code);
