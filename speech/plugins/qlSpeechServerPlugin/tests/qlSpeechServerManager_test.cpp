@@ -27,6 +27,15 @@
 #include "speech/qlSpeechControlBase/ProgressDialogWindow.h"
 #include "speech/qlSpeechControlBase/qlProgressDialog.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer keeps freed memory aside (256 MB by default) to catch late uses of it,
+// and the kernel counts that as held. This program measures what its process holds while replies
+// of any size come in, so it keeps only a little aside.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=8";
+}
+#endif
+
 namespace {
 
 using namespace vl;
