@@ -238,7 +238,7 @@ void HttpServer::ReleaseStalls() {
 
 bool HttpServer::WaitForStalls(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return stalls_ >= count; });
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return stalls_ >= count; });
 }
 
 std::string OwnLoopbackAddress() {

@@ -82,7 +82,8 @@ public:
     std::vector<HttpExchange> Exchanges() const;
     // Lets every handler stalled now go on (later ones stall until the next release).
     void ReleaseStalls();
-    // Waits (at most 10 s) until `count` handlers in all have stalled.
+    // Waits until `count` handlers in all have stalled; at most 60 s, which only ends a wait for
+    // a request that never comes, however slow a sanitized build on a busy machine.
     bool WaitForStalls(int count);
 
 private:

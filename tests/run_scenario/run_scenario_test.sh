@@ -6,9 +6,11 @@
 # on the Firefox path: it is greeted, answers the address, sends a sentence, and is told each word
 # by the number it counts; the program then ends with status 0. The bridge's port is the fixed
 # 4282, so that mode runs in a network of its own (unshare), and is skipped (77) where there is none.
-#   run_scenario_test.sh SOURCE BUILD hover|play|firefox
+# SECONDS bounds the program's run (default 60; the Firefox run has 30 more), only so that a run
+# that hangs ends.
+#   run_scenario_test.sh SOURCE BUILD hover|play|firefox [SECONDS]
 set -uo pipefail
-source=$1 build=$2 mode=$3
+source=$1 build=$2 mode=$3 bound=${4:-60}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 args=(--wav "$out/speech.wav" --png "$out/screen.png")
@@ -18,15 +20,15 @@ if [[ $mode == firefox ]]; then
         VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
     fi
     ip link set lo up || exit 1
-    VOCALINE_BUILD_DIR=$build timeout 90 "$source/scripts/run-vlspeak4" "${args[@]}" --firefox 5 \
-        >/dev/null 2>"$out/program" &
+    VOCALINE_BUILD_DIR=$build timeout $((bound + 30)) "$source/scripts/run-vlspeak4" "${args[@]}" \
+        --firefox 5 >/dev/null 2>"$out/program" &
     program=$!
     coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
     say() { echo "$1" >&"${EXTENSION[1]}"; }
-    # Its lines until one matches PATTERN (a bash pattern), within 60 seconds.
+    # Its lines until one matches PATTERN (a bash pattern), within the run's bound.
     await() {
         local line
-        while IFS= read -r -t 60 line <&"${EXTENSION[0]}"; do
+        while IFS= read -r -t "$bound" line <&"${EXTENSION[0]}"; do
             echo "$line" >>"$out/extension"
             [[ $line == $1 ]] && return 0
         done
@@ -34,7 +36,8 @@ if [[ $mode == firefox ]]; then
     }
     say "on JS:* text http://vocaline.test/page"
     connected=1
-    for _ in 1 2 3 4; do # the program may take a while to start listening
+    # The program may take a while to start listening; each "connect" tries for 15 seconds.
+    for _ in $(seq $((bound / 15))); do
         say "connect"
         await "connect*" || break
         if tail -1 "$out/extension" | grep -q "connected 1"; then connected=0 && break; fi
@@ -59,7 +62,7 @@ if [[ $mode == play ]]; then
     args+=(--play)
     paragraphs='<p id=start>'
 fi
-VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" "${args[@]}" >"$out/words"
+VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "${args[@]}" >"$out/words"
 status=$?
 failed=0
 fail() {

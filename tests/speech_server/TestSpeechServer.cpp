@@ -170,7 +170,7 @@ TestSpeechServer::~TestSpeechServer() {
 
 bool TestSpeechServer::WaitForTrickles(int count) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return trickles_ >= count; });
+    return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return trickles_ >= count; });
 }
 
 void TestSpeechServer::Repeat(HttpReply& out, const std::string& body) {

@@ -79,7 +79,8 @@ public:
     std::vector<Speech> Speeches() const;
     // Every request body seen, and the head lines, in order (HttpServer::Exchanges).
     std::vector<HttpExchange> Requests() const { return http_->Exchanges(); }
-    // Waits (at most 10 s) until `count` trickling replies in all have started.
+    // Waits until `count` trickling replies in all have started (at most 60 s, as
+    // HttpServer::WaitForStalls).
     bool WaitForTrickles(int count);
     // The bytes of the latest trickling reply that the client has received so far.
     std::uint64_t TrickledBytes() const;

@@ -206,8 +206,22 @@ TEST_F(ToolbarCommands, ShowHideBarShowsOnlyForAPageThatPassedTheSiteCheck) {
 }
 
 // The program's callback on its receiver, as the load registers it; a peer in another process
-// broadcasts.
+// broadcasts. The peer is forked before this process has threads of its own (the apartment and
+// the receiver come after it): a child forked after threads exist may find a lock held that
+// nobody releases, and hang.
 TEST(BusPeers, APeersSpeakingStateAndTheEndOfItsSpeakingReachTheProgram) {
+    vl::testing::PipeSignal listening;
+    vl::testing::ChildProcess peer([&] {
+        // However slow the program's set-up, the peer speaks once its receiver listens.
+        if (listening.WaitFor(60000) != 1) return 5;
+        com::ScopedApartment childApartment;
+        com::ComPtr<IqlCommunicationController> controller;
+        if (FAILED(com::CoCreate(CLSID_qlCommunicationController, controller))) return 1;
+        com::ComPtr<IqlCommunicationController2> second;
+        if (FAILED(controller.As(second))) return 2;
+        if (FAILED(controller->put_SpeakingState(VARIANT_TRUE))) return 3;
+        return FAILED(second->put_Speaking(VARIANT_FALSE)) ? 4 : 0;
+    });
     com::ScopedApartment apartment;
     ASSERT_EQ(com::RegisterServer(APPDOUBLES_MODULE), S_OK);
     ASSERT_EQ(com::RegisterServer(VLSPEAK4_BUS_MODULE), S_OK);
@@ -219,15 +233,7 @@ TEST(BusPeers, APeersSpeakingStateAndTheEndOfItsSpeakingReachTheProgram) {
     LONG cookie = 0;
     ASSERT_EQ(receiver->AddCallback(com::Make<BusCallback>(program).get(), &cookie), S_OK);
 
-    vl::testing::ChildProcess peer([] {
-        com::ScopedApartment childApartment;
-        com::ComPtr<IqlCommunicationController> controller;
-        if (FAILED(com::CoCreate(CLSID_qlCommunicationController, controller))) return 1;
-        com::ComPtr<IqlCommunicationController2> second;
-        if (FAILED(controller.As(second))) return 2;
-        if (FAILED(controller->put_SpeakingState(VARIANT_TRUE))) return 3;
-        return FAILED(second->put_Speaking(VARIANT_FALSE)) ? 4 : 0;
-    });
+    listening.Notify();
     EXPECT_EQ(peer.Wait(), 0);
     const auto toolbarPlays = [] {
         std::ifstream file(win::Machine::Root() / "doubles" /

@@ -27,6 +27,15 @@
 #include "speech/qlSpeechControlBase/ProgressDialogWindow.h"
 #include "speech/qlSpeechControlBase/qlProgressDialog.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer keeps freed memory aside (256 MB by default) to catch late uses of it,
+// and the kernel counts that as held. This program measures what its process holds while replies
+// of any size come in, so it keeps only a little aside.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=8";
+}
+#endif
+
 namespace {
 
 using namespace vl;
@@ -524,16 +533,22 @@ TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndOnTheLayerClockAndNothing
         const bool trickling = c.fault == Fault::Trickle;
         server->SetFault(c.route, c.fault);
         // The request pumps this thread; the clock moves from another once the server stalls
-        // or trickles, until the request has returned.
+        // or trickles, until the request has returned. Should the server not be seen to stall or
+        // trickle, the clock moves all the same: the request then ends and the case fails,
+        // rather than waiting for ever on a clock that stands still.
         std::promise<void> answered;
         auto done = answered.get_future();
         auto advance = std::async(std::launch::async, [&] {
             if (!trickling) {
-                if (server->http().WaitForStalls(++stalls))
-                    vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
+                EXPECT_TRUE(server->http().WaitForStalls(++stalls)) << c.why;
+                vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
                 return;
             }
-            if (!server->WaitForTrickles(++trickles)) return;
+            if (!server->WaitForTrickles(++trickles)) {
+                ADD_FAILURE() << c.why << ": no trickle";
+                vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
+                return;
+            }
             for (std::uint64_t seen = 0;
                  done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;) {
                 if (const auto written = server->TrickledBytes(); written > seen) {
