@@ -52,15 +52,16 @@ struct Node {
     NodeId firstChild = kNoNode;
     NodeId nextSibling = kNoNode;
     std::uint32_t depth = 0;
-    std::u16string_view tag;   // elements: upper case; it lives as long as the tree
-    std::u16string_view text;  // text and comment nodes; it lives as long as the tree
-    std::vector<Attribute> attributes;
     std::uint32_t sourceIndex = 0;  // elements: index in document order
+    std::u16string_view tag;        // elements: upper case; it lives as long as the tree
+    std::u16string_view text;       // text and comment nodes; it lives as long as the tree
+    std::vector<Attribute> attributes;
     std::uint32_t cellBegin = 0;
     std::uint32_t cellEnd = 0;
     std::uint32_t openTag = 0;   // index of its Open (or Whole) tag in the stream's tag list
     std::uint32_t closeTag = 0;  // index of its Close tag
 };
+static_assert(sizeof(Node) <= 96, "a page holds one per element, text and comment");
 
 enum class SelectionKind { None, Text, Control };
 
