@@ -548,13 +548,9 @@ protected:
         set(u"Config.ini", "config", "speechtimeout", "30");
 
         modMain::SetDataFolder(program);
-        Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
-        form_ = forms::New<frmMainAct>();
-        form_->SetProgram(program);
-        form_->Load();
-        // The load's start-up check leaves a deferred unload here, as in every program test;
-        // left pending, the first focus tick while the save pumps would unload the form.
-        program.state.frmMainAct.blnUnload = false;
+        // Its start-up check's deferred unload is taken back: left pending, the first focus tick
+        // while the save pumps would unload the form.
+        form_ = DialogFormOnTheClockInUse();
         form_->InitSpeechEngine();
         EXPECT_EQ(program.state.modMain.glngVoiceID, 1)
             << (logged.empty() ? "" : text::ToUtf8(logged[0]));

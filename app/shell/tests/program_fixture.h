@@ -97,6 +97,11 @@ protected:
     // procedures can be driven one by one.
     std::shared_ptr<frmMainAct> DialogForm() {
         PassTimeAtOnce();
+        return DialogFormOnTheClockInUse();
+    }
+    // The same on whatever clock is installed: the real one for a test whose work takes real
+    // time (an engine speaking), where a clock that jumps between timers would outrun it.
+    std::shared_ptr<frmMainAct> DialogFormOnTheClockInUse() {
         Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
         auto form = forms::New<frmMainAct>();
         form->SetProgram(program);

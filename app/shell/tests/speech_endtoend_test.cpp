@@ -27,11 +27,7 @@ TEST_F(SpeechEndToEnd, APageUnitIsSpokenAndEachWordHighlightedInTurn) {
     // The dialog on the real clock: the engine speaks in real time, and a virtual clock that
     // jumps from one focus tick to the next would pass the wait's bound long before a loaded
     // machine had spoken three words.
-    Script("FirstRun.WizardClass", "GetPDFVersion=9\nShowWizard=False\n");
-    auto form = forms::New<frmMainAct>();
-    form->SetProgram(program);
-    form->Load();
-    program.state.frmMainAct.blnUnload = false;
+    auto form = DialogFormOnTheClockInUse();
     form->InitSpeechEngine();
     ASSERT_TRUE(program.state.frmMainAct.m_oSpeech)
         << (logged.empty() ? "" : text::ToUtf8(logged[0]));
