@@ -30,8 +30,10 @@ std::optional<TimePoint> EarliestAwaitedAnswer() {
 }
 
 RealClock& Real() {
-    static RealClock real;
-    return real;
+    // Never destroyed: a thread that still runs while the process ends (a watcher, a worker) may
+    // ask the time after static objects are gone.
+    static RealClock* const real = new RealClock;
+    return *real;
 }
 
 // A clock pinned for the duration of a call, so that a concurrent SetClock cannot free it.
