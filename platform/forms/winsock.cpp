@@ -15,7 +15,6 @@
 
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
-#include "platform/forms/socket_watcher.h"
 #include "platform/forms/tcp_peer_user.h"
 #include "platform/vb/error.h"
 #include "platform/win/message_queue.h"
@@ -234,7 +233,7 @@ void Winsock::Connect(std::u16string_view host, int port) {
 
 void Winsock::Close() {
     ForgetQueue();
-    if (registration_ != 0) socket_watcher::Forget(registration_, fd());
+    if (registration_ != 0) win::ForgetDescriptor(registration_, fd());
     registration_ = 0;
     if (socket_) {
         // Lingering would hold this thread in close() until a slow peer took the rest; without
@@ -322,7 +321,7 @@ void Winsock::Drop() {
         ::setsockopt(fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     ForgetQueue();
-    if (registration_ != 0) socket_watcher::Forget(registration_, fd());
+    if (registration_ != 0) win::ForgetDescriptor(registration_, fd());
     registration_ = 0;
     socket_.reset();
     state_ = kSckError;
@@ -375,7 +374,7 @@ void Winsock::Adopt(win::UniqueFd socket, int state, std::uint32_t watch) {
     socket_ = std::move(socket);
     state_ = state;
     readPending_ = false;
-    registration_ = socket_watcher::Watch(
+    registration_ = win::WatchDescriptor(
         fd(), watch,
         [self = std::weak_ptr(self_)](std::uint64_t registration, std::uint32_t events) {
             if (const auto alive = self.lock()) (*alive)->Ready(registration, events);
@@ -383,7 +382,7 @@ void Winsock::Adopt(win::UniqueFd socket, int state, std::uint32_t watch) {
 }
 
 void Winsock::Arm(std::uint32_t watch) {
-    if (registration_ != 0) socket_watcher::Arm(registration_, fd(), watch);
+    if (registration_ != 0) win::ArmDescriptor(registration_, fd(), watch);
 }
 
 void Winsock::ArmConnected() {

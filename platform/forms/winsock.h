@@ -10,8 +10,9 @@
 // Addresses. Listen binds the loopback address 127.0.0.1 only: these sockets serve programs of
 // this machine. Connect takes a dotted IPv4 address or "localhost".
 //
-// Notifications. A thread of the toolkit's own watches every socket and posts a message to the
-// form's thread when one is ready; the event runs when that thread pumps. As with the language's
+// Notifications. The form's thread watches its sockets in its own message waits (and whenever it
+// looks for a message and none waits), and a socket that is ready posts a message to it; the event
+// runs when that thread pumps. As with the language's
 // control, DataArrival is not raised again until the handler (or later code) has called GetData,
 // so a handler that reads nothing is not flooded; a request that ConnectionRequest does not
 // Accept is closed when the event returns.
@@ -149,7 +150,8 @@ public:
 
     void Unloading() override { Close(); }
 
-    // For the watcher: the socket registered as `registration` is ready (epoll event bits).
+    // For the thread's message wait: the socket registered as `registration` is ready (epoll event
+    // bits).
     void Ready(std::uint64_t registration, std::uint32_t events);
 
 private:
@@ -182,7 +184,7 @@ private:
     long pendingRequest_ = -1;       // accepted by the system, offered by ConnectionRequest
     std::string outgoing_;           // sent by SendData, not yet taken by the socket
     std::uintptr_t stallTimer_ = 0;  // a thread timer while bytes are queued
-    // Held while the control lives; the watcher's messages keep a weak reference to it.
+    // Held while the control lives; the readiness messages keep a weak reference to it.
     std::shared_ptr<Winsock*> self_;
 };
 

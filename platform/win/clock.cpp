@@ -203,23 +203,48 @@ Deadline DeadlineAfterMs(std::uint32_t ms) {
     return Now() + Millis(ms);
 }
 
+namespace {
+
+class ConditionWaiter final : public Waiter {
+public:
+    explicit ConditionWaiter(std::condition_variable& cv) : cv_(cv) {}
+    void Block(std::unique_lock<std::mutex>& lock, Deadline until) override {
+        if (until)
+            cv_.wait_until(lock, *until);
+        else
+            cv_.wait(lock);
+    }
+    void Wake() override { cv_.notify_all(); }
+
+private:
+    std::condition_variable& cv_;
+};
+
+}  // namespace
+
 bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Deadline deadline,
+               const std::function<bool()>& ready) {
+    ConditionWaiter waiter(cv);
+    return WaitUntil(waiter, lock, deadline, ready);
+}
+
+bool WaitUntil(Waiter& waiter, std::unique_lock<std::mutex>& lock, Deadline deadline,
                const std::function<bool()>& ready) {
     auto clock = Pinned();
     if (!clock || !clock->IsVirtual()) {
-        if (!deadline) {
-            cv.wait(lock, ready);
-            return true;
+        for (;;) {
+            if (ready()) return true;
+            if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
+            waiter.Block(lock, deadline);
         }
-        return cv.wait_until(lock, *deadline, ready);
     }
     // Virtual time: block without a real time-out and let every advance wake us to look again.
-    // The listener takes the waiter's mutex before notifying, so an advance cannot slip between
+    // The listener takes the waiter's mutex before waking it, so an advance cannot slip between
     // our check of the time and the wait.
     std::mutex* m = lock.mutex();
-    const auto id = clock->AddAdvanceListener([&cv, m] {
+    const auto id = clock->AddAdvanceListener([&waiter, m] {
         std::lock_guard relock(*m);
-        cv.notify_all();
+        waiter.Wake();
     });
     bool result;
     for (;;) {
@@ -235,11 +260,11 @@ bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, 
             lock.unlock();
             const bool skipped = clock->SkipIdleTimeTo(*deadline);
             lock.lock();
-            // What we wait for may have come while the lock was let go, its notification with
-            // nobody waiting: look again before waiting.
+            // What we wait for may have come while the lock was let go, its wake-up with nobody
+            // waiting: look again before waiting.
             if (skipped || ready()) continue;
         }
-        cv.wait(lock);
+        waiter.Block(lock, std::nullopt);
     }
     lock.unlock();
     clock->RemoveAdvanceListener(id);

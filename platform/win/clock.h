@@ -130,4 +130,19 @@ void SleepUntil(TimePoint t);
 bool WaitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Deadline deadline,
                const std::function<bool()>& ready);
 
+// What a wait blocks in when it is not a condition variable (a wait on descriptors, say). Block
+// lets `lock` go while it blocks and takes it again; it returns when Wake is called, when the real
+// time `until` (steady clock) passes, or early for no reason. Wake is called with the mutex held.
+class Waiter {
+public:
+    virtual void Block(std::unique_lock<std::mutex>& lock, Deadline until) = 0;
+    virtual void Wake() = 0;
+
+protected:
+    ~Waiter() = default;
+};
+// The same wait as above, blocking in `waiter`.
+bool WaitUntil(Waiter& waiter, std::unique_lock<std::mutex>& lock, Deadline deadline,
+               const std::function<bool()>& ready);
+
 }  // namespace vl::win

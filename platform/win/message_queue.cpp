@@ -1,8 +1,15 @@
 #include "platform/win/message_queue.h"
 
+#include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -26,23 +33,31 @@ struct Timer {
 class Queue {
 public:
     Queue() : lastPumped_(Now()) {}
+    ~Queue() {
+        if (epoll_ >= 0) ::close(epoll_);
+        if (wake_ >= 0) ::close(wake_);
+    }
 
     void Post(MSG msg) {
+        bool poke;
         {
             std::lock_guard lock(mutex_);
             msg.time = TickCount();
             posted_.push_back(std::move(msg));
+            poke = TakePollingLocked();
         }
-        cv_.notify_all();
+        Notify(poke);
     }
 
     bool Send(std::function<void()> work) {
+        bool poke;
         {
             std::lock_guard lock(mutex_);
             if (closed_) return false;
             sent_.push_back(std::move(work));
+            poke = TakePollingLocked();
         }
-        cv_.notify_all();
+        Notify(poke);
         return true;
     }
 
@@ -61,6 +76,7 @@ public:
         RunSent();
         std::lock_guard lock(mutex_);
         lastPumped_ = Now();
+        if (posted_.empty() && epoll_ >= 0) PostReadyDescriptorsLocked();
         if (posted_.empty()) GenerateDueTimer();
         if (posted_.empty()) return false;
         out = posted_.front();
@@ -82,7 +98,12 @@ public:
             auto ready = [&] { return !posted_.empty() || !sent_.empty() || TimerDueLocked(); };
             Deadline until = deadline;
             if (auto next = NextTimerDueLocked(); next && (!until || *next < *until)) until = next;
-            WaitUntil(cv_, lock, until, ready);
+            if (epoll_ >= 0) {
+                DescriptorWaiter waiter(*this);
+                WaitUntil(waiter, lock, until, ready);
+            } else {
+                WaitUntil(cv_, lock, until, ready);
+            }
             lock.unlock();
             RunSent();
         }
@@ -118,6 +139,7 @@ public:
         RemoveTimerLocked(hwnd, id);
         timers_.push_back({hwnd, id, interval, Now() + interval, std::move(proc)});
         cv_.notify_all();
+        if (TakePollingLocked()) Poke();
         return id;
     }
 
@@ -135,7 +157,144 @@ public:
             RemoveTimerLocked(hwnd, id);
     }
 
+    // Called by the owner. `id` is new, and never kWakeRegistration.
+    void WatchDescriptor(std::uint64_t id, int fd, std::uint32_t events, DescriptorProc ready) {
+        std::lock_guard lock(mutex_);
+        if (epoll_ < 0) OpenDescriptorWaitLocked();
+        descriptors_[id] = std::make_shared<DescriptorProc>(std::move(ready));
+        epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
+    }
+    // These two answer whether the registration is this queue's.
+    bool ArmDescriptor(std::uint64_t id, int fd, std::uint32_t events) {
+        std::lock_guard lock(mutex_);
+        if (epoll_ < 0 || !descriptors_.contains(id)) return false;
+        epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
+        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e);
+        return true;
+    }
+    bool ForgetDescriptor(std::uint64_t id, int fd) {
+        std::lock_guard lock(mutex_);
+        if (epoll_ < 0 || descriptors_.erase(id) == 0) return false;
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        return true;
+    }
+
+    // In a child forked by the owner: the epoll instance is still the parent's, so the child lets
+    // it go (its registrations are the parent's) and watches anew if it watches at all.
+    void LeaveParentsDescriptors() {
+        if (epoll_ >= 0) ::close(epoll_);
+        if (wake_ >= 0) ::close(wake_);
+        epoll_ = wake_ = -1;
+        polling_ = false;
+        descriptors_.clear();
+    }
+
 private:
+    // The registration of the wake-up descriptor in the epoll set; descriptors count from 1.
+    static constexpr std::uint64_t kWakeRegistration = 0;
+
+    // Blocks the owner in epoll on its descriptors and the wake-up descriptor.
+    class DescriptorWaiter final : public Waiter {
+    public:
+        explicit DescriptorWaiter(Queue& q) : q_(q) {}
+        void Block(std::unique_lock<std::mutex>& lock, Deadline until) override {
+            std::chrono::nanoseconds left{-1};  // no limit
+            if (until)
+                left = std::max(std::chrono::nanoseconds(0),
+                                std::chrono::ceil<std::chrono::nanoseconds>(
+                                    *until - std::chrono::steady_clock::now()));
+            q_.polling_ = true;
+            lock.unlock();
+            epoll_event events[kEventsPerWait];
+            const int n = EpollWait(q_.epoll_, events, left);
+            lock.lock();
+            q_.polling_ = false;
+            if (n > 0) q_.PostReadyLocked(events, n);
+        }
+        void Wake() override {
+            if (q_.TakePollingLocked()) q_.Poke();
+        }
+
+    private:
+        Queue& q_;
+    };
+
+    static constexpr int kEventsPerWait = 16;
+
+    // Waits at most `left` (negative: without limit), to the nanosecond where the system can; a
+    // system without epoll_pwait2 (older kernels, some tools that run the program) waits whole
+    // milliseconds, rounded up, so that a wait never ends before its time and then spins.
+    static int EpollWait(int epoll, epoll_event* events, std::chrono::nanoseconds left) {
+        static std::atomic<bool> nanoseconds{true};
+        if (nanoseconds.load(std::memory_order_relaxed)) {
+            const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                                   static_cast<long>(left.count() % 1'000'000'000)};
+            const int n = ::epoll_pwait2(epoll, events, kEventsPerWait,
+                                         left.count() < 0 ? nullptr : &timeout, nullptr);
+            if (n >= 0 || errno != ENOSYS) return n;
+            nanoseconds.store(false, std::memory_order_relaxed);
+        }
+        const int ms =
+            left.count() < 0
+                ? -1
+                : static_cast<int>(std::min<std::int64_t>(
+                      std::chrono::ceil<std::chrono::milliseconds>(left).count(), INT_MAX));
+        return ::epoll_wait(epoll, events, kEventsPerWait, ms);
+    }
+
+    void OpenDescriptorWaitLocked() {
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+        wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_event e{EPOLLIN, {.u64 = kWakeRegistration}};
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+    }
+
+    // Whether the owner blocks in epoll now; if so it is taken as woken (one write wakes it).
+    bool TakePollingLocked() {
+        if (!polling_) return false;
+        polling_ = false;
+        return true;
+    }
+    void Poke() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+    }
+    void Notify(bool poke) {
+        cv_.notify_all();
+        if (poke) Poke();
+    }
+
+    // Looks at the descriptors without blocking and posts what is ready.
+    void PostReadyDescriptorsLocked() {
+        epoll_event events[kEventsPerWait];
+        const int n = ::epoll_wait(epoll_, events, kEventsPerWait, 0);
+        if (n > 0) PostReadyLocked(events, n);
+    }
+
+    // Posts a message for every ready descriptor that is still registered (in the order epoll
+    // reports them), and empties the wake-up descriptor when it was among them.
+    void PostReadyLocked(const epoll_event* events, int n) {
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t id = events[i].data.u64;
+            if (id == kWakeRegistration) {
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t r = ::read(wake_, &count, sizeof count);
+                continue;
+            }
+            const auto it = descriptors_.find(id);
+            if (it == descriptors_.end()) continue;
+            MSG m;
+            m.message = WM_NULL;
+            m.time = TickCount();
+            m.task = std::make_shared<std::function<void()>>(
+                [ready = std::weak_ptr(it->second), id, bits = events[i].events] {
+                    if (const auto alive = ready.lock()) (*alive)(id, bits);
+                });
+            posted_.push_back(std::move(m));
+        }
+    }
+
     // Marks the owner as pumping while it blocks in a wait that serves sent work.
     struct PumpingScope {
         explicit PumpingScope(Queue& q) : q_(q) { ++q_.pumping_; }
@@ -225,6 +384,13 @@ private:
     // say whether the thread is hung.
     int pumping_ = 0;
     TimePoint lastPumped_;
+    // The descriptors the owner's waits watch: an epoll set holding them and the wake-up
+    // descriptor (an eventfd written when the owner blocks in epoll and something arrives), made
+    // when the first is watched; -1 until then.
+    int epoll_ = -1;
+    int wake_ = -1;
+    bool polling_ = false;  // the owner blocks in epoll
+    std::unordered_map<std::uint64_t, std::shared_ptr<DescriptorProc>> descriptors_;
 };
 
 std::mutex gRegistryMutex;
@@ -247,7 +413,29 @@ struct ThreadQueueHolder {
 thread_local ThreadQueueHolder tQueue;
 thread_local ProcessId tPlayedProcess = 0;
 
+// Which queue watches each registered descriptor, so that a control closed on another thread than
+// its own still stops the watching. Registrations count from 1 (0 is each queue's wake-up).
+std::mutex gWatchersMutex;
+std::unordered_map<std::uint64_t, std::weak_ptr<Queue>> gWatchers;
+std::uint64_t gLastRegistration = 0;  // guarded by gWatchersMutex
+
+std::shared_ptr<Queue> WatcherOf(std::uint64_t registration) {
+    std::lock_guard lock(gWatchersMutex);
+    const auto it = gWatchers.find(registration);
+    return it == gWatchers.end() ? nullptr : it->second.lock();
+}
+
 Queue& Own() {
+    // A child forked by a thread keeps that thread's queue, but its descriptor set is the
+    // parent's: the child lets it go, and every registration with it (they are the parent's).
+    static const int forkHandled =
+        ::pthread_atfork([] { gWatchersMutex.lock(); }, [] { gWatchersMutex.unlock(); },
+                         [] {
+                             gWatchers.clear();
+                             gWatchersMutex.unlock();
+                             if (tQueue.queue) tQueue.queue->LeaveParentsDescriptors();
+                         });
+    (void)forkHandled;
     if (!tQueue.queue) {
         tQueue.id = CurrentThreadId();
         tQueue.queue = std::make_shared<Queue>();
@@ -443,6 +631,36 @@ void PostQuitMessage(int exitCode) {
     m.message = WM_QUIT;
     m.wParam = WPARAM(exitCode);
     Own().Post(m);
+}
+
+std::uint64_t WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready) {
+    Queue& own = Own();
+    std::uint64_t registration;
+    {
+        std::lock_guard lock(gWatchersMutex);
+        registration = ++gLastRegistration;
+        gWatchers[registration] = tQueue.queue;
+    }
+    own.WatchDescriptor(registration, fd, events, std::move(ready));
+    return registration;
+}
+
+void ArmDescriptor(std::uint64_t registration, int fd, std::uint32_t events) {
+    if (tQueue.queue && tQueue.queue->ArmDescriptor(registration, fd, events)) return;
+    if (const auto watcher = WatcherOf(registration))
+        watcher->ArmDescriptor(registration, fd, events);
+}
+
+void ForgetDescriptor(std::uint64_t registration, int fd) {
+    std::shared_ptr<Queue> watcher;
+    {
+        std::lock_guard lock(gWatchersMutex);
+        const auto it = gWatchers.find(registration);
+        if (it == gWatchers.end()) return;
+        watcher = it->second.lock();
+        gWatchers.erase(it);
+    }
+    if (watcher) watcher->ForgetDescriptor(registration, fd);
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc) {

@@ -24,6 +24,7 @@
 // (IsThreadHung); SendMessageTimeout with "abort if hung" gives up on it at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -99,6 +100,19 @@ void PostQuitMessage(int exitCode);
 // Waits until a posted message, a due timer or sent work is there, or the deadline passes;
 // sent work that arrives meanwhile runs. True when a message can be taken.
 bool WaitMessage(Deadline deadline);
+
+// Descriptors the calling thread's own message waits watch (epoll, one-shot), so that a socket
+// that becomes ready wakes its owner directly rather than through another thread. When one is
+// ready, `ready(registration, events)` is posted to the thread as PostClosure would post it; the
+// thread finds it while it pumps: in every wait for a message, and whenever it looks for a posted
+// message and none waits (before a timer's WM_TIMER is generated). Once reported, a descriptor is
+// watched again only when armed again. The three calls are made on the watching thread; Forget
+// comes before the descriptor is closed, and a message already posted then does nothing.
+using DescriptorProc = std::function<void(std::uint64_t registration, std::uint32_t events)>;
+// Answers the registration, never 0.
+std::uint64_t WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready);
+void ArmDescriptor(std::uint64_t registration, int fd, std::uint32_t events);
+void ForgetDescriptor(std::uint64_t registration, int fd);
 
 // Timers of the calling thread, on the layer's clock.
 //   - A thread timer (hwnd 0) runs `proc` when its WM_TIMER is dispatched. `id` 0, or an id that

@@ -1,11 +1,17 @@
 #include "platform/win/message_queue.h"
 
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <thread>
 #include <vector>
+
+#include "platform/win/unique_fd.h"
 
 namespace {
 
@@ -153,6 +159,74 @@ TEST(MessageQueue, ExceptionsOfInvokedWorkReachTheCaller) {
     EXPECT_THROW(InvokeOnThread(target, [] { throw std::runtime_error("x"); }), std::runtime_error);
     InvokeOnThread(target, [&] { stop = true; });
     owner.join();
+}
+
+// A pipe whose read end a thread watches from its message waits.
+struct WatchedPipe {
+    WatchedPipe() {
+        int ends[2];
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+        read.reset(ends[0]);
+        write.reset(ends[1]);
+    }
+    void Write() { EXPECT_EQ(::write(write.get(), "x", 1), 1); }
+    UniqueFd read, write;
+};
+
+TEST(MessageQueue, ADescriptorIsWatchedByItsOwnersWaitsOnceUntilArmedAgain) {
+    WatchedPipe pipe;
+    std::vector<ThreadId> ranOn;
+    const auto registration =
+        WatchDescriptor(pipe.read.get(), EPOLLIN, [&](std::uint64_t, std::uint32_t events) {
+            EXPECT_TRUE(events & EPOLLIN);
+            ranOn.push_back(CurrentThreadId());
+        });
+    ASSERT_NE(registration, 0u);
+    // Ready before the owner looks: a look for messages that waits for none finds it.
+    std::thread([&] { pipe.Write(); }).join();
+    DoEvents();
+    EXPECT_EQ(ranOn, std::vector<ThreadId>{CurrentThreadId()});
+    // Still readable, but reported once until armed again.
+    DoEvents();
+    EXPECT_EQ(ranOn.size(), 1u);
+    // Ready while the owner waits: the wait itself wakes.
+    ArmDescriptor(registration, pipe.read.get(), EPOLLIN);
+    char byte;
+    ASSERT_EQ(::read(pipe.read.get(), &byte, 1), 1);
+    std::thread writer([&] { pipe.Write(); });
+    EXPECT_TRUE(PumpUntil([&] { return ranOn.size() == 2; }, Now() + 10s));
+    writer.join();
+    // A report already posted does nothing once the descriptor is forgotten.
+    ArmDescriptor(registration, pipe.read.get(), EPOLLIN);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(msg, false));
+    ForgetDescriptor(registration, pipe.read.get());
+    DoEvents();
+    EXPECT_EQ(ranOn.size(), 2u);
+}
+
+TEST(MessageQueue, AThreadWatchingDescriptorsStillWakesForMessagesSentWorkAndVirtualTime) {
+    WatchedPipe pipe;
+    const auto registration =
+        WatchDescriptor(pipe.read.get(), EPOLLIN, [](std::uint64_t, std::uint32_t) {});
+    const ThreadId self = CurrentThreadId();
+    bool posted = false;
+    std::thread poster([&] { PostClosure(self, [&] { posted = true; }); });
+    EXPECT_TRUE(PumpUntil([&] { return posted; }, Now() + 10s));
+    poster.join();
+    std::atomic<bool> invoked{false};
+    std::thread invoker([&] { InvokeOnThread(self, [&] { invoked = true; }); });
+    EXPECT_TRUE(PumpUntil([&] { return invoked.load(); }, Now() + 10s));
+    invoker.join();
+
+    ScopedVirtualClock clock;
+    int fired = 0;
+    const auto timer = SetTimer(0, 0, 100, [&](HWND, UINT_PTR, std::uint32_t) { ++fired; });
+    std::thread advancer([&] { clock->Advance(100ms); });
+    EXPECT_TRUE(PumpUntil([&] { return fired == 1; }, std::nullopt));
+    advancer.join();
+    KillTimer(0, timer);
+    ForgetDescriptor(registration, pipe.read.get());
 }
 
 }  // namespace
