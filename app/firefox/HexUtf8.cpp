@@ -45,6 +45,7 @@ std::vector<std::uint8_t> BytesOfTokens(std::u16string_view message) {
     std::vector<std::uint8_t> bytes;
     if (message.size() < 3) return bytes;
     const std::u16string_view inner = message.substr(1, message.size() - 2);
+    bytes.reserve(inner.size() / 3 + 1);  // a token and its blank for every byte
     std::uint8_t previous = 0;
     std::size_t start = 0;
     for (;;) {
@@ -87,8 +88,11 @@ std::optional<Utf8Sequence> ToUTF16(std::span<const std::uint8_t> bytes) {
 std::u16string UTF8ToUniStr(std::span<const std::uint8_t> bytes) {
     std::u16string text;
     if (bytes.size() == 1) return text;
+    text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
-        if (const auto sequence = ToUTF16(bytes.subspan(i))) {
+        if (bytes[i] < 0x80) {
+            text += static_cast<char16_t>(bytes[i++]);
+        } else if (const auto sequence = ToUTF16(bytes.subspan(i))) {
             AppendCodePoint(text, sequence->codePoint);
             i += sequence->length;
         } else {

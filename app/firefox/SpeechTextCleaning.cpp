@@ -10,21 +10,24 @@ namespace {
 
 using Row = std::pair<std::u16string_view, std::u16string_view>;
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
-                          std::u16string_view to) {
+// Most rows find nothing in a given text: the text is then left as it is, without a copy.
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+    std::size_t at = text.find(from);
+    if (at == std::u16string::npos) return;
     std::u16string out;
+    out.reserve(text.size());
     std::size_t start = 0;
-    for (std::size_t at; (at = text.find(from, start)) != std::u16string_view::npos;) {
-        out.append(text.substr(start, at - start)).append(to);
+    do {
+        out.append(text, start, at - start).append(to);
         start = at + from.size();
-    }
-    out.append(text.substr(start));
-    return out;
+    } while ((at = text.find(from, start)) != std::u16string::npos);
+    out.append(text, start);
+    text = std::move(out);
 }
 
 std::u16string ApplyRows(std::u16string text, std::span<const Row> rows) {
     for (const auto& [from, to] : rows)
-        text = ReplaceAll(text, from, to);
+        ReplaceAll(text, from, to);
     return text;
 }
 
@@ -96,10 +99,11 @@ std::u16string ReplaceXMLCharacterMarkup(std::u16string_view text) {
 
 std::u16string CleanSpeechText(std::u16string_view text) {
     std::u16string s = ReplaceXMLCharacterMarkup(TrimBlanks(StripBookmarks(text)));
-    if (EndsWith(s, u"www") || EndsWith(s, u"http")) s = ReplaceAll(s, u".", u"-");
-    s = ReplaceAll(s, u"\r\n", u"");
+    if (EndsWith(s, u"www") || EndsWith(s, u"http")) ReplaceAll(s, u".", u"-");
+    ReplaceAll(s, u"\r\n", u"");
     s = ApplyRows(std::move(s), kRepairs);
-    return ReplaceAll(s, u"  ", u" ");
+    ReplaceAll(s, u"  ", u" ");
+    return s;
 }
 
 }  // namespace vl::app::firefox

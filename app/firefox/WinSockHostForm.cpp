@@ -121,14 +121,18 @@ void WinSockHostForm::Listen(int port) {
 }
 
 void WinSockHostForm::AddStatus(std::u16string_view line) {
-    std::u16string status = txtStatus->Text() + std::u16string(line) + u"\r\n";
+    const std::u16string& shown = txtStatus->Text();
+    std::u16string status;
+    status.reserve(shown.size() + line.size() + 2);
+    status.append(shown).append(line).append(u"\r\n");
     // Every command sent adds a line, so over a session of reading the log would grow without end
     // and each line cost more than the one before: only the newest lines are kept.
-    if (status.size() > kStatusLimit) {
-        const std::size_t cut = status.find(u"\r\n", status.size() - kStatusLimit);
-        status.erase(0, cut == std::u16string::npos ? status.size() - kStatusLimit : cut + 2);
+    std::u16string_view kept = status;
+    if (kept.size() > kStatusLimit) {
+        const std::size_t cut = kept.find(u"\r\n", kept.size() - kStatusLimit);
+        kept.remove_prefix(cut == std::u16string_view::npos ? kept.size() - kStatusLimit : cut + 2);
     }
-    txtStatus->Text(status);
+    txtStatus->Text(kept);
 }
 
 void WinSockHostForm::WriteLog(std::u16string_view line) {
