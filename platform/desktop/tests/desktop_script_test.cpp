@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/win/clock.h"
 #include "platform/win/hooks.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/notify_icon.h"
 
 namespace vl::desktop::testing {
@@ -98,7 +100,11 @@ TEST(DesktopScript, TheUserWaitsForAWindowClicksAControlByItsTextAndTheFirstTray
     auto steps = dm::ParseScript("wait-window My notes\nclick Save My notes\ntray right\n", error);
     ASSERT_TRUE(steps) << error;
     EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
-    notes.Run([] {});  // what was posted has been taken
+    // Work run on the program's thread runs before the messages posted to it, so a closure
+    // posted after the clicks tells when they have been taken.
+    std::promise<void> taken;
+    win::PostClosure(notes.threadId(), [&] { taken.set_value(); });
+    taken.get_future().wait();
     const auto got = [&](win::HWND window, win::UINT message, win::LPARAM lParam) {
         for (const auto& m : notes.Received(window))
             if (m.message == message && (lParam == 0 || m.lParam == lParam)) return true;
