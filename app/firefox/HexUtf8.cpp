@@ -45,18 +45,24 @@ std::vector<std::uint8_t> BytesOfTokens(std::u16string_view message) {
     std::vector<std::uint8_t> bytes;
     if (message.size() < 3) return bytes;
     const std::u16string_view inner = message.substr(1, message.size() - 2);
-    bytes.reserve(inner.size() / 3 + 1);  // a token and its blank for every byte
+    bytes.resize(inner.size() + 1);  // every blank ends a token, and one more ends the text
+    std::uint8_t* out = bytes.data();
     std::uint8_t previous = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t blank = inner.find(u' ', start);
-        const std::u16string_view token =
-            inner.substr(start, blank == std::u16string_view::npos ? blank : blank - start);
-        previous = ByteOfToken(token).value_or(previous);
-        bytes.push_back(previous);
-        if (blank == std::u16string_view::npos) break;
-        start = blank + 1;
+    for (std::size_t start = 0;;) {
+        // Nearly every token is two characters: that is looked at first.
+        std::size_t end = start + 2;
+        if (end > inner.size() || inner[start] == u' ' || inner[start + 1] == u' ' ||
+            (end < inner.size() && inner[end] != u' ')) {
+            end = start;
+            while (end < inner.size() && inner[end] != u' ')
+                ++end;
+        }
+        if (const auto byte = ByteOfToken(inner.substr(start, end - start))) previous = *byte;
+        *out++ = previous;
+        if (end == inner.size()) break;
+        start = end + 1;
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 

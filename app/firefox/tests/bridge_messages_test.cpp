@@ -55,6 +55,7 @@ TEST(HexUtf8, DecodesMessages) {
         {"invalid first token gives 0: cut to nothing", u"[G1 41 42]", u""},
         {"invalid token repeats the byte before", u"[41 G1 42]", u"AAB"},
         {"empty token repeats the byte before", u"[41  42]", u"AAB"},
+        {"a blank at the end and one-digit tokens", u"[41 4 1 ]", u"A\u0004\u0001\u0001"},
         {"cut before the first NUL", u"[41 00 42]", u"A"},
         {"a stray continuation byte stays Windows-1252", u"[41 80 42]", u"A\u20ACB"},
         {"a lead without its continuation", u"[C3 41]", u"\u00C3A"},
