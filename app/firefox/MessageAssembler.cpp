@@ -70,6 +70,13 @@ std::optional<std::size_t> MessageAssembler::EncodedLength(std::size_t start) {
     std::size_t i = start + scanned_;
     if (scanned_ == 0) ++i;  // the opening character, whatever it is
     for (; i < held_.size(); ++i) {
+        if (scan_ == Scan::Blank) {
+            // The usual run of tokens, two digits and a blank each, is stepped over whole.
+            while (i + 2 < held_.size() && held_[i + 2] == u' ' && IsTokenDigit(held_[i]) &&
+                   IsTokenDigit(held_[i + 1]))
+                i += 3;
+            if (i >= held_.size()) break;
+        }
         const char16_t c = held_[i];
         const bool hex = IsTokenDigit(c);
         switch (scan_) {
