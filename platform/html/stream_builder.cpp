@@ -32,6 +32,8 @@ void StreamBuilder::Build() {
             }
         }
     }
+    s_.cells.fit();
+    FitToSize(s_.tags);
     SetCellRanges();
     s_.computeUnits();
 }
@@ -171,17 +173,12 @@ void StreamBuilder::PlaceBlockBreak() {
     s_.cells.push_back({.kind = CellKind::BlockBreak, .tagPos = best});
 }
 
-// An element's part of the stream is the cells that lie between its start and end tags. The
-// cells' tag positions only grow, so one pass over both lists gives, for every tag, the first
-// cell after it (a search per element would jump about a large page's cells).
+// An element's part of the stream is the cells that lie between its start and end tags: for
+// every tag, the first cell after it, found in one pass (a search per element would jump about a
+// large page's cells).
 void StreamBuilder::SetCellRanges() {
-    PageArray<std::uint32_t> firstAfter(s_.tags.size() + 1);
-    std::uint32_t c = 0;
-    for (std::uint32_t t = 0; t < firstAfter.size(); ++t) {
-        while (c < s_.size() && s_.cells[c].tagPos <= t)
-            ++c;
-        firstAfter[t] = c;
-    }
+    const PageArray<std::uint32_t> firstAfter =
+        s_.cells.firstCellAfterTags(std::uint32_t(s_.tags.size()));
     for (NodeId id : tree_.elements()) {
         Node& node = tree_.node(id);
         if (!node.rendered || node.flow == Flow::Object || node.flow == Flow::LineBreak) continue;

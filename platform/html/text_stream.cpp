@@ -54,8 +54,52 @@ void AppendCodePoint(char32_t c, std::u16string& out) {
 
 }  // namespace
 
+char16_t CellList::Encode(const Cell& cell) {
+    if (cell.kind == CellKind::PreBreak) return cell.ch == 0 ? u'\n' : 0;
+    if ((cell.kind != CellKind::Char && cell.kind != CellKind::Blank) || cell.ch == 0 ||
+        cell.ch > 0xFFFF)
+        return 0;
+    const auto unit = char16_t(cell.ch);
+    return KindOf(unit) == cell.kind ? unit : 0;
+}
+
+void CellList::reserve(std::size_t cells) {
+    units_.reserve(cells);
+    blockRuns_.reserve((cells >> kBlockShift) + 1);
+}
+
+void CellList::push_back(const Cell& cell) {
+    const std::uint32_t c = size();
+    const char16_t unit = Encode(cell);
+    if (runs_.empty() || unit == 0 || units_.back() == 0 || runs_.back().node != cell.node ||
+        runs_.back().tagPos != cell.tagPos) {
+        Run run{.first = c, .node = cell.node, .tagPos = cell.tagPos};
+        if (unit == 0) run.ch = cell.ch, run.kind = cell.kind;
+        runs_.push_back(run);
+    }
+    if ((c & ((1u << kBlockShift) - 1)) == 0) blockRuns_.push_back(std::uint32_t(runs_.size() - 1));
+    units_.push_back(unit);
+}
+
+void CellList::fit() {
+    FitToSize(units_);
+    FitToSize(runs_);
+    FitToSize(blockRuns_);
+}
+
+PageArray<std::uint32_t> CellList::firstCellAfterTags(std::uint32_t tags) const {
+    PageArray<std::uint32_t> out(std::size_t(tags) + 1);
+    std::size_t r = 0;
+    for (std::uint32_t t = 0; t <= tags; ++t) {
+        while (r < runs_.size() && runs_[r].tagPos <= t)
+            ++r;
+        out[t] = r < runs_.size() ? runs_[r].first : size();
+    }
+    return out;
+}
+
 bool TextStream::isBreak(std::uint32_t c) const {
-    const auto k = cells[c].kind;
+    const auto k = cells.kind(c);
     return k == CellKind::BlockBreak || k == CellKind::LineBreak || k == CellKind::PreBreak;
 }
 
@@ -68,34 +112,44 @@ void TextStream::computeUnits() {
     const std::uint32_t n = size();
     boundaries_.assign(n + 1, 0);
     boundaries_[0] = boundaries_[n] = kWordBit | kSentenceBit;
-    const auto isChar = [&](std::uint32_t c) { return cells[c].kind == CellKind::Char; };
+    // Each cell's kind and character read once, in a window of the cells around p.
+    struct Seen {
+        CellKind kind = CellKind::Blank;
+        char32_t ch = 0;
+        bool isBreak() const {
+            return kind == CellKind::BlockBreak || kind == CellKind::LineBreak ||
+                   kind == CellKind::PreBreak;
+        }
+    };
+    const auto at = [&](std::uint32_t c) {
+        return c < n ? Seen{cells.kind(c), cells.ch(c)} : Seen{};
+    };
+    Seen a2, a, b = at(0), next = at(1);
 
     bool contentSeen = false, terminated = false, breakInRun = false;
     for (std::uint32_t p = 0; p < n; ++p) {
-        const Cell& b = cells[p];
-        const bool bTrailing = b.kind == CellKind::Blank || isBreak(p);
+        const bool bTrailing = b.kind == CellKind::Blank || b.isBreak();
         if (p > 0) {
-            const Cell& a = cells[p - 1];
             bool word = false;
             if (b.kind == CellKind::Blank) {
                 word = false;
-            } else if (a.kind == CellKind::Blank || isBreak(p - 1) || isBreak(p) ||
+            } else if (a.kind == CellKind::Blank || a.isBreak() || b.isBreak() ||
                        a.kind == CellKind::Object || b.kind == CellKind::Object) {
                 word = true;
-            } else if (IsApostrophe(b.ch) && IsAlnum(a.ch) && p + 1 < n && isChar(p + 1) &&
-                       IsAlnum(cells[p + 1].ch)) {
+            } else if (IsApostrophe(b.ch) && IsAlnum(a.ch) && p + 1 < n &&
+                       next.kind == CellKind::Char && IsAlnum(next.ch)) {
                 word = true;
-            } else if (IsHyphen(a.ch) && p >= 2 && isChar(p - 2) && IsAlnum(cells[p - 2].ch) &&
+            } else if (IsHyphen(a.ch) && p >= 2 && a2.kind == CellKind::Char && IsAlnum(a2.ch) &&
                        IsAlnum(b.ch)) {
                 word = true;
             }
-            const bool aTrailing = a.kind == CellKind::Blank || isBreak(p - 1);
+            const bool aTrailing = a.kind == CellKind::Blank || a.isBreak();
             const bool sentence =
                 !bTrailing && aTrailing && contentSeen && (breakInRun || terminated);
             boundaries_[p] = (word ? kWordBit : 0) | (sentence ? kSentenceBit : 0);
         }
         if (bTrailing) {
-            breakInRun = breakInRun || isBreak(p);
+            breakInRun = breakInRun || b.isBreak();
         } else {
             breakInRun = false;
             contentSeen = true;
@@ -106,6 +160,7 @@ void TextStream::computeUnits() {
             else if (!IsCloser(b.ch))
                 terminated = false;
         }
+        a2 = a, a = b, b = next, next = at(p + 2);
     }
 }
 
@@ -129,14 +184,16 @@ std::uint32_t TextStream::prevBoundary(Unit unit, std::uint32_t p) const {
 }
 
 void TextStream::appendText(std::uint32_t c, std::u16string& out) const {
-    const Cell& cell = cells[c];
-    switch (cell.kind) {
+    const CellKind kind = cells.kind(c);
+    switch (kind) {
         case CellKind::Char:
-            AppendCodePoint(cell.ch, out);
+            AppendCodePoint(cells.ch(c), out);
             break;
-        case CellKind::Blank:
-            out.push_back(cell.ch == U'\u00A0' ? u' ' : char16_t(cell.ch));
+        case CellKind::Blank: {
+            const char32_t ch = cells.ch(c);
+            out.push_back(ch == U'\u00A0' ? u' ' : char16_t(ch));
             break;
+        }
         case CellKind::BlockBreak:
         case CellKind::LineBreak:
         case CellKind::PreBreak:
@@ -160,20 +217,20 @@ Gap TextStream::ownBegin(std::uint32_t c) const {
 }
 
 Gap TextStream::ownEnd(std::uint32_t c) const {
-    const auto k = cells[c].kind;
-    const bool ownTag = k == CellKind::Object || k == CellKind::LineBreak;
-    return {cells[c].tagPos + (ownTag ? 1u : 0u), c + 1};
+    const Cell cell = cells[c];
+    const bool ownTag = cell.kind == CellKind::Object || cell.kind == CellKind::LineBreak;
+    return {cell.tagPos + (ownTag ? 1u : 0u), c + 1};
 }
 
 Gap TextStream::beginOf(std::uint32_t c) const {
-    if (cells[c].kind == CellKind::BlockBreak && c > 0 && cells[c - 1].kind != CellKind::BlockBreak)
+    if (cells.kind(c) == CellKind::BlockBreak && c > 0 && cells.kind(c - 1) != CellKind::BlockBreak)
         return ownEnd(c - 1);
     return ownBegin(c);
 }
 
 Gap TextStream::endOf(std::uint32_t c) const {
-    if (cells[c].kind == CellKind::BlockBreak && c + 1 < size() &&
-        cells[c + 1].kind != CellKind::BlockBreak)
+    if (cells.kind(c) == CellKind::BlockBreak && c + 1 < size() &&
+        cells.kind(c + 1) != CellKind::BlockBreak)
         return ownBegin(c + 1);
     return ownEnd(c);
 }

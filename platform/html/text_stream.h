@@ -21,7 +21,15 @@ enum class CellKind : std::uint8_t {
     Object,      // an image or form control: reads "", its markup is the element
 };
 
-// One per character of a page: kept to 12 bytes, the character and its kind sharing a word.
+// Gives back the room reserved for an array and not used, when what it holds is small enough for
+// the usual allocator (a larger one is mapped, where room never touched costs nothing).
+template <typename T>
+void FitToSize(PageArray<T>& array) {
+    if (array.size() * sizeof(T) < kLargeArrayBytes && array.capacity() > array.size())
+        array.shrink_to_fit();
+}
+
+// One per character of a page, as a reader of the stream sees it (CellList keeps it smaller).
 struct Cell {
     char32_t ch : 24 = 0;  // Char and Blank: the character (U+00A0 for a no-break space)
     CellKind kind : 8 = CellKind::Char;
@@ -31,7 +39,75 @@ struct Cell {
     // index of the element's own tag, which follows the cell.
     std::uint32_t tagPos = 0;
 };
-static_assert(sizeof(Cell) == 12);
+
+// The cells of a stream, about 3 bytes each where a Cell takes 12: a page's text is most of its
+// cells, and neighbouring characters share their element and tag position. So each cell keeps
+// one UTF-16 unit, its character (a break inside preformatted text keeps "\n"; its kind follows
+// from the character), and runs of cells that share element and tag position keep those once.
+// A cell whose unit cannot say what it is (an object, a break, a character beyond the BMP) keeps
+// 0 and a run of its own, which holds its character and kind. (Text never holds U+0000: the
+// parser hands it over as C strings.) Cells are only appended; reading one is a look-up of its
+// run from the run of its block of cells, a step or two.
+class CellList {
+public:
+    std::uint32_t size() const { return std::uint32_t(units_.size()); }
+    bool empty() const { return units_.empty(); }
+    Cell operator[](std::uint32_t c) const {
+        const Run& run = runs_[RunOf(c)];
+        Cell cell{.ch = run.ch, .kind = run.kind, .node = run.node, .tagPos = run.tagPos};
+        if (const char16_t unit = units_[c]) Decode(unit, cell);
+        return cell;
+    }
+    Cell back() const { return (*this)[size() - 1]; }
+    CellKind kind(std::uint32_t c) const {
+        const char16_t unit = units_[c];
+        return unit ? KindOf(unit) : runs_[RunOf(c)].kind;
+    }
+    char32_t ch(std::uint32_t c) const {
+        const char16_t unit = units_[c];
+        return unit ? (unit == u'\n' ? 0 : char32_t(unit)) : char32_t(runs_[RunOf(c)].ch);
+    }
+
+    // Room for `cells` cells, so that the units are never copied to grow.
+    void reserve(std::size_t cells);
+    void push_back(const Cell& cell);
+    // Gives back the room reserved and not used where that room is large and the cells are few.
+    void fit();
+
+    // For each tag position 0..tags, the first cell after it (the cells' tag positions only grow).
+    PageArray<std::uint32_t> firstCellAfterTags(std::uint32_t tags) const;
+
+private:
+    struct Run {
+        std::uint32_t first = 0;  // its first cell
+        std::uint32_t node = 0;
+        std::uint32_t tagPos = 0;
+        char32_t ch : 24 = 0;  // a cell of its own: its character and kind
+        CellKind kind : 8 = CellKind::Char;
+    };
+    static constexpr std::uint32_t kBlockShift = 5;  // blocks of 32 cells
+
+    static CellKind KindOf(char16_t unit) {
+        if (unit == u'\n') return CellKind::PreBreak;
+        if (unit == u' ' || unit == u'\t' || unit == u'\u00A0') return CellKind::Blank;
+        return CellKind::Char;
+    }
+    static void Decode(char16_t unit, Cell& cell) {
+        cell.kind = KindOf(unit);
+        cell.ch = cell.kind == CellKind::PreBreak ? 0 : unit;
+    }
+    static char16_t Encode(const Cell& cell);  // 0 when the unit cannot say what the cell is
+    std::uint32_t RunOf(std::uint32_t c) const {
+        std::uint32_t r = blockRuns_[c >> kBlockShift];
+        while (r + 1 < runs_.size() && runs_[r + 1].first <= c)
+            ++r;
+        return r;
+    }
+
+    PageArray<char16_t> units_;
+    PageArray<Run> runs_;
+    PageArray<std::uint32_t> blockRuns_;  // per block of cells: the run of its first cell
+};
 
 enum class TagKind : std::uint8_t {
     Open,   // start tag of an element whose content is walked
@@ -54,7 +130,7 @@ enum class Unit { Character, Word, Sentence };
 
 class TextStream {
 public:
-    PageArray<Cell> cells;
+    CellList cells;
     PageArray<Tag> tags;
 
     std::uint32_t size() const { return std::uint32_t(cells.size()); }
