@@ -75,7 +75,6 @@ bool StreamBuilder::Visit(NodeId id) {
             node.rendered = true;
             node.cellEnd = s_.size();
             node.cellBegin = node.cellEnd - 1;
-            node.openTag = s_.cells.back().tagPos;
             return false;
         }
         case Flow::Block:
@@ -86,15 +85,16 @@ bool StreamBuilder::Visit(NodeId id) {
         case Flow::Inline:
             break;
     }
+    // Its start and end tags' indexes stand in for its cells until SetCellRanges.
     node.rendered = true;
-    node.openTag = std::uint32_t(s_.tags.size());
+    node.cellBegin = std::uint32_t(s_.tags.size());
     s_.tags.push_back({id, TagKind::Open});
     return true;
 }
 
 void StreamBuilder::Exit(NodeId id) {
     Node& node = tree_.node(id);
-    node.closeTag = std::uint32_t(s_.tags.size());
+    node.cellEnd = std::uint32_t(s_.tags.size());
     s_.tags.push_back({id, TagKind::Close});
     if (node.flow == Flow::Block || node.flow == Flow::Preformatted) Boundary();
     if (node.flow == Flow::Preformatted) --preDepth_;
@@ -173,17 +173,17 @@ void StreamBuilder::PlaceBlockBreak() {
     s_.cells.push_back({.kind = CellKind::BlockBreak, .tagPos = best});
 }
 
-// An element's part of the stream is the cells that lie between its start and end tags: for
-// every tag, the first cell after it, found in one pass (a search per element would jump about a
-// large page's cells).
+// An element's part of the stream is the cells that lie between its start and end tags (whose
+// indexes its range holds until now): for every tag, the first cell after it, found in one pass
+// (a search per element would jump about a large page's cells).
 void StreamBuilder::SetCellRanges() {
     const PageArray<std::uint32_t> firstAfter =
         s_.cells.firstCellAfterTags(std::uint32_t(s_.tags.size()));
     for (NodeId id : tree_.elements()) {
         Node& node = tree_.node(id);
         if (!node.rendered || node.flow == Flow::Object || node.flow == Flow::LineBreak) continue;
-        node.cellBegin = firstAfter[node.openTag];
-        node.cellEnd = firstAfter[node.closeTag];
+        node.cellBegin = firstAfter[node.cellBegin];
+        node.cellEnd = firstAfter[node.cellEnd];
     }
 }
 

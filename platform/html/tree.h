@@ -58,10 +58,8 @@ struct Node {
     std::vector<Attribute> attributes;
     std::uint32_t cellBegin = 0;
     std::uint32_t cellEnd = 0;
-    std::uint32_t openTag = 0;   // index of its Open (or Whole) tag in the stream's tag list
-    std::uint32_t closeTag = 0;  // index of its Close tag
 };
-static_assert(sizeof(Node) <= 96, "a page holds one per element, text and comment");
+static_assert(sizeof(Node) <= 88, "a page holds one per element, text and comment");
 
 enum class SelectionKind { None, Text, Control };
 
