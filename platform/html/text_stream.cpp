@@ -5,6 +5,7 @@ namespace {
 
 constexpr std::uint8_t kWordBit = 1;
 constexpr std::uint8_t kSentenceBit = 2;
+constexpr std::uint32_t kPositionsPerByte = 4;  // two bits each
 
 // Letters and digits of any script; the punctuation and symbol blocks are not.
 bool IsAlnum(char32_t c) {
@@ -110,8 +111,12 @@ bool TextStream::isBreak(std::uint32_t c) const {
 // brackets) that is followed by blanks, or up to a break, together with those blanks or breaks.
 void TextStream::computeUnits() {
     const std::uint32_t n = size();
-    boundaries_.assign(n + 1, 0);
-    boundaries_[0] = boundaries_[n] = kWordBit | kSentenceBit;
+    boundaries_.assign(std::size_t(n) / kPositionsPerByte + 1, 0);
+    const auto mark = [&](std::uint32_t p, std::uint8_t bits) {
+        boundaries_[p / kPositionsPerByte] |= std::uint8_t(bits << (p % kPositionsPerByte * 2));
+    };
+    mark(0, kWordBit | kSentenceBit);
+    mark(n, kWordBit | kSentenceBit);
     // Each cell's kind and character read once, in a window of the cells around p.
     struct Seen {
         CellKind kind = CellKind::Blank;
@@ -146,7 +151,7 @@ void TextStream::computeUnits() {
             const bool aTrailing = a.kind == CellKind::Blank || a.isBreak();
             const bool sentence =
                 !bTrailing && aTrailing && contentSeen && (breakInRun || terminated);
-            boundaries_[p] = (word ? kWordBit : 0) | (sentence ? kSentenceBit : 0);
+            mark(p, (word ? kWordBit : 0) | (sentence ? kSentenceBit : 0));
         }
         if (bTrailing) {
             breakInRun = breakInRun || b.isBreak();
@@ -166,7 +171,8 @@ void TextStream::computeUnits() {
 
 bool TextStream::isBoundary(Unit unit, std::uint32_t p) const {
     if (unit == Unit::Character) return true;
-    return boundaries_[p] & (unit == Unit::Word ? kWordBit : kSentenceBit);
+    const std::uint8_t bits = boundaries_[p / kPositionsPerByte] >> (p % kPositionsPerByte * 2);
+    return bits & (unit == Unit::Word ? kWordBit : kSentenceBit);
 }
 
 std::uint32_t TextStream::nextBoundary(Unit unit, std::uint32_t p) const {

@@ -155,7 +155,8 @@ public:
 private:
     Gap ownBegin(std::uint32_t c) const;
     Gap ownEnd(std::uint32_t c) const;
-    PageArray<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence
+    // Two bits per position, four positions to a byte: bit 0 word, bit 1 sentence.
+    PageArray<std::uint8_t> boundaries_;
 };
 
 }  // namespace vl::html::detail
