@@ -318,7 +318,7 @@ bool Tree::isNumberAttribute(NodeId id, std::u16string_view name) const {
 void Tree::removeAttribute(NodeId id, std::u16string_view name) {
     std::lock_guard lock(sharedStateMutex);
     auto& attrs = nodes_[id].attributes;
-    std::erase_if(attrs, [&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
+    attrs.eraseIf([&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
 }
 
 }  // namespace vl::html::detail

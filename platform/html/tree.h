@@ -41,6 +41,31 @@ struct Attribute {
     bool number = false;  // set by a script as a number; the value holds its decimal text
 };
 
+// An element's attributes: most elements have none, so the list is one pointer until it has some.
+class AttributeList {
+public:
+    const Attribute* begin() const { return list_ ? list_->data() : nullptr; }
+    const Attribute* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
+    Attribute* begin() { return list_ ? list_->data() : nullptr; }
+    Attribute* end() { return list_ ? list_->data() + list_->size() : nullptr; }
+    std::size_t size() const { return list_ ? list_->size() : 0; }
+    void reserve(std::size_t count) {
+        if (count > 0) Items().reserve(count);
+    }
+    void push_back(Attribute attribute) { Items().push_back(std::move(attribute)); }
+    template <typename Predicate>
+    void eraseIf(Predicate predicate) {
+        if (list_) std::erase_if(*list_, predicate);
+    }
+
+private:
+    std::vector<Attribute>& Items() {
+        if (!list_) list_ = std::make_unique<std::vector<Attribute>>();
+        return *list_;
+    }
+    std::unique_ptr<std::vector<Attribute>> list_;
+};
+
 // A page has one per element, text and comment: kept small, its text in the tree's one store
 // and its children linked, not listed.
 struct Node {
@@ -55,11 +80,11 @@ struct Node {
     std::uint32_t sourceIndex = 0;  // elements: index in document order
     std::u16string_view tag;        // elements: upper case; it lives as long as the tree
     std::u16string_view text;       // text and comment nodes; it lives as long as the tree
-    std::vector<Attribute> attributes;
+    AttributeList attributes;
     std::uint32_t cellBegin = 0;
     std::uint32_t cellEnd = 0;
 };
-static_assert(sizeof(Node) <= 88, "a page holds one per element, text and comment");
+static_assert(sizeof(Node) <= 72, "a page holds one per element, text and comment");
 
 enum class SelectionKind { None, Text, Control };
 
