@@ -103,8 +103,9 @@ public:
         if (tree_.nodes_.empty()) return;
         tree_.root_ = 0;
         for (NodeId child : tree_.children(0)) {
-            const auto& tag = tree_.nodes_[child].tag;
-            if (tag == u"BODY" || tag == u"FRAMESET") {
+            const Node& node = tree_.nodes_[child];
+            if (node.kind == NodeKind::Element &&
+                (node.tag == u"BODY" || node.tag == u"FRAMESET")) {
                 tree_.body_ = child;
                 break;
             }

@@ -69,6 +69,8 @@ private:
 // A page has one per element, text and comment: kept small, its text in the tree's one store
 // and its children linked, not listed.
 struct Node {
+    Node() : tag() {}
+
     NodeKind kind = NodeKind::Element;
     Flow flow = Flow::Inline;
     // Elements whose content is in the text stream: their part of it, [cellBegin, cellEnd).
@@ -78,13 +80,17 @@ struct Node {
     NodeId nextSibling = kNoNode;
     std::uint32_t depth = 0;
     std::uint32_t sourceIndex = 0;  // elements: index in document order
-    std::u16string_view tag;        // elements: upper case; it lives as long as the tree
-    std::u16string_view text;       // text and comment nodes; it lives as long as the tree
+    // An element has a tag and a text or comment node a text, never both, so the two share their
+    // place: read `tag` of elements only and `text` of the others. Both live as long as the tree.
+    union {
+        std::u16string_view tag;   // elements: upper case
+        std::u16string_view text;  // text and comment nodes
+    };
     AttributeList attributes;
     std::uint32_t cellBegin = 0;
     std::uint32_t cellEnd = 0;
 };
-static_assert(sizeof(Node) <= 72, "a page holds one per element, text and comment");
+static_assert(sizeof(Node) <= 56, "a page holds one per element, text and comment");
 
 enum class SelectionKind { None, Text, Control };
 
