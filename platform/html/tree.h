@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/html/attribute_list.h"
 #include "platform/html/page_arrays.h"
 #include "platform/html/script_host.h"
 #include "platform/html/text_stream.h"
@@ -33,37 +34,6 @@ enum class Flow : std::uint8_t {
     LineBreak,     // BR: one break position
     Object,        // image, form control, frame: one position, its content not shown
     Hidden,        // not shown at all (head, script, style, hidden input, area ...)
-};
-
-struct Attribute {
-    std::u16string name;  // as parsed (lower case for HTML elements)
-    std::u16string value;
-    bool number = false;  // set by a script as a number; the value holds its decimal text
-};
-
-// An element's attributes: most elements have none, so the list is one pointer until it has some.
-class AttributeList {
-public:
-    const Attribute* begin() const { return list_ ? list_->data() : nullptr; }
-    const Attribute* end() const { return list_ ? list_->data() + list_->size() : nullptr; }
-    Attribute* begin() { return list_ ? list_->data() : nullptr; }
-    Attribute* end() { return list_ ? list_->data() + list_->size() : nullptr; }
-    std::size_t size() const { return list_ ? list_->size() : 0; }
-    void reserve(std::size_t count) {
-        if (count > 0) Items().reserve(count);
-    }
-    void push_back(Attribute attribute) { Items().push_back(std::move(attribute)); }
-    template <typename Predicate>
-    void eraseIf(Predicate predicate) {
-        if (list_) std::erase_if(*list_, predicate);
-    }
-
-private:
-    std::vector<Attribute>& Items() {
-        if (!list_) list_ = std::make_unique<std::vector<Attribute>>();
-        return *list_;
-    }
-    std::unique_ptr<std::vector<Attribute>> list_;
 };
 
 // A page has one per element, text and comment: kept small, its text in the tree's one store
