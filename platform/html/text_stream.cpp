@@ -1,5 +1,7 @@
 #include "platform/html/text_stream.h"
 
+#include <bit>
+
 namespace vl::html::detail {
 namespace {
 
@@ -43,6 +45,11 @@ bool IsCloser(char32_t c) {
     }
 }
 
+// The bits of one unit in a byte of four positions: its bit at every position.
+std::uint8_t UnitBits(Unit unit) {
+    return unit == Unit::Word ? 0x55 : 0xAA;
+}
+
 void AppendCodePoint(char32_t c, std::u16string& out) {
     if (c < 0x10000) {
         out.push_back(char16_t(c));
@@ -55,31 +62,45 @@ void AppendCodePoint(char32_t c, std::u16string& out) {
 
 }  // namespace
 
-char16_t CellList::Encode(const Cell& cell) {
-    if (cell.kind == CellKind::PreBreak) return cell.ch == 0 ? u'\n' : 0;
-    if ((cell.kind != CellKind::Char && cell.kind != CellKind::Blank) || cell.ch == 0 ||
-        cell.ch > 0xFFFF)
-        return 0;
-    const auto unit = char16_t(cell.ch);
-    return KindOf(unit) == cell.kind ? unit : 0;
-}
-
 void CellList::reserve(std::size_t cells) {
     units_.reserve(cells);
     blockRuns_.reserve((cells >> kBlockShift) + 1);
 }
 
-void CellList::push_back(const Cell& cell) {
-    const std::uint32_t c = size();
-    const char16_t unit = Encode(cell);
-    if (runs_.empty() || unit == 0 || units_.back() == 0 || runs_.back().node != cell.node ||
-        runs_.back().tagPos != cell.tagPos) {
-        Run run{.first = c, .node = cell.node, .tagPos = cell.tagPos};
-        if (unit == 0) run.ch = cell.ch, run.kind = cell.kind;
-        runs_.push_back(run);
+void CellList::StartRun(const Cell& cell, char16_t unit) {
+    Run run{.first = size(), .node = cell.node, .tagPos = cell.tagPos};
+    if (unit == 0) run.ch = cell.ch, run.kind = cell.kind;
+    runs_.push_back(run);
+}
+
+void CellList::appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const {
+    for (std::uint32_t c = begin; c < end; ++c) {
+        const char16_t unit = units_[c];
+        if (unit == u'\n') {
+            out += u"\r\n";
+        } else if (unit == u'\u00A0') {
+            out.push_back(u' ');
+        } else if (unit != 0) {
+            out.push_back(unit);
+        } else {
+            const Run& run = runs_[RunOf(c)];
+            switch (run.kind) {
+                case CellKind::Char:
+                    AppendCodePoint(run.ch, out);
+                    break;
+                case CellKind::Blank:
+                    out.push_back(run.ch == U'\u00A0' ? u' ' : char16_t(run.ch));
+                    break;
+                case CellKind::BlockBreak:
+                case CellKind::LineBreak:
+                case CellKind::PreBreak:
+                    out += u"\r\n";
+                    break;
+                case CellKind::Object:
+                    break;
+            }
+        }
     }
-    if ((c & ((1u << kBlockShift) - 1)) == 0) blockRuns_.push_back(std::uint32_t(runs_.size() - 1));
-    units_.push_back(unit);
 }
 
 void CellList::fit() {
@@ -127,7 +148,9 @@ void TextStream::computeUnits() {
         }
     };
     const auto at = [&](std::uint32_t c) {
-        return c < n ? Seen{cells.kind(c), cells.ch(c)} : Seen{};
+        if (c >= n) return Seen{};
+        const auto [kind, ch] = cells.read(c);
+        return Seen{kind, ch};
     };
     Seen a2, a, b = at(0), next = at(1);
 
@@ -176,45 +199,37 @@ bool TextStream::isBoundary(Unit unit, std::uint32_t p) const {
 }
 
 std::uint32_t TextStream::nextBoundary(Unit unit, std::uint32_t p) const {
-    do
-        ++p;
-    while (!isBoundary(unit, p));
-    return p;
+    if (unit == Unit::Character) return p + 1;
+    // Byte by byte from p + 1; the end of the stream is a boundary of every unit.
+    const std::uint32_t from = p + 1;
+    std::size_t i = from / kPositionsPerByte;
+    auto bits =
+        std::uint8_t(boundaries_[i] & UnitBits(unit) & (0xFF << (from % kPositionsPerByte * 2)));
+    while (bits == 0)
+        bits = boundaries_[++i] & UnitBits(unit);
+    return std::uint32_t(i * kPositionsPerByte + std::countr_zero(bits) / 2);
 }
 
 std::uint32_t TextStream::prevBoundary(Unit unit, std::uint32_t p) const {
-    do
-        --p;
-    while (!isBoundary(unit, p));
-    return p;
+    if (unit == Unit::Character) return p - 1;
+    // Byte by byte from p - 1; the start of the stream is a boundary of every unit.
+    const std::uint32_t from = p - 1;
+    std::size_t i = from / kPositionsPerByte;
+    auto bits = std::uint8_t(boundaries_[i] & UnitBits(unit) &
+                             (0xFF >> ((kPositionsPerByte - 1 - from % kPositionsPerByte) * 2)));
+    while (bits == 0)
+        bits = boundaries_[--i] & UnitBits(unit);
+    return std::uint32_t(i * kPositionsPerByte + (7 - std::countl_zero(bits)) / 2);
 }
 
 void TextStream::appendText(std::uint32_t c, std::u16string& out) const {
-    const CellKind kind = cells.kind(c);
-    switch (kind) {
-        case CellKind::Char:
-            AppendCodePoint(cells.ch(c), out);
-            break;
-        case CellKind::Blank: {
-            const char32_t ch = cells.ch(c);
-            out.push_back(ch == U'\u00A0' ? u' ' : char16_t(ch));
-            break;
-        }
-        case CellKind::BlockBreak:
-        case CellKind::LineBreak:
-        case CellKind::PreBreak:
-            out += u"\r\n";
-            break;
-        case CellKind::Object:
-            break;
-    }
+    cells.appendText(c, c + 1, out);
 }
 
 std::u16string TextStream::text(std::uint32_t begin, std::uint32_t end) const {
     std::u16string out;
     out.reserve(end - begin);
-    for (std::uint32_t c = begin; c < end; ++c)
-        appendText(c, out);
+    cells.appendText(begin, end, out);
     return out;
 }
 

@@ -59,18 +59,35 @@ public:
         return cell;
     }
     Cell back() const { return (*this)[size() - 1]; }
-    CellKind kind(std::uint32_t c) const {
-        const char16_t unit = units_[c];
-        return unit ? KindOf(unit) : runs_[RunOf(c)].kind;
+    // A cell's kind and character (what a Cell has but its element and tag position).
+    struct Read {
+        CellKind kind = CellKind::Blank;
+        char32_t ch = 0;
+    };
+    Read read(std::uint32_t c) const {
+        if (const char16_t unit = units_[c]) {
+            const CellKind kind = KindOf(unit);
+            return {kind, kind == CellKind::PreBreak ? 0 : char32_t(unit)};
+        }
+        const Run& run = runs_[RunOf(c)];
+        return {run.kind, run.ch};
     }
-    char32_t ch(std::uint32_t c) const {
-        const char16_t unit = units_[c];
-        return unit ? (unit == u'\n' ? 0 : char32_t(unit)) : char32_t(runs_[RunOf(c)].ch);
-    }
+    CellKind kind(std::uint32_t c) const { return read(c).kind; }
+    // The text of cells [begin, end), as TextStream::text reads it.
+    void appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const;
 
     // Room for `cells` cells, so that the units are never copied to grow.
     void reserve(std::size_t cells);
-    void push_back(const Cell& cell);
+    void push_back(const Cell& cell) {
+        const char16_t unit = Encode(cell);
+        if (unit == 0 || lastUnit_ == 0 || cell.node != runs_.back().node ||
+            cell.tagPos != runs_.back().tagPos)
+            StartRun(cell, unit);
+        if ((size() & ((1u << kBlockShift) - 1)) == 0)
+            blockRuns_.push_back(std::uint32_t(runs_.size() - 1));
+        units_.push_back(unit);
+        lastUnit_ = unit;
+    }
     // Gives back the room reserved and not used where that room is large and the cells are few.
     void fit();
 
@@ -96,7 +113,16 @@ private:
         cell.kind = KindOf(unit);
         cell.ch = cell.kind == CellKind::PreBreak ? 0 : unit;
     }
-    static char16_t Encode(const Cell& cell);  // 0 when the unit cannot say what the cell is
+    // The unit that says what the cell is (its element and tag position aside), or 0.
+    static char16_t Encode(const Cell& cell) {
+        if (cell.kind == CellKind::PreBreak) return cell.ch == 0 ? u'\n' : 0;
+        if ((cell.kind != CellKind::Char && cell.kind != CellKind::Blank) || cell.ch == 0 ||
+            cell.ch > 0xFFFF)
+            return 0;
+        const auto unit = char16_t(cell.ch);
+        return KindOf(unit) == cell.kind ? unit : 0;
+    }
+    void StartRun(const Cell& cell, char16_t unit);
     std::uint32_t RunOf(std::uint32_t c) const {
         std::uint32_t r = blockRuns_[c >> kBlockShift];
         while (r + 1 < runs_.size() && runs_[r + 1].first <= c)
@@ -107,6 +133,7 @@ private:
     PageArray<char16_t> units_;
     PageArray<Run> runs_;
     PageArray<std::uint32_t> blockRuns_;  // per block of cells: the run of its first cell
+    char16_t lastUnit_ = 0;               // the last cell's unit (0 also before the first)
 };
 
 enum class TagKind : std::uint8_t {
