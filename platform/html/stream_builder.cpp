@@ -54,6 +54,13 @@ void StreamBuilder::Reserve() {
     s_.tags.reserve(tags);
 }
 
+void StreamBuilder::AddTag(NodeId id, TagKind kind) {
+    Tag tag;
+    tag.node = id;
+    tag.kind = kind;
+    s_.tags.push_back(tag);
+}
+
 bool StreamBuilder::Visit(NodeId id) {
     Node& node = tree_.node(id);
     if (node.kind == NodeKind::Text) {
@@ -61,12 +68,12 @@ bool StreamBuilder::Visit(NodeId id) {
         return false;
     }
     if (node.kind == NodeKind::Comment) {
-        s_.tags.push_back({id, TagKind::Whole});
+        AddTag(id, TagKind::Whole);
         return false;
     }
     switch (node.flow) {
         case Flow::Hidden:
-            s_.tags.push_back({id, TagKind::Whole});
+            AddTag(id, TagKind::Whole);
             return false;
         case Flow::Object:
         case Flow::LineBreak: {
@@ -88,14 +95,14 @@ bool StreamBuilder::Visit(NodeId id) {
     // Its start and end tags' indexes stand in for its cells until SetCellRanges.
     node.rendered = true;
     node.cellBegin = std::uint32_t(s_.tags.size());
-    s_.tags.push_back({id, TagKind::Open});
+    AddTag(id, TagKind::Open);
     return true;
 }
 
 void StreamBuilder::Exit(NodeId id) {
     Node& node = tree_.node(id);
     node.cellEnd = std::uint32_t(s_.tags.size());
-    s_.tags.push_back({id, TagKind::Close});
+    AddTag(id, TagKind::Close);
     if (node.flow == Flow::Block || node.flow == Flow::Preformatted) Boundary();
     if (node.flow == Flow::Preformatted) --preDepth_;
 }
@@ -146,7 +153,7 @@ void StreamBuilder::Content(Cell cell, bool ownTag) {
     pendingBreak_ = pendingSpace_ = false;
     cell.tagPos = std::uint32_t(s_.tags.size());
     s_.cells.push_back(cell);
-    if (ownTag) s_.tags.push_back({cell.node, TagKind::Whole});
+    if (ownTag) AddTag(cell.node, TagKind::Whole);
     afterContentTag_ = std::uint32_t(s_.tags.size());
     lineStart_ = isBreak;
 }

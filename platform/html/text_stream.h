@@ -142,10 +142,13 @@ enum class TagKind : std::uint8_t {
     Whole,  // an element (or comment) written out whole: objects, BR, hidden content
 };
 
+// Four bytes: a page has fewer than 2^30 nodes (each takes far more than four bytes of markup
+// and of memory).
 struct Tag {
-    std::uint32_t node = 0;
-    TagKind kind = TagKind::Open;
+    std::uint32_t node : 30 = 0;
+    TagKind kind : 2 = TagKind::Open;
 };
+static_assert(sizeof(Tag) == 4);
 
 // A point of the merged sequence of tags and cells: after `tag` tags and `cell` cells.
 struct Gap {
