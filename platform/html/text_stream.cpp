@@ -73,33 +73,22 @@ void CellList::StartRun(const Cell& cell, char16_t unit) {
     runs_.push_back(run);
 }
 
-void CellList::appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const {
-    for (std::uint32_t c = begin; c < end; ++c) {
-        const char16_t unit = units_[c];
-        if (unit == u'\n') {
+void CellList::AppendSpecial(std::uint32_t c, std::u16string& out) const {
+    const Run& run = runs_[RunOf(c)];
+    switch (run.kind) {
+        case CellKind::Char:
+            AppendCodePoint(run.ch, out);
+            break;
+        case CellKind::Blank:
+            out.push_back(run.ch == U'\u00A0' ? u' ' : char16_t(run.ch));
+            break;
+        case CellKind::BlockBreak:
+        case CellKind::LineBreak:
+        case CellKind::PreBreak:
             out += u"\r\n";
-        } else if (unit == u'\u00A0') {
-            out.push_back(u' ');
-        } else if (unit != 0) {
-            out.push_back(unit);
-        } else {
-            const Run& run = runs_[RunOf(c)];
-            switch (run.kind) {
-                case CellKind::Char:
-                    AppendCodePoint(run.ch, out);
-                    break;
-                case CellKind::Blank:
-                    out.push_back(run.ch == U'\u00A0' ? u' ' : char16_t(run.ch));
-                    break;
-                case CellKind::BlockBreak:
-                case CellKind::LineBreak:
-                case CellKind::PreBreak:
-                    out += u"\r\n";
-                    break;
-                case CellKind::Object:
-                    break;
-            }
-        }
+            break;
+        case CellKind::Object:
+            break;
     }
 }
 

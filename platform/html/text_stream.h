@@ -74,7 +74,19 @@ public:
     }
     CellKind kind(std::uint32_t c) const { return read(c).kind; }
     // The text of cells [begin, end), as TextStream::text reads it.
-    void appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const;
+    void appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const {
+        for (std::uint32_t c = begin; c < end; ++c) {
+            const char16_t unit = units_[c];
+            if (unit == u'\n')
+                out += u"\r\n";
+            else if (unit == u'\u00A0')
+                out.push_back(u' ');
+            else if (unit != 0)
+                out.push_back(unit);
+            else
+                AppendSpecial(c, out);
+        }
+    }
 
     // Room for `cells` cells, so that the units are never copied to grow.
     void reserve(std::size_t cells);
@@ -123,6 +135,7 @@ private:
         return KindOf(unit) == cell.kind ? unit : 0;
     }
     void StartRun(const Cell& cell, char16_t unit);
+    void AppendSpecial(std::uint32_t c, std::u16string& out) const;  // a cell whose unit is 0
     std::uint32_t RunOf(std::uint32_t c) const {
         std::uint32_t r = blockRuns_[c >> kBlockShift];
         while (r + 1 < runs_.size() && runs_[r + 1].first <= c)
