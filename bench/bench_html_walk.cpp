@@ -13,9 +13,18 @@
 //
 // Side by side with gumbo parsing the same bytes alone (bench/side_by_side.h), it gives the ratio
 // of a page built and walked (every word, then every sentence) to the parse beneath it, from
-// 256 KB to 16 MB (the cost per byte must stay flat), and the peak memory of building a page
-// per page byte, for the page model and for gumbo alone. The same ratio is taken over the HTML
+// 256 KB to 16 MB (the cost per byte must stay flat). The same ratio is taken over the HTML
 // pages this machine has under /usr/share/doc, when it has any.
+//
+// Memory, in bytes per page byte, of a generated page of 1 MB and of 16 MB:
+//   page_bytes_per_byte   what a built page holds: the memory in use once the page is parsed
+//                         and walked (every word, then every sentence) with the page still alive,
+//                         above what was in use before (gumbo's tree is gone by then);
+//   build_walk_peak_bytes_per_byte  the most held at any moment of that build and walk;
+//   ours_bytes_per_byte   the most held while the page is parsed (gumbo's tree included);
+//   gumbo_bytes_per_byte  the most held while gumbo alone parses the same bytes.
+// Memory is the process's resident set (the heap and the page's own mappings), with the
+// allocator's free memory given back before each reading.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <malloc.h>
@@ -27,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -280,44 +290,70 @@ void BM_BuildAndWalkToGumbo(benchmark::State& state) {
     BuildAndWalkToGumbo(state, {vl::bench::GeneratedPage(std::size_t(state.range(0)))});
 }
 
-// Peak memory of what `build` does, in bytes: the most the process held while it ran, above
-// what it held when it began (the freed memory of earlier work given back first).
-template <typename Build>
-double PeakBytesOf(Build build) {
-    const auto statusKb = [](const char* field) {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field));
-        return 0.0;
-    };
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const double before = statusKb("VmRSS:");
-    build();
-    return (statusKb("VmHWM:") - before) * 1024.0;
+// The resident set and its high-water mark, in bytes.
+double StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) * 1024.0;
+    return 0.0;
 }
 
-// Peak bytes per page byte while a page is built and kept (the page model), against gumbo's
-// tree of the same bytes.
+// Memory that `build` takes, in bytes above what the process held when it began (the freed
+// memory of earlier work given back first): `peak`, the most while it ran, and `held`, what the
+// object it answers still holds once the allocator has given back what was freed.
+struct Footprint {
+    double peak = 0, held = 0;
+};
+
+template <typename Build>
+Footprint FootprintOf(Build build) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = StatusBytes("VmRSS:");
+    Footprint out;
+    {
+        auto kept = build();
+        benchmark::DoNotOptimize(kept);
+        out.peak = StatusBytes("VmHWM:") - before;
+        malloc_trim(0);
+        out.held = StatusBytes("VmRSS:") - before;
+    }
+    return out;
+}
+
+// A page built and walked as a reader walks it, kept alive for the reading of what it holds.
+std::shared_ptr<Document> BuiltAndWalked(const std::string& html) {
+    auto doc = Document::Parse(html);
+    if (auto all = BodyRange(*doc)) {
+        benchmark::DoNotOptimize(vl::bench::WalkUnits(*all, u"word"));
+        benchmark::DoNotOptimize(vl::bench::WalkUnits(*all, u"sentence"));
+    }
+    return doc;
+}
+
+// The memory of a page per page byte: held once built and walked, the peak of that, and the
+// peak of the parse alone, against gumbo's tree of the same bytes.
 void BM_PeakMemoryPerPageByte(benchmark::State& state) {
     const std::string html = vl::bench::GeneratedPage(std::size_t(state.range(0)));
-    double ours = 0, gumbo = 0;
+    Footprint page, parse, gumbo;
     for (auto _ : state) {
-        ours = PeakBytesOf([&] {
-            auto doc = Document::Parse(html);
-            benchmark::DoNotOptimize(doc.get());
-        });
-        gumbo = PeakBytesOf([&] {
+        page = FootprintOf([&] { return BuiltAndWalked(html); });
+        parse = FootprintOf([&] { return Document::Parse(html); });
+        gumbo = FootprintOf([&] {
             GumboOptions options = kGumboDefaultOptions;
             options.max_errors = 0;
             GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
             benchmark::DoNotOptimize(output);
             gumbo_destroy_output(&options, output);
+            return 0;
         });
     }
-    state.counters["ours_bytes_per_byte"] = ours / double(html.size());
-    state.counters["gumbo_bytes_per_byte"] = gumbo / double(html.size());
+    const double bytes = double(html.size());
+    state.counters["page_bytes_per_byte"] = page.held / bytes;
+    state.counters["build_walk_peak_bytes_per_byte"] = page.peak / bytes;
+    state.counters["ours_bytes_per_byte"] = parse.peak / bytes;
+    state.counters["gumbo_bytes_per_byte"] = gumbo.peak / bytes;
 }
 
 void BM_GeneratedBuildAndWalk(benchmark::State& state) {

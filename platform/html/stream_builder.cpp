@@ -32,6 +32,8 @@ void StreamBuilder::Build() {
             }
         }
     }
+    s_.cells.fit();
+    FitToSize(s_.tags);
     SetCellRanges();
     s_.computeUnits();
 }
@@ -52,6 +54,13 @@ void StreamBuilder::Reserve() {
     s_.tags.reserve(tags);
 }
 
+void StreamBuilder::AddTag(NodeId id, TagKind kind) {
+    Tag tag;
+    tag.node = id;
+    tag.kind = kind;
+    s_.tags.push_back(tag);
+}
+
 bool StreamBuilder::Visit(NodeId id) {
     Node& node = tree_.node(id);
     if (node.kind == NodeKind::Text) {
@@ -59,12 +68,12 @@ bool StreamBuilder::Visit(NodeId id) {
         return false;
     }
     if (node.kind == NodeKind::Comment) {
-        s_.tags.push_back({id, TagKind::Whole});
+        AddTag(id, TagKind::Whole);
         return false;
     }
     switch (node.flow) {
         case Flow::Hidden:
-            s_.tags.push_back({id, TagKind::Whole});
+            AddTag(id, TagKind::Whole);
             return false;
         case Flow::Object:
         case Flow::LineBreak: {
@@ -73,7 +82,6 @@ bool StreamBuilder::Visit(NodeId id) {
             node.rendered = true;
             node.cellEnd = s_.size();
             node.cellBegin = node.cellEnd - 1;
-            node.openTag = s_.cells.back().tagPos;
             return false;
         }
         case Flow::Block:
@@ -84,16 +92,17 @@ bool StreamBuilder::Visit(NodeId id) {
         case Flow::Inline:
             break;
     }
+    // Its start and end tags' indexes stand in for its cells until SetCellRanges.
     node.rendered = true;
-    node.openTag = std::uint32_t(s_.tags.size());
-    s_.tags.push_back({id, TagKind::Open});
+    node.cellBegin = std::uint32_t(s_.tags.size());
+    AddTag(id, TagKind::Open);
     return true;
 }
 
 void StreamBuilder::Exit(NodeId id) {
     Node& node = tree_.node(id);
-    node.closeTag = std::uint32_t(s_.tags.size());
-    s_.tags.push_back({id, TagKind::Close});
+    node.cellEnd = std::uint32_t(s_.tags.size());
+    AddTag(id, TagKind::Close);
     if (node.flow == Flow::Block || node.flow == Flow::Preformatted) Boundary();
     if (node.flow == Flow::Preformatted) --preDepth_;
 }
@@ -144,7 +153,7 @@ void StreamBuilder::Content(Cell cell, bool ownTag) {
     pendingBreak_ = pendingSpace_ = false;
     cell.tagPos = std::uint32_t(s_.tags.size());
     s_.cells.push_back(cell);
-    if (ownTag) s_.tags.push_back({cell.node, TagKind::Whole});
+    if (ownTag) AddTag(cell.node, TagKind::Whole);
     afterContentTag_ = std::uint32_t(s_.tags.size());
     lineStart_ = isBreak;
 }
@@ -171,22 +180,17 @@ void StreamBuilder::PlaceBlockBreak() {
     s_.cells.push_back({.kind = CellKind::BlockBreak, .tagPos = best});
 }
 
-// An element's part of the stream is the cells that lie between its start and end tags. The
-// cells' tag positions only grow, so one pass over both lists gives, for every tag, the first
-// cell after it (a search per element would jump about a large page's cells).
+// An element's part of the stream is the cells that lie between its start and end tags (whose
+// indexes its range holds until now): for every tag, the first cell after it, found in one pass
+// (a search per element would jump about a large page's cells).
 void StreamBuilder::SetCellRanges() {
-    PageArray<std::uint32_t> firstAfter(s_.tags.size() + 1);
-    std::uint32_t c = 0;
-    for (std::uint32_t t = 0; t < firstAfter.size(); ++t) {
-        while (c < s_.size() && s_.cells[c].tagPos <= t)
-            ++c;
-        firstAfter[t] = c;
-    }
+    const PageArray<std::uint32_t> firstAfter =
+        s_.cells.firstCellAfterTags(std::uint32_t(s_.tags.size()));
     for (NodeId id : tree_.elements()) {
         Node& node = tree_.node(id);
         if (!node.rendered || node.flow == Flow::Object || node.flow == Flow::LineBreak) continue;
-        node.cellBegin = firstAfter[node.openTag];
-        node.cellEnd = firstAfter[node.closeTag];
+        node.cellBegin = firstAfter[node.cellBegin];
+        node.cellEnd = firstAfter[node.cellEnd];
     }
 }
 

@@ -16,6 +16,7 @@ private:
     bool Visit(NodeId id);  // true when the node's children are to be walked
     void Exit(NodeId id);
     void Text(NodeId textNode);
+    void AddTag(NodeId id, TagKind kind);
     void Content(Cell cell, bool ownTag);
     void Boundary();
     void PlaceBlockBreak();

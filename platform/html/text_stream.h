@@ -21,7 +21,15 @@ enum class CellKind : std::uint8_t {
     Object,      // an image or form control: reads "", its markup is the element
 };
 
-// One per character of a page: kept to 12 bytes, the character and its kind sharing a word.
+// Gives back the room reserved for an array and not used, when what it holds is small enough for
+// the usual allocator (a larger one is mapped, where room never touched costs nothing).
+template <typename T>
+void FitToSize(PageArray<T>& array) {
+    if (array.size() * sizeof(T) < kLargeArrayBytes && array.capacity() > array.size())
+        array.shrink_to_fit();
+}
+
+// One per character of a page, as a reader of the stream sees it (CellList keeps it smaller).
 struct Cell {
     char32_t ch : 24 = 0;  // Char and Blank: the character (U+00A0 for a no-break space)
     CellKind kind : 8 = CellKind::Char;
@@ -31,7 +39,115 @@ struct Cell {
     // index of the element's own tag, which follows the cell.
     std::uint32_t tagPos = 0;
 };
-static_assert(sizeof(Cell) == 12);
+
+// The cells of a stream, about 3 bytes each where a Cell takes 12: a page's text is most of its
+// cells, and neighbouring characters share their element and tag position. So each cell keeps
+// one UTF-16 unit, its character (a break inside preformatted text keeps "\n"; its kind follows
+// from the character), and runs of cells that share element and tag position keep those once.
+// A cell whose unit cannot say what it is (an object, a break, a character beyond the BMP) keeps
+// 0 and a run of its own, which holds its character and kind. (Text never holds U+0000: the
+// parser hands it over as C strings.) Cells are only appended; reading one is a look-up of its
+// run from the run of its block of cells, a step or two.
+class CellList {
+public:
+    std::uint32_t size() const { return std::uint32_t(units_.size()); }
+    bool empty() const { return units_.empty(); }
+    Cell operator[](std::uint32_t c) const {
+        const Run& run = runs_[RunOf(c)];
+        Cell cell{.ch = run.ch, .kind = run.kind, .node = run.node, .tagPos = run.tagPos};
+        if (const char16_t unit = units_[c]) Decode(unit, cell);
+        return cell;
+    }
+    Cell back() const { return (*this)[size() - 1]; }
+    // A cell's kind and character (what a Cell has but its element and tag position).
+    struct Read {
+        CellKind kind = CellKind::Blank;
+        char32_t ch = 0;
+    };
+    Read read(std::uint32_t c) const {
+        if (const char16_t unit = units_[c]) {
+            const CellKind kind = KindOf(unit);
+            return {kind, kind == CellKind::PreBreak ? 0 : char32_t(unit)};
+        }
+        const Run& run = runs_[RunOf(c)];
+        return {run.kind, run.ch};
+    }
+    CellKind kind(std::uint32_t c) const { return read(c).kind; }
+    // The text of cells [begin, end), as TextStream::text reads it.
+    void appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const {
+        for (std::uint32_t c = begin; c < end; ++c) {
+            const char16_t unit = units_[c];
+            if (unit == u'\n')
+                out += u"\r\n";
+            else if (unit == u'\u00A0')
+                out.push_back(u' ');
+            else if (unit != 0)
+                out.push_back(unit);
+            else
+                AppendSpecial(c, out);
+        }
+    }
+
+    // Room for `cells` cells, so that the units are never copied to grow.
+    void reserve(std::size_t cells);
+    void push_back(const Cell& cell) {
+        const char16_t unit = Encode(cell);
+        if (unit == 0 || lastUnit_ == 0 || cell.node != runs_.back().node ||
+            cell.tagPos != runs_.back().tagPos)
+            StartRun(cell, unit);
+        if ((size() & ((1u << kBlockShift) - 1)) == 0)
+            blockRuns_.push_back(std::uint32_t(runs_.size() - 1));
+        units_.push_back(unit);
+        lastUnit_ = unit;
+    }
+    // Gives back the room reserved and not used where that room is large and the cells are few.
+    void fit();
+
+    // For each tag position 0..tags, the first cell after it (the cells' tag positions only grow).
+    PageArray<std::uint32_t> firstCellAfterTags(std::uint32_t tags) const;
+
+private:
+    struct Run {
+        std::uint32_t first = 0;  // its first cell
+        std::uint32_t node = 0;
+        std::uint32_t tagPos = 0;
+        char32_t ch : 24 = 0;  // a cell of its own: its character and kind
+        CellKind kind : 8 = CellKind::Char;
+    };
+    static constexpr std::uint32_t kBlockShift = 5;  // blocks of 32 cells
+
+    static CellKind KindOf(char16_t unit) {
+        if (unit == u'\n') return CellKind::PreBreak;
+        if (unit == u' ' || unit == u'\t' || unit == u'\u00A0') return CellKind::Blank;
+        return CellKind::Char;
+    }
+    static void Decode(char16_t unit, Cell& cell) {
+        cell.kind = KindOf(unit);
+        cell.ch = cell.kind == CellKind::PreBreak ? 0 : unit;
+    }
+    // The unit that says what the cell is (its element and tag position aside), or 0.
+    static char16_t Encode(const Cell& cell) {
+        if (cell.kind == CellKind::PreBreak) return cell.ch == 0 ? u'\n' : 0;
+        if ((cell.kind != CellKind::Char && cell.kind != CellKind::Blank) || cell.ch == 0 ||
+            cell.ch > 0xFFFF)
+            return 0;
+        const auto unit = char16_t(cell.ch);
+        return KindOf(unit) == cell.kind ? unit : 0;
+    }
+    void StartRun(const Cell& cell, char16_t unit);
+    void AppendSpecial(std::uint32_t c, std::u16string& out) const;  // a cell whose unit is 0
+    std::uint32_t RunOf(std::uint32_t c) const {
+        std::uint32_t r = blockRuns_[c >> kBlockShift];
+        while (r + 1 < runs_.size() && runs_[r + 1].first <= c)
+            ++r;
+        return r;
+    }
+
+    PageArray<char16_t> units_;
+    PageArray<Run> runs_;
+    PageArray<std::uint32_t> blockRuns_;  // per block of cells: the run of its first cell
+    char16_t lastUnit_ = 0;               // the last cell's unit (0 also before the first)
+};
 
 enum class TagKind : std::uint8_t {
     Open,   // start tag of an element whose content is walked
@@ -39,10 +155,13 @@ enum class TagKind : std::uint8_t {
     Whole,  // an element (or comment) written out whole: objects, BR, hidden content
 };
 
+// Four bytes: a page has fewer than 2^30 nodes (each takes far more than four bytes of markup
+// and of memory).
 struct Tag {
-    std::uint32_t node = 0;
-    TagKind kind = TagKind::Open;
+    std::uint32_t node : 30 = 0;
+    TagKind kind : 2 = TagKind::Open;
 };
+static_assert(sizeof(Tag) == 4);
 
 // A point of the merged sequence of tags and cells: after `tag` tags and `cell` cells.
 struct Gap {
@@ -54,7 +173,7 @@ enum class Unit { Character, Word, Sentence };
 
 class TextStream {
 public:
-    PageArray<Cell> cells;
+    CellList cells;
     PageArray<Tag> tags;
 
     std::uint32_t size() const { return std::uint32_t(cells.size()); }
@@ -79,7 +198,8 @@ public:
 private:
     Gap ownBegin(std::uint32_t c) const;
     Gap ownEnd(std::uint32_t c) const;
-    PageArray<std::uint8_t> boundaries_;  // per position: bit 0 word, bit 1 sentence
+    // Two bits per position, four positions to a byte: bit 0 word, bit 1 sentence.
+    PageArray<std::uint8_t> boundaries_;
 };
 
 }  // namespace vl::html::detail

@@ -103,8 +103,9 @@ public:
         if (tree_.nodes_.empty()) return;
         tree_.root_ = 0;
         for (NodeId child : tree_.children(0)) {
-            const auto& tag = tree_.nodes_[child].tag;
-            if (tag == u"BODY" || tag == u"FRAMESET") {
+            const Node& node = tree_.nodes_[child];
+            if (node.kind == NodeKind::Element &&
+                (node.tag == u"BODY" || node.tag == u"FRAMESET")) {
                 tree_.body_ = child;
                 break;
             }
@@ -318,7 +319,7 @@ bool Tree::isNumberAttribute(NodeId id, std::u16string_view name) const {
 void Tree::removeAttribute(NodeId id, std::u16string_view name) {
     std::lock_guard lock(sharedStateMutex);
     auto& attrs = nodes_[id].attributes;
-    std::erase_if(attrs, [&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
+    attrs.eraseIf([&](const Attribute& a) { return text::EqualsNoCase(a.name, name); });
 }
 
 }  // namespace vl::html::detail

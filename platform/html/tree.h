@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/html/attribute_list.h"
 #include "platform/html/page_arrays.h"
 #include "platform/html/script_host.h"
 #include "platform/html/text_stream.h"
@@ -35,15 +36,11 @@ enum class Flow : std::uint8_t {
     Hidden,        // not shown at all (head, script, style, hidden input, area ...)
 };
 
-struct Attribute {
-    std::u16string name;  // as parsed (lower case for HTML elements)
-    std::u16string value;
-    bool number = false;  // set by a script as a number; the value holds its decimal text
-};
-
 // A page has one per element, text and comment: kept small, its text in the tree's one store
 // and its children linked, not listed.
 struct Node {
+    Node() : tag() {}
+
     NodeKind kind = NodeKind::Element;
     Flow flow = Flow::Inline;
     // Elements whose content is in the text stream: their part of it, [cellBegin, cellEnd).
@@ -53,15 +50,17 @@ struct Node {
     NodeId nextSibling = kNoNode;
     std::uint32_t depth = 0;
     std::uint32_t sourceIndex = 0;  // elements: index in document order
-    std::u16string_view tag;        // elements: upper case; it lives as long as the tree
-    std::u16string_view text;       // text and comment nodes; it lives as long as the tree
-    std::vector<Attribute> attributes;
+    // An element has a tag and a text or comment node a text, never both, so the two share their
+    // place: read `tag` of elements only and `text` of the others. Both live as long as the tree.
+    union {
+        std::u16string_view tag;   // elements: upper case
+        std::u16string_view text;  // text and comment nodes
+    };
+    AttributeList attributes;
     std::uint32_t cellBegin = 0;
     std::uint32_t cellEnd = 0;
-    std::uint32_t openTag = 0;   // index of its Open (or Whole) tag in the stream's tag list
-    std::uint32_t closeTag = 0;  // index of its Close tag
 };
-static_assert(sizeof(Node) <= 96, "a page holds one per element, text and comment");
+static_assert(sizeof(Node) <= 56, "a page holds one per element, text and comment");
 
 enum class SelectionKind { None, Text, Control };
 

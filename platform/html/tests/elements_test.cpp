@@ -162,6 +162,14 @@ TEST(Elements, FontColoursCanBeChangedAndRemoved) {
     EXPECT_EQ(U8(page.byId("f")->outerHTML()), "<FONT id=\"f\">x</FONT>");
 }
 
+TEST(Elements, ACommentBeforeTheBodyThatReadsLikeItsTagIsNotTheBody) {
+    Page page("<html><!--BODY--><head></head><body id=b>x</body></html>");
+    ASSERT_TRUE(page.doc->body());
+    EXPECT_TRUE(page.doc->body()->sameAs(*page.byId("b")));
+    EXPECT_EQ(U8(page.doc->documentElement()->outerHTML()),
+              "<HTML><!--BODY--><HEAD></HEAD><BODY id=\"b\">x</BODY></HTML>");
+}
+
 TEST(Elements, AFramesetPageHasNoBodyToMakeRangesFrom) {
     Page page("<frameset><frame id=a src=a.html><frame src=b.html></frameset>");
     auto body = page.doc->body();

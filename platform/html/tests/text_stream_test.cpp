@@ -38,6 +38,12 @@ const StreamCase kStreamCases[] = {
     {"entities are decoded", "<p>a &amp; b &lt;c&gt;</p>", "a & b <c>", -1},
     {"characters beyond the basic plane are one position", "<p>a\xF0\x9F\x98\x80z</p>",
      "a\xF0\x9F\x98\x80z", 3},
+    {"a text of many positions keeps each in place, its objects and breaks among them",
+     "<p>abcdefghij abcdefghij abcdefghij <b>abcdefghij</b> \xF0\x9F\x98\x80<img "
+     "src=i.png>\xF0\x9F\x98\x80 abcdefghij<br>abcdefghij&nbsp;abcdefghij</p>",
+     "abcdefghij abcdefghij abcdefghij abcdefghij \xF0\x9F\x98\x80\xF0\x9F\x98\x80 "
+     "abcdefghij\r\nabcdefghij abcdefghij",
+     80},
 };
 
 TEST(TextStream, ReadsAsTheFixturesSay) {
