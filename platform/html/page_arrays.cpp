@@ -4,20 +4,28 @@
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 
+#include "platform/base/check.h"
 #include "platform/base/guarded.h"
 
 namespace vl::html::detail {
 namespace {
 
+constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = 2 << 20;
+// From this size an array is mapped in huge pages (a smaller one would leave most of its one
+// huge page empty).
+constexpr std::size_t kHugeArrayBytes = 4 << 20;
 
-// What stays mapped for the next page at most (address space; only what a page wrote is memory,
+// What stays mapped for later pages at most (address space; only what a page wrote is memory,
 // and the kernel may take that back).
 constexpr std::size_t kKeptBytes = std::size_t(2) << 30;
+constexpr std::size_t kKeptSmallBytes = 64 << 20;
 
 std::size_t Rounded(std::size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t unit = bytes >= kHugeArrayBytes ? kHugePage : kPage;
+    return (bytes + unit - 1) / unit * unit;
 }
 
 struct Region {
@@ -25,18 +33,24 @@ struct Region {
     std::size_t size;
 };
 
-// The regions the pages built so far have given back, oldest first.
-struct FreedRegions {
-    std::deque<Region> regions;
-    std::size_t bytes = 0;
+struct PageMemory {
+    std::unordered_map<void*, std::size_t> inUse;  // region sizes, by start
+    std::deque<Region> freed;                      // given back, oldest first
+    std::size_t freedBytes = 0;
+    std::size_t freedSmallBytes = 0;  // of regions not in huge pages, which stay resident
 };
 
-Guarded<FreedRegions>& Freed() {
-    static auto* freed = new Guarded<FreedRegions>();  // pages may be freed as the process ends
-    return *freed;
+Guarded<PageMemory>& Memory() {
+    static auto* memory = new Guarded<PageMemory>();  // pages may be freed as the process ends
+    return *memory;
 }
 
 void* MapFresh(std::size_t size) {
+    if (size < kHugeArrayBytes) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
     // Mapped a huge page larger, then cut to the aligned part.
     void* mapped =
         mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -55,45 +69,56 @@ void* MapFresh(std::size_t size) {
 
 void* AllocateLargeArray(std::size_t bytes) {
     const std::size_t size = Rounded(bytes);
-    {
-        // The smallest freed region that holds it, so that large ones stay for large pages.
-        const auto freed = Freed().Lock();
-        auto best = freed->regions.end();
-        for (auto it = freed->regions.begin(); it != freed->regions.end(); ++it)
-            if (it->size >= size && (best == freed->regions.end() || it->size < best->size))
-                best = it;
-        if (best != freed->regions.end()) {
-            void* p = best->start;
-            freed->bytes -= best->size;
-            freed->regions.erase(best);
-            return p;
-        }
+    const auto memory = Memory().Lock();
+    // The smallest freed region that holds it, if not much larger: large ones stay for large
+    // pages.
+    auto best = memory->freed.end();
+    for (auto it = memory->freed.begin(); it != memory->freed.end(); ++it)
+        if (it->size >= size && it->size <= 2 * size + kHugePage &&
+            (best == memory->freed.end() || it->size < best->size))
+            best = it;
+    Region region{nullptr, size};
+    if (best != memory->freed.end()) {
+        region = *best;
+        memory->freedBytes -= best->size;
+        memory->freedSmallBytes -= best->size < kHugeArrayBytes ? best->size : 0;
+        memory->freed.erase(best);
+    } else {
+        region.start = MapFresh(size);
     }
-    return MapFresh(size);
+    memory->inUse.emplace(region.start, region.size);
+    return region.start;
 }
 
-void FreeLargeArray(void* p, std::size_t bytes) {
-    const std::size_t size = Rounded(bytes);
-    // The kernel may take the pages back while they lie here; if it has not when they are used
-    // again, they cost nothing, where fresh ones are faulted in and zeroed.
-    madvise(p, size, MADV_FREE);
-    const auto freed = Freed().Lock();
-    freed->regions.push_back({p, size});
-    freed->bytes += size;
-    while (freed->bytes > kKeptBytes) {
-        const Region oldest = freed->regions.front();
-        freed->regions.pop_front();
-        freed->bytes -= oldest.size;
+void FreeLargeArray(void* p) {
+    const auto memory = Memory().Lock();
+    const auto it = memory->inUse.find(p);
+    VL_CHECK(it != memory->inUse.end(), "a page array freed that was not allocated");
+    const Region region{p, it->second};
+    memory->inUse.erase(it);
+    // Pages used again cost nothing, where fresh ones are faulted in and zeroed. The kernel may
+    // take back huge pages while they lie here (it marks one used again once, where it would
+    // mark each small page: in a virtual machine, a trap each); small regions are few and kept.
+    const bool huge = region.size >= kHugeArrayBytes;
+    if (huge) madvise(region.start, region.size, MADV_FREE);
+    memory->freed.push_back(region);
+    memory->freedBytes += region.size;
+    memory->freedSmallBytes += huge ? 0 : region.size;
+    while (memory->freedBytes > kKeptBytes || memory->freedSmallBytes > kKeptSmallBytes) {
+        const Region oldest = memory->freed.front();
+        memory->freed.pop_front();
+        memory->freedBytes -= oldest.size;
+        memory->freedSmallBytes -= oldest.size < kHugeArrayBytes ? oldest.size : 0;
         munmap(oldest.start, oldest.size);
     }
 }
 
 void ReleaseFreedPageMemory() {
-    const auto freed = Freed().Lock();
-    for (const Region& r : freed->regions)
+    const auto memory = Memory().Lock();
+    for (const Region& r : memory->freed)
         munmap(r.start, r.size);
-    freed->regions.clear();
-    freed->bytes = 0;
+    memory->freed.clear();
+    memory->freedBytes = memory->freedSmallBytes = 0;
 }
 
 }  // namespace vl::html::detail

@@ -89,7 +89,11 @@ public:
         // Room for more nodes than a page usually makes (one per 10 bytes); what is not filled
         // is never touched, so costs no memory.
         tree_.nodes_.reserve(pageBytes / 4 + 64);
+        tree_.elements_.reserve(tree_.nodes_.capacity());
         lastChild_.reserve(tree_.nodes_.capacity());
+        // The page's texts are decoded from its bytes, and UTF-16 never takes more units than
+        // UTF-8 takes bytes: the first block of the store holds them all, short of rare cases.
+        firstTextBlock_ = std::max(pageBytes, kMinTextBlock);
         std::vector<Pending> stack{{root, kNoNode}};
         while (!stack.empty()) {
             const auto [g, parent] = stack.back();
@@ -122,9 +126,10 @@ private:
     std::u16string_view StoreText(const char* utf8) {
         const std::size_t bytes = std::strlen(utf8);
         if (bytes > textRoom_) {
-            textBlock_ = std::max(std::min(textBlock_ * 2, kMaxTextBlock), bytes);
-            tree_.texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(textBlock_));
-            textNext_ = tree_.texts_.back().get();
+            const std::size_t wanted =
+                tree_.texts_.empty() ? firstTextBlock_ : std::min(textBlock_ * 2, kMaxTextBlock);
+            textBlock_ = std::max(wanted, bytes);
+            textNext_ = tree_.texts_.emplace_back(textBlock_).data();
             textRoom_ = textBlock_;
         }
         char16_t* const out = textNext_;
@@ -208,13 +213,15 @@ private:
                     .first;
     }
 
-    static constexpr std::size_t kMaxTextBlock = 1 << 20;  // UTF-16 units
+    static constexpr std::size_t kMinTextBlock = 8 * 1024;  // UTF-16 units
+    static constexpr std::size_t kMaxTextBlock = 1 << 20;   // after the first
 
     Tree& tree_;
     PageArray<NodeId> lastChild_;   // per node, while its children are added
     char16_t* textNext_ = nullptr;  // room in the last block of the text store
     std::size_t textRoom_ = 0;
-    std::size_t textBlock_ = 8 * 1024;
+    std::size_t firstTextBlock_ = kMinTextBlock;
+    std::size_t textBlock_ = 0;  // the size of the last block
 };
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
