@@ -18,10 +18,10 @@ constexpr std::size_t kHugePage = 2 << 20;
 // huge page empty).
 constexpr std::size_t kHugeArrayBytes = 4 << 20;
 
-// What stays mapped for later pages at most (address space; only what a page wrote is memory,
-// and the kernel may take that back).
+// What freed pages leave for later ones: at most this much address space, and of it at most
+// this much as it is (the rest the kernel may take back, and small regions beyond it go).
 constexpr std::size_t kKeptBytes = std::size_t(2) << 30;
-constexpr std::size_t kKeptSmallBytes = 64 << 20;
+constexpr std::size_t kKeptAsItIsBytes = 128 << 20;
 
 std::size_t Rounded(std::size_t bytes) {
     const std::size_t unit = bytes >= kHugeArrayBytes ? kHugePage : kPage;
@@ -31,13 +31,14 @@ std::size_t Rounded(std::size_t bytes) {
 struct Region {
     void* start;
     std::size_t size;
+    bool reclaimable = false;  // the kernel may have taken its pages back
 };
 
 struct PageMemory {
     std::unordered_map<void*, std::size_t> inUse;  // region sizes, by start
     std::deque<Region> freed;                      // given back, oldest first
     std::size_t freedBytes = 0;
-    std::size_t freedSmallBytes = 0;  // of regions not in huge pages, which stay resident
+    std::size_t freedAsItIsBytes = 0;  // of regions not reclaimable
 };
 
 Guarded<PageMemory>& Memory() {
@@ -77,11 +78,11 @@ void* AllocateLargeArray(std::size_t bytes) {
         if (it->size >= size && it->size <= 2 * size + kHugePage &&
             (best == memory->freed.end() || it->size < best->size))
             best = it;
-    Region region{nullptr, size};
+    Region region{.start = nullptr, .size = size};
     if (best != memory->freed.end()) {
         region = *best;
-        memory->freedBytes -= best->size;
-        memory->freedSmallBytes -= best->size < kHugeArrayBytes ? best->size : 0;
+        memory->freedBytes -= region.size;
+        if (!region.reclaimable) memory->freedAsItIsBytes -= region.size;
         memory->freed.erase(best);
     } else {
         region.start = MapFresh(size);
@@ -94,21 +95,30 @@ void FreeLargeArray(void* p) {
     const auto memory = Memory().Lock();
     const auto it = memory->inUse.find(p);
     VL_CHECK(it != memory->inUse.end(), "a page array freed that was not allocated");
-    const Region region{p, it->second};
+    Region region{.start = p, .size = it->second};
     memory->inUse.erase(it);
-    // Pages used again cost nothing, where fresh ones are faulted in and zeroed. The kernel may
-    // take back huge pages while they lie here (it marks one used again once, where it would
-    // mark each small page: in a virtual machine, a trap each); small regions are few and kept.
-    const bool huge = region.size >= kHugeArrayBytes;
-    if (huge) madvise(region.start, region.size, MADV_FREE);
+    // Pages used again cost nothing, where fresh ones are faulted in and zeroed. Up to a bound
+    // they are kept as they are: telling the kernel it may take them back costs a change to
+    // each page's mapping (in a virtual machine, a trap each, and a flush of the TLB), which on
+    // a small page would cost more than the faults it saves. Beyond it, huge regions are left
+    // for the kernel to take back (one mapping each 2 MB) and small ones are unmapped.
+    if (memory->freedAsItIsBytes + region.size > kKeptAsItIsBytes) {
+        if (region.size < kHugeArrayBytes) {
+            munmap(region.start, region.size);
+            return;
+        }
+        madvise(region.start, region.size, MADV_FREE);
+        region.reclaimable = true;
+    } else {
+        memory->freedAsItIsBytes += region.size;
+    }
     memory->freed.push_back(region);
     memory->freedBytes += region.size;
-    memory->freedSmallBytes += huge ? 0 : region.size;
-    while (memory->freedBytes > kKeptBytes || memory->freedSmallBytes > kKeptSmallBytes) {
+    while (memory->freedBytes > kKeptBytes) {
         const Region oldest = memory->freed.front();
         memory->freed.pop_front();
         memory->freedBytes -= oldest.size;
-        memory->freedSmallBytes -= oldest.size < kHugeArrayBytes ? oldest.size : 0;
+        if (!oldest.reclaimable) memory->freedAsItIsBytes -= oldest.size;
         munmap(oldest.start, oldest.size);
     }
 }
@@ -118,7 +128,7 @@ void ReleaseFreedPageMemory() {
     for (const Region& r : memory->freed)
         munmap(r.start, r.size);
     memory->freed.clear();
-    memory->freedBytes = memory->freedSmallBytes = 0;
+    memory->freedBytes = memory->freedAsItIsBytes = 0;
 }
 
 }  // namespace vl::html::detail

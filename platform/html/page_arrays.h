@@ -5,9 +5,9 @@
 // A megabyte page fills tens of megabytes of arrays. Fresh memory is faulted in and zeroed by the
 // kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
 // more), and even in 2 MB pages zeroing is a large part of building a big page. So the regions of
-// a page that is freed stay mapped (the kernel told that it may take their pages whenever it
-// needs memory) and a later page's arrays are placed in them; only regions beyond a bound of
-// address space are unmapped. Small arrays come from the usual allocator.
+// a page that is freed stay mapped and a later page's arrays are placed in them: up to a bound as
+// they are, beyond it with the kernel told that it may take their pages back whenever it needs
+// memory. Small arrays come from the usual allocator.
 #pragma once
 
 #include <cstddef>

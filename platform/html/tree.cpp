@@ -41,18 +41,14 @@ std::u16string UpperAscii(std::string_view s) {
     return out;
 }
 
-Flow FlowOf(const Node& e) {
-    const std::u16string_view t = e.tag;
+// How an element with this (upper-case) tag takes part in the text stream; an INPUT's type
+// decides on it (FlowOf).
+Flow FlowOfTag(std::u16string_view t) {
     if (TagIsOneOf(
             t, {u"HEAD", u"SCRIPT", u"STYLE", u"TITLE", u"TEMPLATE", u"NOSCRIPT", u"NOFRAMES",
                 u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK", u"DATALIST"}))
         return Flow::Hidden;
-    if (t == u"INPUT") {
-        for (const auto& a : e.attributes)
-            if (text::EqualsNoCase(a.name, u"type") && text::EqualsNoCase(a.value, u"hidden"))
-                return Flow::Hidden;
-        return Flow::Object;
-    }
+    if (t == u"INPUT") return Flow::Object;
     if (TagIsOneOf(t, {u"IMG", u"SELECT", u"TEXTAREA", u"IFRAME", u"FRAME", u"OBJECT", u"EMBED",
                        u"APPLET", u"CANVAS", u"VIDEO", u"AUDIO"}))
         return Flow::Object;
@@ -68,6 +64,35 @@ Flow FlowOf(const Node& e) {
                        u"TFOOT",   u"TR",       u"TD",       u"TH",         u"UL"}))
         return Flow::Block;
     return Flow::Inline;
+}
+
+// The upper-case names of the tags gumbo knows, by its number for them.
+const std::vector<std::u16string>& KnownTagNames() {
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> out;
+        for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+            out.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
+        return out;
+    }();
+    return names;
+}
+
+// A known tag's flow is looked up by its number, not found by its name in the lists.
+Flow FlowOf(const Node& e, GumboTag tag) {
+    if (e.tag == u"INPUT") {
+        for (const auto& a : e.attributes)
+            if (text::EqualsNoCase(a.name, u"type") && text::EqualsNoCase(a.value, u"hidden"))
+                return Flow::Hidden;
+        return Flow::Object;
+    }
+    if (tag >= GUMBO_TAG_UNKNOWN) return FlowOfTag(e.tag);
+    static const std::vector<Flow> flows = [] {
+        std::vector<Flow> out;
+        for (const auto& name : KnownTagNames())
+            out.push_back(FlowOfTag(name));
+        return out;
+    }();
+    return flows[tag];
 }
 
 }  // namespace
@@ -160,7 +185,7 @@ private:
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
                     node.attributes.push_back({text::FromUtf8(a->name), text::FromUtf8(a->value)});
                 }
-                node.flow = FlowOf(node);
+                node.flow = FlowOf(node, g.v.element.tag);
                 node.sourceIndex = std::uint32_t(tree_.elements_.size());
                 break;
             case GUMBO_NODE_TEXT:
@@ -199,13 +224,7 @@ private:
 
     // Known tags are named from one table for every page; others are kept by the tree.
     std::u16string_view TagName(const GumboElement& e) {
-        static const std::vector<std::u16string> known = [] {
-            std::vector<std::u16string> names;
-            for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
-                names.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
-            return names;
-        }();
-        if (e.tag < GUMBO_TAG_UNKNOWN) return known[e.tag];
+        if (e.tag < GUMBO_TAG_UNKNOWN) return KnownTagNames()[e.tag];
         GumboStringPiece piece = e.original_tag;
         gumbo_tag_from_original_text(&piece);
         if (piece.length == 0) return u"UNKNOWN";
