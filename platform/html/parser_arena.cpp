@@ -68,14 +68,11 @@ void ParserArena::Free(void* p) {
 
 void* ParserArena::Carve(std::size_t bytes) {
     if (std::size_t(end_ - next_) < bytes) {
-        // The first blocks small enough for malloc to take them from its heap, not map them
-        // afresh: the pages of the last parse are used again, without faulting them in. Once the
-        // page shows itself large, blocks in huge pages, kept between pages as its arrays are
-        // (page_arrays.h): gumbo's tree, read all over as it is built and converted, then spans
-        // a few hundred pages, not tens of thousands.
-        const std::size_t size = blocks_.size() < kSmallBlocks ? kBlockSize : kLargeBlockSize;
-        next_ = blocks_.emplace_back(size).data();
-        end_ = next_ + size;
+        // Blocks small enough for malloc to take them from its heap, not map them afresh: the
+        // pages of the last parse are used again, without faulting them in.
+        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
+        next_ = blocks_.back().get();
+        end_ = next_ + kBlockSize;
     }
     std::byte* p = next_;
     next_ += bytes;

@@ -16,8 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/html/page_arrays.h"
-
 namespace vl::html::detail {
 
 class ParserArena {
@@ -39,13 +37,11 @@ private:
     static constexpr std::size_t kSmallClasses = 64;  // blocks up to 512 bytes, by 8 bytes
     static constexpr std::size_t kLargeClass = ~std::size_t(0);
     static constexpr std::size_t kBlockSize = 64 * 1024 - 64;  // with malloc's header, 64 KB
-    static constexpr std::size_t kSmallBlocks = 32;
-    static constexpr std::size_t kLargeBlockSize = 4 << 20;
 
     void* Carve(std::size_t bytes);
 
     std::array<void*, kSmallClasses> free_{};  // per size class: the last block freed
-    std::vector<PageBlock<std::byte>> blocks_;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::vector<void*> large_;  // blocks from malloc not yet freed (null once freed)
     std::byte* next_ = nullptr;
     std::byte* end_ = nullptr;
