@@ -48,6 +48,7 @@
 #include "platform/base/text.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/page_arrays.h"
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 
@@ -267,6 +268,12 @@ void BuildAndWalkToGumbo(benchmark::State& state, const std::vector<std::string>
     for (const auto& page : pages)
         bytes += page.size();
     long units = 0;
+    // A round untimed first: the first build of a page this large takes its memory fresh from
+    // the system, which gumbo alone, timed after it, would then find ready.
+    for (const auto& page : pages) {
+        BuildAndWalkWordsAndSentences(page);
+        GumboAlone(page);
+    }
     for (auto _ : state) {
         timing.Round(
             [&] {
@@ -309,6 +316,7 @@ struct Footprint {
 template <typename Build>
 Footprint FootprintOf(Build build) {
     malloc_trim(0);
+    vl::html::detail::ReleaseFreedPageMemory();
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     const double before = StatusBytes("VmRSS:");
     Footprint out;
@@ -317,6 +325,7 @@ Footprint FootprintOf(Build build) {
         benchmark::DoNotOptimize(kept);
         out.peak = StatusBytes("VmHWM:") - before;
         malloc_trim(0);
+        vl::html::detail::ReleaseFreedPageMemory();
         out.held = StatusBytes("VmRSS:") - before;
     }
     return out;

@@ -41,7 +41,9 @@ std::shared_ptr<Element> Document::documentElement() const {
 
 std::shared_ptr<ElementCollection> Document::all() const {
     if (Faulted(Op::DocumentAll)) return nullptr;
-    return std::make_shared<ElementCollection>(tree_, tree_->elements());
+    const auto elements = tree_->elements();
+    return std::make_shared<ElementCollection>(
+        tree_, std::vector<std::uint32_t>(elements.begin(), elements.end()));
 }
 
 std::shared_ptr<Selection> Document::selection() const {

@@ -252,9 +252,10 @@ private:
             token.identity += a;
             token.identity.push_back('\0');
         }
-        token.hiddenInput = tag.name == "input" && Lower(tag.Value("type")) == "hidden";
+        const std::string_view name = tag.name;
+        token.hiddenInput = name == "input" && Lower(tag.Value("type")) == "hidden";
         token.fontWithLooks =
-            tag.name == "font" &&
+            name == "font" &&
             std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const std::string& a) {
                 return a.starts_with("color=") || a.starts_with("face=") || a.starts_with("size=");
             });
@@ -265,7 +266,7 @@ private:
 
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
     std::size_t StartTag(const TagToken& tag) {
-        const std::string& t = tag.name;
+        const std::string_view t = tag.name;  // compared without counting a literal's length
         if (t == "html" || t == "head" || t == "body") return tag.after;
         // SVG or MathML inside a table or a select is left out (its content stays): the
         // parser's handling of foreign content among table parts and selects can fail an
@@ -280,7 +281,7 @@ private:
         if (!opensNothing && !MakeRoomFor(tag.begin)) {
             // No way to keep it within the limit: the parser does not see it, nor its end tag.
             Drop(tag.begin, tag.after);
-            ++endedEarly_[t];
+            ++endedEarly_[tag.name];
             return tag.after;
         }
         switch (open_.Start(ModelToken(tag))) {
@@ -301,12 +302,13 @@ private:
     }
 
     void EndTag(const TagToken& tag) {
-        const std::string& t = tag.name;
+        const std::string_view t = tag.name;  // compared without counting a literal's length
         if (t == "html" || t == "body") return;
         // An element at the limit closes as it stands.
         const bool atTheLimit = open_.depth() > max_ && open_.currentTag() == t;
         if (!atTheLimit) {
-            if (auto early = endedEarly_.find(t); early != endedEarly_.end() && early->second > 0) {
+            if (auto early = endedEarly_.empty() ? endedEarly_.end() : endedEarly_.find(tag.name);
+                early != endedEarly_.end() && early->second > 0) {
                 --early->second;
                 Drop(tag.begin, tag.after);
                 return;

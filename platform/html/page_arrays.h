@@ -1,25 +1,32 @@
 // Memory for the arrays a page grows with (its nodes, its texts, its text stream): a large one is
-// mapped on its own and the kernel asked to back it with huge pages.
+// mapped on its own (the largest in huge pages), and when the page goes its memory is kept for
+// the next page.
 //
-// A page is built into fresh memory each time, and a megabyte page fills tens of megabytes of
-// arrays. Faulted in 4 KB at a time that costs more than all the work done in them (in a virtual
-// machine much more); in 2 MB pages it costs a few hundred faults. Small arrays come from the
-// usual allocator, where a huge page would be mostly empty.
+// A megabyte page fills tens of megabytes of arrays. Fresh memory is faulted in and zeroed by the
+// kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
+// more), and even in 2 MB pages zeroing is a large part of building a big page. So the regions of
+// a page that is freed stay mapped and a later page's arrays are placed in them: up to a bound as
+// they are, beyond it with the kernel told that it may take their pages back whenever it needs
+// memory. Small arrays come from the usual allocator.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace vl::html::detail {
 
-inline constexpr std::size_t kLargeArrayBytes = 4 << 20;
+inline constexpr std::size_t kLargeArrayBytes = 64 << 10;
 
-// At least `bytes` (>= kLargeArrayBytes) of zeroed memory aligned to a huge page; throws
-// std::bad_alloc when the system has none.
+// At least `bytes` (>= kLargeArrayBytes) of memory aligned to a page, not initialised; throws
+// std::bad_alloc when the system has none. Any thread.
 void* AllocateLargeArray(std::size_t bytes);
-void FreeLargeArray(void* p, std::size_t bytes);
+// Gives it back, to be used again by a later page.
+void FreeLargeArray(void* p);
+// Unmaps what freed pages left for later ones (for a measurement of the memory a page takes).
+void ReleaseFreedPageMemory();
 
 template <typename T>
 struct PageArrayAllocator {
@@ -37,7 +44,7 @@ struct PageArrayAllocator {
         if (n * sizeof(T) < kLargeArrayBytes)
             std::allocator<T>().deallocate(p, n);
         else
-            FreeLargeArray(p, n * sizeof(T));
+            FreeLargeArray(p);
     }
     template <typename U>
     bool operator==(const PageArrayAllocator<U>&) const {
@@ -47,5 +54,26 @@ struct PageArrayAllocator {
 
 template <typename T>
 using PageArray = std::vector<T, PageArrayAllocator<T>>;
+
+// A block of `size` T from the same memory, its contents not initialised (T is a plain value).
+template <typename T>
+class PageBlock {
+public:
+    explicit PageBlock(std::size_t size)
+        : data_(PageArrayAllocator<T>().allocate(size)), size_(size) {}
+    PageBlock(PageBlock&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
+    PageBlock& operator=(PageBlock&&) = delete;
+    ~PageBlock() {
+        if (data_) PageArrayAllocator<T>().deallocate(data_, size_);
+    }
+
+    T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    T* data_;
+    std::size_t size_;
+};
 
 }  // namespace vl::html::detail

@@ -41,18 +41,14 @@ std::u16string UpperAscii(std::string_view s) {
     return out;
 }
 
-Flow FlowOf(const Node& e) {
-    const std::u16string_view t = e.tag;
+// How an element with this (upper-case) tag takes part in the text stream; an INPUT's type
+// decides on it (FlowOf).
+Flow FlowOfTag(std::u16string_view t) {
     if (TagIsOneOf(
             t, {u"HEAD", u"SCRIPT", u"STYLE", u"TITLE", u"TEMPLATE", u"NOSCRIPT", u"NOFRAMES",
                 u"META", u"LINK", u"BASE", u"AREA", u"PARAM", u"SOURCE", u"TRACK", u"DATALIST"}))
         return Flow::Hidden;
-    if (t == u"INPUT") {
-        for (const auto& a : e.attributes)
-            if (text::EqualsNoCase(a.name, u"type") && text::EqualsNoCase(a.value, u"hidden"))
-                return Flow::Hidden;
-        return Flow::Object;
-    }
+    if (t == u"INPUT") return Flow::Object;
     if (TagIsOneOf(t, {u"IMG", u"SELECT", u"TEXTAREA", u"IFRAME", u"FRAME", u"OBJECT", u"EMBED",
                        u"APPLET", u"CANVAS", u"VIDEO", u"AUDIO"}))
         return Flow::Object;
@@ -68,6 +64,35 @@ Flow FlowOf(const Node& e) {
                        u"TFOOT",   u"TR",       u"TD",       u"TH",         u"UL"}))
         return Flow::Block;
     return Flow::Inline;
+}
+
+// The upper-case names of the tags gumbo knows, by its number for them.
+const std::vector<std::u16string>& KnownTagNames() {
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> out;
+        for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+            out.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
+        return out;
+    }();
+    return names;
+}
+
+// A known tag's flow is looked up by its number, not found by its name in the lists.
+Flow FlowOf(const Node& e, GumboTag tag) {
+    if (e.tag == u"INPUT") {
+        for (const auto& a : e.attributes)
+            if (text::EqualsNoCase(a.name, u"type") && text::EqualsNoCase(a.value, u"hidden"))
+                return Flow::Hidden;
+        return Flow::Object;
+    }
+    if (tag >= GUMBO_TAG_UNKNOWN) return FlowOfTag(e.tag);
+    static const std::vector<Flow> flows = [] {
+        std::vector<Flow> out;
+        for (const auto& name : KnownTagNames())
+            out.push_back(FlowOfTag(name));
+        return out;
+    }();
+    return flows[tag];
 }
 
 }  // namespace
@@ -89,7 +114,11 @@ public:
         // Room for more nodes than a page usually makes (one per 10 bytes); what is not filled
         // is never touched, so costs no memory.
         tree_.nodes_.reserve(pageBytes / 4 + 64);
+        tree_.elements_.reserve(tree_.nodes_.capacity());
         lastChild_.reserve(tree_.nodes_.capacity());
+        // The page's texts are decoded from its bytes, and UTF-16 never takes more units than
+        // UTF-8 takes bytes: the first block of the store holds them all, short of rare cases.
+        firstTextBlock_ = std::max(pageBytes, kMinTextBlock);
         std::vector<Pending> stack{{root, kNoNode}};
         while (!stack.empty()) {
             const auto [g, parent] = stack.back();
@@ -123,9 +152,10 @@ private:
     std::u16string_view StoreText(const char* utf8) {
         const std::size_t bytes = std::strlen(utf8);
         if (bytes > textRoom_) {
-            textBlock_ = std::max(std::min(textBlock_ * 2, kMaxTextBlock), bytes);
-            tree_.texts_.push_back(std::make_unique_for_overwrite<char16_t[]>(textBlock_));
-            textNext_ = tree_.texts_.back().get();
+            const std::size_t wanted =
+                tree_.texts_.empty() ? firstTextBlock_ : std::min(textBlock_ * 2, kMaxTextBlock);
+            textBlock_ = std::max(wanted, bytes);
+            textNext_ = tree_.texts_.emplace_back(textBlock_).data();
             textRoom_ = textBlock_;
         }
         char16_t* const out = textNext_;
@@ -156,7 +186,7 @@ private:
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
                     node.attributes.push_back({text::FromUtf8(a->name), text::FromUtf8(a->value)});
                 }
-                node.flow = FlowOf(node);
+                node.flow = FlowOf(node, g.v.element.tag);
                 node.sourceIndex = std::uint32_t(tree_.elements_.size());
                 break;
             case GUMBO_NODE_TEXT:
@@ -195,13 +225,7 @@ private:
 
     // Known tags are named from one table for every page; others are kept by the tree.
     std::u16string_view TagName(const GumboElement& e) {
-        static const std::vector<std::u16string> known = [] {
-            std::vector<std::u16string> names;
-            for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
-                names.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
-            return names;
-        }();
-        if (e.tag < GUMBO_TAG_UNKNOWN) return known[e.tag];
+        if (e.tag < GUMBO_TAG_UNKNOWN) return KnownTagNames()[e.tag];
         GumboStringPiece piece = e.original_tag;
         gumbo_tag_from_original_text(&piece);
         if (piece.length == 0) return u"UNKNOWN";
@@ -209,13 +233,15 @@ private:
                     .first;
     }
 
-    static constexpr std::size_t kMaxTextBlock = 1 << 20;  // UTF-16 units
+    static constexpr std::size_t kMinTextBlock = 8 * 1024;  // UTF-16 units
+    static constexpr std::size_t kMaxTextBlock = 1 << 20;   // after the first
 
     Tree& tree_;
     PageArray<NodeId> lastChild_;   // per node, while its children are added
     char16_t* textNext_ = nullptr;  // room in the last block of the text store
     std::size_t textRoom_ = 0;
-    std::size_t textBlock_ = 8 * 1024;
+    std::size_t firstTextBlock_ = kMinTextBlock;
+    std::size_t textBlock_ = 0;  // the size of the last block
 };
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -147,7 +148,7 @@ public:
     NodeId body() const { return body_; }
     NodeId title() const { return title_; }
     // Elements in document order (the document's `all`).
-    const std::vector<NodeId>& elements() const { return elements_; }
+    std::span<const NodeId> elements() const { return elements_; }
     const std::u16string& url() const { return url_; }
     const TextStream& stream() const { return stream_; }
 
@@ -186,11 +187,11 @@ private:
     friend class TreeBuilder;
     friend class StreamBuilder;
     PageArray<Node> nodes_;
-    std::vector<NodeId> elements_;
+    PageArray<NodeId> elements_;
     NodeId root_ = kNoNode, body_ = kNoNode, title_ = kNoNode;
     std::u16string url_;
     // The text of every text and comment node, one after another in blocks that never move.
-    std::vector<std::unique_ptr<char16_t[]>> texts_;
+    std::vector<PageBlock<char16_t>> texts_;
     // The names of the elements gumbo does not know, as the page spells them (upper case).
     std::unordered_set<std::u16string> otherTags_;
     TextStream stream_;

@@ -111,9 +111,10 @@ TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {
     EXPECT_EQ(page.doc->body()->outerHTML()->size(), 100000 * 13 + 4 + 13);
 }
 
-// A page whose texts fill many of the tree's text blocks (one text longer than any block), whose
+// A page whose texts fill a large text store (one text longer than a later block would be), whose
 // arrays are mapped apart, and whose parser hands over a text and an attribute value longer than
-// its arena's small blocks: every text reads back whole and in order.
+// its arena's small blocks: every text reads back whole and in order. A page built after it, in
+// the memory it left, reads as its own.
 TEST(TextStream, ALargePageReadsBackWhole) {
     const std::string longText = "\xC3\xA9" + std::string(1'100'000, 'w');
     const std::string longTitle(2000, 't');
@@ -129,6 +130,9 @@ TEST(TextStream, ALargePageReadsBackWhole) {
     EXPECT_EQ(page.byId("a")->innerText()->size(), 1 + 1'100'000u);
     EXPECT_NE(U8(page.byId("a")->outerHTML()).find("title=\"" + longTitle + "\""),
               std::string::npos);
+    page.doc.reset();
+    Page next("<p>" + std::string(600'000, 'n') + "</p><p>end</p>");
+    EXPECT_TRUE(U8(next.all()->text()) == std::string(600'000, 'n') + "\r\nend");
 }
 
 }  // namespace
