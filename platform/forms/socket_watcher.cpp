@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,15 +26,23 @@ class Watcher {
 public:
     // One per process: a forked child starts its own (the parent's thread did not come along).
     // Every socket call asks for it, so a fork is noticed when it happens rather than by asking
-    // the system for the process id each time.
+    // the system for the process id each time. The object is never destroyed (a control may
+    // forget its socket late in the exit); its thread ends when the process exits, so that no
+    // thread of ours still runs then.
     static Watcher& Instance() {
         static std::mutex mutex;
         static Watcher* instance = nullptr;
         static const int forgottenInChild =
             ::pthread_atfork(nullptr, nullptr, [] { instance = nullptr; });
         (void)forgottenInChild;
+        static const struct EndAtExit {
+            ~EndAtExit() {
+                std::lock_guard lock(mutex);
+                if (instance) instance->End();
+            }
+        } endAtExit;
         std::lock_guard lock(mutex);
-        if (!instance) instance = new Watcher();  // never ends
+        if (!instance) instance = new Watcher();
         return *instance;
     }
 
@@ -60,8 +69,22 @@ public:
     }
 
 private:
-    Watcher() : epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
-        std::thread([this] { Run(); }).detach();
+    // Registrations count from 1: the wake-up descriptor is watched as 0.
+    static constexpr std::uint64_t kWake = 0;
+
+    Watcher()
+        : epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        epoll_event e{EPOLLIN, {.u64 = kWake}};
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    // Ends the thread; registrations stay, and nothing is posted for them any more.
+    void End() {
+        if (!thread_.joinable()) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+        thread_.join();
     }
 
     void Run() {
@@ -69,8 +92,10 @@ private:
         for (;;) {
             const int n = ::epoll_wait(epoll_, events, 16, -1);
             if (n < 0 && errno != EINTR) return;
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.u64 == kWake) return;
                 Post(events[i].data.u64, events[i].events);
+            }
         }
     }
     void Post(std::uint64_t id, std::uint32_t events) {
@@ -91,6 +116,8 @@ private:
     }
 
     const int epoll_;
+    const int wake_;
+    std::thread thread_;
     std::mutex mutex_;
     std::uint64_t lastId_ = 0;
     std::unordered_map<std::uint64_t, Registration> registrations_;
