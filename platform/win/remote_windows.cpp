@@ -162,8 +162,8 @@ struct Connections {
     std::condition_variable changed;
     int active = 0;
     bool stopping = false;
-    std::vector<std::thread::id> served;  // threads done with their connection, to be joined
-    std::mutex delivery;                  // held while a request is delivered and answered
+    std::vector<std::thread::id> done;  // threads done with their connection, to be joined
+    std::mutex delivery;                // held while a request is delivered and answered
 };
 
 // The process's listener: one thread that accepts connections on the process's socket in the
@@ -243,16 +243,16 @@ private:
     static void Accept(int listenFd, int wakeFd, const std::shared_ptr<Connections>& connections,
                        std::map<std::thread::id, std::thread>& serving) {
         for (;;) {
-            std::vector<std::thread::id> served;
+            std::vector<std::thread::id> done;
             {
                 std::unique_lock lock(connections->mutex);
                 connections->changed.wait(lock, [&] {
                     return connections->active < kMaxConnections || connections->stopping;
                 });
                 if (connections->stopping) return;
-                served.swap(connections->served);
+                done.swap(connections->done);
             }
-            for (const auto id : served) {
+            for (const auto id : done) {
                 serving.at(id).join();
                 serving.erase(id);
             }
@@ -274,7 +274,7 @@ private:
                         Serve(served.get(), deadline, connections->delivery);
                         std::lock_guard lock(connections->mutex);
                         --connections->active;
-                        connections->served.push_back(std::this_thread::get_id());
+                        connections->done.push_back(std::this_thread::get_id());
                         connections->changed.notify_all();
                     });
                 const auto id = thread.get_id();
