@@ -27,7 +27,8 @@ function(vocaline_tests name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_testing GTest::gtest GTest::gmock)
     # Each test is labelled with its program, so that ctest -L can run one program's tests.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ${name} ${VOCALINE_TEST_ENVIRONMENT})
 endfunction()
 
 # vocaline_benchmark(NAME SOURCES... LIBS...): a Google Benchmark program under bench/.

@@ -156,13 +156,14 @@ void Serve(int fd, TimePoint deadline, std::mutex& delivery) {
                     LPARAM(request->lParam));
 }
 
-// The connections being served, each on a thread of its own.
+// The connections being served, each on a thread of its own, which the listener's thread joins.
 struct Connections {
     std::mutex mutex;
     std::condition_variable changed;
     int active = 0;
     bool stopping = false;
-    std::mutex delivery;  // held while a request is delivered and answered
+    std::vector<std::thread::id> done;  // threads done with their connection, to be joined
+    std::mutex delivery;                // held while a request is delivered and answered
 };
 
 // The process's listener: one thread that accepts connections on the process's socket in the
@@ -219,27 +220,41 @@ public:
             connections_->stopping = true;
             connections_->changed.notify_all();
         }
+        // The listener's thread ends once it has joined every connection's thread, each of which
+        // ends within its own bounds: its request by its deadline, its delivery by the message's
+        // time-out.
         thread_->join();
         delete thread_;
         thread_ = nullptr;
-        // Each connection ends within its own bounds: its request by its deadline, its delivery
-        // by the message's time-out.
-        std::unique_lock lock(connections_->mutex);
-        connections_->changed.wait(lock, [&] { return connections_->active == 0; });
-        lock.unlock();
         ::unlink(socketPath_.c_str());
         ForgetAfterFork();
     }
 
 private:
     static void Run(int listenFd, int wakeFd, const std::shared_ptr<Connections>& connections) {
+        std::map<std::thread::id, std::thread> serving;
+        Accept(listenFd, wakeFd, connections, serving);
+        // No connection's thread outlives the listener, so none still runs when the process ends.
+        for (auto& [id, thread] : serving)
+            thread.join();
+    }
+
+    // Accepts connections until told to stop, each served on a thread kept in `serving`.
+    static void Accept(int listenFd, int wakeFd, const std::shared_ptr<Connections>& connections,
+                       std::map<std::thread::id, std::thread>& serving) {
         for (;;) {
+            std::vector<std::thread::id> done;
             {
                 std::unique_lock lock(connections->mutex);
                 connections->changed.wait(lock, [&] {
                     return connections->active < kMaxConnections || connections->stopping;
                 });
                 if (connections->stopping) return;
+                done.swap(connections->done);
+            }
+            for (const auto id : done) {
+                serving.at(id).join();
+                serving.erase(id);
             }
             pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
@@ -253,13 +268,17 @@ private:
                 ++connections->active;
             }
             try {
-                std::thread([connection = std::move(connection), deadline, connections]() mutable {
-                    const UniqueFd served = std::move(connection);
-                    Serve(served.get(), deadline, connections->delivery);
-                    std::lock_guard lock(connections->mutex);
-                    --connections->active;
-                    connections->changed.notify_all();
-                }).detach();
+                std::thread thread(
+                    [connection = std::move(connection), deadline, connections]() mutable {
+                        const UniqueFd served = std::move(connection);
+                        Serve(served.get(), deadline, connections->delivery);
+                        std::lock_guard lock(connections->mutex);
+                        --connections->active;
+                        connections->done.push_back(std::this_thread::get_id());
+                        connections->changed.notify_all();
+                    });
+                const auto id = thread.get_id();
+                serving.emplace(id, std::move(thread));
             } catch (const std::system_error&) {
                 // No thread to be had: the connection is closed unanswered (by the work that
                 // went with the thread).

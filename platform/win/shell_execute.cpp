@@ -273,19 +273,20 @@ std::intptr_t ShellExecute(HWND owner, std::u16string_view operation, std::u16st
 bool ShellExecuteAndWait(HWND owner, std::u16string_view file, std::u16string_view parameters,
                          std::u16string_view directory, int show, std::intptr_t* result) {
     EnsureMessageQueue();
-    // The reaper thread marks the end and wakes the waiting thread with an empty closure.
+    // The reaper thread marks the end and wakes the waiting thread with an empty closure; it is
+    // joined before the call returns, so it never outlives the wait.
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    bool started = false;
+    std::jthread reaper;
     const ThreadId waiter = CurrentThreadId();
     const std::intptr_t code =
         Execute(owner, u"open", file, parameters, directory, show, [&](pid_t pid) {
-            started = true;
-            std::thread([pid, ended, waiter] {
+            reaper = std::jthread([pid, ended, waiter] {
                 ::waitpid(pid, nullptr, 0);
                 ended->store(true);
                 PostClosure(waiter, [] {});
-            }).detach();
+            });
         });
+    const bool started = reaper.joinable();
     if (result) *result = code;
     if (code <= 32) return false;
     if (!started) return true;  // recorded only

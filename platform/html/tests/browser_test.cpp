@@ -183,7 +183,14 @@ TEST(ModelBrowser, ThePageIsPaintedAndWhatIsDrawnOverItGoesWhenTheAreaIsInvalida
     model::Browser browser(ie, u"Paint", {0, 0, 500, 400});
     const Page page{browser.navigate(u"http://paint.test/", "<p>Some words to paint</p>")};
     const win::HWND window = browser.documentWindow();
-    ASSERT_TRUE(gdi::UpdateWindow(window));
+    // The window is brought up to date on its own thread, where a paint posted after a change may
+    // already be under way: its pixels are read once that paint has finished.
+    const auto update = [&] {
+        bool updated = false;
+        ie.Run([&] { updated = gdi::UpdateWindow(window); });
+        return updated;
+    };
+    ASSERT_TRUE(update());
     const gdi::Bitmap painted = gdi::WindowSurface(window)->Clone();
     const Sides word = Rects(*page.find("words"))[0];
     bool ink = false;
@@ -206,23 +213,23 @@ TEST(ModelBrowser, ThePageIsPaintedAndWhatIsDrawnOverItGoesWhenTheAreaIsInvalida
     gdi::InvalidateRect(
         window, win::RECT{int(word[0]) - 6, int(word[1]) - 4, int(word[2]) + 3, int(word[3]) + 3},
         true);
-    ASSERT_TRUE(gdi::UpdateWindow(window));
+    ASSERT_TRUE(update());
     EXPECT_TRUE(gdi::WindowSurface(window)->SamePixels(painted)) << "the frame is gone";
 
     // Colouring a word makes the page paint it in its colour.
     page.find("paint")->execCommand(u"BackColor", false, u"ffff00");
-    ASSERT_TRUE(gdi::UpdateWindow(window));
+    ASSERT_TRUE(update());
     const Sides coloured = Rects(*page.find("paint"))[0];
     EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
               RGB(255, 255, 0));
 
     // A selection is painted over the colours, and goes when it is emptied.
     ASSERT_TRUE(page.find("paint")->select());
-    ASSERT_TRUE(gdi::UpdateWindow(window));
+    ASSERT_TRUE(update());
     EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
               RGB(0, 120, 215));
     ASSERT_TRUE(page.doc->selection()->empty());
-    ASSERT_TRUE(gdi::UpdateWindow(window));
+    ASSERT_TRUE(update());
     EXPECT_EQ(gdi::WindowSurface(window)->Pixel(int(coloured[0]), int(coloured[1])),
               RGB(255, 255, 0));
 }
