@@ -30,6 +30,7 @@ public:
     bool erase = false;
     bool paintPosted = false;
     std::uint64_t paintsBegun = 0;
+    int paintsRunning = 0;        // WM_PAINTs sent and not yet returned
     std::optional<Region> shape;  // window coordinates
     std::optional<LayeredAttributes> layered;
 };
@@ -131,14 +132,35 @@ void DeliverPaint(HWND hwnd, bool posted) {
     const auto state = win::AttachmentOf<PaintState>(hwnd, kAttachmentKey);
     if (!state) return;
     std::uint64_t begun = 0;
+    bool paintRunsElsewhere = false;
     {
         std::lock_guard lock(state->mutex);
         if (posted) state->paintPosted = false;
-        if (state->update.IsEmpty()) return;
-        begun = state->paintsBegun;
+        if (state->update.IsEmpty()) {
+            // The owner may be painting what was invalid just now (its BeginPaint took the
+            // update region), so an UpdateWindow from another thread waits for that paint to end.
+            paintRunsElsewhere = !posted && state->paintsRunning > 0;
+            if (!paintRunsElsewhere) return;
+        } else {
+            begun = state->paintsBegun;
+            ++state->paintsRunning;
+        }
     }
-    win::SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (paintRunsElsewhere) {
+        // The owner handles one message at a time: work sent to it runs once the paint returned.
+        const auto owner = win::GetWindowThreadProcessId(hwnd).thread;
+        if (owner != win::CurrentThreadId()) win::InvokeOnThread(owner, [] {});
+        return;
+    }
+    try {
+        win::SendMessage(hwnd, WM_PAINT, 0, 0);
+    } catch (...) {
+        std::lock_guard lock(state->mutex);
+        --state->paintsRunning;
+        throw;
+    }
     std::lock_guard lock(state->mutex);
+    --state->paintsRunning;
     if (state->paintsBegun != begun) return;
     // The procedure did not paint: the default handling validates, or WM_PAINT would repeat.
     state->update = Region();
