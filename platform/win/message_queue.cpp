@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/unique_fd.h"
 #include "platform/win/window_system_detail.h"
 
 namespace vl::win {
@@ -33,10 +34,6 @@ struct Timer {
 class Queue {
 public:
     Queue() : lastPumped_(Now()) {}
-    ~Queue() {
-        if (epoll_ >= 0) ::close(epoll_);
-        if (wake_ >= 0) ::close(wake_);
-    }
 
     void Post(MSG msg) {
         bool poke;
@@ -76,7 +73,7 @@ public:
         RunSent();
         std::lock_guard lock(mutex_);
         lastPumped_ = Now();
-        if (posted_.empty() && epoll_ >= 0) PostReadyDescriptorsLocked();
+        if (posted_.empty() && epoll_) PostReadyDescriptorsLocked();
         if (posted_.empty()) GenerateDueTimer();
         if (posted_.empty()) return false;
         out = posted_.front();
@@ -98,7 +95,7 @@ public:
             auto ready = [&] { return !posted_.empty() || !sent_.empty() || TimerDueLocked(); };
             Deadline until = deadline;
             if (auto next = NextTimerDueLocked(); next && (!until || *next < *until)) until = next;
-            if (epoll_ >= 0) {
+            if (epoll_) {
                 DescriptorWaiter waiter(*this);
                 WaitUntil(waiter, lock, until, ready);
             } else {
@@ -160,32 +157,31 @@ public:
     // Called by the owner. `id` is new, and never kWakeRegistration.
     void WatchDescriptor(std::uint64_t id, int fd, std::uint32_t events, DescriptorProc ready) {
         std::lock_guard lock(mutex_);
-        if (epoll_ < 0) OpenDescriptorWaitLocked();
+        if (!epoll_) OpenDescriptorWaitLocked();
         descriptors_[id] = std::make_shared<DescriptorProc>(std::move(ready));
         epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e);
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &e);
     }
     // These two answer whether the registration is this queue's.
     bool ArmDescriptor(std::uint64_t id, int fd, std::uint32_t events) {
         std::lock_guard lock(mutex_);
-        if (epoll_ < 0 || !descriptors_.contains(id)) return false;
+        if (!epoll_ || !descriptors_.contains(id)) return false;
         epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
-        ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &e);
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &e);
         return true;
     }
     bool ForgetDescriptor(std::uint64_t id, int fd) {
         std::lock_guard lock(mutex_);
-        if (epoll_ < 0 || descriptors_.erase(id) == 0) return false;
-        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        if (!epoll_ || descriptors_.erase(id) == 0) return false;
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
         return true;
     }
 
     // In a child forked by the owner: the epoll instance is still the parent's, so the child lets
     // it go (its registrations are the parent's) and watches anew if it watches at all.
     void LeaveParentsDescriptors() {
-        if (epoll_ >= 0) ::close(epoll_);
-        if (wake_ >= 0) ::close(wake_);
-        epoll_ = wake_ = -1;
+        epoll_.reset();
+        wake_.reset();
         polling_ = false;
         descriptors_.clear();
     }
@@ -207,7 +203,7 @@ private:
             q_.polling_ = true;
             lock.unlock();
             epoll_event events[kEventsPerWait];
-            const int n = EpollWait(q_.epoll_, events, left);
+            const int n = EpollWait(q_.epoll_.get(), events, left);
             lock.lock();
             q_.polling_ = false;
             if (n > 0) q_.PostReadyLocked(events, n);
@@ -244,10 +240,10 @@ private:
     }
 
     void OpenDescriptorWaitLocked() {
-        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
-        wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
+        wake_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
         epoll_event e{EPOLLIN, {.u64 = kWakeRegistration}};
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &e);
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &e);
     }
 
     // Whether the owner blocks in epoll now; if so it is taken as woken (one write wakes it).
@@ -258,7 +254,7 @@ private:
     }
     void Poke() {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+        [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
     }
     void Notify(bool poke) {
         cv_.notify_all();
@@ -268,7 +264,7 @@ private:
     // Looks at the descriptors without blocking and posts what is ready.
     void PostReadyDescriptorsLocked() {
         epoll_event events[kEventsPerWait];
-        const int n = ::epoll_wait(epoll_, events, kEventsPerWait, 0);
+        const int n = ::epoll_wait(epoll_.get(), events, kEventsPerWait, 0);
         if (n > 0) PostReadyLocked(events, n);
     }
 
@@ -279,7 +275,7 @@ private:
             const std::uint64_t id = events[i].data.u64;
             if (id == kWakeRegistration) {
                 std::uint64_t count;
-                [[maybe_unused]] const ssize_t r = ::read(wake_, &count, sizeof count);
+                [[maybe_unused]] const ssize_t r = ::read(wake_.get(), &count, sizeof count);
                 continue;
             }
             const auto it = descriptors_.find(id);
@@ -386,9 +382,9 @@ private:
     TimePoint lastPumped_;
     // The descriptors the owner's waits watch: an epoll set holding them and the wake-up
     // descriptor (an eventfd written when the owner blocks in epoll and something arrives), made
-    // when the first is watched; -1 until then.
-    int epoll_ = -1;
-    int wake_ = -1;
+    // when the first is watched; empty until then.
+    UniqueFd epoll_;
+    UniqueFd wake_;
     bool polling_ = false;  // the owner blocks in epoll
     std::unordered_map<std::uint64_t, std::shared_ptr<DescriptorProc>> descriptors_;
 };
