@@ -20,13 +20,16 @@ HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& 
     return ReadPacket(first, ReaderOf(pipe), packet);
 }
 
-HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer,
-                       _dataPacket*& packet) {
+HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer, _dataPacket*& packet,
+                       bool* inStep) {
     packet = nullptr;
+    // A message too large for the buffer was dropped whole: the next one is in step.
+    if (inStep) *inStep = true;
     const MessageReader read = ReaderOf(pipe);
     std::size_t received = 0;
     if (const HRESULT hr = ReadFirstMessage(read, buffer, received); FAILED(hr))
         return hr == E_UNEXPECTED && win::GetLastError() == win::ERROR_BROKEN_PIPE ? S_FALSE : hr;
+    if (inStep) *inStep = !IsChunkHeader(buffer.bytes().first(received));
     return ReadPacket(received, read, buffer, packet);
 }
 

@@ -130,6 +130,7 @@ XPClientConnection::~XPClientConnection() {
 HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& reply,
                                      win::Deadline answerBy) {
     reply.reset();
+    VL_RETURN_IF_FAILED(CheckOutgoing(request));
     _dataPacket* answer = nullptr;
     const HRESULT hr = Exchange(request, answer, answerBy);
     if (hr == S_OK && answer) {

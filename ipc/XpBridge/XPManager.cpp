@@ -16,6 +16,7 @@
 #include "ipc/XpBridge/PacketPipe.h"
 #include "ipc/XpBridge/XPInstance.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/win/last_error.h"
 #include "platform/win/pipe.h"
 
@@ -78,17 +79,13 @@ std::u16string EventNameOf(const State& state, ULONG clientId) {
     return u"VLXP_CLIENT_PIPE_" + Number(clientId) + state.nameTag;
 }
 
-bool IsChunkHeader(const _dataPacket& packet) {
-    return packet.kind == XP_KIND_INTERNAL && packet.id == XP_MSG_CHUNKS;
-}
-
 // One request of a client: the callback's result and reply, or the library's own answer.
 HRESULT Dispatch(State& state, XPInstance& client, _dataPacket* request, PacketPtr& reply) {
     if (request->kind != XP_KIND_INTERNAL) {
         _dataPacket* answer = nullptr;
         const HRESULT hr = state.callback(client.clientId(), state.user, request, &answer);
         reply.reset(answer);
-        if (SUCCEEDED(hr) && reply && IsChunkHeader(*reply)) return E_INVALIDARG;
+        if (SUCCEEDED(hr) && reply && IsChunkHeader(BytesOf(reply.get()))) return E_INVALIDARG;
         return hr;
     }
     if (request->id != XP_MSG_EVENT_PIPE) return E_INVALIDARG;
@@ -115,14 +112,20 @@ HRESULT MonitorClient(State& state, const std::shared_ptr<XPInstance>& client) {
     PacketBuffer buffer;  // every request of this client is read into it
     HRESULT result = S_OK;
     for (;;) {
-        // A pipe that broke is the client's way of leaving; anything else is an error.
         _dataPacket* request = nullptr;
-        if (const HRESULT hr = ReadNextPacket(pipe, buffer, request); hr != S_OK) {
-            if (FAILED(hr)) result = hr;
+        bool inStep = false;
+        const HRESULT read = ReadNextPacket(pipe, buffer, request, &inStep);
+        PacketPtr reply;
+        if (read == S_OK) {
+            result = Dispatch(state, *client, request, reply);
+        } else if (read == XP_E_BADPACKET && inStep) {
+            // Answered as a request that failed: the client's next message is its next request.
+            result = read;
+        } else {
+            // A pipe that broke is the client's way of leaving; anything else is an error.
+            if (FAILED(read)) result = read;
             break;
         }
-        PacketPtr reply;
-        result = Dispatch(state, *client, request, reply);
         bool written;
         if (SUCCEEDED(result) && reply) {
             written = WritePacket(*reply, pipe);
@@ -246,14 +249,14 @@ XPManager::~XPManager() {
 }
 
 HRESULT XPManager::FireServerEvent(const _dataPacket& event) {
-    if (IsChunkHeader(event)) return E_INVALIDARG;
+    VL_RETURN_IF_FAILED(CheckOutgoing(event));
     for (const auto& client : state_->Clients())
         client->SendEvent(event);
     return S_OK;
 }
 
 HRESULT XPManager::FireClientEvent(ULONG clientId, const _dataPacket& event) {
-    if (IsChunkHeader(event)) return E_INVALIDARG;
+    VL_RETURN_IF_FAILED(CheckOutgoing(event));
     std::shared_ptr<XPInstance> client;
     {
         std::lock_guard lock(state_->listMutex);

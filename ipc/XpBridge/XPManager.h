@@ -32,7 +32,7 @@ public:
     XPManager& operator=(const XPManager&) = delete;
 
     // XPFireServerEvent: to every client in the order they connected; busy or failing clients are
-    // skipped. E_INVALIDARG for a packet that the library keeps for itself (kind 6, id 2).
+    // skipped. E_INVALIDARG for a packet that CheckOutgoing refuses.
     HRESULT FireServerEvent(const _dataPacket& event);
     // XPFireClientEvent: E_INVALIDARG when no client has that id; otherwise XPInstance::SendEvent.
     HRESULT FireClientEvent(ULONG clientId, const _dataPacket& event);

@@ -50,6 +50,15 @@ Packet EmptyPacket(ULONG id, USHORT kind = XP_KIND_METHOD) {
     return Packet(XPCreateDataPacket(0, id, kind, nullptr));
 }
 
+// A packet of one text whose size says one byte less than it holds: its NUL no longer lies
+// inside it, as with a text of an odd number of bytes.
+Packet PacketWithATextCutShort() {
+    vl::com::Variant text(u"ab");
+    Packet packet(XPCreateDataPacket(1, 10, XP_KIND_METHOD, &text));
+    packet->size -= 1;
+    return packet;
+}
+
 // Lines that several threads add to and one test waits on.
 class LineLog {
 public:
@@ -246,6 +255,18 @@ TEST(XpServer, RequestsAreAnsweredByTheCallbackOrByTheLibrary) {
     }
 }
 
+TEST(XpServer, ARequestThatIsNotAPacketIsAnsweredAndTheClientIsServedOn) {
+    Server server;
+    const auto file = vl::win::PipeFileOf(kPipe).value();
+    ProgramProcess byHand = Peer({"oddclient", file.folder + "/" + file.name});
+    // A text of 3 bytes, its NUL at an odd offset: refused, in its own answer.
+    EXPECT_EQ(byHand.WaitForLineStartingWith("answer "),
+              "answer " + std::to_string(LONG(XP_E_BADPACKET)));
+    EXPECT_TRUE(byHand.WaitForLine("answer 0"));
+    EXPECT_EQ(server.log.Count("request 1 1 2 0"), 1);
+    EXPECT_EQ(server.log.Count("request 1 1 9 1"), 0);  // the callback never saw it
+}
+
 TEST(XpServer, FiringRefusesWhatItCannotSend) {
     Server server;
     const Packet event = EmptyPacket(1);
@@ -257,6 +278,8 @@ TEST(XpServer, FiringRefusesWhatItCannotSend) {
     count.ulVal = 2;
     const Packet chunkHeader(XPCreateDataPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &count));
     EXPECT_EQ(XPFireServerEvent(server.handle(), chunkHeader.get()), kInvalidArg);
+    // Its text would not arrive: the client's event thread would end on it.
+    EXPECT_EQ(XPFireServerEvent(server.handle(), PacketWithATextCutShort().get()), kInvalidArg);
     EXPECT_EQ(XPFireServerEvent(server.handle(), event.get()), S_OK);  // nobody to send to
 }
 
@@ -541,18 +564,24 @@ TEST(XpClient, EachEndSeesTheOtherGo) {
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), kUnexpected);
 }
 
-TEST(XpClient, TextsWithANulAreRefusedBothWaysAndTheConnectionGoesOn) {
+TEST(XpClient, TextsThatWouldNotArriveAreRefusedBothWaysAndTheConnectionGoesOn) {
     ProgramProcess server = PeerServer();
     Client client;
     ASSERT_EQ(client.result(), S_OK);
     void* c = client.handle();
     const std::u16string withNul(u"a\0b", 3);
-    // Not built, so nothing is sent.
+    // Not built, so nothing is sent: a text holding a NUL, one of an odd number of bytes.
     const vl::com::Bstr text(withNul);
     EXPECT_EQ(XPSetProperty(c, 5, text.get()), kInvalidArg);
+    const vl::com::Bstr oddLength = vl::com::Bstr::Adopt(SysAllocStringByteLen("abc", 3));
+    EXPECT_EQ(XPSetProperty(c, 5, oddLength.get()), kInvalidArg);
     vl::com::Variant args[] = {vl::com::Variant(withNul), vl::com::Variant(u"cd")};
     vl::com::Variant result;
     EXPECT_EQ(XPInvokeOperation(c, 2, 9, XP_KIND_METHOD, args, &result), kInvalidArg);
+    // A packet whose text does not end inside it is not sent either.
+    _dataPacket* none = reinterpret_cast<_dataPacket*>(0x1);
+    EXPECT_EQ(XPSendData(c, PacketWithATextCutShort().get(), &none), kInvalidArg);
+    EXPECT_EQ(none, nullptr);
     // A reply whose texts end before it does (they would read "a" and "b") is refused.
     _dataPacket* reply = reinterpret_cast<_dataPacket*>(0x1);
     EXPECT_EQ(XPSendData(c, EmptyPacket(8).get(), &reply), XP_E_BADPACKET);
