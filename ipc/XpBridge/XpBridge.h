@@ -109,7 +109,8 @@ constexpr LONG XP_SERVER_UNAVAILABLE = 1722;
 constexpr std::size_t XP_MAX_PACKET_SIZE = 64u << 20;
 
 // The server's callback: every request of a client (kind other than 6), on that client's thread;
-// and the notices XP_MSG_CONNECTED and XP_MSG_GONE (kind 6, no arguments). For a request it may
+// and the notices XP_MSG_CONNECTED and XP_MSG_GONE (kind 6, no arguments), on that client's
+// thread too, so that a slow one holds up no other client. For a request it may
 // set *reply to a packet from XPCreateDataPacket, which the library sends and releases; the
 // request is the library's. It is never called with a lock of the library held, so it may fire
 // events and make requests of its own.

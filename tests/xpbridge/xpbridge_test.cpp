@@ -103,7 +103,8 @@ ProgramProcess Peer(std::vector<std::string> arguments) {
 // A connection manager on kPipe whose callback writes "connected <client>", "gone <client>" and
 // "request <client> <kind> <id> <argc>" to its log. Requests with id 1 fail with E_FAIL; others
 // are answered by `onRequest` when set, else with S_OK. Clients listed in `refused` are turned
-// away when they connect ("refused <client>").
+// away when they connect ("refused <client>"); `onConnected`, when set, runs in the callback of
+// every other client's "connected" notice, after its line was written, and gives its result.
 class Server {
 public:
     explicit Server(std::u16string_view pipe = kPipe) {
@@ -119,6 +120,7 @@ public:
 
     LineLog log;
     std::function<LONG(ULONG client, _dataPacket* request, _dataPacket** reply)> onRequest;
+    std::function<LONG(ULONG client)> onConnected;
     std::set<ULONG> refused;
 
 private:
@@ -131,6 +133,8 @@ private:
                 return E_FAIL;
             }
             self->log.Add((request->id == XP_MSG_CONNECTED ? "connected " : "gone ") + id);
+            if (request->id == XP_MSG_CONNECTED && self->onConnected)
+                return self->onConnected(client);
             return S_OK;
         }
         self->log.Add("request " + id + " " + Describe(request));
@@ -209,6 +213,36 @@ TEST(XpServer, AClientTheCallbackRefusesIsTurnedAwayAloneAndTheNextOnesAreServed
         EXPECT_EQ(server.log.Count("request " + std::to_string(i + 2) + " 1 2 0"), 1) << i;
     }
     EXPECT_EQ(server.log.Count("gone 1"), 0);  // it never joined
+}
+
+TEST(XpServer, ClientsThatConnectAtOnceAreAnnouncedSideBySideAndAllServed) {
+    // Every "connected" callback holds on until all of them have begun: announced one after
+    // another, the first would hold on for good and the clients behind it, each waiting for the
+    // answer to its name question, would give up.
+    constexpr int kClients = 8;
+    Server server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    server.onConnected = [&](ULONG) -> LONG {
+        std::unique_lock lock(mutex);
+        ++begun;
+        changed.notify_all();
+        return changed.wait_for(lock, 30s, [&] { return begun == kClients; }) ? S_OK : E_FAIL;
+    };
+    std::vector<std::unique_ptr<ProgramProcess>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(
+            std::make_unique<ProgramProcess>(Peer({"--on-go", "client", kPipeArgument})));
+    for (auto& client : clients)
+        client->Send("go");
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_EQ(clients[i]->WaitForLineStartingWith("connect ", 30000), "connect 0") << i;
+        EXPECT_EQ(Ask(*clients[i], XP_KIND_METHOD, 2), "answer 0 0 0") << i;
+    }
+    for (int id = 1; id <= kClients; ++id)
+        EXPECT_EQ(server.log.Count("request " + std::to_string(id) + " 1 2 0"), 1) << id;
+    EXPECT_EQ(begun, kClients);
 }
 
 TEST(XpServer, AnEventNameAnotherProcessHoldsTurnsThatClientAwayAtOnceAndTheNextIsServed) {
