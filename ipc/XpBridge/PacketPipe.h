@@ -66,5 +66,11 @@ HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer, _d
 
 // The reader of a connection's messages; each read waits at most until `deadline`.
 MessageReader ReaderOf(const win::PipeConnection& pipe, win::Deadline deadline = std::nullopt);
+// The same for the pieces of a chunked packet, which its writer sends back to back. A reader that
+// slept until each piece came would be woken once a piece (a wake costs more than the piece when
+// it has to bring an idle processor back), and on the writer's processor it would take the
+// processor from the writer at every piece. So this one first looks for the piece a few times,
+// letting the writer run in between, and sleeps only when the writer falls behind.
+MessageReader PieceReaderOf(const win::PipeConnection& pipe, win::Deadline deadline = std::nullopt);
 
 }  // namespace vl::xp

@@ -170,7 +170,7 @@ HRESULT XPClientConnection::Exchange(const _dataPacket& request, _dataPacket*& r
         std::memcpy(&code, buffer.bytes().data(), sizeof code);
         return code;
     }
-    return ReadPacket(received, read, buffer, reply);
+    return ReadPacket(received, PieceReaderOf(pipe, answerBy), buffer, reply);
 }
 
 HRESULT XPClientConnection::Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args,

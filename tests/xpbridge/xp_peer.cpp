@@ -5,7 +5,10 @@
 //   xp_peer [--as-user UID] [--on-go] client PIPE
 //                                           connects to PIPE (with --on-go once it reads "go");
 //                                           prints "connect <result>"
-//   xp_peer rawserver PIPE                  answers every request twice (platform pipes only)
+//   xp_peer rawserver PIPE                  answers every request twice (platform pipes only);
+//                                           request 11 once, with a text of 5000 characters in
+//                                           pieces of which it sends the first ("half sent") and
+//                                           the rest when it reads "rest"
 //   xp_peer muteserver PIPE                 accepts connections and answers nothing ("asked"
 //                                           for each question it reads)
 //   xp_peer hold NAME                       holds the named event NAME ("holding")
@@ -40,6 +43,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -48,6 +52,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -258,6 +263,26 @@ std::vector<std::byte> Bytes(const _dataPacket* packet) {
     return {p, p + packet->size};
 }
 
+// A reply of 5000 characters in pieces of 4096 bytes after its chunk header: the header and the
+// first piece at once, the rest once standard input says "rest".
+void SendInPiecesOnCue(const vl::win::PipeConnection& connection) {
+    _dataPacket* reply = TextPacket(11, XP_KIND_REPLY, std::u16string(5000, u'L'));
+    const std::vector<std::byte> bytes = Bytes(reply);
+    Release(reply);
+    vl::com::Variant count = vl::com::Variant::UI4(ULONG((bytes.size() + 4095) / 4096));
+    _dataPacket* header = XPCreateDataPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &count);
+    connection.Write(Bytes(header));
+    Release(header);
+    const std::span<const std::byte> all(bytes);
+    connection.Write(all.first(4096));
+    Print("half sent");
+    std::string cue;
+    while (std::cin >> cue && cue != "rest") {
+    }
+    for (std::size_t offset = 4096; offset < all.size(); offset += 4096)
+        connection.Write(all.subspan(offset, std::min<std::size_t>(4096, all.size() - offset)));
+}
+
 // Answers the name question with "VLXP_RAW" and every other request with two 4-byte S_OK codes,
 // so that the client finds an answer it did not ask for.
 int RawServer(const std::u16string& pipe) {
@@ -277,6 +302,10 @@ int RawServer(const std::u16string& pipe) {
             _dataPacket* name = TextPacket(XP_MSG_EVENT_PIPE, XP_KIND_REPLY, u"VLXP_RAW");
             connection->Write(Bytes(name));
             Release(name);
+            continue;
+        }
+        if (header.id == 11) {
+            SendInPiecesOnCue(*connection);
             continue;
         }
         const HRESULT ok = S_OK;

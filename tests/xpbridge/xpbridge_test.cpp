@@ -631,6 +631,26 @@ TEST(XpClient, TextsThatWouldNotArriveAreRefusedBothWaysAndTheConnectionGoesOn) 
     EXPECT_EQ(requests, (std::vector<std::string>{"request 1 1 8 0", "request 1 1 4 0"}));
 }
 
+TEST(XpClient, PiecesOfAnAnswerThatComeLateAreWaitedFor) {
+    ProgramProcess server = Peer({"rawserver", kPipeArgument});
+    ASSERT_TRUE(server.WaitForLine("ready"));
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    auto answer = std::async(std::launch::async, [&] {
+        BSTR value = nullptr;
+        const LONG hr = XPInvokeOperation(client.handle(), 11, &value);
+        return std::make_pair(hr, vl::com::Bstr::Adopt(value));
+    });
+    ASSERT_TRUE(server.WaitForLine("half sent"));
+    server.Send("rest");
+    const bool answered = answer.wait_for(10s) == std::future_status::ready;
+    if (!answered) server.Kill();  // its end closes: the call returns
+    ASSERT_TRUE(answered);
+    const auto [hr, text] = answer.get();
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(text.view(), std::u16string(5000, u'L'));
+}
+
 TEST(XpClient, AServerThatCannotAcceptAnyMoreGivesUpItsPipeSoClientsHearAtOnce) {
     ProgramProcess server = PeerServer();
     server.Send("starve");  // the server process can open no more files
