@@ -3,7 +3,8 @@
 // cleaning), and a "DoSelection:-1" round trip over loopback from the send to the next speech
 // text handled on the user-interface thread, as the median and the 99th percentile
 // (microseconds). The round trip is also timed in turns with its baseline (bench/side_by_side.h):
-// a raw loopback TCP round trip carrying the same bytes, and reported as their ratio.
+// a raw loopback TCP round trip carrying the same bytes, and reported as their ratio, with both
+// sides pinned to one processor and left to the scheduler (bench/placement.h).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include "app/firefox/BridgeMessage.h"
 #include "app/firefox/SocketManager.h"
 #include "app/firefox/SpeechTextCleaning.h"
+#include "bench/placement.h"
 #include "bench/side_by_side.h"
 #include "bench/timing.h"
 #include "platform/base/text.h"
@@ -144,6 +146,7 @@ private:
 };
 
 void BM_NextSentenceRoundTrip(benchmark::State& state) {
+    const vl::bench::ScopedPlacement placement(state, state.range(0));
     vl::win::ScopedMachineRoot machine;
     vl::app::firefox::SocketManager bridge;
     bridge.ListenPort = 0;
@@ -195,7 +198,12 @@ void BM_NextSentenceRoundTrip(benchmark::State& state) {
     bridge.Winsock->Unload();
     peer.join();
 }
-BENCHMARK(BM_NextSentenceRoundTrip)->UseRealTime()->ComputeStatistics("min", vl::bench::Min);
+BENCHMARK(BM_NextSentenceRoundTrip)
+    ->ArgNames({"free"})
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->ComputeStatistics("min", vl::bench::Min);
 
 }  // namespace
 

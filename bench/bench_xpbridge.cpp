@@ -4,7 +4,8 @@
 // from the server's fire to the client's callback, as the median and the 99th percentile
 // (microseconds). The round trip is timed in turns with its baseline (bench/side_by_side.h): a
 // raw AF_UNIX SOCK_SEQPACKET round trip with another process carrying the same bytes (the
-// request, and the reply in messages of at most 4096 bytes), and reported as their ratio.
+// request, and the reply in messages of at most 4096 bytes), and reported as their ratio, with
+// both sides pinned to one processor and left to the scheduler (bench/placement.h).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/placement.h"
 #include "bench/side_by_side.h"
 #include "bench/timing.h"
 #include "ipc/XpBridge/DataPacket.h"
@@ -128,6 +130,7 @@ bool RawRoundTrip(int socket, std::size_t requestBytes, std::size_t replyBytes) 
 void BM_RequestRoundTrip(benchmark::State& state) {
     const ULONG id = state.range(0) == 0 ? kSmall : kLarge;
     const std::size_t replyBytes = ReplyBytes(id);
+    const vl::bench::ScopedPlacement placement(state, state.range(1));
     vl::win::ScopedMachineRoot machine;
     int raw[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, raw) != 0) {
@@ -180,8 +183,8 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     state.counters["reply_bytes"] = double(replyBytes);
 }
 BENCHMARK(BM_RequestRoundTrip)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"large", "free"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->UseRealTime()
     ->ComputeStatistics("min", vl::bench::Min);
 

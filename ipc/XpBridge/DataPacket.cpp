@@ -40,11 +40,14 @@ bool HoldsItsOwnValue(VARTYPE vt) {
     }
 }
 
-// Whether a system string holds a NUL character within its length: its text would not survive
-// the trip.
-bool HoldsANul(BSTR text) {
-    const std::size_t characters = SysStringByteLen(text) / sizeof(char16_t);
-    return std::find(text, text + characters, u'\0') != text + characters;
+// Whether a system string's text arrives as it was sent. A receiver ends a text at its first NUL
+// character, which it looks for at even offsets only: a text holding a NUL would be cut there,
+// and one of an odd number of bytes would end at no NUL or run into the next text.
+bool TravelsWhole(BSTR text) {
+    const std::size_t bytes = SysStringByteLen(text);
+    if (bytes % sizeof(char16_t) != 0) return false;
+    const std::size_t characters = bytes / sizeof(char16_t);
+    return std::find(text, text + characters, u'\0') == text + characters;
 }
 
 // The offset just past the NUL of the text that starts at `offset`, or 0 when no NUL character
@@ -66,7 +69,7 @@ Result<std::size_t, HRESULT> BuiltSize(USHORT argc, const VARIANT* args) {
     std::size_t size = argc == 0 ? kEmptyPacketSize : TextsOffset(argc);
     for (USHORT i = 0; i < argc; ++i) {
         if (args[i].vt != VT_BSTR) continue;
-        if (HoldsANul(args[i].bstrVal)) return Failure(E_INVALIDARG);
+        if (!TravelsWhole(args[i].bstrVal)) return Failure(E_INVALIDARG);
         size += SysStringByteLen(args[i].bstrVal) + sizeof(char16_t);
     }
     if (size > XP_MAX_PACKET_SIZE) return Failure(E_OUTOFMEMORY);
@@ -133,6 +136,11 @@ HRESULT CheckPacket(std::span<const std::byte> bytes) {
     }
     // Bytes after the last text would be a text cut at a NUL, or a text of no argument.
     return cursor == size ? S_OK : XP_E_BADPACKET;
+}
+
+HRESULT CheckOutgoing(const _dataPacket& packet) {
+    if (packet.kind == XP_KIND_INTERNAL && packet.id == XP_MSG_CHUNKS) return E_INVALIDARG;
+    return SUCCEEDED(CheckPacket(BytesOf(&packet))) ? S_OK : E_INVALIDARG;
 }
 
 void RepointTexts(_dataPacket* packet) {

@@ -42,9 +42,10 @@ struct PacketRelease {
 };
 using PacketPtr = std::unique_ptr<_dataPacket, PacketRelease>;
 
-// XPCreateDataPacket from VARIANTs. E_INVALIDARG when args is missing or a text holds a NUL
-// character (a receiver would end the text there and take the rest for the next one);
-// E_OUTOFMEMORY when memory cannot be had or the packet would pass XP_MAX_PACKET_SIZE.
+// XPCreateDataPacket from VARIANTs. E_INVALIDARG when args is missing, a text holds a NUL
+// character (a receiver would end the text there and take the rest for the next one) or is an odd
+// number of bytes (its NUL would not fall where a receiver looks for it); E_OUTOFMEMORY when
+// memory cannot be had or the packet would pass XP_MAX_PACKET_SIZE.
 Result<PacketPtr, HRESULT> BuildPacket(USHORT argc, ULONG id, USHORT kind, const VARIANT* args);
 // The same packet built in `buffer`, where it lives until the buffer's next use.
 Result<_dataPacket*, HRESULT> BuildPacket(PacketBuffer& buffer, USHORT argc, ULONG id, USHORT kind,
@@ -55,6 +56,10 @@ Result<_dataPacket*, HRESULT> BuildPacket(PacketBuffer& buffer, USHORT argc, ULO
 // a text), and the texts, one for each text argument, end exactly where the packet ends (a
 // packet without arguments is the 32 bytes of an empty one). S_OK or XP_E_BADPACKET.
 HRESULT CheckPacket(std::span<const std::byte> bytes);
+// Whether a caller's packet may be sent (a request, an event): E_INVALIDARG for one that its
+// receiver would refuse (CheckPacket) or take for a chunk header, which sent would cost the
+// connection rather than this packet alone; else S_OK.
+HRESULT CheckOutgoing(const _dataPacket& packet);
 // Points the value of every VT_BSTR argument at its text; the packet has passed CheckPacket.
 void RepointTexts(_dataPacket* packet);
 // A new packet holding a copy of `bytes`, checked and re-pointed.

@@ -81,9 +81,7 @@ HRESULT ReadChunked(std::size_t count, const MessageReader& read, const PacketSt
 HRESULT ReadPacketInto(std::span<const std::byte> first, const MessageReader& read,
                        const PacketStorage& storage, _dataPacket*& packet) {
     packet = nullptr;
-    if (first.size() >= sizeof(_dataPacket) &&
-        LoadAt<USHORT>(first, offsetof(_dataPacket, kind)) == XP_KIND_INTERNAL &&
-        LoadAt<ULONG>(first, offsetof(_dataPacket, id)) == XP_MSG_CHUNKS) {
+    if (IsChunkHeader(first)) {
         const std::size_t count = AnnouncedChunks(first);
         return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, storage, packet);
     }
@@ -97,6 +95,12 @@ HRESULT ReadPacketInto(std::span<const std::byte> first, const MessageReader& re
 }
 
 }  // namespace
+
+bool IsChunkHeader(std::span<const std::byte> message) {
+    return message.size() >= sizeof(_dataPacket) &&
+           LoadAt<USHORT>(message, offsetof(_dataPacket, kind)) == XP_KIND_INTERNAL &&
+           LoadAt<ULONG>(message, offsetof(_dataPacket, id)) == XP_MSG_CHUNKS;
+}
 
 bool WritePacket(const _dataPacket& packet, const MessageWriter& write) {
     const auto bytes = BytesOf(&packet);

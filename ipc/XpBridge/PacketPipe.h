@@ -39,6 +39,9 @@ HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
 HRESULT ReadFirstMessage(const win::PipeConnection& pipe, std::span<std::byte> buffer,
                          std::size_t& received);
 
+// Whether a message begins a chunked packet (it is a chunk header, or claims to be one).
+bool IsChunkHeader(std::span<const std::byte> message);
+
 // The packet that begins with `first` (a message already read), reading the rest of a chunked
 // one: a new packet, checked and with its texts re-pointed. XP_E_BADPACKET for anything that does
 // not fit, E_UNEXPECTED when the pipe failed, E_OUTOFMEMORY.
@@ -54,10 +57,20 @@ HRESULT ReadPacket(std::size_t received, const MessageReader& read, PacketBuffer
 
 // The next packet of a pipe whose messages are all packets (a monitor's request pipe, an event
 // pipe): S_OK and the packet; S_FALSE when the other end is gone (or this end was disconnected);
-// else the failure of ReadFirstMessage or ReadPacket.
-HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer, _dataPacket*& packet);
+// else the failure of ReadFirstMessage or ReadPacket. For a packet refused (XP_E_BADPACKET),
+// *inStep says whether the pipe's next message still begins a packet: so it does after a packet
+// that came as one message, whose bounds were the message's; not after a chunked one, since how
+// many of its pieces are still to come is not known.
+HRESULT ReadNextPacket(const win::PipeConnection& pipe, PacketBuffer& buffer, _dataPacket*& packet,
+                       bool* inStep = nullptr);
 
 // The reader of a connection's messages; each read waits at most until `deadline`.
 MessageReader ReaderOf(const win::PipeConnection& pipe, win::Deadline deadline = std::nullopt);
+// The same for the pieces of a chunked packet, which its writer sends back to back. A reader that
+// slept until each piece came would be woken once a piece (a wake costs more than the piece when
+// it has to bring an idle processor back), and on the writer's processor it would take the
+// processor from the writer at every piece. So this one first looks for the piece a few times,
+// letting the writer run in between, and sleeps only when the writer falls behind.
+MessageReader PieceReaderOf(const win::PipeConnection& pipe, win::Deadline deadline = std::nullopt);
 
 }  // namespace vl::xp

@@ -130,6 +130,7 @@ XPClientConnection::~XPClientConnection() {
 HRESULT XPClientConnection::SendData(const _dataPacket& request, PacketPtr& reply,
                                      win::Deadline answerBy) {
     reply.reset();
+    VL_RETURN_IF_FAILED(CheckOutgoing(request));
     _dataPacket* answer = nullptr;
     const HRESULT hr = Exchange(request, answer, answerBy);
     if (hr == S_OK && answer) {
@@ -169,7 +170,7 @@ HRESULT XPClientConnection::Exchange(const _dataPacket& request, _dataPacket*& r
         std::memcpy(&code, buffer.bytes().data(), sizeof code);
         return code;
     }
-    return ReadPacket(received, read, buffer, reply);
+    return ReadPacket(received, PieceReaderOf(pipe, answerBy), buffer, reply);
 }
 
 HRESULT XPClientConnection::Invoke(USHORT argc, ULONG id, USHORT kind, const VARIANT* args,

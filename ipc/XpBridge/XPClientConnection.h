@@ -36,9 +36,10 @@ public:
 
     // XPSendData: S_OK with a reply packet, or the 4-byte result code the server answered (no
     // reply); S_FALSE when an earlier answer still waited unread after 3000 ms (nothing was sent);
-    // E_UNEXPECTED when the pipe failed; XP_E_BADPACKET for an answer that is not a packet.
-    // An answer that has not come by `answerBy` gives XP_E_TIMEOUT; it may still come, so the
-    // connection is then of no further use.
+    // E_UNEXPECTED when the pipe failed; XP_E_BADPACKET for an answer that is not a packet;
+    // E_INVALIDARG, and nothing sent, for a request that CheckOutgoing refuses. An answer that has
+    // not come by `answerBy` gives XP_E_TIMEOUT; it may still come, so the connection is then of no
+    // further use.
     HRESULT SendData(const _dataPacket& request, PacketPtr& reply,
                      win::Deadline answerBy = std::nullopt);
     // XPInvokeOperation: a request of `argc` VARIANTs; when the answer is a packet and `result`

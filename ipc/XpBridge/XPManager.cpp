@@ -16,6 +16,7 @@
 #include "ipc/XpBridge/PacketPipe.h"
 #include "ipc/XpBridge/XPInstance.h"
 #include "platform/base/text.h"
+#include "platform/base/try.h"
 #include "platform/win/last_error.h"
 #include "platform/win/pipe.h"
 
@@ -61,13 +62,10 @@ namespace {
 
 using State = XPManager::State;
 
-// What the calling thread does for a manager, if anything: a callback that closes its own
-// manager runs on a thread that this close cannot wait for.
-struct ServingThread {
-    const State* state = nullptr;
-    bool monitor = false;
-};
-thread_local ServingThread tServing;
+// The manager whose client the calling thread serves, if any: a callback that closes its own
+// manager runs on a monitor thread that this close cannot wait for. (Callbacks run on monitor
+// threads alone, never on the accept thread.)
+thread_local const State* tMonitorOf = nullptr;
 
 std::u16string Number(std::uint64_t n) {
     return text::FromUtf8(std::to_string(n));
@@ -78,17 +76,13 @@ std::u16string EventNameOf(const State& state, ULONG clientId) {
     return u"VLXP_CLIENT_PIPE_" + Number(clientId) + state.nameTag;
 }
 
-bool IsChunkHeader(const _dataPacket& packet) {
-    return packet.kind == XP_KIND_INTERNAL && packet.id == XP_MSG_CHUNKS;
-}
-
 // One request of a client: the callback's result and reply, or the library's own answer.
 HRESULT Dispatch(State& state, XPInstance& client, _dataPacket* request, PacketPtr& reply) {
     if (request->kind != XP_KIND_INTERNAL) {
         _dataPacket* answer = nullptr;
         const HRESULT hr = state.callback(client.clientId(), state.user, request, &answer);
         reply.reset(answer);
-        if (SUCCEEDED(hr) && reply && IsChunkHeader(*reply)) return E_INVALIDARG;
+        if (SUCCEEDED(hr) && reply && IsChunkHeader(BytesOf(reply.get()))) return E_INVALIDARG;
         return hr;
     }
     if (request->id != XP_MSG_EVENT_PIPE) return E_INVALIDARG;
@@ -108,21 +102,26 @@ bool WriteResultCode(const win::PipeConnection& pipe, HRESULT hr) {
     return pipe.Write(code);
 }
 
-// XPInstanceMonitorThreadProc: serves one client's requests, one at a time, until its request
-// pipe breaks.
+// Serves one client's requests, one at a time, until its request pipe breaks.
 HRESULT MonitorClient(State& state, const std::shared_ptr<XPInstance>& client) {
     const win::PipeConnection& pipe = client->requestPipe();
     PacketBuffer buffer;  // every request of this client is read into it
     HRESULT result = S_OK;
     for (;;) {
-        // A pipe that broke is the client's way of leaving; anything else is an error.
         _dataPacket* request = nullptr;
-        if (const HRESULT hr = ReadNextPacket(pipe, buffer, request); hr != S_OK) {
-            if (FAILED(hr)) result = hr;
+        bool inStep = false;
+        const HRESULT read = ReadNextPacket(pipe, buffer, request, &inStep);
+        PacketPtr reply;
+        if (read == S_OK) {
+            result = Dispatch(state, *client, request, reply);
+        } else if (read == XP_E_BADPACKET && inStep) {
+            // Answered as a request that failed: the client's next message is its next request.
+            result = read;
+        } else {
+            // A pipe that broke is the client's way of leaving; anything else is an error.
+            if (FAILED(read)) result = read;
             break;
         }
-        PacketPtr reply;
-        result = Dispatch(state, *client, request, reply);
         bool written;
         if (SUCCEEDED(result) && reply) {
             written = WritePacket(*reply, pipe);
@@ -140,6 +139,38 @@ HRESULT MonitorClient(State& state, const std::shared_ptr<XPInstance>& client) {
     return result;
 }
 
+// Sets the client up, announces it to the callback and lists it. This runs on the client's own
+// thread: a slow "connected" callback holds up the one client it is about, which waits for the
+// answer to its name question meanwhile, and never the clients that connect after it. False when
+// the client is not served: turned away (`result` says why), or the manager is closing.
+bool Admit(State& state, const std::shared_ptr<XPInstance>& client, HRESULT& result) {
+    result = S_OK;
+    if (state.closing) return false;
+    result = client->SetUp();
+    if (SUCCEEDED(result)) result = state.Notify(client->clientId(), XP_MSG_CONNECTED);
+    if (FAILED(result)) return false;
+    std::lock_guard lock(state.listMutex);
+    // Close sets `closing` before it takes the list: a client listed before that is one it ends,
+    // and one that comes later (a callback that closed the manager, for one) is served by nobody.
+    if (state.closing) return false;
+    // In the order the clients connected, whichever callback returned first.
+    const auto later = std::upper_bound(
+        state.clients.begin(), state.clients.end(), client->clientId(),
+        [](ULONG id, const std::shared_ptr<XPInstance>& c) { return id < c->clientId(); });
+    state.clients.insert(later, client);
+    return true;
+}
+
+// XPInstanceMonitorThreadProc: admits the client, then serves it.
+HRESULT ServeClient(State& state, const std::shared_ptr<XPInstance>& client) {
+    HRESULT result = S_OK;
+    if (!Admit(state, client, result)) {
+        client->Release();  // its connection ends: it hears at once
+        return result;
+    }
+    return MonitorClient(state, client);
+}
+
 void StartMonitor(const std::shared_ptr<State>& state, const std::shared_ptr<XPInstance>& client) {
     {
         std::lock_guard lock(state->monitorsMutex);
@@ -147,8 +178,8 @@ void StartMonitor(const std::shared_ptr<State>& state, const std::shared_ptr<XPI
     }
     try {
         std::thread([state, client] {
-            tServing = {state.get(), true};
-            XPLogEntryPointError(MonitorClient(*state, client), u"XPInstanceMonitorThreadProc");
+            tMonitorOf = state.get();
+            XPLogEntryPointError(ServeClient(*state, client), u"XPInstanceMonitorThreadProc");
             std::lock_guard lock(state->monitorsMutex);
             --state->monitors;
             state->monitorsEnded.notify_all();
@@ -160,26 +191,14 @@ void StartMonitor(const std::shared_ptr<State>& state, const std::shared_ptr<XPI
     }
 }
 
-// Connected: set the client up, announce it to the callback, list it and start serving it.
-HRESULT Admit(const std::shared_ptr<State>& state, win::PipeConnection connection) {
+// Connected: the client gets the next id, and a thread of its own that admits and serves it.
+HRESULT Accepted(const std::shared_ptr<State>& state, win::PipeConnection connection) {
     const ULONG clientId = ++state->clientCounter;
     auto client = std::make_shared<XPInstance>(clientId, std::move(connection),
                                                EventNameOf(*state, clientId));
-    HRESULT hr = client->SetUp();
-    if (SUCCEEDED(hr)) hr = state->Notify(clientId, XP_MSG_CONNECTED);
-    // A callback that closed the manager while it was told of this client: nobody serves it.
-    if (FAILED(hr) || state->closing) {
-        client->Release();
-        return hr;
-    }
-    {
-        std::lock_guard lock(state->listMutex);
-        state->clients.push_back(client);
-    }
     try {
         StartMonitor(state, client);
     } catch (const std::system_error&) {
-        state->Unlist(client.get());
         client->Release();
         return E_UNEXPECTED;
     }
@@ -187,11 +206,11 @@ HRESULT Admit(const std::shared_ptr<State>& state, win::PipeConnection connectio
 }
 
 // XpBridgeManagerThreadProc: accepts clients until the manager closes or the pipe cannot be
-// served any more. A client that cannot be admitted (its set-up fails, or the callback refuses
-// it) is turned away alone: its connection ends, so it hears at once, and the next one is
-// accepted. When accepting fails, the pipe's name is given up, so that new clients hear at once
-// that nobody serves it instead of waiting to be accepted; the connected clients are still
-// served.
+// served any more. A client that cannot be admitted (its thread cannot start, its set-up fails,
+// or the callback refuses it) is turned away alone: its connection ends, so it hears at once,
+// and the others are served. When accepting fails, the pipe's name is given up, so that new clients
+// hear at once that nobody serves it instead of waiting to be accepted; the connected clients are
+// still served.
 HRESULT AcceptClients(const std::shared_ptr<State>& state) {
     constexpr auto kName = u"XpBridgeManagerThreadProc";
     for (;;) {
@@ -208,7 +227,7 @@ HRESULT AcceptClients(const std::shared_ptr<State>& state) {
             XPLogEntryPointError(E_ACCESSDENIED, kName);
             continue;
         }
-        XPLogEntryPointError(Admit(state, std::move(*connection)), kName);
+        XPLogEntryPointError(Accepted(state, std::move(*connection)), kName);
     }
 }
 
@@ -228,10 +247,8 @@ HRESULT XPManager::Create(std::u16string_view pipeName, XPServerCallback callbac
     if (!state->listener) return E_UNEXPECTED;
     std::unique_ptr<XPManager> created(new XPManager(state));
     try {
-        created->acceptThread_ = std::thread([state] {
-            tServing = {state.get(), false};
-            XPLogEntryPointError(AcceptClients(state), u"XpBridgeManagerThreadProc");
-        });
+        created->acceptThread_ = std::thread(
+            [state] { XPLogEntryPointError(AcceptClients(state), u"XpBridgeManagerThreadProc"); });
     } catch (const std::system_error&) {
         created->closed_ = true;
         return E_UNEXPECTED;
@@ -246,14 +263,14 @@ XPManager::~XPManager() {
 }
 
 HRESULT XPManager::FireServerEvent(const _dataPacket& event) {
-    if (IsChunkHeader(event)) return E_INVALIDARG;
+    VL_RETURN_IF_FAILED(CheckOutgoing(event));
     for (const auto& client : state_->Clients())
         client->SendEvent(event);
     return S_OK;
 }
 
 HRESULT XPManager::FireClientEvent(ULONG clientId, const _dataPacket& event) {
-    if (IsChunkHeader(event)) return E_INVALIDARG;
+    VL_RETURN_IF_FAILED(CheckOutgoing(event));
     std::shared_ptr<XPInstance> client;
     {
         std::lock_guard lock(state_->listMutex);
@@ -269,21 +286,13 @@ HRESULT XPManager::Close() {
     closed_ = true;
     State& state = *state_;
     state.closing = true;
-    const bool onOwnMonitor = tServing.state == state_.get() && tServing.monitor;
+    const bool onOwnMonitor = tMonitorOf == state_.get();
 
     {
         std::lock_guard lock(state.listenerMutex);
         if (state.listener) state.listener->Cancel();
     }
-    bool acceptThreadEnded = true;
-    if (acceptThread_.joinable()) {
-        if (acceptThread_.get_id() == std::this_thread::get_id()) {
-            acceptThread_.detach();  // it ends after the callback that closes us returns
-            acceptThreadEnded = false;
-        } else {
-            acceptThread_.join();
-        }
-    }
+    if (acceptThread_.joinable()) acceptThread_.join();
 
     if (const auto closingNotice = BuildPacket(0, XP_MSG_CLOSING, XP_KIND_INTERNAL, nullptr))
         FireServerEvent(**closingNotice);
@@ -296,9 +305,7 @@ HRESULT XPManager::Close() {
     std::unique_lock lock(state.monitorsMutex);
     state.monitorsEnded.wait(lock, [&] { return state.monitors <= remaining; });
     lock.unlock();
-    // The pipe's name is free again at once, unless the accept thread still runs (it is then
-    // freed with the state, when that thread ends).
-    if (acceptThreadEnded) state.listener.reset();
+    state.listener.reset();  // the pipe's name is free again at once
     return S_OK;
 }
 

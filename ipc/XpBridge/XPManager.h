@@ -1,7 +1,8 @@
 // The connection manager of a server process: it serves one request pipe, gives every client
 // that connects an id, a private event pipe and a named event, answers each request of a client
 // through the server's callback on that client's monitor thread, and sends events to one client
-// or to all.
+// or to all. Each client is also set up and announced to the callback on its own monitor thread,
+// so that clients connecting at once wait for no callback but their own.
 //
 // Locks: the client list's mutex is held only to read or change the list, never while waiting,
 // writing to a pipe or calling the server's callback; each client's events are serialised by
@@ -32,7 +33,7 @@ public:
     XPManager& operator=(const XPManager&) = delete;
 
     // XPFireServerEvent: to every client in the order they connected; busy or failing clients are
-    // skipped. E_INVALIDARG for a packet that the library keeps for itself (kind 6, id 2).
+    // skipped. E_INVALIDARG for a packet that CheckOutgoing refuses.
     HRESULT FireServerEvent(const _dataPacket& event);
     // XPFireClientEvent: E_INVALIDARG when no client has that id; otherwise XPInstance::SendEvent.
     HRESULT FireClientEvent(ULONG clientId, const _dataPacket& event);

@@ -109,7 +109,8 @@ constexpr LONG XP_SERVER_UNAVAILABLE = 1722;
 constexpr std::size_t XP_MAX_PACKET_SIZE = 64u << 20;
 
 // The server's callback: every request of a client (kind other than 6), on that client's thread;
-// and the notices XP_MSG_CONNECTED and XP_MSG_GONE (kind 6, no arguments). For a request it may
+// and the notices XP_MSG_CONNECTED and XP_MSG_GONE (kind 6, no arguments), on that client's
+// thread too, so that a slow one holds up no other client. For a request it may
 // set *reply to a packet from XPCreateDataPacket, which the library sends and releases; the
 // request is the library's. It is never called with a lock of the library held, so it may fire
 // events and make requests of its own.
@@ -123,8 +124,9 @@ using XPClientCallback = void (*)(void* user, _dataPacket* event);
 
 // A new packet from `argc` VARIANTs at `args` (ignored when argc is 0); the texts of VT_BSTR
 // arguments (system strings; a null one travels as an empty text) are copied into it. Null when
-// memory cannot be had, the packet would pass XP_MAX_PACKET_SIZE, args is null or a text holds a
-// NUL character (a receiver would end it there).
+// memory cannot be had, the packet would pass XP_MAX_PACKET_SIZE, args is null or a text would not
+// arrive as it is: one holding a NUL character (a receiver would end it there) or of an odd
+// number of bytes (its NUL would not lie where a receiver looks for it).
 XPBRIDGE_API _dataPacket* XPCreateDataPacket(USHORT argc, ULONG id, USHORT kind, VARIANT* args);
 // A new packet from `length` received bytes, checked and with its texts pointed into it.
 // E_INVALIDARG for a length of 0 or a null pointer; XP_E_BADPACKET when the bytes are not a
@@ -152,12 +154,14 @@ XPBRIDGE_API void XPLogEntryPointError(LONG hr, const OLECHAR* function);
 XPBRIDGE_API LONG XPCreateConnectionManager(const OLECHAR* pipeName, XPServerCallback callback,
                                             void* user, void** manager);
 // Sends the event to every client, skipping clients still busy with the previous event after
-// 3000 ms and clients that fail. S_OK; E_INVALIDARG for a null pointer or a kind 6, id 2 packet.
+// 3000 ms and clients that fail. S_OK; E_INVALIDARG for a null pointer, a kind 6, id 2 packet or
+// one that a client would refuse (its texts do not end where it ends, for one).
 // The packet stays the caller's.
 XPBRIDGE_API LONG XPFireServerEvent(void* manager, _dataPacket* event);
 // Sends the event to one client: S_OK when written; S_FALSE when the client was still busy with
 // the previous event after 3000 ms (nothing written); E_UNEXPECTED when waiting or writing failed;
-// E_INVALIDARG for a null pointer, a kind 6, id 2 packet or an id that no client has.
+// E_INVALIDARG for a null pointer, a packet that XPFireServerEvent refuses or an id that no
+// client has.
 XPBRIDGE_API LONG XPFireClientEvent(ULONG clientId, void* manager, _dataPacket* event);
 // Tells every client that the manager closes (kind 6, id 1 on its event pipe), drops them and
 // waits until every callback in progress has returned; the handle is gone. A callback may close
@@ -174,11 +178,13 @@ XPBRIDGE_API LONG XPCreateClientConnection(const OLECHAR* pipeName, XPClientCall
 // Sends a request (it stays the caller's) and waits for the answer: S_OK and *reply (the
 // caller's to release) when it is a packet, else the result code the server answered and a null
 // *reply. S_FALSE when an unread answer still waited after 3000 ms (nothing sent); E_UNEXPECTED
-// when the pipe failed; XP_E_BADPACKET; E_INVALIDARG for a null pointer or a kind 6, id 2 packet.
+// when the pipe failed; XP_E_BADPACKET; E_INVALIDARG, and nothing sent, for a null pointer, a
+// kind 6, id 2 packet or one that the server would refuse (its texts do not end where it ends,
+// for one): the connection goes on.
 XPBRIDGE_API LONG XPSendData(void* connection, _dataPacket* request, _dataPacket** reply);
 // The general request: `argc` VARIANTs; when the answer is a packet, its first argument goes
 // into `result` (expected empty), a text as a new system string. E_INVALIDARG, and nothing sent,
-// when a text holds a NUL character; E_OUTOFMEMORY when the request cannot be built.
+// for a text that XPCreateDataPacket refuses; E_OUTOFMEMORY when the request cannot be built.
 XPBRIDGE_API LONG XPInvokeOperation(void* connection, USHORT argc, ULONG id, USHORT kind,
                                     VARIANT* args, VARIANT* result);
 // Method calls (kind 1) without arguments: the result code; the low 16 or 32 bits of the
@@ -193,7 +199,8 @@ XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, SHORT* value);
 XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, LONG* value);
 XPBRIDGE_API LONG XPGetProperty(void* connection, ULONG id, BSTR* value);
 // Property puts (kind 5) of one argument: VT_BOOL holding the short unchanged, VT_I4, or VT_BSTR
-// (a system string; it stays the caller's; E_INVALIDARG when it holds a NUL character).
+// (a system string; it stays the caller's; E_INVALIDARG when it holds a NUL character or is of
+// an odd number of bytes).
 XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, SHORT value);
 XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, LONG value);
 XPBRIDGE_API LONG XPSetProperty(void* connection, ULONG id, BSTR value);

@@ -2,13 +2,22 @@
 // on standard input, reports on standard output; every report is one line).
 //
 //   xp_peer [--as-user UID] server PIPE     a connection manager on PIPE; prints "ready"
-//   xp_peer [--as-user UID] client PIPE     connects to PIPE; prints "connect <result>"
-//   xp_peer rawserver PIPE                  answers every request twice (platform pipes only)
+//   xp_peer [--as-user UID] [--on-go] client PIPE
+//                                           connects to PIPE (with --on-go once it reads "go");
+//                                           prints "connect <result>"
+//   xp_peer rawserver PIPE                  answers every request twice (platform pipes only);
+//                                           request 11 once, with a text of 5000 characters in
+//                                           pieces of which it sends the first ("half sent") and
+//                                           the rest when it reads "rest"
 //   xp_peer muteserver PIPE                 accepts connections and answers nothing ("asked"
 //                                           for each question it reads)
 //   xp_peer hold NAME                       holds the named event NAME ("holding")
 //   xp_peer [--as-user UID] rawclient FILE  connects to the socket FILE by hand and asks for an
 //                                           event pipe's name: "answered" or "refused"
+//   xp_peer oddclient FILE                  connects to the socket FILE by hand and sends a
+//                                           method call 9 whose text is 3 bytes (its NUL at an
+//                                           odd offset), then a method call 2 without arguments:
+//                                           "answer <result>" for each (4-byte answers)
 //
 // Results are printed in decimal. A packet prints as "<kind> <id> <argc>" and each argument as
 // " <vt>:<value>" (texts in UTF-8, numbers in decimal at their own width).
@@ -34,13 +43,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -197,12 +209,14 @@ void ClientCallback(void*, _dataPacket* event) {
     gHoldChanged.wait(lock, [] { return !gHolding; });
 }
 
-int Client(const std::u16string& pipe) {
+int Client(const std::u16string& pipe, bool onGo) {
+    std::string command;
+    while (onGo && std::cin >> command && command != "go") {
+    }
     void* connection = nullptr;
     const LONG connected =
         XPCreateClientConnection(pipe.c_str(), ClientCallback, nullptr, &connection);
     Print("connect " + std::to_string(connected));
-    std::string command;
     while (std::cin >> command && command != "quit") {
         if (command == "ask") {
             USHORT kind = 0;
@@ -249,6 +263,26 @@ std::vector<std::byte> Bytes(const _dataPacket* packet) {
     return {p, p + packet->size};
 }
 
+// A reply of 5000 characters in pieces of 4096 bytes after its chunk header: the header and the
+// first piece at once, the rest once standard input says "rest".
+void SendInPiecesOnCue(const vl::win::PipeConnection& connection) {
+    _dataPacket* reply = TextPacket(11, XP_KIND_REPLY, std::u16string(5000, u'L'));
+    const std::vector<std::byte> bytes = Bytes(reply);
+    Release(reply);
+    vl::com::Variant count = vl::com::Variant::UI4(ULONG((bytes.size() + 4095) / 4096));
+    _dataPacket* header = XPCreateDataPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &count);
+    connection.Write(Bytes(header));
+    Release(header);
+    const std::span<const std::byte> all(bytes);
+    connection.Write(all.first(4096));
+    Print("half sent");
+    std::string cue;
+    while (std::cin >> cue && cue != "rest") {
+    }
+    for (std::size_t offset = 4096; offset < all.size(); offset += 4096)
+        connection.Write(all.subspan(offset, std::min<std::size_t>(4096, all.size() - offset)));
+}
+
 // Answers the name question with "VLXP_RAW" and every other request with two 4-byte S_OK codes,
 // so that the client finds an answer it did not ask for.
 int RawServer(const std::u16string& pipe) {
@@ -268,6 +302,10 @@ int RawServer(const std::u16string& pipe) {
             _dataPacket* name = TextPacket(XP_MSG_EVENT_PIPE, XP_KIND_REPLY, u"VLXP_RAW");
             connection->Write(Bytes(name));
             Release(name);
+            continue;
+        }
+        if (header.id == 11) {
+            SendInPiecesOnCue(*connection);
             continue;
         }
         const HRESULT ok = S_OK;
@@ -305,21 +343,59 @@ int Hold(const std::u16string& name) {
     return 0;
 }
 
-int RawClient(const std::string& socketFile) {
+// A connection to the socket FILE made by hand, or -1 ("refused connect <errno>").
+int ConnectByHand(const std::string& socketFile) {
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         Print("refused connect " + std::to_string(errno));
-        return 0;
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+int RawClient(const std::string& socketFile) {
+    const int fd = ConnectByHand(socketFile);
+    if (fd < 0) return 0;
     _dataPacket* question = XPCreateDataPacket(0, XP_MSG_EVENT_PIPE, XP_KIND_INTERNAL, nullptr);
     const ssize_t sent = ::send(fd, question, question->size, MSG_NOSIGNAL);
     Release(question);
     std::byte answer[4096];
     const ssize_t got = sent > 0 ? ::recv(fd, answer, sizeof answer, 0) : -1;
     Print(got > 0 ? "answered" : "refused");
+    return 0;
+}
+
+// Sends `bytes` as one message and prints the 4-byte answer.
+void AskByHand(int fd, const std::vector<std::byte>& bytes) {
+    HRESULT code = 0;
+    const bool answered = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0 &&
+                          ::recv(fd, &code, sizeof code, 0) == ssize_t(sizeof code);
+    Print(answered ? "answer " + std::to_string(code) : "no answer");
+}
+
+int OddClient(const std::string& socketFile) {
+    const int fd = ConnectByHand(socketFile);
+    if (fd < 0) return 0;
+    // The packet of one text of 3 bytes, as it would be built from them: 28 + 16, "abc", 2 NULs.
+    vl::com::Variant text(u"ab");
+    _dataPacket* even = XPCreateDataPacket(1, 9, XP_KIND_METHOD, &text);
+    std::vector<std::byte> odd = Bytes(even);
+    Release(even);
+    const std::size_t textAt = odd.size() - 6;
+    const char abc[] = {'a', 'b', 'c', 0, 0};
+    odd.resize(textAt + sizeof abc);
+    std::memcpy(odd.data() + textAt, abc, sizeof abc);
+    const ULONG size = ULONG(odd.size());
+    std::memcpy(odd.data() + offsetof(_dataPacket, size), &size, sizeof size);
+    AskByHand(fd, odd);
+    _dataPacket* next = XPCreateDataPacket(0, 2, XP_KIND_METHOD, nullptr);
+    AskByHand(fd, Bytes(next));
+    Release(next);
+    ::close(fd);
     return 0;
 }
 
@@ -340,18 +416,21 @@ int main(int argc, char** argv) {
         }
         args.erase(args.begin(), args.begin() + 2);
     }
+    const bool onGo = !args.empty() && args[0] == "--on-go";
+    if (onGo) args.erase(args.begin());
     if (args.size() != 2) {
         std::fprintf(stderr,
-                     "usage: xp_peer [--as-user UID] "
-                     "server|client|rawserver|muteserver|hold|rawclient NAME\n");
+                     "usage: xp_peer [--as-user UID] [--on-go] "
+                     "server|client|rawserver|muteserver|hold|rawclient|oddclient NAME\n");
         return 2;
     }
     const std::u16string pipe = vl::text::FromUtf8(args[1]);
     if (args[0] == "server") return Server(pipe);
-    if (args[0] == "client") return Client(pipe);
+    if (args[0] == "client") return Client(pipe, onGo);
     if (args[0] == "rawserver") return RawServer(pipe);
     if (args[0] == "muteserver") return MuteServer(pipe);
     if (args[0] == "hold") return Hold(pipe);
     if (args[0] == "rawclient") return RawClient(args[1]);
+    if (args[0] == "oddclient") return OddClient(args[1]);
     return 2;
 }

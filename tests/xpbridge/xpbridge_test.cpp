@@ -50,6 +50,15 @@ Packet EmptyPacket(ULONG id, USHORT kind = XP_KIND_METHOD) {
     return Packet(XPCreateDataPacket(0, id, kind, nullptr));
 }
 
+// A packet of one text whose size says one byte less than it holds: its NUL no longer lies
+// inside it, as with a text of an odd number of bytes.
+Packet PacketWithATextCutShort() {
+    vl::com::Variant text(u"ab");
+    Packet packet(XPCreateDataPacket(1, 10, XP_KIND_METHOD, &text));
+    packet->size -= 1;
+    return packet;
+}
+
 // Lines that several threads add to and one test waits on.
 class LineLog {
 public:
@@ -94,7 +103,8 @@ ProgramProcess Peer(std::vector<std::string> arguments) {
 // A connection manager on kPipe whose callback writes "connected <client>", "gone <client>" and
 // "request <client> <kind> <id> <argc>" to its log. Requests with id 1 fail with E_FAIL; others
 // are answered by `onRequest` when set, else with S_OK. Clients listed in `refused` are turned
-// away when they connect ("refused <client>").
+// away when they connect ("refused <client>"); `onConnected`, when set, runs in the callback of
+// every other client's "connected" notice, after its line was written, and gives its result.
 class Server {
 public:
     explicit Server(std::u16string_view pipe = kPipe) {
@@ -110,6 +120,7 @@ public:
 
     LineLog log;
     std::function<LONG(ULONG client, _dataPacket* request, _dataPacket** reply)> onRequest;
+    std::function<LONG(ULONG client)> onConnected;
     std::set<ULONG> refused;
 
 private:
@@ -122,6 +133,8 @@ private:
                 return E_FAIL;
             }
             self->log.Add((request->id == XP_MSG_CONNECTED ? "connected " : "gone ") + id);
+            if (request->id == XP_MSG_CONNECTED && self->onConnected)
+                return self->onConnected(client);
             return S_OK;
         }
         self->log.Add("request " + id + " " + Describe(request));
@@ -202,6 +215,36 @@ TEST(XpServer, AClientTheCallbackRefusesIsTurnedAwayAloneAndTheNextOnesAreServed
     EXPECT_EQ(server.log.Count("gone 1"), 0);  // it never joined
 }
 
+TEST(XpServer, ClientsThatConnectAtOnceAreAnnouncedSideBySideAndAllServed) {
+    // Every "connected" callback holds on until all of them have begun: announced one after
+    // another, the first would hold on for good and the clients behind it, each waiting for the
+    // answer to its name question, would give up.
+    constexpr int kClients = 8;
+    Server server;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    server.onConnected = [&](ULONG) -> LONG {
+        std::unique_lock lock(mutex);
+        ++begun;
+        changed.notify_all();
+        return changed.wait_for(lock, 30s, [&] { return begun == kClients; }) ? S_OK : E_FAIL;
+    };
+    std::vector<std::unique_ptr<ProgramProcess>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(
+            std::make_unique<ProgramProcess>(Peer({"--on-go", "client", kPipeArgument})));
+    for (auto& client : clients)
+        client->Send("go");
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        EXPECT_EQ(clients[i]->WaitForLineStartingWith("connect ", 30000), "connect 0") << i;
+        EXPECT_EQ(Ask(*clients[i], XP_KIND_METHOD, 2), "answer 0 0 0") << i;
+    }
+    for (int id = 1; id <= kClients; ++id)
+        EXPECT_EQ(server.log.Count("request " + std::to_string(id) + " 1 2 0"), 1) << id;
+    EXPECT_EQ(begun, kClients);
+}
+
 TEST(XpServer, AnEventNameAnotherProcessHoldsTurnsThatClientAwayAtOnceAndTheNextIsServed) {
     Server server;
     ProgramProcess first = ConnectedClient();
@@ -246,6 +289,18 @@ TEST(XpServer, RequestsAreAnsweredByTheCallbackOrByTheLibrary) {
     }
 }
 
+TEST(XpServer, ARequestThatIsNotAPacketIsAnsweredAndTheClientIsServedOn) {
+    Server server;
+    const auto file = vl::win::PipeFileOf(kPipe).value();
+    ProgramProcess byHand = Peer({"oddclient", file.folder + "/" + file.name});
+    // A text of 3 bytes, its NUL at an odd offset: refused, in its own answer.
+    EXPECT_EQ(byHand.WaitForLineStartingWith("answer "),
+              "answer " + std::to_string(LONG(XP_E_BADPACKET)));
+    EXPECT_TRUE(byHand.WaitForLine("answer 0"));
+    EXPECT_EQ(server.log.Count("request 1 1 2 0"), 1);
+    EXPECT_EQ(server.log.Count("request 1 1 9 1"), 0);  // the callback never saw it
+}
+
 TEST(XpServer, FiringRefusesWhatItCannotSend) {
     Server server;
     const Packet event = EmptyPacket(1);
@@ -257,6 +312,8 @@ TEST(XpServer, FiringRefusesWhatItCannotSend) {
     count.ulVal = 2;
     const Packet chunkHeader(XPCreateDataPacket(1, XP_MSG_CHUNKS, XP_KIND_INTERNAL, &count));
     EXPECT_EQ(XPFireServerEvent(server.handle(), chunkHeader.get()), kInvalidArg);
+    // Its text would not arrive: the client's event thread would end on it.
+    EXPECT_EQ(XPFireServerEvent(server.handle(), PacketWithATextCutShort().get()), kInvalidArg);
     EXPECT_EQ(XPFireServerEvent(server.handle(), event.get()), S_OK);  // nobody to send to
 }
 
@@ -541,18 +598,24 @@ TEST(XpClient, EachEndSeesTheOtherGo) {
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), kUnexpected);
 }
 
-TEST(XpClient, TextsWithANulAreRefusedBothWaysAndTheConnectionGoesOn) {
+TEST(XpClient, TextsThatWouldNotArriveAreRefusedBothWaysAndTheConnectionGoesOn) {
     ProgramProcess server = PeerServer();
     Client client;
     ASSERT_EQ(client.result(), S_OK);
     void* c = client.handle();
     const std::u16string withNul(u"a\0b", 3);
-    // Not built, so nothing is sent.
+    // Not built, so nothing is sent: a text holding a NUL, one of an odd number of bytes.
     const vl::com::Bstr text(withNul);
     EXPECT_EQ(XPSetProperty(c, 5, text.get()), kInvalidArg);
+    const vl::com::Bstr oddLength = vl::com::Bstr::Adopt(SysAllocStringByteLen("abc", 3));
+    EXPECT_EQ(XPSetProperty(c, 5, oddLength.get()), kInvalidArg);
     vl::com::Variant args[] = {vl::com::Variant(withNul), vl::com::Variant(u"cd")};
     vl::com::Variant result;
     EXPECT_EQ(XPInvokeOperation(c, 2, 9, XP_KIND_METHOD, args, &result), kInvalidArg);
+    // A packet whose text does not end inside it is not sent either.
+    _dataPacket* none = reinterpret_cast<_dataPacket*>(0x1);
+    EXPECT_EQ(XPSendData(c, PacketWithATextCutShort().get(), &none), kInvalidArg);
+    EXPECT_EQ(none, nullptr);
     // A reply whose texts end before it does (they would read "a" and "b") is refused.
     _dataPacket* reply = reinterpret_cast<_dataPacket*>(0x1);
     EXPECT_EQ(XPSendData(c, EmptyPacket(8).get(), &reply), XP_E_BADPACKET);
@@ -566,6 +629,26 @@ TEST(XpClient, TextsWithANulAreRefusedBothWaysAndTheConnectionGoesOn) {
     for (const std::string& line : server.lines())
         if (line.rfind("request ", 0) == 0) requests.push_back(line);
     EXPECT_EQ(requests, (std::vector<std::string>{"request 1 1 8 0", "request 1 1 4 0"}));
+}
+
+TEST(XpClient, PiecesOfAnAnswerThatComeLateAreWaitedFor) {
+    ProgramProcess server = Peer({"rawserver", kPipeArgument});
+    ASSERT_TRUE(server.WaitForLine("ready"));
+    Client client;
+    ASSERT_EQ(client.result(), S_OK);
+    auto answer = std::async(std::launch::async, [&] {
+        BSTR value = nullptr;
+        const LONG hr = XPInvokeOperation(client.handle(), 11, &value);
+        return std::make_pair(hr, vl::com::Bstr::Adopt(value));
+    });
+    ASSERT_TRUE(server.WaitForLine("half sent"));
+    server.Send("rest");
+    const bool answered = answer.wait_for(10s) == std::future_status::ready;
+    if (!answered) server.Kill();  // its end closes: the call returns
+    ASSERT_TRUE(answered);
+    const auto [hr, text] = answer.get();
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(text.view(), std::u16string(5000, u'L'));
 }
 
 TEST(XpClient, AServerThatCannotAcceptAnyMoreGivesUpItsPipeSoClientsHearAtOnce) {

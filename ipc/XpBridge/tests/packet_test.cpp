@@ -173,13 +173,19 @@ TEST(Packets, ANullTextTravelsAsAnEmptyOne) {
     EXPECT_EQ(TextOf(XPArguments(packet.get())[0]), u"");
 }
 
-TEST(Packets, BuildingRefusesMissingArgumentsTextsWithANulAndPacketsBeyondTheLimit) {
+TEST(Packets, BuildingRefusesMissingArgumentsTextsThatWouldNotArriveAndPacketsBeyondTheLimit) {
     EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, nullptr), nullptr);
     // A receiver would end the text at its NUL and take the rest for the next argument's text.
     Variant withNul[] = {Variant(std::u16string(u"a\0b", 3)), Variant(u"cd")};
     EXPECT_EQ(XPCreateDataPacket(2, 1, XP_KIND_METHOD, withNul), nullptr);
     Variant endingInNul(std::u16string(u"a\0", 2));
     EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, &endingInNul), nullptr);
+    // Three bytes: the NUL after them lies at an odd offset, where no receiver looks for it.
+    Variant oddLength;
+    oddLength.vt = VT_BSTR;
+    oddLength.bstrVal = SysAllocStringByteLen("abc", 3);
+    EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, &oddLength), nullptr);
+    EXPECT_EQ(vl::xp::BuildPacket(1, 1, XP_KIND_METHOD, &oddLength).error(), E_INVALIDARG);
     Variant huge;
     huge.vt = VT_BSTR;
     huge.bstrVal = SysAllocStringLen(nullptr, UINT(XP_MAX_PACKET_SIZE / 2));
@@ -362,12 +368,10 @@ TEST(PacketPipe, APacketThatFitsOneBufferIsOneMessage) {
 
 TEST(PacketPipe, ALargerPacketFollowsAChunkHeaderInPiecesOf4096) {
     MessageLog log;
-    // 4097 bytes: a byte string of odd length makes the size odd.
-    Variant bytes;
-    bytes.vt = VT_BSTR;
-    bytes.bstrVal = SysAllocStringByteLen(std::string(4097 - 46, 'x').c_str(), 4097 - 46);
-    const PacketPtr packet(XPCreateDataPacket(1, 77, XP_KIND_METHOD, &bytes));
-    ASSERT_EQ(packet->size, 4097u);
+    // 4097 bytes, one more than a message holds (writing goes by the size field alone; no text
+    // of whole characters makes a packet of an odd size).
+    const PacketPtr packet = PacketOfSize(4098);
+    packet->size = 4097;
     ASSERT_TRUE(vl::xp::WritePacket(*packet, log.Writer()));
     EXPECT_EQ(Sizes(log), (std::vector<std::size_t>{44, 4096, 1}));
     HRESULT hr = E_FAIL;
