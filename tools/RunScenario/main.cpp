@@ -43,7 +43,7 @@ using vl::text::ToUtf8;
 constexpr const char* kUsage =
     "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] "
     "[--screen FILE]\n       vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] "
-    "[--screen FILE]";
+    "[--screen FILE]\n       vlrun --voices";
 
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
@@ -54,6 +54,7 @@ struct Arguments {
     bool realtime = false;
     bool speechServer = false;
     bool voiceGiven = false;
+    bool listVoices = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
@@ -65,6 +66,10 @@ bool Parse(int argc, char** argv, Arguments& args) {
         }
         if (option == "--speech-server") {
             args.speechServer = true;
+            continue;
+        }
+        if (option == "--voices") {
+            args.listVoices = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -117,7 +122,7 @@ int ReadPage(const Arguments& args) {
     options.speech.audio =
         args.realtime ? vl::run::AudioOutput::RealTime() : vl::run::AudioOutput::WavFile(args.wav);
     options.onUnit = [](const std::u16string& text) {
-        std::cout << "Reading from the first paragraph: \"" << ToUtf8(text) << "\"\n"
+        std::cout << "Reading from the first text the window shows: \"" << ToUtf8(text) << "\"\n"
                   << "Each word is printed when its event arrives and the control has "
                      "highlighted it.\n";
         std::cout.flush();
@@ -135,6 +140,17 @@ int ReadPage(const Arguments& args) {
     return 0;
 }
 
+// The voices installed on the machine root as it is set up (scripts/run-vlspeak4 sets up the
+// main program's), one a line, by the names that --voice and the program's settings take.
+int ListVoices() {
+    std::string error;
+    std::vector<std::u16string> voices;
+    if (!vl::run::ListVoices(vl::run::DataFolder(), voices, &error)) return Fail(error);
+    for (const auto& voice : voices)
+        std::cout << ToUtf8(voice) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +158,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, args)) return Fail(kUsage);
     if (!args.realtime && args.wav.empty())
         args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
+    if (args.listVoices) return ListVoices();
     if (!args.page.empty()) return ReadPage(args);
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;
