@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/run-vlspeak4 on this build and checks what the user would see: the program ends with
-# status 0, the highlighted words are the words read, in order (the whole page from its first
-# paragraph when hovering, the first paragraph with Play), and the speech and screen files exist.
+# status 0, the highlighted words are the words read, in order (the whole page from its heading,
+# the first text the window shows, when hovering; the first paragraph with Play), and the speech
+# and screen files exist.
 # With firefox, the test extension (tests/peers/ff_extension) plays an extension of the user's own
 # on the Firefox path: it is greeted, answers the address, sends a sentence, and is told each word
 # by the number it counts; the program then ends with status 0. The bridge's port is the fixed
@@ -135,7 +136,7 @@ if [[ $mode == long ]]; then
         "$out/long.png" >&2 || fail "the long page was not read whole with its last word in view"
     exit $failed
 fi
-paragraphs='<p'
+paragraphs='<h1>\|<p'
 if [[ $mode == play ]]; then
     args+=(--play)
     paragraphs='<p id=start>'
@@ -143,7 +144,7 @@ fi
 VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "${args[@]}" >"$out/words"
 status=$?
 [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
-# The paragraphs' words, one a line, as the page shows them.
+# The words read, one a line, as the page shows them.
 grep "$paragraphs" "$source/data/Sample.html" | sed -e 's/<[^>]*>//g' | tr -s ' \t\r' '\n' |
     sed '/^$/d' >"$out/expected"
 if ! diff "$out/expected" "$out/words" >"$out/diff"; then
