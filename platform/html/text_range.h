@@ -85,7 +85,8 @@ public:
     std::optional<long> offsetLeft() const;
     std::optional<long> offsetTop() const;
     // Collapses the range to a caret at the point (layout.h, Layout::caretAt); fails outside
-    // every line of the page and outside the view.
+    // every line of the page and outside the view, except right of it over a character of a
+    // line that reaches past it.
     bool moveToPoint(long x, long y);
 
     // The two positions, for tests and for the layout that will place them on screen.

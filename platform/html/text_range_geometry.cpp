@@ -99,8 +99,14 @@ std::optional<long> TextRange::offsetTop() const {
 bool TextRange::moveToPoint(long x, long y) {
     if (Faulted(Op::RangeMoveToPoint)) return false;
     const View view(*tree_);
-    if (!view.inView(x / view.zoom(), y / view.zoom())) return false;
+    const double clientX = x / view.zoom(), clientY = y / view.zoom();
     const auto at = view.fromWindow(x, y);
+    // Right of the view, only over a character of a line that reaches past it (a long
+    // preformatted line, a token wider than the window): the page is hit-tested there, so a point
+    // over such a token lands in it wherever the token is.
+    const bool pastRight = clientX >= view.layout().viewWidth() && view.inView(0, clientY) &&
+                           view.layout().cellAt(at.x, at.y);
+    if (!view.inView(clientX, clientY) && !pastRight) return false;
     const auto caret = view.layout().caretAt(at.x, at.y);
     if (!caret) return false;
     SetSpan(*caret, *caret);

@@ -149,6 +149,26 @@ TEST(Geometry, MoveToPointPutsACaretBeforeTheCharacterUnderThePoint) {
     for (const auto& c : cases)
         EXPECT_EQ(WordAt(page, c.x, c.y), c.word) << c.rule;
 
+    // A token far wider than the view, on a preformatted line: a point over it lands in it,
+    // right of the view too; right of the view where nothing reaches, the call fails.
+    const Page wide = ViewedPage("<p>short</p><pre>ab " + std::string(100, 'x') + " cd</pre>");
+    const struct {
+        long x, y;
+        const char* word;
+    } overflowing[] = {
+        {100, 35,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxx "},
+        {500, 35,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxx "},
+        {840, 35, "cd"},
+        {860, 35, "<fails>"},
+        {500, 12, "<fails>"},
+    };
+    for (const auto& c : overflowing)
+        EXPECT_EQ(WordAt(wide, c.x, c.y), c.word) << c.x << ", " << c.y;
+
     auto overImage = page.all();
     ASSERT_TRUE(overImage->moveToPoint(50, 60));
     auto image = page.all();
