@@ -76,12 +76,12 @@ read_page() {
         --wav "$out/$name.wav" --png "$out/$name.png" >"$out/$name.words" 2>"$out/$name.err"
 }
 if [[ $mode == pages ]]; then
-    # Pages with a table, lists, preformatted code, repeated navigation words; each a few hundred
-    # words at most, so that the run stays short.
+    # Pages with a table, lists, preformatted code, repeated navigation words, and one long page
+    # (two thousand words, a minute of the "wav" device) that the window shows a part of.
     docs=/usr/share/doc
     pages=()
     for page in "$docs/libffi-dev/html/Index.html" "$docs/espeak-ng/docs/index.html" \
-        "$docs/espeak-ng/docs/numbers.html"; do
+        "$docs/espeak-ng/docs/numbers.html" "$docs/base-passwd/users-and-groups.html"; do
         [[ -r $page ]] && pages+=("$page")
     done
     if ((${#pages[@]} == 0)); then
