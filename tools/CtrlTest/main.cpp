@@ -38,6 +38,9 @@ The script has one command a line:
                      1096,696"), the area that `point` aims at
   point X Y          move the mouse pointer to the screen point
   hover on|off       tick or clear "Hover"
+  tick NAME on|off   tick or clear the check box of that name (chkUn: "Unhighlight", which
+                     takes a unit's colours away once its words are read; clear it and the
+                     unit stays coloured for browserpng)
   press NAME         press the button of that name (cmdPlay, cmdffwd, Command1, ...); a press
                      returns when its handler has finished (Play: after the word loop)
   wait MS            let the form run for that many milliseconds of the layer's clock
@@ -83,6 +86,14 @@ bool Command(Form1& form, Desktop& desktop, const std::string& command, const st
     if (command == "hover") {
         form.chkHoverTool->Value(rest == "on" ? 1 : 0);
         return rest == "on" || rest == "off";
+    }
+    if (command == "tick") {
+        std::string name, state;
+        if (!(words >> name >> state) || (state != "on" && state != "off")) return false;
+        auto* box = dynamic_cast<vl::forms::CheckBox*>(form.FindControl(vl::text::FromUtf8(name)));
+        if (!box) return false;
+        box->Value(state == "on" ? 1 : 0);
+        return true;
     }
     if (command == "press") {
         auto* control = form.FindControl(vl::text::FromUtf8(rest));
