@@ -7,6 +7,7 @@
 //   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]
 //         [--screen FILE]
 //   vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] [--screen FILE]
+//   vlrun --voices
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
 // vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
@@ -14,9 +15,14 @@
 // afterwards.
 //
 // --page reads a page instead (PageReading.h): the HTML highlight control, registered on the
-// machine, starts from a point over the page's first paragraph in a browser window of the model
-// desktop, and each word is printed as its event arrives, once the control has highlighted it;
-// --screen then saves the browser window with the last word highlighted.
+// machine, starts from a point over the first text a browser window of the model desktop shows
+// of the page, and each word is printed as its event arrives, once the control has highlighted
+// it; --screen then saves the browser window with the last word highlighted. A page that shows no
+// text, or of which no word was spoken, fails (status 1).
+//
+// A voice the speech manager does not offer is refused, naming those it offers. --voices lists
+// them, one a line, on the machine root as it is set up (scripts/run-vlspeak4's), without
+// setting it up.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
