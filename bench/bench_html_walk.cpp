@@ -29,6 +29,7 @@
 #include <gumbo.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,8 +187,12 @@ bool CheckLayout(const std::string& html, const std::string& name) {
         Box first = count > 0 ? BoxOf(*rects->item(0)) : Box{};
         if (first.right > first.left) {
             ++words;
-            if (first.right > 1024) {  // a long preformatted line: scroll it into view
-                doc->scrollTo(*doc->scrollLeft() + first.left - 8, 0);
+            // A long preformatted line, or a word below the tallest view resizeView makes (a
+            // million pixels): scroll it into view.
+            const long viewBottom = std::min(height, 1L << 20);
+            if (first.right > 1024 || first.bottom > viewBottom) {
+                doc->scrollTo(first.right > 1024 ? *doc->scrollLeft() + first.left - 8 : 0,
+                              first.bottom > viewBottom ? first.top - 8 : 0);
                 first = BoxOf(*word->getClientRects()->item(0));
             }
             auto caret = all->duplicate();

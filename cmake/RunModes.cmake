@@ -17,14 +17,14 @@ function(vocaline_run_mode mode)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/run/${mode}.modules CONTENT "${lines}\n")
 endfunction()
 
-# scripts/run-vlspeak4: the main program, with the doubles first (the neighbours outside the
-# system, and the set-up components whose work needs a network or a person), then the real
-# components over them.
+# scripts/run-vlspeak4: the main program, with the doubles first, then the real components over
+# them, so that the one double left is the pop-up menu library's, outside the system; vlrun lists
+# the voices the run's machine offers.
 vocaline_run_mode(vlspeak4
-    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser
+    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser vlrun
     MODULES AppDoubles Config Locale FirstRun qlCommunicationControl qlSpeechControlBase
             qlSpeechControl qlSapi5Plugin vlhtmlctrl Toolbar vl4tray Linkscout ReaderWin VLPopup
-            Shadeover VLHook MBColorPicker ExtInstall)
+            Shadeover VLHook MBColorPicker ExtInstall Translator VLDictionary Dictionary PdfWatch)
 # vlrun registers its own components (tools/RunScenario/MachineSetup.cpp); the page mode is vlrun's.
 vocaline_run_mode(vlrun PROGRAMS vlrun)
 vocaline_run_mode(page PROGRAMS vlrun)

@@ -101,9 +101,13 @@ bool qlHtmlOpsClass::accTextFromPoint(win::HWND, long x, long y, std::u16string&
         }
     }
     out = object->value().value_or(u"");
-    // A value html.ini says is not to be read (a page's address, say) is never read: the
-    // object's name stands for it, and without a name nothing is read.
-    if (IgnoredValue(prefs(), out)) out.clear();
+    // A value html.ini lists as not to be read (a page's or a link's address) gives way to the
+    // object's name (the page's title, the link's text) where it has one; a value with no name
+    // to stand for it (a drop-down's option that begins like an address) is read as it is.
+    if (IgnoredValue(prefs(), out)) {
+        std::u16string name = object->name().value_or(u"");
+        if (!name.empty()) out = std::move(name);
+    }
     if (out.empty()) out = object->name().value_or(u"");
     return true;
 }

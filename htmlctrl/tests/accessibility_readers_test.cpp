@@ -159,10 +159,10 @@ TEST_F(AccessibilityReaders, AccessibleTextAtAPoint) {
          spec(LONG(42), u"Go", u"CLICK TO go"),
          1,
          {true, 0, "Go"}},
-        {"an ignored value without a name: nothing to read",
+        {"an ignored value without a name: the value, as nothing stands for it",
          spec(LONG(42), u"", u"Click to go"),
          1,
-         {true, 0, ""}},
+         {true, 0, "Click to go"}},
         {"no value: the name", spec(LONG(42), u"named", u""), 1, {true, 0, "named"}},
         {"neither", spec(LONG(42), u"", u""), 1, {true, 0, ""}},
     };

@@ -213,6 +213,7 @@ bool TextRange::select() {
     selection.end = end_;
     selection.control = detail::kNoNode;
     lock.unlock();
+    bringIntoView();
     detail::AskForRepaint(*tree_);
     return true;
 }

@@ -52,7 +52,9 @@ public:
     std::optional<long> move(std::u16string_view unit, long count);
     std::optional<long> moveStart(std::u16string_view unit, long count);
     std::optional<long> moveEnd(std::u16string_view unit, long count);
-    bool select();  // becomes the document's selection
+    // Becomes the document's selection, and the page scrolls by the least that shows it (its
+    // start where the whole range cannot be shown), as a user's selection is brought into view.
+    bool select();
     // Covers exactly the element's part of the stream; fails for elements that are not shown.
     bool moveToElementText(const Element& element);
     bool setEndPoint(std::u16string_view how, const TextRange& other);
@@ -83,7 +85,8 @@ public:
     std::optional<long> offsetLeft() const;
     std::optional<long> offsetTop() const;
     // Collapses the range to a caret at the point (layout.h, Layout::caretAt); fails outside
-    // every line of the page and outside the view.
+    // every line of the page and outside the view, except right of it over a character of a
+    // line that reaches past it.
     bool moveToPoint(long x, long y);
 
     // The two positions, for tests and for the layout that will place them on screen.
@@ -99,6 +102,8 @@ private:
     void SetSpan(std::uint32_t start, std::uint32_t end);
     // Moves one end to `position`; the other end is dragged along when it would be passed.
     void SetEndPoint(StartOrEnd which, std::uint32_t position);
+    // Scrolls the page by the least that brings the range into view.
+    void bringIntoView();
 
     std::shared_ptr<detail::Tree> tree_;
     std::uint32_t start_ = 0, end_ = 0;

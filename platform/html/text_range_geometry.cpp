@@ -40,6 +40,14 @@ Box First(const View& view, std::uint32_t start, std::uint32_t end) {
     return view.windowBox(lines.empty() ? view.layout().caret(start) : lines.front());
 }
 
+// The least move of `from` that brings [low, high) within a view `size` long; the low end wins
+// where the span is longer than the view.
+int LeastScroll(int from, int low, int high, int size) {
+    if (high - low > size || low < from) return low;
+    if (high > from + size) return high - size;
+    return from;
+}
+
 }  // namespace
 
 std::shared_ptr<RectCollection> TextRange::getClientRects() const {
@@ -91,8 +99,14 @@ std::optional<long> TextRange::offsetTop() const {
 bool TextRange::moveToPoint(long x, long y) {
     if (Faulted(Op::RangeMoveToPoint)) return false;
     const View view(*tree_);
-    if (!view.inView(x / view.zoom(), y / view.zoom())) return false;
+    const double clientX = x / view.zoom(), clientY = y / view.zoom();
     const auto at = view.fromWindow(x, y);
+    // Right of the view, only over a character of a line that reaches past it (a long
+    // preformatted line, a token wider than the window): the page is hit-tested there, so a point
+    // over such a token lands in it wherever the token is.
+    const bool pastRight = clientX >= view.layout().viewWidth() && view.inView(0, clientY) &&
+                           view.layout().cellAt(at.x, at.y);
+    if (!view.inView(clientX, clientY) && !pastRight) return false;
     const auto caret = view.layout().caretAt(at.x, at.y);
     if (!caret) return false;
     SetSpan(*caret, *caret);
@@ -109,6 +123,17 @@ bool TextRange::scrollIntoView(bool alignToTop) {
     const Box last = lines.empty() ? first : lines.back();
     view.scrollTo(view.scrollX(), alignToTop ? first.top : last.bottom - layout.viewHeight());
     return true;
+}
+
+void TextRange::bringIntoView() {
+    View view(*tree_);
+    const auto& layout = view.layout();
+    const auto lines = layout.fragments(start_, end_);
+    Box box = lines.empty() ? layout.caret(start_) : lines.front();
+    for (const Box& b : lines)
+        box = box.united(b);
+    view.scrollTo(LeastScroll(view.scrollX(), box.left, box.right, layout.viewWidth()),
+                  LeastScroll(view.scrollY(), box.top, box.bottom, layout.viewHeight()));
 }
 
 }  // namespace vl::html

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Runs scripts/run-vlspeak4 on this build and checks what the user would see: the program ends with
-# status 0, the highlighted words are the words read, in order (the whole page from its first
-# paragraph when hovering, the first paragraph with Play), and the speech and screen files exist.
+# status 0, the highlighted words are the words read, in order (the whole page from its heading,
+# the first text the window shows, when hovering; the first paragraph with Play), and the speech
+# and screen files exist.
 # With firefox, the test extension (tests/peers/ff_extension) plays an extension of the user's own
 # on the Firefox path: it is greeted, answers the address, sends a sentence, and is told each word
 # by the number it counts; the program then ends with status 0. The bridge's port is the fixed
 # 4282, so that mode runs in a network of its own (unshare), and is skipped (77) where there is none.
+# With pages, real pages of this machine's documentation (those of the table below that are
+# installed; skipped, 77, with none) are each read from the first text the window shows to their
+# last word in page order, the picture at the last word showing it highlighted in the window
+# (check_page_reading.py); a page that shows no readable text and an unknown voice end at once
+# with a failure status. With long, a page of 60 paragraphs is read whole, the page scrolling so
+# that the picture at its last word shows that word.
 # SECONDS bounds the program's run (default 60; the Firefox run has 30 more), only so that a run
 # that hangs ends.
-#   run_scenario_test.sh SOURCE BUILD hover|play|firefox [SECONDS]
+#   run_scenario_test.sh SOURCE BUILD hover|play|firefox|pages|long [SECONDS]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60}
 out=$(mktemp -d)
@@ -57,20 +64,87 @@ if [[ $mode == firefox ]]; then
     fi
     exit $failed
 fi
-paragraphs='<p'
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+# Reads a page; the words, speech and picture go into $out/NAME.*; the status is the run's.
+read_page() {
+    local page=$1 name=$2
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --page "$page" \
+        --wav "$out/$name.wav" --png "$out/$name.png" >"$out/$name.words" 2>"$out/$name.err"
+}
+if [[ $mode == pages ]]; then
+    # Pages with a table, lists, preformatted code, repeated navigation words, and one long page
+    # (two thousand words, a minute of the "wav" device) that the window shows a part of.
+    docs=/usr/share/doc
+    pages=()
+    for page in "$docs/libffi-dev/html/Index.html" "$docs/espeak-ng/docs/index.html" \
+        "$docs/espeak-ng/docs/numbers.html" "$docs/base-passwd/users-and-groups.html"; do
+        [[ -r $page ]] && pages+=("$page")
+    done
+    if ((${#pages[@]} == 0)); then
+        echo "SKIPPED: none of the documentation pages of the table is installed" >&2
+        exit 77
+    fi
+    for page in "${pages[@]}"; do
+        name=$(basename "$(dirname "$page")")-$(basename "$page" .html)
+        read_page "$page" "$name"
+        status=$?
+        if [[ $status -ne 0 ]]; then
+            fail "$page: run-vlspeak4 ended with status $status"
+            tail -5 "$out/$name.err" >&2
+            continue
+        fi
+        python3 "$source/tests/run_scenario/check_page_reading.py" "$page" "$out/$name.words" \
+            "$out/$name.png" >&2 || fail "$page was not read whole"
+    done
+    # Text that starts far below the window: nothing shown to point at, said at once.
+    {
+        printf '<html><body>'
+        for _ in $(seq 80); do printf '<br>'; done
+        printf '<p>Far down.</p></body></html>'
+    } >"$out/below.html"
+    read_page "$out/below.html" below
+    status=$?
+    [[ $status -ne 0 ]] || fail "a page that shows no text ended with status 0"
+    grep -q "shows no readable text in the window" "$out/below.err" ||
+        fail "a page that shows no text was not said to: $(tail -2 "$out/below.err")"
+    [[ -s $out/below.words ]] && fail "words were read of a page that shows none"
+    # An unknown voice is refused with the installed ones.
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --voice Nope \
+        >/dev/null 2>"$out/voice.err"
+    status=$?
+    [[ $status -eq 2 ]] || fail "an unknown voice ended with status $status, not 2"
+    grep -q 'no voice is called "Nope"' "$out/voice.err" && grep -q "American English" "$out/voice.err" ||
+        fail "an unknown voice was not refused with the installed voices: $(cat "$out/voice.err")"
+    exit $failed
+fi
+if [[ $mode == long ]]; then
+    # Far longer than the window; every paragraph ends with the same word, so the run ends on
+    # the last one only by its place.
+    {
+        printf '<html><head><title>Long page</title></head><body>\n'
+        for i in $(seq 60); do printf '<p>Paragraph %d ends.</p>\n' "$i"; done
+        printf '</body></html>\n'
+    } >"$out/long.html"
+    read_page "$out/long.html" long
+    status=$?
+    [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status: $(tail -2 "$out/long.err")"
+    python3 "$source/tests/run_scenario/check_page_reading.py" "$out/long.html" "$out/long.words" \
+        "$out/long.png" >&2 || fail "the long page was not read whole with its last word in view"
+    exit $failed
+fi
+paragraphs='<h1>\|<p'
 if [[ $mode == play ]]; then
     args+=(--play)
     paragraphs='<p id=start>'
 fi
 VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "${args[@]}" >"$out/words"
 status=$?
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
 [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
-# The paragraphs' words, one a line, as the page shows them.
+# The words read, one a line, as the page shows them.
 grep "$paragraphs" "$source/data/Sample.html" | sed -e 's/<[^>]*>//g' | tr -s ' \t\r' '\n' |
     sed '/^$/d' >"$out/expected"
 if ! diff "$out/expected" "$out/words" >"$out/diff"; then

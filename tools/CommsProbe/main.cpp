@@ -9,7 +9,11 @@
 #include "tools/CommsProbe/frmMain.h"
 #include "tools/ProbeConsole/ProbeConsole.h"
 
-int main() {
+int main(int argc, char**) {
+    if (argc > 1) {
+        std::cerr << "usage: CommsProbe (no arguments; commands on standard input)" << std::endl;
+        return 2;
+    }
     vl::com::ScopedApartment apartment;
     auto form = vl::forms::New<vl::commsprobe::frmMain>();
     form->Load();

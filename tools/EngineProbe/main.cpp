@@ -10,6 +10,8 @@
 //   bookmarks enabled|disabled        pick in the Bookmarks list
 //   voice NAME                        pick a voice
 //   rate N | volume N | pitch N       move a scroll bar to N (0 to 100)
+//   wait MS                           let the form run for that many milliseconds of the
+//                                     layer's clock (its word events print meanwhile)
 //   png FILE                          save the form as a PNG file
 //   quit                              end (so does the end of the input)
 // When the plug-in cannot be set up, it says which step failed and ends with status 1.
@@ -19,6 +21,7 @@
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
 #include "platform/forms/driving.h"
+#include "platform/win/message_queue.h"
 #include "tools/EngineProbe/Form1.h"
 #include "tools/ProbeConsole/ProbeConsole.h"
 
@@ -50,6 +53,17 @@ bool Move(vl::forms::Slider& bar, const std::string& value) {
     }
 }
 
+bool Wait(const std::string& ms) {
+    try {
+        const int value = std::stoi(ms);
+        if (value < 0) return false;
+        vl::win::PumpMessagesFor(vl::win::Millis(value));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool Command(Form1& form, const std::string& command, const std::string& rest) {
     if (command == "speak")
         drive::Press(*form.Command1);
@@ -69,6 +83,8 @@ bool Command(Form1& form, const std::string& command, const std::string& rest) {
         return Move(*form.hsVolume, rest);
     else if (command == "pitch")
         return Move(*form.hsPitch, rest);
+    else if (command == "wait")
+        return Wait(rest);
     else
         return false;
     return true;

@@ -18,10 +18,9 @@
 #include "platform/desktop/screen_image.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/html/browser/model_browser.h"
-#include "platform/html/collection.h"
+#include "platform/html/browser/reading_place.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
-#include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 #include "platform/win/profile.h"
 #include "platform/win/window.h"
@@ -120,17 +119,6 @@ void SetUpAsTheMainProgramDoes(const Control& control) {
     control.put(ie::pullWindowsToFront, com::Variant(true));
 }
 
-// A point just inside the first paragraph's first line, in screen pixels.
-std::optional<win::POINT> FirstParagraph(const html::Document& page, win::HWND document) {
-    const auto all = page.all();
-    const auto paragraphs = all ? all->tags(u"P") : nullptr;
-    const auto first = paragraphs ? paragraphs->item(0) : nullptr;
-    const auto box = first ? first->getBoundingClientRect() : nullptr;
-    if (!box || !box->left() || !box->top()) return std::nullopt;
-    const win::RECT window = win::GetWindowRect(document);
-    return win::POINT{int(window.left + *box->left() + 4), int(window.top + *box->top() + 6)};
-}
-
 std::u16string SelectedText(const html::Document& page) {
     const auto selection = page.selection();
     const auto created = selection ? selection->createRange() : nullptr;
@@ -161,9 +149,15 @@ bool ReadPage(const PageReadingOptions& options, std::string* error) {
     }
     const Control control(dispatch);
     SetUpAsTheMainProgramDoes(control);
-    const auto at = page ? FirstParagraph(*page, browser.documentWindow()) : std::nullopt;
-    if (!at || !control.call(ie::startFromPoint, {LONG(at->x), LONG(at->y)}).ToBool()) {
-        *error = "the control found nothing to read at the first paragraph";
+    // The user points at the first text the window shows.
+    const auto at =
+        page ? html::model::FirstShownWord(*page, browser.documentWindow()) : std::nullopt;
+    if (!at) {
+        *error = options.page.string() + " shows no readable text in the window";
+        return false;
+    }
+    if (!control.call(ie::startFromPoint, {LONG(at->x), LONG(at->y)}).ToBool()) {
+        *error = "the control found nothing to read at the page's first text";
         return false;
     }
     if (options.onUnit) options.onUnit(control.text(ie::getText));
@@ -187,16 +181,22 @@ bool ReadPage(const PageReadingOptions& options, std::string* error) {
         spoken = ReadAloud(speech, result, &speechError);
         relay.finish();
     });
+    long wordsSpoken = 0;
     while (const auto event = relay.next()) {
         // The end (-1) would take the word highlight away: the picture keeps the last word.
         if (event->word != -1) control.call(ie::highlightWord, {LONG(event->word)});
         const bool isWord = event->word >= 0 && event->word < long(pageWords.size());
+        wordsSpoken += isWord;
         if (options.onWord) options.onWord(*event, isWord ? pageWords[event->word] : u"");
         relay.handled();
     }
     speaker.join();
     if (!spoken) {
         *error = speechError;
+        return false;
+    }
+    if (wordsSpoken == 0) {
+        *error = "no word of the page was spoken";
         return false;
     }
     if (options.onSelection) options.onSelection(SelectedText(*page));

@@ -1,9 +1,9 @@
 // The run scenario's page mode: a shipped page in a browser window of the model desktop, the
-// registered HTML highlight control started from a point over its first paragraph as the main
-// program starts it, the unit's words spoken by the speech manager, and each word event handed
-// to the control's `highlightWord` on the control's thread (all but the end, which would remove
-// the word highlight); afterwards the browser window is saved as a picture with the last word
-// still highlighted.
+// registered HTML highlight control started from a point over the first text the window shows
+// (html/browser/reading_place.h) as the main program starts it, the unit's words spoken by the
+// speech manager, and each word event handed to the control's `highlightWord` on the control's
+// thread (all but the end, which would remove the word highlight); afterwards the browser window is
+// saved as a picture with the last word still highlighted.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +31,7 @@ struct PageReadingOptions {
     std::function<void(const std::u16string&)> onSelection;
 };
 
-// False with `error` filled when a step fails.
+// False with `error` filled when a step fails, and when no word of the page was spoken.
 bool ReadPage(const PageReadingOptions& options, std::string* error);
 
 }  // namespace vl::run

@@ -49,4 +49,13 @@ bool ReadAloud(const ReadAloudOptions& options, ReadAloudResult& result, std::st
     return result.ended;
 }
 
+bool ListVoices(const std::u16string& dataFolder, std::vector<std::u16string>& voices,
+                std::string* error) {
+    com::ScopedApartment apartment;
+    const auto session = SpeechSession::Open(dataFolder, u"", {}, error);
+    if (!session) return false;
+    voices = session->Voices();
+    return true;
+}
+
 }  // namespace vl::run

@@ -39,6 +39,11 @@ struct ReadAloudResult {
 // Speaks and waits for the end of the speech; false with `error` filled when a step fails.
 bool ReadAloud(const ReadAloudOptions& options, ReadAloudResult& result, std::string* error);
 
+// The voice list as the user would see it, with the speech manager set up as for reading; false
+// with `error` filled when it cannot be read.
+bool ListVoices(const std::u16string& dataFolder, std::vector<std::u16string>& voices,
+                std::string* error);
+
 // The words of a text: what stands between white space.
 std::vector<std::u16string> SplitWords(std::u16string_view text);
 

@@ -1,9 +1,11 @@
 #include "tools/RunScenario/SpeechSession.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <set>
 
+#include "platform/base/text.h"
 #include "platform/base/try.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/creation.h"
@@ -113,6 +115,15 @@ std::unique_ptr<SpeechSession> SpeechSession::Open(const std::u16string& dataFol
         if (error->empty()) *error = "no voice is offered";
         return nullptr;
     }
+    // A name the list does not hold would leave the manager on its first voice, unasked.
+    if (!voice.empty() &&
+        std::find(s->voices_.begin(), s->voices_.end(), voice) == s->voices_.end()) {
+        *error = "no voice is called \"" + text::ToUtf8(voice) + "\"; the installed voices:";
+        for (const auto& name : s->voices_)
+            *error += " \"" + text::ToUtf8(name) + "\"";
+        return nullptr;
+    }
+    if (voice.empty()) return s;  // the list is all that was asked for
 
     ComPtr<IqlPronunciationManager> pronunciations;
     if (Failed(s->manager_->get_Pronunciations(pronunciations.put()), "Pronunciations", error) ||

@@ -20,7 +20,8 @@ namespace vl::run {
 class SpeechSession {
 public:
     using EventFn = std::function<void(long word, long session)>;
-    // nullptr with `error` naming the step that failed.
+    // nullptr with `error` naming the step that failed, or (with the installed voices) when no
+    // voice has that name. An empty voice only reads the voice list: such a session speaks not.
     static std::unique_ptr<SpeechSession> Open(const std::u16string& dataFolder,
                                                const std::u16string& voice, EventFn onEvent,
                                                std::string* error);

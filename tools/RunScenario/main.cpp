@@ -7,6 +7,7 @@
 //   vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server]
 //         [--screen FILE]
 //   vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] [--screen FILE]
+//   vlrun --voices
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
 // vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
@@ -14,9 +15,14 @@
 // afterwards.
 //
 // --page reads a page instead (PageReading.h): the HTML highlight control, registered on the
-// machine, starts from a point over the page's first paragraph in a browser window of the model
-// desktop, and each word is printed as its event arrives, once the control has highlighted it;
-// --screen then saves the browser window with the last word highlighted.
+// machine, starts from a point over the first text a browser window of the model desktop shows
+// of the page, and each word is printed as its event arrives, once the control has highlighted
+// it; --screen then saves the browser window with the last word highlighted. A page that shows no
+// text, or of which no word was spoken, fails (status 1).
+//
+// A voice the speech manager does not offer is refused, naming those it offers. --voices lists
+// them, one a line, on the machine root as it is set up (scripts/run-vlspeak4's), without
+// setting it up.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,7 +49,7 @@ using vl::text::ToUtf8;
 constexpr const char* kUsage =
     "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] "
     "[--screen FILE]\n       vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] "
-    "[--screen FILE]";
+    "[--screen FILE]\n       vlrun --voices";
 
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
@@ -54,6 +60,7 @@ struct Arguments {
     bool realtime = false;
     bool speechServer = false;
     bool voiceGiven = false;
+    bool listVoices = false;
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
@@ -65,6 +72,10 @@ bool Parse(int argc, char** argv, Arguments& args) {
         }
         if (option == "--speech-server") {
             args.speechServer = true;
+            continue;
+        }
+        if (option == "--voices") {
+            args.listVoices = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -117,7 +128,7 @@ int ReadPage(const Arguments& args) {
     options.speech.audio =
         args.realtime ? vl::run::AudioOutput::RealTime() : vl::run::AudioOutput::WavFile(args.wav);
     options.onUnit = [](const std::u16string& text) {
-        std::cout << "Reading from the first paragraph: \"" << ToUtf8(text) << "\"\n"
+        std::cout << "Reading from the first text the window shows: \"" << ToUtf8(text) << "\"\n"
                   << "Each word is printed when its event arrives and the control has "
                      "highlighted it.\n";
         std::cout.flush();
@@ -135,6 +146,17 @@ int ReadPage(const Arguments& args) {
     return 0;
 }
 
+// The voices installed on the machine root as it is set up (scripts/run-vlspeak4 sets up the
+// main program's), one a line, by the names that --voice and the program's settings take.
+int ListVoices() {
+    std::string error;
+    std::vector<std::u16string> voices;
+    if (!vl::run::ListVoices(vl::run::DataFolder(), voices, &error)) return Fail(error);
+    for (const auto& voice : voices)
+        std::cout << ToUtf8(voice) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +164,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, args)) return Fail(kUsage);
     if (!args.realtime && args.wav.empty())
         args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
+    if (args.listVoices) return ListVoices();
     if (!args.page.empty()) return ReadPage(args);
     std::ifstream in(args.text, std::ios::binary);
     std::stringstream text;

@@ -24,6 +24,7 @@ constexpr const char* kShippedRulesPage =
     "<p id=intl2>Or +1 555 123 4567 from abroad.</p>"
     "<p><select id=combo><option>one<option selected>two</select> "
     "<select id=list size=3><option>red<option>green<option>blue</select></p>"
+    "<p><select id=mirror><option>http://mirror.example/pub<option>file:local</select></p>"
     "<pre id=pre>    indented line of code\n    another line</pre>"
     "</body></html>";
 
@@ -81,6 +82,8 @@ TEST_F(ShippedRules, EachKindOfUnitIsReadWithItsTextCodeAndWords) {
     const auto abbr = page.byId("abbr")->getBoundingClientRect();
     const auto shortLine = page.byId("short")->getBoundingClientRect();
     const auto pre = page.byId("pre")->getBoundingClientRect();
+    const auto mirror = page.byId("mirror")->getBoundingClientRect();
+    const long pageBottom = win::GetClientRect(window()).bottom;
     using Words = std::vector<std::string>;
     const struct {
         const char* what;
@@ -105,7 +108,11 @@ TEST_F(ShippedRules, EachKindOfUnitIsReadWithItsTextCodeAndWords) {
          UnitRead{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
         {"blank space beside a short line", OnPage(*shortLine->right() - 5, *shortLine->top() + 6),
          UnitRead{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
-        {"below the content", OnPage(20, 580), std::nullopt},
+        {"blank space below the content, inside the window: the title too",
+         OnPage(20, pageBottom - 10), UnitRead{TXTCODE_SPEAKONLY, "Shipped rules", {}}},
+        {"a drop-down showing an option that begins like an address",
+         OnPage(*mirror->left() + 4, *mirror->top() + 4),
+         UnitRead{TXTCODE_FORMFIELD, "http://mirror.example/pub", {}}},
         {"a preformatted line's indentation: that line", OnPage(*pre->left() + 3, *pre->top() + 6),
          UnitRead{TXTCODE_RANGE, "", Words{"indented ", "line ", "of ", "code "}}},
     };
@@ -117,13 +124,14 @@ TEST_F(ShippedRules, EachKindOfUnitIsReadWithItsTextCodeAndWords) {
     EXPECT_EQ(StartAt(host, InWindow(dropDown, 3, 3)), (UnitRead{TXTCODE_DROPDOWNTEXT, "one", {}}));
 }
 
-// Where the page has no title the blank space has nothing to say.
-TEST_F(ShippedRules, BlankSpaceOfAPageWithoutATitleReadsNothing) {
+// Where the page has no title nothing stands for its address, which the blank space then reads.
+TEST_F(ShippedRules, BlankSpaceOfAPageWithoutATitleReadsItsAddress) {
     const Host host = StartControl();
     page = Show("<p id=a>One paragraph.</p><p id=b>Another.</p>");
     const auto a = page.byId("a")->getBoundingClientRect();
     const auto b = page.byId("b")->getBoundingClientRect();
-    EXPECT_EQ(StartAt(host, OnPage(20, (*a->bottom() + *b->top()) / 2)), std::nullopt);
+    EXPECT_EQ(StartAt(host, OnPage(20, (*a->bottom() + *b->top()) / 2)),
+              (UnitRead{TXTCODE_SPEAKONLY, U8(page.doc->url()), {}}));
 }
 
 }  // namespace

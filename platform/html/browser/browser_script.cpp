@@ -1,6 +1,6 @@
 #include "platform/html/browser/browser_script.h"
 
-#include <cctype>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "platform/desktop/program_windows.h"
 #include "platform/desktop/screen_image.h"
 #include "platform/html/browser/model_browser.h"
+#include "platform/html/browser/reading_place.h"
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
@@ -31,28 +32,6 @@ namespace {
 
 namespace dm = desktop::model;
 
-// A word without the punctuation around it, for comparing what the page highlights.
-std::u16string Core(std::u16string_view word) {
-    const auto isLetter = [](char16_t c) { return c > 127 || std::isalnum(int(c)); };
-    std::size_t begin = 0, end = word.size();
-    while (begin < end && !isLetter(word[begin]))
-        ++begin;
-    while (end > begin && !isLetter(word[end - 1]))
-        --end;
-    return std::u16string(word.substr(begin, end - begin));
-}
-
-std::u16string LastWord(std::u16string_view text) {
-    std::size_t end = text.size();
-    while (end > 0 && std::u16string_view(u" \t\r\n").find(text[end - 1]) != std::u16string::npos)
-        --end;
-    std::size_t begin = end;
-    while (begin > 0 &&
-           std::u16string_view(u" \t\r\n").find(text[begin - 1]) == std::u16string::npos)
-        --begin;
-    return Core(text.substr(begin, end - begin));
-}
-
 std::shared_ptr<Element> FirstParagraph(const Document& page) {
     const auto all = page.all();
     const auto paragraphs = all ? all->tags(u"P") : nullptr;
@@ -65,23 +44,24 @@ std::shared_ptr<TextRange> BodyRange(const Document& page) {
     return asBody ? asBody->createTextRange() : nullptr;
 }
 
-std::u16string SelectedText(const Document& page) {
+std::shared_ptr<TextRange> Selected(const Document& page) {
     const auto selection = page.selection();
     const auto created = selection ? selection->createRange() : nullptr;
-    const auto range = created ? created->asTextRange() : nullptr;
-    return range ? range->text().value_or(u"") : u"";
+    return created ? created->asTextRange() : nullptr;
 }
 
 // What the script opened, and what it watches for.
 struct ScriptPage {
     std::mutex mutex;
-    std::condition_variable lastWordReached;
+    std::condition_variable highlighted;  // a word further on, or the last word
     std::unique_ptr<dm::Program> program;
     std::unique_ptr<Browser> browser;
     std::unique_ptr<dm::Program> firefox;  // the program of the window `firefox` opened
     std::shared_ptr<Document> page;
-    std::u16string lastWord;
-    std::u16string lastHighlight;
+    TextRange::Span lastWord{-1, -1};  // where the reading ends
+    TextRange::Span lastHighlight{-1, -1};
+    long furthest = -1;      // where the furthest word highlighted so far starts
+    std::int64_t words = 0;  // highlights further on than every one before
     bool printing = false;
     bool reachedLastWord = false;
     std::filesystem::path pictureAtLastWord;
@@ -94,26 +74,34 @@ struct ScriptPage {
     void DisplayChanged() {
         std::unique_lock lock(mutex);
         if (!page) return;
-        const std::u16string selected = SelectedText(*page);
-        std::u16string word = selected;
+        const auto selected = Selected(*page);
+        if (!selected) return;
+        std::u16string word = selected->text().value_or(u"");
         while (!word.empty() &&
                (word.back() == u' ' || word.back() == u'\r' || word.back() == u'\n'))
             word.pop_back();
+        const TextRange::Span at = selected->span();
+        // One word highlighted, each place once: the same text at another place is another word.
         if (word.empty() || word.find_first_of(u" \t\r\n") != std::u16string::npos ||
-            word == lastHighlight)
+            (at.start == lastHighlight.start && at.end == lastHighlight.end))
             return;
-        lastHighlight = word;
+        lastHighlight = at;
         if (printing) {
             std::printf("%s\n", text::ToUtf8(word).c_str());
             std::fflush(stdout);
         }
-        if (reachedLastWord || Core(word) != lastWord) return;
+        if (at.start > furthest) {
+            furthest = at.start;
+            ++words;
+        }
+        const bool last = at.start <= lastWord.start && lastWord.start < at.end;
+        if (reachedLastWord || !last) return highlighted.notify_all();
         reachedLastWord = true;
         const std::filesystem::path picture = pictureAtLastWord;
         lock.unlock();
         if (!picture.empty() && !desktop::SaveScreenAsPng(picture))
             std::fprintf(stderr, "desktop script: cannot write %s\n", picture.string().c_str());
-        lastWordReached.notify_all();
+        highlighted.notify_all();
     }
 };
 
@@ -128,21 +116,20 @@ bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     const auto page = browser->navigate(
         u"http://vocaline.test/" + text::FromUtf8(std::filesystem::path(file).filename().string()),
         markup.str());
-    const auto first = page ? FirstParagraph(*page) : nullptr;
-    const auto box = first ? first->getBoundingClientRect() : nullptr;
-    if (!box || !box->left() || !box->top()) return error = file + " has no paragraph", false;
-    const auto whole = BodyRange(*page);
-    const std::u16string lastWord = whole ? LastWord(whole->text().value_or(u"")) : u"";
+    // The user points at the first text the window shows; a page that shows none has nothing
+    // for a reader to start from.
+    const auto start = page ? FirstShownWord(*page, browser->documentWindow()) : std::nullopt;
+    const auto last = page ? LastReadableWord(*page) : std::nullopt;
+    if (!start || !last) return error = file + " shows no readable text in the window", false;
     win::model::ActivateWindow(browser->windows().frame);
-    const win::RECT document = win::GetWindowRect(browser->documentWindow());
-    dm::MovePointer({int(document.left + *box->left() + 4), int(document.top + *box->top() + 6)});
+    dm::MovePointer(*start);
     ScriptPage* watcher = &state;
     browser->onDisplayChange([watcher] { watcher->DisplayChanged(); });
     std::lock_guard lock(state.mutex);
     state.browser = std::move(browser);
     state.program = std::move(program);
     state.page = page;
-    state.lastWord = lastWord;
+    state.lastWord = *last;
     return true;
 }
 
@@ -197,9 +184,10 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
             if (!range || !first || !range->moveToElementText(*first) || !range->select())
                 return error = "the first paragraph cannot be selected", false;
             // What is read now ends with the selection.
-            const std::u16string last = LastWord(range->text().value_or(u""));
+            const auto last = LastReadableWord(*range);
+            if (!last) return error = "the first paragraph has no readable word", false;
             std::lock_guard lock(s.mutex);
-            s.lastWord = last;
+            s.lastWord = *last;
             return true;
         }));
     dm::RegisterScriptVerb(
@@ -224,9 +212,20 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
             const long ms = a.size() == 1 ? std::strtol(a[0].c_str(), nullptr, 10) : 0;
             if (ms <= 0) return error = "wait-last-word takes milliseconds", false;
             std::unique_lock lock(s.mutex);
-            if (!win::WaitUntil(s.lastWordReached, lock, win::DeadlineAfter(win::Millis(ms)),
-                                [&] { return s.reachedLastWord; }))
-                return error = "the page's last word was not highlighted in time", false;
+            // Reading may take as long as the page is long, so long as each word comes within
+            // the time. Each word that counts starts further on than the one before and no
+            // further than the last word, which bounds the whole wait.
+            const auto end = *win::DeadlineAfter(
+                win::Millis(ms) * std::max<std::int64_t>(1, s.lastWord.start + 1 - s.words));
+            while (!s.reachedLastWord) {
+                const std::int64_t before = s.words;
+                const auto next = std::min(end, *win::DeadlineAfter(win::Millis(ms)));
+                if (!win::WaitUntil(s.highlighted, lock, next,
+                                    [&] { return s.reachedLastWord || s.words != before; }))
+                    return error = "no word was highlighted for " + std::to_string(ms) +
+                                   " ms before the page's last word",
+                           false;
+            }
             return true;
         }));
     return state;

@@ -2,14 +2,18 @@
 //
 //   page FILE                 opens a browser window (of a program "iexplore.exe") showing the
 //                             page in FILE as http://vocaline.test/<its name>, brings it to the
-//                             front and rests the pointer on its first paragraph
-//   select first-paragraph    selects that paragraph's text, as the user's drag would; the
+//                             front and rests the pointer on the first readable text the window
+//                             shows (reading_place.h); fails at once when it shows none
+//   select first-paragraph    selects the first paragraph's text, as the user's drag would; the
 //                             last word the other steps watch for is then the paragraph's
 //   print highlights          from now on prints each word the page highlights (a selection of
-//                             one word, each new one once) on standard output, a line each
-//   png-at-last-word FILE     when the page highlights its last word, saves the screen as FILE
-//   wait-last-word MS         waits until the page has highlighted its last word; fails after
-//                             MS milliseconds on the layer's clock
+//                             one word, once for each place: a repeated word prints again) on
+//                             standard output, a line each
+//   png-at-last-word FILE     when the page highlights its last word (by its place in the page,
+//                             not its text), saves the screen as FILE
+//   wait-last-word MS         waits until the page has highlighted its last word, for as long as
+//                             reading goes on: fails when MS milliseconds pass on the layer's
+//                             clock without a word further on highlighted
 //   firefox TITLE...          opens a Firefox window (of a program "firefox.exe") titled
 //                             "TITLE - Mozilla Firefox", brings it to the front and rests the
 //                             pointer on the middle of its page; what the page holds is the

@@ -1,6 +1,6 @@
-// The model browser's steps of the desktop script: the page opened with the pointer on its first
-// paragraph, the first paragraph selected, each highlighted word printed once, and the screen
-// saved when the last word is highlighted.
+// The model browser's steps of the desktop script: the page opened with the pointer on the first
+// text the window shows, the first paragraph selected, each highlighted word printed once for
+// each place, and the screen saved when the last word (by its place) is highlighted.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "platform/html/element_kinds.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/text_range.h"
+#include "platform/win/clock.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_walk.h"
@@ -33,7 +34,7 @@ protected:
         folder_ = fs::temp_directory_path() / ("browser_script_" + std::to_string(getpid()));
         fs::create_directories(folder_);
         std::ofstream(folder_ / "Page.html")
-            << "<h1>Title</h1><p>Hello there, reader.</p><p>Last words here.</p>";
+            << "<h1>Title</h1><p>Hello there, reader.</p><p>Go go go here, here.</p>";
     }
     ~BrowserScript() override { fs::remove_all(folder_); }
 
@@ -86,12 +87,13 @@ TEST_F(BrowserScript, EachHighlightedWordIsPrintedOnceAndTheLastWordSavesTheScre
     const auto page = PageUnderThePointer();
     ASSERT_TRUE(page);
     ::testing::internal::CaptureStdout();
-    for (const long word : {2, 3, 3, 6})  // the same word again is not printed again
+    // The same place again is not printed again; the same text at another place is.
+    for (const long word : {2, 3, 3, 6, 7, 8, 9})
         Highlight(*page, word);
-    EXPECT_FALSE(fs::exists(picture));
-    Highlight(*page, 8);  // "here."
+    EXPECT_FALSE(fs::exists(picture)) << "\"here\" at an earlier place is not the last word";
+    Highlight(*page, 10);  // "here."
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "Hello\nthere,\nLast\nhere.\n");
+    EXPECT_EQ(printed, "Hello\nthere,\nGo\ngo\ngo\nhere,\nhere.\n");
     EXPECT_TRUE(fs::exists(picture));
     EXPECT_EQ(Run("wait-last-word 100\n"), "");
 }
@@ -108,6 +110,51 @@ TEST_F(BrowserScript, ASelectionEndsWhatIsReadAtItsOwnLastWord) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "reader.\n");
     EXPECT_TRUE(fs::exists(picture));
     EXPECT_EQ(Run("wait-last-word 100\n"), "");
+}
+
+// The user points at the first text the window shows, wherever the first paragraph is; a page
+// that shows none fails at once rather than waiting for words that never come.
+TEST_F(BrowserScript, ThePointerRestsOnTheFirstTextTheWindowShows) {
+    std::string below;
+    for (int i = 0; i < 80; ++i)
+        below += "<br>";
+    const struct {
+        const char* what;
+        std::string html;
+        std::string word;  // under the pointer; "" when the page fails
+    } cases[] = {
+        {"a line break before the text", "<br><br>Plain text first.<p>A paragraph.</p>", "Plain "},
+        {"a list before any paragraph", "<ul><li>-- item one</ul><p>Later.</p>", "item "},
+        {"text only far below the window", below + "<p>Far down.</p>", ""},
+        {"nothing readable at all", "<p>-- ... --</p><img src=a width=10 height=10>", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder_ / "Case.html") << c.html;
+        const std::string result = Run("page " + Path("Case.html") + "\n");
+        if (c.word.empty()) {
+            EXPECT_EQ(result,
+                      "line 1: " + Path("Case.html") + " shows no readable text in the window")
+                << c.what;
+            continue;
+        }
+        ASSERT_EQ(result, "") << c.what;
+        const auto page = PageUnderThePointer();
+        ASSERT_TRUE(page) << c.what;
+        const auto window = win::WindowFromPoint(desktop::GetCursorPos());
+        const auto at = win::ScreenToClient(window, desktop::GetCursorPos());
+        const auto word = page->body()->asBody()->createTextRange();
+        ASSERT_TRUE(word->moveToPoint(at.x, at.y)) << c.what;
+        word->expand(u"word");
+        EXPECT_EQ(U8(word->text()), c.word) << c.what;
+    }
+}
+
+// Reading is waited for while it goes on; a reader that stops highlighting fails the wait.
+TEST_F(BrowserScript, WaitingForTheLastWordFailsWhenNoWordComes) {
+    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    ASSERT_EQ(Run("page " + Path("Page.html") + "\n"), "");
+    EXPECT_EQ(Run("wait-last-word 100\n"),
+              "line 1: no word was highlighted for 100 ms before the page's last word");
 }
 
 TEST_F(BrowserScript, AFirefoxWindowOpensInFrontWithThePointerOnItsPage) {

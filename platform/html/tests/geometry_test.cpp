@@ -149,6 +149,26 @@ TEST(Geometry, MoveToPointPutsACaretBeforeTheCharacterUnderThePoint) {
     for (const auto& c : cases)
         EXPECT_EQ(WordAt(page, c.x, c.y), c.word) << c.rule;
 
+    // A token far wider than the view, on a preformatted line: a point over it lands in it,
+    // right of the view too; right of the view where nothing reaches, the call fails.
+    const Page wide = ViewedPage("<p>short</p><pre>ab " + std::string(100, 'x') + " cd</pre>");
+    const struct {
+        long x, y;
+        const char* word;
+    } overflowing[] = {
+        {100, 35,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxx "},
+        {500, 35,
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxx "},
+        {840, 35, "cd"},
+        {860, 35, "<fails>"},
+        {500, 12, "<fails>"},
+    };
+    for (const auto& c : overflowing)
+        EXPECT_EQ(WordAt(wide, c.x, c.y), c.word) << c.x << ", " << c.y;
+
     auto overImage = page.all();
     ASSERT_TRUE(overImage->moveToPoint(50, 60));
     auto image = page.all();
@@ -228,6 +248,47 @@ TEST(Geometry, AScrolledPageMovesClientCoordinatesButNotOffsets) {
     EXPECT_TRUE(page.find("w29")->scrollIntoView(false));
     EXPECT_EQ(page.doc->scrollTop(), 709);
     EXPECT_EQ(page.doc->scrollRequests().size(), 3u);
+}
+
+// A selection is brought into view by the least scrolling: the reader's highlighted word never
+// leaves the window, and a word already shown does not move the page.
+TEST(Geometry, SelectingARangeScrollsByTheLeastThatShowsIt) {
+    const FixedMetrics fixed;
+    std::string html;
+    for (int i = 0; i < 30; ++i)
+        html += "<p>w" + std::to_string(i) + "</p>";
+    html += "<pre>" + std::string(60, 'x') + " far</pre>";
+    const Page page = ViewedPage(html, 200, 100);  // paragraph k's line is 8 + 27 k to 26 + 27 k
+    const auto selectWhole = [&](int from, int to) {
+        auto r = page.find("w" + std::to_string(from));
+        r->setEndPoint(u"EndToEnd", *page.find("w" + std::to_string(to)));
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::shared_ptr<TextRange> range;
+        long left, top;  // the scroll position after the selection
+    } cases[] = {
+        {"below the view: its bottom at the view's bottom", page.find("w5"), 0, 161 - 100},
+        {"already shown: no scrolling", page.find("w3"), 0, 61},
+        {"above the view: its top at the view's top", page.find("w1"), 0, 35},
+        {"taller than the view: its start at the top", selectWhole(10, 20), 0, 278},
+        {"a caret below the view",
+         [&] {
+             auto r = page.find("w25");
+             r->collapse(false);
+             return r;
+         }(),
+         0, 701 - 100},
+        {"past the view's right edge", page.find("far"), 308, 836 - 100},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.range->select()) << c.what;
+        EXPECT_EQ(std::tuple(page.doc->scrollLeft(), page.doc->scrollTop()),
+                  std::tuple(std::optional<long>(c.left), std::optional<long>(c.top)))
+            << c.what;
+    }
+    EXPECT_TRUE(page.doc->scrollRequests().empty()) << "selecting asks for no scrolling";
 }
 
 TEST(Geometry, ZoomScalesRangeGeometryButNotElementGeometry) {

@@ -150,4 +150,10 @@ TEST_F(CommsProbe, WithoutTheBusRegisteredItEndsWithAnError) {
     EXPECT_TRUE(probe.lines().empty());
 }
 
+TEST_F(CommsProbe, AnArgumentIsRefusedBeforeItListens) {
+    ProgramProcess probe(COMMS_PROBE_PROGRAM, {"--verbose"});
+    EXPECT_EQ(probe.Wait(), 2);
+    EXPECT_EQ(ClientCount(), 0) << "it never joined the bus";
+}
+
 }  // namespace

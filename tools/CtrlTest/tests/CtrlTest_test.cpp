@@ -15,6 +15,7 @@
 #include "platform/com/creation.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
+#include "platform/gdi/picture.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
@@ -251,6 +252,35 @@ TEST_F(CtrlTestProgram, HoverReadsTheSentenceUnderThePointerAndQuitEndsIt) {
     EXPECT_NE(speech.find("home. "), std::string::npos) << "the abbreviation ends no sentence";
     EXPECT_EQ(speech.find("rained"), std::string::npos) << "one sentence";
     EXPECT_EQ(rig.Quit(), 0) << "quit ends the rig, also while it hovers";
+}
+
+// The browser's picture shows what the control made of the page: with "Unhighlight" cleared the
+// unit read under the pointer keeps its text colour (the rig's 0000ff).
+TEST_F(CtrlTestProgram, TheBrowserPictureShowsTheUnitsColours) {
+    const win::POINT at = FirstLine();
+    const auto picture = win::Machine::Root() / "browser.png";
+    vl::testing::ProgramProcess rig(CTRLTEST_PROGRAM, {});
+    ASSERT_TRUE(rig.WaitForLine("Ready"));
+    rig.Send("page " + pageFile.string());
+    ASSERT_TRUE(rig.WaitForLine("page: 304,123 to 1096,676")) << Joined(rig.lines());
+    rig.Send("tick chkUn off");
+    rig.Send("point " + std::to_string(at.x) + " " + std::to_string(at.y));
+    rig.Send("hover on");
+    ASSERT_TRUE(rig.ReadUntil(
+        [](const std::vector<std::string>& lines) { return Has(lines, "<bookmark mark='1'/>"); },
+        60'000))
+        << Joined(rig.lines());
+    rig.Send("browserpng " + picture.string());
+    ASSERT_TRUE(rig.WaitForLine("Saved " + picture.string())) << Joined(rig.lines());
+    const auto loaded = gdi::LoadPicture(picture.u16string());
+    ASSERT_TRUE(loaded);
+    const auto& image = loaded->first();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            blue += image.At(x, y) == gdi::Rgba{0, 0, 255, 255};
+    EXPECT_GT(blue, 50) << "the unit's text in the control's colour";
+    EXPECT_EQ(rig.Quit(), 0);
 }
 
 TEST_F(CtrlTestProgram, TheEndOfTheScriptEndsIt) {

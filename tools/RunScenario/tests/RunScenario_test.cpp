@@ -171,7 +171,8 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     ASSERT_EQ(status, 0) << printed;
-    EXPECT_TRUE(wasPrinted("Reading from the first paragraph: \"Then Mr. Smith walked home. \""))
+    EXPECT_TRUE(wasPrinted(
+        "Reading from the first text the window shows: \"Then Mr. Smith walked home. \""))
         << printed;
     // Each word as its event arrives, in order, between the start and the end.
     std::vector<std::string> words;
@@ -195,6 +196,50 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
         << printed;
     EXPECT_GT(std::filesystem::file_size(root / "page.png"), 0u);
     EXPECT_GT(std::filesystem::file_size(root / "page.wav"), 0u);
+}
+
+// A page mode run that can speak nothing of what the user sees fails, saying why, and so does a
+// voice that is not installed, naming those that are.
+TEST(RunScenario, ThePageModeFailsWhenItCanSpeakNothing) {
+    const auto root = vl::win::Machine::Root();
+    std::string below;
+    for (int i = 0; i < 80; ++i)
+        below += "<br>";
+    const struct {
+        const char* what;
+        std::string html;
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {"text only below the window",
+         below + "<p>Far down.</p>",
+         {},
+         "shows no readable text in the window"},
+        {"no readable text at all", "<p>-- ... --</p>", {}, "shows no readable text in the window"},
+        {"an unknown voice",
+         "<p>Read me.</p>",
+         {"--voice", "Nope"},
+         "no voice is called \"Nope\"; the installed voices: "},
+    };
+    for (const auto& c : cases) {
+        const auto page = root / "case.html";
+        std::ofstream(page) << "<html><body>" << c.html << "</body></html>";
+        // What it says goes to standard error, read here with its output.
+        std::vector<std::string> arguments{
+            "-c",    "exec \"$0\" \"$@\" 2>&1",   VL_RUN_PROGRAM, "--page", page.string(),
+            "--wav", (root / "case.wav").string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        vl::testing::ProgramProcess vlrun("/bin/sh", arguments);
+        vlrun.ReadUntil([](const std::vector<std::string>&) { return false; }, 60'000);
+        EXPECT_EQ(vlrun.Wait(), 1) << c.what;
+        std::string printed;
+        for (const auto& line : vlrun.lines())
+            printed += line + "\n";
+        EXPECT_NE(printed.find(c.said), std::string::npos) << c.what << "\n" << printed;
+        if (!c.arguments.empty()) {
+            EXPECT_NE(printed.find("\"American English\""), std::string::npos) << printed;
+        }
+    }
 }
 
 }  // namespace

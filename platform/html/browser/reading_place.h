@@ -1,0 +1,26 @@
+// Where a reader pointed at a page starts and ends, as a user sees it: the first readable word
+// that the window shows (the first word of the page with a letter or digit, when it lies in the
+// window; a page whose readable text starts below the window, or that has none, shows none) and
+// the page's last readable word, by its place in the page's text.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/html/document.h"
+#include "platform/html/text_range.h"
+#include "platform/win/message_types.h"
+
+namespace vl::html::model {
+
+// Whether a word holds a letter or a digit, so that a reader speaks it.
+bool IsReadableWord(std::u16string_view word);
+
+// A screen point just inside the page's first readable word, when the document window shows it.
+std::optional<win::POINT> FirstShownWord(const Document& page, win::HWND documentWindow);
+
+// The place in the page's text of its last readable word, or of the range's.
+std::optional<TextRange::Span> LastReadableWord(const Document& page);
+std::optional<TextRange::Span> LastReadableWord(const TextRange& range);
+
+}  // namespace vl::html::model
