@@ -73,6 +73,13 @@ TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStartsWhenATestRe
     ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"ftp\\shell\\open\\command", u"",
                                u"\"" + program_ + u"\\Gone.exe\" %1"),
               ERROR_SUCCESS);
+    for (const std::u16string_view scheme : {u"https", u"ftp"})
+        ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, scheme, u"URL Protocol", u""),
+                  ERROR_SUCCESS);
+    // A document class with a command: a key of the same root, but no scheme.
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Notes.Document\\shell\\open\\command", u"",
+                               u"\"" + fetcher + u"\" \"%1\""),
+              ERROR_SUCCESS);
     ASSERT_EQ(w::files::WriteAll(program_ + u"\\notes.txt", "text"), ERROR_SUCCESS);
     struct Case {
         const char* why;
@@ -88,6 +95,8 @@ TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStartsWhenATestRe
          w::SE_ERR_NOASSOC},
         {"an address whose command names a missing program", u"open", u"ftp://example.org/", u"",
          w::SE_ERR_FNF},
+        {"a class key without \"URL Protocol\" is no scheme", u"open", u"Notes.Document:x", u"",
+         w::SE_ERR_NOASSOC},
         {"a document of no class", u"open", program_ + u"\\notes.txt", u"", w::SE_ERR_NOASSOC},
         {"a folder", u"open", program_, u"", w::SE_ERR_NOASSOC},
         {"another verb", u"print", fetcher, u"", w::SE_ERR_NOASSOC},
@@ -146,8 +155,11 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
                                    std::u16string(line)),
                   ERROR_SUCCESS);
     };
-    command(u"https", u"\"" + handler + u"\" -osint -url \"%1\"");
+    command(u"https", u"\"" + handler + u"\" -osint -url \"%1\" --lang=%L");
     command(u"mailto", u"\"" + handler + u"\"");  // no "%1": the address comes last
+    for (const std::u16string_view scheme : {u"https", u"mailto"})
+        ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, scheme, u"URL Protocol", u""),
+                  ERROR_SUCCESS);
     ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u".txt", u"", u"Notes.Document"),
               ERROR_SUCCESS);
     command(u"Notes.Document", u"\"" + handler + u"\" --view=%1");
@@ -165,7 +177,12 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
     };
     const Case cases[] = {
         {u"https://example.org/a b?q=1&r=$(id)\"x",
-         "[-osint]\n[-url]\n[https://example.org/a b?q=1&r=$(id)\"x]\n"},
+         "[-osint]\n[-url]\n[https://example.org/a b?q=1&r=$(id)\"x]\n"
+         "[--lang=https://example.org/a b?q=1&r=$(id)\"x]\n"},
+        // Placeholders inside the address are the address's own text.
+        {u"https://example.org/a%Lb%1c%l",
+         "[-osint]\n[-url]\n[https://example.org/a%Lb%1c%l]\n"
+         "[--lang=https://example.org/a%Lb%1c%l]\n"},
         {u"mailto:someone@example.org", "[mailto:someone@example.org]\n"},
         {u"-x.txt", "[--view=" + std::filesystem::canonical(folder).string() + "/-x.txt]\n"},
     };
