@@ -168,22 +168,32 @@ std::variant<std::vector<std::string>, std::intptr_t> LaunchFor(const ShellTarge
     return args;
 }
 
+// Starts args[0] with the arguments in `folder`, without a shell; 0 or the errno. The program
+// gets standard input, output and error and no other descriptor: ours are close-on-exec, and the
+// ones that libraries open without it (libcurl's wake-up pair) are closed in the child too.
+int SpawnProgram(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
+                 pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+}
+
 // Starts a process without a shell. The error number on failure. It is reaped when it ends, by
 // `reaper` when given (which gets its exit), else by a thread of its own.
 using Reaper = std::function<void(pid_t)>;
 std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
                     const Reaper& reaper = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
+    if (const int rc = SpawnProgram(args, folder, pid); rc != 0)
+        return rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
     if (reaper)
         reaper(pid);
     else
@@ -408,17 +418,8 @@ std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
             std::vector<std::string> args{std::get<ShellTarget>(target).path};
             for (const auto& a : arguments)
                 args.push_back(text::ToUtf8(a));
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
             pid_t pid = 0;
-            const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc != 0) {
+            if (const int rc = SpawnProgram(args, folder, pid); rc != 0) {
                 record.result = rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
             } else {
                 auto state = std::make_shared<Process::State>();
