@@ -1,5 +1,6 @@
 #include "app/shell/modUpdate.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ public:
         std::string pattern =
             (win::ToHostPath(GetTempFolder()) / "downloadTest-XXXXXX.dat").string();
         // Made empty and closed at once: the test download writes the file by its name.
-        if (!win::UniqueFd(::mkstemps(pattern.data(), 4))) return;  // O_EXCL, mode 0600
+        if (!win::UniqueFd(::mkostemps(pattern.data(), 4, O_CLOEXEC))) return;  // O_EXCL, 0600
         path_ = pattern;
     }
     ~TemporaryFile() {

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+
+#include "platform/win/files.h"
 
 namespace vl::audio {
 namespace {
@@ -29,7 +29,7 @@ std::uint32_t GetLe(const std::string& in, std::size_t at, int bytes) {
 
 std::unique_ptr<WavWriter> WavWriter::Create(const std::filesystem::path& path, int sampleRate,
                                              std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(path.c_str(), "wbe");  // close on exec
     if (!file) {
         if (error) *error = path.string() + ": " + std::strerror(errno);
         return nullptr;
@@ -82,9 +82,9 @@ bool WavWriter::Append(std::span<const std::int16_t> samples) {
 }
 
 std::optional<WavData> ReadWav(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto read = win::files::ReadHostFile(path);
+    if (!read) return std::nullopt;
+    const std::string& bytes = *read;
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return std::nullopt;
     WavData wav;

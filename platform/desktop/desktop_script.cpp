@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"
+#include "platform/win/files.h"
 #include "platform/win/notify_icon.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
@@ -218,14 +218,12 @@ std::string ScriptRun::Wait() {
 std::unique_ptr<ScriptRun> StartScriptFromEnvironment(std::string& error, ScriptFailed onFailure) {
     const char* path = std::getenv(kDesktopScriptVariable);
     if (!path || !*path) return nullptr;
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) {
+    const auto text = win::files::ReadHostFile(path);
+    if (!text) {
         error = std::string("cannot read the desktop script ") + path;
         return nullptr;
     }
-    auto steps = ParseScript(text.str(), error);
+    auto steps = ParseScript(*text, error);
     if (!steps) {
         error = std::string(path) + ", " + error;
         return nullptr;

@@ -3,9 +3,10 @@
 #include <sys/socket.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/win/files.h"
 
 namespace vl::forms {
 
@@ -52,11 +53,9 @@ std::optional<uid_t> LoopbackPeerUserId(int fd) {
         return std::nullopt;
     length = sizeof peer;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return std::nullopt;
-    std::ifstream file("/proc/net/tcp");
-    if (!file) return std::nullopt;
-    std::ostringstream table;
-    table << file.rdbuf();
-    return PeerUserIdInTable(table.str(), ours, peer);
+    const auto table = win::files::ReadHostFile("/proc/net/tcp");
+    if (!table) return std::nullopt;
+    return PeerUserIdInTable(*table, ours, peer);
 }
 
 }  // namespace vl::forms

@@ -18,7 +18,7 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
 bool WritePng(cairo_surface_t* surface, const std::filesystem::path& path) {
     std::filesystem::path partial = path;
     partial += ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    std::FILE* file = std::fopen(partial.c_str(), "wbe");  // close on exec
     if (!file) return false;
     const bool written =
         cairo_surface_write_to_png_stream(surface, WriteToFile, file) == CAIRO_STATUS_SUCCESS;

@@ -23,7 +23,7 @@ public:
     explicit PartFile(const fs::path& target) {
         std::string pattern = (target.parent_path() / ("." + target.filename().string())).string();
         pattern += ".part.XXXXXX";
-        fd_.reset(::mkstemp(pattern.data()));  // O_EXCL, mode 0600
+        fd_.reset(::mkostemp(pattern.data(), O_CLOEXEC));  // O_EXCL, mode 0600
         if (fd_) path_ = pattern;
     }
     ~PartFile() {

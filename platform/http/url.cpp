@@ -55,19 +55,23 @@ std::u16string EncodeQueryValue(std::u16string_view text) {
 
 bool IsLoopbackHost(std::string_view host) {
     if (text::AnsiLower(host) == "localhost") return true;
-    int octets = 0, first = -1;
-    const char* p = host.data();
-    const char* const end = host.data() + host.size();
-    while (p < end) {
-        int value = 0;
-        const auto [next, ec] = std::from_chars(p, end, value);
-        if (ec != std::errc() || next == p || value > 255) return false;
-        if (octets++ == 0) first = value;
-        p = next;
-        if (p == end) break;
-        if (*p != '.' || ++p == end) return false;
+    // Four decimal numbers of 0 to 255, none with a leading zero: the one spelling of an address
+    // that every reader takes alike. libcurl also reads octal ("0127" is 87), hexadecimal and
+    // shortened forms ("127.1", one 32-bit number), which a stricter reading would let through as
+    // loopback while the request went elsewhere.
+    std::size_t at = 0;
+    for (int octet = 0;; ++octet) {
+        const std::size_t start = at;
+        unsigned value = 0;
+        while (at < host.size() && host[at] >= '0' && host[at] <= '9' && at - start < 3)
+            value = value * 10 + unsigned(host[at++] - '0');
+        const std::size_t digits = at - start;
+        if (digits == 0 || (digits > 1 && host[start] == '0') || value > 255) return false;
+        if (octet == 0 && value != 127) return false;
+        if (octet == 3) return at == host.size();
+        if (at == host.size() || host[at] != '.') return false;
+        ++at;
     }
-    return octets == 4 && first == 127;
 }
 
 bool IsSecureOrLoopback(std::string_view url) {

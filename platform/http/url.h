@@ -24,7 +24,8 @@ std::optional<UrlParts> CrackUrl(std::string_view url);
 // can neither end its parameter nor add others.
 std::u16string EncodeQueryValue(std::u16string_view text);
 
-// "localhost" (any letter case), or a dotted IPv4 address of 127.0.0.0/8.
+// "localhost" (any letter case), or an IPv4 address of 127.0.0.0/8 as four decimal numbers
+// without leading zeros; no other spelling of an address (octal, hexadecimal, shortened).
 bool IsLoopbackHost(std::string_view host);
 // Whether what comes from `url` may be trusted to the channel: https to any host (the TLS
 // library's certificate and host checks), plain http only to a loopback host (a test's own

@@ -24,7 +24,7 @@ void AppendToConfiguredFile(std::u16string_view text) {
         std::fwrite(utf8.data(), 1, utf8.size(), stderr);
         return;
     }
-    if (std::FILE* file = std::fopen(target, "ab")) {
+    if (std::FILE* file = std::fopen(target, "abe")) {
         std::fwrite(utf8.data(), 1, utf8.size(), file);
         std::fclose(file);
     }

@@ -239,7 +239,11 @@ std::vector<std::u16string> Enumerate(Path folder, std::u16string_view pattern) 
 }
 
 std::optional<std::string> ReadAll(Path path) {
-    const UniqueFd fd(::open(ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    return ReadHostFile(ToHostPath(path));
+}
+
+std::optional<std::string> ReadHostFile(const fs::path& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) return std::nullopt;
     std::string bytes;
     char buf[65536];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ std::vector<std::u16string> Enumerate(Path folder, std::u16string_view pattern =
 bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern);
 
 std::optional<std::string> ReadAll(Path path);  // the file's bytes; nullopt when unreadable
+// The same for a host path. Its descriptor is close-on-exec, as every descriptor of the program
+// is (a stream of the standard library's files is not): a program started meanwhile never gets it.
+std::optional<std::string> ReadHostFile(const std::filesystem::path& path);
 // Replaces the file as a whole: writes a temporary file beside it, flushes it to the disk, then
 // renames it over the old one, so a failed write or a crash leaves the old file whole. The folder
 // must exist.

@@ -4,8 +4,8 @@
 //   $VOCALINE_ROOT/user/AppData/Roaming, user/Documents, user/Music, user/Desktop
 //   $VOCALINE_ROOT/Program Files                    the Program Files folder (other programs'
 //   installations) $VOCALINE_ROOT/program                          the installed program folder's
-//   shipped files $VOCALINE_ROOT/runtime                          locks and pipes of running
-//   processes
+//   shipped files $VOCALINE_ROOT/runtime                          locks, named objects and pipes
+//   of running processes
 //
 // The root is $VOCALINE_ROOT, else $XDG_DATA_HOME/vocaline, else ~/.local/share/vocaline.
 #pragma once

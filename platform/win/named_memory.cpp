@@ -14,6 +14,7 @@
 
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
+#include "platform/win/private_folder.h"
 #include "platform/win/unique_fd.h"
 
 namespace vl::win {
@@ -22,8 +23,8 @@ namespace detail {
 
 // One object as this process holds it; every handle of the process shares it.
 struct NamedMemoryEntry {
-    std::string fileName;
-    UniqueFd fd;  // none in a forked child, which never held the object
+    std::string path;  // the object's file in the user's folder of named objects
+    UniqueFd fd;       // none in a forked child, which never held the object
     std::byte* data = nullptr;
     std::size_t size = 0;
     int handles = 0;
@@ -104,16 +105,12 @@ bool SetLock(int fd, short type, off_t byte, bool wait) {
     }
 }
 
-std::string ShmName(const std::string& fileName) {
-    return "/" + fileName;
-}
-
 // Whether `fd` is still the file that the name stands for (it is not, once the last holder has
 // unlinked it, or a new object was made under the name since).
-bool NameStillMeans(int fd, const std::string& fileName) {
+bool NameStillMeans(int fd, const std::string& path) {
     struct stat opened {
     }, named{};
-    return ::fstat(fd, &opened) == 0 && ::stat(("/dev/shm/" + fileName).c_str(), &named) == 0 &&
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
@@ -132,7 +129,8 @@ std::byte* Map(int fd, std::size_t size) {
 
 // Nobody holds the object (we hold its guard): make it anew, zeroed, at the requested size. The
 // space is reserved now, so that a machine short of memory fails here and not on first touch.
-Entry* MakeFresh(const NamedMemory::Request& request, UniqueFd& fd, LSTATUS& status) {
+Entry* MakeFresh(const NamedMemory::Request& request, const std::string& path, UniqueFd& fd,
+                 LSTATUS& status) {
     std::byte* data = nullptr;
     if (::fchmod(fd.get(), 0600) != 0 || ::ftruncate(fd.get(), 0) != 0 ||
         ::ftruncate(fd.get(), off_t(request.size)) != 0) {
@@ -143,19 +141,19 @@ Entry* MakeFresh(const NamedMemory::Request& request, UniqueFd& fd, LSTATUS& sta
         status = StatusFromErrno(errno);
     }
     if (!data) {
-        ::shm_unlink(ShmName(request.fileName).c_str());  // leave nothing half-made behind
+        ::unlink(path.c_str());  // leave nothing half-made behind
         return nullptr;
     }
     if (request.initialise) request.initialise(data);
     // Downgrading a record lock is atomic: there is no moment in which nobody holds the object.
     SetLock(fd.get(), F_RDLCK, kHolderByte, false);
     SetLock(fd.get(), F_UNLCK, kGuardByte, false);
-    return new Entry{request.fileName,   std::move(fd), data, request.size, 0, true,
-                     request.beforeUnmap};
+    return new Entry{path, std::move(fd), data, request.size, 0, true, request.beforeUnmap};
 }
 
 // Some process holds the object (we hold its guard): join it at its own size.
-Entry* JoinExisting(const NamedMemory::Request& request, UniqueFd& fd, LSTATUS& status) {
+Entry* JoinExisting(const NamedMemory::Request& request, const std::string& path, UniqueFd& fd,
+                    LSTATUS& status) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         status = StatusFromErrno(errno);
@@ -177,13 +175,14 @@ Entry* JoinExisting(const NamedMemory::Request& request, UniqueFd& fd, LSTATUS& 
         return nullptr;
     }
     SetLock(fd.get(), F_UNLCK, kGuardByte, false);
-    return new Entry{request.fileName, std::move(fd), data, size, 0, true, request.beforeUnmap};
+    return new Entry{path, std::move(fd), data, size, 0, true, request.beforeUnmap};
 }
 
-Entry* OpenAcrossProcesses(const NamedMemory::Request& request, bool& created, LSTATUS& status) {
-    const int flags = O_RDWR | O_CLOEXEC | (request.create ? O_CREAT : 0);
+Entry* OpenAcrossProcesses(const NamedMemory::Request& request, const std::string& path, int folder,
+                           bool& created, LSTATUS& status) {
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (request.create ? O_CREAT : 0);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        UniqueFd fd(::shm_open(ShmName(request.fileName).c_str(), flags, 0600));
+        UniqueFd fd(::openat(folder, request.fileName.c_str(), flags, 0600));
         if (!fd) {
             status = StatusFromErrno(errno);
             return nullptr;
@@ -197,23 +196,23 @@ Entry* OpenAcrossProcesses(const NamedMemory::Request& request, bool& created, L
             return nullptr;
         }
         // Its last holder let go and unlinked it while we waited: start again on the name.
-        if (!NameStillMeans(fd.get(), request.fileName)) continue;
+        if (!NameStillMeans(fd.get(), path)) continue;
         if (SetLock(fd.get(), F_WRLCK, kHolderByte, false)) {
             // Nobody holds it: new, or what is left of holders that all died.
             if (!request.create) {
-                ::shm_unlink(ShmName(request.fileName).c_str());
+                ::unlink(path.c_str());
                 status = ERROR_FILE_NOT_FOUND;
                 return nullptr;
             }
             created = true;
-            return MakeFresh(request, fd, status);
+            return MakeFresh(request, path, fd, status);
         }
         if (errno != EAGAIN && errno != EACCES) {
             status = StatusFromErrno(errno);
             return nullptr;
         }
         created = false;
-        return JoinExisting(request, fd, status);
+        return JoinExisting(request, path, fd, status);
     }
     status = ERROR_ACCESS_DENIED;
     return nullptr;
@@ -274,25 +273,34 @@ std::string EscapeObjectName(std::u16string_view name) {
     return out;
 }
 
+std::filesystem::path NamedObjectFolder() {
+    return Machine::RuntimeFolder() / "objects";
+}
+
 std::string EventGenerationFileName() {
     return NamespacePrefix() + "events";
 }
 
 Result<NamedMemory, LSTATUS> NamedMemory::Acquire(const Request& request) {
     if (request.create && request.size == 0) return Failure(ERROR_INVALID_PARAMETER);
+    const std::filesystem::path folderPath = NamedObjectFolder();
+    const std::string path = (folderPath / request.fileName).string();
     std::lock_guard lock(gTableMutex);
     auto& table = Table();
-    if (const auto it = table.find(request.fileName); it != table.end()) {
+    if (const auto it = table.find(path); it != table.end()) {
         if (it->second->size < request.minimumSize) return Failure(ERROR_INVALID_HANDLE);
         ++it->second->handles;
         return NamedMemory(it->second, false);
     }
+    int err = 0;
+    const UniqueFd folder = OpenPrivateFolder(folderPath, err);
+    if (!folder) return Failure(StatusFromErrno(err));
     bool created = false;
     LSTATUS status = ERROR_SUCCESS;
-    Entry* entry = OpenAcrossProcesses(request, created, status);
+    Entry* entry = OpenAcrossProcesses(request, path, folder.get(), created, status);
     if (!entry) return Failure(status);
     entry->handles = 1;
-    table.emplace(entry->fileName, entry);
+    table.emplace(entry->path, entry);
     return NamedMemory(entry, created);
 }
 
@@ -331,12 +339,12 @@ void NamedMemory::Release() {
     if (--entry->handles > 0) return;
     // Kept: it stays listed without handles, and the next handle of the process finds it again.
     if (entry->beforeUnmap && !entry->beforeUnmap(entry->data)) return;
-    if (entry->registered) Table().erase(entry->fileName);
+    if (entry->registered) Table().erase(entry->path);
     if (const int fd = entry->fd.get(); fd >= 0) {
         // The last holder of all unlinks the name, so that nothing outlives the processes.
         if (SetLock(fd, F_WRLCK, kGuardByte, true) && SetLock(fd, F_WRLCK, kHolderByte, false) &&
-            NameStillMeans(fd, entry->fileName)) {
-            ::shm_unlink(ShmName(entry->fileName).c_str());
+            NameStillMeans(fd, entry->path)) {
+            ::unlink(entry->path.c_str());
         }
         entry->fd.reset();  // lets go of the holder lock and the guard
     }

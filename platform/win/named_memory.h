@@ -1,7 +1,8 @@
-// The shared memory behind every named object (mutex, file mapping, event): a file in /dev/shm,
-// owner-only, in a namespace of the user and the machine root, that lives as long as some process
-// holds it. When the last holder is gone (also by a crash), the next creator gets fresh, zeroed
-// memory. docs/named-objects.md describes the names and the protocol, for peers.
+// The shared memory behind every named object (mutex, file mapping, event): an owner-only file in
+// a folder that only the user can enter (so that no other user can take or squat a name), in a
+// namespace of the user and the machine root, that lives as long as some process holds it. When the
+// last holder is gone (also by a crash), the next creator gets fresh, zeroed memory.
+// docs/named-objects.md describes the names and the protocol, for peers.
 //
 // Within one process, every handle to one object shares one descriptor and one mapping: the
 // liveness protocol uses process-owned record locks, which a second descriptor would disturb and
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +24,11 @@ namespace vl::win {
 // Each kind has names of its own: a mutex and an event may carry the same name.
 enum class NamedKind { Mutex, Mapping, Event };
 
-// The file name in /dev/shm of the object `name` of `kind` in the current namespace:
+// The folder of the named objects of the user and the machine root: <root>/runtime/objects, made
+// mode 0700 when missing.
+std::filesystem::path NamedObjectFolder();
+
+// The file name in NamedObjectFolder() of the object `name` of `kind` in the current namespace:
 // "vocaline-<uid>-<namespace id>-<kind>-<escaped name>". Names are case-sensitive. Fails with
 // ERROR_INVALID_NAME for an empty name or one with a lone surrogate, ERROR_FILENAME_EXCED_RANGE
 // for one too long for a file name.

@@ -20,6 +20,7 @@
 #include "platform/win/last_error.h"
 #include "platform/win/machine.h"
 #include "platform/win/named_memory.h"
+#include "platform/win/private_folder.h"
 
 namespace vl::win {
 namespace {
@@ -76,23 +77,11 @@ std::u16string LowerAscii(std::u16string_view s) {
     return out;
 }
 
-// The user's pipe folder, made owner-only when missing. An existing folder that is not a folder
-// of the user's alone is not used: someone else could have put sockets into it.
+// The user's pipe folder: nobody else can put sockets into it.
 UniqueFd OpenPipeFolder(const std::string& folder, LSTATUS& status) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        status = PipeStatusOf(errno);
-        return {};
-    }
-    UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0) {
-        status = PipeStatusOf(errno);
-        return {};
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        status = ERROR_ACCESS_DENIED;
-        return {};
-    }
+    int err = 0;
+    UniqueFd fd = OpenPrivateFolder(folder, err);
+    if (!fd) status = PipeStatusOf(err);
     return fd;
 }
 

@@ -103,6 +103,12 @@ std::optional<std::u16string> OpenCommand(const ShellTarget& target) {
     std::u16string key;
     if (target.kind == ShellTarget::Kind::Address) {
         key = target.name.substr(0, target.name.find(u':'));
+        // Only a key marked as a scheme opens addresses: any other key of the root (a document
+        // class such as "txtfile") would otherwise make "txtfile:..." start its program.
+        const Key scheme = Key::Open(HKEY_CLASSES_ROOT, key);
+        Value marker;
+        if (!scheme || QueryValue(scheme.handle(), u"URL Protocol", marker) != ERROR_SUCCESS)
+            return std::nullopt;
     } else {
         const auto dot = target.name.find_last_of(u'.');
         const auto slash = target.name.find_last_of(u"\\/");
@@ -115,6 +121,24 @@ std::optional<std::u16string> OpenCommand(const ShellTarget& target) {
     auto command = ReadString(HKEY_CLASSES_ROOT, key + u"\\shell\\open\\command", u"");
     if (!command || command->empty()) return std::nullopt;
     return command;
+}
+
+// The command's word with each "%1", "%L" and "%l" replaced by `target`, in one pass: what is put
+// in is never looked at again, so an address that holds "%L" reaches the program as it is.
+std::u16string PutInPlaceholders(std::u16string_view word, std::u16string_view target,
+                                 bool& named) {
+    std::u16string out;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char16_t next = i + 1 < word.size() ? word[i + 1] : u'\0';
+        if (word[i] == u'%' && (next == u'1' || next == u'L' || next == u'l')) {
+            out += target;
+            named = true;
+            ++i;
+        } else {
+            out += word[i];
+        }
+    }
+    return out;
 }
 
 // What is started for a target: the program's path and its arguments, or the error number. An
@@ -138,18 +162,28 @@ std::variant<std::vector<std::string>, std::intptr_t> LaunchFor(const ShellTarge
     if (std::get<ShellTarget>(handler).kind != ShellTarget::Kind::Program) return SE_ERR_NOASSOC;
     std::vector<std::string> args{std::get<ShellTarget>(handler).path};
     bool named = false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        std::u16string word = words[i];
-        for (const std::u16string_view mark : {u"%1", u"%L", u"%l"})
-            for (auto at = word.find(mark); at != std::u16string::npos;
-                 at = word.find(mark, at + target.name.size())) {
-                word.replace(at, mark.size(), target.name);
-                named = true;
-            }
-        args.push_back(text::ToUtf8(word));
-    }
+    for (std::size_t i = 1; i < words.size(); ++i)
+        args.push_back(text::ToUtf8(PutInPlaceholders(words[i], target.name, named)));
     if (!named) args.push_back(text::ToUtf8(target.name));
     return args;
+}
+
+// Starts args[0] with the arguments in `folder`, without a shell; 0 or the errno. The program
+// gets standard input, output and error and no other descriptor: ours are close-on-exec, and the
+// ones that libraries open without it (libcurl's wake-up pair) are closed in the child too.
+int SpawnProgram(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
+                 pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
 }
 
 // Starts a process without a shell. The error number on failure. It is reaped when it ends, by
@@ -157,17 +191,9 @@ std::variant<std::vector<std::string>, std::intptr_t> LaunchFor(const ShellTarge
 using Reaper = std::function<void(pid_t)>;
 std::intptr_t Spawn(const std::vector<std::string>& args, const std::optional<fs::path>& folder,
                     const Reaper& reaper = nullptr) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
+    if (const int rc = SpawnProgram(args, folder, pid); rc != 0)
+        return rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
     if (reaper)
         reaper(pid);
     else
@@ -392,17 +418,8 @@ std::optional<Process> StartProcess(HWND owner, std::u16string_view program,
             std::vector<std::string> args{std::get<ShellTarget>(target).path};
             for (const auto& a : arguments)
                 args.push_back(text::ToUtf8(a));
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            if (folder) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
             pid_t pid = 0;
-            const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc != 0) {
+            if (const int rc = SpawnProgram(args, folder, pid); rc != 0) {
                 record.result = rc == ENOENT ? SE_ERR_FNF : SE_ERR_ACCESSDENIED;
             } else {
                 auto state = std::make_shared<Process::State>();

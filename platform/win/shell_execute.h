@@ -6,11 +6,13 @@
 //         group; backslashes escape only before a quote); a program of this system is found
 //         without its ".exe" beside where the Windows name points;
 //       * an address ("http:", "https:", "mailto:", any scheme of two letters or more) goes to
-//         the program that HKEY_CLASSES_ROOT "<scheme>\shell\open\command" names, and a
-//         document to the one its class's "shell\open\command" names (the class is the default
-//         value of the key of its extension): the command is split as above, its first word is
-//         the program (found as a program above) and "%1" (or "%L") in its other words stands
-//         for the address or the document's name, which comes last when no word names it;
+//         the program that HKEY_CLASSES_ROOT "<scheme>\shell\open\command" names (only when
+//         the "<scheme>" key has a "URL Protocol" value: other keys are classes, not schemes),
+//         and a document to the one its class's "shell\open\command" names (the class is the
+//         default value of the key of its extension): the command is split as above, its first
+//         word is the program (found as a program above) and each "%1" (or "%L", "%l") in its
+//         other words stands for the address or the document's name, put in once and never read
+//         again, which comes last when no word names it;
 //       * nothing registered for it (and a folder) answers SE_ERR_NOASSOC, and nothing starts.
 //     Nothing is ever passed through a shell: programs are started directly with an argument
 //     list. The working folder is the program's current folder. Nothing waits for the program.

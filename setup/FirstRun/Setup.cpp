@@ -1,9 +1,11 @@
 #include "setup/FirstRun/Setup.h"
 
-#include <fstream>
+#include <algorithm>
+#include <string_view>
 
 #include "platform/base/text.h"
 #include "platform/sapi/tokens.h"
+#include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
@@ -30,10 +32,15 @@ constexpr std::u16string_view kLicence = u"licence", kReadme = u"Readme",
 
 // A text file as the wizard shows it: every line after a CR LF, so the text begins with a break.
 std::u16string PageText(const std::u16string& path) {
-    std::ifstream in(win::ToHostPath(path));
+    const auto bytes = win::files::ReadAll(path);
     std::u16string text;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!bytes) return text;
+    std::string_view rest = *bytes;
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         text += u"\r\n" + text::FromUtf8(line);
     }
     return text;

@@ -32,7 +32,10 @@ int Register(const char* self) {
         win::FromHostPath(std::filesystem::absolute(self).lexically_normal()) + u".exe";
     const std::u16string command = u"\"" + program + u"\" \"%1\"";
     for (const std::u16string_view scheme : {u"http", u"https"}) {
-        if (reg::WriteString(reg::HKEY_CLASSES_ROOT,
+        // "URL Protocol" marks the key as a scheme, which the shell requires of an address's key.
+        if (reg::WriteString(reg::HKEY_CLASSES_ROOT, scheme, u"URL Protocol", u"") !=
+                ERROR_SUCCESS ||
+            reg::WriteString(reg::HKEY_CLASSES_ROOT,
                              std::u16string(scheme) + u"\\shell\\open\\command", u"",
                              command) != ERROR_SUCCESS) {
             std::fprintf(stderr, "vlbrowser: cannot write the open command of %s\n",

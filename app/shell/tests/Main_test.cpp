@@ -1,5 +1,8 @@
 // The start (modMain.Main) in this process: what a started program holds, a second copy, a
 // mutex that cannot be made, and the end through the main form's unload.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/mainform/frmMainAct.h"
@@ -11,6 +14,7 @@
 #include "platform/desktop/message_box.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
+#include "platform/testing/child_process.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/named_memory.h"
@@ -109,6 +113,26 @@ TEST_F(Start, AMutexThatCannotBeMadeEndsTheStartWithItsCause) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find(u"QuillonVocaline_APPLICATION_MUTEX"), std::u16string::npos);
     EXPECT_NE(failures[0].find(u"6"), std::u16string::npos) << "the system error";
+}
+
+TEST_F(Start, AnotherUserCannotForestallTheMutexAndKeepTheProgramFromStarting) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
+    const std::string file =
+        win::NamedObjectFileName(win::NamedKind::Mutex, modMain::kAppMutexName).value();
+    const std::string shared = "/dev/shm/" + file;  // a place open to every user
+    const auto ours = win::NamedObjectFolder() / file;
+    vl::testing::ChildProcess other([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+        const win::UniqueFd squat(::open(shared.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        const win::UniqueFd taken(::open(ours.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        return squat && !taken ? 0 : 2;
+    });
+    EXPECT_EQ(other.Wait(), 0);
+    modMain::Main(program);
+    ::unlink(shared.c_str());
+    EXPECT_FALSE(program.exitStatus());
+    EXPECT_TRUE(program.mainForm() && program.mainForm()->IsLoaded());
+    EXPECT_TRUE(program.state.modMain.ghAppMutex);
 }
 
 TEST_F(Start, BlnUnloadEndsTheProgramAtTheNextHousekeepingTick) {

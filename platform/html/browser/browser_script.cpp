@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -24,6 +23,7 @@
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 #include "platform/win/clock.h"
+#include "platform/win/files.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
@@ -106,16 +106,14 @@ struct ScriptPage {
 };
 
 bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream markup;
-    markup << in.rdbuf();
-    if (!in) return error = "cannot read " + file, false;
+    const auto markup = win::files::ReadHostFile(file);
+    if (!markup) return error = "cannot read " + file, false;
     auto program = std::make_unique<dm::Program>(u"iexplore.exe");
     auto browser =
         std::make_unique<Browser>(*program, u"Sample page", win::RECT{120, 60, 1100, 900});
     const auto page = browser->navigate(
         u"http://vocaline.test/" + text::FromUtf8(std::filesystem::path(file).filename().string()),
-        markup.str());
+        *markup);
     // The user points at the first text the window shows; a page that shows none has nothing
     // for a reader to start from.
     const auto start = page ? FirstShownWord(*page, browser->documentWindow()) : std::nullopt;

@@ -280,6 +280,41 @@ TEST(Url, CrackUrlSplitsHostPortAndPathWithItsQuery) {
     }
 }
 
+TEST(Url, PlainHttpPassesOnlyForHostsThatLibcurlReadsAsLoopbackToo) {
+    struct Case {
+        const char* url;
+        bool passes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/x", true, "the loopback address"},
+        {"http://127.255.0.254/", true, "all of 127.0.0.0/8 is loopback"},
+        {"HTTP://LocalHost/", true, "localhost, in any letter case"},
+        {"https://updates.example/", true, "https: the TLS checks vouch for the host"},
+        {"http://updates.example/", false, "plain http off the machine"},
+        {"http://0127.0.0.1/", false, "a leading zero is octal to libcurl: 87.0.0.1"},
+        {"http://127.000.000.001/", false, "leading zeros: octal to libcurl"},
+        {"http://127.1/", false, "a shortened address"},
+        {"http://0x7f.0.0.1/", false, "hexadecimal"},
+        {"http://2130706433/", false, "the address as one number"},
+        {"http://[::1]/", false, "a request takes no IPv6 literal"},
+        {"http://127.0.0.1.nip.example/", false, "a name that only DNS makes loopback"},
+        {"http://127.0.0.1./", false, "a trailing dot makes it a name"},
+        {"http://localhost./", false, "a trailing dot makes it a name"},
+        {"http://127.-0.0.1/", false, "a sign is no digit"},
+        {"http://127.0.0.256/", false, "an octet past 255"},
+        {"http://1270.0.0.1/", false, "an octet of four digits"},
+        {"http://127.0.0/", false, "three octets"},
+        {"http://127.0.0.1.5/", false, "five octets"},
+        {"http://128.0.0.1/", false, "not 127.0.0.0/8"},
+        {"http://127.0.0.1@updates.example/", false, "the host is what follows the user"},
+        {"http://updates.example#@127.0.0.1/", false, "a fragment does not end the host"},
+        {"ftp://127.0.0.1/", false, "neither http nor https"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(http::IsSecureOrLoopback(c.url), c.passes) << c.url << ": " << c.why;
+}
+
 TEST(Url, EncodeQueryValueLeavesNoByteThatEndsOrAddsAParameter) {
     const std::vector<std::pair<std::u16string, std::u16string>> cases = {
         {u"plain-word_1.x~", u"plain-word_1.x~"},

@@ -43,7 +43,7 @@ std::vector<NamedEvent> BusEvents(int count) {
 class DocumentPeer {
 public:
     explicit DocumentPeer(const std::string& file) {
-        fd_ = ::shm_open(("/" + file).c_str(), O_RDWR | O_CLOEXEC, 0);
+        fd_ = ::open((NamedObjectFolder() / file).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd_ < 0) return;
         Lock(F_WRLCK, 1, F_SETLKW);                  // the guard
         if (Lock(F_WRLCK, 0, F_SETLK) == 0) return;  // nobody holds it: not ours to join

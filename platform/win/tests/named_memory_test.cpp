@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "platform/base/text.h"
 #include "platform/testing/child_process.h"
 #include "platform/win/file_mapping.h"
+#include "platform/win/files.h"
 #include "platform/win/machine.h"
 
 namespace {
@@ -20,7 +23,7 @@ using vl::testing::ChildProcess;
 using vl::testing::PipeSignal;
 
 std::string ShmPath(NamedKind kind, std::u16string_view name) {
-    return "/dev/shm/" + NamedObjectFileName(kind, name).value();
+    return (NamedObjectFolder() / NamedObjectFileName(kind, name).value()).string();
 }
 
 bool ShmExists(const std::string& path) {
@@ -79,6 +82,7 @@ TEST(NamedMemory, MachineRootsAreSeparateNamespaces) {
 }
 
 TEST(NamedMemory, AnObjectFileThatOthersCouldOpenIsRefused) {
+    ASSERT_TRUE(FileMapping::Create(u"other", 4)) << "the folder made";
     const std::string path = ShmPath(NamedKind::Mapping, u"cell");
     const int fd = ::open(path.c_str(), O_CREAT | O_RDWR, 0600);
     ASSERT_GE(fd, 0);
@@ -88,6 +92,43 @@ TEST(NamedMemory, AnObjectFileThatOthersCouldOpenIsRefused) {
     EXPECT_FALSE(FileMapping::Create(u"cell", 4, &error));
     EXPECT_EQ(error, ERROR_ACCESS_DENIED);
     ::unlink(path.c_str());
+}
+
+TEST(NamedMemory, AFolderOfObjectsThatOthersCouldReachIsNotUsed) {
+    namespace fs = std::filesystem;
+    const fs::path folder = NamedObjectFolder();
+    const fs::path elsewhere = Machine::Root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::permissions(elsewhere, fs::perms(0700));
+    struct Case {
+        const char* why;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"open to the group and others",
+         [&] { fs::create_directory(folder), ::chmod(folder.c_str(), 0755); }},
+        {"a link to a folder", [&] { fs::create_directory_symlink(elsewhere, folder); }},
+        {"a file",
+         [&] {
+             ASSERT_EQ(files::WriteAll(vl::text::FromUtf8(folder.string()), ""), ERROR_SUCCESS);
+         }},
+        {"another user's",
+         [&] { fs::create_directory(folder), ::chown(folder.c_str(), 65534, 65534); }},
+    };
+    for (const auto& c : cases) {
+        if (::geteuid() != 0 && std::string_view(c.why) == "another user's") continue;  // no chown
+        c.make();
+        LSTATUS error = ERROR_SUCCESS;
+        EXPECT_FALSE(FileMapping::Create(u"cell", 4, &error)) << c.why;
+        EXPECT_EQ(error, ERROR_ACCESS_DENIED) << c.why;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.why;
+        fs::remove_all(folder);
+    }
+    EXPECT_TRUE(FileMapping::Create(u"cell", 4)) << "a folder of its own is made";
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(NamedMemory, WhatHoldersLeaveWhenTheyAllDieIsNotReused) {

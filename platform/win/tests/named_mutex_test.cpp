@@ -1,12 +1,20 @@
 #include "platform/win/named_mutex.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <thread>
 
 #include "platform/testing/child_process.h"
+#include "platform/win/machine.h"
+#include "platform/win/named_memory.h"
+#include "platform/win/private_folder.h"
 
 namespace {
 
@@ -36,6 +44,37 @@ TEST(NamedMutex, ASecondProcessLearnsThatItExistsAndCannotOwnIt) {
         return mine->Wait(DeadlineAfterMs(30)) == WaitStatus::TimedOut ? 0 : 2;
     });
     EXPECT_EQ(second.Wait(), 0);
+}
+
+TEST(NamedMutex, AnotherUserCanNeitherTakeNorForestallTheUsersMutex) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
+    constexpr uid_t kOther = 65534;
+    // The machine root as a home folder usually is: others may pass through it.
+    const auto root = Machine::Root();
+    std::filesystem::permissions(root, std::filesystem::perms(0755));
+    std::filesystem::permissions(Machine::RuntimeFolder(), std::filesystem::perms(0755));
+    int err = 0;
+    ASSERT_TRUE(OpenPrivateFolder(NamedObjectFolder(), err));  // as once the program has run
+    const std::string file = NamedObjectFileName(NamedKind::Mutex, kAppMutex).value();
+    const auto ours = NamedObjectFolder() / file;
+    const std::string shared = "/dev/shm/" + file;  // a place open to every user
+    ChildProcess other([&] {
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) return 10;
+        // The name where anyone may make files, and where a peer would look for it.
+        const UniqueFd squat(::open(shared.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (!squat) return 11;
+        if (UniqueFd(::open(ours.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))) return 12;
+        if (errno != EACCES) return 13;
+        // Its own mutex of the name, through the layer, in the same machine root.
+        const auto theirs = NamedMutex::Create(kAppMutex, true);
+        if (theirs) return 14;
+        return theirs.error() == ERROR_ACCESS_DENIED ? 0 : 15;
+    });
+    EXPECT_EQ(other.Wait(), 0);
+    const auto mine = NamedMutex::Create(kAppMutex, true);
+    ::unlink(shared.c_str());
+    ASSERT_TRUE(mine);
+    EXPECT_FALSE(mine->AlreadyExisted());
 }
 
 TEST(NamedMutex, WhenTheOwnerIsKilledAWaiterInAnotherProcessOwnsItAbandoned) {

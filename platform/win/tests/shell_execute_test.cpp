@@ -4,20 +4,30 @@
 // opens a document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/audio/wav_sink.h"
 #include "platform/base/text.h"
+#include "platform/http/download.h"
+#include "platform/testing/http_server.h"
 #include "platform/win/files.h"
 #include "platform/win/find_executable.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/named_memory.h"
+#include "platform/win/named_mutex.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
 #include "platform/win/unique_fd.h"
@@ -73,6 +83,13 @@ TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStartsWhenATestRe
     ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"ftp\\shell\\open\\command", u"",
                                u"\"" + program_ + u"\\Gone.exe\" %1"),
               ERROR_SUCCESS);
+    for (const std::u16string_view scheme : {u"https", u"ftp"})
+        ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, scheme, u"URL Protocol", u""),
+                  ERROR_SUCCESS);
+    // A document class with a command: a key of the same root, but no scheme.
+    ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u"Notes.Document\\shell\\open\\command", u"",
+                               u"\"" + fetcher + u"\" \"%1\""),
+              ERROR_SUCCESS);
     ASSERT_EQ(w::files::WriteAll(program_ + u"\\notes.txt", "text"), ERROR_SUCCESS);
     struct Case {
         const char* why;
@@ -88,6 +105,8 @@ TEST_F(ShellExecute, EveryCallIsRecordedWithItsResultAndNothingStartsWhenATestRe
          w::SE_ERR_NOASSOC},
         {"an address whose command names a missing program", u"open", u"ftp://example.org/", u"",
          w::SE_ERR_FNF},
+        {"a class key without \"URL Protocol\" is no scheme", u"open", u"Notes.Document:x", u"",
+         w::SE_ERR_NOASSOC},
         {"a document of no class", u"open", program_ + u"\\notes.txt", u"", w::SE_ERR_NOASSOC},
         {"a folder", u"open", program_, u"", w::SE_ERR_NOASSOC},
         {"another verb", u"print", fetcher, u"", w::SE_ERR_NOASSOC},
@@ -146,8 +165,11 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
                                    std::u16string(line)),
                   ERROR_SUCCESS);
     };
-    command(u"https", u"\"" + handler + u"\" -osint -url \"%1\"");
+    command(u"https", u"\"" + handler + u"\" -osint -url \"%1\" --lang=%L");
     command(u"mailto", u"\"" + handler + u"\"");  // no "%1": the address comes last
+    for (const std::u16string_view scheme : {u"https", u"mailto"})
+        ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, scheme, u"URL Protocol", u""),
+                  ERROR_SUCCESS);
     ASSERT_EQ(reg::WriteString(reg::HKEY_CLASSES_ROOT, u".txt", u"", u"Notes.Document"),
               ERROR_SUCCESS);
     command(u"Notes.Document", u"\"" + handler + u"\" --view=%1");
@@ -165,7 +187,12 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
     };
     const Case cases[] = {
         {u"https://example.org/a b?q=1&r=$(id)\"x",
-         "[-osint]\n[-url]\n[https://example.org/a b?q=1&r=$(id)\"x]\n"},
+         "[-osint]\n[-url]\n[https://example.org/a b?q=1&r=$(id)\"x]\n"
+         "[--lang=https://example.org/a b?q=1&r=$(id)\"x]\n"},
+        // Placeholders inside the address are the address's own text.
+        {u"https://example.org/a%Lb%1c%l",
+         "[-osint]\n[-url]\n[https://example.org/a%Lb%1c%l]\n"
+         "[--lang=https://example.org/a%Lb%1c%l]\n"},
         {u"mailto:someone@example.org", "[mailto:someone@example.org]\n"},
         {u"-x.txt", "[--view=" + std::filesystem::canonical(folder).string() + "/-x.txt]\n"},
     };
@@ -180,6 +207,94 @@ TEST_F(ShellExecute, AddressesAndDocumentsGoToTheProgramTheirOpenCommandNames) {
     // Nothing registered for the scheme: nothing starts, and the caller learns why.
     EXPECT_EQ(w::ShellExecute(0, u"open", u"http://example.org/", u"", u"", 1), w::SE_ERR_NOASSOC);
     EXPECT_FALSE(w::model::ShellExecutions().back().started);
+}
+
+// Each descriptor of this process by number, with what /proc says it stands for.
+std::map<int, std::string> OpenDescriptors() {
+    std::map<int, std::string> descriptors;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), ec);
+        if (!ec) descriptors[std::stoi(entry.path().filename().string())] = target.string();
+    }
+    return descriptors;
+}
+
+TEST_F(ShellExecute, AStartedProgramGetsNoneOfTheDescriptorsTheProgramHoldsOpen) {
+    const auto before = OpenDescriptors();
+    // What the program holds while it opens something: a WAV sink's file, a named object, and a
+    // download under way with its part file and its connection.
+    const auto root = w::Machine::Root();
+    const auto sink = vl::audio::WavSink::Create(root / "speech.wav", 16000);
+    ASSERT_TRUE(sink);
+    const auto mutex = w::NamedMutex::Create(u"Held", false);
+    ASSERT_TRUE(mutex);
+    const auto server = vl::testing::HttpServer::Start(
+        "127.0.0.1", 0, [](const vl::testing::HttpExchange&, vl::testing::HttpReply& reply) {
+            reply.Write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n");
+            reply.Deliver("half");
+            reply.Stall();
+        });
+    ASSERT_TRUE(server);
+    // The child writes "<number> <what it stands for>" for each of its descriptors.
+    const auto lister = Program("Lister",
+                                "#!/bin/sh\nexec > \"$1\"\ncd /proc/$$/fd || exit 1\n"
+                                "for f in *; do echo \"$f $(readlink \"$f\")\"; done\n");
+    const auto fifo = root / "descriptors.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    w::model::SetShellExecuteMode(w::model::ShellMode::Start);
+
+    // Descriptors are opened since `before`, and numbers of closed ones are taken again.
+    auto opened = [&](int number, const std::string& target) {
+        const auto it = before.find(number);
+        return it == before.end() || it->second != target;
+    };
+    std::map<int, std::string> ours;
+    std::vector<std::string> inheritable;  // what a started program would get but for the spawn
+    std::string listed;
+    const auto outcome = vl::http::DownloadToFile(
+        {.url = "http://" + server->authority() + "/a.bin", .target = root / "a.bin"},
+        [&](std::uint64_t received) {
+            if (received == 0) return true;
+            ours = OpenDescriptors();
+            for (const auto& [number, target] : ours) {
+                if (!opened(number, target) || (::fcntl(number, F_GETFD) & FD_CLOEXEC)) continue;
+                int domain = 0;
+                socklen_t size = sizeof domain;
+                // libcurl's own wake-up pair, which it makes without close-on-exec.
+                if (::getsockopt(number, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0 &&
+                    domain == AF_UNIX)
+                    continue;
+                inheritable.push_back(target);
+            }
+            const w::UniqueFd fd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            EXPECT_GT(w::ShellExecute(0, u"open", lister, FromUtf8(fifo.string()), u"", 1), 32);
+            listed = ReadUntilClosed(fd.get());
+            return false;  // seen while under way: no need to finish
+        });
+    EXPECT_EQ(outcome.result, vl::http::DownloadResult::Cancelled);
+
+    auto held = [&](std::string_view part) {
+        return std::ranges::any_of(ours, [&](const auto& d) {
+            return opened(d.first, d.second) && d.second.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(held("speech.wav"));
+    EXPECT_EQ(inheritable, std::vector<std::string>{}) << "opened without close-on-exec";
+    EXPECT_TRUE(held(".a.bin.part."));
+    EXPECT_TRUE(held("socket:"));
+    EXPECT_TRUE(held(w::NamedObjectFileName(w::NamedKind::Mutex, u"Held").value()));
+    std::istringstream lines(listed);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        const auto blank = line.find(' ');
+        const int number = std::stoi(line.substr(0, blank));
+        const auto it = ours.find(number);
+        if (number > 2 && it != ours.end() && opened(number, it->second)) {
+            EXPECT_NE(line.substr(blank + 1), it->second) << "descriptor " << number;
+        }
+    }
+    EXPECT_GE(count, 3) << listed;
 }
 
 TEST_F(ShellExecute, AndWaitReturnsOnceTheProgramHasEndedPumpingMeanwhile) {

@@ -33,7 +33,7 @@ public:
         }
     }
     bool Create() {
-        file_.reset(std::fopen(path_.c_str(), "w+b"));
+        file_.reset(std::fopen(path_.c_str(), "w+be"));  // close on exec
         return file_ != nullptr;
     }
     bool Write(std::string_view bytes) {
