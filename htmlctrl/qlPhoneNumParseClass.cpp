@@ -1,5 +1,7 @@
 #include "htmlctrl/qlPhoneNumParseClass.h"
 
+#include <algorithm>
+
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/string_functions.h"
 #include "platform/base/text.h"
@@ -141,10 +143,25 @@ bool qlPhoneNumParseClass::parseArray(std::vector<std::u16string>& words) const 
     if (const auto* lines = qlPrefsClass::orNone(m_prefs).lowerLines(u"phonenumpunc"))
         for (const auto& line : *lines)
             if (line.size() == 1) punc.chars += line;
-    for (std::size_t at = 0; at < entries.size(); ++at)
-        for (const auto& t : m_templates)
+    // A word matches a first token that holds a placeholder only with a digit in it (the
+    // placeholder is not kept aside as punctuation, so it stays in the token): nearly every word
+    // of a page has none, and is tried against no such template.
+    std::vector<bool> needsDigit;
+    needsDigit.reserve(m_templates.size());
+    for (const auto& t : m_templates)
+        needsDigit.push_back(!t.tokens.empty() && !punc.has(t.placeholder) &&
+                             trimBlanks(t.tokens.front()).find(t.placeholder) !=
+                                 std::u16string_view::npos);
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const auto& word = entries[at].word;
+        const bool digit = std::any_of(word.begin(), word.end(), isDecimalDigit);
+        for (std::size_t k = 0; k < m_templates.size(); ++k) {
+            if (needsDigit[k] && !digit) continue;
+            const auto& t = m_templates[k];
             if (matchTemplate(t, punc, entries, at, false))
                 matchTemplate(t, punc, entries, at, true);
+        }
+    }
 
     std::vector<std::u16string> rebuilt;
     rebuilt.reserve(words.size());
