@@ -44,6 +44,8 @@ Joined JoinWordUnits(const std::vector<std::u16string>& units,
                      const std::vector<std::uint8_t>& links, bool blankAfterEveryWord) {
     const std::size_t count = units.size();
     Joined joined;
+    joined.words.reserve(count);  // one entry per unit: grown, a page's words would move again
+    joined.links.reserve(count);  // and again
     std::u16string accumulated;
     std::size_t accumulatedCount = 0;
     bool joinOpen = false, anyLink = false;
