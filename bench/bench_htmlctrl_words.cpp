@@ -168,11 +168,13 @@ int main(int argc, char** argv) {
             ->Range(128 << 10, 1 << 20)
             ->Complexity(benchmark::oN)
             ->Unit(benchmark::kMillisecond);
-        // About 10,000 words, then four and sixteen times as many.
+        // About 10,000 words, then four and sixteen times as many. Rounds of the largest page
+        // take a second: without a longer time its ratio would rest on one round or two.
         benchmark::RegisterBenchmark("BM_WordsToBuildAndWalk", BM_WordsToBuildAndWalk)
             ->Arg(80 << 10)
             ->Arg(320 << 10)
             ->Arg(1280 << 10)
+            ->MinTime(3)
             ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_WordsGrowthExponent", BM_WordsGrowthExponent)

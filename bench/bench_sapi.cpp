@@ -1,10 +1,11 @@
 // libs: RunScenario_core qlSapi5Plugin_core vl_sapi vl_synth vl_audio vl_com espeak-ng
 // The speech manager with the SAPI 5 engine plug-in, on a machine set up as the run scenario sets
-// one up: time from Speak to the first audio sample written, side by side with libespeak-ng called
-// directly on the same text (goal: a ratio under 1.2), and the lag between each word's audio
-// position and its word event on the real-time null device (goal: under 10 ms). Every wait is on
-// a condition of the speech service (a request's audio in its sink, an end event), never on an
-// expected amount of audio: libespeak-ng's audio of one text varies in length from call to call.
+// one up: time from Speak to the first audio sample of its text written, side by side with
+// libespeak-ng called directly on the same text (goal: a ratio under 1.2), and the lag between each
+// word's audio position and its word event on the real-time null device (goal: under 10 ms). Every
+// wait is on a condition of the speech service (a request's audio in its sink, an end event), never
+// on an expected amount of audio: libespeak-ng's audio of one text varies in length from call to
+// call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void BM_FirstAudioSpeechManagerVersusDirect(benchmark::State& state) {
         // The caller's records are made before it speaks, as the main program makes them.
         vl::com::ComPtr<IqlSpeechSettings> settings;
         vl::run::SpeechSession::MakeSettings(settings);
-        sink->written = false;
+        sink->Expect();
         const auto start = Clock::now();
         session->Speak(array, ++number, settings.get());
         while (!sink->written)
@@ -218,7 +219,7 @@ void BM_WordEventLagOnRealTimeNullDevice(benchmark::State& state) {
             SampleCount total = 0;
             positions = WordPositions(words, number + 1, total);
             sink->Hold();
-            sink->written = false;
+            sink->Expect();
             session->Speak(words, ++number);
             WaitForEarlierSynthesis();
             const SampleCount spoken = sink->End() - sink->Played();  // nothing of it played

@@ -35,7 +35,7 @@ void Settle(Channel& channel) {
 }
 
 double ServiceFirstAudioMicros(Channel& channel, FirstWriteSink& sink) {
-    sink.written = false;
+    sink.Expect();
     const auto start = Clock::now();
     channel.Speak({kVoice, "", {WordMarks(kText)}}, {});
     while (!sink.written)

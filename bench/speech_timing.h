@@ -20,23 +20,34 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kText = "The quick brown fox jumps over the lazy dog near the river bank.";
 constexpr const char* kVoice = "gmw/en-US";
 
-// A sink that notes when audio first arrives unpaused: the end of the first-audio time, and on
-// the real-time device the moment its audio began to play, the reference for event lags.
+// A sink that notes when the audio of a new request first plays: the end of the first-audio time,
+// and on the real-time device the moment its audio began to play, the reference for event lags.
+// Only samples written after Expect count: a stop, a resume or a new notification also tell the
+// device of a change, and the played clock never goes back, so a sink that has played anything
+// before would otherwise take any such change for the new audio.
 template <class Device>
 class NotingFirstAudio : public Device {
 public:
     using Device::Device;
+    // Call before the request is made; `written` turns true once its first sample plays.
+    void Expect() {
+        from_ = this->End();
+        written = false;
+    }
     std::atomic<bool> written{false};
     Clock::time_point at;
 
 protected:
     void Changed() override {
-        if (!written && this->End() > 0 && !this->IsPaused()) {
+        if (!written && this->End() > from_ && !this->IsPaused()) {
             at = Clock::now();
             written = true;
         }
         Device::Changed();
     }
+
+private:
+    std::atomic<vl::audio::SampleCount> from_{0};
 };
 using FirstWriteSink = NotingFirstAudio<vl::audio::VirtualSink>;
 using TimedNullSink = NotingFirstAudio<vl::audio::NullSink>;

@@ -1,5 +1,7 @@
 #include "htmlctrl/qlPhoneNumParseClass.h"
 
+#include <algorithm>
+
 #include "htmlctrl/qlDebugLogClass.h"
 #include "htmlctrl/string_functions.h"
 #include "platform/base/text.h"
@@ -100,38 +102,42 @@ bool qlPhoneNumParseClass::matchToken(std::u16string_view token, std::u16string_
 }
 
 bool qlPhoneNumParseClass::matchTemplate(const Template& t, const Punctuation& punc,
-                                         std::vector<Entry>& entries, std::size_t at,
+                                         std::vector<std::u16string>& words,
+                                         const std::vector<std::size_t>& spoken, std::size_t at,
                                          bool rewrite) const {
     const std::size_t count = t.tokens.size();
-    if (entries.size() - at < count) return false;
+    if (spoken.size() - at < count) return false;
     std::vector<std::u16string> kept(rewrite ? count : 0);
     for (std::size_t k = 0; k < count; ++k) {
-        if (!matchToken(trimBlanks(t.tokens[k]), trimBlanks(entries[at + k].word), t.placeholder,
+        if (!matchToken(trimBlanks(t.tokens[k]), trimBlanks(words[spoken[at + k]]), t.placeholder,
                         punc, rewrite ? &kept[k] : nullptr))
             return false;
     }
     if (rewrite)
         for (std::size_t k = 0; k < count; ++k)
-            entries[at + k].word = std::move(kept[k]);
+            words[spoken[at + k]] = std::move(kept[k]);
     return true;
 }
 
 bool qlPhoneNumParseClass::parseArray(std::vector<std::u16string>& words) const {
     trace(u"qlPhoneNumParseClass::parseArray  - enter");
-    std::vector<Entry> entries;
-    entries.reserve(words.size());
-    for (auto& word : words) {
-        if (!word.empty()) {
-            traceText(u"Adding word", word);
-            entries.push_back({std::move(word), 0});  // the list is rebuilt from the entries
+    // The words the templates are matched against, by their places in the list: every word that
+    // is not a placeholder, and a placeholder that starts the list (standing for the run of them
+    // there). Words are rewritten where they lie, so the list keeps its placeholders' places
+    // without being rebuilt: a page's list is too large to copy for the few numbers in it.
+    std::vector<std::size_t> spoken;
+    spoken.reserve(words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!words[i].empty()) {
+            traceText(u"Adding word", words[i]);
+            spoken.push_back(i);
         } else {
             trace(u"Adding space");
-            if (!entries.empty()) {
+            if (!spoken.empty()) {
                 trace(u"Adding space - not blank");
-                ++entries.back().placeholders;
             } else {
                 trace(u"Adding space - blank");
-                entries.push_back({});
+                spoken.push_back(i);
             }
         }
         trace(u"...next");
@@ -141,18 +147,25 @@ bool qlPhoneNumParseClass::parseArray(std::vector<std::u16string>& words) const 
     if (const auto* lines = qlPrefsClass::orNone(m_prefs).lowerLines(u"phonenumpunc"))
         for (const auto& line : *lines)
             if (line.size() == 1) punc.chars += line;
-    for (std::size_t at = 0; at < entries.size(); ++at)
-        for (const auto& t : m_templates)
-            if (matchTemplate(t, punc, entries, at, false))
-                matchTemplate(t, punc, entries, at, true);
-
-    std::vector<std::u16string> rebuilt;
-    rebuilt.reserve(words.size());
-    for (auto& entry : entries) {
-        rebuilt.push_back(std::move(entry.word));
-        rebuilt.resize(rebuilt.size() + entry.placeholders);
+    // A word matches a first token that holds a placeholder only with a digit in it (the
+    // placeholder is not kept aside as punctuation, so it stays in the token): nearly every word
+    // of a page has none, and is tried against no such template.
+    std::vector<bool> needsDigit;
+    needsDigit.reserve(m_templates.size());
+    for (const auto& t : m_templates)
+        needsDigit.push_back(!t.tokens.empty() && !punc.has(t.placeholder) &&
+                             trimBlanks(t.tokens.front()).find(t.placeholder) !=
+                                 std::u16string_view::npos);
+    for (std::size_t at = 0; at < spoken.size(); ++at) {
+        const auto& word = words[spoken[at]];
+        const bool digit = std::any_of(word.begin(), word.end(), isDecimalDigit);
+        for (std::size_t k = 0; k < m_templates.size(); ++k) {
+            if (needsDigit[k] && !digit) continue;
+            const auto& t = m_templates[k];
+            if (matchTemplate(t, punc, words, spoken, at, false))
+                matchTemplate(t, punc, words, spoken, at, true);
+        }
     }
-    words = std::move(rebuilt);
     trace(u"qlPhoneNumParseClass::parseArray  - exit");
     return true;
 }

@@ -42,16 +42,15 @@ public:
     long threshold() const { return m_threshold; }
 
 private:
-    struct Entry {
-        std::u16string word;
-        std::size_t placeholders = 0;
-    };
     // [phonenumpunc]'s characters, lower-cased, as one parse reads them.
     struct Punctuation {
         std::u16string chars;
         bool has(char16_t c) const;
     };
-    bool matchTemplate(const Template& t, const Punctuation& punc, std::vector<Entry>& entries,
+    // Whether the template matches the spoken words from `at` on (`spoken` holds their places
+    // in `words`); with `rewrite`, the matched words are rewritten.
+    bool matchTemplate(const Template& t, const Punctuation& punc,
+                       std::vector<std::u16string>& words, const std::vector<std::size_t>& spoken,
                        std::size_t at, bool rewrite) const;
     bool matchToken(std::u16string_view token, std::u16string_view word, char16_t placeholder,
                     const Punctuation& punc, std::u16string* rewritten) const;

@@ -44,6 +44,8 @@ Joined JoinWordUnits(const std::vector<std::u16string>& units,
                      const std::vector<std::uint8_t>& links, bool blankAfterEveryWord) {
     const std::size_t count = units.size();
     Joined joined;
+    joined.words.reserve(count);  // one entry per unit: grown, a page's words would move again
+    joined.links.reserve(count);  // and again
     std::u16string accumulated;
     std::size_t accumulatedCount = 0;
     bool joinOpen = false, anyLink = false;
@@ -117,15 +119,22 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
     qlPhoneNumParse().parseArray(joined.words);
 
     trace(u"Building bookmarked string");
-    m_spokenWords = joined.words;
     out = bookmarked(joined.words);
+    m_spokenWords = std::move(joined.words);
     traceText(u"Laced text", out);
     traceExit(u"qlRangerClass::getLacedText - exit");
     return true;
 }
 
 std::u16string qlRangerClass::bookmarked(const std::vector<std::u16string>& words) const {
+    // Room for all of it at once: a page's text grown a word at a time is copied over and over.
+    const std::size_t perWord =
+        m_bookmarkPrefix.size() + m_bookmarkSuffix.size() + m_pauseTag.size() + 2 + 11;
+    std::size_t size = 0;
+    for (const auto& word : words)
+        if (!word.empty()) size += perWord + word.size() + word.size() / 4;
     std::u16string laced;
+    laced.reserve(size);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const auto& word = words[i];
         if (word.empty()) continue;

@@ -14,6 +14,8 @@ bool Blank(char16_t c) {
 }  // namespace
 
 bool isDecimalDigit(char16_t c) {
+    // Below the second row only ASCII's digits: nearly every character of a page is there.
+    if (c < 0x0660) return c >= u'0' && c <= u'9';
     // The first digit (zero) of each row of ten decimal digits in the basic plane.
     static constexpr char16_t kZeros[] = {
         0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6,

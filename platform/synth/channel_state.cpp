@@ -14,6 +14,7 @@ void ChannelState::StopEvents() {
         std::lock_guard lock(mutex);
         quit = true;
     }
+    eventsCv.notify_all();
     cv.notify_all();
     if (!eventThread_.joinable()) return;
     if (eventThread_.get_id() == std::this_thread::get_id())
@@ -35,20 +36,22 @@ std::function<void()> ChannelState::Poster(ChannelEvent event) {
             if (event.kind == ChannelEvent::Kind::Done && self->speaking > 0) --self->speaking;
             self->events.push_back(event);
         }
-        self->cv.notify_all();
+        self->eventsCv.notify_one();
     };
 }
 
 void ChannelState::RunEvents() {
     std::unique_lock lock(mutex);
     for (;;) {
-        cv.wait(lock, [&] { return quit || !events.empty(); });
+        eventsCv.wait(lock, [&] { return quit || !events.empty(); });
         if (quit) return;
         const ChannelEvent event = events.front();
         events.pop_front();
-        if (event.epoch != epoch) continue;
         const auto found = listeners.find(event.request);
-        if (found == listeners.end()) continue;
+        if (event.epoch != epoch || found == listeners.end()) {
+            if (events.empty()) cv.notify_all();  // an idle waiter may be waiting for this
+            continue;
+        }
         const auto listener = found->second;
         if (event.kind == ChannelEvent::Kind::Done) listeners.erase(found);
         delivering = true;

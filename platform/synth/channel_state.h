@@ -40,10 +40,14 @@ public:
     std::mutex writeMutex;
 
     std::mutex mutex;
+    // Waiters for the channel to go idle, its audio to be written or a listener to return. The
+    // event thread waits apart, on eventsCv, so that a stop or a request does not wake it for
+    // nothing: every wake of it takes the processor from the worker on a busy machine.
     std::condition_variable cv;
-    std::uint64_t epoch = 0;       // changed with both locks held
-    std::size_t speaking = 0;      // requests whose audio has not all played
-    std::size_t synthesising = 0;  // requests not yet all in the sink
+    std::condition_variable eventsCv;  // an event was queued, or the thread is to end
+    std::uint64_t epoch = 0;           // changed with both locks held
+    std::size_t speaking = 0;          // requests whose audio has not all played
+    std::size_t synthesising = 0;      // requests not yet all in the sink
     std::map<RequestId, std::shared_ptr<const Listener>> listeners;
     std::deque<ChannelEvent> events;
     bool delivering = false;

@@ -13,6 +13,8 @@ constexpr int kBufferMs = 20;
 
 thread_local const ChunkFn* tCurrentChunk = nullptr;
 thread_local bool tStopped = false;
+// A voice was loaded since the prosody was last set: its first setting sets every value.
+bool gVoiceLoaded = true;
 
 int OnSynth(short* wav, int count, espeak_EVENT* events) {
     if (!tCurrentChunk || tStopped) return 1;
@@ -71,13 +73,27 @@ std::vector<VariantInfo> ListVariants() {
 }
 
 bool SetVoice(const std::string& name) {
+    gVoiceLoaded = true;
     return espeak_SetVoiceByName(name.c_str()) == EE_OK;
 }
 
+namespace {
+
+// Otherwise only a value that differs is set: every setting has the library work its timing or
+// voice out again, time that comes before the first sound of the next text. The value in force
+// is asked of the library, since a test or benchmark may have set it directly meanwhile.
+void SetParameter(espeak_PARAMETER parameter, int value) {
+    if (gVoiceLoaded || espeak_GetParameter(parameter, 1) != value)
+        espeak_SetParameter(parameter, value, 0);
+}
+
+}  // namespace
+
 void SetProsody(const Prosody& p) {
-    espeak_SetParameter(espeakRATE, std::clamp(p.rate, 80, 450), 0);
-    espeak_SetParameter(espeakPITCH, std::clamp(p.pitch, 0, 100), 0);
-    espeak_SetParameter(espeakVOLUME, std::clamp(p.volume, 0, 200), 0);
+    SetParameter(espeakRATE, std::clamp(p.rate, 80, 450));
+    SetParameter(espeakPITCH, std::clamp(p.pitch, 0, 100));
+    SetParameter(espeakVOLUME, std::clamp(p.volume, 0, 200));
+    gVoiceLoaded = false;
 }
 
 bool Synthesize(const std::string& utf8, const ChunkFn& chunk) {

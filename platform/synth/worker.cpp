@@ -81,12 +81,14 @@ void Worker::Serve(const Job& job) {
                                             const std::vector<espeak::WordStart>& words) {
             std::lock_guard lock(channel.writeMutex);
             if (!current()) return false;
-            for (const auto& w : words)
-                place(s, start, mapper.AtWord(text.OffsetOf(w.textPosition), w.sample));
+            // The audio first: a mark the clock has already passed is reported at once when it
+            // is placed, and its event must not hold back the sound.
             if (!audio.empty()) {
                 sink.Write(audio);
                 produced += audio.size();
             }
+            for (const auto& w : words)
+                place(s, start, mapper.AtWord(text.OffsetOf(w.textPosition), w.sample));
             return true;
         });
         std::lock_guard lock(channel.writeMutex);

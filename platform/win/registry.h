@@ -41,6 +41,7 @@
 // unpaired surrogates).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -142,6 +143,17 @@ LSTATUS WriteString(HKEY root, std::u16string_view path, std::u16string_view nam
                     std::u16string_view text, std::uint32_t type = REG_SZ);
 LSTATUS WriteDword(HKEY root, std::u16string_view path, std::u16string_view name,
                    std::uint32_t number);
+
+// A value that changes whenever the registry may have: every change, by this process or another,
+// replaces a hive file whole, and the stamp holds each file's identity (inode, size, time) and the
+// machine root. What a caller read under one stamp is still what the registry holds while the
+// stamp it gets now is the same. Cheaper than any read: a stat of each hive, no key opened.
+struct ChangeStamp {
+    std::string root;
+    std::array<std::uint64_t, 8> files{};
+    bool operator==(const ChangeStamp&) const = default;
+};
+ChangeStamp CurrentChangeStamp();
 
 // A text value's data as the ANSI calls see it: Windows-1252 bytes with the NUL(s).
 std::vector<std::uint8_t> AnsiData(const Value& value);

@@ -38,16 +38,13 @@ HRESULT TextsOfWords(const VARIANT& words, std::vector<std::u16string>& texts) {
     return S_OK;
 }
 
-// New qlWord objects, created by their class through one class object.
-HRESULT NewWords(const std::vector<std::u16string>& texts, VARIANT* out) {
-    com::ComPtr<IClassFactory> factory;
-    VL_RETURN_IF_FAILED(
-        CoGetClassObject(CLSID_qlWord, CLSCTX_ALL, nullptr, IID_IClassFactory, factory.put_void()));
+// New qlWord objects, created by their class's class object.
+HRESULT NewWords(IClassFactory& factory, const std::vector<std::u16string>& texts, VARIANT* out) {
     std::vector<com::ComPtr<IDispatch>> objects;
     objects.reserve(texts.size());
     for (const auto& text : texts) {
         com::ComPtr<IqlWord> word;
-        VL_RETURN_IF_FAILED(factory->CreateInstance(nullptr, IID_IqlWord, word.put_void()));
+        VL_RETURN_IF_FAILED(factory.CreateInstance(nullptr, IID_IqlWord, word.put_void()));
         const com::Bstr value(text);
         VL_RETURN_IF_FAILED(word->put_Word(value.get()));
         objects.push_back(word.As<IDispatch>());
@@ -110,8 +107,23 @@ HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarP
             taken[i] = true;
         }
     }
-    VL_RETURN_IF_FAILED(NewWords(replacements, pvarProns));
+    com::ComPtr<IClassFactory> factory;
+    VL_RETURN_IF_FAILED(WordClass(factory));
+    VL_RETURN_IF_FAILED(NewWords(*factory, replacements, pvarProns));
     return S_FALSE;
+}
+
+HRESULT qlPronunciationManager::WordClass(com::ComPtr<IClassFactory>& factory) {
+    // Taken before the look-up, so that a change made while it runs is seen at the next call.
+    auto stamp = win::registry::CurrentChangeStamp();
+    if (!wordClass_ || stamp != wordClassStamp_) {
+        wordClass_ = nullptr;
+        VL_RETURN_IF_FAILED(CoGetClassObject(CLSID_qlWord, CLSCTX_ALL, nullptr, IID_IClassFactory,
+                                             wordClass_.put_void()));
+        wordClassStamp_ = std::move(stamp);
+    }
+    factory = wordClass_;
+    return S_OK;
 }
 
 HRESULT qlPronunciationManager::put_ValidPronunciationChars(BSTR chars) {

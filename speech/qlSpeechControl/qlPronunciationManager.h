@@ -9,6 +9,7 @@
 
 #include "interfaces/QLSPEECHCONTROLLib.h"
 #include "platform/com/object.h"
+#include "platform/win/registry.h"
 
 namespace vl::speech {
 
@@ -34,10 +35,17 @@ public:
     HRESULT get_SiteIdString(BSTR* siteId) override;
 
 private:
+    // The class object of qlWord, found through the registry once and again only when the
+    // registry has changed since: finding it reads the registry and the module, which would
+    // otherwise cost every request more than its look-up.
+    HRESULT WordClass(com::ComPtr<IClassFactory>& factory);
+
     std::map<std::u16string, com::ComPtr<IqlPronunciations>> lists_;
     std::map<std::int32_t, std::u16string> loadOrder_;
     std::int32_t nextLoadNumber_ = 0;
     com::Bstr validChars_;
+    com::ComPtr<IClassFactory> wordClass_;
+    win::registry::ChangeStamp wordClassStamp_;
 };
 
 }  // namespace vl::speech

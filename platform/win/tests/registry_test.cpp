@@ -355,6 +355,23 @@ TEST(Registry, AFailedWriteLeavesTheHiveWhole) {
     EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, u"Software\\A", u"v"), 2u);
 }
 
+// The stamp a cache of registry data is kept under: the same while nothing changes, another after
+// a change made by this process or by another one, whichever hive it touched.
+TEST(Registry, TheChangeStampMovesWithEveryChangeOfEitherHive) {
+    ASSERT_EQ(WriteDword(HKEY_LOCAL_MACHINE, u"Software\\Stamped", u"v", 1), ERROR_SUCCESS);
+    const ChangeStamp first = CurrentChangeStamp();
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"Software\\Stamped", u"v"), 1u);
+    EXPECT_EQ(CurrentChangeStamp(), first);
+
+    ASSERT_EQ(WriteDword(HKEY_LOCAL_MACHINE, u"Software\\Stamped", u"v", 2), ERROR_SUCCESS);
+    const ChangeStamp second = CurrentChangeStamp();
+    EXPECT_NE(second, first);
+    ChildProcess writer(
+        [] { return WriteDword(HKEY_CURRENT_USER, u"Software\\Stamped", u"v", 3); });
+    ASSERT_EQ(writer.Wait(), ERROR_SUCCESS);
+    EXPECT_NE(CurrentChangeStamp(), second);
+}
+
 TEST(Registry, ConcurrentProcessesLoseNoWrite) {
     constexpr int kWrites = 150;
     ASSERT_EQ(WriteDword(HKEY_LOCAL_MACHINE, u"Software\\Shared", u"start", 0), ERROR_SUCCESS);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/guid.h"
 #include "platform/base/text.h"
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 #include "speech/common/tests/ArrayItems.h"
 #include "speech/common/tests/ComponentTest.h"
 #include "speech/common/tests/ReadText.h"
@@ -38,8 +40,7 @@ protected:
         manager->put_ValidPronunciationChars(
             Bstr(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").get());
     }
-    // The texts the lookup gives the words.
-    std::vector<std::u16string> Spoken(const std::vector<std::u16string>& texts) {
+    static com::Variant Words(const std::vector<std::u16string>& texts) {
         com::SafeArray words = com::SafeArray::Vector(VT_DISPATCH, ULONG(texts.size()));
         for (std::size_t i = 0; i < texts.size(); ++i) {
             com::ComPtr<IqlWord> word;
@@ -47,8 +48,12 @@ protected:
             word->put_Word(Bstr(texts[i]).get());
             words.Put(LONG(i), com::Variant(static_cast<IDispatch*>(word.get())));
         }
+        return com::Variant(std::move(words));
+    }
+    // The texts the lookup gives the words.
+    std::vector<std::u16string> Spoken(const std::vector<std::u16string>& texts) {
         com::Variant result;
-        EXPECT_EQ(manager->Pronunciations(com::Variant(std::move(words)), &result), S_FALSE);
+        EXPECT_EQ(manager->Pronunciations(Words(texts), &result), S_FALSE);
         std::vector<std::u16string> spoken;
         for (const auto& word : speech::testing::ItemsOf<IqlWord>(result))
             spoken.push_back(speech::testing::ReadText(word.get(), &IqlWord::get_Word));
@@ -71,6 +76,25 @@ TEST_F(qlPronunciationManagerTest, TheFirstFileThatChangesAWordGivesItsPronuncia
     EXPECT_EQ(Spoken({u"hello"}), std::vector<std::u16string>{u"howdy"});
     ASSERT_EQ(Add(u"userprons.ini"), S_OK);  // now after pron.ini
     EXPECT_EQ(Spoken({u"hello"}), std::vector<std::u16string>{u"howdy"});
+}
+
+// What one request reads once for the next (the lookup's index, the word class) is read again
+// when an entry or the registry changed in between.
+TEST_F(qlPronunciationManagerTest, AnEditOrARegistryChangeBetweenTwoRequestsIsHonoured) {
+    ASSERT_EQ(Add(u"userprons.ini"), S_OK);
+    EXPECT_EQ(Spoken({u"hello"}), std::vector<std::u16string>{u"heh low"});
+    com::ComPtr<IqlPronunciations> list;
+    ASSERT_EQ(manager->PronunciationsForFile(Bstr(Path(u"userprons.ini")).get(), list.put()), S_OK);
+    ASSERT_EQ(list->AddPronunciation(Bstr(u"hello").get(), Bstr(u"hi there").get()), S_OK);
+    EXPECT_EQ(Spoken({u"hello"}), std::vector<std::u16string>{u"hi there"});
+
+    const com::Variant request = Words({u"hello"});  // made while the class is there
+    const auto server = u"CLSID\\" + guid::FormatWide(CLSID_qlWord) + u"\\InprocServer32";
+    ASSERT_EQ(win::registry::DeleteTree(win::registry::HKEY_CLASSES_ROOT, server), ERROR_SUCCESS);
+    com::Variant result;
+    EXPECT_EQ(manager->Pronunciations(request, &result), REGDB_E_CLASSNOTREG);
+    ASSERT_EQ(com::RegisterServer(QL_SPEECH_CONTROL_MODULE), S_OK);
+    EXPECT_EQ(Spoken({u"hello"}), std::vector<std::u16string>{u"hi there"});
 }
 
 TEST_F(qlPronunciationManagerTest, ValidCharactersReachOnlyTheListsAddedAfterwards) {
