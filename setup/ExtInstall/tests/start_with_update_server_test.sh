@@ -5,6 +5,7 @@
 # answers none. Each run is timed from the moment VLspeak4 runs to its first highlighted word, and
 # from its last word to its end (the desktop script waits 1 s, then chooses Exit).
 #   - Update.ini as shipped names no server: the first word within 5 s, the end within 3 s of Exit.
+#   - The same while the model browser fetches a page that sends a byte a second.
 #   - An update server named whose name is never answered, one that never answers, and one that
 #     sends a byte a second: the start is held no longer than the version file's deadline (3 s),
 #     and the version file is asked once.
@@ -76,12 +77,23 @@ fail() {
 }
 now() { cut -d' ' -f1 /proc/uptime; }
 
-# One run: "FIRST END" in seconds (start to first word, last word to end), or "- -".
+# One run: "FIRST END" in seconds (start to first word, last word to end), or "- -". With OPEN
+# set, the machine's web browser (the model desktop's) is handed that address at the first word.
 run() {
-    local words=$out/words
+    local words=$out/words root=$build/run-machine
     (VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
         --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
-        while IFS= read -r word; do echo "$(now) $word"; done >"$words"
+        while IFS= read -r word; do
+            echo "$(now) $word"
+            # The program's browser takes addresses once its load is over, which may be just
+            # after the first word: a few tries.
+            for _ in $(seq 20); do
+                [[ -n ${OPEN:-} ]] || break
+                VOCALINE_ROOT=$root VOCALINE_PROGRAM_FOLDER=$root/program \
+                    "$root/program/vlbrowser" "$OPEN" 2>/dev/null && OPEN=""
+                [[ -z $OPEN ]] || sleep 0.1
+            done
+        done >"$words"
     echo "end $(now)" >>"$words") &
     local runner=$! started=""
     for _ in $(seq 6000); do
@@ -118,6 +130,12 @@ check() {
 read -r first end < <(run)
 check "Update.ini as shipped" "$first" "$end" 0
 [[ ! -s $out/asked ]] || fail "a server was asked: $(cat "$out/asked")"
+
+# A page that sends a byte a second, opened in the model browser while the program reads: Exit
+# does not wait for it.
+read -r first end < <(OPEN=http://127.0.0.1:8082/slow.html run)
+check "a trickling page in the model browser" "$first" "$end" 0
+grep -q '^/slow.html$' "$out/asked" || fail "the model browser did not ask for the page"
 
 for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
     : >"$out/asked"
