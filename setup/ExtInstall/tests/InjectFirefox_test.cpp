@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -263,34 +264,34 @@ TEST_F(InjectFirefox, AServerThatStallsOrTricklesHoldsTheStepNoLongerThanTheVers
         versionFile_ = answer;
         const std::size_t before = server_->Exchanges().size();
         // The clock moves a second at a time: once the server has stalled, or after each byte
-        // that trickled, until the step has returned (never 30 s without a byte, so only the
-        // deadline of the whole transfer can end it).
+        // that trickled (never 30 s without a byte, so only the deadline of the whole transfer
+        // can end it), and stops at the deadline: the step must have returned by then.
         std::promise<void> answered;
         auto done = answered.get_future();
+        const auto start = vl::win::Now();
+        const vl::win::Millis deadline{vl::extinstall::kVersionFileDeadline};
         auto advance = std::async(std::launch::async, [&] {
+            int seen = 0;
+            const auto byteCame = [&] {
+                if (trickled_ <= seen) return false;
+                seen = trickled_;
+                server_->ReleaseStalls();
+                return true;
+            };
             if (!trickled) {
                 EXPECT_TRUE(server_->WaitForStalls(1));
-                EXPECT_TRUE(vl::testing::AdvanceUntilReady(*clock, vl::win::Millis(1'000), done));
-                return;
             }
-            for (int seen = 0;
-                 done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;) {
-                if (trickled_ > seen) {
-                    seen = trickled_;
-                    clock->Advance(vl::win::Millis(1'000));
-                    server_->ReleaseStalls();
-                }
-            }
+            EXPECT_TRUE(vl::testing::AdvanceWithin(
+                *clock, vl::win::Millis(1'000), start + deadline, done,
+                trickled ? std::function<bool()>(byteCame) : std::function<bool()>()));
         });
-        const auto start = vl::win::Now();
         const auto outcome = Run();
         const auto took = vl::win::Now() - start;
         answered.set_value();
         advance.get();
         server_->ReleaseStalls();
 
-        EXPECT_GE(took, vl::win::Millis(vl::extinstall::kVersionFileDeadline));
-        EXPECT_LE(took, vl::win::Millis(vl::extinstall::kVersionFileDeadline + 1'000));
+        EXPECT_EQ(took, deadline);
         const auto exchanges = server_->Exchanges();
         ASSERT_EQ(exchanges.size(), before + 1) << "the version file, asked once";
         EXPECT_EQ(exchanges.back().target, kVersionPath);

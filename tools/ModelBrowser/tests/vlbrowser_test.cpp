@@ -137,14 +137,17 @@ TEST_F(ModelBrowser, APageThatTricklesEndsAtItsDeadlineAndTheNextAddressOpens) {
     ASSERT_EQ(Run({trickling}), 0);
     ASSERT_EQ(Run({next}), 0);
     // Five seconds of the layer clock after each byte: never a wait of 15 s without one, so
-    // only the page's deadline ends it.
+    // only the page's deadline ends it; the clock stops there, and the fetch must end by itself.
     const auto start = win::Now();
+    const auto deadline = start + win::Millis(vl::html::model::kPageDeadlineMs);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::optional<vl::desktop::ShellWindow> shown;
     for (int seen = 0; !shown;) {
-        ASSERT_LT(win::Now() - start, win::Millis(60'000)) << "still fetching";
-        if (trickled_ > seen) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "still fetching";
+        if (trickled_ > seen && win::Now() < deadline) {
             seen = trickled_;
-            (*clock)->Advance(win::Millis(5'000));
+            (*clock)->Advance(std::min(win::Millis(5'000), std::chrono::duration_cast<win::Millis>(
+                                                               deadline - win::Now())));
             server_->ReleaseStalls();
         }
         vl::desktop::ShellWindows windows;
@@ -152,9 +155,7 @@ TEST_F(ModelBrowser, APageThatTricklesEndsAtItsDeadlineAndTheNextAddressOpens) {
             if (auto item = windows.Item(i); item && item->LocationURL == trickling) shown = item;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const auto took = win::Now() - start;
-    EXPECT_GE(took, win::Millis(vl::html::model::kPageDeadlineMs - 5'000));
-    EXPECT_LE(took, win::Millis(vl::html::model::kPageDeadlineMs + 5'000));
+    EXPECT_EQ(win::Now(), deadline) << "the page ended at its deadline";
     const auto served = WindowShowing(next);
     ASSERT_TRUE(served) << "the address that came next opens";
     clock.reset();

@@ -144,6 +144,14 @@ protected:
 
 const std::vector<std::u16string> kText = {u"The ", u"quick ", u"brown ", u"fox ", u"jumps."};
 
+// The bytes of a request's text, as the plug-in bounds its MP3 by them.
+std::size_t Utf8Bytes(const std::vector<std::u16string>& words) {
+    std::size_t bytes = 0;
+    for (const auto& word : words)
+        bytes += text::ToUtf8(word).size();
+    return bytes;
+}
+
 // What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
 // Speak that saves.
 enum class Asked { Voices, Speak, Save };
@@ -438,11 +446,9 @@ TEST_F(SpeechServerPlugin, TheMp3OfNumbersAtTheSlowestRateAndAHighBitRateIsSaved
     plugin->put_Speed(10);
     // Twenty numbers of seven digits: 160 bytes of text, more than two minutes of speech.
     std::vector<std::u16string> numbers;
-    std::size_t textBytes = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
         numbers.push_back(text::FromUtf8(std::to_string(7'654'321 + i * 111'111) + " "));
-        textBytes += numbers.back().size();
-    }
+    const std::size_t textBytes = Utf8Bytes(numbers);
     const auto target = folder / "numbers.mp3";
     ASSERT_EQ(Speak(numbers, 30, Settings(true, text::FromUtf8(target.string())).get()), S_OK);
     const auto speeches = server->Speeches();
@@ -544,12 +550,9 @@ TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndWithinTheirTimeOutSetting
     const std::u16string targetPath = KeptTarget();
     // The configuration's time-outs (2 s for the voice list, 6 s for speech) bound each whole
     // request; a media reply may take the time of its size limit at 16 KiB/s on top.
-    std::size_t textBytes = 0;
-    for (const auto& word : kText)
-        textBytes += text::ToUtf8(word).size();
     const win::Millis voice{2'000}, speech{6'000};
     const win::Millis xml{MediaDeadline(6'000, BookmarkXmlLimit(kText.size()))};
-    const win::Millis mp3{MediaDeadline(6'000, Mp3Limit(textBytes))};
+    const win::Millis mp3{MediaDeadline(6'000, Mp3Limit(Utf8Bytes(kText)))};
     struct Case {
         const char* why;
         Route route;
@@ -575,51 +578,47 @@ TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndWithinTheirTimeOutSetting
          kCannotConnect, xml},
         {"a trickling MP3 saved", Route::Mp3, Fault::Trickle, Asked::Save, kCannotConnect, mp3},
     };
-    // A stall: the clock moves 1 s at a time until the request has returned, and the 30 s
-    // receive time-out ends what the deadline has not. A trickle: the clock moves 1 s after each
-    // byte the server sent, so no wait without progress ever passes and only the deadline ends it.
+    // A stall: the clock moves 1 s at a time, and the 30 s receive time-out ends what the
+    // deadline has not. A trickle: the clock moves 1 s after each byte the server sent, so no wait
+    // without progress ever passes and only the deadline ends it. Either way the clock stops at
+    // the latest moment the request may end (the request before the failing one, the speech
+    // request before its media, may come on top), and the request must end there by itself.
     const win::Millis step{1'000};
     int stalls = 0, trickles = 0;
     for (const auto& c : cases) {
         const bool trickling = c.fault == Fault::Trickle;
+        const win::Millis before = c.route == Route::VoiceList ? win::Millis(0) : speech;
+        const win::Millis latest =
+            before + (trickling ? c.deadline : std::min(c.deadline, win::Millis(30'000)));
         server->SetFault(c.route, c.fault);
         // The request pumps this thread; the clock moves from another once the server stalls
-        // or trickles, until the request has returned. Should the server not be seen to stall or
-        // trickle, the clock moves all the same: the request then ends and the case fails,
-        // rather than waiting for ever on a clock that stands still.
+        // or trickles, until the request has returned.
         std::promise<void> answered;
         auto done = answered.get_future();
-        auto advance = std::async(std::launch::async, [&] {
-            if (!trickling) {
-                EXPECT_TRUE(server->http().WaitForStalls(++stalls)) << c.why;
-                vl::testing::AdvanceUntilReady(*clock, step, done, 200);
-                return;
-            }
-            if (!server->WaitForTrickles(++trickles)) {
-                ADD_FAILURE() << c.why << ": no trickle";
-                vl::testing::AdvanceUntilReady(*clock, step, done, 200);
-                return;
-            }
-            for (std::uint64_t seen = 0;
-                 done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready;) {
-                if (const auto written = server->TrickledBytes(); written > seen) {
-                    seen = written;
-                    clock->Advance(step);
-                }
-            }
-        });
         const auto start = win::Now();
+        auto advance = std::async(std::launch::async, [&] {
+            const bool started = trickling ? server->WaitForTrickles(++trickles)
+                                           : server->http().WaitForStalls(++stalls);
+            EXPECT_TRUE(started) << c.why << ": the server did not misbehave";
+            std::uint64_t seen = 0;
+            const auto byteCame = [&] {
+                const auto written = server->TrickledBytes();
+                if (written <= seen) return false;
+                seen = written;
+                return true;
+            };
+            EXPECT_TRUE(vl::testing::AdvanceWithin(
+                *clock, step, start + latest, done,
+                trickling && started ? std::function<bool()>(byteCame) : std::function<bool()>()))
+                << c.why << ": still waiting at the latest moment it may end";
+        });
         EXPECT_EQ(Ask(*plugin, c.asked, 5, targetPath), c.result) << c.why;
         const auto took = win::Now() - start;
         answered.set_value();
         advance.get();
         server->http().ReleaseStalls();
         server->SetFault(c.route, Fault::None);
-        // The request before the failing one (the speech request before its media) and a step
-        // may come on top.
-        const win::Millis before = c.route == Route::VoiceList ? win::Millis(0) : speech;
-        const win::Millis ends = trickling ? c.deadline : std::min(c.deadline, win::Millis(30'000));
-        EXPECT_LE(took, before + ends + step) << c.why;
+        EXPECT_LE(took, latest) << c.why;
         if (trickling) {
             EXPECT_GE(took, c.deadline) << c.why;
         }
@@ -757,7 +756,11 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
     }
     const auto after = vl::testing::ReadOwnMemory();
     ASSERT_TRUE(after);
-    EXPECT_LT(after->peakResident, before->resident + 64 * 1024 * 1024);
+    // What the process may hold beyond the replies' limits, and the MP3 that plays, held whole
+    // up to its limit: its buffer grows by doubling, so an old and a new copy meet, and the
+    // sanitizer keeps freed copies aside a while.
+    EXPECT_LT(after->peakResident,
+              before->resident + 64 * 1024 * 1024 + 4 * Mp3Limit(Utf8Bytes(kText)));
     const std::string log = Log();
     for (const char* line :
          {"bytes, more than ", "the reply is longer than ", "the MP3 is longer than "})
