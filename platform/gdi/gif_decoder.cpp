@@ -78,8 +78,6 @@ class Animation {
 public:
     Animation(int width, int height) : width_(width), height_(height) {}
 
-    std::size_t frameCount() const { return frames_.size(); }
-
     // The part of the screen a frame covers.
     RECT FrameRect(const GifImageDesc& desc) const {
         return Intersect(RectOfSize(desc.Left, desc.Top, desc.Width, desc.Height),
@@ -168,7 +166,19 @@ GraphicsControlBlock NoControl() {
 
 }  // namespace
 
-PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// One pass over the file's records. Without an animation to draw on, the frames' data is passed
+// over undecoded: the pass then only measures what decoding would keep, and finds every
+// descriptor and extension that is damaged, so that a file is refused before any of its pixels
+// are allocated. With one, every frame is decoded onto it.
+struct GifOutline {
+    int width = 0, height = 0;     // of the logical screen
+    std::optional<int> loopCount;  // as the file says
+};
+
+std::optional<PictureFailure> Walk(std::span<const std::uint8_t> bytes, Animation* animation,
+                                   GifOutline& outline) {
     MemoryReader reader{bytes};
     int error = 0;
     GifPtr gif(DGifOpen(&reader, ReadFromMemory, &error));
@@ -179,16 +189,18 @@ PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
     if (!WithinLimits(width, height)) {
         return Failed(PictureError::kTooLarge, "the picture is larger than allowed");
     }
+    outline.width = int(width);
+    outline.height = int(height);
 
-    Animation animation(static_cast<int>(width), static_cast<int>(height));
+    std::int64_t frames = 0;
     std::int64_t keptPixels = 0;  // by the decoding as a whole, bounded by kMaxAnimationPixels
-    std::optional<int> loopCount;
+    const RECT screen{0, 0, int(width), int(height)};
     GraphicsControlBlock control = NoControl();
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     do {
         // A file that ends where its next record would begin, after a frame, lacks only its
         // trailer: what it holds is whole.
-        if (reader.at == bytes.size() && animation.frameCount() > 0) break;
+        if (reader.at == bytes.size() && frames > 0) break;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
             return Corrupt("damaged or truncated", gif->Error);
         }
@@ -198,20 +210,35 @@ PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
             const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
             if (!colours) return Corrupt("a frame without colours");
             if (desc.Width <= 0 || desc.Height <= 0) return Corrupt("a frame without size");
-            const std::int64_t framePixels = std::int64_t(desc.Width) * desc.Height;
-            keptPixels += PixelsKeptFor(width * height, std::int64_t(animation.frameCount()),
-                                        animation.FrameRect(desc), control.DisposalMode);
+            const RECT area =
+                Intersect(RectOfSize(desc.Left, desc.Top, desc.Width, desc.Height), screen);
+            keptPixels += PixelsKeptFor(width * height, frames, area, control.DisposalMode);
             if (!WithinLimits(desc.Width, desc.Height) || keptPixels > kMaxAnimationPixels) {
                 return Failed(PictureError::kTooLarge, "the animation is larger than allowed");
             }
-            std::vector<GifByteType> indexes(static_cast<std::size_t>(framePixels));
+            ++frames;
+            if (!animation) {
+                int codeSize = 0;
+                GifByteType* block = nullptr;
+                if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) {
+                    return Corrupt("damaged or truncated frame", gif->Error);
+                }
+                while (block) {
+                    if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) {
+                        return Corrupt("damaged or truncated frame", gif->Error);
+                    }
+                }
+                control = NoControl();
+                continue;
+            }
+            std::vector<GifByteType> indexes(std::size_t(desc.Width) * std::size_t(desc.Height));
             for (int y : RowOrder(desc.Height, desc.Interlace)) {
                 if (DGifGetLine(gif.get(), &indexes[std::size_t(y) * std::size_t(desc.Width)],
                                 desc.Width) == GIF_ERROR) {
                     return Corrupt("damaged or truncated frame", gif->Error);
                 }
             }
-            animation.AddFrame(desc, *colours, indexes, control);
+            animation->AddFrame(desc, *colours, indexes, control);
             control = NoControl();
         } else if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
@@ -229,18 +256,30 @@ PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
                     return Corrupt("bad extension", gif->Error);
                 }
                 if (looping && block && block[0] >= 3 && block[1] == 1) {
-                    loopCount = block[2] | block[3] << 8;
+                    outline.loopCount = block[2] | block[3] << 8;
                 }
             }
         }
     } while (record != TERMINATE_RECORD_TYPE);
+    if (frames == 0) return Corrupt("no frame");
+    return std::nullopt;
+}
+
+}  // namespace
+
+PictureResult DecodeGif(std::span<const std::uint8_t> bytes) {
+    // The size of the whole decoding is known, and within the limits, before the first frame
+    // takes memory.
+    GifOutline outline;
+    if (auto refused = Walk(bytes, nullptr, outline)) return std::move(*refused);
+    Animation animation(outline.width, outline.height);
+    if (auto failed = Walk(bytes, &animation, outline)) return std::move(*failed);
 
     Picture picture;
     picture.format = PictureFormat::kGif;
-    picture.size = {int(width), int(height)};
+    picture.size = {outline.width, outline.height};
     picture.frames = animation.TakeFrames();
-    picture.loopCount = loopCount;
-    if (picture.frames.empty()) return Corrupt("no frame");
+    picture.loopCount = outline.loopCount;
     return picture;
 }
 

@@ -182,6 +182,10 @@ private:
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
+        // A name look-up that outlives the exchange (a time-out, a cancel) is left to end on its
+        // own thread: without this, letting the transfer go would wait for the look-up, which
+        // an unanswering name server makes last many seconds beyond the total.
+        curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
         if (!spec_.userAgent.empty())
             curl_easy_setopt(easy_, CURLOPT_USERAGENT, spec_.userAgent.c_str());
 

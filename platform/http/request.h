@@ -18,7 +18,9 @@
 // time-out until the host's address is known, the connect time-out until the connection stands,
 // the send time-out while the request goes out, the receive time-out on every wait for reply
 // bytes (restarted whenever some arrive). The total, where one is given, bounds the whole
-// exchange however it progresses: from Send until the body has ended.
+// exchange however it progresses: from Send until the body has ended, the name look-up
+// included (a look-up still under way when the exchange ends is left behind, never waited for,
+// neither by the call nor by the destructor).
 //
 // Threads: one thread at a time drives a request (Send, Available, Read, ReadAll); Cancel may be
 // called from any thread at any time and makes the driving call (or the next one) answer

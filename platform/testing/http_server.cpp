@@ -4,6 +4,7 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -115,6 +116,10 @@ bool HttpReply::Deliver(std::string_view bytes) {
         int queued = 0;
         if (ioctl(socket_, SIOCOUTQ, &queued) != 0) return false;
         if (queued == 0) return true;
+        // A client that has closed its end never takes them.
+        pollfd closed{.fd = socket_, .events = POLLRDHUP, .revents = 0};
+        if (poll(&closed, 1, 0) > 0 && (closed.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
         if (std::chrono::steady_clock::now() > giveUp) return false;
         std::this_thread::yield();
     }

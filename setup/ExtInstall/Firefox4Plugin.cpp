@@ -44,9 +44,9 @@ std::u16string Trimmed(std::u16string_view address) {
 
 // A file of the update server into `file`; false when no server is named or the download failed.
 bool FetchFromServer(const Firefox4Folders& f, std::u16string_view path, std::u16string_view file,
-                     std::uint64_t maxBytes) {
+                     std::uint64_t maxBytes, std::int32_t deadlineMs) {
     const auto address = UpdateServerAddress(f.updateServer, path);
-    return address && DownloadFile(*address, file, maxBytes);
+    return address && DownloadFile(*address, file, maxBytes, deadlineMs);
 }
 
 bool FirefoxIsInstalled(const Firefox4Folders& f) {
@@ -63,9 +63,8 @@ Firefox4Folders Firefox4Folders::OfThisMachine() {
     f.data = f.appData + u"Quillon Systems\\Vocaline\\6.0\\";
     f.working = f.data + u"Mozilla Firefox\\Version 4.0\\";
     f.firefox = GetFireFoxPath();
-    f.updateServer = Trimmed(text::FromUtf8(
-        win::profile::GetString(f.program + u"\\Update.ini", "Addresses", "UpdateServer",
-                                text::ToUtf8(kDefaultUpdateServer), 1024)));
+    f.updateServer = Trimmed(text::FromUtf8(win::profile::GetString(
+        f.program + u"\\Update.ini", "Addresses", "UpdateServer", "", 1024)));
     return f;
 }
 
@@ -99,10 +98,12 @@ std::optional<std::u16string> UpdateServerAddress(std::u16string_view server,
     return address;
 }
 
-bool DownloadFile(std::u16string_view address, std::u16string_view file, std::uint64_t maxBytes) {
+bool DownloadFile(std::u16string_view address, std::u16string_view file, std::uint64_t maxBytes,
+                  std::int32_t deadlineMs) {
     try {
         http::DownloadSpec spec{.url = text::ToUtf8(address), .target = win::ToHostPath(file)};
         spec.maxBytes = maxBytes;
+        spec.timeouts.total = deadlineMs;
         spec.replace = true;
         return http::DownloadToFile(spec).result == http::DownloadResult::Saved;
     } catch (const std::exception&) {
@@ -110,13 +111,17 @@ bool DownloadFile(std::u16string_view address, std::u16string_view file, std::ui
     }
 }
 
-bool DownloadVersionFile(const Firefox4Folders& f) {
+void PrepareWorkingFolder(const Firefox4Folders& f) {
     if (files::Enumerate(f.working).empty()) {
         files::CreateFolder(f.data + u"Mozilla Firefox");
         files::CreateFolder(f.working);
     }
+}
+
+bool DownloadVersionFile(const Firefox4Folders& f) {
+    PrepareWorkingFolder(f);
     return FetchFromServer(f, kVersionAddress, f.working + std::u16string(kOnlineVersion),
-                           kMaxVersionFile);
+                           kMaxVersionFile, kVersionFileDeadline);
 }
 
 bool CheckVersion(const Firefox4Folders& f) {
@@ -128,7 +133,8 @@ bool CheckVersion(const Firefox4Folders& f) {
 
 bool DownloadXPIFile(const Firefox4Folders& f) {
     const std::u16string download = f.working + std::u16string(kPackageDownload);
-    if (!FetchFromServer(f, kPackageAddress, download, kMaxPackageBytes)) return false;
+    if (!FetchFromServer(f, kPackageAddress, download, kMaxPackageBytes, kPackageDeadline))
+        return false;
     if (!IsExtensionPackage(win::ToHostPath(download))) {
         files::DeleteFile(download);
         return false;

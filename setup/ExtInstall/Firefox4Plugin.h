@@ -6,7 +6,12 @@
 // version, only once it has arrived whole and passed the package check; Firefox gets a package
 // only after the same check. The version file and the package come over https: a plain http
 // update server is asked over https on the same host, except on a loopback host (a test's own
-// server). With no update server named, nothing is fetched.
+// server). With no update server named (as Update.ini ships), nothing is fetched.
+//
+// The step runs during the main program's start, on its user-interface thread: every fetch has
+// a deadline for the whole transfer, name look-up included (kVersionFileDeadline for the version
+// file, which is asked once per step, kPackageDeadline for the package), so that an update
+// server that does not answer, stalls or sends a byte now and then delays the start by no more.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +22,9 @@
 namespace vl::extinstall {
 
 inline constexpr std::u16string_view kExtensionFile = u"{79ecc569-888e-47b8-abbc-bea375652ba2}.xpi";
-inline constexpr std::u16string_view kDefaultUpdateServer = u"http://update.vocaline.example";
+// Milliseconds.
+inline constexpr std::int32_t kVersionFileDeadline = 3'000;
+inline constexpr std::int32_t kPackageDeadline = 20'000;
 
 // The folders the installation works with, all Windows paths.
 struct Firefox4Folders {
@@ -29,7 +36,8 @@ struct Firefox4Folders {
     std::u16string updateServer;  // "http[s]://host[:port]", no "/" at the end; "" for none
 
     // The folders of this machine; the update server is "[Addresses] UpdateServer" of Update.ini
-    // in the program folder (the setting the update notifier reads).
+    // in the program folder (the setting the update notifier reads), none when it is missing or
+    // empty.
     static Firefox4Folders OfThisMachine();
 };
 
@@ -46,6 +54,9 @@ bool InstallFirefox4Plugin(const Firefox4Folders& folders);
 
 // Parts of the step, for its callers and tests.
 void CopyFirefox4Files(const Firefox4Folders& folders);
+// Makes the working folder when it is missing or empty.
+void PrepareWorkingFolder(const Firefox4Folders& folders);
+// The working folder made, then the server's version file fetched into it.
 bool DownloadVersionFile(const Firefox4Folders& folders);
 // True when the server's version is above the installed one.
 bool CheckVersion(const Firefox4Folders& folders);
@@ -69,8 +80,9 @@ std::optional<std::u16string> UpdateServerAddress(std::u16string_view server,
                                                   std::u16string_view path);
 
 // The platform download of an address into a file (whole or nothing, replacing the file, at most
-// `maxBytes`).
+// `maxBytes`, within `deadlineMs` from start to end).
 bool DownloadFile(std::u16string_view address, std::u16string_view file,
-                  std::uint64_t maxBytes = 256ull << 20);
+                  std::uint64_t maxBytes = 256ull << 20,
+                  std::int32_t deadlineMs = kPackageDeadline);
 
 }  // namespace vl::extinstall

@@ -103,10 +103,11 @@ bool InjectFireFoxPlugin(std::u16string& returnMessage) {
         const Firefox4Folders folders = Firefox4Folders::OfThisMachine();
         bool installed = false, markerWritten = true;
         try {
-            // The version file fetched here too, as the installation step always did; the
-            // Firefox 4 routine fetches it again.
+            // The working folder made here, as the installation step always did; the version
+            // file is fetched once, by the Firefox 4 routine, which alone uses it: a second
+            // fetch would double what a server that does not answer holds the start.
             CopyFirefox4Files(folders);
-            DownloadVersionFile(folders);
+            PrepareWorkingFolder(folders);
             installed = InstallFirefox4PluginAndMarker(folders, &markerWritten);
         } catch (const std::exception& e) {
             const auto* error = dynamic_cast<const vb::RuntimeError*>(&e);

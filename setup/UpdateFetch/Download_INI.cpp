@@ -17,6 +17,8 @@ namespace {
 
 // A reference file is a few lines; anything much larger is not one.
 constexpr std::uint64_t kReferenceFileCap = 64 * 1024;
+// However its server answers, the check ends within this (milliseconds).
+constexpr std::int32_t kReferenceFileDeadline = 30'000;
 
 void TellDownloadError() {
     desktop::ShowMessageBox(kDownloadErrorText, desktop::kOkOnly | desktop::kExclamation, u"");
@@ -28,7 +30,8 @@ std::int32_t DownloadReferenceFile(std::u16string_view address, std::u16string_v
                                    std::u16string_view name) {
     http::DownloadSpec spec{.url = text::ToUtf8(address),
                             .target = win::ToHostPath(win::JoinPath(folder, name)),
-                            .maxBytes = kReferenceFileCap};
+                            .maxBytes = kReferenceFileCap,
+                            .timeouts = {.total = kReferenceFileDeadline}};
     const auto outcome = http::DownloadToFile(spec);
     if (outcome.result == http::DownloadResult::BadAddress ||
         outcome.result == http::DownloadResult::CannotWrite)

@@ -71,6 +71,11 @@ void Form1::Form_Load() {
     const std::u16string folder = GetTempPath();
     const UpdateSettings settings =
         ReadUpdateSettings(win::JoinPath(win::Machine::ProgramFolder(), u"Update.ini"));
+    // No server named (as Update.ini ships): nothing to ask, nothing to say.
+    if (settings.updateServer.empty()) {
+        Unload();
+        return;
+    }
     next([&] { Text1->Text(ReferenceAddress(settings.updateServer)); });
     const std::u16string newest = FetchNewestVersion(Text1->Text(), folder);
     if (!IsNewerVersion(settings.installed, newest)) {

@@ -5,7 +5,8 @@
 //   [Message]   Message       the dialog's text
 //               Title         the dialog's caption
 //   [Addresses] UpdateServer  the update server, "http://host[:port]"; the reference file is
-//                             its "/Mirror/autoupdates/Vocaline_5/Version.ini"
+//                             its "/Mirror/autoupdates/Vocaline_5/Version.ini"; empty (as
+//                             shipped) for none: nothing is asked
 //               WebSite       the product's web site, the dialog's link: an http:// or https://
 //                             address (anything else gives the default, so that the link never
 //                             starts a program or opens a file)

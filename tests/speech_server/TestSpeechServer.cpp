@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/audio/mp3_decoder.h"
 #include "platform/audio/mp3_encoder.h"
@@ -214,6 +215,15 @@ void TestSpeechServer::SetVoices(std::vector<Voice> voices) {
     voices_ = std::move(voices);
 }
 
+void TestSpeechServer::SetBitRate(int kilobitsPerSecond) {
+    std::lock_guard lock(mutex_);
+    bitRate_ = kilobitsPerSecond;
+}
+
+int TestSpeechServer::WordsPerMinute(long speed) {
+    return int(std::clamp(speed * 175 / 50, 80L, 450L));
+}
+
 void TestSpeechServer::SetFault(Route route, Fault fault) {
     std::lock_guard lock(mutex_);
     std::erase_if(faults_, [&](const auto& entry) { return entry.first == route; });
@@ -368,6 +378,7 @@ bool TestSpeechServer::MakeSpeech(const std::string& form, Speech& speech) {
     if (!channel) return false;
 
     synth::Segment segment;
+    segment.prosody.rate = WordsPerMinute(std::atol(speech.speed.c_str()));
     std::vector<std::size_t> marked;  // which words carry a bookmark, by mark tag
     for (const auto& word : words) {
         if (!segment.text.empty() && segment.text.back() != u' ') segment.text += u' ';
@@ -391,7 +402,12 @@ bool TestSpeechServer::MakeSpeech(const std::string& form, Speech& speech) {
     if (!channel->WaitUntilIdle(win::DeadlineAfter(win::Millis(30'000)))) return false;
     channel.reset();
 
-    const auto encoded = audio::EncodeMp3(sink->samples, service.SampleRate());
+    int bitRate = 0;
+    {
+        std::lock_guard lock(mutex_);
+        bitRate = bitRate_;
+    }
+    const auto encoded = audio::EncodeMp3(sink->samples, service.SampleRate(), bitRate);
     if (!encoded) return false;
     speech.mp3 = encoded->bytes;
     speech.sampleRate = encoded->sampleRate;

@@ -1,9 +1,9 @@
 // A speech server for the tests and the run scenario, on a loopback address of this process's
 // own, port 80 (the port the plug-in fetches the media on; binding it needs root). It answers the
 // protocol as a real server does: the voice list, the speech request (the words are spoken by
-// this machine's synthesiser, encoded as MP3, and the time of every bookmark noted), then the
-// bookmark XML and the MP3 at the addresses the speech reply names. Each route can be told to
-// misbehave.
+// this machine's synthesiser at the rate the speed asks for, encoded as MP3 at the server's bit
+// rate, and the time of every bookmark noted), then the bookmark XML and the MP3 at the
+// addresses the speech reply names. Each route can be told to misbehave.
 #pragma once
 
 #include <condition_variable>
@@ -75,6 +75,12 @@ public:
     HttpServer& http() { return *http_; }
 
     void SetVoices(std::vector<Voice> voices);
+    // The MP3's constant bit rate, kbit/s (32 unless told; at most 160 for the synthesiser's
+    // 22,050 samples a second).
+    void SetBitRate(int kilobitsPerSecond);
+    // The words a minute a speed asks for: 175 at the speed 50, in proportion, within the
+    // synthesiser's 80 to 450.
+    static int WordsPerMinute(long speed);
     void SetFault(Route route, Fault fault);
     std::vector<Speech> Speeches() const;
     // Every request body seen, and the head lines, in order (HttpServer::Exchanges).
@@ -103,6 +109,7 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     int trickles_ = 0;
+    int bitRate_ = 32;
     std::uint64_t trickled_ = 0;  // by the latest trickle
     std::vector<Voice> voices_ = {{"Kate", "British+English"}, {"Tom+US", "American"}};
     std::vector<std::pair<Route, Fault>> faults_;

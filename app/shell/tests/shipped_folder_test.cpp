@@ -1,5 +1,5 @@
 // The main form with real components over their doubles, on a program folder laid out as the build
-// and the run scenario lay it out (the shipped data files, no update server): the load's add-on
+// and the run scenario lay it out (the shipped data files as they are): the load's add-on
 // step with the real installer (ExtInstall), and the toolbar's hide button through the real
 // toolbar (aids/Toolbar).
 #include <gtest/gtest.h>
@@ -44,8 +44,6 @@ protected:
     void SetUp() override {
         RegisterSettings();
         fs::copy(VLSPEAK4_DATA_DIR, programFolder_, fs::copy_options::recursive);
-        ASSERT_TRUE(win::profile::WriteStringW(win::FromHostPath(programFolder_ / "Update.ini"),
-                                               u"Addresses", u"UpdateServer", u""));
         form_ = DialogForm();
         program.SetMainForm(form_);
         modMain::SetDataFolder(program);

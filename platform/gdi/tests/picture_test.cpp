@@ -9,6 +9,7 @@
 #include "platform/gdi/picture.h"
 #include "platform/gdi/tests/picture_fixtures.h"
 #include "platform/gdi/tests/review.h"
+#include "platform/testing/process_memory.h"
 
 namespace vl::gdi::testing::picture {
 namespace {
@@ -251,11 +252,20 @@ TEST(DamagedPictures, HugeAnnouncedSizesAreRefusedBeforeAnythingIsAllocated) {
     GifSpec restoring = twoFrames;
     restoring.frames = {{0, 0, 1, 1, {0}, 0, 3}};
 
-    for (const Bytes& bytes : {MakeGif(gif), bmp, png, MakeGif(twoFrames), MakeGif(restoring)}) {
+    const std::vector<Bytes> files = {MakeGif(gif), bmp, png, MakeGif(twoFrames),
+                                      MakeGif(restoring)};
+    // The first frame of such a screen alone would take 512 MB: nothing of it may be allocated.
+    ASSERT_TRUE(vl::testing::ResetOwnPeakMemory());
+    const auto before = vl::testing::ReadOwnMemory();
+    ASSERT_TRUE(before);
+    for (const Bytes& bytes : files) {
         const PictureResult result = DecodePicture(bytes);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.failure().error, PictureError::kTooLarge) << result.failure().detail;
     }
+    const auto after = vl::testing::ReadOwnMemory();
+    ASSERT_TRUE(after);
+    EXPECT_LT(after->peakResident, before->resident + (16u << 20));
 }
 
 TEST(Pictures, AnAnimationDrawnFrameByFrameShowsItsFrames) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -25,8 +27,11 @@ namespace vl::html::model {
 namespace {
 
 constexpr std::size_t kMaxPageBytes = 8u << 20;
-constexpr http::Timeouts kTimeouts{
-    .resolve = 10'000, .connect = 10'000, .send = 10'000, .receive = 15'000};
+constexpr http::Timeouts kTimeouts{.resolve = 10'000,
+                                   .connect = 10'000,
+                                   .send = 10'000,
+                                   .receive = 15'000,
+                                   .total = kPageDeadlineMs};
 
 // The markup of a page that says why the address shows nothing.
 std::string ErrorPage(const std::string& address, const std::string& why) {
@@ -54,8 +59,11 @@ std::string ErrorPage(const std::string& address, const std::string& why) {
            escaped + "</p><p>" + why + "</p></body></html>";
 }
 
-// The page at an http or https address, or a page saying why there is none.
-std::string FetchPage(const std::string& address) {
+// The page at an http or https address, or a page saying why there is none. `begin` is told of
+// the request before it is sent (so that it can be cancelled) and answers false when none may be
+// sent any more.
+template <typename Begin>
+std::string FetchPage(const std::string& address, Begin begin) {
     const auto parts = http::CrackUrl(address);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
         return ErrorPage(address, "The address is not a web address.");
@@ -65,6 +73,7 @@ std::string FetchPage(const std::string& address) {
                            .path = parts->path,
                            .timeouts = kTimeouts,
                            .secure = secure});
+    if (!begin(request)) return ErrorPage(address, http::Describe(http::Failure::Cancelled));
     if (const auto failure = request.Send(); failure != http::Failure::None)
         return ErrorPage(address, http::Describe(failure));
     if (request.Status() != 200)
@@ -81,6 +90,78 @@ std::string FetchPage(const std::string& address) {
     }
 }
 
+// Fetches the addresses handed to it one at a time, in the order they came, on a thread of its
+// own, and hands each page on. Ending it cancels the fetch under way and drops the addresses
+// still waiting: it never waits for a server.
+class PageFetcher {
+public:
+    using Fetched = std::function<void(std::string address, std::string page)>;
+
+    explicit PageFetcher(Fetched fetched)
+        : fetched_(std::move(fetched)), thread_([this] { Run(); }) {}
+    ~PageFetcher() { Stop(); }
+    PageFetcher(const PageFetcher&) = delete;
+    PageFetcher& operator=(const PageFetcher&) = delete;
+
+    // Cancels the fetch under way, drops the addresses waiting and ends the thread; nothing is
+    // handed on any more.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+            if (request_) request_->Cancel();
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // False when kMaxWaiting addresses wait already, or once stopped.
+    bool Add(std::string address) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_ || waiting_.size() >= kMaxWaiting) return false;
+            waiting_.push_back(std::move(address));
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 16;
+
+    void Run() {
+        for (;;) {
+            std::string address;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopped_ || !waiting_.empty(); });
+                if (stopped_) return;
+                address = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            std::string page = FetchPage(address, [this](http::Request& request) {
+                std::lock_guard lock(mutex_);
+                request_ = &request;
+                return !stopped_;
+            });
+            {
+                std::lock_guard lock(mutex_);
+                request_ = nullptr;
+                if (stopped_) return;
+            }
+            fetched_(std::move(address), std::move(page));
+        }
+    }
+
+    const Fetched fetched_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> waiting_;
+    http::Request* request_ = nullptr;  // the fetch under way
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
 class Opener {
 public:
     Opener() : thread_([this] { Run(); }) {
@@ -88,6 +169,9 @@ public:
         ready_.wait(lock, [this] { return thread_id_.has_value(); });
     }
     ~Opener() {
+        // A page still coming (however slowly) is given up at once; the window's thread shows
+        // what came before and ends.
+        fetcher_.Stop();
         win::PostClosure(*thread_id_, [] { win::PostQuitMessage(0); });
         thread_.join();
     }
@@ -123,7 +207,8 @@ private:
         shown_.clear();  // the browser windows close before the window and the thread end
     }
 
-    // A record of the sender's: the address is copied and opened after the sender has its answer.
+    // A record of the sender's: the address is copied and fetched after the sender has its
+    // answer, while this thread goes on taking addresses.
     win::LRESULT Take(win::LPARAM lParam) {
         const auto* data = reinterpret_cast<const win::COPYDATASTRUCT*>(lParam);
         if (!data || data->dwData != kOpenAddressKind || data->cbData == 0 ||
@@ -132,12 +217,10 @@ private:
         std::string address(static_cast<const char*>(data->lpData), data->cbData);
         const auto parts = http::CrackUrl(address);
         if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return 0;
-        win::PostClosure(*thread_id_, [this, address = std::move(address)] { Open(address); });
-        return 1;
+        return fetcher_.Add(std::move(address)) ? 1 : 0;
     }
 
-    void Open(const std::string& address) {
-        const std::string page = FetchPage(address);
+    void Show(const std::string& address, const std::string& page) {
         const int step = 30 * static_cast<int>(shown_.size() % 8);
         Shown shown{std::make_unique<desktop::model::Program>(u"iexplore.exe"), nullptr};
         shown.browser =
@@ -153,6 +236,13 @@ private:
     std::condition_variable ready_;
     std::optional<win::ThreadId> thread_id_;
     std::list<Shown> shown_;  // on the opener's thread only
+    // Its pages are shown on the opener's thread; a fetch comes only after that thread has
+    // taken an address, so its identity is known by then.
+    PageFetcher fetcher_{[this](std::string address, std::string page) {
+        win::PostClosure(*thread_id_, [this, address = std::move(address), page = std::move(page)] {
+            Show(address, page);
+        });
+    }};
     std::thread thread_;
 };
 

@@ -8,9 +8,12 @@
 // (at most kMaxAddressBytes); the window answers 1 when it took the address, 0 when it refused
 // it (another kind, an empty or too long record, or a scheme other than http and https). The
 // page is then fetched over HTTP or HTTPS (no redirect followed, 8 MB at most, time-outs on the
-// layer clock) and shown in a browser window of a program "iexplore.exe" brought to the front;
-// a page that cannot be fetched shows a small page saying why. Everything runs on a thread of
-// the opener's own, so a slow server keeps no other thread waiting.
+// layer clock, kPageDeadlineMs for the whole page however slowly it comes) and shown in a
+// browser window of a program "iexplore.exe" brought to the front; a page that cannot be
+// fetched shows a small page saying why. Everything runs on a thread of the opener's own, so a
+// slow server keeps no other thread waiting, and addresses are opened in the order they came.
+// Releasing the opener cancels the fetch under way and those still to come, so it never waits
+// for a server.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,7 @@ namespace vl::html::model {
 inline constexpr std::u16string_view kBrowserOpenerClass = u"VlModelBrowser";
 inline constexpr std::uintptr_t kOpenAddressKind = 1;
 inline constexpr std::size_t kMaxAddressBytes = 8192;
+inline constexpr std::int32_t kPageDeadlineMs = 20'000;
 
 // Starts the opener's thread and window. The browser windows it opened close, and its window
 // goes, when the answer is released.

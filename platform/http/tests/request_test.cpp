@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -8,6 +14,8 @@
 #include "platform/testing/advance_until.h"
 #include "platform/testing/http_server.h"
 #include "platform/win/clock.h"
+#include "platform/win/machine.h"
+#include "platform/win/unique_fd.h"
 
 namespace {
 
@@ -252,6 +260,46 @@ TEST(Request, CancelFromAnotherThreadEndsAWaitAtOnce) {
     std::size_t count = 0;
     EXPECT_EQ(request.Available(count), Failure::Cancelled);
     server->ReleaseStalls();
+}
+
+// Set in the copy of this program that runs in a network and mount namespace of its own, where
+// the only name server is a loopback port that reads every question and answers none.
+constexpr const char* kSilentResolver = "VOCALINE_SILENT_RESOLVER";
+
+TEST(Request, TheTotalCoversANameLookUpThatIsNeverAnswered) {
+    if (!std::getenv(kSilentResolver)) {
+        if (std::system("unshare -rnm true 2>/dev/null") != 0)
+            GTEST_SKIP() << "no user, network and mount namespaces here";
+        // The machine's name servers replaced, for that copy alone, by the silent one; each
+        // question waits 30 s for an answer that never comes.
+        const auto conf = win::Machine::Root() / "resolv.conf";
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:30 attempts:2\n";
+        const std::string command =
+            std::string(kSilentResolver) + "=1 unshare -rnm sh -c 'ip link set lo up && " +
+            "mount --bind " + conf.string() + " /etc/resolv.conf && exec " +
+            std::filesystem::read_symlink("/proc/self/exe").string() +
+            " --gtest_filter=" + test->test_suite_name() + "." + test->name() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return;
+    }
+    // The name server that never answers: a bound port whose questions queue unread.
+    win::UniqueFd silent(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    RequestSpec spec{.host = "update.vocaline.example"};
+    spec.timeouts.total = 1'000;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Request request(spec);
+        EXPECT_EQ(request.Send(), Failure::Timeout);
+    }  // and the request let go
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(2'500)) << "the look-up alone lasts 60 s";
 }
 
 TEST(Url, CrackUrlSplitsHostPortAndPathWithItsQuery) {

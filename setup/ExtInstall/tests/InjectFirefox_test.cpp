@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -15,7 +19,9 @@
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/desktop/message_box.h"
+#include "platform/testing/advance_until.h"
 #include "platform/testing/http_server.h"
+#include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
@@ -67,6 +73,10 @@ protected:
               "IsRelative=1\r\nPath=Profiles/abc.default\r\n");
         files::CreateFolders(Profile());
         server_ = HttpServer::Start("127.0.0.1", 0, [this](const auto& in, auto& out) {
+            if (in.target == kVersionPath && versionFile_ != VersionFile::Served) {
+                AnswerBadly(out);
+                return;
+            }
             std::lock_guard lock(mutex_);
             const auto it = served_.find(in.target);
             if (it == served_.end())
@@ -92,6 +102,20 @@ protected:
     void Serve(const std::string& path, const std::string& body) {
         std::lock_guard lock(mutex_);
         served_[path] = body;
+    }
+    // How the server answers the version file: as it should, or not at all (the head never
+    // comes), or a byte each time the test lets the stalls go, never ending.
+    enum class VersionFile { Served, Stalled, Trickled };
+    void AnswerBadly(vl::testing::HttpReply& out) {
+        if (versionFile_ == VersionFile::Stalled) {
+            out.Stall();
+            return;
+        }
+        if (!out.Write("HTTP/1.1 200 OK\r\n\r\n")) return;
+        while (out.Deliver("3")) {
+            ++trickled_;
+            out.Stall();
+        }
     }
     void Unserve(const std::string& path) {
         std::lock_guard lock(mutex_);
@@ -152,6 +176,8 @@ protected:
     std::unique_ptr<HttpServer> server_;
     std::mutex mutex_;
     std::map<std::string, std::string> served_;
+    std::atomic<VersionFile> versionFile_{VersionFile::Served};
+    std::atomic<int> trickled_{0};
 };
 
 TEST_F(InjectFirefox, InstalledAndUpToDateStartsNothing) {
@@ -180,8 +206,9 @@ TEST_F(InjectFirefox, ANewerVersionIsFetchedAndOffered) {
     EXPECT_TRUE(outcome.result);
     EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage());
     const auto exchanges = server_->Exchanges();
-    ASSERT_EQ(exchanges.size(), 3u) << "the version file twice, then the package";
-    EXPECT_EQ(exchanges[2].target, kPackagePath);
+    ASSERT_EQ(exchanges.size(), 2u) << "the version file once, then the package";
+    EXPECT_EQ(exchanges[0].target, kVersionPath);
+    EXPECT_EQ(exchanges[1].target, kPackagePath);
     EXPECT_EQ(Read(working_ + u"firefoxhighlighter.xpi"), GoodPackage("new"));
     EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "4,newer\r\n");
     EXPECT_FALSE(files::Exists(working_ + u"FFVersionOnline.ini"));
@@ -229,6 +256,52 @@ TEST_F(InjectFirefox, WithoutTheServerTheShippedPackageIsOfferedWhenNoProfileHas
     Run().ExpectInstallationFailed();
 }
 
+TEST_F(InjectFirefox, AServerThatStallsOrTricklesHoldsTheStepNoLongerThanTheVersionDeadline) {
+    vl::win::ScopedVirtualClock clock;
+    for (const VersionFile answer : {VersionFile::Stalled, VersionFile::Trickled}) {
+        const bool trickled = answer == VersionFile::Trickled;
+        SCOPED_TRACE(trickled ? "a byte now and then" : "no answer");
+        versionFile_ = answer;
+        const std::size_t before = server_->Exchanges().size();
+        // The clock moves a second at a time: once the server has stalled, or after each byte
+        // that trickled (never 30 s without a byte, so only the deadline of the whole transfer
+        // can end it), and stops at the deadline: the step must have returned by then.
+        std::promise<void> answered;
+        auto done = answered.get_future();
+        const auto start = vl::win::Now();
+        const vl::win::Millis deadline{vl::extinstall::kVersionFileDeadline};
+        auto advance = std::async(std::launch::async, [&] {
+            int seen = 0;
+            const auto byteCame = [&] {
+                if (trickled_ <= seen) return false;
+                seen = trickled_;
+                server_->ReleaseStalls();
+                return true;
+            };
+            if (!trickled) {
+                EXPECT_TRUE(server_->WaitForStalls(1));
+            }
+            EXPECT_TRUE(vl::testing::AdvanceWithin(
+                *clock, vl::win::Millis(1'000), start + deadline, done,
+                trickled ? std::function<bool()>(byteCame) : std::function<bool()>()));
+        });
+        const auto outcome = Run();
+        const auto took = vl::win::Now() - start;
+        answered.set_value();
+        advance.get();
+        server_->ReleaseStalls();
+
+        EXPECT_EQ(took, deadline);
+        const auto exchanges = server_->Exchanges();
+        ASSERT_EQ(exchanges.size(), before + 1) << "the version file, asked once";
+        EXPECT_EQ(exchanges.back().target, kVersionPath);
+        // As without a server: the shipped package offered, as no profile has the extension.
+        EXPECT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage());
+        EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "3\r\n");
+    }
+}
+
 TEST_F(InjectFirefox, WithoutAProfileListNothingIsWrittenInAProfile) {
     InstallExtension();
     ASSERT_EQ(files::DeleteFile(appData_ + u"Mozilla\\Firefox\\profiles.ini"), ERROR_SUCCESS);
@@ -265,13 +338,7 @@ protected:
         fs::remove_all(vl::win::ToHostPath(program_ + u"\\Mozilla Firefox"));
         fs::copy(VOCALINE_SOURCE_DATA_DIR, vl::win::ToHostPath(program_),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        UpdateServer("http://" + server_->authority());  // never the shipped placeholder
         vl::desktop::model::ResetMessageBoxes();
-    }
-    // The run scenario names no update server: nothing is fetched.
-    void NoUpdateServer() {
-        ASSERT_TRUE(vl::win::profile::WriteStringW(program_ + u"\\Update.ini", u"Addresses",
-                                                   u"UpdateServer", u""));
     }
     static std::vector<std::u16string> Boxes() {
         std::vector<std::u16string> texts;
@@ -282,8 +349,11 @@ protected:
 };
 
 TEST_F(ShippedProgramFolder, WithNothingToOfferTheAnswerSaysWhetherFirefoxIsInstalled) {
-    NoUpdateServer();
+    // Update.ini as shipped names no update server: nothing is fetched, no name looked up, and
+    // the step takes no time worth the name whatever the network does.
+    const auto start = std::chrono::steady_clock::now();
     const auto installed = Run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(installed.result);
     EXPECT_EQ(installed.message, u"as it was");
     EXPECT_TRUE(installed.firefoxStarts.empty()) << "no package to offer";
@@ -297,6 +367,9 @@ TEST_F(ShippedProgramFolder, WithNothingToOfferTheAnswerSaysWhetherFirefoxIsInst
 }
 
 TEST_F(ShippedProgramFolder, AnyPackageTheServerOffersIsNewer) {
+    ASSERT_TRUE(
+        vl::win::profile::WriteStringW(program_ + u"\\Update.ini", u"Addresses", u"UpdateServer",
+                                       vl::text::FromUtf8("http://" + server_->authority())));
     Serve(kVersionPath, "1\r\n");
     const auto outcome = Run();
     EXPECT_TRUE(outcome.result);

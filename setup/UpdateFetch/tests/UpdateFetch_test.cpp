@@ -102,7 +102,7 @@ TEST(UpdateSettings, TheShippedUpdateIniNamesAVersionAndUsableAddresses) {
     EXPECT_EQ(shipped.installed, u"6.0");
     EXPECT_TRUE(uf::ParseVersion(shipped.installed));
     EXPECT_EQ(shipped.title, u"Update Available");
-    EXPECT_TRUE(shipped.updateServer.starts_with(u"http://"));
+    EXPECT_EQ(shipped.updateServer, u"") << "no server until the real one is named";
     EXPECT_TRUE(vl::http::IsWebAddress(shipped.webSite));
 }
 
@@ -225,6 +225,17 @@ TEST_F(UpdateCheck, EndsWithoutTheDialogWhenNothingNewerCame) {
         EXPECT_TRUE(TempFolderIsEmpty()) << c.why;
         EXPECT_EQ(server_->Exchanges().size(), 1u) << c.why;
     }
+    EXPECT_TRUE(vl::desktop::model::ShownMessageBoxes().empty());
+}
+
+TEST_F(UpdateCheck, WithoutAnUpdateServerNothingIsAskedOrShown) {
+    Serve(200, "[Version]\r\nVersion=6.0.3\r\n");
+    WriteUpdateIni("6.0.2", "");
+    auto form = vl::forms::New<uf::Form1>();
+    form->Load();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(ends_, 1);
+    EXPECT_TRUE(server_->Exchanges().empty());
     EXPECT_TRUE(vl::desktop::model::ShownMessageBoxes().empty());
 }
 

@@ -67,7 +67,7 @@ long ProgressPercent(std::uint64_t total, std::uint64_t length) {
 }
 
 HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, std::size_t limit,
-                          IqlProgressDialog& progress) {
+                          std::int32_t speechTimeout, IqlProgressDialog& progress) {
     const std::string fileAnsi = text::ToAnsi(file);
     ServerProtocolLog::Rule();
     ServerProtocolLog::Stamped("\t\tDownload mp3 from server  --   " + mp3.host + mp3.path +
@@ -80,7 +80,8 @@ HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, st
 
     LogRequestStart("http://" + mp3.host + mp3.path);
     http::Request request(ServerRequestSpec(ServerRequestKind::Mp3Save, {mp3.host, kMediaPort},
-                                            mp3.path, {}, {.mp3Limit = limit}));
+                                            mp3.path, {},
+                                            {.speech = speechTimeout, .replyLimit = limit}));
     if (const auto failure = request.Send(); failure != http::Failure::None)
         return fail(TransportFailureCode(ServerRequestKind::Mp3Save, failure),
                     http::Describe(failure));

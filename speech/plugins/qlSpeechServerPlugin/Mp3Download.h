@@ -5,6 +5,7 @@
 // the download and is closed either way.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "interfaces/QLSPEECHCONTROLBASELib.h"
@@ -16,8 +17,9 @@ namespace vl::speech {
 // passes its deadline; kRequestTimedOut for status 408; kInvalidResponse for an empty MP3 or one
 // longer than `limit` bytes; the file system's failure as an HRESULT when the temporary file
 // cannot be written or the target cannot be replaced (E_ACCESSDENIED for a read-only target).
+// The deadline is the speech time-out and the time `limit` bytes take at the slowest rate.
 HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, std::size_t limit,
-                          IqlProgressDialog& progress);
+                          std::int32_t speechTimeout, IqlProgressDialog& progress);
 
 // The percentage of `total` bytes of `length`, rounded half up.
 long ProgressPercent(std::uint64_t total, std::uint64_t length);

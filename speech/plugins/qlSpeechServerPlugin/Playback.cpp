@@ -135,7 +135,8 @@ HRESULT qlSpeechServerManager::startPlayback(const MediaAddresses& media,
     }
 
     std::vector<Bookmark> bookmarks;
-    VL_RETURN_IF_FAILED(fetchBookmarkTimes(media.xml, request.words.size(), bookmarks));
+    VL_RETURN_IF_FAILED(
+        fetchBookmarkTimes(media.xml, request.words.size(), speechTimeout_, bookmarks));
     LogForeignMarks(RemoveForeignMarks(bookmarks, request.session, request.words.size()));
     const std::string url = "http://" + media.mp3.host + media.mp3.path;
 

@@ -20,19 +20,22 @@ constexpr const char* kFormType = "Content-Type: application/x-www-form-urlencod
 constexpr std::int32_t kReceiveTimeout = 30'000;
 // The time-outs of the media requests that the protocol leaves at the library's defaults.
 constexpr http::Timeouts kDefaultTimeouts{};
-// What a whole exchange may take beyond its time-outs: the time to read a reply's body.
-constexpr std::int64_t kBodyAllowance = 60'000;
-// The slowest rate at which an MP3 of the largest size still arrives in time, bytes a second.
-constexpr std::int64_t kSlowestMp3Rate = 16 * 1024;
+// The configuration's own values, for a setting of 0 or less (which would wait for ever).
+constexpr ServerTimeouts kConfiguredDefaults{};
+// The slowest rate at which a media reply of the largest size still arrives in time, bytes a
+// second.
+constexpr std::int64_t kSlowestMediaRate = 16 * 1024;
 
-// The deadline of a whole exchange: each time-out once (one without a limit as a minute), the
-// body's allowance and `transfer` more, in milliseconds.
-std::int32_t TotalOf(const http::Timeouts& timeouts, std::int64_t transfer = 0) {
-    std::int64_t total = kBodyAllowance + transfer;
-    for (const std::int32_t limit :
-         {timeouts.resolve, timeouts.connect, timeouts.send, timeouts.receive})
-        total += limit > 0 ? limit : 60'000;
-    return std::int32_t(std::min<std::int64_t>(total, INT32_MAX));
+// The MP3 the server can make of one byte of text at most: its slowest speech, a second a byte
+// (numbers of seven digits at 80 words a minute, the slowest rate, take about 0.9 s a byte), at
+// the highest bit rate of MP3 (320 kbit/s, 40,000 bytes a second).
+constexpr std::size_t kSlowestSpeechMsPerTextByte = 1000;
+constexpr std::size_t kHighestMp3BytesPerSecond = 40'000;
+constexpr std::size_t kMp3BytesPerTextByte =
+    kSlowestSpeechMsPerTextByte * kHighestMp3BytesPerSecond / 1000;
+
+std::int32_t OrDefault(std::int32_t setting, std::int32_t fallback) {
+    return setting > 0 ? setting : fallback;
 }
 
 void LogResponse(std::string_view reply) {
@@ -85,7 +88,14 @@ std::size_t BookmarkXmlLimit(std::size_t words) {
 }
 
 std::size_t Mp3Limit(std::size_t textBytes) {
-    return (1 << 20) + std::min<std::size_t>(textBytes, SIZE_MAX >> 13) * 4096;
+    return (1 << 20) + std::min<std::size_t>(textBytes, SIZE_MAX >> 16) * kMp3BytesPerTextByte;
+}
+
+std::int32_t MediaDeadline(std::int32_t speechTimeout, std::size_t replyLimit) {
+    const std::int64_t transfer =
+        std::int64_t(std::min<std::size_t>(replyLimit, INT32_MAX)) * 1000 / kSlowestMediaRate;
+    return std::int32_t(std::min<std::int64_t>(
+        OrDefault(speechTimeout, kConfiguredDefaults.speech) + transfer, INT32_MAX));
 }
 
 http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress& address,
@@ -101,40 +111,42 @@ http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress&
     const auto bounded = [](std::int32_t limit) {
         return http::Timeouts{limit, limit, limit, kReceiveTimeout};
     };
-    const std::int64_t mp3Transfer =
-        std::int64_t(std::min<std::size_t>(timeouts.mp3Limit, INT32_MAX)) * 1000 / kSlowestMp3Rate;
+    // The whole exchange within its time-out setting: a reply that trickles holds its caller no
+    // longer than one that never comes. A media reply may take the time its size limit takes
+    // at the slowest rate on top.
+    const std::int32_t media = MediaDeadline(timeouts.speech, timeouts.replyLimit);
     switch (kind) {
         case ServerRequestKind::VoiceList:
             spec.path = std::string(kServerRoot) + "/user.html";
             spec.body = "query=getVoices";
             spec.headers = {kFormType};
             spec.timeouts = bounded(timeouts.voice);
-            spec.timeouts.total = TotalOf(spec.timeouts);
+            spec.timeouts.total = OrDefault(timeouts.voice, kConfiguredDefaults.voice);
             break;
         case ServerRequestKind::Speech:
             spec.path = std::string(kServerRoot) + "/index.html";
             spec.headers = {kFormType, "expect: 100-continue", "accept: */*"};
             spec.timeouts = bounded(timeouts.speech);
-            spec.timeouts.total = TotalOf(spec.timeouts);
+            spec.timeouts.total = OrDefault(timeouts.speech, kConfiguredDefaults.speech);
             break;
         case ServerRequestKind::BookmarkXml:
             spec.verb = "GET";
             spec.body.clear();
             spec.port = kMediaPort;
             spec.timeouts = kDefaultTimeouts;
-            spec.timeouts.total = TotalOf(spec.timeouts);
+            spec.timeouts.total = media;
             break;
         case ServerRequestKind::Mp3Playback:
             spec.port = kMediaPort;
             spec.body.clear();
             spec.timeouts = bounded(timeouts.speech);
-            spec.timeouts.total = TotalOf(spec.timeouts, mp3Transfer);
+            spec.timeouts.total = media;
             break;
         case ServerRequestKind::Mp3Save:
             spec.port = kMediaPort;
             spec.body.clear();
             spec.timeouts = kDefaultTimeouts;
-            spec.timeouts.total = TotalOf(spec.timeouts, mp3Transfer);
+            spec.timeouts.total = media;
             break;
     }
     return spec;
@@ -200,18 +212,19 @@ HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
     return S_OK;
 }
 
-HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::size_t words,
+HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::size_t words, std::int32_t speechTimeout,
                            std::vector<Bookmark>& bookmarks) {
     const std::string url = "http://" + xml.host + xml.path;
     ServerProtocolLog::Rule();
     ServerProtocolLog::Stamped("\t\tRequest >>>>>>");
     ServerProtocolLog::Line("Getting xml File ::\t\t" + url);
     ServerProtocolLog::Line("\r\n");
+    const std::size_t limit = BookmarkXmlLimit(words);
     const auto spec =
-        ServerRequestSpec(ServerRequestKind::BookmarkXml, {xml.host, kMediaPort}, xml.path, {}, {});
+        ServerRequestSpec(ServerRequestKind::BookmarkXml, {xml.host, kMediaPort}, xml.path, {},
+                          {.speech = speechTimeout, .replyLimit = limit});
     std::string document;
-    if (const HRESULT hr =
-            ExchangeText(ServerRequestKind::BookmarkXml, spec, BookmarkXmlLimit(words), document);
+    if (const HRESULT hr = ExchangeText(ServerRequestKind::BookmarkXml, spec, limit, document);
         FAILED(hr))
         return hr;
     LogResponse(document);

@@ -11,8 +11,11 @@
 //
 // Every reply is bounded: by a size (the text replies a few MB, the bookmark XML in proportion
 // to the words, the MP3 in proportion to the text) and by a deadline for the whole exchange
-// (http::Timeouts::total), so that a server that never stops sending, or sends a byte now and
-// then, cannot hold a request or its memory.
+// (http::Timeouts::total) that its time-out setting gives: the voice list within the voice
+// time-out, the speech request within the speech time-out, the bookmark XML and the MP3 within
+// the speech time-out and the time their size limit takes at 16 KiB/s. A server that answers
+// slowly, never stops sending or sends a byte now and then cannot hold a request, its caller
+// or its memory for longer.
 #pragma once
 
 #include <cstdint>
@@ -35,15 +38,20 @@ enum class ServerRequestKind { VoiceList, Speech, BookmarkXml, Mp3Playback, Mp3S
 // The most each reply may be, in bytes.
 constexpr std::size_t kTextReplyLimit = 4 << 20;  // the voice list, the speech reply
 std::size_t BookmarkXmlLimit(std::size_t words);  // 64 KiB and 1 KiB a word
-std::size_t Mp3Limit(std::size_t textBytes);      // 1 MiB and 4 KiB a byte of the text (UTF-8)
+// 1 MiB and 40,000 bytes a byte of the text (UTF-8): what the slowest speech at the highest MP3
+// bit rate makes of it.
+std::size_t Mp3Limit(std::size_t textBytes);
 
-// The configuration's time-outs in milliseconds, and the MP3's size limit, which its deadline
-// allows for.
+// The configuration's time-outs in milliseconds (0 or less: the configuration's default), and
+// the size limit of a media reply, which its deadline allows for.
 struct ServerTimeouts {
     std::int32_t voice = 2000;
     std::int32_t speech = 6000;
-    std::size_t mp3Limit = 0;
+    std::size_t replyLimit = 0;
 };
+// The deadline of a media request in milliseconds: the speech time-out, and the time a reply of
+// `replyLimit` bytes takes at 16 KiB/s.
+std::int32_t MediaDeadline(std::int32_t speechTimeout, std::size_t replyLimit);
 
 struct ServerAddress {
     std::string host;
@@ -55,8 +63,7 @@ std::optional<ServerAddress> ParseServerAddress(std::string_view server);
 
 // The request of one kind as it goes out. `path` and `body` are the caller's for the speech
 // request's form and the media requests' paths; the voice list and speech requests have their
-// own paths. The whole exchange may take what its time-outs allow once each (a text reply and
-// the bookmark XML another minute, the MP3 also the time its size limit takes at 16 KiB/s).
+// own paths.
 http::RequestSpec ServerRequestSpec(ServerRequestKind kind, const ServerAddress& address,
                                     std::string path, std::string body,
                                     const ServerTimeouts& timeouts);
@@ -78,7 +85,7 @@ HRESULT requestSpeech(std::string_view server, std::string_view voiceName,
                       std::int32_t speechTimeout, std::string& reply);
 // The bookmarks of a request of `words` words: every element that can be read, in document
 // order (those that cannot are logged and passed over).
-HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::size_t words,
+HRESULT fetchBookmarkTimes(const HostAndPath& xml, std::size_t words, std::int32_t speechTimeout,
                            std::vector<Bookmark>& bookmarks);
 
 }  // namespace vl::speech

@@ -130,7 +130,8 @@ void qlSpeechServerManager::runSpeakWorker(SpeakRequest& request) {
         request.result = startPlayback(media, request);
         return;
     }
-    request.result = downloadMp3ToFile(media.mp3, request.mp3File, request.mp3Limit(), *progress);
+    request.result = downloadMp3ToFile(media.mp3, request.mp3File, request.mp3Limit(),
+                                       speechTimeout_, *progress);
     if (SUCCEEDED(request.result)) {
         if (const auto events = PrivateFromGlobalTable())
             events->OnSpeechEvent(SpeechWord::Mp3Saved, SpeechWord::Mp3Saved);

@@ -35,7 +35,7 @@ bool StreamedMp3Source::open(const std::string& url, std::int32_t speechTimeout,
         std::lock_guard lock(requestMutex_);
         request_ = std::make_unique<http::Request>(
             ServerRequestSpec(ServerRequestKind::Mp3Playback, {parts->host, kMediaPort},
-                              parts->path, {}, {.speech = speechTimeout, .mp3Limit = limit}));
+                              parts->path, {}, {.speech = speechTimeout, .replyLimit = limit}));
         // A cancel that came before the request existed still holds.
         if (buffer_.Cancelled()) request_->Cancel();
     }

@@ -4,6 +4,7 @@
 // loopback server in a browser window brought to the front.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/html/element_kinds.h"
 #include "platform/html/text_range.h"
 #include "platform/testing/http_server.h"
+#include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
@@ -64,8 +66,10 @@ protected:
         std::string error;
         server_ = HttpServer::Start(
             "127.0.0.1", 0,
-            [](const HttpExchange& in, HttpReply& out) {
-                if (in.target == "/page.html")
+            [this](const HttpExchange& in, HttpReply& out) {
+                if (in.target == "/trickle.html")
+                    Trickle(out);
+                else if (in.target == "/page.html")
                     out.Send(200, "<html><body><p>Served words</p></body></html>");
                 else
                     out.Send(404, "<html><body>no</body></html>");
@@ -93,7 +97,17 @@ protected:
     // Where the installation places the program: the machine's program folder.
     static fs::path Program() { return win::Machine::Root() / "program" / "vlbrowser"; }
 
+    // A page that never ends: its head, then a byte each time the test lets the stalls go.
+    void Trickle(HttpReply& out) {
+        if (!out.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p>")) return;
+        while (out.Deliver("x")) {
+            ++trickled_;
+            out.Stall();
+        }
+    }
+
     std::unique_ptr<HttpServer> server_;
+    std::atomic<int> trickled_{0};
 };
 
 TEST_F(ModelBrowser, AnAddressOpenedByTheShellShowsItsPageInABrowserWindowInFront) {
@@ -113,6 +127,51 @@ TEST_F(ModelBrowser, AnAddressOpenedByTheShellShowsItsPageInABrowserWindowInFron
         EXPECT_EQ(win::GetForegroundWindow(), shown->hwnd);
         EXPECT_NE(PageText(shown->hwnd).find(text), std::u16string::npos) << "the page it fetched";
     }
+}
+
+TEST_F(ModelBrowser, APageThatTricklesEndsAtItsDeadlineAndTheNextAddressOpens) {
+    // The layer clock is virtual while the pages come, real again to read them.
+    std::optional<win::ScopedVirtualClock> clock(std::in_place);
+    auto opener = vl::html::model::StartBrowserOpener();
+    const std::u16string trickling = Address("/trickle.html"), next = Address("/page.html");
+    ASSERT_EQ(Run({trickling}), 0);
+    ASSERT_EQ(Run({next}), 0);
+    // Five seconds of the layer clock after each byte: never a wait of 15 s without one, so
+    // only the page's deadline ends it; the clock stops there, and the fetch must end by itself.
+    const auto start = win::Now();
+    const auto deadline = start + win::Millis(vl::html::model::kPageDeadlineMs);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<vl::desktop::ShellWindow> shown;
+    for (int seen = 0; !shown;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "still fetching";
+        if (trickled_ > seen && win::Now() < deadline) {
+            seen = trickled_;
+            (*clock)->Advance(std::min(win::Millis(5'000), std::chrono::duration_cast<win::Millis>(
+                                                               deadline - win::Now())));
+            server_->ReleaseStalls();
+        }
+        vl::desktop::ShellWindows windows;
+        for (long i = 0; i < windows.Count(); ++i)
+            if (auto item = windows.Item(i); item && item->LocationURL == trickling) shown = item;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(win::Now(), deadline) << "the page ended at its deadline";
+    const auto served = WindowShowing(next);
+    ASSERT_TRUE(served) << "the address that came next opens";
+    clock.reset();
+    EXPECT_NE(PageText(served->hwnd).find(u"Served words"), std::u16string::npos);
+}
+
+TEST_F(ModelBrowser, EndingWhileAPageTricklesTakesNoWaitForTheServer) {
+    auto opener = vl::html::model::StartBrowserOpener();
+    ASSERT_EQ(Run({Address("/trickle.html")}), 0);
+    ASSERT_EQ(Run({Address("/page.html")}), 0);
+    ASSERT_TRUE(server_->WaitForStalls(1)) << "the page has begun to come";
+    const auto start = std::chrono::steady_clock::now();
+    opener.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(server_->Exchanges().size(), 1u) << "the next address is not fetched";
+    server_->ReleaseStalls();
 }
 
 TEST_F(ModelBrowser, WithoutAModelDesktopOrForAnotherSchemeNothingOpens) {

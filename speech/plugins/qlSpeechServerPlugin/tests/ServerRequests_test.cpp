@@ -76,7 +76,7 @@ TEST_F(ServerRequests, TheFiveRequestsGoOutByteForByteAsTheProtocolSays) {
     ASSERT_EQ(SplitSpeechReply(reply, media), S_OK);
     EXPECT_EQ(media.xml.host, server->http().address());
     std::vector<Bookmark> bookmarks;
-    ASSERT_EQ(fetchBookmarkTimes(media.xml, 2, bookmarks), S_OK);
+    ASSERT_EQ(fetchBookmarkTimes(media.xml, 2, 6000, bookmarks), S_OK);
     for (const auto kind : {ServerRequestKind::Mp3Playback, ServerRequestKind::Mp3Save}) {
         http::Request mp3(
             ServerRequestSpec(kind, {media.mp3.host, kMediaPort}, media.mp3.path, {}, {}));
@@ -164,7 +164,7 @@ TEST_F(ServerRequests, EveryFailedReplyMapsToItsCodeAndALogLine) {
         MediaAddresses media;
         if (SUCCEEDED(result)) result = SplitSpeechReply(reply, media);
         std::vector<Bookmark> bookmarks;
-        if (SUCCEEDED(result)) result = fetchBookmarkTimes(media.xml, 2, bookmarks);
+        if (SUCCEEDED(result)) result = fetchBookmarkTimes(media.xml, 2, 6000, bookmarks);
         EXPECT_EQ(result, c.code) << c.why;
         // The server's own error replies are logged as no connection; the reply that names no
         // MP3 is reported by the speak worker, which splits it.
@@ -218,7 +218,7 @@ TEST_F(ServerRequests, StalledRepliesTimeOutOnTheLayerClock) {
     ASSERT_EQ(SplitSpeechReply(reply, media), S_OK);
     auto xml = std::async(std::launch::async, [&] {
         std::vector<Bookmark> bookmarks;
-        return fetchBookmarkTimes(media.xml, 2, bookmarks);
+        return fetchBookmarkTimes(media.xml, 2, 6000, bookmarks);
     });
     ASSERT_TRUE(server->http().WaitForStalls(2));
     ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, win::Millis(30'000), xml));

@@ -68,13 +68,14 @@ protected:
     }
 
     // The plug-in, initialised and configured with these servers; the configuration's answer.
-    HRESULT Start(const std::vector<std::string>& servers) {
+    HRESULT Start(const std::vector<std::string>& servers, const std::string& moreLines = "") {
         plugin = com::Make<qlSpeechServerManager>();
         EXPECT_EQ(plugin->Initialise(), S_OK);
         recorder.Connect(plugin->Identity());
         std::string config = "streaminglog=" + (folder / "stream.log").string() + "\r\n";
         for (std::size_t i = 0; i < servers.size(); ++i)
             config += "speechserver" + std::to_string(i + 1) + "=" + servers[i] + "\r\n";
+        config += moreLines;
         EXPECT_EQ(win::files::WriteAll(text::FromUtf8((folder / "config.ini").string()), config),
                   ERROR_SUCCESS);
         com::ComPtr<IqlConfigurationSettings> settings;
@@ -142,6 +143,14 @@ protected:
 };
 
 const std::vector<std::u16string> kText = {u"The ", u"quick ", u"brown ", u"fox ", u"jumps."};
+
+// The bytes of a request's text, as the plug-in bounds its MP3 by them.
+std::size_t Utf8Bytes(const std::vector<std::u16string>& words) {
+    std::size_t bytes = 0;
+    for (const auto& word : words)
+        bytes += text::ToUtf8(word).size();
+    return bytes;
+}
 
 // What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
 // Speak that saves.
@@ -429,6 +438,34 @@ TEST_F(SpeechServerPlugin, SavingShowsTheProgressDialogUntilTheMp3IsSaved) {
     com::TakeErrorInfo(error);
 }
 
+TEST_F(SpeechServerPlugin, TheMp3OfNumbersAtTheSlowestRateAndAHighBitRateIsSavedAndPlayed) {
+    VL_START_SPEECH_SERVER(server);
+    // The server takes its time to speak so much.
+    ASSERT_EQ(Start({server->server()}, "speechtimeout=60\r\n"), S_OK);
+    server->SetBitRate(160);
+    plugin->put_Speed(10);
+    // Twenty numbers of seven digits: 160 bytes of text, more than two minutes of speech.
+    std::vector<std::u16string> numbers;
+    for (int i = 0; i < 20; ++i)
+        numbers.push_back(text::FromUtf8(std::to_string(7'654'321 + i * 111'111) + " "));
+    const std::size_t textBytes = Utf8Bytes(numbers);
+    const auto target = folder / "numbers.mp3";
+    ASSERT_EQ(Speak(numbers, 30, Settings(true, text::FromUtf8(target.string())).get()), S_OK);
+    const auto speeches = server->Speeches();
+    ASSERT_EQ(speeches.size(), 1u);
+    EXPECT_EQ(speeches[0].speed, "10");
+    const std::string& mp3 = speeches[0].mp3;
+    EXPECT_GT(mp3.size(), (1u << 20) + textBytes * 4096) << "more than a MiB and 4 KiB a byte";
+    EXPECT_EQ(ReadFile(target), mp3);
+
+    // Played, its Content-Length is no reason to refuse it: the first word is heard.
+    ASSERT_EQ(Speak(numbers, 31), S_OK);
+    ASSERT_TRUE(PumpUntilEvent({0, 31}));
+    ASSERT_EQ(plugin->Stop(), S_OK);
+    ASSERT_TRUE(PumpUntilEvent({-1, 31}));
+    EXPECT_EQ(Log().find("bytes, more than "), std::string::npos);
+}
+
 TEST_F(SpeechServerPlugin, ASaveWhoseProgressDialogCannotBeMadeSaysSoAndSavesNothing) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
@@ -506,67 +543,84 @@ TEST_F(SpeechServerPlugin, AFailedSaveLeavesTheTargetAsItWasAndSaysWhy) {
     }
 }
 
-TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndOnTheLayerClockAndNothingHangs) {
+TEST_F(SpeechServerPlugin, StalledOrTricklingRepliesEndWithinTheirTimeOutSettings) {
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
     win::ScopedVirtualClock clock;
     const std::u16string targetPath = KeptTarget();
-    // The clock moves 20 s at a time, each step after a trickle's next byte has gone out: its
-    // bytes never let a time-out without progress pass, so only the deadline of the whole
-    // exchange ends it.
-    const std::vector<FaultCase> cases = {
-        {"slow first bytes of the speech reply", Route::Speech, Fault::SlowFirstBytes, Asked::Speak,
-         kRequestTimedOut},
-        {"a stall in the middle of a saved MP3", Route::Mp3, Fault::StallMidBody, Asked::Save,
-         kCannotConnect},
-        {"a stalled bookmark XML", Route::BookmarkXml, Fault::StallMidBody, Asked::Speak,
-         kCannotConnect},
-        {"a trickling voice list", Route::VoiceList, Fault::Trickle, Asked::Voices,
-         kRequestTimedOut},
-        {"a trickling speech reply", Route::Speech, Fault::Trickle, Asked::Speak, kRequestTimedOut},
-        {"a trickling bookmark XML", Route::BookmarkXml, Fault::Trickle, Asked::Speak,
-         kCannotConnect},
-        {"a trickling MP3 saved", Route::Mp3, Fault::Trickle, Asked::Save, kCannotConnect},
+    // The configuration's time-outs (2 s for the voice list, 6 s for speech) bound each whole
+    // request; a media reply may take the time of its size limit at 16 KiB/s on top.
+    const win::Millis voice{2'000}, speech{6'000};
+    const win::Millis xml{MediaDeadline(6'000, BookmarkXmlLimit(kText.size()))};
+    const win::Millis mp3{MediaDeadline(6'000, Mp3Limit(Utf8Bytes(kText)))};
+    struct Case {
+        const char* why;
+        Route route;
+        Fault fault;
+        Asked asked;
+        HRESULT result;
+        win::Millis deadline;
     };
+    const std::vector<Case> cases = {
+        {"slow first bytes of the voice list", Route::VoiceList, Fault::SlowFirstBytes,
+         Asked::Voices, kRequestTimedOut, voice},
+        {"slow first bytes of the speech reply", Route::Speech, Fault::SlowFirstBytes, Asked::Speak,
+         kRequestTimedOut, speech},
+        {"a stall in the middle of a saved MP3", Route::Mp3, Fault::StallMidBody, Asked::Save,
+         kCannotConnect, mp3},
+        {"a stalled bookmark XML", Route::BookmarkXml, Fault::StallMidBody, Asked::Speak,
+         kCannotConnect, xml},
+        {"a trickling voice list", Route::VoiceList, Fault::Trickle, Asked::Voices,
+         kRequestTimedOut, voice},
+        {"a trickling speech reply", Route::Speech, Fault::Trickle, Asked::Speak, kRequestTimedOut,
+         speech},
+        {"a trickling bookmark XML", Route::BookmarkXml, Fault::Trickle, Asked::Speak,
+         kCannotConnect, xml},
+        {"a trickling MP3 saved", Route::Mp3, Fault::Trickle, Asked::Save, kCannotConnect, mp3},
+    };
+    // A stall: the clock moves 1 s at a time, and the 30 s receive time-out ends what the
+    // deadline has not. A trickle: the clock moves 1 s after each byte the server sent, so no wait
+    // without progress ever passes and only the deadline ends it. Either way the clock stops at
+    // the latest moment the request may end (the request before the failing one, the speech
+    // request before its media, may come on top), and the request must end there by itself.
+    const win::Millis step{1'000};
     int stalls = 0, trickles = 0;
     for (const auto& c : cases) {
         const bool trickling = c.fault == Fault::Trickle;
+        const win::Millis before = c.route == Route::VoiceList ? win::Millis(0) : speech;
+        const win::Millis latest =
+            before + (trickling ? c.deadline : std::min(c.deadline, win::Millis(30'000)));
         server->SetFault(c.route, c.fault);
         // The request pumps this thread; the clock moves from another once the server stalls
-        // or trickles, until the request has returned. Should the server not be seen to stall or
-        // trickle, the clock moves all the same: the request then ends and the case fails,
-        // rather than waiting for ever on a clock that stands still.
+        // or trickles, until the request has returned.
         std::promise<void> answered;
         auto done = answered.get_future();
-        auto advance = std::async(std::launch::async, [&] {
-            if (!trickling) {
-                EXPECT_TRUE(server->http().WaitForStalls(++stalls)) << c.why;
-                vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
-                return;
-            }
-            if (!server->WaitForTrickles(++trickles)) {
-                ADD_FAILURE() << c.why << ": no trickle";
-                vl::testing::AdvanceUntilReady(*clock, win::Millis(20'000), done);
-                return;
-            }
-            for (std::uint64_t seen = 0;
-                 done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;) {
-                if (const auto written = server->TrickledBytes(); written > seen) {
-                    seen = written;
-                    clock->Advance(win::Millis(20'000));
-                }
-            }
-        });
         const auto start = win::Now();
+        auto advance = std::async(std::launch::async, [&] {
+            const bool started = trickling ? server->WaitForTrickles(++trickles)
+                                           : server->http().WaitForStalls(++stalls);
+            EXPECT_TRUE(started) << c.why << ": the server did not misbehave";
+            std::uint64_t seen = 0;
+            const auto byteCame = [&] {
+                const auto written = server->TrickledBytes();
+                if (written <= seen) return false;
+                seen = written;
+                return true;
+            };
+            EXPECT_TRUE(vl::testing::AdvanceWithin(
+                *clock, step, start + latest, done,
+                trickling && started ? std::function<bool()>(byteCame) : std::function<bool()>()))
+                << c.why << ": still waiting at the latest moment it may end";
+        });
         EXPECT_EQ(Ask(*plugin, c.asked, 5, targetPath), c.result) << c.why;
         const auto took = win::Now() - start;
         answered.set_value();
         advance.get();
         server->http().ReleaseStalls();
         server->SetFault(c.route, Fault::None);
-        EXPECT_LT(took, win::Millis(400'000)) << c.why;
+        EXPECT_LE(took, latest) << c.why;
         if (trickling) {
-            EXPECT_GT(took, win::Millis(60'000)) << c.why;
+            EXPECT_GE(took, c.deadline) << c.why;
         }
         EXPECT_EQ(KeptTargetText(), "precious") << c.why;
         com::ErrorDetails error;
@@ -702,7 +756,11 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
     }
     const auto after = vl::testing::ReadOwnMemory();
     ASSERT_TRUE(after);
-    EXPECT_LT(after->peakResident, before->resident + 64 * 1024 * 1024);
+    // What the process may hold beyond the replies' limits, and the MP3 that plays, held whole
+    // up to its limit: its buffer grows by doubling, so an old and a new copy meet, and the
+    // sanitizer keeps freed copies aside a while.
+    EXPECT_LT(after->peakResident,
+              before->resident + 64 * 1024 * 1024 + 4 * Mp3Limit(Utf8Bytes(kText)));
     const std::string log = Log();
     for (const char* line :
          {"bytes, more than ", "the reply is longer than ", "the MP3 is longer than "})

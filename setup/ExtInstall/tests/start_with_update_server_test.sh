@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The program's start while the add-on installer asks the update server, across real processes:
+# scripts/run-vlspeak4 reads a one-sentence page by hovering and ends by the tray's Exit, in a
+# network of its own whose only name server is a loopback port that reads every question and
+# answers none. Each run is timed from the moment VLspeak4 runs to its first highlighted word, and
+# from its last word to its end (the desktop script waits 1 s, then chooses Exit).
+#   - Update.ini as shipped names no server: the first word within 5 s, the end within 3 s of Exit.
+#   - The same while the model browser fetches a page that sends a byte a second.
+#   - An update server named whose name is never answered, one that never answers, and one that
+#     sends a byte a second: the start is held no longer than the version file's deadline (3 s),
+#     and the version file is asked once.
+# SLOWNESS (default 1) scales the bounds of the program's own work, for builds that run slower
+# (the sanitizers'); the deadline stays 3 s.
+#   start_with_update_server_test.sh SOURCE BUILD [SLOWNESS]
+set -uo pipefail
+source=$1 build=$2 slowness=${3:-1}
+if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
+    unshare -rnm true 2>/dev/null || { echo "SKIPPED: no network and mount namespaces" >&2; exit 77; }
+    VOCALINE_OWN_NETWORK=1 exec unshare -rnm "$0" "$@"
+fi
+ip link set lo up || exit 1
+out=$(mktemp -d)
+servers=()
+trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$out"' EXIT
+
+# The name server that never answers, and the update servers that misbehave: each request's path
+# is noted; on port 8081 nothing is ever answered, on 8082 the head and then a byte a second. Both
+# end by themselves after five minutes.
+printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:2\n' >"$out/resolv.conf"
+mount --bind "$out/resolv.conf" /etc/resolv.conf || exit 1
+python3 - "$out/asked" <<'PY' &
+import socket, sys, threading, time
+
+silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+silent.bind(("127.0.0.1", 53))
+
+def serve(port, trickle):
+    listener = socket.socket()
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", port))
+    listener.listen()
+    while True:
+        connection, _ = listener.accept()
+        threading.Thread(target=answer, args=(connection, trickle), daemon=True).start()
+
+def answer(connection, trickle):
+    head = b""
+    while b"\r\n\r\n" not in head and len(head) < 65536:
+        piece = connection.recv(4096)
+        if not piece:
+            return
+        head += piece
+    with open(sys.argv[1], "a") as asked:
+        asked.write(head.split(b" ")[1].decode() + "\n")
+    if not trickle:
+        time.sleep(300)
+        return
+    try:
+        connection.sendall(b"HTTP/1.1 200 OK\r\n\r\n")
+        for _ in range(300):
+            connection.sendall(b"7")
+            time.sleep(1)
+    except OSError:
+        pass
+
+for port, trickle in ((8081, False), (8082, True)):
+    threading.Thread(target=serve, args=(port, trickle), daemon=True).start()
+time.sleep(300)
+PY
+servers+=($!)
+printf '<html><body><p>Read these few words.</p></body></html>\n' >"$out/page.html"
+
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+now() { cut -d' ' -f1 /proc/uptime; }
+
+# One run: "FIRST END" in seconds (start to first word, last word to end), or "- -". With OPEN
+# set, the machine's web browser (the model desktop's) is handed that address at the first word.
+run() {
+    local words=$out/words root=$build/run-machine
+    (VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
+        --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
+        while IFS= read -r word; do
+            echo "$(now) $word"
+            # The program's browser takes addresses once its load is over, which may be just
+            # after the first word: a few tries.
+            for _ in $(seq 20); do
+                [[ -n ${OPEN:-} ]] || break
+                VOCALINE_ROOT=$root VOCALINE_PROGRAM_FOLDER=$root/program \
+                    "$root/program/vlbrowser" "$OPEN" 2>/dev/null && OPEN=""
+                [[ -z $OPEN ]] || sleep 0.1
+            done
+        done >"$words"
+    echo "end $(now)" >>"$words") &
+    local runner=$! started=""
+    for _ in $(seq 6000); do
+        pgrep -f "^$build/app/VLspeak4" >/dev/null && started=$(now) && break
+        sleep 0.01
+    done
+    wait "$runner"
+    local first last end
+    first=$(grep -v '^end ' "$words" | head -1 | cut -d' ' -f1)
+    last=$(grep -v '^end ' "$words" | tail -1 | cut -d' ' -f1)
+    end=$(grep '^end ' "$words" | cut -d' ' -f2)
+    if [[ -z $started || -z $first ]]; then
+        cat "$out/program" >&2
+        echo "- -"
+        return
+    fi
+    echo "$(echo "$first - $started" | bc) $(echo "$end - $last" | bc)"
+}
+
+# Seconds: the first word after the start (5 s, and what the update server may hold it); the end
+# after the last word (the script's 1 s wait, then at most 3 s from Exit to the end).
+check() {
+    local what=$1 first=$2 end=$3 held=$4
+    local firstBound endBound
+    firstBound=$(echo "5 * $slowness + $held" | bc) endBound=$(echo "1 + 3 * $slowness" | bc)
+    echo "$what: first word after ${first} s, ended ${end} s after the last word"
+    [[ $first != - ]] || { fail "$what: no word was read"; return; }
+    (($(echo "$first <= $firstBound" | bc))) ||
+        fail "$what: the first word came ${first} s after the start (at most $firstBound s)"
+    (($(echo "$end <= $endBound" | bc))) ||
+        fail "$what: the program ended ${end} s after the last word (at most $endBound s)"
+}
+
+read -r first end < <(run)
+check "Update.ini as shipped" "$first" "$end" 0
+[[ ! -s $out/asked ]] || fail "a server was asked: $(cat "$out/asked")"
+
+# A page that sends a byte a second, opened in the model browser while the program reads: Exit
+# does not wait for it.
+read -r first end < <(OPEN=http://127.0.0.1:8082/slow.html run)
+check "a trickling page in the model browser" "$first" "$end" 0
+grep -q '^/slow.html$' "$out/asked" || fail "the model browser did not ask for the page"
+
+for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
+    : >"$out/asked"
+    read -r first end < <(run --update-server "$server")
+    check "update server $server" "$first" "$end" 3
+    if [[ $server == *127.0.0.1* ]]; then
+        asked=$(grep -c Firefox4Version.ini "$out/asked")
+        [[ $asked -eq 1 ]] || fail "$server: the version file was asked $asked times"
+    fi
+done
+exit $failed
