@@ -288,6 +288,8 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     std::string_view utf8 = bytes;
     if (!IsValidUtf8(bytes)) utf8 = rewritten = text::AnsiToUtf8(bytes);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
+    // What the page's arrays take is what freed pages keep for the next one.
+    PageBuild build;
     auto tree = std::make_shared<Tree>();
     tree->url_ = url;
     try {
