@@ -53,8 +53,10 @@ TEST(PageMemory, ADroppedPageIsKeptForTheNextAndGivenBackOnceIdle) {
     EXPECT_EQ(detail::KeptPageMemory(), 0u);
     EXPECT_EQ(detail::PageMemoryInUse(), 0u);
     const std::size_t end = Resident();
-    EXPECT_LT(end, start + (32 << 20))
-        << "resident " << (start >> 20) << " MB before the page, " << (end >> 20) << " MB after";
+    if (vl::testing::kFreedMemoryLeavesResidentSize) {
+        EXPECT_LT(end, start + (32 << 20)) << "resident " << (start >> 20)
+                                           << " MB before the page, " << (end >> 20) << " MB after";
+    }
 }
 
 TEST(PageMemory, AViewIntoADroppedPageIsPoisonedInSanitizerBuilds) {

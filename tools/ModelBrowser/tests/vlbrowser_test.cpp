@@ -160,8 +160,10 @@ TEST_F(ModelBrowser, PagesOfClosedWindowsGoAndTheirMemoryIsGivenBackOnceIdle) {
     clock->Advance(html::kPageMemoryIdle);
     html::GiveBackIdlePageMemory();
     const std::size_t end = vl::testing::ReadOwnMemory().value().resident;
-    EXPECT_LT(end, start + (100 << 20))
-        << "resident " << (start >> 20) << " MB before, " << (end >> 20) << " MB after";
+    if (vl::testing::kFreedMemoryLeavesResidentSize) {
+        EXPECT_LT(end, start + (100 << 20))
+            << "resident " << (start >> 20) << " MB before, " << (end >> 20) << " MB after";
+    }
 }
 
 TEST_F(ModelBrowser, WithoutAModelDesktopOrForAnotherSchemeNothingOpens) {
