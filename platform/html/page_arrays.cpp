@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,9 @@ constexpr std::size_t kHugePage = 2 << 20;
 // From this size an array is mapped in huge pages (a smaller one would leave most of its one
 // huge page empty).
 constexpr std::size_t kHugeArrayBytes = 4 << 20;
+// The most that is kept however large the page: the first touch of fresh memory weighs on a
+// small page, where a large one spreads it over much more work.
+constexpr std::size_t kMostKeptBytes = 128 << 20;
 // How often the keeper looks at the clock while something is kept: the layer's clock may be a
 // test's, which moves without waking anyone.
 constexpr std::chrono::seconds kKeeperLook{1};
@@ -202,15 +206,16 @@ void FreeLargeArray(void* p) {
     Touched(memory);
     StartKeeper(memory);
     // Pages used again cost nothing, where fresh ones are faulted in and zeroed; but no more is
-    // kept than one page takes, the most recently freed first.
-    if (region.size > memory.pageWorth) {
+    // kept than one page takes (and kMostKeptBytes), the most recently freed first.
+    const std::size_t bound = std::min(memory.pageWorth, kMostKeptBytes);
+    if (region.size > bound) {
         munmap(region.start, region.size);
         return;
     }
     ASAN_POISON_MEMORY_REGION(region.start, region.size);
     memory.kept.push_back(region);
     memory.keptBytes += region.size;
-    while (memory.keptBytes > memory.pageWorth) {
+    while (memory.keptBytes > bound) {
         const Region oldest = memory.kept.front();
         memory.kept.pop_front();
         memory.keptBytes -= oldest.size;

@@ -1,6 +1,8 @@
 #include "platform/html/parser_arena.h"
 
+#include <malloc.h>
 #include <algorithm>
+
 #include <cstdlib>
 #include <new>
 
@@ -24,6 +26,12 @@ std::size_t& SizeClassOf(void* p) {
 ParserArena::~ParserArena() {
     for (void* p : large_)
         std::free(p);
+    const bool large = blocks_.size() * kBlockSize > kTrimAfterBytes;
+    blocks_.clear();
+    // malloc keeps what it got back for the process, and the parts of the page built after the
+    // parse lie above it in its heap, so it could not give it back before the page goes: the
+    // blocks of a large page go back to the system now. A small page's stay warm for the next.
+    if (large) malloc_trim(0);
 }
 
 GumboOutput* ParserArena::Parse(std::string_view utf8) {

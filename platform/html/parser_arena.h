@@ -50,6 +50,8 @@ private:
     static constexpr std::size_t kSmallClasses = 64;  // blocks up to 512 bytes, by 8 bytes
     static constexpr std::size_t kLargeClass = ~std::size_t(0);
     static constexpr std::size_t kBlockSize = 64 * 1024 - 64;  // with malloc's header, 64 KB
+    // Past this much in blocks, they are given back to the system when the parse ends.
+    static constexpr std::size_t kTrimAfterBytes = 64 << 20;
 
     void* Carve(std::size_t bytes);
     void Grew(std::size_t bytes);
