@@ -23,6 +23,7 @@
 //   build_walk_peak_bytes_per_byte  the most held at any moment of that build and walk;
 //   ours_bytes_per_byte   the most held while the page is parsed (gumbo's tree included);
 //   gumbo_bytes_per_byte  the most held while gumbo alone parses the same bytes.
+// BM_PageMemoryKept gives what a dropped page of 16 MB leaves, before and after the idle period.
 // Memory is the process's resident set (the heap and the page's own mappings), with the
 // allocator's free memory given back before each reading.
 #include <benchmark/benchmark.h>
@@ -52,6 +53,7 @@
 #include "platform/html/page_arrays.h"
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
+#include "platform/win/clock.h"
 
 namespace {
 
@@ -370,6 +372,24 @@ void BM_PeakMemoryPerPageByte(benchmark::State& state) {
     state.counters["gumbo_bytes_per_byte"] = gumbo.peak / bytes;
 }
 
+// What a page of 16 MB leaves once built, walked and dropped: kept_MB, the process's memory
+// above its start right after (kept for the next page), and idle_MB, the same once no page has
+// been built for the idle period (on a virtual clock) and the keeper has given it back.
+void BM_PageMemoryKept(benchmark::State& state) {
+    const std::string html = vl::bench::GeneratedPage(std::size_t(state.range(0)));
+    vl::win::ScopedVirtualClock clock;
+    for (auto _ : state) {
+        malloc_trim(0);
+        vl::html::detail::ReleaseFreedPageMemory();
+        const double before = StatusBytes("VmRSS:");
+        BuiltAndWalked(html);
+        state.counters["kept_MB"] = (StatusBytes("VmRSS:") - before) / (1 << 20);
+        clock->Advance(vl::html::detail::kPageMemoryIdle);
+        vl::html::detail::GiveBackIdlePageMemory();
+        state.counters["idle_MB"] = (StatusBytes("VmRSS:") - before) / (1 << 20);
+    }
+}
+
 void BM_GeneratedBuildAndWalk(benchmark::State& state) {
     BuildAndWalk(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
@@ -441,6 +461,10 @@ int main(int argc, char** argv) {
             ->Arg(16 << 20)
             ->Iterations(1)
             ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_PageMemoryKept", BM_PageMemoryKept)
+            ->Arg(16 << 20)
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
         vl::bench::RegisterOverDocPages("BM_DocPagesBuildAndWalkToGumbo", "bench_html_walk",
                                         BuildAndWalkToGumbo);

@@ -6,19 +6,26 @@
 // parsed into the page model and its words walked, at 1 to 8 MB, beside a flat page of the same
 // size with the same tags, each closed where it opens. Both must grow linearly: the
 // counter vs_flat is the page's processor time over the flat page's, at most 3; elements counts
-// what the page model holds.
+// what the page model holds; peak_MB is the most the process held above its start while the
+// page was built and walked (the memory earlier pages left given back first), and mem_vs_flat
+// that over the flat page's.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/page_arrays.h"
 #include "platform/html/text_range.h"
 #include "platform/html/tree.h"
 
@@ -46,6 +53,12 @@ constexpr Pattern kPatterns[] = {
     {"nobr_repeated", "<nobr>w ", "<nobr>w </nobr>"},
     {"b_closed_in_its_block", "<b><div>w </b>", "<div><b>w </b></div>"},
     {"rows_outside_a_table", "<blockquote><tr><div>w ", "<blockquote><div>w </div></blockquote>"},
+    {"formatting_tags_then_p", "<b><i><u><s><em><tt><big><small><strong><p>w ",
+     "<p><b><i><u><s><em><tt><big><small><strong>w "
+     "</strong></small></big></tt></em></s></u></i></b>"},
+    {"deep_divs", "<div>w ", "<div>w </div>"},
+    {"list_items_unclosed", "<ul><li>w ", "<ul><li>w </li></ul>"},
+    {"unclosed_font", "<font>w ", "<font>w </font>"},
 };
 
 std::string Repeated(const char* unit, std::size_t bytes) {
@@ -74,6 +87,25 @@ long ParseAndWalk(const std::string& html) {
             cursor->collapse(false);
     }
     return long(doc->tree()->elements().size());
+}
+
+double StatusMegabytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0.0;
+}
+
+// The most the process held above its start while the page was built and walked, in MB, with
+// what earlier pages left given back first.
+double PeakMegabytesOf(const std::string& html) {
+    malloc_trim(0);
+    vl::html::detail::ReleaseFreedPageMemory();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = StatusMegabytes("VmRSS:");
+    benchmark::DoNotOptimize(ParseAndWalk(html));
+    return StatusMegabytes("VmHWM:") - before;
 }
 
 double SecondsOf(const std::string& html) {
@@ -113,6 +145,9 @@ void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
     state.SetComplexityN(std::int64_t(html.size()));
     state.counters["elements"] = double(elements);
     state.counters["vs_flat"] = seconds / double(state.iterations()) / flat;
+    const double peak = PeakMegabytesOf(html);
+    state.counters["peak_MB"] = peak;
+    state.counters["mem_vs_flat"] = peak / PeakMegabytesOf(Repeated(flatUnit, bytes));
 }
 
 }  // namespace

@@ -275,6 +275,16 @@ private:
             Drop(tag.begin, tag.after);
             return tag.after;
         }
+        // Framesets nest where the parser takes them (before the body has begun), which the
+        // model does not follow: they are counted on their own.
+        if (t == "frameset") {
+            if (framesets_ >= max_) {
+                Drop(tag.begin, tag.after);
+                ++endedEarly_[tag.name];
+                return tag.after;
+            }
+            ++framesets_;
+        }
         const bool opensNothing =
             IsVoid(t) ||
             (tag.selfClosing && (open_.inForeignContent() || t == "svg" || t == "math"));
@@ -320,19 +330,23 @@ private:
                 return;
             }
         }
+        if (t == "frameset" && framesets_ > 0) --framesets_;
         open_.End(t);
     }
 
     // Before text or a start tag: the formatting elements the parser would re-open must fit
     // below the limit and within the parser's share of elements; the latest are ended until
     // they do.
+    // Each end tag takes one of them off the list, so this ends at most as many as there are:
+    // the page's own start tags put them there.
     void MakeRoomToReopen(std::size_t at) {
-        for (int tries = 0; tries < kTries; ++tries) {
-            const std::size_t reopen = open_.reopenable();
-            if (reopen == 0) return;
+        for (std::size_t reopen = open_.reopenable(); reopen > 0;) {
             if (open_.depth() + reopen <= max_ && open_.madeByTheParser() + reopen <= budget_)
                 return;
             EndHere(at, open_.lastReopenableTag());
+            const std::size_t left = open_.reopenable();
+            if (left >= reopen) return;  // the model could not end it: nothing more to do here
+            reopen = left;
         }
     }
 
@@ -397,7 +411,8 @@ private:
     std::size_t max_;
     std::size_t budget_;
     OpenElements open_;
-    std::size_t textFrom_ = 0;  // where the text not yet given to the model starts
+    std::size_t framesets_ = 0;  // open, as far as their tags say
+    std::size_t textFrom_ = 0;   // where the text not yet given to the model starts
     // End tags still to come for elements that were ended early or left out, by tag name.
     std::unordered_map<std::string, std::size_t> endedEarly_;
     std::string out_;

@@ -343,6 +343,7 @@ std::string_view OpenElements::lastReopenableTag() const {
 }
 
 bool OpenElements::InScope(std::uint32_t t, std::uint32_t extraBoundaries) const {
+    if (!AnyOpen(t)) return false;
     for (std::size_t k = stack_.size(); k-- > 0;) {
         const Element& e = stack_[k];
         if (!e.foreign && e.tag == t) return true;
@@ -397,6 +398,7 @@ OpenElements::Element& OpenElements::Insert(std::string_view name, bool foreign,
     const std::uint32_t t = TagOf(name);
     stack_.push_back({nextId_++, t, FlagsOf(t), foreign});
     onStack_.insert(stack_.back().id);
+    Counted(stack_.back(), 1);
     if (byTheParser) ++madeByTheParser_;
     return stack_.back();
 }
@@ -404,7 +406,26 @@ OpenElements::Element& OpenElements::Insert(std::string_view name, bool foreign,
 void OpenElements::Pop() {
     if (stack_.empty()) return;
     onStack_.erase(stack_.back().id);
+    Counted(stack_.back(), -1);
     stack_.pop_back();
+}
+
+namespace {
+
+// The elements CurrentMode looks for.
+bool SetsMode(std::uint32_t t) {
+    using namespace tag;
+    return t == select || t == td || t == th || t == tr || t == tbody || t == thead || t == tfoot ||
+           t == caption || t == colgroup || t == table || t == template_;
+}
+
+}  // namespace
+
+void OpenElements::Counted(const Element& element, int by) {
+    if (element.foreign) return;
+    if (element.tag >= openOfTag_.size()) openOfTag_.resize(element.tag + 1);
+    openOfTag_[element.tag] += std::uint32_t(by);
+    if (SetsMode(element.tag)) modeSetters_ += std::uint32_t(by);
 }
 
 void OpenElements::PopThrough(std::size_t index) {
@@ -534,6 +555,7 @@ bool OpenElements::Adopt(std::uint32_t subject) {
             }
             if (listed == active_.end()) {
                 onStack_.erase(nodeId);
+                Counted(stack_[node], -1);
                 stack_.erase(stack_.begin() + std::ptrdiff_t(node));
                 continue;
             }
@@ -563,10 +585,12 @@ bool OpenElements::Adopt(std::uint32_t subject) {
                        {false, copy, identity});
         const auto formattingAt = StackIndexOf(formatting.id);
         onStack_.erase(formatting.id);
+        Counted(stack_[*formattingAt], -1);
         stack_.erase(stack_.begin() + std::ptrdiff_t(*formattingAt));
         const auto furthestAt = StackIndexOf(furthestId);
         stack_.insert(stack_.begin() + std::ptrdiff_t(*furthestAt + 1), copy);
         onStack_.insert(copy.id);
+        Counted(copy, 1);
     }
     return true;
 }
@@ -592,6 +616,7 @@ void OpenElements::CloseCell() {
 // ---- Modes ------------------------------------------------------------------------------------
 
 OpenElements::Mode OpenElements::CurrentMode() const {
+    if (modeSetters_ == 0) return Mode::kBody;
     for (std::size_t k = stack_.size(); k-- > 0;) {
         const Element& e = stack_[k];
         if (e.foreign) continue;
@@ -986,6 +1011,7 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
             if (again != active_.end()) active_.erase(again);
             if (const auto index = StackIndexOf(id)) {
                 onStack_.erase(id);
+                Counted(stack_[*index], -1);
                 stack_.erase(stack_.begin() + std::ptrdiff_t(*index));
             }
         }
@@ -1089,6 +1115,7 @@ void OpenElements::EndInBody(std::string_view name) {
         if (!index || !InScope(form)) return;
         GenerateImpliedEndTags();
         onStack_.erase(*node);
+        Counted(stack_[*index], -1);
         stack_.erase(stack_.begin() + std::ptrdiff_t(*index));
         return;
     }

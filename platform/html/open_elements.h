@@ -137,6 +137,9 @@ private:
     std::uint32_t TagOf(std::string_view name);
     std::string_view NameOf(std::uint32_t tag) const;
     bool Current(std::uint32_t tag) const;
+    // Keeps the counts below as an element goes on the stack (by 1) or leaves it (by -1).
+    void Counted(const Element& element, int by);
+    bool AnyOpen(std::uint32_t tag) const { return tag < openOfTag_.size() && openOfTag_[tag] > 0; }
 
     bool quirks_;
     std::vector<Element> stack_;
@@ -149,6 +152,11 @@ private:
     std::unordered_map<std::string, std::uint32_t> otherTags_;
     std::vector<std::string> otherNames_;
     std::size_t madeByTheParser_ = 0;
+    // HTML elements on the stack, by tag, and those of them that set the insertion mode: most
+    // pages open no table or select, and a deep page would otherwise be searched to its root for
+    // each tag.
+    std::vector<std::uint32_t> openOfTag_;
+    std::uint32_t modeSetters_ = 0;
 };
 
 }  // namespace vl::html::detail

@@ -1,13 +1,20 @@
 #include "platform/html/page_arrays.h"
 
+#include <malloc.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/base/check.h"
-#include "platform/base/guarded.h"
+#include "platform/win/clock.h"
 
 namespace vl::html::detail {
 namespace {
@@ -17,11 +24,12 @@ constexpr std::size_t kHugePage = 2 << 20;
 // From this size an array is mapped in huge pages (a smaller one would leave most of its one
 // huge page empty).
 constexpr std::size_t kHugeArrayBytes = 4 << 20;
-
-// What freed pages leave for later ones: at most this much address space, and of it at most
-// this much as it is (the rest the kernel may take back, and small regions beyond it go).
-constexpr std::size_t kKeptBytes = std::size_t(2) << 30;
-constexpr std::size_t kKeptAsItIsBytes = 128 << 20;
+// The most that is kept however large the page: the first touch of fresh memory weighs on a
+// small page, where a large one spreads it over much more work.
+constexpr std::size_t kMostKeptBytes = 128 << 20;
+// How often the keeper looks at the clock while something is kept: the layer's clock may be a
+// test's, which moves without waking anyone.
+constexpr std::chrono::seconds kKeeperLook{1};
 
 std::size_t Rounded(std::size_t bytes) {
     const std::size_t unit = bytes >= kHugeArrayBytes ? kHugePage : kPage;
@@ -31,20 +39,30 @@ std::size_t Rounded(std::size_t bytes) {
 struct Region {
     void* start;
     std::size_t size;
-    bool reclaimable = false;  // the kernel may have taken its pages back
 };
 
 struct PageMemory {
+    std::mutex mutex;
+    std::condition_variable used;                  // a page was built or freed, or the process ends
     std::unordered_map<void*, std::size_t> inUse;  // region sizes, by start
-    std::deque<Region> freed;                      // given back, oldest first
-    std::size_t freedBytes = 0;
-    std::size_t freedAsItIsBytes = 0;  // of regions not reclaimable
+    std::size_t inUseBytes = 0;
+    std::deque<Region> kept;  // freed regions kept for the next page, oldest first
+    std::size_t keptBytes = 0;
+    // The most one page took since memory was last given back: what is kept for the next one.
+    std::size_t pageWorth = 0;
+    // Something was freed since memory was last given back (the allocator's too, perhaps).
+    bool freedSince = false;
+    win::TimePoint lastUse{};
+    bool keeperStarted = false;
+    bool ending = false;
 };
 
-Guarded<PageMemory>& Memory() {
-    static auto* memory = new Guarded<PageMemory>();  // pages may be freed as the process ends
+PageMemory& Memory() {
+    static auto* memory = new PageMemory();  // pages may be freed as the process ends
     return *memory;
 }
+
+thread_local PageBuild* tBuilding = nullptr;
 
 void* MapFresh(std::size_t size) {
     if (size < kHugeArrayBytes) {
@@ -66,69 +84,175 @@ void* MapFresh(std::size_t size) {
     return p;
 }
 
+// A kept region is poisoned, so its shadow is cleared before the address space goes back.
+void Unmap(const Region& r) {
+    ASAN_UNPOISON_MEMORY_REGION(r.start, r.size);
+    munmap(r.start, r.size);
+}
+
+void Touched(PageMemory& memory) {
+    memory.lastUse = win::Now();
+    memory.used.notify_all();
+}
+
+// Unmaps what is kept; the caller holds the mutex.
+void UnmapKept(PageMemory& memory) {
+    for (const Region& r : memory.kept)
+        Unmap(r);
+    memory.kept.clear();
+    memory.keptBytes = 0;
+}
+
+// Waits for idle periods and gives memory back after each; ends with the process.
+class Keeper {
+public:
+    Keeper() : process_(getpid()), thread_([] { Run(); }) {}
+    ~Keeper() {
+        if (getpid() != process_) {  // a forked child that ends: the thread is its parent's
+            thread_.detach();
+            return;
+        }
+        {
+            std::lock_guard lock(Memory().mutex);
+            Memory().ending = true;
+        }
+        Memory().used.notify_all();
+        thread_.join();
+    }
+    Keeper(const Keeper&) = delete;
+    Keeper& operator=(const Keeper&) = delete;
+
+private:
+    static void Run() {
+        PageMemory& memory = Memory();
+        std::unique_lock lock(memory.mutex);
+        while (!memory.ending) {
+            if (!memory.freedSince) {
+                memory.used.wait(lock, [&] { return memory.ending || memory.freedSince; });
+                continue;
+            }
+            memory.used.wait_for(lock, kKeeperLook);
+            lock.unlock();
+            GiveBackIdlePageMemory();
+            lock.lock();
+        }
+    }
+
+    const pid_t process_;
+    std::thread thread_;
+};
+
+void StartKeeper(PageMemory& memory) {
+    if (memory.keeperStarted) return;
+    memory.keeperStarted = true;
+    static Keeper keeper;  // the caller holds the mutex, which the keeper takes only once it runs
+}
+
 }  // namespace
+
+PageBuild::PageBuild() : outer_(tBuilding) {
+    tBuilding = this;
+}
+
+PageBuild::~PageBuild() {
+    tBuilding = outer_;
+    if (outer_) {
+        outer_->Add(bytes_);
+        return;
+    }
+    PageMemory& memory = Memory();
+    std::lock_guard lock(memory.mutex);
+    memory.pageWorth = std::max(memory.pageWorth, bytes_);
+}
 
 void* AllocateLargeArray(std::size_t bytes) {
     const std::size_t size = Rounded(bytes);
-    const auto memory = Memory().Lock();
-    // The smallest freed region that holds it, if not much larger: large ones stay for large
-    // pages.
-    auto best = memory->freed.end();
-    for (auto it = memory->freed.begin(); it != memory->freed.end(); ++it)
+    PageMemory& memory = Memory();
+    std::unique_lock lock(memory.mutex);
+    Touched(memory);
+    // The smallest kept region that holds it, if not much larger: large ones stay for large
+    // arrays.
+    auto best = memory.kept.end();
+    for (auto it = memory.kept.begin(); it != memory.kept.end(); ++it)
         if (it->size >= size && it->size <= 2 * size + kHugePage &&
-            (best == memory->freed.end() || it->size < best->size))
+            (best == memory.kept.end() || it->size < best->size))
             best = it;
     Region region{.start = nullptr, .size = size};
-    if (best != memory->freed.end()) {
+    if (best != memory.kept.end()) {
         region = *best;
-        memory->freedBytes -= region.size;
-        if (!region.reclaimable) memory->freedAsItIsBytes -= region.size;
-        memory->freed.erase(best);
+        memory.keptBytes -= region.size;
+        memory.kept.erase(best);
+        ASAN_UNPOISON_MEMORY_REGION(region.start, region.size);
     } else {
+        lock.unlock();  // mapping takes the kernel's time, not the others'
         region.start = MapFresh(size);
+        lock.lock();
     }
-    memory->inUse.emplace(region.start, region.size);
+    memory.inUse.emplace(region.start, region.size);
+    memory.inUseBytes += region.size;
+    if (tBuilding) tBuilding->Add(region.size);
     return region.start;
 }
 
 void FreeLargeArray(void* p) {
-    const auto memory = Memory().Lock();
-    const auto it = memory->inUse.find(p);
-    VL_CHECK(it != memory->inUse.end(), "a page array freed that was not allocated");
-    Region region{.start = p, .size = it->second};
-    memory->inUse.erase(it);
-    // Pages used again cost nothing, where fresh ones are faulted in and zeroed. Up to a bound
-    // they are kept as they are: telling the kernel it may take them back costs a change to
-    // each page's mapping (in a virtual machine, a trap each, and a flush of the TLB), which on
-    // a small page would cost more than the faults it saves. Beyond it, huge regions are left
-    // for the kernel to take back (one mapping each 2 MB) and small ones are unmapped.
-    if (memory->freedAsItIsBytes + region.size > kKeptAsItIsBytes) {
-        if (region.size < kHugeArrayBytes) {
-            munmap(region.start, region.size);
-            return;
-        }
-        madvise(region.start, region.size, MADV_FREE);
-        region.reclaimable = true;
-    } else {
-        memory->freedAsItIsBytes += region.size;
+    PageMemory& memory = Memory();
+    std::lock_guard lock(memory.mutex);
+    const auto it = memory.inUse.find(p);
+    VL_CHECK(it != memory.inUse.end(), "a page array freed that was not allocated");
+    const Region region{.start = p, .size = it->second};
+    memory.inUse.erase(it);
+    memory.inUseBytes -= region.size;
+    memory.freedSince = true;
+    Touched(memory);
+    StartKeeper(memory);
+    // Pages used again cost nothing, where fresh ones are faulted in and zeroed; but no more is
+    // kept than one page takes (and kMostKeptBytes), the most recently freed first.
+    const std::size_t bound = std::min(memory.pageWorth, kMostKeptBytes);
+    if (region.size > bound) {
+        munmap(region.start, region.size);
+        return;
     }
-    memory->freed.push_back(region);
-    memory->freedBytes += region.size;
-    while (memory->freedBytes > kKeptBytes) {
-        const Region oldest = memory->freed.front();
-        memory->freed.pop_front();
-        memory->freedBytes -= oldest.size;
-        if (!oldest.reclaimable) memory->freedAsItIsBytes -= oldest.size;
-        munmap(oldest.start, oldest.size);
+    ASAN_POISON_MEMORY_REGION(region.start, region.size);
+    memory.kept.push_back(region);
+    memory.keptBytes += region.size;
+    while (memory.keptBytes > bound) {
+        const Region oldest = memory.kept.front();
+        memory.kept.pop_front();
+        memory.keptBytes -= oldest.size;
+        Unmap(oldest);
     }
 }
 
+std::size_t KeptPageMemory() {
+    std::lock_guard lock(Memory().mutex);
+    return Memory().keptBytes;
+}
+
+std::size_t PageMemoryInUse() {
+    std::lock_guard lock(Memory().mutex);
+    return Memory().inUseBytes;
+}
+
+bool GiveBackIdlePageMemory() {
+    PageMemory& memory = Memory();
+    std::lock_guard lock(memory.mutex);
+    if (!memory.freedSince) return false;
+    const win::TimePoint now = win::Now();
+    if (now < memory.lastUse) memory.lastUse = now;  // another clock: the wait starts anew
+    if (now - memory.lastUse < kPageMemoryIdle) return false;
+    UnmapKept(memory);
+    memory.pageWorth = 0;
+    memory.freedSince = false;
+    // The parser's blocks and the small parts of pages went back to the allocator, which keeps
+    // what it has for the process: the pages of it that are free go back to the system. Under
+    // the lock, so that whoever asks what is kept asks after it.
+    malloc_trim(0);
+    return true;
+}
+
 void ReleaseFreedPageMemory() {
-    const auto memory = Memory().Lock();
-    for (const Region& r : memory->freed)
-        munmap(r.start, r.size);
-    memory->freed.clear();
-    memory->freedBytes = memory->freedAsItIsBytes = 0;
+    std::lock_guard lock(Memory().mutex);
+    UnmapKept(Memory());
 }
 
 }  // namespace vl::html::detail

@@ -1,15 +1,21 @@
 // Memory for the arrays a page grows with (its nodes, its texts, its text stream): a large one is
 // mapped on its own (the largest in huge pages), and when the page goes its memory is kept for
-// the next page.
+// the next page, for a while.
 //
 // A megabyte page fills tens of megabytes of arrays. Fresh memory is faulted in and zeroed by the
 // kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
 // more), and even in 2 MB pages zeroing is a large part of building a big page. So the regions of
-// a page that is freed stay mapped and a later page's arrays are placed in them: up to a bound as
-// they are, beyond it with the kernel told that it may take their pages back whenever it needs
-// memory. Small arrays come from the usual allocator.
+// a page that is freed stay mapped and a later page's arrays are placed in them: at most one
+// page's worth (the most one page built since memory was last given back took) and 128 MB, the
+// rest is unmapped at once. Once no page has been built or freed for kPageMemoryIdle on the layer's
+// clock, what is kept is unmapped and the allocator's free memory (the parser's blocks among it)
+// is given back to the system. Small arrays come from the usual allocator.
+//
+// In builds with the address sanitizer, kept regions are poisoned until a page uses them again,
+// so that a view into a page that was dropped is reported where it reads.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -19,13 +25,36 @@
 namespace vl::html::detail {
 
 inline constexpr std::size_t kLargeArrayBytes = 64 << 10;
+inline constexpr std::chrono::milliseconds kPageMemoryIdle{10'000};
 
 // At least `bytes` (>= kLargeArrayBytes) of memory aligned to a page, not initialised; throws
 // std::bad_alloc when the system has none. Any thread.
 void* AllocateLargeArray(std::size_t bytes);
 // Gives it back, to be used again by a later page.
 void FreeLargeArray(void* p);
-// Unmaps what freed pages left for later ones (for a measurement of the memory a page takes).
+
+// While one lives on a thread, the large arrays allocated on that thread count as one page's.
+class PageBuild {
+public:
+    PageBuild();
+    ~PageBuild();
+    PageBuild(const PageBuild&) = delete;
+    PageBuild& operator=(const PageBuild&) = delete;
+
+    void Add(std::size_t bytes) { bytes_ += bytes; }
+
+private:
+    PageBuild* outer_;
+    std::size_t bytes_ = 0;
+};
+
+// What freed pages keep for later ones, and what pages in use hold, in bytes of address space.
+std::size_t KeptPageMemory();
+std::size_t PageMemoryInUse();
+// Gives back what is kept, as above, when no page has been built or freed for kPageMemoryIdle;
+// answers whether it did. A thread of the module calls it while anything is kept.
+bool GiveBackIdlePageMemory();
+// Gives back what is kept now (for a measurement of the memory one page takes).
 void ReleaseFreedPageMemory();
 
 template <typename T>

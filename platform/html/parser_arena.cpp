@@ -1,5 +1,8 @@
 #include "platform/html/parser_arena.h"
 
+#include <malloc.h>
+#include <algorithm>
+
 #include <cstdlib>
 #include <new>
 
@@ -23,25 +26,34 @@ std::size_t& SizeClassOf(void* p) {
 ParserArena::~ParserArena() {
     for (void* p : large_)
         std::free(p);
+    const bool large = blocks_.size() * kBlockSize > kTrimAfterBytes;
+    blocks_.clear();
+    // malloc keeps what it got back for the process, and the parts of the page built after the
+    // parse lie above it in its heap, so it could not give it back before the page goes: the
+    // blocks of a large page go back to the system now. A small page's stay warm for the next.
+    if (large) malloc_trim(0);
 }
 
-GumboOptions ParserArena::Options() {
+GumboOutput* ParserArena::Parse(std::string_view utf8) {
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = ArenaAllocate;
     options.deallocator = ArenaFree;
     options.userdata = this;
-    return options;
+    options.max_errors = 0;  // we never look at parse errors; recording them costs memory
+    return gumbo_parse_with_options(&options, utf8.data(), utf8.size());
 }
 
 void* ParserArena::Allocate(std::size_t size) {
     const std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kGranule;
     if (sizeClass >= kSmallClasses) {  // long texts and big vectors come from malloc
-        auto* header = static_cast<std::size_t*>(std::malloc(2 * sizeof(std::size_t) + size));
+        Grew(size);
+        auto* header = static_cast<std::size_t*>(std::malloc(3 * sizeof(std::size_t) + size));
         if (!header) throw std::bad_alloc();
-        header[0] = large_.size();
-        header[1] = kLargeClass;
+        header[0] = size;
+        header[1] = large_.size();
+        header[2] = kLargeClass;
         large_.push_back(header);
-        return header + 2;
+        return header + 3;
     }
     if (void* p = free_[sizeClass]) {
         free_[sizeClass] = *static_cast<void**>(p);
@@ -57,8 +69,9 @@ void ParserArena::Free(void* p) {
     if (!p) return;
     const std::size_t sizeClass = SizeClassOf(p);
     if (sizeClass == kLargeClass) {
-        auto* header = static_cast<std::size_t*>(p) - 2;
-        large_[header[0]] = nullptr;
+        auto* header = static_cast<std::size_t*>(p) - 3;
+        held_ -= header[0];
+        large_[header[1]] = nullptr;
         std::free(header);
         return;
     }
@@ -68,6 +81,7 @@ void ParserArena::Free(void* p) {
 
 void* ParserArena::Carve(std::size_t bytes) {
     if (std::size_t(end_ - next_) < bytes) {
+        Grew(kBlockSize);
         // Blocks small enough for malloc to take them from its heap, not map them afresh: the
         // pages of the last parse are used again, without faulting them in.
         blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
@@ -77,6 +91,12 @@ void* ParserArena::Carve(std::size_t bytes) {
     std::byte* p = next_;
     next_ += bytes;
     return p;
+}
+
+void ParserArena::Grew(std::size_t bytes) {
+    if (held_ + bytes > limit_) throw ParseTooLarge();
+    held_ += bytes;
+    peak_ = std::max(peak_, held_);
 }
 
 }  // namespace vl::html::detail

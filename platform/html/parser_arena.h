@@ -6,6 +6,10 @@
 // walked to free it node by node. From the arena a block is a pointer bump or a pop from a free
 // list of its size, and the tree is freed with the arena's blocks, without a walk.
 //
+// The arena also bounds what one parse may take: past its limit an allocation throws
+// ParseTooLarge, which leaves the parser (gumbo keeps nothing but what the arena holds, freed
+// with it).
+//
 // Single-threaded: the arena belongs to one parse on one thread.
 #pragma once
 
@@ -14,37 +18,52 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vl::html::detail {
 
+struct ParseTooLarge {};
+
 class ParserArena {
 public:
-    ParserArena() = default;
+    // `limit`: the most bytes it hands out at once.
+    explicit ParserArena(std::size_t limit = ~std::size_t(0)) : limit_(limit) {}
     ParserArena(const ParserArena&) = delete;
     ParserArena& operator=(const ParserArena&) = delete;
     ~ParserArena();
 
-    // Parser options that allocate from this arena.
-    GumboOptions Options();
+    // The page parsed into this arena (its tree valid while the arena lives); throws
+    // ParseTooLarge past the limit.
+    GumboOutput* Parse(std::string_view utf8);
 
     void* Allocate(std::size_t size);
     void Free(void* p);
 
+    // The most it held at once: its blocks and the large blocks not yet freed.
+    std::size_t peakBytes() const { return peak_; }
+
 private:
-    // Before each block, its size class; before a large block, also its index in large_.
+    // Before each block, its size class; before a large block, also its size and its index in
+    // large_.
     static constexpr std::size_t kGranule = 8;  // the parser keeps nothing wider than a pointer
     static constexpr std::size_t kSmallClasses = 64;  // blocks up to 512 bytes, by 8 bytes
     static constexpr std::size_t kLargeClass = ~std::size_t(0);
     static constexpr std::size_t kBlockSize = 64 * 1024 - 64;  // with malloc's header, 64 KB
+    // Past this much in blocks, they are given back to the system when the parse ends.
+    static constexpr std::size_t kTrimAfterBytes = 64 << 20;
 
     void* Carve(std::size_t bytes);
+    void Grew(std::size_t bytes);
 
     std::array<void*, kSmallClasses> free_{};  // per size class: the last block freed
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     std::vector<void*> large_;  // blocks from malloc not yet freed (null once freed)
     std::byte* next_ = nullptr;
     std::byte* end_ = nullptr;
+    const std::size_t limit_;
+    std::size_t held_ = 0;
+    std::size_t peak_ = 0;
 };
 
 }  // namespace vl::html::detail

@@ -244,6 +244,43 @@ private:
     std::size_t textBlock_ = 0;  // the size of the last block
 };
 
+namespace {
+
+// The parser holds up to about 60 bytes per byte of the page (a page of nothing but "<b>", whose
+// every 3 bytes make an element); twice that, and some for a small page.
+constexpr std::size_t kParserBytesPerPageByte = 128;
+constexpr std::size_t kParserBytesFree = 64 << 20;
+
+// The most the parser may hold for a page: far more than the markup of any page makes it build
+// once its nesting is limited, so only a pattern the limit does not know reaches it.
+std::size_t ParserLimit(std::size_t pageBytes) {
+    return kParserBytesPerPageByte * pageBytes + kParserBytesFree;
+}
+
+// The text of a page without its markup (its tags, comments and the like), for the parser to
+// read as one run of text.
+std::string WithoutMarkup(std::string_view html) {
+    std::string out;
+    out.reserve(html.size());
+    for (std::size_t i = 0; i < html.size();) {
+        const std::size_t lt = html.find('<', i);
+        out.append(html.substr(i, lt == std::string_view::npos ? lt : lt - i));
+        if (lt == std::string_view::npos) break;
+        const std::size_t gt = html.find('>', lt);
+        i = gt == std::string_view::npos ? html.size() : gt + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Tree::ParseInto(Tree& tree, std::string_view utf8) {
+    // gumbo's tree lives only until ours is built; the arena frees it whole.
+    ParserArena arena(ParserLimit(utf8.size()));
+    TreeBuilder(tree).Convert(arena.Parse(utf8)->root, utf8.size());
+    tree.parserPeakBytes_ = arena.peakBytes();
+}
+
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
@@ -251,15 +288,20 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
     std::string_view utf8 = bytes;
     if (!IsValidUtf8(bytes)) utf8 = rewritten = text::AnsiToUtf8(bytes);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
+    // What the page's arrays take is what freed pages keep for the next one.
+    PageBuild build;
     auto tree = std::make_shared<Tree>();
-    tree->url_ = std::move(url);
-    {
-        // gumbo's tree lives only until ours is built; the arena frees it whole.
-        ParserArena arena;
-        GumboOptions options = arena.Options();
-        options.max_errors = 0;  // we never look at parse errors; recording them costs memory
-        GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-        TreeBuilder(*tree).Convert(output->root, utf8.size());
+    tree->url_ = url;
+    try {
+        ParseInto(*tree, utf8);
+    } catch (const ParseTooLarge&) {
+        // Markup that makes the parser build far more than any page needs, in a way the nesting
+        // limit did not foresee: the page is read as its text.
+        rewritten = WithoutMarkup(utf8);
+        utf8 = rewritten;
+        tree = std::make_shared<Tree>();
+        tree->url_ = std::move(url);
+        ParseInto(*tree, utf8);
     }
     std::string().swap(rewritten);
     StreamBuilder(*tree).Build();

@@ -153,6 +153,9 @@ public:
     const TextStream& stream() const { return stream_; }
 
     std::size_t nodeCount() const { return nodes_.size(); }
+    // The most memory the parser held while it read the page (its tree is gone once ours is
+    // built).
+    std::size_t parserPeakBytes() const { return parserPeakBytes_; }
     NodeId parentOf(NodeId id) const { return nodes_[id].parent; }
     ChildNodes children(NodeId id) const { return {nodes_, nodes_[id].firstChild}; }
     NodeId commonAncestor(NodeId a, NodeId b) const;
@@ -182,6 +185,7 @@ public:
     std::vector<Embedding> embeddings;  // in the order the container lists them
 
 private:
+    static void ParseInto(Tree& tree, std::string_view utf8);
     static void AddEmbeddings(const std::shared_ptr<Tree>& tree);
 
     friend class TreeBuilder;
@@ -189,6 +193,7 @@ private:
     PageArray<Node> nodes_;
     PageArray<NodeId> elements_;
     NodeId root_ = kNoNode, body_ = kNoNode, title_ = kNoNode;
+    std::size_t parserPeakBytes_ = 0;
     std::u16string url_;
     // The text of every text and comment node, one after another in blocks that never move.
     std::vector<PageBlock<char16_t>> texts_;

@@ -18,6 +18,14 @@ struct ProcessMemory {
 std::optional<ProcessMemory> ReadProcessMemory(pid_t pid);
 std::optional<ProcessMemory> ReadOwnMemory();
 
+// Whether memory a process frees and gives back leaves its resident size: not under the address
+// sanitizer, whose allocator keeps freed memory in a quarantine.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kFreedMemoryLeavesResidentSize = false;
+#else
+inline constexpr bool kFreedMemoryLeavesResidentSize = true;
+#endif
+
 // Starts this process's peak afresh at its present size; false where the kernel cannot.
 bool ResetOwnPeakMemory();
 

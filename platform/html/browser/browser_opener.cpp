@@ -226,10 +226,25 @@ private:
         shown.browser =
             std::make_unique<Browser>(*shown.program, text::FromUtf8(address),
                                       win::RECT{160 + step, 80 + step, 1100 + step, 900 + step});
+        // Before its page shows: whoever finds the page may close the window at once.
+        ForgetWhenClosed(shown);
         // In front before its page shows: whoever finds the page finds the window in front.
         win::model::ActivateWindow(shown.browser->windows().frame);
         shown.browser->navigate(text::FromUtf8(address), page);
         shown_.push_back(std::move(shown));
+    }
+
+    // A window the user closed takes its page, its browser and its program with it.
+    void ForgetWhenClosed(Shown& shown) {
+        const win::HWND frame = shown.browser->windows().frame;
+        shown.program->Answer(
+            frame, win::WM_DESTROY, [this, frame](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
+                win::PostClosure(*thread_id_, [this, frame] {
+                    shown_.remove_if(
+                        [frame](const Shown& s) { return s.browser->windows().frame == frame; });
+                });
+                return win::LRESULT(0);
+            });
     }
 
     std::mutex mutex_;

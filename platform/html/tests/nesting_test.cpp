@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/html/nesting_limit.h"
+#include "platform/html/parser_arena.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/tree.h"
 
@@ -62,6 +63,10 @@ TEST(Nesting, RewritesOnlyWhatGoesDeeperThanTheLimit) {
          std::nullopt},
         {"PLAINTEXT holds the rest of the page as text", "<p><plaintext><div><div><div><div><div>",
          std::nullopt},
+        {"framesets nest as their tags say, which the limit counts on its own",
+         "<frameset><frameset><frameset><frameset><frame></frameset></frameset></frameset>"
+         "</frameset>",
+         "<frameset><frameset><frameset><frame></frameset></frameset></frameset>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(detail::LimitNesting(c.html, c.maxDepth), c.rewritten) << c.rule;
@@ -110,6 +115,49 @@ TEST(Nesting, WhatTheParserReopensOrMovesStaysWithinTheLimit) {
             ++words;
         EXPECT_EQ(words, kUnits);
     }
+}
+
+std::string Repeated(std::string_view unit, std::size_t bytes) {
+    std::string html = "<html><body>";
+    while (html.size() < bytes)
+        html += unit;
+    return html;
+}
+
+// Nine formatting tags left open before each paragraph: the parser would re-open every one of
+// them (up to three of a kind) at each paragraph's text, some twenty elements for each fifty bytes.
+// What it builds stays within a few times the same tags closed where they open.
+TEST(Nesting, FormattingLeftOpenBeforeEachParagraphBuildsLikeAFlatPage) {
+    const std::size_t bytes = 2 << 20;
+    const Page open(Repeated("<b><i><u><s><em><tt><big><small><strong><p>w ", bytes));
+    const Page flat(
+        Repeated("<p><b><i><u><s><em><tt><big><small><strong>w "
+                 "</strong></small></big></tt></em></s></u></i></b>",
+                 bytes));
+    const auto& a = *open.doc->tree();
+    const auto& b = *flat.doc->tree();
+    EXPECT_LE(a.elements().size(), 3 * b.elements().size());
+    EXPECT_LE(a.nodeCount(), 3 * b.nodeCount());
+    EXPECT_LE(a.parserPeakBytes(), 3 * b.parserPeakBytes());
+    EXPECT_LT(a.parserPeakBytes(), 160u << 20) << "it took 2.6 GB for one megabyte";
+}
+
+TEST(Nesting, FramesetsNestedWithoutEndStopAtTheLimit) {
+    std::string html = "<html>";
+    while (html.size() < (1 << 20))
+        html += "<frameset>";
+    const Page page(html);
+    EXPECT_LE(page.doc->tree()->elements().size(), detail::kMaxNesting + 8);
+    EXPECT_LE(DeepestElement(*page.doc->tree()), detail::kMaxNesting + 3);
+}
+
+// The parser's memory is bounded whatever the markup: past the arena's limit the parse is left,
+// everything it held freed with the arena.
+TEST(Nesting, TheParserArenaEndsAParseThatTakesMoreThanItsLimit) {
+    const std::string html = Repeated("<b>w", 1 << 20);
+    detail::ParserArena arena(4 << 20);
+    EXPECT_THROW(arena.Parse(html), detail::ParseTooLarge);
+    EXPECT_LE(arena.peakBytes(), 4u << 20);
 }
 
 TEST(Nesting, AHundredThousandDeepPageKeepsItsElementsAndText) {

@@ -20,8 +20,10 @@
 #include "platform/html/document.h"
 #include "platform/html/element.h"
 #include "platform/html/element_kinds.h"
+#include "platform/html/page_arrays.h"
 #include "platform/html/text_range.h"
 #include "platform/testing/http_server.h"
+#include "platform/testing/process_memory.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
@@ -30,6 +32,7 @@
 #include "platform/win/shell_execute.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
 
 namespace {
 
@@ -40,9 +43,10 @@ using vl::testing::HttpReply;
 using vl::testing::HttpServer;
 
 // The browser window of the model desktop that shows `address`, once one does (ten seconds at
-// most on the real clock: a real process and a fetch come between).
-std::optional<vl::desktop::ShellWindow> WindowShowing(const std::u16string& address) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// most on the real clock by default: a real process and a fetch come between).
+std::optional<vl::desktop::ShellWindow> WindowShowing(
+    const std::u16string& address, std::chrono::seconds within = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
         vl::desktop::ShellWindows windows;
         for (long i = 0; i < windows.Count(); ++i)
@@ -50,6 +54,17 @@ std::optional<vl::desktop::ShellWindow> WindowShowing(const std::u16string& addr
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return std::nullopt;
+}
+
+// A page of paragraphs as large as the opener takes (8 MB), made once.
+const std::string& BigPage() {
+    static const std::string page = [] {
+        std::string html = "<html><body>";
+        for (std::size_t n = 0; html.size() < (8u << 20) - 64; ++n)
+            html += "<p>Paragraph " + std::to_string(n) + " of a <b>long</b> page.</p>";
+        return html + "</body></html>";
+    }();
+    return page;
 }
 
 std::u16string PageText(win::HWND frame) {
@@ -71,6 +86,8 @@ protected:
                     Trickle(out);
                 else if (in.target == "/page.html")
                     out.Send(200, "<html><body><p>Served words</p></body></html>");
+                else if (in.target.starts_with("/big"))
+                    out.Send(200, BigPage());
                 else
                     out.Send(404, "<html><body>no</body></html>");
             },
@@ -172,6 +189,39 @@ TEST_F(ModelBrowser, EndingWhileAPageTricklesTakesNoWaitForTheServer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(server_->Exchanges().size(), 1u) << "the next address is not fetched";
     server_->ReleaseStalls();
+}
+
+// Six pages of 8 MB opened one after the other and their windows closed: the opener lets their
+// pages go, and once no page has been built for a while the program is back near where it was.
+TEST_F(ModelBrowser, PagesOfClosedWindowsGoAndTheirMemoryIsGivenBackOnceIdle) {
+    namespace html = vl::html::detail;
+    win::ScopedVirtualClock clock;
+    html::ReleaseFreedPageMemory();
+    BigPage();
+    const auto opener = vl::html::model::StartBrowserOpener();
+    ASSERT_EQ(Run({u"--register"}), 0);
+    const std::size_t start = vl::testing::ReadOwnMemory().value().resident;
+    for (int i = 0; i < 6; ++i) {
+        const std::u16string address = Address("/big" + std::to_string(i) + ".html");
+        ASSERT_GT(win::ShellExecute(0, u"open", address, u"", u"", 1), 32);
+        const auto shown = WindowShowing(address, std::chrono::seconds(120));
+        ASSERT_TRUE(shown) << "page " << i;
+        ASSERT_GT(html::PageMemoryInUse(), 64u << 20) << "the page shows, not a page saying why";
+        win::PostMessage(shown->hwnd, win::WM_CLOSE, 0, 0);
+    }
+    // The last window's page goes on the opener's thread after the window: a minute at most.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (html::PageMemoryInUse() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(html::PageMemoryInUse(), 0u) << "no page of a closed window stays";
+    EXPECT_EQ(vl::desktop::ShellWindows().Count(), 0);
+    clock->Advance(html::kPageMemoryIdle);
+    html::GiveBackIdlePageMemory();
+    const std::size_t end = vl::testing::ReadOwnMemory().value().resident;
+    if (vl::testing::kFreedMemoryLeavesResidentSize) {
+        EXPECT_LT(end, start + (100 << 20))
+            << "resident " << (start >> 20) << " MB before, " << (end >> 20) << " MB after";
+    }
 }
 
 TEST_F(ModelBrowser, WithoutAModelDesktopOrForAnotherSchemeNothingOpens) {
