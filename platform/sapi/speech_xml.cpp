@@ -4,8 +4,6 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/base/text.h"
-
 namespace vl::sapi {
 namespace {
 
@@ -20,6 +18,15 @@ bool IsNameStart(char16_t c) {
 }
 bool EndsName(char16_t c) {
     return IsSpace(c) || c == u'/' || c == u'>' || c == u'=';
+}
+
+// Names of tags and attributes match without regard to ASCII case; compared where they lie, so a
+// request's many bookmarks make no lowered copies.
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 void AppendCodePoint(std::u16string& out, char32_t cp) {
@@ -82,16 +89,18 @@ std::u16string DecodeEntities(std::u16string_view s) {
     return out;
 }
 
+// Its names are views of the request's text.
 struct Tag {
-    std::u16string name;  // lower case
+    std::u16string_view name;
     bool end = false;
-    bool empty = false;                                                 // <name ... />
-    std::vector<std::pair<std::u16string, std::u16string>> attributes;  // names in lower case
+    bool empty = false;  // <name ... />
+    std::vector<std::pair<std::u16string_view, std::u16string>> attributes;
 
-    std::optional<std::u16string> Attribute(std::u16string_view n) const {
+    bool Is(std::u16string_view n) const { return SameName(name, n); }
+    const std::u16string* Attribute(std::u16string_view n) const {
         for (const auto& [name, value] : attributes)
-            if (name == n) return value;
-        return std::nullopt;
+            if (SameName(name, n)) return &value;
+        return nullptr;
     }
 };
 
@@ -107,7 +116,7 @@ Tag ReadTag(std::u16string_view inside) {
         const std::size_t start = i;
         while (i < inside.size() && !EndsName(inside[i]))
             ++i;
-        return text::Lower(inside.substr(start, i - start));
+        return inside.substr(start, i - start);
     };
     const auto skipSpace = [&] {
         while (i < inside.size() && IsSpace(inside[i]))
@@ -122,7 +131,7 @@ Tag ReadTag(std::u16string_view inside) {
             ++i;
             continue;
         }
-        std::u16string name = readName();
+        const std::u16string_view name = readName();
         if (name.empty()) {  // a stray "=": skip it
             ++i;
             continue;
@@ -146,7 +155,7 @@ Tag ReadTag(std::u16string_view inside) {
             }
         }
         tag.empty = false;  // a "/" counts only as the last thing in the tag
-        tag.attributes.emplace_back(std::move(name), std::move(value));
+        tag.attributes.emplace_back(name, std::move(value));
     }
     return tag;
 }
@@ -216,34 +225,34 @@ private:
     void Apply(const Tag& tag) {
         if (tag.end) {
             for (auto open = open_.rbegin(); open != open_.rend(); ++open) {
-                if (open->name != tag.name) continue;
+                if (!SameName(open->name, tag.name)) continue;
                 current_ = open->saved;
                 open_.erase(std::prev(open.base()), open_.end());
                 break;
             }
             return;
         }
-        if (tag.name == u"bookmark") {
-            if (auto mark = tag.Attribute(u"mark")) AddBookmark(*mark);
+        if (tag.Is(u"bookmark")) {
+            if (const auto* mark = tag.Attribute(u"mark")) AddBookmark(*mark);
             return;
         }
         const SapiProsody before = current_;
         const auto number = [&](std::u16string_view name) -> std::optional<int> {
-            auto value = tag.Attribute(name);
+            const auto* value = tag.Attribute(name);
             if (!value) return std::nullopt;
             auto n = ParseNumber(*value);
             if (!n) return std::nullopt;
             return static_cast<int>(std::clamp<long>(*n, -1000, 1000));
         };
-        if (tag.name == u"rate") {
+        if (tag.Is(u"rate")) {
             if (auto v = number(u"absspeed")) current_.rate = *v;
             if (auto v = number(u"speed")) current_.rate += *v;
             current_.rate = std::clamp(current_.rate, -10, 10);
-        } else if (tag.name == u"pitch") {
+        } else if (tag.Is(u"pitch")) {
             if (auto v = number(u"absmiddle")) current_.pitch = *v;
             if (auto v = number(u"middle")) current_.pitch += *v;
             current_.pitch = std::clamp(current_.pitch, -10, 10);
-        } else if (tag.name == u"volume") {
+        } else if (tag.Is(u"volume")) {
             if (auto v = number(u"level")) current_.volume = std::clamp(*v, 0, 100);
         } else {
             return;  // not ours: skipped, its text is read
@@ -256,6 +265,7 @@ private:
     TextSegment& Segment() {
         if (out_.empty()) {
             out_.push_back({{}, current_, {}});
+            out_.back().text.reserve(in_.size());  // the text is at most the request's
         } else if (out_.back().prosody != current_) {
             TextSegment& last = out_.back();
             const bool blank =
@@ -276,13 +286,13 @@ private:
         segment.text += c;
     }
 
-    void AddBookmark(std::u16string mark) {
+    void AddBookmark(const std::u16string& mark) {
         TextSegment& segment = Segment();
-        segment.bookmarks.push_back({segment.text.size(), std::move(mark)});
+        segment.bookmarks.push_back({segment.text.size(), mark});
     }
 
     struct Open {
-        std::u16string name;
+        std::u16string_view name;  // in the request's text, which outlives the parse
         SapiProsody saved;
     };
 

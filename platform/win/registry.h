@@ -147,7 +147,8 @@ LSTATUS WriteDword(HKEY root, std::u16string_view path, std::u16string_view name
 // A value that changes whenever the registry may have: every change, by this process or another,
 // replaces a hive file whole, and the stamp holds each file's identity (inode, size, time) and the
 // machine root. What a caller read under one stamp is still what the registry holds while the
-// stamp it gets now is the same. Cheaper than any read: a stat of each hive, no key opened.
+// stamp it gets now is the same. Cheaper than any read: a watch on the registry folder answers
+// whether anything changed since the last stamp, and only then are the hives stat'ed.
 struct ChangeStamp {
     std::string root;
     std::array<std::uint64_t, 8> files{};

@@ -155,23 +155,4 @@ LSTATUS HiveCache::Update(Hive hive, const HiveChange& change) {
     return result;
 }
 
-ChangeStamp CurrentChangeStamp() {
-    ChangeStamp stamp;
-    const fs::path root = Machine::Root();
-    stamp.root = root.string();
-    // Not HiveFile: the stamp creates nothing.
-    std::size_t at = 0;
-    for (const char* name : {"HKLM", "HKCU"}) {
-        struct stat st {};
-        if (::stat((root / "registry" / name).c_str(), &st) == 0) {
-            stamp.files[at] = st.st_ino;
-            stamp.files[at + 1] = std::uint64_t(st.st_size);
-            stamp.files[at + 2] = std::uint64_t(st.st_mtim.tv_sec);
-            stamp.files[at + 3] = std::uint64_t(st.st_mtim.tv_nsec);
-        }
-        at += 4;
-    }
-    return stamp;
-}
-
 }  // namespace vl::win::registry

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/base/try.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/creation.h"
@@ -63,8 +64,8 @@ HRESULT qlPronunciationManager::AddPronunciationFile(BSTR bstrFile, IqlPronuncia
     VL_RETURN_IF_FAILED(created->OpenPronunciationFile(path));
     VL_RETURN_IF_FAILED(created->put_ValidPronunciationChars(validChars_.get()));
     loadOrder_[nextLoadNumber_++] = path;
-    auto& kept = lists_[path] = created.As<IqlPronunciations>();
-    return list ? kept.CopyTo(list) : S_OK;
+    lists_[path] = created;
+    return list ? created.As<IqlPronunciations>().CopyTo(list) : S_OK;
 }
 
 HRESULT qlPronunciationManager::RemovePronunciationFile(BSTR bstrFile) {
@@ -79,7 +80,7 @@ HRESULT qlPronunciationManager::PronunciationsForFile(BSTR bstrFile, IqlPronunci
     *list = nullptr;
     const auto it = lists_.find(std::u16string(com::View(bstrFile)));
     if (it == lists_.end()) return E_FAIL;
-    return it->second.CopyTo(list);
+    return it->second.As<IqlPronunciations>().CopyTo(list);
 }
 
 HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarProns) {
@@ -88,22 +89,21 @@ HRESULT qlPronunciationManager::Pronunciations(VARIANT pvarWords, VARIANT* pvarP
     VL_RETURN_IF_FAILED(TextsOfWords(pvarWords, texts));
     std::vector<std::u16string> replacements = texts;
     std::vector<bool> taken(texts.size(), false);
-    const com::Variant request = StringArray(texts);
+    std::vector<std::string> words;
+    words.reserve(texts.size());
+    for (const auto& t : texts)
+        words.push_back(text::ToAnsi(t));
 
     for (const auto& [number, path] : loadOrder_) {
-        const auto list = lists_.at(path).As<IqlPronunciationsPrivate>();
-        if (!list) return E_FAIL;
-        com::Variant found;
-        const HRESULT hr = list->ContextPronunciations(request, &found);
-        if (FAILED(hr)) return hr;
-        if (hr != 1) continue;
-        std::vector<std::u16string> results;
-        VL_RETURN_IF_FAILED(ReadStrings(found, results));
+        qlPronunciations& list = *lists_.at(path);
+        std::vector<std::string> results;
+        if (!list.LookUp(words, results)) continue;
         for (std::size_t i = 0; i < texts.size() && i < results.size(); ++i) {
             if (taken[i]) continue;
-            const com::Bstr word(texts[i]), result(results[i]);
-            if (list->CompareWords(word.get(), result.get()) != 0) continue;  // just the word
-            replacements[i] = KeepFramingBlanks(texts[i], results[i]);
+            // As the list's interface would pass it: through the text of the arrays.
+            const std::u16string result = text::FromAnsi(results[i]);
+            if (list.SameWord(words[i], text::ToAnsi(result))) continue;  // just the word
+            replacements[i] = KeepFramingBlanks(texts[i], result);
             taken[i] = true;
         }
     }

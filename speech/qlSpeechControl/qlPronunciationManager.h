@@ -10,6 +10,7 @@
 #include "interfaces/QLSPEECHCONTROLLib.h"
 #include "platform/com/object.h"
 #include "platform/win/registry.h"
+#include "speech/qlSpeechControl/qlPronunciations.h"
 
 namespace vl::speech {
 
@@ -40,7 +41,7 @@ private:
     // otherwise cost every request more than its look-up.
     HRESULT WordClass(com::ComPtr<IClassFactory>& factory);
 
-    std::map<std::u16string, com::ComPtr<IqlPronunciations>> lists_;
+    std::map<std::u16string, com::ComPtr<qlPronunciations>> lists_;
     std::map<std::int32_t, std::u16string> loadOrder_;
     std::int32_t nextLoadNumber_ = 0;
     com::Bstr validChars_;

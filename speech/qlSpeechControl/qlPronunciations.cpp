@@ -157,7 +157,7 @@ HRESULT qlPronunciations::ContextPronunciations(VARIANT varWords, VARIANT* prons
     std::vector<std::u16string> words;
     VL_RETURN_IF_FAILED(ReadStrings(varWords, words));
     std::vector<std::string> results;
-    const bool any = lookup_.Lookup(list_, valid_, ToAnsi(words), results);
+    const bool any = LookUp(ToAnsi(words), results);
     std::vector<std::u16string> texts;
     texts.reserve(results.size());
     for (const auto& r : results)
@@ -167,10 +167,16 @@ HRESULT qlPronunciations::ContextPronunciations(VARIANT varWords, VARIANT* prons
 }
 
 HRESULT qlPronunciations::CompareWords(BSTR bstrWord1, BSTR bstrWord2) {
-    return speech::CompareWords(text::ToAnsi(com::View(bstrWord1)),
-                                text::ToAnsi(com::View(bstrWord2)), valid_)
-               ? 1
-               : 0;
+    return SameWord(text::ToAnsi(com::View(bstrWord1)), text::ToAnsi(com::View(bstrWord2))) ? 1 : 0;
+}
+
+bool qlPronunciations::LookUp(const std::vector<std::string>& words,
+                              std::vector<std::string>& results) {
+    return lookup_.Lookup(list_, valid_, words, results);
+}
+
+bool qlPronunciations::SameWord(std::string_view word, std::string_view pronunciation) const {
+    return speech::CompareWords(word, pronunciation, valid_);
 }
 
 HRESULT qlPronunciations::get_ActiveSection(BSTR* section) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "interfaces/QLSPEECHCONTROLLib.h"
 #include "platform/com/object.h"
@@ -47,6 +49,12 @@ public:
     HRESULT CompareWords(BSTR bstrWord1, BSTR bstrWord2) override;
     // Empty for the general sections "[Details]" and "[UserPronunciations]", else the name.
     HRESULT get_ActiveSection(BSTR* section) override;
+
+    // ContextPronunciations and CompareWords for the pronunciation manager, on words already in
+    // the files' code page: it asks every list about the same words on every Speak, and the
+    // arrays of texts the interface passes would be made and read again for each list.
+    bool LookUp(const std::vector<std::string>& words, std::vector<std::string>& results);
+    bool SameWord(std::string_view word, std::string_view pronunciation) const;
 
 private:
     HRESULT LoadPronunciationFile(bool resetActiveSection);

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{u"<?xml version=\"1.0\"?><SAPI><Emph>big</EMPH></rate><!-- a > b --> "
              u"<RATE SPEED='2'/>x</sapi>",
              {{u"big ", kNormal, {}}, {u"x", {2, 0, 100}, {}}}},
+        Case{u"<Pitch AbsMiddle=\"3\">up</PITCH> down",
+             {{u"up", {0, 3, 100}, {}}, {u" down", kNormal, {}}}},
         // A bad number leaves the prosody as it was.
         Case{u"<rate speed=\"fast\"/>a", {{u"a", kNormal, {}}}}));
 

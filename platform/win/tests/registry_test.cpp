@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -369,7 +370,26 @@ TEST(Registry, TheChangeStampMovesWithEveryChangeOfEitherHive) {
     ChildProcess writer(
         [] { return WriteDword(HKEY_CURRENT_USER, u"Software\\Stamped", u"v", 3); });
     ASSERT_EQ(writer.Wait(), ERROR_SUCCESS);
-    EXPECT_NE(CurrentChangeStamp(), second);
+    const ChangeStamp third = CurrentChangeStamp();
+    EXPECT_NE(third, second);
+
+    // A child that takes the stamp itself after its change leaves the change for this process
+    // to see too.
+    ChildProcess stamping([] {
+        const LSTATUS written = WriteDword(HKEY_LOCAL_MACHINE, u"Software\\Stamped", u"v", 4);
+        CurrentChangeStamp();
+        return written;
+    });
+    ASSERT_EQ(stamping.Wait(), ERROR_SUCCESS);
+    const ChangeStamp fourth = CurrentChangeStamp();
+    EXPECT_NE(fourth, third);
+
+    // The whole folder made anew by hand, its hive files of other inodes.
+    const auto folder = vl::win::Machine::RegistryFolder();
+    std::filesystem::rename(folder, folder.parent_path() / "old-registry");
+    ASSERT_EQ(WriteDword(HKEY_LOCAL_MACHINE, u"Software\\Stamped", u"v", 5), ERROR_SUCCESS);
+    EXPECT_NE(CurrentChangeStamp(), fourth);
+    EXPECT_EQ(CurrentChangeStamp(), CurrentChangeStamp());
 }
 
 TEST(Registry, ConcurrentProcessesLoseNoWrite) {
