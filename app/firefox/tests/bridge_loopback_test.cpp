@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,24 +258,26 @@ TEST_F(BridgeTest, AMessageThatIsNeverFinishedIsDroppedWithALogLine) {
     ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == 1; }));
     EXPECT_EQ(bridge.SpeechTextOriginal, u"Again");
 
-    // Nothing more comes of one: dropped on its bound, and its tail skipped should it come after.
+    // Nothing more comes of one: dropped on its bound, counted from its first character.
     log.clear();
-    vl::win::ScopedVirtualClock clock;
+    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place);
     Script("send head 40 speech Never finished");
     ASSERT_TRUE(PumpUntil([&] { return held(1) == 40; }));
-    clock->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit - 1ms);
+    (*clock)->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit - 1ms);
     vl::win::DoEvents();
     EXPECT_EQ(held(1), 40u);
-    clock->Advance(1ms);
+    (*clock)->Advance(1ms);
     vl::win::DoEvents();
     EXPECT_EQ(held(1), 0u);
-    EXPECT_EQ(log, std::vector<std::string>{"Firefox bridge: an incomplete message from "
-                                            "connection 1 was dropped (40 characters): nothing "
-                                            "more came of it"});
-    Script("send tail 40 speech Never finished && speech Then this");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Firefox bridge: an incomplete message from connection 1 was dropped (40 "
+                       "characters): it was not finished in time",
+                       "Firefox bridge: closed connection 1: it left a message unfinished"}));
+    EXPECT_TRUE(ext.process().WaitForLine("closed 2"));
+    clock.reset();  // the greeting pauses on the clock
+    Connect(3);
+    Script("send speech Then this");
     ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == 2; }));
-    vl::win::DoEvents();
-    EXPECT_EQ(bridge.SpeechTextsReceived, 2u);
     EXPECT_EQ(bridge.SpeechTextOriginal, u"Then this");
 }
 

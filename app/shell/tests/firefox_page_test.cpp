@@ -416,7 +416,8 @@ TEST_F(FirefoxPage, HoveringReadsTheExtensionsTextOnceSelectingEachWordByTheExte
     peer.Script(
         "send text http://page.example/ && "
         "speech One two. Three four. Five six. Seven eight. Nine ten. Eleven.");
-    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().bridgeReadyToSpeakFlag(); }));
+    // Each message is handled in a turn of its own: the sentence follows the address.
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() > 0; }));
     EXPECT_EQ(CallByName(program.state.frmMainAct.htmlctrlFF.get(), u"GetURL").ToString(),
               u"http://page.example/");
 
