@@ -561,5 +561,26 @@ TEST_F(FirefoxPage, ExitChosenWhileAHoverPassWaitsForTheExtensionEndsTheProgramA
     EXPECT_EQ(program.exitStatus(), 0);
 }
 
+TEST_F(FirefoxPage, WithNoExtensionConnectedAHoverPassAsksNothingAndExitIsCarriedOutAtOnce) {
+    OpenFirefoxPage();
+    // No extension: a pass over the page cannot learn its address, and waits for none.
+    const win::TimePoint before = win::Now();
+    desktop::model::MovePointer({400, 300});
+    form->access().Quit();
+    form->access().RetrieveWindowText();
+    form->access().RetrieveWindowText();
+    EXPECT_NE(U8(Listener()->txtStatus->Text())
+                  .find("NOT CONNECTED -- 0 DATA = JS:$ql_doReturn(document.location.href);"),
+              std::string::npos)
+        << "the pass asked for the page's address";
+    EXPECT_LT(win::Now() - before, firefox::kAddressWait) << "a pass waited for an answer";
+
+    Script("VLMenu.clsMenu", "ShowTray=5\n");
+    form->Vl4tray_rightclick(10, 10);
+    form->tmrMouse_Timer();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
 }  // namespace
 }  // namespace vl::app::testing
