@@ -193,16 +193,17 @@ bool WinSockHostForm::HasConnection() const {
 }
 
 bool WinSockHostForm::MakeRoom() {
+    const win::TimePoint now = win::Now();
     int open = 0, silent = 0;
     for (forms::Winsock* s : sockMain.Elements()) {
         const int index = s->Index();
         if (index == 0 || s->State() != forms::kSckConnected) continue;
         ++open;
+        // One that has had a moment to speak; a flood of new ones is refused, not greeted.
         const auto it = incoming_.find(index);
-        if (it != incoming_.end() && it->second.spoken) continue;
-        if (silent == 0 || it == incoming_.end() ||
-            it->second.accepted < incoming_[silent].accepted)
-            silent = index;
+        if (it == incoming_.end() || it->second.spoken || now - it->second.accepted < kGrace)
+            continue;
+        if (silent == 0 || it->second.accepted < incoming_[silent].accepted) silent = index;
     }
     if (open < kConnectionLimit) return true;
     if (silent == 0) return false;

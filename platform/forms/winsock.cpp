@@ -431,8 +431,11 @@ void Winsock::Ready(std::uint64_t registration, std::uint32_t events) {
 
 void Winsock::OnListenerReady() {
     const std::uint64_t registration = registration_;
-    win::UniqueFd accepted(::accept4(fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (accepted) {
+    // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
+    // are refused at once) without holding the thread's other work off.
+    for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
+        win::UniqueFd accepted(::accept4(fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!accepted) break;
         const long requestID = accepted.get();
         tPendingRequests.emplace(requestID, std::move(accepted));
         {

@@ -95,6 +95,8 @@ class Winsock : public Control {
 public:
     static constexpr std::size_t kSendQueueLimit = std::size_t{1} << 20;
     static constexpr std::chrono::milliseconds kSendStallLimit{5000};
+    // Connection requests a listening control takes (and raises) at most in one turn.
+    static constexpr int kRequestsPerTurn = 64;
 
     explicit Winsock(const ControlSite& site);
     Winsock(const Winsock& model);  // a socket of its own, closed

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """A local program that misbehaves towards the Firefox bridge, for tests.
 
-    hostile_sender.py PORT MODE [ARGUMENTS]
+    hostile_sender.py [--wait] [--until-closed SECONDS] PORT MODE [ARGUMENTS]
+
+--wait tries the first connection for 30 seconds (while the program starts). --until-closed ends
+the sender once the program has closed all its connections (status 0) or after SECONDS (status 1)
+instead of reading its standard input.
 
 Modes (each prints "ok MODE ..." when its sending is done, then waits for "quit" or the end of its
 standard input, keeping its connections open):
@@ -19,10 +23,21 @@ import resource
 import select
 import socket
 import sys
+import time
+
+
+WAIT_UNTIL = 0.0
 
 
 def connect(port):
-    s = socket.create_connection(("127.0.0.1", port))
+    while True:
+        try:
+            s = socket.create_connection(("127.0.0.1", port))
+            break
+        except ConnectionRefusedError:
+            if time.monotonic() >= WAIT_UNTIL:
+                raise
+            time.sleep(0.2)
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     return s
 
@@ -45,19 +60,28 @@ def send_all(s, data):
         return False  # the program closed the connection
 
 
-def wait(conns):
-    """Reports each connection the program closes, until "quit" or the end of standard input."""
+def wait(conns, until_closed):
+    """Reports each connection the program closes, until "quit" or the end of standard input (or,
+    with `until_closed`, until none is left or that many seconds have passed)."""
     open_ = {s.fileno(): (k, s) for k, s in enumerate(conns, 1)}
     poller = select.poll()  # select() takes no descriptor past 1023
-    poller.register(sys.stdin.fileno(), select.POLLIN)
+    if until_closed is None:
+        poller.register(sys.stdin.fileno(), select.POLLIN)
+    else:
+        deadline = time.monotonic() + until_closed
     for fd in open_:
         poller.register(fd, select.POLLIN)
     while True:
-        for fd, _ in poller.poll(30000):
+        if until_closed is not None:
+            if not open_:
+                return 0
+            if time.monotonic() >= deadline:
+                return 1
+        for fd, _ in poller.poll(1000):
             if fd == sys.stdin.fileno():
                 line = sys.stdin.readline()
                 if not line or line.strip() == "quit":
-                    return
+                    return 0
                 continue
             k, s = open_[fd]
             try:
@@ -72,7 +96,18 @@ def wait(conns):
 
 
 def main():
-    port, mode, args = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    global WAIT_UNTIL
+    argv, until_closed = sys.argv[1:], None
+    while argv[0].startswith("--"):
+        if argv[0] == "--wait":
+            WAIT_UNTIL = time.monotonic() + 30
+            argv = argv[1:]
+        elif argv[0] == "--until-closed":
+            until_closed = float(argv[1])
+            argv = argv[2:]
+        else:
+            sys.exit("unknown option " + argv[0])
+    port, mode, args = int(argv[0]), argv[1], argv[2:]
     _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # a flood of more than 1,024
     conns = []
@@ -117,7 +152,7 @@ def main():
         say("ok post")
     else:
         sys.exit("unknown mode " + mode)
-    wait(conns)
+    sys.exit(wait(conns, until_closed))
 
 
 if __name__ == "__main__":

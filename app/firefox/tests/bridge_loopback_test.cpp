@@ -623,9 +623,11 @@ TEST_F(HostileSenderTest, AFloodOfSilentConnectionsLeavesRoomForTheExtension) {
         ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == kFlood; }));
     }
     sender.reset();
+    vl::win::ScopedVirtualClock clock;
     Send({"flood", "8"});
     AwaitSent();
     ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 8 - limit; }));
+    clock->Advance(vl::app::firefox::WinSockHostForm::kGrace);
     ExtensionIsServed();
     EXPECT_EQ(OpenConnections(), limit);
 }
