@@ -192,27 +192,15 @@ bool WinSockHostForm::HasConnection() const {
     return false;
 }
 
-bool WinSockHostForm::MakeRoom() {
-    const win::TimePoint now = win::Now();
-    int open = 0, silent = 0;
-    for (forms::Winsock* s : sockMain.Elements()) {
-        const int index = s->Index();
-        if (index == 0 || s->State() != forms::kSckConnected) continue;
-        ++open;
-        // One that has had a moment to speak; a flood of new ones is refused, not greeted.
-        const auto it = incoming_.find(index);
-        if (it == incoming_.end() || it->second.spoken || now - it->second.accepted < kGrace)
-            continue;
-        if (silent == 0 || it->second.accepted < incoming_[silent].accepted) silent = index;
-    }
-    if (open < kConnectionLimit) return true;
-    if (silent == 0) return false;
-    Disconnect(silent, u"it said nothing, and a new connection needed its place");
-    return true;
+bool WinSockHostForm::HasRoom() const {
+    int open = 0;
+    for (forms::Winsock* s : sockMain.Elements())
+        open += s->Index() > 0 && s->State() == forms::kSckConnected;
+    return open < kConnectionLimit;
 }
 
 void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) {
-    if (!MakeRoom()) {
+    if (!HasRoom()) {
         // Not accepted: the request is closed as this event returns.
         WriteLog(u"Firefox bridge: refused a connection: " + Number(kConnectionLimit) +
                  u" connections are open");

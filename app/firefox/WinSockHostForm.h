@@ -17,8 +17,8 @@
 //   - a connection that holds more than MessageAssembler::kMessageLimit characters of a message
 //     not yet whole is closed, and so is one whose message is still incomplete kIncompleteLimit
 //     after its first character came (the message is dropped with a log line);
-//   - at most kConnectionLimit connections are held: a further one takes the place of the oldest
-//     that has said nothing for kGrace, or is refused (closed at once) when there is none;
+//   - at most kConnectionLimit connections are held: a further one is refused (closed at once,
+//     so a flood holds no descriptors); the places come free as the bounds below close them;
 //   - a connection that says nothing for kSilenceLimit after it was accepted is closed;
 //   - the extension never speaks HTTP: a connection whose first bytes are an HTTP request line, or
 //     any bytes that cannot begin one of the extension's messages, is closed unread.
@@ -61,8 +61,6 @@ public:
     // The extension holds one connection, two while it reconnects.
     static constexpr int kConnectionLimit = 4;
     static constexpr std::chrono::milliseconds kSilenceLimit{5000};
-    // How long a new connection may stay silent before a newer one may take its place.
-    static constexpr std::chrono::milliseconds kGrace{1000};
     static constexpr std::size_t kReadLimit = 64 * 1024;
     static constexpr std::size_t kQueuedMessages = 64;
     // The diagnostic window's port text.
@@ -123,9 +121,8 @@ private:
     bool Admit(int index, std::u16string& data);
     // Closes connection `index` and forgets what it sent, with a log line.
     void Disconnect(int index, std::u16string_view why);
-    // Makes room for one more connection (closing the oldest silent one); false when every held
-    // connection has spoken.
-    bool MakeRoom();
+    // Whether one more connection may be held.
+    bool HasRoom() const;
     // The delivery loop: one message a turn, the connections in turn.
     void ScheduleDelivery();
     void DeliverTurn();
