@@ -201,7 +201,11 @@ void FFInterface::Log(std::u16string_view line) const {
     if (host_.log) host_.log(line);
 }
 
-bool FFInterface::WaitFor(const std::function<bool()>& answered, std::chrono::milliseconds limit) {
+bool FFInterface::WaitFor(const SocketManager& bridge, const std::function<bool()>& answered,
+                          std::chrono::milliseconds limit) {
+    // With no extension connected the request reached nobody, and no answer can come: waiting
+    // would only hold up the caller (the hover reader asks on every tick).
+    if (!bridge.Winsock || !bridge.Winsock->HasConnection()) return answered();
     const win::TimePoint until = win::Now() + limit;
     const win::AwaitingAnswer awaiting(until);  // the extension is another process
     return win::PumpUntil(answered, until);
@@ -282,7 +286,8 @@ HRESULT FFInterface::GetSelection(LONG, BSTR* result) {
         if (!bridge) vb::Raise(91);
         bridge->ReadyToSpeakFlag = false;
         bridge->GetText();
-        const bool answered = WaitFor([&] { return !bridge->WaitingOnText; }, kSelectionWait);
+        const bool answered = WaitFor(
+            *bridge, [&] { return !bridge->WaitingOnText; }, kSelectionWait);
         *result = com::AllocBstr(answered ? bridge->SelectionText : std::u16string());
         bridge->ReadyToSpeakFlag = false;
     });
@@ -299,7 +304,8 @@ HRESULT FFInterface::GetSelectionPlay(BSTR* result) {
         // The extension answers with a speech text (which leaves the text request outstanding);
         // a text reply ends the wait too, with nothing to play.
         auto spoken = [&] { return bridge->SpeechTextsReceived != before; };
-        WaitFor([&] { return spoken() || !bridge->WaitingOnText; }, kPlaySelectionWait);
+        WaitFor(
+            *bridge, [&] { return spoken() || !bridge->WaitingOnText; }, kPlaySelectionWait);
         *result = com::AllocBstr(spoken() ? bridge->SpeechTextOriginal : std::u16string());
         bridge->ReadyToSpeakFlag = false;
     });
@@ -428,8 +434,9 @@ HRESULT FFInterface::moveforward(VARIANT_BOOL* result) {
         bridge->MovingForward = false;
         bridge->NotMovingForward = false;
         bridge->cmdSend(u"DoSelection:-1");
-        WaitFor([&] { return bridge->MovingForward || bridge->NotMovingForward; },
-                kNextSentenceWait);
+        WaitFor(
+            *bridge, [&] { return bridge->MovingForward || bridge->NotMovingForward; },
+            kNextSentenceWait);
         *result = ToVariantBool(bridge->MovingForward);
     });
 }
@@ -453,7 +460,8 @@ HRESULT FFInterface::GetURL(BSTR* result) {
         if (bridge->CurrentURL.empty()) {
             bridge->ReadyToSpeakFlag = false;
             bridge->GetURL();
-            if (!WaitFor([&] { return bridge->ReadyToSpeakFlag; }, kAddressWait)) {
+            if (!WaitFor(
+                    *bridge, [&] { return bridge->ReadyToSpeakFlag; }, kAddressWait)) {
                 *result = com::AllocBstr(u"");
                 return;
             }
@@ -474,7 +482,8 @@ HRESULT FFInterface::GetPageAsText(BSTR* result) {
         bridge->ReadyToSpeakFlag = false;
         bridge->SelectionText.clear();
         bridge->GetPageAsText();
-        const bool answered = WaitFor([&] { return !bridge->WaitingOnText; }, kPageTextWait);
+        const bool answered = WaitFor(
+            *bridge, [&] { return !bridge->WaitingOnText; }, kPageTextWait);
         *result = com::AllocBstr(answered ? bridge->SelectionText : std::u16string());
         bridge->ReadyToSpeakFlag = false;
     });

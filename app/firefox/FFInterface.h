@@ -5,8 +5,9 @@
 // hears its events through a connection point.
 //
 // Requests that need the extension's answer wait for it while the thread's messages run (the
-// answer arrives as a socket message), each bounded by time on the layer's clock; a wait that
-// ends without an answer gives the empty text (or False), never an earlier answer.
+// answer arrives as a socket message), each bounded by time on the layer's clock, and not at all
+// while no extension is connected; a wait that ends without an answer gives the empty text (or
+// False), never an earlier answer.
 #pragma once
 
 #include <chrono>
@@ -161,8 +162,10 @@ private:
     void OnNavigate(const std::u16string& url);
     void OnStop();
     void Fire(FFInterfaceEvent event, std::vector<com::Variant> args = {});
-    // Runs the thread's messages until `answered` or `limit` has passed on the layer's clock.
-    static bool WaitFor(const std::function<bool()>& answered, std::chrono::milliseconds limit);
+    // Runs the thread's messages until `answered` or `limit` has passed on the layer's clock; at
+    // once when no extension is connected.
+    static bool WaitFor(const SocketManager& bridge, const std::function<bool()>& answered,
+                        std::chrono::milliseconds limit);
 
     FirefoxBridgeHost host_;
     std::shared_ptr<SocketManager> socketMan_;

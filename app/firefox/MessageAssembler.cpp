@@ -35,21 +35,26 @@ bool NavigationStartsAt(std::u16string_view text, std::size_t at) {
 std::vector<std::u16string> MessageAssembler::Take(std::u16string_view data, win::TimePoint now,
                                                    std::optional<Dropped>* dropped) {
     if (dropped) dropped->reset();
-    if (!data.empty()) lastAdded_ = now;
+    if (held_.empty() && !data.empty()) firstAdded_ = now;
     held_ += data;
     std::vector<std::u16string> messages;
     std::size_t start = 0;  // where the message being looked at begins in held_
     while (start < held_.size()) {
-        if (skipping_ && !SkipTail(start)) break;
-        if (start >= held_.size()) break;
         const std::u16string_view rest = std::u16string_view(held_).substr(start);
         std::size_t length = 0;
         if (rest.starts_with(kNavigationNotice) && rest.size() >= kShortestNavigation) {
             length = NavigationLength(start);
         } else if (kNavigationNotice.starts_with(rest.substr(0, kNavigationNotice.size()))) {
             break;  // perhaps the start of a navigation notice: its address is still to come
-        } else if (const auto encoded = EncodedLength(start)) {
-            length = *encoded;
+        } else if (const auto encoded = EncodedExtent(start)) {
+            length = encoded->length;
+            if (!encoded->whole) {
+                if (dropped) *dropped = Dropped{(*dropped ? (*dropped)->characters : 0) + length};
+                start += length;
+                scanned_ = 0;
+                scan_ = Scan::Opening;
+                continue;
+            }
         } else {
             break;  // the encoded message goes on past the data
         }
@@ -59,16 +64,27 @@ std::vector<std::u16string> MessageAssembler::Take(std::u16string_view data, win
         scan_ = Scan::Opening;
     }
     held_.erase(0, start);
-    if (held_.size() > kMessageLimit) {
-        const Dropped d = DropHeld();
-        if (dropped) *dropped = d;
-    }
+    // What is held now began with what this read brought, unless a part of an earlier one is left.
+    if (start > 0 && !held_.empty()) firstAdded_ = now;
+    if (held_.empty()) held_.shrink_to_fit();
     return messages;
 }
 
-std::optional<std::size_t> MessageAssembler::EncodedLength(std::size_t start) {
+bool MessageAssembler::OpensMessage(std::size_t at) const {
+    if (IsTokenDigit(held_[at]) || at + 3 >= held_.size()) return false;
+    const char16_t after = held_[at + 3];
+    return IsTokenDigit(held_[at + 1]) && IsTokenDigit(held_[at + 2]) &&
+           (after == u' ' || !IsTokenDigit(after));
+}
+
+std::optional<MessageAssembler::Extent> MessageAssembler::EncodedExtent(std::size_t start) {
     std::size_t i = start + scanned_;
     if (scanned_ == 0) ++i;  // the opening character, whatever it is
+    // The character at i would close the message: unless a new message plainly begins there, in
+    // which case what came before it is a fragment.
+    const auto closing = [&](std::size_t at) {
+        return OpensMessage(at) ? Extent{at - start, false} : Extent{at - start + 1, true};
+    };
     for (; i < held_.size(); ++i) {
         if (scan_ == Scan::Blank) {
             // The usual run of tokens, two digits and a blank each, is stepped over whole.
@@ -81,7 +97,7 @@ std::optional<std::size_t> MessageAssembler::EncodedLength(std::size_t start) {
         const bool hex = IsTokenDigit(c);
         switch (scan_) {
             case Scan::Opening:
-                if (!hex) return i - start + 1;
+                if (!hex) return Extent{i - start + 1, true};
                 scan_ = Scan::Token1;
                 break;
             case Scan::Token1:
@@ -90,18 +106,18 @@ std::optional<std::size_t> MessageAssembler::EncodedLength(std::size_t start) {
                 } else if (c == u' ') {
                     scan_ = Scan::Blank;
                 } else {
-                    return i - start + 1;
+                    return closing(i);
                 }
                 break;
             case Scan::Token2:
-                if (c != u' ') return i - start + 1;
+                if (c != u' ') return closing(i);
                 scan_ = Scan::Blank;
                 break;
             case Scan::Blank:
                 if (hex) {
                     scan_ = Scan::Token1;
                 } else if (c != u' ') {
-                    return i - start + 1;
+                    return closing(i);
                 }
                 break;
         }
@@ -134,50 +150,28 @@ std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
     return end - start;
 }
 
-bool MessageAssembler::SkipTail(std::size_t& start) {
-    while (start < held_.size()) {
-        const char16_t c = held_[start];
-        if (std::u16string_view(held_).substr(start).starts_with(kNavigationNotice)) break;
-        if (IsTokenDigit(c) || c == u' ') {
-            ++start;
-            continue;
-        }
-        // The dropped message's closing character, unless a token follows it: then it opens
-        // the next message.
-        if (start + 1 >= held_.size()) return false;
-        if (!IsTokenDigit(held_[start + 1])) ++start;
-        break;
-    }
-    if (start >= held_.size()) return false;
-    skipping_ = false;
-    return true;
-}
-
 MessageAssembler::Dropped MessageAssembler::DropHeld() {
     const Dropped d{held_.size()};
     held_.clear();
     held_.shrink_to_fit();
     scanned_ = 0;
     scan_ = Scan::Opening;
-    skipping_ = true;
     return d;
 }
 
 std::optional<MessageAssembler::Dropped> MessageAssembler::Expire(win::TimePoint now) {
-    if (held_.empty() || now - lastAdded_ < kIncompleteLimit) return std::nullopt;
+    if (held_.empty() || now - firstAdded_ < kIncompleteLimit) return std::nullopt;
     return DropHeld();
 }
 
 std::optional<MessageAssembler::Dropped> MessageAssembler::End() {
     if (held_.empty()) return std::nullopt;
-    const Dropped d = DropHeld();
-    skipping_ = false;
-    return d;
+    return DropHeld();
 }
 
 std::optional<win::TimePoint> MessageAssembler::ExpiresAt() const {
     if (held_.empty()) return std::nullopt;
-    return lastAdded_ + kIncompleteLimit;
+    return firstAdded_ + kIncompleteLimit;
 }
 
 }  // namespace vl::app::firefox

@@ -12,10 +12,12 @@
 //     further "0nav" before a character and an address scheme, or an encoded message, whose first
 //     blank an address cannot hold).
 //
-// A held part that no byte has added to for kIncompleteLimit is dropped (Expire), as is a part
-// that would pass kMessageLimit characters or that the connection's end cuts off (End). After a
-// drop, the dropped message's tail, should it still come, is skipped through its closing
-// character rather than read as a message of its own.
+// A held part that is still incomplete kIncompleteLimit after its first character came is dropped
+// (Expire), as is one that the connection's end cuts off (End). A part left unfinished (a stray
+// fragment) is also dropped where a new message plainly begins after it: a character that would
+// close it but is followed by a two-digit token, as an opening character is. After a drop the next
+// character begins a new message, whatever it is (any character may open one). How much a
+// connection may hold is its owner's bound (Held).
 //
 // Plain data, no threads: the listener keeps one per connection and feeds it every read.
 #pragma once
@@ -34,7 +36,9 @@ namespace vl::app::firefox {
 class MessageAssembler {
 public:
     static constexpr std::chrono::milliseconds kIncompleteLimit{5000};
-    static constexpr std::size_t kMessageLimit = std::size_t{16} << 20;
+    // The longest message its owner holds: a page's whole text of a million characters and more,
+    // encoded (three characters a byte).
+    static constexpr std::size_t kMessageLimit = std::size_t{4} << 20;
 
     // What a drop threw away: the held characters.
     struct Dropped {
@@ -42,10 +46,10 @@ public:
     };
 
     // Takes a read's data, received at `now`; answers the messages it completed, in order, and
-    // in `dropped` a part that passed kMessageLimit.
+    // in `dropped` the characters of stray fragments it dropped on the way.
     std::vector<std::u16string> Take(std::u16string_view data, win::TimePoint now,
                                      std::optional<Dropped>* dropped = nullptr);
-    // The held part, dropped when nothing has been added to it for kIncompleteLimit at `now`.
+    // The held part, dropped when its first character came kIncompleteLimit or more before `now`.
     std::optional<Dropped> Expire(win::TimePoint now);
     // The connection has ended: the held part, if any, is dropped.
     std::optional<Dropped> End();
@@ -59,19 +63,24 @@ private:
     // Where the scan of the encoded message at the start of held_ stands.
     enum class Scan { Opening, Token1, Token2, Blank };
 
-    // The length of the encoded message at `start` in held_, or nullopt while it is incomplete.
-    std::optional<std::size_t> EncodedLength(std::size_t start);
+    // The encoded message at `start` in held_: its length, or, for a stray fragment, the length
+    // of the fragment (`whole` false); nullopt while it is incomplete.
+    struct Extent {
+        std::size_t length;
+        bool whole;
+    };
+    std::optional<Extent> EncodedExtent(std::size_t start);
+    // Whether the character at `at` opens a new message rather than closing the one before: it is
+    // no hexadecimal digit, and two digits follow it, then a blank or a character that is none.
+    bool OpensMessage(std::size_t at) const;
     // The length of the navigation notice at `start`.
     std::size_t NavigationLength(std::size_t start) const;
-    // Moves `start` past a dropped message's tail; false while the tail may go on past the data.
-    bool SkipTail(std::size_t& start);
     Dropped DropHeld();
 
-    std::u16string held_;         // from a message's start: what has come of it (and after it)
-    std::size_t scanned_ = 0;     // characters of held_ the scan has looked at
-    Scan scan_ = Scan::Opening;   // the scan's state after them
-    bool skipping_ = false;       // a dropped message's tail may still come
-    win::TimePoint lastAdded_{};  // when held_ last grew
+    std::u16string held_;          // from a message's start: what has come of it (and after it)
+    std::size_t scanned_ = 0;      // characters of held_ the scan has looked at
+    Scan scan_ = Scan::Opening;    // the scan's state after them
+    win::TimePoint firstAdded_{};  // when the held part's first character came
 };
 
 }  // namespace vl::app::firefox

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/firefox/BridgeMessage.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
 #include "platform/vb/error.h"
@@ -180,7 +182,30 @@ forms::Winsock& WinSockHostForm::FreeElement() {
     return sockMain.Load(sockMain.UBound() + 1);
 }
 
+bool WinSockHostForm::IsOpen(int index) const {
+    return sockMain(index).State() == forms::kSckConnected;
+}
+
+bool WinSockHostForm::HasConnection() const {
+    for (forms::Winsock* s : sockMain.Elements())
+        if (s->Index() > 0 && s->State() == forms::kSckConnected) return true;
+    return false;
+}
+
+bool WinSockHostForm::HasRoom() const {
+    int open = 0;
+    for (forms::Winsock* s : sockMain.Elements())
+        open += s->Index() > 0 && s->State() == forms::kSckConnected;
+    return open < kConnectionLimit;
+}
+
 void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) {
+    if (!HasRoom()) {
+        // Not accepted: the request is closed as this event returns.
+        WriteLog(u"Firefox bridge: refused a connection: " + Number(kConnectionLimit) +
+                 u" connections are open");
+        return;
+    }
     forms::Winsock* socket = nullptr;
     try {
         socket = &FreeElement();
@@ -199,7 +224,10 @@ void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) 
         return;
     }
     newest_ = socket->Index();
-    incoming_.erase(newest_);  // what an earlier connection of the element left is not this one's
+    // What an earlier connection of the element left is not this one's.
+    incoming_.erase(newest_);
+    incoming_[newest_].accepted = win::Now();
+    ScheduleChecks();
     AddStatus(u"Connected to Socket " + Number(newest_) + u": " + socket->RemoteHostIP());
     if (Connection) Connection(Number(newest_));
 }
@@ -210,38 +238,146 @@ void WinSockHostForm::SetUp(forms::Winsock& socket) {
     socket.SetLinger(true, kLingerSeconds);  // a failure changes nothing that matters
 }
 
+void WinSockHostForm::Disconnect(int index, std::u16string_view why) {
+    sockMain(index).Close();
+    incoming_.erase(index);
+    WriteLog(u"Firefox bridge: closed connection " + Number(index) + u": " + std::u16string(why));
+    ScheduleChecks();
+}
+
 void WinSockHostForm::sockMain_DataArrival(int index) {
+    const auto it = incoming_.find(index);
+    if (it == incoming_.end()) return;
+    // Enough of its messages wait: the rest stays in the socket (and the sender is held) until
+    // the loop has raised them.
+    if (it->second.messages.size() >= kQueuedMessages) {
+        it->second.unread = true;
+        return;
+    }
+    Read(index);
+}
+
+namespace {
+
+// HTTP's request methods: a web page can have the browser send any of them to a local port.
+constexpr std::array<std::u16string_view, 9> kHttpMethods{u"GET ",   u"POST ",    u"PUT ",
+                                                          u"HEAD ",  u"DELETE ",  u"OPTIONS ",
+                                                          u"PATCH ", u"CONNECT ", u"TRACE "};
+
+enum class Opening { Extension, Other, Undecided };
+
+// What a connection's first bytes begin: a navigation notice ("0nav") or an encoded message (a
+// character, then a token's digit), else something that is not the extension.
+Opening OpeningOf(std::u16string_view first) {
+    if (first.starts_with(kNavigationNotice)) return Opening::Extension;
+    bool undecided = kNavigationNotice.starts_with(first);
+    for (const std::u16string_view method : kHttpMethods) {
+        if (first.starts_with(method)) return Opening::Other;
+        undecided = undecided || method.starts_with(first);
+    }
+    if (undecided || first.size() < 2) return Opening::Undecided;
+    const char16_t c = first[1];
+    const bool digit =
+        (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    return digit ? Opening::Extension : Opening::Other;
+}
+
+}  // namespace
+
+bool WinSockHostForm::Admit(int index, std::u16string& data) {
+    Incoming& in = incoming_[index];
+    if (in.spoken) return true;
+    in.head += data;
+    switch (OpeningOf(in.head)) {
+        case Opening::Extension:
+            in.spoken = true;
+            data = std::move(in.head);
+            in.head.clear();
+            return true;
+        case Opening::Undecided:
+            data.clear();
+            return true;
+        case Opening::Other:
+            break;
+    }
+    const bool http = std::any_of(kHttpMethods.begin(), kHttpMethods.end(),
+                                  [&](std::u16string_view m) { return in.head.starts_with(m); });
+    Disconnect(index, http ? u"it spoke HTTP, not the extension's messages"
+                           : u"its first bytes begin none of the extension's messages");
+    return false;
+}
+
+void WinSockHostForm::Read(int index) {
+    Incoming* in = &incoming_[index];
+    in->unread = false;
     std::u16string data;
     try {
-        data = sockMain(index).GetData();
+        data = sockMain(index).GetData(kReadLimit);
     } catch (...) {
         return;  // nothing was read; the socket reports its failure itself
     }
-    Incoming& in = incoming_[index];
+    if (data.empty() || !Admit(index, data) || data.empty()) return;
+    in = &incoming_[index];
     std::optional<MessageAssembler::Dropped> dropped;
-    for (std::u16string& message : in.assembler.Take(data, win::Now(), &dropped))
-        in.messages.push_back(std::move(message));
-    if (dropped) DropIncomplete(index, *dropped, u"it passed the size limit");
-    ScheduleExpiry();
-    DeliverNext(index);
+    for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped))
+        in->messages.push_back(std::move(message));
+    if (dropped) DropIncomplete(index, *dropped, u"a new message began before it ended");
+    if (in->assembler.Held() > MessageAssembler::kMessageLimit) {
+        const MessageAssembler::Dropped held{in->assembler.Held()};
+        DropIncomplete(index, held, u"it passed the size limit");
+        Disconnect(index, u"it sent a message longer than the limit");
+        return;
+    }
+    ScheduleChecks();
+    ScheduleDelivery();
 }
 
-void WinSockHostForm::DeliverNext(int index) {
-    const auto it = incoming_.find(index);
-    if (it == incoming_.end() || it->second.messages.empty()) return;
+void WinSockHostForm::ScheduleDelivery() {
+    if (deliveryPosted_) return;
+    for (const auto& [index, in] : incoming_) {
+        if (in.messages.empty()) continue;
+        deliveryPosted_ = true;
+        win::PostTurn(win::CurrentThreadId(), [form = weak_from_this()] {
+            const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
+            if (alive) alive->DeliverTurn();
+        });
+        return;
+    }
+}
+
+void WinSockHostForm::DeliverTurn() {
+    deliveryPosted_ = false;
+    // Inside a message's handler: the loop goes on once that handler has returned.
+    if (delivering_ || !IsLoaded()) return;
+    // The next connection after the one served last that has a message.
+    auto it = incoming_.upper_bound(lastDelivered_);
+    for (int looked = 0; looked < 2; ++looked, it = incoming_.begin()) {
+        while (it != incoming_.end() && it->second.messages.empty())
+            ++it;
+        if (it != incoming_.end()) break;
+    }
+    if (it == incoming_.end()) return;
+    const int index = it->first;
+    lastDelivered_ = index;
     const std::u16string message = std::move(it->second.messages.front());
     it->second.messages.pop_front();
-    if (!it->second.messages.empty()) {
-        win::PostClosure(win::CurrentThreadId(), [form = weak_from_this(), index] {
-            const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
-            if (alive && alive->IsLoaded()) alive->DeliverNext(index);
-        });
+    {
+        const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
+        delivering_ = true;
+        try {
+            if (DataArrived) DataArrived(message);
+        } catch (...) {
+            // The message is lost; the bridge goes on with the next one.
+        }
+        delivering_ = false;
     }
-    try {
-        if (DataArrived) DataArrived(message);
-    } catch (...) {
-        // The message is lost; the bridge goes on with the next one.
-    }
+    if (!IsLoaded()) return;
+    // Data left in the socket while the messages queued.
+    const auto left = incoming_.find(index);
+    if (left != incoming_.end() && left->second.unread &&
+        left->second.messages.size() < kQueuedMessages)
+        Read(index);
+    ScheduleDelivery();
 }
 
 void WinSockHostForm::DropIncomplete(int index, const MessageAssembler::Dropped& dropped,
@@ -251,30 +387,52 @@ void WinSockHostForm::DropIncomplete(int index, const MessageAssembler::Dropped&
              std::u16string(why));
 }
 
-void WinSockHostForm::ExpireIncomplete() {
+void WinSockHostForm::CheckBounds() {
     const win::TimePoint now = win::Now();
-    for (auto& [index, in] : incoming_)
-        if (const auto dropped = in.assembler.Expire(now))
-            DropIncomplete(index, *dropped, u"nothing more came of it");
-    ScheduleExpiry();
+    std::vector<int> silent, stalled;
+    for (auto& [index, in] : incoming_) {
+        const bool open = IsOpen(index);
+        if (open && !in.spoken && now - in.accepted >= kSilenceLimit) {
+            silent.push_back(index);
+            continue;
+        }
+        // While its messages queue the connection is not read: its held part waits for the
+        // program, not for the sender.
+        if (in.unread) continue;
+        if (const auto dropped = in.assembler.Expire(now)) {
+            DropIncomplete(index, *dropped, u"it was not finished in time");
+            // The extension sends each message whole at once: a connection that trickles one
+            // out would otherwise hold its place for ever.
+            if (open) stalled.push_back(index);
+        }
+    }
+    for (const int index : silent)
+        Disconnect(index, u"it said nothing in time");
+    for (const int index : stalled)
+        Disconnect(index, u"it left a message unfinished");
+    ScheduleChecks();
 }
 
-void WinSockHostForm::ScheduleExpiry() {
+void WinSockHostForm::ScheduleChecks() {
     std::optional<win::TimePoint> earliest;
-    for (const auto& [index, in] : incoming_)
-        if (const auto at = in.assembler.ExpiresAt(); at && (!earliest || *at < *earliest))
-            earliest = at;
+    const auto consider = [&](win::TimePoint at) {
+        if (!earliest || at < *earliest) earliest = at;
+    };
+    for (const auto& [index, in] : incoming_) {
+        if (const auto at = in.assembler.ExpiresAt()) consider(*at);
+        if (!in.spoken && IsOpen(index)) consider(in.accepted + kSilenceLimit);
+    }
     if (!earliest) {
-        if (expiryTimer_ != 0) win::KillTimer(0, expiryTimer_);
-        expiryTimer_ = 0;
+        if (boundsTimer_ != 0) win::KillTimer(0, boundsTimer_);
+        boundsTimer_ = 0;
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*earliest - win::Now());
-    expiryTimer_ = win::SetTimer(
-        0, expiryTimer_, static_cast<std::uint32_t>(std::max<long long>(wait.count(), 1)),
+    boundsTimer_ = win::SetTimer(
+        0, boundsTimer_, static_cast<std::uint32_t>(std::max<long long>(wait.count(), 1)),
         [form = weak_from_this()](win::HWND, win::UINT_PTR, std::uint32_t) {
             const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
-            if (alive && alive->IsLoaded()) alive->ExpireIncomplete();
+            if (alive && alive->IsLoaded()) alive->CheckBounds();
         });
 }
 
@@ -285,7 +443,7 @@ void WinSockHostForm::sockMain_Close(int index) {
     if (it == incoming_.end()) return;
     if (const auto dropped = it->second.assembler.End())
         DropIncomplete(index, *dropped, u"its connection ended");
-    ScheduleExpiry();
+    ScheduleChecks();
 }
 
 void WinSockHostForm::sockMain_Error(int index, const std::u16string& description) {

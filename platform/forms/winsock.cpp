@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <map>
@@ -335,22 +336,23 @@ void Winsock::ForgetQueue() {
     stallTimer_ = 0;
 }
 
-std::u16string Winsock::GetData() {
+std::u16string Winsock::GetData(std::size_t maxLength) {
     if (!socket_ || (state_ != kSckConnected && state_ != kSckClosing))
         RaiseSocketError(kSckBadState);
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::recv(fd(), buffer, sizeof buffer, 0);
+    // What waits now and no more: a peer that never pauses would otherwise keep the read going
+    // (and growing) for as long as it sends. The rest is reported again.
+    std::string bytes(std::min(static_cast<std::size_t>(BytesReceived()), maxLength), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::recv(fd(), bytes.data() + got, bytes.size() - got, 0);
         if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            // Less than asked for: nothing more has come (what comes next, the watcher reports).
-            if (static_cast<std::size_t>(n) < sizeof buffer) break;
+            got += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         break;  // nothing more now, the peer's end, or an error the watcher reports
     }
+    bytes.resize(got);
     readPending_ = false;
     if (state_ == kSckConnected) ArmConnected();
     return text::FromAnsi(bytes);
@@ -371,18 +373,22 @@ int Winsock::SetLinger(bool on, int seconds) {
 }
 
 void Winsock::Adopt(win::UniqueFd socket, int state, std::uint32_t watch) {
-    socket_ = std::move(socket);
-    state_ = state;
-    readPending_ = false;
-    registration_ = win::WatchDescriptor(
-        fd(), watch,
+    const auto watched = win::WatchDescriptor(
+        socket.get(), watch,
         [self = std::weak_ptr(self_)](std::uint64_t registration, std::uint32_t events) {
             if (const auto alive = self.lock()) (*alive)->Ready(registration, events);
         });
+    // A socket nobody watches would never raise an event: the control stays closed.
+    if (!watched) RaiseSocketError(WinsockErrorOf(watched.error()));
+    socket_ = std::move(socket);
+    state_ = state;
+    readPending_ = false;
+    registration_ = *watched;
 }
 
 void Winsock::Arm(std::uint32_t watch) {
-    if (registration_ != 0) win::ArmDescriptor(registration_, fd(), watch);
+    if (registration_ == 0) return;
+    if (const int error = win::ArmDescriptor(registration_, fd(), watch); error != 0) Fail(error);
 }
 
 void Winsock::ArmConnected() {
@@ -425,8 +431,11 @@ void Winsock::Ready(std::uint64_t registration, std::uint32_t events) {
 
 void Winsock::OnListenerReady() {
     const std::uint64_t registration = registration_;
-    win::UniqueFd accepted(::accept4(fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (accepted) {
+    // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
+    // are refused at once) without holding the thread's other work off.
+    for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
+        win::UniqueFd accepted(::accept4(fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!accepted) break;
         const long requestID = accepted.get();
         tPendingRequests.emplace(requestID, std::move(accepted));
         {

@@ -29,7 +29,8 @@
 // control still queues are dropped, and what the system holds is sent in the background, even when
 // lingering is set (on this system lingering would hold the closing thread).
 //
-// Errors. Members raise run-time errors with the Windows Sockets numbers (kSckAddressInUse ...)
+// Errors. Members raise run-time errors with the Windows Sockets numbers (kSckAddressInUse ...;
+// kSckTooManySockets also when the thread cannot watch one more socket)
 // and the control's own (kSckBadState for a send on a socket that is not connected); a failure
 // that happens on its own (a refused connect, a reset) is raised as the Error event instead.
 #pragma once
@@ -40,6 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +95,8 @@ class Winsock : public Control {
 public:
     static constexpr std::size_t kSendQueueLimit = std::size_t{1} << 20;
     static constexpr std::chrono::milliseconds kSendStallLimit{5000};
+    // Connection requests a listening control takes (and raises) at most in one turn.
+    static constexpr int kRequestsPerTurn = 64;
 
     explicit Winsock(const ControlSite& site);
     Winsock(const Winsock& model);  // a socket of its own, closed
@@ -132,9 +136,9 @@ public:
     // kSckBadState unless connected; a failed send raises its Windows Sockets number. Returns at
     // once: what the socket cannot take now is queued (see Sending above).
     void SendData(std::u16string_view text);
-    // Everything waiting now (the empty text when nothing is), and DataArrival is raised again
-    // for what arrives later.
-    std::u16string GetData();
+    // What is waiting now, at most `maxLength` characters (the empty text when nothing is), and
+    // DataArrival is raised again for what is left or arrives later.
+    std::u16string GetData(std::size_t maxLength = std::numeric_limits<std::size_t>::max());
 
     // Socket options on the connected socket; each answers 0 or the Windows Sockets number of
     // the failure.

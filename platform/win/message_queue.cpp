@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -67,14 +68,37 @@ public:
         dropped.swap(sent_);
     }
 
-    // Owner thread only. Runs sent work, then takes (or looks at) the first posted message,
-    // generating a due timer's WM_TIMER when nothing else is posted.
-    bool Peek(MSG& out, bool remove) {
+    void PostTurn(std::function<void()> work) {
+        bool poke;
+        {
+            std::lock_guard lock(mutex_);
+            turns_.push_back(std::move(work));
+            poke = TakePollingLocked();
+        }
+        Notify(poke);
+    }
+
+    // Owner thread only. Runs sent work, then takes (or looks at) the first posted message. When
+    // nothing is posted, a round is gathered (`round`): the ready descriptors, a due timer's
+    // WM_TIMER and the first waiting turn all join the queue, so that none of them holds the
+    // others off however busy it keeps the thread. Without `round` only a due timer is generated.
+    bool Peek(MSG& out, bool remove, bool round = true, bool* gathered = nullptr) {
         RunSent();
         std::lock_guard lock(mutex_);
         lastPumped_ = Now();
-        if (posted_.empty() && epoll_) PostReadyDescriptorsLocked();
-        if (posted_.empty()) GenerateDueTimer();
+        if (posted_.empty()) {
+            if (round && epoll_) PostReadyDescriptorsLocked();
+            GenerateDueTimer();
+            if (round && !turns_.empty()) {
+                MSG m;
+                m.message = WM_NULL;
+                m.time = TickCount();
+                m.task = std::make_shared<std::function<void()>>(std::move(turns_.front()));
+                turns_.pop_front();
+                posted_.push_back(std::move(m));
+            }
+            if (gathered && round) *gathered = true;
+        }
         if (posted_.empty()) return false;
         out = posted_.front();
         if (remove) {
@@ -92,7 +116,9 @@ public:
         if (!RunSent()) {
             std::unique_lock lock(mutex_);
             PumpingScope pumping(*this);
-            auto ready = [&] { return !posted_.empty() || !sent_.empty() || TimerDueLocked(); };
+            auto ready = [&] {
+                return !posted_.empty() || !sent_.empty() || !turns_.empty() || TimerDueLocked();
+            };
             Deadline until = deadline;
             if (auto next = NextTimerDueLocked(); next && (!until || *next < *until)) until = next;
             if (epoll_) {
@@ -106,7 +132,7 @@ public:
         }
         std::lock_guard lock(mutex_);
         lastPumped_ = Now();
-        return !posted_.empty() || TimerDueLocked();
+        return !posted_.empty() || !turns_.empty() || TimerDueLocked();
     }
 
     // Runs only sent work until done() or the deadline: a thread waiting for another thread's
@@ -154,22 +180,27 @@ public:
             RemoveTimerLocked(hwnd, id);
     }
 
-    // Called by the owner. `id` is new, and never kWakeRegistration.
-    void WatchDescriptor(std::uint64_t id, int fd, std::uint32_t events, DescriptorProc ready) {
+    // Called by the owner. `id` is new, and never kWakeRegistration. Answers 0 or the errno of
+    // the failure (the descriptor is then not watched).
+    int WatchDescriptor(std::uint64_t id, int fd, std::uint32_t events, DescriptorProc ready) {
         std::lock_guard lock(mutex_);
-        if (!epoll_) OpenDescriptorWaitLocked();
+        if (!epoll_)
+            if (const int error = OpenDescriptorWaitLocked(); error != 0) return error;
+        epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
+        if (::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &e) != 0) return errno;
         descriptors_[id] = std::make_shared<DescriptorProc>(std::move(ready));
-        epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
-        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &e);
+        return 0;
     }
-    // These two answer whether the registration is this queue's.
-    bool ArmDescriptor(std::uint64_t id, int fd, std::uint32_t events) {
+    // Answers nullopt when the registration is not this queue's, else 0 or the errno of the
+    // failure.
+    std::optional<int> ArmDescriptor(std::uint64_t id, int fd, std::uint32_t events) {
         std::lock_guard lock(mutex_);
-        if (!epoll_ || !descriptors_.contains(id)) return false;
+        if (!epoll_ || !descriptors_.contains(id)) return std::nullopt;
         epoll_event e{events | EPOLLONESHOT, {.u64 = id}};
-        ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &e);
-        return true;
+        if (::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, fd, &e) != 0) return errno;
+        return 0;
     }
+    // Answers whether the registration is this queue's.
     bool ForgetDescriptor(std::uint64_t id, int fd) {
         std::lock_guard lock(mutex_);
         if (!epoll_ || descriptors_.erase(id) == 0) return false;
@@ -239,11 +270,17 @@ private:
         return ::epoll_wait(epoll, events, kEventsPerWait, ms);
     }
 
-    void OpenDescriptorWaitLocked() {
-        epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
-        wake_.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    // Answers 0, or the errno of the failure with nothing made (at the descriptor limit, say).
+    int OpenDescriptorWaitLocked() {
+        UniqueFd epoll(::epoll_create1(EPOLL_CLOEXEC));
+        if (!epoll) return errno;
+        UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!wake) return errno;
         epoll_event e{EPOLLIN, {.u64 = kWakeRegistration}};
-        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, wake_.get(), &e);
+        if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, wake.get(), &e) != 0) return errno;
+        epoll_ = std::move(epoll);
+        wake_ = std::move(wake);
+        return 0;
     }
 
     // Whether the owner blocks in epoll now; if so it is taken as woken (one write wakes it).
@@ -373,6 +410,7 @@ private:
     std::condition_variable cv_;
     std::deque<MSG> posted_;
     std::deque<std::function<void()>> sent_;
+    std::deque<std::function<void()>> turns_;  // PostTurn's work, one a round
     bool closed_ = false;
     std::vector<Timer> timers_;
     UINT_PTR nextTimerId_ = 1;
@@ -475,6 +513,13 @@ bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lPar
     m.wParam = wParam;
     m.lParam = lParam;
     return PostToThread(thread, m);
+}
+
+bool PostTurn(ThreadId thread, std::function<void()> work) {
+    const auto q = Find(thread);
+    if (!q) return false;
+    q->PostTurn(std::move(work));
+    return true;
 }
 
 bool PostClosure(ThreadId thread, std::function<void()> work) {
@@ -629,7 +674,7 @@ void PostQuitMessage(int exitCode) {
     Own().Post(m);
 }
 
-std::uint64_t WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready) {
+Result<std::uint64_t, int> WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready) {
     Queue& own = Own();
     std::uint64_t registration;
     {
@@ -637,14 +682,21 @@ std::uint64_t WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready
         registration = ++gLastRegistration;
         gWatchers[registration] = tQueue.queue;
     }
-    own.WatchDescriptor(registration, fd, events, std::move(ready));
+    if (const int error = own.WatchDescriptor(registration, fd, events, std::move(ready));
+        error != 0) {
+        std::lock_guard lock(gWatchersMutex);
+        gWatchers.erase(registration);
+        return Failure(error);
+    }
     return registration;
 }
 
-void ArmDescriptor(std::uint64_t registration, int fd, std::uint32_t events) {
-    if (tQueue.queue && tQueue.queue->ArmDescriptor(registration, fd, events)) return;
+int ArmDescriptor(std::uint64_t registration, int fd, std::uint32_t events) {
+    if (tQueue.queue)
+        if (const auto error = tQueue.queue->ArmDescriptor(registration, fd, events)) return *error;
     if (const auto watcher = WatcherOf(registration))
-        watcher->ArmDescriptor(registration, fd, events);
+        return watcher->ArmDescriptor(registration, fd, events).value_or(0);
+    return 0;
 }
 
 void ForgetDescriptor(std::uint64_t registration, int fd) {
@@ -673,8 +725,12 @@ void detail::KillTimersOfWindow(HWND hwnd) {
 }
 
 void DoEvents() {
+    // One round: a socket that stays readable, or a chain of turns, would otherwise keep the
+    // caller here for ever.
+    Queue& q = Own();
     MSG msg;
-    while (PeekMessage(msg, true)) {
+    bool gathered = false;
+    while (q.Peek(msg, true, !gathered, &gathered)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(int(msg.wParam));  // leave it for the outer loop
             return;
@@ -693,6 +749,9 @@ bool PumpUntil(const std::function<bool()>& done, Deadline deadline) {
                 return done();
             }
             DispatchMessage(msg);
+            // A queue that never empties (a peer that never pauses) still ends the wait; what is
+            // due at the deadline itself is still taken.
+            if (deadline && Now() > *deadline) return done();
             continue;
         }
         // Sent work may have run inside the peek and settled the condition.

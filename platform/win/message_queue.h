@@ -10,8 +10,10 @@
 //   - Posted messages (PostMessage, PostThreadMessage, PostClosure, PostQuitMessage) wait in the
 //     order they were posted until GetMessage or PeekMessage takes them; DispatchMessage hands a
 //     message with a window to that window's procedure.
-//   - WM_TIMER of a due timer is generated when the thread looks for a posted message and none is
-//     there; each timer has at most one WM_TIMER waiting (see SetTimer).
+//   - When the thread looks for a posted message and none is there, a round is gathered: the
+//     descriptors that are ready (WatchDescriptor), the WM_TIMER of a due timer (each timer has
+//     at most one waiting, see SetTimer) and the first waiting turn (PostTurn) join the queue
+//     together, so that none of them, however busy, holds the others off.
 //
 // "The thread pumps" means: the thread is inside GetMessage, PeekMessage or WaitMessage (or a
 // helper built on them: DoEvents, PumpUntil, PumpMessagesFor), or it waits for a call it made to
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/result.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_types.h"
 
@@ -61,6 +64,12 @@ void PlayProcess(ProcessId process);
 bool PostThreadMessage(ThreadId thread, UINT message, WPARAM wParam, LPARAM lParam);
 bool PostToThread(ThreadId thread, const MSG& msg);
 bool PostClosure(ThreadId thread, std::function<void()> work);
+// Posts work that waits its turn: it runs after the messages posted before it, one such work per
+// round of the thread's pumping, beside the round's ready descriptors and due timer (see
+// WatchDescriptor and SetTimer). A chain of turns (each posting the next) so lets the thread's
+// timers, sockets and input run between its links, where a chain of PostClosure would hold them
+// all off. False when the thread has no queue.
+bool PostTurn(ThreadId thread, std::function<void()> work);
 
 // Runs `work` on `thread` the next time it pumps, and waits until it ran; the caller pumps sent
 // work meanwhile (see above). Runs at once when `thread` is the caller. False when the thread has
@@ -105,13 +114,14 @@ bool WaitMessage(Deadline deadline);
 // that becomes ready wakes its owner directly rather than through another thread. When one is
 // ready, `ready(registration, events)` is posted to the thread as PostClosure would post it; the
 // thread finds it while it pumps: in every wait for a message, and whenever it looks for a posted
-// message and none waits (before a timer's WM_TIMER is generated). Once reported, a descriptor is
+// message and none waits (in each round). Once reported, a descriptor is
 // watched again only when armed again. The three calls are made on the watching thread; Forget
 // comes before the descriptor is closed, and a message already posted then does nothing.
 using DescriptorProc = std::function<void(std::uint64_t registration, std::uint32_t events)>;
-// Answers the registration, never 0.
-std::uint64_t WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready);
-void ArmDescriptor(std::uint64_t registration, int fd, std::uint32_t events);
+// Answers the registration (never 0), or the errno of the failure when the descriptor cannot be
+// watched (at the descriptor limit, say); ArmDescriptor answers 0 or the errno of its failure.
+Result<std::uint64_t, int> WatchDescriptor(int fd, std::uint32_t events, DescriptorProc ready);
+int ArmDescriptor(std::uint64_t registration, int fd, std::uint32_t events);
 void ForgetDescriptor(std::uint64_t registration, int fd);
 
 // Timers of the calling thread, on the layer's clock.
@@ -132,8 +142,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc
 bool KillTimer(HWND hwnd, UINT_PTR id);
 
 // Pumping helpers (the thread runs every message it takes through DispatchMessage; a WM_QUIT
-// taken is posted again for the outer loop and ends the helper).
-void DoEvents();                        // what is there now, then return
+// taken is posted again for the outer loop and ends the helper). PumpUntil ends at its deadline
+// also while messages keep coming.
+void DoEvents();                        // what is posted now and one round (below), then return
 void PumpMessagesFor(Millis duration);  // for that long
 bool PumpUntil(const std::function<bool()>& done, Deadline deadline);  // done() or deadline
 

@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/firefox/MessageAssembler.h"
@@ -255,24 +261,26 @@ TEST_F(BridgeTest, AMessageThatIsNeverFinishedIsDroppedWithALogLine) {
     ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == 1; }));
     EXPECT_EQ(bridge.SpeechTextOriginal, u"Again");
 
-    // Nothing more comes of one: dropped on its bound, and its tail skipped should it come after.
+    // Nothing more comes of one: dropped on its bound, counted from its first character.
     log.clear();
-    vl::win::ScopedVirtualClock clock;
+    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place);
     Script("send head 40 speech Never finished");
     ASSERT_TRUE(PumpUntil([&] { return held(1) == 40; }));
-    clock->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit - 1ms);
+    (*clock)->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit - 1ms);
     vl::win::DoEvents();
     EXPECT_EQ(held(1), 40u);
-    clock->Advance(1ms);
+    (*clock)->Advance(1ms);
     vl::win::DoEvents();
     EXPECT_EQ(held(1), 0u);
-    EXPECT_EQ(log, std::vector<std::string>{"Firefox bridge: an incomplete message from "
-                                            "connection 1 was dropped (40 characters): nothing "
-                                            "more came of it"});
-    Script("send tail 40 speech Never finished && speech Then this");
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Firefox bridge: an incomplete message from connection 1 was dropped (40 "
+                       "characters): it was not finished in time",
+                       "Firefox bridge: closed connection 1: it left a message unfinished"}));
+    EXPECT_TRUE(ext.process().WaitForLine("closed 2"));
+    clock.reset();  // the greeting pauses on the clock
+    Connect(3);
+    Script("send speech Then this");
     ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == 2; }));
-    vl::win::DoEvents();
-    EXPECT_EQ(bridge.SpeechTextsReceived, 2u);
     EXPECT_EQ(bridge.SpeechTextOriginal, u"Then this");
 }
 
@@ -424,6 +432,211 @@ TEST_F(BridgeTest, DiagnosticWindowListensOnItsPort) {
     const std::filesystem::path dir = VL_FIREFOX_REVIEW_DIR;
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(vl::forms::SaveAsPng(form, dir / "WinSockHostForm.png"));
+}
+
+// The program's resident memory, in MiB.
+long ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// Runs this thread's messages until `done`, given up after `seconds` of real time. The sender's
+// lines come on a pipe the thread does not watch, so the wait is woken every few milliseconds of
+// real time to look at them (whatever clock the test runs on).
+bool PumpFor(int seconds, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::jthread waker([thread = vl::win::CurrentThreadId()](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        while (!wake.wait_for(lock, stop, 5ms, [] { return false; }) && !stop.stop_requested())
+            vl::win::PostClosure(thread, [] {});
+    });
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        vl::win::WaitMessage(std::nullopt);
+        vl::win::DoEvents();
+    }
+    return done();
+}
+
+// A local program that misbehaves (tests/peers/hostile_sender.py) against the bridge, and the test
+// extension beside it as the real one.
+class HostileSenderTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        // The greeting without the options, whose pointer nudge pauses on the clock (some of
+        // these tests stop it).
+        bridge.Connection = [this](const std::u16string& info) {
+            events.push_back("Connection " + U8(info));
+        };
+    }
+    void TearDown() override {
+        sender.reset();
+        BridgeTest::TearDown();
+    }
+    void Send(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{std::to_string(port)};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        sender.emplace(HOSTILE_SENDER_SCRIPT, all);
+    }
+    // Pumps until the sender has said `ok` for its mode.
+    void AwaitSent(int seconds = 30) {
+        ASSERT_TRUE(PumpFor(seconds, [&] {
+            Drain();
+            for (const std::string& line : sender->lines())
+                if (line.rfind("ok ", 0) == 0) return true;
+            return false;
+        }));
+    }
+    // Takes in what the sender has printed so far.
+    void Drain() {
+        sender->ReadUntil([](const auto&) { return false; }, 2);
+    }
+    int SenderClosed() {
+        Drain();
+        int n = 0;
+        for (const std::string& line : sender->lines())
+            n += line.rfind("closed ", 0) == 0;
+        return n;
+    }
+    int OpenConnections() const {
+        int n = 0;
+        for (auto* s : bridge.Winsock->sockMain.Elements())
+            n += s->Index() > 0 && s->State() == vl::forms::kSckConnected;
+        return n;
+    }
+    // The real extension connects after the attack and is greeted and heard.
+    void ExtensionIsServed() {
+        StartPeer();
+        Script("on JS:* text http://real.example/");
+        const int before = static_cast<int>(Connections());
+        ext.Open(1);
+        ASSERT_TRUE(PumpFor(10, [&] { return static_cast<int>(Connections()) > before; }));
+        ASSERT_TRUE(WaitForCommands(1));
+        Script("send speech Heard at last");
+        ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextOriginal == u"Heard at last"; }));
+    }
+
+    std::optional<vl::testing::ProgramProcess> sender;
+};
+
+// A burst of speech texts: each is handled once, in order, from one loop (a handler that pumps
+// meets no further message), while the thread's timers keep their turns.
+TEST_F(HostileSenderTest, ABurstOfMessagesIsHandledInOrderWithAFlatStack) {
+    Start();
+    constexpr int kBurst = 5'000;
+    int handled = 0, outOfOrder = 0;
+    std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+    bridge.StopSpeech = [&] {
+        const char local = 0;
+        lowest = std::min(lowest, reinterpret_cast<std::uintptr_t>(&local));
+        highest = std::max(highest, reinterpret_cast<std::uintptr_t>(&local));
+        outOfOrder +=
+            bridge.SpeechTextOriginal != u"w" + vl::text::FromAnsi(std::to_string(handled));
+        ++handled;
+        vl::win::DoEvents();  // as the program's handlers pump
+    };
+    int ticks = 0;
+    const auto timer = vl::win::SetTimer(
+        0, 0, 1, [&](vl::win::HWND, vl::win::UINT_PTR, std::uint32_t) { ++ticks; });
+    const long before = ResidentMiB();
+    Send({"burst", std::to_string(kBurst)});
+    const bool done = PumpFor(60, [&] { return handled == kBurst; });
+    vl::win::KillTimer(0, timer);
+    bridge.StopSpeech = nullptr;
+    ASSERT_TRUE(done) << handled;
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_LT(highest - lowest, 64u * 1024) << "messages were handled inside each other";
+    EXPECT_GT(ticks, 0) << "the timers were held off";
+    EXPECT_LT(ResidentMiB() - before, 100);
+    ExtensionIsServed();
+}
+
+// A message that never ends, sent as fast as loopback allows: the connection is closed once it
+// passes the bound, and the memory it took is bounded by it.
+TEST_F(HostileSenderTest, AMessageThatNeverEndsClosesItsConnection) {
+    Start();
+    const long before = ResidentMiB();
+    long peak = before;
+    bridge.Winsock->sockMain.Elements();  // the form is loaded
+    Send({"stream", std::to_string(256 << 20)});
+    ASSERT_TRUE(PumpFor(60,
+                        [&] {
+                            peak = std::max(peak, ResidentMiB());
+                            return SenderClosed() == 1 || !sender->lines().empty();
+                        }))
+        << (log.empty() ? std::string("nothing logged") : log.back()) << " held "
+        << bridge.Winsock->HeldCharacters(1) << " open " << OpenConnections();
+    AwaitSent();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Firefox bridge: closed connection 1: it sent a message longer than the "
+                        "limit"),
+              log.end());
+    EXPECT_LT(peak - before, 100) << "MiB taken while the message grew";
+    ExtensionIsServed();
+}
+
+// Connections that trickle out a message hold their place no longer than the bound from their
+// first byte; beyond kConnectionLimit they are refused at once.
+TEST_F(HostileSenderTest, SlowConnectionsAreBoundedInNumberAndTime) {
+    Start();
+    const long before = ResidentMiB();
+    const int limit = vl::app::firefox::WinSockHostForm::kConnectionLimit;
+    {
+        vl::win::ScopedVirtualClock clock;
+        Send({"slow", "16", "3"});
+        AwaitSent();
+        ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 16 - limit; }));
+        EXPECT_EQ(OpenConnections(), limit);
+        clock->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit);
+        vl::win::DoEvents();
+        EXPECT_EQ(OpenConnections(), 0);
+        ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 16; }));
+    }
+    EXPECT_LT(ResidentMiB() - before, 100);
+    ExtensionIsServed();
+}
+
+// A flood of silent connections: never more than kConnectionLimit held, the rest refused at once,
+// the silent ones closed on their bound, and then the real extension is served.
+TEST_F(HostileSenderTest, AFloodOfSilentConnectionsLeavesRoomForTheExtension) {
+    Start();
+    constexpr int kFlood = 1100;
+    const int limit = vl::app::firefox::WinSockHostForm::kConnectionLimit;
+    {
+        vl::win::ScopedVirtualClock clock;
+        Send({"flood", std::to_string(kFlood)});
+        AwaitSent();
+        ASSERT_TRUE(PumpFor(60, [&] { return SenderClosed() == kFlood - limit; }))
+            << SenderClosed() << " closed, " << OpenConnections() << " open; "
+            << sender->lines().front();
+        EXPECT_EQ(OpenConnections(), limit);
+        clock->Advance(vl::app::firefox::WinSockHostForm::kSilenceLimit);
+        vl::win::DoEvents();
+        EXPECT_EQ(OpenConnections(), 0);
+        ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == kFlood; }));
+    }
+    ExtensionIsServed();
+}
+
+// A web page can have the browser post to the bridge's port: the request is no extension message,
+// and its connection is closed unread.
+TEST_F(HostileSenderTest, AnHttpRequestIsClosedUnread) {
+    Start();
+    Send({"post"});
+    AwaitSent();
+    ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 1; }));
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Firefox bridge: closed connection 1: it spoke HTTP, not the extension's "
+                        "messages"),
+              log.end());
+    EXPECT_EQ(bridge.SpeechTextsReceived, 0u);
+    ExtensionIsServed();
 }
 
 }  // namespace

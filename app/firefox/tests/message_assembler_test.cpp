@@ -1,5 +1,6 @@
 // The extension's messages rebuilt from reads cut and joined anywhere, by the marks of the
-// protocol alone; parts that stop coming are dropped on their bound, and their tails skipped.
+// protocol alone; parts that stop coming are dropped on their bound, stray fragments where the
+// next message begins.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,7 +117,7 @@ TEST(MessageAssembler, NavigationNoticesEndWhereTheirReadEndsOrTheNextMessageBeg
         EXPECT_EQ(Assembled(c.reads), c.messages) << c.why << ": " << Printed(Assembled(c.reads));
 }
 
-TEST(MessageAssembler, APartThatStopsComingIsDroppedAndItsTailSkipped) {
+TEST(MessageAssembler, APartThatIsNotFinishedInTimeIsDroppedAndTheNextMessageReadWhole) {
     const std::u16string speech =
         Encoded("~HStart<bookmark mark=\"0\"/>Hi <bookmark mark=\"1\"/>~end~");
     const std::u16string stop = Encoded("~HStop");
@@ -124,44 +125,75 @@ TEST(MessageAssembler, APartThatStopsComingIsDroppedAndItsTailSkipped) {
     EXPECT_FALSE(a.ExpiresAt());
     EXPECT_TRUE(a.Take(speech.substr(0, 20), kStart).empty());
     EXPECT_EQ(a.ExpiresAt(), kStart + MessageAssembler::kIncompleteLimit);
-    // Each part that comes gives the message more time.
+    // The bound runs from the first character: a part that trickles in gains no time.
     EXPECT_TRUE(a.Take(speech.substr(20, 20), kStart + 4s).empty());
-    EXPECT_FALSE(a.Expire(kStart + 8s));
-    const auto dropped = a.Expire(kStart + 4s + MessageAssembler::kIncompleteLimit);
+    EXPECT_EQ(a.ExpiresAt(), kStart + MessageAssembler::kIncompleteLimit);
+    EXPECT_FALSE(a.Expire(kStart + MessageAssembler::kIncompleteLimit - 1ms));
+    const auto dropped = a.Expire(kStart + MessageAssembler::kIncompleteLimit);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->characters, 40u);
     EXPECT_FALSE(a.ExpiresAt());
-    // The rest of the dropped message is no message of its own; what follows it is.
-    EXPECT_EQ(a.Take(speech.substr(40, 30), kStart + 20s), Messages{});
-    EXPECT_EQ(a.Take(speech.substr(70) + stop, kStart + 21s), Messages{stop});
+    // After the drop any character opens the next message, a digit too.
+    const std::u16string digits = Encoded("~HStop", u'7', u'7');
+    EXPECT_EQ(a.Take(digits + stop, kStart + 20s), (Messages{digits, stop}));
 
-    // A tail that never comes: the next message after the drop is read from its start.
-    EXPECT_TRUE(a.Take(speech.substr(0, 31), kStart + 30s).empty());
-    ASSERT_TRUE(a.Expire(kStart + 40s));
-    EXPECT_EQ(a.Take(stop + stop, kStart + 41s), (Messages{stop, stop}));
+    // Complete messages before a held part: the held part's time starts with its own read.
+    EXPECT_TRUE(a.Take(speech.substr(0, 9), kStart + 30s).empty());
+    EXPECT_EQ(a.Take(speech.substr(9) + stop.substr(0, 3), kStart + 34s), Messages{speech});
+    EXPECT_EQ(a.ExpiresAt(), kStart + 34s + MessageAssembler::kIncompleteLimit);
+    EXPECT_EQ(a.Take(stop.substr(3), kStart + 35s), Messages{stop});
 
-    // The connection's end drops what is held, and nothing is skipped on the next connection.
+    // The connection's end drops what is held, and the next connection starts afresh.
     EXPECT_TRUE(a.Take(speech.substr(0, 9), kStart + 50s).empty());
     ASSERT_TRUE(a.End());
     EXPECT_FALSE(a.End());
     EXPECT_EQ(a.Take(stop, kStart + 51s), Messages{stop});
 }
 
-TEST(MessageAssembler, AMessagePastTheLimitIsDropped) {
+// A stray fragment (a message the extension never finished) is dropped where the next message
+// plainly begins: the whole message after it is read, in whatever reads they come.
+TEST(MessageAssembler, AStrayFragmentDoesNotSwallowTheWholeMessageAfterIt) {
+    const std::u16string stop = Encoded("~HStop");
+    const std::u16string speech = Encoded("~HStart<bookmark mark=\"0\"/>Hi ~end~");
+    struct Case {
+        const char* why;
+        std::vector<std::u16string> reads;
+        Messages messages;
+        std::size_t dropped;
+    };
+    const Case cases[] = {
+        {"a fragment ending in a token", {u"[41 4", stop}, {stop}, 5},
+        {"a fragment ending in a blank", {u"[41 ", speech + stop}, {speech, stop}, 4},
+        {"in one read", {u"[7E 48" + stop}, {stop}, 6},
+    };
+    for (const Case& c : cases) {
+        MessageAssembler a;
+        Messages got;
+        std::size_t dropped = 0;
+        for (const auto& read : c.reads) {
+            std::optional<MessageAssembler::Dropped> d;
+            for (auto& m : a.Take(read, kStart, &d))
+                got.push_back(std::move(m));
+            if (d) dropped += d->characters;
+        }
+        EXPECT_EQ(got, c.messages) << c.why << ": " << Printed(got);
+        EXPECT_EQ(dropped, c.dropped) << c.why;
+    }
+}
+
+TEST(MessageAssembler, HeldCharactersCountWhatAMessageNotYetWholeHolds) {
     MessageAssembler a;
-    std::optional<MessageAssembler::Dropped> dropped;
-    // "[41 41 41 ..." past the limit, never closed.
-    std::u16string body(MessageAssembler::kMessageLimit + 3, u' ');
+    // "[41 41 41 ..." never closed.
+    std::u16string body(3001, u' ');
     body[0] = u'[';
     for (std::size_t i = 1; i + 1 < body.size(); i += 3) {
         body[i] = u'4';
         body[i + 1] = u'1';
     }
-    EXPECT_TRUE(a.Take(body, kStart, &dropped).empty());
-    ASSERT_TRUE(dropped);
-    EXPECT_GT(dropped->characters, MessageAssembler::kMessageLimit);
-    EXPECT_EQ(a.Take(u"41]" + Encoded("~HStop"), kStart, &dropped), Messages{Encoded("~HStop")});
-    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(a.Take(body, kStart).empty());
+    EXPECT_EQ(a.Held(), body.size());
+    EXPECT_EQ(a.Take(u"41]" + Encoded("~HStop"), kStart).size(), 2u);
+    EXPECT_EQ(a.Held(), 0u);
 }
 
 }  // namespace message_assembler_test

@@ -416,7 +416,8 @@ TEST_F(FirefoxPage, HoveringReadsTheExtensionsTextOnceSelectingEachWordByTheExte
     peer.Script(
         "send text http://page.example/ && "
         "speech One two. Three four. Five six. Seven eight. Nine ten. Eleven.");
-    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().bridgeReadyToSpeakFlag(); }));
+    // Each message is handled in a turn of its own: the sentence follows the address.
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() > 0; }));
     EXPECT_EQ(CallByName(program.state.frmMainAct.htmlctrlFF.get(), u"GetURL").ToString(),
               u"http://page.example/");
 
@@ -555,6 +556,27 @@ TEST_F(FirefoxPage, ExitChosenWhileAHoverPassWaitsForTheExtensionEndsTheProgramA
     form->access().RetrieveWindowText();
     EXPECT_EQ(program.state.modMain.glngHwndUnderMouse, 0u);
 
+    form->tmrMouse_Timer();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_EQ(program.exitStatus(), 0);
+}
+
+TEST_F(FirefoxPage, WithNoExtensionConnectedAHoverPassAsksNothingAndExitIsCarriedOutAtOnce) {
+    OpenFirefoxPage();
+    // No extension: a pass over the page cannot learn its address, and waits for none.
+    const win::TimePoint before = win::Now();
+    desktop::model::MovePointer({400, 300});
+    form->access().Quit();
+    form->access().RetrieveWindowText();
+    form->access().RetrieveWindowText();
+    EXPECT_NE(U8(Listener()->txtStatus->Text())
+                  .find("NOT CONNECTED -- 0 DATA = JS:$ql_doReturn(document.location.href);"),
+              std::string::npos)
+        << "the pass asked for the page's address";
+    EXPECT_LT(win::Now() - before, firefox::kAddressWait) << "a pass waited for an answer";
+
+    Script("VLMenu.clsMenu", "ShowTray=5\n");
+    form->Vl4tray_rightclick(10, 10);
     form->tmrMouse_Timer();
     EXPECT_FALSE(form->IsLoaded());
     EXPECT_EQ(program.exitStatus(), 0);

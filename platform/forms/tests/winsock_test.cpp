@@ -2,10 +2,12 @@
 // client, and plain sockets (in this process or a child) as peers where the bytes on the wire
 // matter.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -188,6 +190,34 @@ TEST_F(WinsockTest, ErrorsOfMembersAndOfTheConnection) {
     ASSERT_TRUE(PumpUntil([&] { return number != 0; }));
     EXPECT_EQ(number, f::kSckConnectionRefused);
     EXPECT_EQ(c.State(), f::kSckError);
+}
+
+// At the descriptor limit the socket may still be made while the thread's wait for it cannot: the
+// control raises "too many sockets" and stays closed, rather than holding a socket that never
+// reports.
+TEST_F(WinsockTest, ASocketTheThreadCannotWatchRaisesTooManySockets) {
+    vl::testing::ChildProcess child([&]() -> int {
+        // A forked child watches with a descriptor set of its own, made at its first watch. Every
+        // descriptor below the limit is taken but one, which the socket takes.
+        constexpr int kLimit = 256;
+        std::vector<vl::win::UniqueFd> taken;
+        for (;;) {
+            vl::win::UniqueFd fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (!fd) return 10;
+            if (fd.get() >= kLimit - 1) break;  // closed: 0 .. kLimit - 2 are taken
+            taken.push_back(std::move(fd));
+        }
+        const rlimit low{kLimit, kLimit};
+        if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 11;
+        try {
+            form->client->Listen();
+        } catch (const vl::vb::RuntimeError& e) {
+            if (e.number() != f::kSckTooManySockets) return 12;
+            return form->client->State() == f::kSckClosed ? 0 : 13;
+        }
+        return 14;
+    });
+    EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST_F(WinsockTest, ARequestNobodyAcceptsIsClosed) {

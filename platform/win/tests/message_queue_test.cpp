@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -176,11 +178,13 @@ struct WatchedPipe {
 TEST(MessageQueue, ADescriptorIsWatchedByItsOwnersWaitsOnceUntilArmedAgain) {
     WatchedPipe pipe;
     std::vector<ThreadId> ranOn;
-    const auto registration =
+    const auto watched =
         WatchDescriptor(pipe.read.get(), EPOLLIN, [&](std::uint64_t, std::uint32_t events) {
             EXPECT_TRUE(events & EPOLLIN);
             ranOn.push_back(CurrentThreadId());
         });
+    ASSERT_TRUE(watched);
+    const std::uint64_t registration = *watched;
     ASSERT_NE(registration, 0u);
     // Ready before the owner looks: a look for messages that waits for none finds it.
     std::thread([&] { pipe.Write(); }).join();
@@ -207,8 +211,8 @@ TEST(MessageQueue, ADescriptorIsWatchedByItsOwnersWaitsOnceUntilArmedAgain) {
 
 TEST(MessageQueue, AThreadWatchingDescriptorsStillWakesForMessagesSentWorkAndVirtualTime) {
     WatchedPipe pipe;
-    const auto registration =
-        WatchDescriptor(pipe.read.get(), EPOLLIN, [](std::uint64_t, std::uint32_t) {});
+    const std::uint64_t registration =
+        WatchDescriptor(pipe.read.get(), EPOLLIN, [](std::uint64_t, std::uint32_t) {}).value();
     const ThreadId self = CurrentThreadId();
     bool posted = false;
     std::thread poster([&] { PostClosure(self, [&] { posted = true; }); });
@@ -227,6 +231,85 @@ TEST(MessageQueue, AThreadWatchingDescriptorsStillWakesForMessagesSentWorkAndVir
     advancer.join();
     KillTimer(0, timer);
     ForgetDescriptor(registration, pipe.read.get());
+}
+
+// A descriptor that stays ready and a chain of turns (each posting the next) share the thread with
+// its timers: every round serves each of them once, a DoEvents takes one round and returns, and a
+// bounded pump ends at its deadline although the queue never empties.
+TEST(MessageQueue, BusyDescriptorsAndTurnsLeaveTimersTheirTurnAndPumpsEnd) {
+    ScopedVirtualClock clock;
+    WatchedPipe pipe;
+    pipe.Write();  // never read: ready in every round once armed again
+    int reports = 0, turns = 0, ticks = 0;
+    std::uint64_t registration = 0;
+    registration = WatchDescriptor(pipe.read.get(), EPOLLIN, [&](std::uint64_t, std::uint32_t) {
+                       ++reports;
+                       ArmDescriptor(registration, pipe.read.get(), EPOLLIN);
+                   }).value();
+    std::function<void()> turn = [&] {
+        ++turns;
+        PostTurn(CurrentThreadId(), turn);
+    };
+    PostTurn(CurrentThreadId(), turn);
+    const auto timer = SetTimer(0, 0, 10, [&](HWND, UINT_PTR, std::uint32_t) { ++ticks; });
+    clock->Advance(10ms);
+
+    DoEvents();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(turns, 1);
+    EXPECT_EQ(ticks, 1);
+    for (int i = 0; i < 5; ++i) {
+        clock->Advance(10ms);
+        DoEvents();
+    }
+    EXPECT_EQ(reports, 6);
+    EXPECT_EQ(turns, 6);
+    EXPECT_EQ(ticks, 6);
+
+    // The clock moves from another thread while the pump runs: the deadline ends it.
+    std::atomic<bool> stop{false};
+    std::thread mover([&] {
+        while (!stop) {
+            clock->Advance(1ms);
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_FALSE(PumpUntil([] { return false; }, Now() + 50ms));
+    stop = true;
+    mover.join();
+    KillTimer(0, timer);
+    ForgetDescriptor(registration, pipe.read.get());
+    DoEvents();  // the turn still waiting runs once more and posts no further one below
+    turn = [] {};
+    DoEvents();
+}
+
+// At the descriptor limit the thread's descriptor wait cannot be made: the watch fails with the
+// system's error rather than answering a registration that never reports.
+TEST(MessageQueue, AWatchThatCannotBeMadeFails) {
+    // A thread of its own, whose queue has no descriptor set yet.
+    std::thread([] {
+        WatchedPipe pipe;
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = static_cast<rlim_t>(pipe.write.get()) + 1;  // no descriptor is free
+        std::vector<UniqueFd> fillers;
+        while (true) {
+            UniqueFd fd(::dup(pipe.read.get()));
+            if (!fd || fd.get() > pipe.write.get()) break;
+            fillers.push_back(std::move(fd));
+        }
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const auto watched = WatchDescriptor(pipe.read.get(), EPOLLIN, [](auto, auto) {});
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        ASSERT_FALSE(watched);
+        EXPECT_EQ(watched.error(), EMFILE);
+        // With descriptors free again it is made.
+        const auto again = WatchDescriptor(pipe.read.get(), EPOLLIN, [](auto, auto) {});
+        ASSERT_TRUE(again);
+        ForgetDescriptor(*again, pipe.read.get());
+    }).join();
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox) against a local program
+# that misbehaves (tests/peers/hostile_sender.py), each attack a process of its own: an HTTP post
+# (closed unread), a burst of messages (all read), a message that never ends (closed on its
+# bound) and a flood of silent connections (closed on their bound). Afterwards the test extension
+# is greeted, its sentence is read word by word, the program's resident memory is within 100 MB
+# of where it was before the attacks, and Exit ends the program with status 0. The bridge's port
+# is the fixed 4282, so the test runs in a network of its own (unshare), and is skipped (77) where
+# there is none. Every wait has a deadline, scaled by SECONDS (the program's run after its start,
+# default 60; more under the sanitizers).
+#   hostile_run_test.sh SOURCE BUILD [SECONDS]
+set -uo pipefail
+source=$1 build=$2 bound=${3:-60}
+half=$((bound / 2))
+if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
+    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
+    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
+fi
+ip link set lo up || exit 1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+sender=$source/tests/peers/hostile_sender.py
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --wav "$out/speech.wav" \
+    --png "$out/screen.png" --firefox "$bound" >/dev/null 2>"$out/program" &
+program=$!
+resident() { # VLspeak4's resident memory in MiB
+    local pid
+    pid=$(pgrep -f "^$build/app/VLspeak4" | head -1)
+    awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status" 2>/dev/null || echo 0
+}
+timeout "$bound" "$sender" --wait --until-closed "$half" 4282 post </dev/null >"$out/post" ||
+    fail "the HTTP post was not closed: $(cat "$out/post")"
+before=$(resident)
+timeout "$bound" "$sender" 4282 burst 2000 </dev/null >"$out/burst"
+grep -q "^ok burst 2000" "$out/burst" || fail "the burst was not read: $(cat "$out/burst")"
+timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </dev/null >"$out/stream" ||
+    fail "the endless message's connection was not closed: $(tail -1 "$out/stream")"
+timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood" ||
+    fail "the silent connections were not all closed: $(head -1 "$out/flood")"
+after=$(resident)
+((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
+
+coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
+say() { echo "$1" >&"${EXTENSION[1]}"; }
+await() { # the extension's lines until one matches PATTERN, within half the bound
+    local line
+    while IFS= read -r -t "$half" line <&"${EXTENSION[0]}"; do
+        echo "$line" >>"$out/extension"
+        [[ $line == $1 ]] && return 0
+    done
+    return 1
+}
+say "on JS:* text http://vocaline.test/page"
+say "connect"
+{ await "connected 1" && await "*Backcolor:*" && say "send speech Read this. Then that" &&
+    await "*DoSelection:-2"; } || fail "the extension was not served afterwards"
+wait "$program"
+status=$?
+say quit
+[[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
+words=$(grep -o "DoSelection:[0-9-]*" "$out/extension" 2>/dev/null | head -5 | tr '\n' ' ')
+[[ $words == "DoSelection:0 DoSelection:1 DoSelection:2 DoSelection:3 DoSelection:-2 " ]] ||
+    fail "the extension was told \"$words\""
+((failed == 0)) || cat "$out/program" "$out/extension" >&2 2>/dev/null
+exit $failed
