@@ -95,6 +95,7 @@ if [[ $mode == pages ]]; then
         if [[ $status -ne 0 ]]; then
             fail "$page: run-vlspeak4 ended with status $status"
             tail -5 "$out/$name.err" >&2
+            echo "the last words highlighted: $(tail -8 "$out/$name.words" | tr '\n' ' ')" >&2
             continue
         fi
         python3 "$source/tests/run_scenario/check_page_reading.py" "$page" "$out/$name.words" \

@@ -62,6 +62,9 @@ struct ScriptPage {
     TextRange::Span lastHighlight{-1, -1};
     long furthest = -1;      // where the furthest word highlighted so far starts
     std::int64_t words = 0;  // highlights further on than every one before
+    // Highlights since the furthest one that lay no further on: a reader that has gone back
+    // rather than stopped.
+    std::int64_t behind = 0;
     bool printing = false;
     bool reachedLastWord = false;
     std::filesystem::path pictureAtLastWord;
@@ -93,6 +96,9 @@ struct ScriptPage {
         if (at.start > furthest) {
             furthest = at.start;
             ++words;
+            behind = 0;
+        } else {
+            ++behind;
         }
         const bool last = at.start <= lastWord.start && lastWord.start < at.end;
         if (reachedLastWord || !last) return highlighted.notify_all();
@@ -104,6 +110,14 @@ struct ScriptPage {
         highlighted.notify_all();
     }
 };
+
+// Whether a reading that stopped short stood still or went back: the furthest place read, and
+// the highlights at earlier places since.
+std::string WhereReadingStood(const ScriptPage& s) {
+    return "the furthest word read starts at character " + std::to_string(s.furthest) +
+           ", the last word at " + std::to_string(s.lastWord.start) + "; " +
+           std::to_string(s.behind) + " highlights at earlier places since";
+}
 
 bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     const auto markup = win::files::ReadHostFile(file);
@@ -221,7 +235,7 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
                 if (!win::WaitUntil(s.highlighted, lock, next,
                                     [&] { return s.reachedLastWord || s.words != before; }))
                     return error = "no word was highlighted for " + std::to_string(ms) +
-                                   " ms before the page's last word",
+                                   " ms before the page's last word (" + WhereReadingStood(s) + ")",
                            false;
             }
             return true;

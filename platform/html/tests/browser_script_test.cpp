@@ -151,10 +151,25 @@ TEST_F(BrowserScript, ThePointerRestsOnTheFirstTextTheWindowShows) {
 
 // Reading is waited for while it goes on; a reader that stops highlighting fails the wait.
 TEST_F(BrowserScript, WaitingForTheLastWordFailsWhenNoWordComes) {
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
     ASSERT_EQ(Run("page " + Path("Page.html") + "\n"), "");
-    EXPECT_EQ(Run("wait-last-word 100\n"),
-              "line 1: no word was highlighted for 100 ms before the page's last word");
+    const auto page = PageUnderThePointer();
+    ASSERT_TRUE(page);
+    const auto waitFails = [&] {
+        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        return Run("wait-last-word 100\n");
+    };
+    EXPECT_EQ(waitFails(),
+              "line 1: no word was highlighted for 100 ms before the page's last word (the "
+              "furthest word read starts at character -1, the last word at 42; 0 highlights at "
+              "earlier places since)");
+    // A reader that went back to words read before highlights, but none further on: the
+    // failure tells it from one that stopped.
+    for (const long word : {3, 2, 3})
+        Highlight(*page, word);
+    EXPECT_EQ(waitFails(),
+              "line 1: no word was highlighted for 100 ms before the page's last word (the "
+              "furthest word read starts at character 12, the last word at 42; 2 highlights at "
+              "earlier places since)");
 }
 
 TEST_F(BrowserScript, AFirefoxWindowOpensInFrontWithThePointerOnItsPage) {
