@@ -194,7 +194,7 @@ void* AllocateLargeArray(std::size_t bytes) {
     return region.start;
 }
 
-void FreeLargeArray(void* p) {
+void FreeLargeArray(void* p, bool keep) {
     PageMemory& memory = Memory();
     std::lock_guard lock(memory.mutex);
     const auto it = memory.inUse.find(p);
@@ -211,7 +211,7 @@ void FreeLargeArray(void* p) {
     // are used again for its arrays.
     const std::size_t worth = std::max(memory.pageWorth, tBuilding ? tBuilding->bytes() : 0);
     const std::size_t bound = std::min(worth, kMostKeptBytes);
-    if (region.size > bound) {
+    if (!keep || region.size > bound) {
         munmap(region.start, region.size);
         return;
     }

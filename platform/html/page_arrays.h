@@ -30,8 +30,8 @@ inline constexpr std::chrono::milliseconds kPageMemoryIdle{10'000};
 // At least `bytes` (>= kLargeArrayBytes) of memory aligned to a page, not initialised; throws
 // std::bad_alloc when the system has none. Any thread.
 void* AllocateLargeArray(std::size_t bytes);
-// Gives it back, to be used again by a later page.
-void FreeLargeArray(void* p);
+// Gives it back, to be used again by a later page, or to the system at once unless `keep`.
+void FreeLargeArray(void* p, bool keep = true);
 
 // While one lives on a thread, the large arrays allocated on that thread count as one page's.
 class PageBuild {

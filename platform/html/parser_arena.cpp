@@ -29,9 +29,12 @@ ParserArena::~ParserArena() {
         std::free(p);
     // Kept for the next page as its arrays are, within the same bound: from malloc, the freed
     // blocks would join the top of its heap, which it gives back to the system at once, and the
-    // next parse would fault every one of them in again.
+    // next parse would fault every one of them in again. A large page's go back now: its arrays,
+    // mostly larger than a block, could not use them, and its build spreads the first touch of
+    // fresh memory over much more work.
+    const bool keep = blocks_.size() * kBlockSize <= kKeepBlocksUpTo;
     for (void* block : blocks_)
-        FreeLargeArray(block);
+        FreeLargeArray(block, keep);
 }
 
 GumboOutput* ParserArena::Parse(std::string_view utf8) {
