@@ -194,7 +194,7 @@ void* AllocateLargeArray(std::size_t bytes) {
     return region.start;
 }
 
-void FreeLargeArray(void* p) {
+void FreeLargeArray(void* p, bool keep) {
     PageMemory& memory = Memory();
     std::lock_guard lock(memory.mutex);
     const auto it = memory.inUse.find(p);
@@ -207,8 +207,11 @@ void FreeLargeArray(void* p) {
     StartKeeper(memory);
     // Pages used again cost nothing, where fresh ones are faulted in and zeroed; but no more is
     // kept than one page takes (and kMostKeptBytes), the most recently freed first.
-    const std::size_t bound = std::min(memory.pageWorth, kMostKeptBytes);
-    if (region.size > bound) {
+    // A page being built counts already: the parser's blocks, freed before the page is done,
+    // are used again for its arrays.
+    const std::size_t worth = std::max(memory.pageWorth, tBuilding ? tBuilding->bytes() : 0);
+    const std::size_t bound = std::min(worth, kMostKeptBytes);
+    if (!keep || region.size > bound) {
         munmap(region.start, region.size);
         return;
     }
@@ -243,9 +246,9 @@ bool GiveBackIdlePageMemory() {
     UnmapKept(memory);
     memory.pageWorth = 0;
     memory.freedSince = false;
-    // The parser's blocks and the small parts of pages went back to the allocator, which keeps
-    // what it has for the process: the pages of it that are free go back to the system. Under
-    // the lock, so that whoever asks what is kept asks after it.
+    // The small parts of pages went back to the allocator, which keeps what it has for the
+    // process: the pages of it that are free go back to the system. Under the lock, so that
+    // whoever asks what is kept asks after it.
     malloc_trim(0);
     return true;
 }

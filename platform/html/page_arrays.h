@@ -1,6 +1,6 @@
-// Memory for the arrays a page grows with (its nodes, its texts, its text stream): a large one is
-// mapped on its own (the largest in huge pages), and when the page goes its memory is kept for
-// the next page, for a while.
+// Memory for the arrays a page grows with (its nodes, its texts, its text stream) and for the
+// blocks its parser works in (parser_arena.h): a large one is mapped on its own (the largest in
+// huge pages), and when the page goes its memory is kept for the next page, for a while.
 //
 // A megabyte page fills tens of megabytes of arrays. Fresh memory is faulted in and zeroed by the
 // kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
@@ -8,8 +8,8 @@
 // a page that is freed stay mapped and a later page's arrays are placed in them: at most one
 // page's worth (the most one page built since memory was last given back took) and 128 MB, the
 // rest is unmapped at once. Once no page has been built or freed for kPageMemoryIdle on the layer's
-// clock, what is kept is unmapped and the allocator's free memory (the parser's blocks among it)
-// is given back to the system. Small arrays come from the usual allocator.
+// clock, what is kept is unmapped and the allocator's free memory is given back to the system.
+// Small arrays come from the usual allocator.
 //
 // In builds with the address sanitizer, kept regions are poisoned until a page uses them again,
 // so that a view into a page that was dropped is reported where it reads.
@@ -30,8 +30,8 @@ inline constexpr std::chrono::milliseconds kPageMemoryIdle{10'000};
 // At least `bytes` (>= kLargeArrayBytes) of memory aligned to a page, not initialised; throws
 // std::bad_alloc when the system has none. Any thread.
 void* AllocateLargeArray(std::size_t bytes);
-// Gives it back, to be used again by a later page.
-void FreeLargeArray(void* p);
+// Gives it back, to be used again by a later page, or to the system at once unless `keep`.
+void FreeLargeArray(void* p, bool keep = true);
 
 // While one lives on a thread, the large arrays allocated on that thread count as one page's.
 class PageBuild {
@@ -42,6 +42,7 @@ public:
     PageBuild& operator=(const PageBuild&) = delete;
 
     void Add(std::size_t bytes) { bytes_ += bytes; }
+    std::size_t bytes() const { return bytes_; }
 
 private:
     PageBuild* outer_;

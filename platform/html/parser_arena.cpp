@@ -1,10 +1,11 @@
 #include "platform/html/parser_arena.h"
 
-#include <malloc.h>
 #include <algorithm>
 
 #include <cstdlib>
 #include <new>
+
+#include "platform/html/page_arrays.h"
 
 namespace vl::html::detail {
 namespace {
@@ -26,12 +27,14 @@ std::size_t& SizeClassOf(void* p) {
 ParserArena::~ParserArena() {
     for (void* p : large_)
         std::free(p);
-    const bool large = blocks_.size() * kBlockSize > kTrimAfterBytes;
-    blocks_.clear();
-    // malloc keeps what it got back for the process, and the parts of the page built after the
-    // parse lie above it in its heap, so it could not give it back before the page goes: the
-    // blocks of a large page go back to the system now. A small page's stay warm for the next.
-    if (large) malloc_trim(0);
+    // Kept for the next page as its arrays are, within the same bound: from malloc, the freed
+    // blocks would join the top of its heap, which it gives back to the system at once, and the
+    // next parse would fault every one of them in again. A large page's go back now: its arrays,
+    // mostly larger than a block, could not use them, and its build spreads the first touch of
+    // fresh memory over much more work.
+    const bool keep = blocks_.size() * kBlockSize <= kKeepBlocksUpTo;
+    for (void* block : blocks_)
+        FreeLargeArray(block, keep);
 }
 
 GumboOutput* ParserArena::Parse(std::string_view utf8) {
@@ -82,10 +85,9 @@ void ParserArena::Free(void* p) {
 void* ParserArena::Carve(std::size_t bytes) {
     if (std::size_t(end_ - next_) < bytes) {
         Grew(kBlockSize);
-        // Blocks small enough for malloc to take them from its heap, not map them afresh: the
-        // pages of the last parse are used again, without faulting them in.
-        blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
-        next_ = blocks_.back().get();
+        if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 16);
+        blocks_.push_back(AllocateLargeArray(kBlockSize));
+        next_ = static_cast<std::byte*>(blocks_.back());
         end_ = next_ + kBlockSize;
     }
     std::byte* p = next_;

@@ -49,15 +49,17 @@ private:
     static constexpr std::size_t kGranule = 8;  // the parser keeps nothing wider than a pointer
     static constexpr std::size_t kSmallClasses = 64;  // blocks up to 512 bytes, by 8 bytes
     static constexpr std::size_t kLargeClass = ~std::size_t(0);
-    static constexpr std::size_t kBlockSize = 64 * 1024 - 64;  // with malloc's header, 64 KB
-    // Past this much in blocks, they are given back to the system when the parse ends.
-    static constexpr std::size_t kTrimAfterBytes = 64 << 20;
+    // From the page memory (page_arrays.h), which keeps the blocks of one parse for the next:
+    // large enough that a big page takes few of them; a small page touches only what it uses.
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    // Up to this much in blocks, they are kept when the parse ends; past it, given back.
+    static constexpr std::size_t kKeepBlocksUpTo = 128 << 20;
 
     void* Carve(std::size_t bytes);
     void Grew(std::size_t bytes);
 
     std::array<void*, kSmallClasses> free_{};  // per size class: the last block freed
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::vector<void*> blocks_;
     std::vector<void*> large_;  // blocks from malloc not yet freed (null once freed)
     std::byte* next_ = nullptr;
     std::byte* end_ = nullptr;

@@ -59,6 +59,16 @@ TEST(PageMemory, ADroppedPageIsKeptForTheNextAndGivenBackOnceIdle) {
     }
 }
 
+TEST(PageMemory, TheParsersBlocksAreKeptForTheNextPageFromItsFirstBuild) {
+    win::ScopedVirtualClock clock;
+    detail::ReleaseFreedPageMemory();
+    // No page has been built since memory was given back, yet the blocks the parser freed at the
+    // end of this one's parse stay mapped: its own arrays and the next parse use them.
+    const auto page = Document::Parse(PageOf(4 << 20));
+    EXPECT_GT(detail::KeptPageMemory(), 4u << 20);
+    EXPECT_LT(detail::KeptPageMemory(), 256u << 20);
+}
+
 TEST(PageMemory, AViewIntoADroppedPageIsPoisonedInSanitizerBuilds) {
 #if !defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "only the address sanitizer knows poisoned memory";
