@@ -2,14 +2,15 @@
 // either request outstanding and its speech text cleaned, and as UTF-8 bytes in hex tokens. The
 // decoding never reads past the bytes, never gives more characters than bytes nor a NUL, and
 // decodes well-formed UTF-8 exactly as the platform's converter does. The same bytes as a stream
-// cut in two reads: the messages rebuilt from it are its start, in order, none empty, and what
-// they leave is held.
+// cut in two reads: the messages rebuilt from it come from it in order, none empty, and what
+// they and the stray fragments dropped leave is held.
 // sources: app/firefox/HexUtf8.cpp app/firefox/BridgeMessage.cpp app/firefox/SpeechTextCleaning.cpp
 // sources: app/firefox/MessageAssembler.cpp
 // sources: platform/base/text.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,15 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MessageAssembler assembler;
     const std::size_t cut = size > 0 ? data[size - 1] % (message.size() + 1) : 0;
-    std::u16string rebuilt;
+    // Every message comes from the stream in order, each after the one before; what was neither
+    // a message nor dropped as a stray fragment is still held.
+    std::size_t from = 0, taken = 0;
     for (const std::u16string_view read :
          {std::u16string_view(message).substr(0, cut), std::u16string_view(message).substr(cut)}) {
-        for (const std::u16string& m : assembler.Take(read, vl::win::TimePoint{})) {
+        std::optional<MessageAssembler::Dropped> dropped;
+        for (const std::u16string& m : assembler.Take(read, vl::win::TimePoint{}, &dropped)) {
             if (m.empty()) __builtin_trap();
-            rebuilt += m;
+            const std::size_t at = message.find(m, from);
+            if (at == std::u16string::npos) __builtin_trap();
+            from = at + m.size();
+            taken += m.size();
         }
+        if (dropped) taken += dropped->characters;
     }
-    if (rebuilt + message.substr(rebuilt.size()) != message) __builtin_trap();
-    if (rebuilt.size() + assembler.Held() != message.size()) __builtin_trap();
+    if (taken + assembler.Held() != message.size()) __builtin_trap();
     return 0;
 }
