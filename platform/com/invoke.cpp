@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
 
 namespace vl::com {
 
 HRESULT Invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> args, Variant* result,
                EXCEPINFO* excepInfo, UINT* argErr) {
     if (!object) return E_POINTER;
+    // The caller's reference lasts the whole call: a member that waits serves other threads'
+    // calls meanwhile, and one of them may let go of the last reference the caller's owner held
+    // (a form unloading its control), which must not destroy the object under its own method.
+    const ComPtr<IDispatch> held(object);
     std::reverse(args.begin(), args.end());
     DISPID putId = DISPID_PROPERTYPUT;
     const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);

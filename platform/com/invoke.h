@@ -9,7 +9,8 @@
 
 namespace vl::com {
 
-// A put (DISPATCH_PROPERTYPUT/PUTREF) passes its last argument as the value.
+// A put (DISPATCH_PROPERTYPUT/PUTREF) passes its last argument as the value. The object is kept
+// alive for the whole call, even when its holder lets go of it while the call waits.
 HRESULT Invoke(IDispatch* object, DISPID id, WORD flags, std::vector<Variant> args,
                Variant* result = nullptr, EXCEPINFO* excepInfo = nullptr, UINT* argErr = nullptr);
 

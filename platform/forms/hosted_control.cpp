@@ -169,6 +169,9 @@ std::u16string HostedControl::TypeName() const {
 }
 
 com::Variant HostedControl::Invoke(DISPID id, WORD flags, std::vector<com::Variant> args) {
+    // The object may serve its caller's thread while it waits, and the form may unload this
+    // control there: com::Invoke keeps the object alive to the end of its call, and nothing
+    // here touches the control after it.
     com::Variant result;
     EXCEPINFO info{};
     const HRESULT hr =

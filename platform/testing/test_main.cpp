@@ -24,6 +24,16 @@ class FreshMachinePerTest : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// A freed block stays in quarantine until 32 MB more have been freed, not 256: still far more
+// than lies between a release and a use after it, while a test no longer touches hundreds of
+// megabytes of fresh pages for the pictures and pages it makes and frees (the main program's
+// tests take half the time). Weak: a test program that must keep less aside defines its own.
+extern "C" __attribute__((weak)) const char* __asan_default_options() {
+    return "quarantine_size_mb=32";
+}
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Tests play audio into nothing, as fast as it is written, unless they choose a device.

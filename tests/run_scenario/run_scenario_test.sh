@@ -27,8 +27,10 @@ if [[ $mode == firefox ]]; then
         VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
     fi
     ip link set lo up || exit 1
+    # The program reads for a fixed time once the page is readable, and then ends: a twelfth of
+    # the bound (5 seconds; 20 under the sanitizers, where the speech starts that much later).
     VOCALINE_BUILD_DIR=$build timeout $((bound + 30)) "$source/scripts/run-vlspeak4" "${args[@]}" \
-        --firefox 5 >/dev/null 2>"$out/program" &
+        --firefox $((bound / 12)) >/dev/null 2>"$out/program" &
     program=$!
     coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
     say() { echo "$1" >&"${EXTENSION[1]}"; }

@@ -4,10 +4,14 @@
 // driven by a script.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "interfaces/HtmlctrlIE.h"
 #include "platform/base/text.h"
@@ -16,6 +20,7 @@
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/gdi/picture.h"
+#include "platform/html/browser/document_from_window.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
@@ -193,6 +198,59 @@ TEST_F(CtrlTestForm, AQuitServedInsideATickOrAWordLoopEndsTheRig) {
     quitArrives();
     form->ShowCurrentUnit();
     EXPECT_FALSE(form->IsLoaded()) << "the word loop ended without loading its form again";
+}
+
+// The script's quit arrives while the control waits on a slow browser: the browser answers for
+// its page only once the rig's thread has served the quit. The form unloads there and lets go of
+// the control, whose call is still running; the control lives on to the end of that call, and
+// the call's answer reaches the rig.
+TEST_F(CtrlTestForm, AQuitServedWhileTheControlWaitsOnTheBrowserLeavesTheCallToEnd) {
+    const auto page = browser.navigate(u"http://rig.test/", "<p>Three words here.</p>");
+    ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
+    const win::POINT at = Paragraph(*page);
+    desktop::model::MovePointer(at);
+    // Time stands still: the control's wait ends by the browser's answer, never by its bound.
+    win::ScopedVirtualClock clock;
+    const win::ThreadId rig = win::CurrentThreadId();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false, served = false;
+    win::Subclass slowBrowser(
+        browser.documentWindow(), [&](win::HWND hwnd, win::UINT message, win::WPARAM w,
+                                      win::LPARAM l, const win::WndProc& next) {
+            if (message == win::RegisterWindowMessage(html::kGetObjectMessage)) {
+                std::unique_lock lock(mutex);
+                if (std::exchange(armed, false)) {
+                    win::SendToThread(rig, [&] {
+                        form->Unload();
+                        std::lock_guard served_lock(mutex);
+                        served = true;
+                        changed.notify_all();
+                    });
+                    // Real time: the bound only ends a rig that never serves the quit.
+                    changed.wait_for(lock, std::chrono::seconds(60), [&] { return served; });
+                }
+            }
+            return win::CallWindowProc(next, hwnd, message, w, l);
+        });
+    ASSERT_TRUE(slowBrowser.installed());
+
+    const std::vector<com::Variant> point{LONG(at.x), LONG(at.y)};
+    for (const DISPID member : {ie::hover, ie::startFromPoint}) {
+        SCOPED_TRACE(member);
+        if (!form->IsLoaded()) form->Load();
+        {
+            std::lock_guard lock(mutex);
+            armed = true;
+            served = false;
+        }
+        forms::HostedControl& control = *form->html;
+        const com::Variant answer = control.Call(member, point);
+        EXPECT_EQ(answer.vt, VT_BOOL);
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(served) << "the quit was served inside the call";
+        EXPECT_FALSE(form->IsLoaded());
+    }
 }
 
 // The rig as a user drives it: a process with a script on its standard input.
