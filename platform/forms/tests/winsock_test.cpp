@@ -207,6 +207,13 @@ TEST_F(WinsockTest, ASocketTheThreadCannotWatchRaisesTooManySockets) {
             if (fd.get() >= kLimit - 1) break;  // closed: 0 .. kLimit - 2 are taken
             taken.push_back(std::move(fd));
         }
+        // The undefined-behaviour sanitizer checks an object's dynamic type the first time
+        // through a pipe of its own, which cannot be made at the limit: the error the control
+        // raises is checked once before.
+        try {
+            vl::vb::Raise(f::kSckTooManySockets);
+        } catch (const vl::vb::RuntimeError&) {
+        }
         const rlimit low{kLimit, kLimit};
         if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 11;
         try {

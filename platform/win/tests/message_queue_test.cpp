@@ -287,6 +287,15 @@ TEST(MessageQueue, BusyDescriptorsAndTurnsLeaveTimersTheirTurnAndPumpsEnd) {
 // At the descriptor limit the thread's descriptor wait cannot be made: the watch fails with the
 // system's error rather than answering a registration that never reports.
 TEST(MessageQueue, AWatchThatCannotBeMadeFails) {
+    // The undefined-behaviour sanitizer checks an object's dynamic type the first time through a
+    // pipe of its own, which cannot be made at the descriptor limit (it then reports a fault
+    // that is not there): a watch on another thread first lets it check the types a watch uses.
+    std::thread([] {
+        WatchedPipe pipe;
+        const auto watched = WatchDescriptor(pipe.read.get(), EPOLLIN, [](auto, auto) {});
+        ASSERT_TRUE(watched);
+        ForgetDescriptor(*watched, pipe.read.get());
+    }).join();
     // A thread of its own, whose queue has no descriptor set yet.
     std::thread([] {
         WatchedPipe pipe;
