@@ -8,9 +8,12 @@
 # is the fixed 4282, so the test runs in a network of its own (unshare), and is skipped (77) where
 # there is none. Every wait has a deadline, scaled by SECONDS (the program's run after its start,
 # default 60; more under the sanitizers).
-#   hostile_run_test.sh SOURCE BUILD [SECONDS]
+# Under the sanitizers (SANITIZED ON) resident memory is not compared: the address sanitizer keeps
+# freed memory in quarantine and its shadow grows with every page the heap has touched, so the
+# figure says nothing about what the program still holds.
+#   hostile_run_test.sh SOURCE BUILD [SECONDS [SANITIZED]]
 set -uo pipefail
-source=$1 build=$2 bound=${3:-60}
+source=$1 build=$2 bound=${3:-60} sanitized=${4:-OFF}
 half=$((bound / 2))
 if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
     unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
@@ -43,7 +46,9 @@ timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </d
 timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood" ||
     fail "the silent connections were not all closed: $(head -1 "$out/flood")"
 after=$(resident)
-((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
+if [[ $sanitized != ON ]]; then
+    ((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
+fi
 
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
