@@ -44,7 +44,7 @@ grep -q "^ok burst 2000" "$out/burst" || fail "the burst was not read: $(cat "$o
 timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </dev/null >"$out/stream" ||
     fail "the endless message's connection was not closed: $(tail -1 "$out/stream")"
 timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood" ||
-    fail "the silent connections were not all closed: $(head -1 "$out/flood")"
+    fail "the silent connections were not all closed: $(head -1 "$out/flood"), $(grep -c '^closed' "$out/flood") closed"
 after=$(resident)
 if [[ $sanitized != ON ]]; then
     ((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
