@@ -438,6 +438,10 @@ void Winsock::OnListenerReady() {
         if (!accepted) break;
         const long requestID = accepted.get();
         tPendingRequests.emplace(requestID, std::move(accepted));
+        // The next request is signalled as soon as this one is taken, so that a handler that
+        // pumps (a greeting that waits on its answer) lets the requests behind it be taken, or
+        // refused, meanwhile instead of only once its wait is over.
+        Arm(EPOLLIN);
         {
             Form::EventScope scope(form_);
             Raise(ConnectionRequest, requestID);

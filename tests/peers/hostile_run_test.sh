@@ -36,15 +36,21 @@ resident() { # VLspeak4's resident memory in MiB
     pid=$(pgrep -f "^$build/app/VLspeak4" | head -1)
     awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status" 2>/dev/null || echo 0
 }
-timeout "$bound" "$sender" --wait --until-closed "$half" 4282 post </dev/null >"$out/post" ||
+took() { echo "$1 after $((SECONDS - started)) s"; }
+started=$SECONDS
+timeout "$bound" "$sender" --wait "$half" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
     fail "the HTTP post was not closed: $(cat "$out/post")"
+took "the post closed"
 before=$(resident)
 timeout "$bound" "$sender" 4282 burst 2000 </dev/null >"$out/burst"
 grep -q "^ok burst 2000" "$out/burst" || fail "the burst was not read: $(cat "$out/burst")"
+took "the burst sent"
 timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </dev/null >"$out/stream" ||
     fail "the endless message's connection was not closed: $(tail -1 "$out/stream")"
+took "the endless message closed"
 timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood" ||
     fail "the silent connections were not all closed: $(head -1 "$out/flood"), $(grep -c '^closed' "$out/flood") closed"
+took "the flood closed"
 after=$(resident)
 if [[ $sanitized != ON ]]; then
     ((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
@@ -64,8 +70,10 @@ say "on JS:* text http://vocaline.test/page"
 say "connect"
 { await "connected 1" && await "*Backcolor:*" && say "send speech Read this. Then that" &&
     await "*DoSelection:-2"; } || fail "the extension was not served afterwards"
+took "the extension served"
 wait "$program"
 status=$?
+took "the program ended"
 say quit
 [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
 words=$(grep -o "DoSelection:[0-9-]*" "$out/extension" 2>/dev/null | head -5 | tr '\n' ' ')

@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """A local program that misbehaves towards the Firefox bridge, for tests.
 
-    hostile_sender.py [--wait] [--until-closed SECONDS] PORT MODE [ARGUMENTS]
+    hostile_sender.py [--wait SECONDS] [--until-closed SECONDS] PORT MODE [ARGUMENTS]
 
---wait tries the first connection for 30 seconds (while the program starts). --until-closed ends
+--wait SECONDS tries the first connection for that long (while the program starts). --until-closed ends
 the sender once the program has closed all its connections (status 0) or after SECONDS (status 1)
 instead of reading its standard input.
 
 Modes (each prints "ok MODE ..." when its sending is done, then waits for "quit" or the end of its
 standard input, keeping its connections open):
     burst N        N speech texts of the words "wI" (I from 0) in one connection, sent as fast
-                   as the socket takes them
+                   as the socket takes them; "ok" once the program has read them all
     stream BYTES   one message that never ends ("[41 41 41 ...") of BYTES bytes
     slow N BYTES   N connections, each sending the first BYTES bytes of a message that never ends
     flood N        N connections that say nothing
@@ -60,6 +60,31 @@ def send_all(s, data):
         return False  # the program closed the connection
 
 
+def unread_by_peer(s):
+    """How many bytes sent on `s` wait in the peer's socket, unread by its program (its receive
+    queue in /proc/net/tcp; the peer is on this machine), or None once that socket is gone."""
+    host, port = s.getsockname()
+    peer_host, peer_port = s.getpeername()
+
+    def address(h, p):
+        return "%08X:%04X" % (int.from_bytes(socket.inet_aton(h), "little"), p)
+
+    mine, theirs = address(host, port), address(peer_host, peer_port)
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            fields = row.split()
+            if fields[1] == theirs and fields[2] == mine:
+                return int(fields[4].split(":")[1], 16)
+    return None
+
+
+def await_read(s):
+    """Returns once the peer's program has read every byte sent on `s` (the caller's timeout
+    bounds the wait)."""
+    while unread_by_peer(s):
+        time.sleep(0.05)
+
+
 def wait(conns, until_closed):
     """Reports each connection the program closes, until "quit" or the end of standard input (or,
     with `until_closed`, until none is left or that many seconds have passed)."""
@@ -100,8 +125,8 @@ def main():
     argv, until_closed = sys.argv[1:], None
     while argv[0].startswith("--"):
         if argv[0] == "--wait":
-            WAIT_UNTIL = time.monotonic() + 30
-            argv = argv[1:]
+            WAIT_UNTIL = time.monotonic() + float(argv[1])
+            argv = argv[2:]
         elif argv[0] == "--until-closed":
             until_closed = float(argv[1])
             argv = argv[2:]
@@ -116,7 +141,11 @@ def main():
         s = connect(port)
         conns.append(s)
         data = "".join(speech("w%d" % i) for i in range(n)).encode()
-        say("ok burst %d %d" % (n, len(data)) if send_all(s, data) else "ok burst closed")
+        if send_all(s, data):
+            await_read(s)
+            say("ok burst %d %d" % (n, len(data)))
+        else:
+            say("ok burst closed")
     elif mode == "stream":
         total = int(args[0])
         s = connect(port)

@@ -44,6 +44,7 @@ public:
     f::Ref<Winsock> client{*this, u"client"};
     std::vector<std::string> log;
     bool acceptRequests = true;
+    std::function<void()> afterAccept;  // runs inside the request's event
 
 protected:
     void Design() override {
@@ -55,6 +56,7 @@ protected:
                 if (!acceptRequests) return;
                 const int next = sock.UBound() + 1;
                 sock.Load(next).Accept(requestID);
+                if (auto after = afterAccept) after();
             };
             s.DataArrival = [this, index](long bytes) {
                 log.push_back("data " + std::to_string(index) + " " + std::to_string(bytes));
@@ -225,6 +227,19 @@ TEST_F(WinsockTest, ASocketTheThreadCannotWatchRaisesTooManySockets) {
         return 14;
     });
     EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST_F(WinsockTest, ARequestsHandlerThatPumpsLetsTheRequestsBehindItIn) {
+    // As a greeting that waits on the new peer's answer does: the requests that came meanwhile
+    // are served inside that wait, not after it.
+    bool servedInside = false;
+    form->afterAccept = [&] {
+        form->afterAccept = nullptr;
+        servedInside = PumpUntil([&] { return form->sock.UBound() >= 3; });
+    };
+    vl::win::UniqueFd first = ConnectTo(port), second = ConnectTo(port), third = ConnectTo(port);
+    ASSERT_TRUE(PumpUntil([&] { return form->sock.UBound() >= 3; }));
+    EXPECT_TRUE(servedInside);
 }
 
 TEST_F(WinsockTest, ARequestNobodyAcceptsIsClosed) {
