@@ -141,6 +141,7 @@ class NestingScanner {
 public:
     NestingScanner(std::string_view html, std::size_t maxDepth)
         : html_(html),
+          limit_(maxDepth),
           max_(maxDepth),
           budget_(html.size() / kBytesPerReopenedElement + kReopenedElementsFree),
           open_(QuirksMode(html)) {}
@@ -348,6 +349,7 @@ private:
             // No way to keep it within the limit: the parser does not see it, nor its end tag.
             Drop(token.begin, token.after);
             EndedEarly(t, 1);
+            Flattened();
             return token.after;
         }
         switch (open_.Start(ModelToken(token))) {
@@ -410,11 +412,16 @@ private:
     // False when no room could be made.
     bool MakeRoomFor(std::size_t at) {
         MakeRoomToReopen(at);
-        for (int tries = 0; tries < kTries && open_.depth() > max_; ++tries) {
+        for (int failed = 0; failed < kTries && open_.depth() > max_;) {
             const TagId current = open_.currentTag();
             const std::size_t before = open_.depth();
             EndHere(at, current);
-            if (open_.depth() < before) EndedEarly(current, 1);
+            if (open_.depth() < before) {
+                EndedEarly(current, 1);
+                Flattened();
+            } else {
+                ++failed;
+            }
         }
         return open_.depth() <= max_;
     }
@@ -425,6 +432,11 @@ private:
         out_.append(open_.NameOf(t));
         out_.push_back('>');
         open_.End(t);
+    }
+
+    // An element that would have opened deeper than the limit was ended early or left out.
+    void Flattened() {
+        if (++flattened_ == limit_) max_ = std::min(max_, kDeepPageNesting);
     }
 
     // How many end tags of this tag are still to come for elements ended early or left out.
@@ -472,14 +484,17 @@ private:
     // to one for this many bytes of the page, and this many besides.
     static constexpr std::size_t kBytesPerReopenedElement = 16;
     static constexpr std::size_t kReopenedElementsFree = 1024;
-    // End tags tried in a row to make room before giving up on a start tag.
+    // End tags that end nothing tried before giving up on a start tag (each one that ends an
+    // element ends one that a tag or the parser opened, so those are bounded by the page).
     static constexpr int kTries = 8;
 
     std::string_view html_;
-    std::size_t max_;
+    std::size_t limit_;
+    std::size_t max_;  // the limit, or kDeepPageNesting once the page has filled it
     std::size_t budget_;
     OpenElements open_;
     std::size_t framesets_ = 0;  // open, as far as their tags say
+    std::size_t flattened_ = 0;  // elements ended early or left out at the limit
     std::size_t textFrom_ = 0;   // where the text not yet given to the model starts
     // End tags still to come for elements that were ended early or left out, by tag.
     std::vector<std::size_t> endedEarly_;
