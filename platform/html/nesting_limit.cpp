@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,20 +28,63 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool IsOneOf(std::string_view tag, std::initializer_list<std::string_view> tags) {
-    return std::find(tags.begin(), tags.end(), tag) != tags.end();
-}
-
 // Tags whose attributes the tree builder looks at.
-bool AttributesMatter(std::string_view tag) {
-    return IsOneOf(tag, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
-                         "strong", "tt", "u", "input", "annotation-xml"});
+bool AttributesMatter(TagId t) {
+    switch (t) {
+        case tag::a:
+        case tag::b:
+        case tag::big:
+        case tag::code:
+        case tag::em:
+        case tag::font:
+        case tag::i:
+        case tag::nobr:
+        case tag::s:
+        case tag::small:
+        case tag::strike:
+        case tag::strong:
+        case tag::tt:
+        case tag::u:
+        case tag::input:
+        case tag::annotation_xml:
+            return true;
+        default:
+            return false;
+    }
 }
 
-bool IsVoid(std::string_view tag) {
-    return IsOneOf(
-        tag, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
-              "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
+bool IsVoid(TagId t) {
+    switch (t) {
+        case tag::area:
+        case tag::base:
+        case tag::basefont:
+        case tag::bgsound:
+        case tag::br:
+        case tag::col:
+        case tag::embed:
+        case tag::frame:
+        case tag::hr:
+        case tag::image:
+        case tag::img:
+        case tag::input:
+        case tag::keygen:
+        case tag::link:
+        case tag::meta:
+        case tag::param:
+        case tag::source:
+        case tag::track:
+        case tag::wbr:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (LowerAscii(a[k]) != LowerAscii(b[k])) return false;
+    return true;
 }
 
 // Whether the page is parsed in quirks mode, which keeps a P open around a TABLE: without a
@@ -84,26 +126,22 @@ bool QuirksMode(std::string_view html) {
 }
 
 struct TagToken {
-    std::string name;  // lower case
+    TagId tag = tag::kNone;
     bool end = false;
     bool selfClosing = false;
     std::size_t begin = 0, after = 0;  // the token's bytes
-    // The attributes of tags whose attributes matter, "name=value", first of each name.
-    std::vector<std::string> attributes;
+};
 
-    std::string_view Value(std::string_view attribute) const {
-        for (const std::string& a : attributes)
-            if (a.size() > attribute.size() && a.compare(0, attribute.size(), attribute) == 0 &&
-                a[attribute.size()] == '=')
-                return std::string_view(a).substr(attribute.size() + 1);
-        return {};
-    }
+// An attribute of a tag whose attributes matter, as the page writes it.
+struct TagAttribute {
+    std::string_view name, value;
 };
 
 class NestingScanner {
 public:
     NestingScanner(std::string_view html, std::size_t maxDepth)
         : html_(html),
+          limit_(maxDepth),
           max_(maxDepth),
           budget_(html.size() / kBytesPerReopenedElement + kReopenedElementsFree),
           open_(QuirksMode(html)) {}
@@ -136,26 +174,28 @@ private:
             if (rest.size() > 2 && rest[2] == '>') return FlushText(lt, lt + 3);
             if (rest.size() <= 2 || !IsAsciiAlpha(rest[2]))
                 return FlushText(lt, SkipPast('>', lt + 2));
-            auto tag = ReadTag(lt, true);
-            if (!tag) return html_.size();
-            FlushText(lt, tag->after);
-            EndTag(*tag);
-            return tag->after;
+            const auto token = ReadTag(lt, true);
+            if (!token) return html_.size();
+            FlushText(lt, token->after);
+            EndTag(*token);
+            return token->after;
         }
         if (rest.size() < 2 || !IsAsciiAlpha(rest[1])) return lt + 1;  // text
-        auto tag = ReadTag(lt, false);
-        if (!tag) return html_.size();
-        FlushText(lt, tag->after);
-        return StartTag(*tag);
+        const auto token = ReadTag(lt, false);
+        if (!token) return html_.size();
+        FlushText(lt, token->after);
+        return StartTag(*token);
     }
 
     // The text from the end of the last token up to `lt`, which the parser takes before the
     // token there; answers `after`, where the text after that token starts.
     std::size_t FlushText(std::size_t lt, std::size_t after) {
         if (lt > textFrom_) {
-            const std::string_view text = html_.substr(textFrom_, lt - textFrom_);
-            const bool blanks = std::all_of(text.begin(), text.end(), IsTagSpace);
-            const bool nothing = std::all_of(text.begin(), text.end(), [](char c) { return !c; });
+            bool blanks = true, nothing = true;
+            for (std::size_t i = textFrom_; i < lt && (blanks || nothing); ++i) {
+                blanks = blanks && IsTagSpace(html_[i]);
+                nothing = nothing && html_[i] == '\0';
+            }
             if (!nothing) {
                 MakeRoomToReopen(textFrom_);
                 open_.Text(blanks);
@@ -181,16 +221,20 @@ private:
         return at == std::string_view::npos ? html_.size() : at + 1;
     }
 
-    // A start or end tag with its attributes; nothing when the page ends inside it (the
-    // tokenizer then drops it).
-    std::optional<TagToken> ReadTag(std::size_t lt, bool end) const {
-        TagToken tag;
-        tag.begin = lt;
-        tag.end = end;
+    // A start or end tag, and the attributes of a start tag whose attributes matter (in
+    // attributes_, first of each name); nothing when the page ends inside it (the tokenizer then
+    // drops it).
+    std::optional<TagToken> ReadTag(std::size_t lt, bool end) {
+        TagToken token;
+        token.begin = lt;
+        token.end = end;
         std::size_t i = lt + (end ? 2 : 1);
+        name_.clear();
         while (i < html_.size() && !IsTagSpace(html_[i]) && html_[i] != '/' && html_[i] != '>')
-            tag.name.push_back(LowerAscii(html_[i++]));
-        const bool keep = !end && AttributesMatter(tag.name);
+            name_.push_back(LowerAscii(html_[i++]));
+        token.tag = open_.TagOf(name_);
+        const bool keep = !end && AttributesMatter(token.tag);
+        attributes_.clear();
         for (;;) {
             while (i < html_.size() && IsTagSpace(html_[i]))
                 ++i;
@@ -198,7 +242,7 @@ private:
             if (html_[i] == '>') break;
             if (html_[i] == '/') {
                 if (i + 1 < html_.size() && html_[i + 1] == '>') {
-                    tag.selfClosing = true;
+                    token.selfClosing = true;
                     ++i;
                     break;
                 }
@@ -230,76 +274,90 @@ private:
                     value = html_.substr(valueStart, i - valueStart);
                 }
             }
-            if (keep) {
-                const std::string lowered = Lower(name);
-                if (tag.Value(lowered).empty() &&
-                    std::none_of(tag.attributes.begin(), tag.attributes.end(),
-                                 [&](const std::string& a) { return a == lowered + "="; }))
-                    tag.attributes.push_back(lowered + "=" + std::string(value));
-            }
+            if (keep && !Find(name)) attributes_.push_back({name, value});
         }
-        tag.after = i + 1;
-        return tag;
-    }
-
-    StartTagToken ModelToken(const TagToken& tag) const {
-        StartTagToken token;
-        token.name = tag.name;
-        token.selfClosing = tag.selfClosing;
-        std::vector<std::string> sorted = tag.attributes;
-        std::sort(sorted.begin(), sorted.end());
-        for (const std::string& a : sorted) {
-            token.identity += a;
-            token.identity.push_back('\0');
-        }
-        const std::string_view name = tag.name;
-        token.hiddenInput = name == "input" && Lower(tag.Value("type")) == "hidden";
-        token.fontWithLooks =
-            name == "font" &&
-            std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const std::string& a) {
-                return a.starts_with("color=") || a.starts_with("face=") || a.starts_with("size=");
-            });
-        const std::string encoding = Lower(tag.Value("encoding"));
-        token.htmlAnnotation = encoding == "text/html" || encoding == "application/xhtml+xml";
+        token.after = i + 1;
         return token;
     }
 
+    // The attribute of the tag just read with this name, whatever its case.
+    const TagAttribute* Find(std::string_view name) const {
+        for (const TagAttribute& a : attributes_)
+            if (SameIgnoringCase(a.name, name)) return &a;
+        return nullptr;
+    }
+
+    bool ValueIs(std::string_view name, std::initializer_list<std::string_view> values) const {
+        const TagAttribute* a = Find(name);
+        return a && std::any_of(values.begin(), values.end(),
+                                [&](std::string_view v) { return SameIgnoringCase(a->value, v); });
+    }
+
+    StartTagToken ModelToken(const TagToken& token) {
+        StartTagToken model;
+        model.tag = token.tag;
+        model.selfClosing = token.selfClosing;
+        if (attributes_.empty()) return model;
+        // The identity lists the attributes by name, whatever order the page gives them in.
+        std::vector<std::string>& sorted = sortedAttributes_;
+        sorted.resize(attributes_.size());
+        for (std::size_t k = 0; k < attributes_.size(); ++k) {
+            sorted[k].assign(attributes_[k].name);
+            std::transform(sorted[k].begin(), sorted[k].end(), sorted[k].begin(), LowerAscii);
+            sorted[k].push_back('=');
+            sorted[k].append(attributes_[k].value);
+        }
+        std::sort(sorted.begin(), sorted.end());
+        identity_.clear();
+        for (const std::string& a : sorted) {
+            identity_ += a;
+            identity_.push_back('\0');
+        }
+        model.identity = identity_;
+        model.hiddenInput = token.tag == tag::input && ValueIs("type", {"hidden"});
+        model.fontWithLooks =
+            token.tag == tag::font && (Find("color") || Find("face") || Find("size"));
+        model.htmlAnnotation = ValueIs("encoding", {"text/html", "application/xhtml+xml"});
+        return model;
+    }
+
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
-    std::size_t StartTag(const TagToken& tag) {
-        const std::string_view t = tag.name;  // compared without counting a literal's length
-        if (t == "html" || t == "head" || t == "body") return tag.after;
+    std::size_t StartTag(const TagToken& token) {
+        const TagId t = token.tag;
+        if (t == tag::html || t == tag::head || t == tag::body) return token.after;
         // SVG or MathML inside a table or a select is left out (its content stays): the
         // parser's handling of foreign content among table parts and selects can fail an
         // assertion, which ends the process.
-        if ((t == "svg" || t == "math") && open_.inTableOrSelect()) {
-            Drop(tag.begin, tag.after);
-            return tag.after;
+        if ((t == tag::svg || t == tag::math) && open_.inTableOrSelect()) {
+            Drop(token.begin, token.after);
+            return token.after;
         }
         // Framesets nest where the parser takes them (before the body has begun), which the
         // model does not follow: they are counted on their own.
-        if (t == "frameset") {
+        if (t == tag::frameset) {
             if (framesets_ >= max_) {
-                Drop(tag.begin, tag.after);
-                ++endedEarly_[tag.name];
-                return tag.after;
+                Drop(token.begin, token.after);
+                EndedEarly(t, 1);
+                return token.after;
             }
             ++framesets_;
         }
         const bool opensNothing =
             IsVoid(t) ||
-            (tag.selfClosing && (open_.inForeignContent() || t == "svg" || t == "math"));
-        if (!opensNothing && !MakeRoomFor(tag.begin)) {
+            (token.selfClosing && (open_.inForeignContent() || t == tag::svg || t == tag::math));
+        if (!opensNothing && !MakeRoomFor(token.begin)) {
             // No way to keep it within the limit: the parser does not see it, nor its end tag.
-            Drop(tag.begin, tag.after);
-            ++endedEarly_[tag.name];
-            return tag.after;
+            Drop(token.begin, token.after);
+            EndedEarly(t, 1);
+            Flattened();
+            return token.after;
         }
-        switch (open_.Start(ModelToken(tag))) {
+        switch (open_.Start(ModelToken(token))) {
             case Opened::kPlainText:
                 FlushText(html_.size(), html_.size());
                 return html_.size();
             case Opened::kRawText: {
-                const std::size_t end = RawTextEnd(t, tag.after);
+                const std::size_t end = RawTextEnd(open_.NameOf(t), token.after);
                 if (end < html_.size()) open_.EndRawText();
                 // The raw text and its end tag: no markup, and no text that re-opens anything.
                 const std::size_t after = end < html_.size() ? SkipPast('>', end) : html_.size();
@@ -307,30 +365,29 @@ private:
                 return after;
             }
             default:
-                return tag.after;
+                return token.after;
         }
     }
 
-    void EndTag(const TagToken& tag) {
-        const std::string_view t = tag.name;  // compared without counting a literal's length
-        if (t == "html" || t == "body") return;
+    void EndTag(const TagToken& token) {
+        const TagId t = token.tag;
+        if (t == tag::html || t == tag::body) return;
         // An element at the limit closes as it stands.
         const bool atTheLimit = open_.depth() > max_ && open_.currentTag() == t;
         if (!atTheLimit) {
-            if (auto early = endedEarly_.empty() ? endedEarly_.end() : endedEarly_.find(tag.name);
-                early != endedEarly_.end() && early->second > 0) {
-                --early->second;
-                Drop(tag.begin, tag.after);
+            if (EndedEarly(t) > 0) {
+                EndedEarly(t, -1);
+                Drop(token.begin, token.after);
                 return;
             }
             // Once the parser has made its share of elements, an end tag that would have it copy
             // formatting elements around a block is left out: the formatting goes on instead.
             if (open_.madeByTheParser() >= budget_ && open_.wouldCloneOnEnd(t)) {
-                Drop(tag.begin, tag.after);
+                Drop(token.begin, token.after);
                 return;
             }
         }
-        if (t == "frameset" && framesets_ > 0) --framesets_;
+        if (t == tag::frameset && framesets_ > 0) --framesets_;
         open_.End(t);
     }
 
@@ -355,31 +412,47 @@ private:
     // False when no room could be made.
     bool MakeRoomFor(std::size_t at) {
         MakeRoomToReopen(at);
-        for (int tries = 0; tries < kTries && open_.depth() > max_; ++tries) {
-            const std::string current(open_.currentTag());
+        for (int failed = 0; failed < kTries && open_.depth() > max_;) {
+            const TagId current = open_.currentTag();
             const std::size_t before = open_.depth();
             EndHere(at, current);
-            if (open_.depth() < before) ++endedEarly_[current];
+            if (open_.depth() < before) {
+                EndedEarly(current, 1);
+                Flattened();
+            } else {
+                ++failed;
+            }
         }
         return open_.depth() <= max_;
     }
 
     // An end tag inserted before `at`, as the parser will see it.
-    void EndHere(std::size_t at, std::string_view tag) {
-        const std::string end = "</" + std::string(tag) + ">";
-        Insert(at, end);
-        open_.End(tag);
+    void EndHere(std::size_t at, TagId t) {
+        Insert(at, "</");
+        out_.append(open_.NameOf(t));
+        out_.push_back('>');
+        open_.End(t);
+    }
+
+    // An element that would have opened deeper than the limit was ended early or left out.
+    void Flattened() {
+        if (++flattened_ == limit_) max_ = std::min(max_, kDeepPageNesting);
+    }
+
+    // How many end tags of this tag are still to come for elements ended early or left out.
+    std::size_t EndedEarly(TagId t) const { return t < endedEarly_.size() ? endedEarly_[t] : 0; }
+    void EndedEarly(TagId t, int by) {
+        if (t >= endedEarly_.size()) endedEarly_.resize(t + 1);
+        endedEarly_[t] += std::size_t(by);
     }
 
     // Where the raw text of an element that holds it ends: at its own end tag.
-    std::size_t RawTextEnd(std::string_view tag, std::size_t from) const {
+    std::size_t RawTextEnd(std::string_view name, std::size_t from) const {
         for (std::size_t i = html_.find("</", from); i != std::string_view::npos;
              i = html_.find("</", i + 2)) {
-            const std::size_t nameEnd = i + 2 + tag.size();
+            const std::size_t nameEnd = i + 2 + name.size();
             if (nameEnd > html_.size()) break;
-            bool same = true;
-            for (std::size_t k = 0; k < tag.size() && same; ++k)
-                same = LowerAscii(html_[i + 2 + k]) == tag[k];
+            const bool same = SameIgnoringCase(html_.substr(i + 2, name.size()), name);
             if (same && (nameEnd == html_.size() || IsTagSpace(html_[nameEnd]) ||
                          html_[nameEnd] == '/' || html_[nameEnd] == '>'))
                 return i;
@@ -387,7 +460,13 @@ private:
         return html_.size();
     }
 
+    // Room for the page and the end tags the rewriting adds, once: most pages are not rewritten.
+    void Rewriting() {
+        if (!rewritten_) out_.reserve(2 * html_.size());
+    }
+
     void Insert(std::size_t at, std::string_view text) {
+        Rewriting();
         out_.append(html_.substr(copied_, at - copied_));
         out_.append(text);
         copied_ = at;
@@ -395,6 +474,7 @@ private:
     }
 
     void Drop(std::size_t begin, std::size_t after) {
+        Rewriting();
         out_.append(html_.substr(copied_, begin - copied_));
         copied_ = after;
         rewritten_ = true;
@@ -404,17 +484,25 @@ private:
     // to one for this many bytes of the page, and this many besides.
     static constexpr std::size_t kBytesPerReopenedElement = 16;
     static constexpr std::size_t kReopenedElementsFree = 1024;
-    // End tags tried in a row to make room before giving up on a start tag.
+    // End tags that end nothing tried before giving up on a start tag (each one that ends an
+    // element ends one that a tag or the parser opened, so those are bounded by the page).
     static constexpr int kTries = 8;
 
     std::string_view html_;
-    std::size_t max_;
+    std::size_t limit_;
+    std::size_t max_;  // the limit, or kDeepPageNesting once the page has filled it
     std::size_t budget_;
     OpenElements open_;
     std::size_t framesets_ = 0;  // open, as far as their tags say
+    std::size_t flattened_ = 0;  // elements ended early or left out at the limit
     std::size_t textFrom_ = 0;   // where the text not yet given to the model starts
-    // End tags still to come for elements that were ended early or left out, by tag name.
-    std::unordered_map<std::string, std::size_t> endedEarly_;
+    // End tags still to come for elements that were ended early or left out, by tag.
+    std::vector<std::size_t> endedEarly_;
+    // The tag being read: its name in lower case, and the attributes that matter.
+    std::string name_;
+    std::vector<TagAttribute> attributes_;
+    std::vector<std::string> sortedAttributes_;  // "name=value", for the identity
+    std::string identity_;
     std::string out_;
     std::size_t copied_ = 0;
     bool rewritten_ = false;

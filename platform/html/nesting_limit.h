@@ -15,6 +15,11 @@
 // are dropped. Text keeps its order, so a reader sees the same words; only the nesting below the
 // limit is lost.
 //
+// A page that has had as many elements ended early (or left out) as the limit lets nest is built
+// to be deep, not written so: from there on its elements nest at most kDeepPageNesting deep, the
+// deeper ones ended as above. The parser searches its open elements for most tags it meets, so
+// such a page then parses about as fast as one that nests as its tags close.
+//
 // The scan follows the tokenizer's rules for what is markup (comments, doctypes, quoted
 // attribute values, the raw text of SCRIPT, STYLE, TEXTAREA and the like, PLAINTEXT) and the
 // tree builder's rules for the ends a page leaves out (void elements, a P ended by a block, list
@@ -30,6 +35,7 @@
 namespace vl::html::detail {
 
 inline constexpr std::size_t kMaxNesting = 256;
+inline constexpr std::size_t kDeepPageNesting = 32;
 
 // The markup rewritten as above, or nothing when the page stays within `maxDepth`.
 std::optional<std::string> LimitNesting(std::string_view html, std::size_t maxDepth = kMaxNesting);

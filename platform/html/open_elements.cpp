@@ -6,146 +6,6 @@
 namespace vl::html::detail {
 namespace {
 
-// The tags the tree builder's rules name: each an id (its place in the list) and its text.
-// One tag a line: the formatter would fold this list into an unreadable triangle.
-// clang-format off
-#define VL_HTML_RULE_TAGS(X) \
-    X(a, "a") \
-    X(address, "address") \
-    X(applet, "applet") \
-    X(area, "area") \
-    X(article, "article") \
-    X(aside, "aside") \
-    X(b, "b") \
-    X(base, "base") \
-    X(basefont, "basefont") \
-    X(bgsound, "bgsound") \
-    X(big, "big") \
-    X(blockquote, "blockquote") \
-    X(body, "body") \
-    X(br, "br") \
-    X(button, "button") \
-    X(caption, "caption") \
-    X(center, "center") \
-    X(code, "code") \
-    X(col, "col") \
-    X(colgroup, "colgroup") \
-    X(dd, "dd") \
-    X(details, "details") \
-    X(dialog, "dialog") \
-    X(dir, "dir") \
-    X(div, "div") \
-    X(dl, "dl") \
-    X(dt, "dt") \
-    X(em, "em") \
-    X(embed, "embed") \
-    X(fieldset, "fieldset") \
-    X(figcaption, "figcaption") \
-    X(figure, "figure") \
-    X(font, "font") \
-    X(footer, "footer") \
-    X(form, "form") \
-    X(frame, "frame") \
-    X(frameset, "frameset") \
-    X(h1, "h1") \
-    X(h2, "h2") \
-    X(h3, "h3") \
-    X(h4, "h4") \
-    X(h5, "h5") \
-    X(h6, "h6") \
-    X(head, "head") \
-    X(header, "header") \
-    X(hgroup, "hgroup") \
-    X(hr, "hr") \
-    X(html, "html") \
-    X(i, "i") \
-    X(iframe, "iframe") \
-    X(image, "image") \
-    X(img, "img") \
-    X(input, "input") \
-    X(keygen, "keygen") \
-    X(li, "li") \
-    X(link, "link") \
-    X(listing, "listing") \
-    X(main, "main") \
-    X(marquee, "marquee") \
-    X(math, "math") \
-    X(menu, "menu") \
-    X(meta, "meta") \
-    X(nav, "nav") \
-    X(nobr, "nobr") \
-    X(noembed, "noembed") \
-    X(noframes, "noframes") \
-    X(object, "object") \
-    X(ol, "ol") \
-    X(optgroup, "optgroup") \
-    X(option, "option") \
-    X(p, "p") \
-    X(param, "param") \
-    X(plaintext, "plaintext") \
-    X(pre, "pre") \
-    X(rb, "rb") \
-    X(rp, "rp") \
-    X(rt, "rt") \
-    X(rtc, "rtc") \
-    X(ruby, "ruby") \
-    X(s, "s") \
-    X(script, "script") \
-    X(section, "section") \
-    X(select, "select") \
-    X(small, "small") \
-    X(source, "source") \
-    X(span, "span") \
-    X(strike, "strike") \
-    X(strong, "strong") \
-    X(style, "style") \
-    X(sub, "sub") \
-    X(summary, "summary") \
-    X(sup, "sup") \
-    X(svg, "svg") \
-    X(table, "table") \
-    X(tbody, "tbody") \
-    X(td, "td") \
-    X(template_, "template") \
-    X(textarea, "textarea") \
-    X(tfoot, "tfoot") \
-    X(th, "th") \
-    X(thead, "thead") \
-    X(title, "title") \
-    X(tr, "tr") \
-    X(track, "track") \
-    X(tt, "tt") \
-    X(u, "u") \
-    X(ul, "ul") \
-    X(var, "var") \
-    X(wbr, "wbr") \
-    X(xmp, "xmp") \
-    X(mi, "mi") \
-    X(mo, "mo") \
-    X(mn, "mn") \
-    X(ms, "ms") \
-    X(mtext, "mtext") \
-    X(annotation_xml, "annotation-xml") \
-    X(foreignobject, "foreignobject") \
-    X(desc, "desc")
-// clang-format on
-
-namespace tag {
-enum : std::uint32_t {
-    kNone = 0,
-#define VL_TAG_ID(id, text) id,
-    VL_HTML_RULE_TAGS(VL_TAG_ID)
-#undef VL_TAG_ID
-        kCount
-};
-}  // namespace tag
-
-constexpr std::string_view kTagNames[] = {"",
-#define VL_TAG_NAME(id, text) text,
-                                          VL_HTML_RULE_TAGS(VL_TAG_NAME)
-#undef VL_TAG_NAME
-};
-
 // What the rules say of a tag, as flags.
 enum Flag : std::uint32_t {
     kVoid = 1 << 0,           // opens nothing
@@ -211,16 +71,6 @@ const Table& Flags() {
     return table;
 }
 
-const std::unordered_map<std::string_view, std::uint32_t>& KnownTags() {
-    static const auto map = [] {
-        std::unordered_map<std::string_view, std::uint32_t> m;
-        for (std::uint32_t t = 1; t < tag::kCount; ++t)
-            m.emplace(kTagNames[t], t);
-        return m;
-    }();
-    return map;
-}
-
 std::uint32_t FlagsOf(std::uint32_t t) {
     return t < tag::kCount ? Flags()[t] : 0;
 }
@@ -280,30 +130,36 @@ bool StartReconstructs(std::uint32_t t) {
 
 // ---- Tags and queries -------------------------------------------------------------------------
 
-std::uint32_t OpenElements::TagOf(std::string_view name) {
-    const auto& known = KnownTags();
-    if (const auto it = known.find(name); it != known.end()) return it->second;
-    const auto [it, added] =
-        otherTags_.try_emplace(std::string(name), std::uint32_t(tag::kCount + otherNames_.size()));
-    if (added) otherNames_.emplace_back(name);
-    return it->second;
+TagId OpenElements::TagOf(std::string_view lowerName) {
+    if (const TagId known = RuleTag(lowerName); known != tag::kNone) return known;
+    if (const auto it = otherTags_.find(lowerName); it != otherTags_.end()) return it->second;
+    const TagId id = TagId(tag::kCount + otherNames_.size());
+    otherNames_.emplace_back(lowerName);
+    otherTags_.emplace(otherNames_.back(), id);
+    return id;
 }
 
-std::string_view OpenElements::NameOf(std::uint32_t t) const {
-    return t < tag::kCount ? kTagNames[t] : std::string_view(otherNames_[t - tag::kCount]);
+std::string_view OpenElements::NameOf(TagId t) const {
+    return t < tag::kCount ? RuleTagName(t) : std::string_view(otherNames_[t - tag::kCount]);
 }
 
 std::uint32_t OpenElements::Intern(std::string_view identity) {
-    return identities_.try_emplace(std::string(identity), std::uint32_t(identities_.size()))
-        .first->second;
+    if (identity.empty()) return 0;  // most formatting tags have no attributes that matter
+    if (const auto it = identities_.find(identity); it != identities_.end()) return it->second;
+    return identities_.emplace(identity, std::uint32_t(identities_.size() + 1)).first->second;
+}
+
+void OpenElements::SetOnStack(std::uint32_t id, bool on) {
+    if (id >= onStack_.size()) onStack_.resize(std::max<std::size_t>(id + 1, 2 * onStack_.size()));
+    onStack_[id] = on;
 }
 
 bool OpenElements::Current(std::uint32_t t) const {
     return !stack_.empty() && !stack_.back().foreign && stack_.back().tag == t;
 }
 
-std::string_view OpenElements::currentTag() const {
-    return stack_.empty() ? std::string_view() : NameOf(stack_.back().tag);
+TagId OpenElements::currentTag() const {
+    return stack_.empty() ? TagId(tag::kNone) : stack_.back().tag;
 }
 
 bool OpenElements::inForeignContent() const {
@@ -311,13 +167,11 @@ bool OpenElements::inForeignContent() const {
 }
 
 bool OpenElements::inTableOrSelect() const {
-    return std::any_of(stack_.begin(), stack_.end(), [](const Element& e) {
-        return !e.foreign && (e.tag == tag::table || e.tag == tag::select);
-    });
+    return AnyOpen(tag::table) || AnyOpen(tag::select);
 }
 
 std::optional<std::size_t> OpenElements::StackIndexOf(std::uint32_t id) const {
-    if (!onStack_.count(id)) return std::nullopt;
+    if (!OnStack(id)) return std::nullopt;
     for (std::size_t k = stack_.size(); k-- > 0;)
         if (stack_[k].id == id) return k;
     return std::nullopt;
@@ -334,12 +188,12 @@ std::optional<std::size_t> OpenElements::LastEntryAfterMarker(std::uint32_t t) c
 std::size_t OpenElements::reopenable() const {
     std::size_t count = 0;
     for (std::size_t k = active_.size(); k-- > 0; ++count)
-        if (active_[k].marker || onStack_.count(active_[k].element.id)) break;
+        if (active_[k].marker || OnStack(active_[k].element.id)) break;
     return count;
 }
 
-std::string_view OpenElements::lastReopenableTag() const {
-    return reopenable() == 0 ? std::string_view() : NameOf(active_.back().element.tag);
+TagId OpenElements::lastReopenableTag() const {
+    return reopenable() == 0 ? TagId(tag::kNone) : active_.back().element.tag;
 }
 
 bool OpenElements::InScope(std::uint32_t t, std::uint32_t extraBoundaries) const {
@@ -375,11 +229,7 @@ bool OpenElements::InSelectScope(std::uint32_t t) const {
     return false;
 }
 
-bool OpenElements::wouldCloneOnEnd(std::string_view name) const {
-    const auto& known = KnownTags();
-    const auto it = known.find(name);
-    if (it == known.end()) return false;
-    const std::uint32_t t = it->second;
+bool OpenElements::wouldCloneOnEnd(TagId t) const {
     if (!(FlagsOf(t) & kFormatting) && t != tag::a && t != tag::nobr) return false;
     if (inForeignContent()) return false;
     const auto entry = LastEntryAfterMarker(t);
@@ -394,10 +244,9 @@ bool OpenElements::wouldCloneOnEnd(std::string_view name) const {
 
 // ---- The tree builder's steps -----------------------------------------------------------------
 
-OpenElements::Element& OpenElements::Insert(std::string_view name, bool foreign, bool byTheParser) {
-    const std::uint32_t t = TagOf(name);
+OpenElements::Element& OpenElements::Insert(TagId t, bool foreign, bool byTheParser) {
     stack_.push_back({nextId_++, t, FlagsOf(t), foreign});
-    onStack_.insert(stack_.back().id);
+    SetOnStack(stack_.back().id, true);
     Counted(stack_.back(), 1);
     if (byTheParser) ++madeByTheParser_;
     return stack_.back();
@@ -405,7 +254,7 @@ OpenElements::Element& OpenElements::Insert(std::string_view name, bool foreign,
 
 void OpenElements::Pop() {
     if (stack_.empty()) return;
-    onStack_.erase(stack_.back().id);
+    SetOnStack(stack_.back().id, false);
     Counted(stack_.back(), -1);
     stack_.pop_back();
 }
@@ -494,7 +343,7 @@ void OpenElements::PushFormatting(const Element& element, std::string_view ident
 void OpenElements::Reconstruct() {
     const std::size_t count = reopenable();
     for (std::size_t k = active_.size() - count; k < active_.size(); ++k) {
-        Element& e = Insert(NameOf(active_[k].element.tag), false, true);
+        Element& e = Insert(active_[k].element.tag, false, true);
         active_[k].element = e;
     }
 }
@@ -554,15 +403,15 @@ bool OpenElements::Adopt(std::uint32_t subject) {
                 listed = active_.end();
             }
             if (listed == active_.end()) {
-                onStack_.erase(nodeId);
+                SetOnStack(nodeId, false);
                 Counted(stack_[node], -1);
                 stack_.erase(stack_.begin() + std::ptrdiff_t(node));
                 continue;
             }
             const std::uint32_t copyId = nextId_++;
             ++madeByTheParser_;
-            onStack_.erase(nodeId);
-            onStack_.insert(copyId);
+            SetOnStack(nodeId, false);
+            SetOnStack(copyId, true);
             stack_[node].id = copyId;
             listed->element.id = copyId;
             if (lastIsFurthest) bookmark = std::size_t(listed - active_.begin()) + 1;
@@ -584,12 +433,12 @@ bool OpenElements::Adopt(std::uint32_t subject) {
         active_.insert(active_.begin() + std::ptrdiff_t(std::min(bookmark, active_.size())),
                        {false, copy, identity});
         const auto formattingAt = StackIndexOf(formatting.id);
-        onStack_.erase(formatting.id);
+        SetOnStack(formatting.id, false);
         Counted(stack_[*formattingAt], -1);
         stack_.erase(stack_.begin() + std::ptrdiff_t(*formattingAt));
         const auto furthestAt = StackIndexOf(furthestId);
         stack_.insert(stack_.begin() + std::ptrdiff_t(*furthestAt + 1), copy);
-        onStack_.insert(copy.id);
+        SetOnStack(copy.id, true);
         Counted(copy, 1);
     }
     return true;
@@ -648,14 +497,11 @@ OpenElements::Mode OpenElements::CurrentMode() const {
 }
 
 bool OpenElements::TemplateOpen() const {
-    return std::any_of(stack_.begin(), stack_.end(),
-                       [](const Element& e) { return !e.foreign && e.tag == tag::template_; });
+    return AnyOpen(tag::template_);
 }
 
 bool OpenElements::SelectInTable() const {
-    for (std::size_t k = stack_.size(); k-- > 0;)
-        if (!stack_[k].foreign && stack_[k].tag == tag::table) return true;
-    return false;
+    return AnyOpen(tag::table);
 }
 
 Opened OpenElements::Start(const StartTagToken& token) {
@@ -664,9 +510,9 @@ Opened OpenElements::Start(const StartTagToken& token) {
     return StartInMode(CurrentMode(), token);
 }
 
-void OpenElements::End(std::string_view name) {
-    if (inForeignContent()) return EndForeign(name);
-    EndInMode(CurrentMode(), name);
+void OpenElements::End(TagId t) {
+    if (inForeignContent()) return EndForeign(t);
+    EndInMode(CurrentMode(), t);
 }
 
 void OpenElements::EndRawText() {
@@ -702,7 +548,7 @@ void OpenElements::Text(bool whitespaceOnly) {
 }
 
 Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
-    const std::uint32_t t = TagOf(token.name);
+    const TagId t = token.tag;
     const bool tableLevel = t == tag::caption || t == tag::col || t == tag::colgroup ||
                             (FlagsOf(t) & kTableSection) || t == tag::td || t == tag::th ||
                             t == tag::tr;
@@ -728,7 +574,7 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
         case Mode::kRow:
             if (t == tag::td || t == tag::th) {
                 ClearBackTo({tag::tr, tag::template_, tag::html});
-                Insert(token.name);
+                Insert(t);
                 PushMarker();
                 return Opened::kElement;
             }
@@ -742,12 +588,12 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
         case Mode::kTableBody:
             if (t == tag::tr) {
                 ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
-                Insert(token.name);
+                Insert(t);
                 return Opened::kElement;
             }
             if (t == tag::td || t == tag::th) {
                 ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
-                Insert("tr", false, true);
+                Insert(tag::tr, false, true);
                 return Start(token);
             }
             if (tableLevel) {
@@ -770,14 +616,14 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
         case Mode::kTemplate:
             // A template holds table parts as a table would, each where it belongs.
             if (t == tag::td || t == tag::th) {
-                Insert(token.name);
+                Insert(t);
                 PushMarker();
                 return Opened::kElement;
             }
             if (t == tag::tr || t == tag::caption || t == tag::colgroup ||
                 (FlagsOf(t) & kTableSection)) {
                 if (t == tag::caption) PushMarker();
-                Insert(token.name);
+                Insert(t);
                 return Opened::kElement;
             }
             if (t == tag::col) return Opened::kNothing;
@@ -790,13 +636,13 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
             }
             if (t == tag::option) {
                 if (Current(tag::option)) Pop();
-                Insert(token.name);
+                Insert(t);
                 return Opened::kElement;
             }
             if (t == tag::optgroup) {
                 if (Current(tag::option)) Pop();
                 if (Current(tag::optgroup)) Pop();
-                Insert(token.name);
+                Insert(t);
                 return Opened::kElement;
             }
             if (t == tag::select) {
@@ -815,11 +661,10 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
     return Opened::kNothing;
 }
 
-void OpenElements::EndInMode(Mode mode, std::string_view name) {
-    const std::uint32_t t = TagOf(name);
+void OpenElements::EndInMode(Mode mode, TagId t) {
     switch (mode) {
         case Mode::kBody:
-            return EndInBody(name);
+            return EndInBody(t);
         case Mode::kCell:
             if (t == tag::td || t == tag::th) {
                 if (!InTableScope(t)) return;
@@ -834,35 +679,35 @@ void OpenElements::EndInMode(Mode mode, std::string_view name) {
             if (t == tag::table || (FlagsOf(t) & kTableSection) || t == tag::tr) {
                 if (!InTableScope(t)) return;
                 CloseCell();
-                return End(name);
+                return End(t);
             }
-            return EndInBody(name);
+            return EndInBody(t);
         case Mode::kCaption:
             if (t == tag::caption || t == tag::table) {
                 if (!InTableScope(tag::caption)) return;
                 GenerateImpliedEndTags();
                 PopUntil(tag::caption);
                 ClearToLastMarker();
-                if (t == tag::table) End(name);
+                if (t == tag::table) End(t);
                 return;
             }
             if (t == tag::body || t == tag::col || t == tag::colgroup || t == tag::html ||
                 (FlagsOf(t) & kTableSection) || t == tag::td || t == tag::th || t == tag::tr)
                 return;
-            return EndInBody(name);
+            return EndInBody(t);
         case Mode::kRow:
             if (t == tag::tr || t == tag::table || (FlagsOf(t) & kTableSection)) {
                 if (t != tag::tr && t != tag::table && !InTableScope(t)) return;
                 if (!InTableScope(tag::tr)) return;
                 ClearBackTo({tag::tr, tag::template_, tag::html});
                 Pop();
-                if (t != tag::tr) End(name);
+                if (t != tag::tr) End(t);
                 return;
             }
             if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
                 t == tag::html || t == tag::td || t == tag::th)
                 return;
-            return EndInTable(name);
+            return EndInTable(t);
         case Mode::kTableBody:
             if ((FlagsOf(t) & kTableSection) || t == tag::table) {
                 if (t == tag::table) {
@@ -874,13 +719,13 @@ void OpenElements::EndInMode(Mode mode, std::string_view name) {
                 }
                 ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
                 Pop();
-                if (t == tag::table) End(name);
+                if (t == tag::table) End(t);
                 return;
             }
             if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
                 t == tag::html || t == tag::td || t == tag::th || t == tag::tr)
                 return;
-            return EndInTable(name);
+            return EndInTable(t);
         case Mode::kColumnGroup:
             if (t == tag::colgroup) {
                 if (Current(tag::colgroup)) Pop();
@@ -889,11 +734,11 @@ void OpenElements::EndInMode(Mode mode, std::string_view name) {
             if (t == tag::col) return;
             if (!Current(tag::colgroup)) return;
             Pop();
-            return End(name);
+            return End(t);
         case Mode::kTable:
-            return EndInTable(name);
+            return EndInTable(t);
         case Mode::kTemplate:
-            return EndInBody(name);
+            return EndInBody(t);
         case Mode::kSelect: {
             const bool tableLevel = t == tag::caption || t == tag::table ||
                                     (FlagsOf(t) & kTableSection) || t == tag::tr || t == tag::td ||
@@ -901,7 +746,7 @@ void OpenElements::EndInMode(Mode mode, std::string_view name) {
             if (SelectInTable() && tableLevel) {
                 if (!InTableScope(t)) return;
                 PopUntil(tag::select);
-                return End(name);
+                return End(t);
             }
             if (t == tag::optgroup) {
                 if (Current(tag::option) && stack_.size() >= 2 &&
@@ -919,7 +764,7 @@ void OpenElements::EndInMode(Mode mode, std::string_view name) {
                 if (InSelectScope(tag::select)) PopUntil(tag::select);
                 return;
             }
-            if (t == tag::template_) return EndInBody(name);
+            if (t == tag::template_) return EndInBody(t);
             return;
         }
     }
@@ -928,7 +773,7 @@ void OpenElements::EndInMode(Mode mode, std::string_view name) {
 // ---- In body ----------------------------------------------------------------------------------
 
 Opened OpenElements::StartInBody(const StartTagToken& token) {
-    const std::uint32_t t = TagOf(token.name);
+    const TagId t = token.tag;
     const std::uint32_t flags = FlagsOf(t);
     using namespace tag;
     if (t == html || t == body || t == frameset || t == head || t == caption || t == col ||
@@ -937,28 +782,28 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
     if (t == base || t == basefont || t == bgsound || t == link || t == meta)
         return Opened::kNothing;
     if (t == noframes || t == script || t == style || t == title) {
-        Insert(token.name);
+        Insert(t);
         return Opened::kRawText;
     }
     if (t == template_) {
-        Insert(token.name);
+        Insert(t);
         PushMarker();
         return Opened::kElement;
     }
     if (flags & kClosesP) {
         ClosePInButtonScope();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (flags & kHeading) {
         ClosePInButtonScope();
         if (!stack_.empty() && !stack_.back().foreign && (stack_.back().flags & kHeading)) Pop();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == pre || t == listing) {
         ClosePInButtonScope();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == form) {
@@ -966,7 +811,7 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
         const bool inTemplate = TemplateOpen();
         if (form_ && !inTemplate) return Opened::kNothing;
         ClosePInButtonScope();
-        const std::uint32_t id = Insert(token.name).id;
+        const std::uint32_t id = Insert(t).id;
         if (!inTemplate) form_ = id;
         return Opened::kElement;
     }
@@ -983,12 +828,12 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
             if (special && (e.foreign || (e.tag != address && e.tag != div && e.tag != p))) break;
         }
         ClosePInButtonScope();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == plaintext) {
         ClosePInButtonScope();
-        Insert(token.name);
+        Insert(t);
         return Opened::kPlainText;
     }
     if (t == button) {
@@ -997,7 +842,7 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
             PopUntil(button);
         }
         Reconstruct();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == a) {
@@ -1010,18 +855,18 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
             });
             if (again != active_.end()) active_.erase(again);
             if (const auto index = StackIndexOf(id)) {
-                onStack_.erase(id);
+                SetOnStack(id, false);
                 Counted(stack_[*index], -1);
                 stack_.erase(stack_.begin() + std::ptrdiff_t(*index));
             }
         }
         Reconstruct();
-        PushFormatting(Insert(token.name), token.identity);
+        PushFormatting(Insert(t), token.identity);
         return Opened::kElement;
     }
     if (flags & kFormatting) {
         Reconstruct();
-        PushFormatting(Insert(token.name), token.identity);
+        PushFormatting(Insert(t), token.identity);
         return Opened::kElement;
     }
     if (t == nobr) {
@@ -1030,18 +875,18 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
             Adopt(nobr);
             Reconstruct();
         }
-        PushFormatting(Insert(token.name), token.identity);
+        PushFormatting(Insert(t), token.identity);
         return Opened::kElement;
     }
     if (t == applet || t == marquee || t == object) {
         Reconstruct();
-        Insert(token.name);
+        Insert(t);
         PushMarker();
         return Opened::kElement;
     }
     if (t == table) {
         if (!quirks_) ClosePInButtonScope();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (flags & kVoid) {
@@ -1052,29 +897,29 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
         return Opened::kNothing;
     }
     if (t == textarea || t == iframe || t == noembed) {
-        Insert(token.name);
+        Insert(t);
         return Opened::kRawText;
     }
     if (t == xmp) {
         ClosePInButtonScope();
         Reconstruct();
-        Insert(token.name);
+        Insert(t);
         return Opened::kRawText;
     }
     if (t == optgroup || t == option) {
         if (Current(option)) Pop();
         Reconstruct();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == rb || t == rtc || t == rp || t == rt) {
         if (InScope(ruby)) GenerateImpliedEndTags(t == rp || t == rt ? std::uint32_t(rtc) : 0u);
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == math || t == svg) {
         Reconstruct();
-        Insert(token.name, true);
+        Insert(t, true);
         if (token.selfClosing) {
             Pop();
             return Opened::kNothing;
@@ -1082,12 +927,11 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
         return Opened::kElement;
     }
     if (StartReconstructs(t)) Reconstruct();
-    Insert(token.name);
+    Insert(t);
     return Opened::kElement;
 }
 
-void OpenElements::EndInBody(std::string_view name) {
-    const std::uint32_t t = TagOf(name);
+void OpenElements::EndInBody(TagId t) {
     const std::uint32_t flags = FlagsOf(t);
     using namespace tag;
     if (t == body || t == html || t == head) return;
@@ -1114,13 +958,13 @@ void OpenElements::EndInBody(std::string_view name) {
         const auto index = StackIndexOf(*node);
         if (!index || !InScope(form)) return;
         GenerateImpliedEndTags();
-        onStack_.erase(*node);
+        SetOnStack(*node, false);
         Counted(stack_[*index], -1);
         stack_.erase(stack_.begin() + std::ptrdiff_t(*index));
         return;
     }
     if (t == p) {
-        if (!InScope(p, button)) Insert("p", false, true);
+        if (!InScope(p, button)) Insert(tag::p, false, true);
         GenerateImpliedEndTags(p);
         PopUntil(p);
         return;
@@ -1166,33 +1010,33 @@ void OpenElements::EndInBody(std::string_view name) {
 // ---- In table ---------------------------------------------------------------------------------
 
 Opened OpenElements::StartInTable(const StartTagToken& token) {
-    const std::uint32_t t = TagOf(token.name);
+    const TagId t = token.tag;
     using namespace tag;
     const auto clear = [this] { ClearBackTo({table, template_, html}); };
     if (t == caption) {
         clear();
         PushMarker();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == colgroup) {
         clear();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == col) {
         clear();
-        Insert("colgroup", false, true);
+        Insert(tag::colgroup, false, true);
         return Opened::kNothing;  // the COL itself opens nothing
     }
     if (FlagsOf(t) & kTableSection) {
         clear();
-        Insert(token.name);
+        Insert(t);
         return Opened::kElement;
     }
     if (t == td || t == th || t == tr) {
         clear();
-        Insert("tbody", false, true);
+        Insert(tag::tbody, false, true);
         return Start(token);
     }
     if (t == table) {
@@ -1211,8 +1055,7 @@ Opened OpenElements::StartInTable(const StartTagToken& token) {
     return StartInBody(token);
 }
 
-void OpenElements::EndInTable(std::string_view name) {
-    const std::uint32_t t = TagOf(name);
+void OpenElements::EndInTable(TagId t) {
     using namespace tag;
     if (t == table) {
         if (!InTableScope(table)) return;
@@ -1222,20 +1065,20 @@ void OpenElements::EndInTable(std::string_view name) {
     if (t == body || t == caption || t == col || t == colgroup || t == html ||
         (FlagsOf(t) & kTableSection) || t == td || t == th || t == tr)
         return;
-    EndInBody(name);
+    EndInBody(t);
 }
 
 // ---- In SVG and MathML ------------------------------------------------------------------------
 
 Opened OpenElements::StartForeign(const StartTagToken& token) {
-    const std::uint32_t t = TagOf(token.name);
+    const TagId t = token.tag;
     const bool leaves = (FlagsOf(t) & kLeavesForeign) || (t == tag::font && token.fontWithLooks);
     if (leaves) {
         while (inForeignContent() && !(stack_.back().flags & kIntegration))
             Pop();
         return Start(token);
     }
-    Element& e = Insert(token.name, true);
+    Element& e = Insert(t, true);
     if (t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
     if (token.selfClosing) {
         Pop();
@@ -1244,11 +1087,10 @@ Opened OpenElements::StartForeign(const StartTagToken& token) {
     return Opened::kElement;
 }
 
-void OpenElements::EndForeign(std::string_view name) {
-    const std::uint32_t t = TagOf(name);
+void OpenElements::EndForeign(TagId t) {
     for (std::size_t k = stack_.size(); k-- > 0;) {
         const Element& e = stack_[k];
-        if (!e.foreign) return EndInMode(CurrentMode(), name);
+        if (!e.foreign) return EndInMode(CurrentMode(), t);
         if (e.tag == t) {
             PopThrough(k);
             return;

@@ -15,23 +15,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/html/rule_tags.h"
 
 namespace vl::html::detail {
 
 // One start tag as the model needs it.
 struct StartTagToken {
-    std::string_view name;  // lower case
+    TagId tag = tag::kNone;  // as OpenElements::TagOf answers it
     bool selfClosing = false;
     // The attributes that make two formatting elements the same one ("name=value", sorted,
-    // first of each name), for formatting tags only.
-    std::string identity;
+    // first of each name, each followed by a NUL), for formatting tags only.
+    std::string_view identity;
     bool hiddenInput = false;     // <input type=hidden>
     bool fontWithLooks = false;   // <font> with color, face or size
     bool htmlAnnotation = false;  // <annotation-xml encoding=text/html or application/xhtml+xml>
@@ -49,25 +52,30 @@ class OpenElements {
 public:
     explicit OpenElements(bool quirks) : quirks_(quirks) {}
 
+    // The id of a tag (its name in lower case): a tag the rules name (rule_tags.h), or another
+    // numbered from tag::kCount as it first comes.
+    TagId TagOf(std::string_view lowerName);
+    std::string_view NameOf(TagId t) const;
+
     Opened Start(const StartTagToken& tag);
-    void End(std::string_view name);
+    void End(TagId t);
     // The end tag of the raw-text element just opened.
     void EndRawText();
     // A run of characters between tags.
     void Text(bool whitespaceOnly);
 
     std::size_t depth() const { return stack_.size(); }
-    // The tag of the current node; empty when nothing is open.
-    std::string_view currentTag() const;
+    // The tag of the current node; tag::kNone when nothing is open.
+    TagId currentTag() const;
     bool inForeignContent() const;
     // Whether a table or a select is open.
     bool inTableOrSelect() const;
     // How many formatting elements text (and most start tags) would re-open now, and the tag of
     // the last of them.
     std::size_t reopenable() const;
-    std::string_view lastReopenableTag() const;
+    TagId lastReopenableTag() const;
     // Whether this end tag would make the adoption agency create elements.
-    bool wouldCloneOnEnd(std::string_view name) const;
+    bool wouldCloneOnEnd(TagId t) const;
     // Elements the parser made that the page did not open itself: re-opened formatting
     // elements, their copies made by the adoption agency, implied table sections.
     std::size_t madeByTheParser() const { return madeByTheParser_; }
@@ -102,16 +110,16 @@ private:
 
     // Insertion modes.
     Opened StartInMode(Mode mode, const StartTagToken& tag);
-    void EndInMode(Mode mode, std::string_view name);
+    void EndInMode(Mode mode, TagId t);
     Opened StartInBody(const StartTagToken& tag);
-    void EndInBody(std::string_view name);
+    void EndInBody(TagId t);
     Opened StartInTable(const StartTagToken& tag);
-    void EndInTable(std::string_view name);
+    void EndInTable(TagId t);
     Opened StartForeign(const StartTagToken& tag);
-    void EndForeign(std::string_view name);
+    void EndForeign(TagId t);
 
     // The tree builder's steps.
-    Element& Insert(std::string_view name, bool foreign = false, bool byTheParser = false);
+    Element& Insert(TagId t, bool foreign = false, bool byTheParser = false);
     void Pop();
     void PopUntil(std::uint32_t tag);
     void PopUntilOneOf(std::initializer_list<std::uint32_t> tags);
@@ -134,8 +142,8 @@ private:
     std::optional<std::size_t> StackIndexOf(std::uint32_t id) const;
     std::optional<std::size_t> LastEntryAfterMarker(std::uint32_t tag) const;
     std::uint32_t Intern(std::string_view identity);
-    std::uint32_t TagOf(std::string_view name);
-    std::string_view NameOf(std::uint32_t tag) const;
+    bool OnStack(std::uint32_t id) const { return id < onStack_.size() && onStack_[id]; }
+    void SetOnStack(std::uint32_t id, bool on);
     bool Current(std::uint32_t tag) const;
     // Keeps the counts below as an element goes on the stack (by 1) or leaves it (by -1).
     void Counted(const Element& element, int by);
@@ -144,13 +152,19 @@ private:
     bool quirks_;
     std::vector<Element> stack_;
     std::vector<Entry> active_;
-    std::unordered_set<std::uint32_t> onStack_;  // ids of the elements in stack_
+    std::vector<bool> onStack_;  // by id: whether the element is in stack_
     std::uint32_t nextId_ = 1;
     std::optional<std::uint32_t> form_;  // the form element pointer
-    std::unordered_map<std::string, std::uint32_t> identities_;
+    // Looked up by a page's text without a copy of it.
+    struct TextHash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+    template <typename Value>
+    using ByText = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+    ByText<std::uint32_t> identities_;  // 0 for no attributes
     // Tags the rules do not name, numbered as they come.
-    std::unordered_map<std::string, std::uint32_t> otherTags_;
-    std::vector<std::string> otherNames_;
+    ByText<TagId> otherTags_;
+    std::deque<std::string> otherNames_;  // stays where it is as more come
     std::size_t madeByTheParser_ = 0;
     // HTML elements on the stack, by tag, and those of them that set the insertion mode: most
     // pages open no table or select, and a deep page would otherwise be searched to its root for

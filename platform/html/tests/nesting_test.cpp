@@ -175,6 +175,36 @@ TEST(Nesting, AHundredThousandDeepPageKeepsItsElementsAndText) {
     EXPECT_EQ(U8(after->parentElement()->tagName()), "BODY");
 }
 
+// Elements above the word's, HTML included.
+std::size_t DepthOf(const Page& page, const char* word) {
+    std::size_t depth = 0;
+    for (auto e = page.find(word)->parentElement(); e; e = e->parentElement())
+        ++depth;
+    return depth;
+}
+
+// A page that goes a little past the limit keeps it; one that has had as many elements ended at
+// the limit as the limit lets nest goes on at the shallower depth, each word still in its own
+// block and in order.
+TEST(Nesting, APageThatFillsTheLimitGoesOnShallower) {
+    const auto nested = [](int levels) {
+        std::string html;
+        for (int i = 0; i < levels; ++i)
+            html += "<div>w" + std::to_string(i) + " ";
+        return html;
+    };
+    const Page past(nested(detail::kMaxNesting + 100));
+    EXPECT_EQ(DepthOf(past, "w300"), detail::kMaxNesting + 3) << "at the limit, with BODY, HTML";
+    const std::size_t levels = 3 * detail::kMaxNesting;
+    const Page deep(nested(int(levels)));
+    EXPECT_EQ(DepthOf(deep, "w300"), detail::kMaxNesting + 3) << "before the limit is filled";
+    EXPECT_EQ(DepthOf(deep, ("w" + std::to_string(levels - 1)).c_str()),
+              detail::kDeepPageNesting + 3);
+    const std::string text = U8(deep.all()->text());
+    EXPECT_EQ(text.substr(0, 8), "w0\r\nw1\r\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::ptrdiff_t(levels - 1));
+}
+
 TEST(Nesting, DeepInlineTextReadsAsItWouldNested) {
     // A word at every level of a deep inline nest: the stream reads them in order.
     std::string html, expected;
