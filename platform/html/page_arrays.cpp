@@ -43,7 +43,7 @@ struct Region {
 
 struct PageMemory {
     std::mutex mutex;
-    std::condition_variable used;                  // a page was built or freed, or the process ends
+    std::condition_variable used;  // something was freed after a give-back, or the process ends
     std::unordered_map<void*, std::size_t> inUse;  // region sizes, by start
     std::size_t inUseBytes = 0;
     std::deque<Region> kept;  // freed regions kept for the next page, oldest first
@@ -90,9 +90,10 @@ void Unmap(const Region& r) {
     munmap(r.start, r.size);
 }
 
+// No wake for the keeper: it looks at the clock every kKeeperLook while anything is kept, and a
+// wake on every array of every page would cost each a round through the scheduler.
 void Touched(PageMemory& memory) {
     memory.lastUse = win::Now();
-    memory.used.notify_all();
 }
 
 // Unmaps what is kept; the caller holds the mutex.
@@ -202,7 +203,10 @@ void FreeLargeArray(void* p, bool keep) {
     const Region region{.start = p, .size = it->second};
     memory.inUse.erase(it);
     memory.inUseBytes -= region.size;
-    memory.freedSince = true;
+    if (!memory.freedSince) {
+        memory.freedSince = true;
+        memory.used.notify_all();  // the keeper waits for this without a time-out
+    }
     Touched(memory);
     StartKeeper(memory);
     // Pages used again cost nothing, where fresh ones are faulted in and zeroed; but no more is
