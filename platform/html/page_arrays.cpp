@@ -24,9 +24,10 @@ constexpr std::size_t kHugePage = 2 << 20;
 // From this size an array is mapped in huge pages (a smaller one would leave most of its one
 // huge page empty).
 constexpr std::size_t kHugeArrayBytes = 4 << 20;
-// The most that is kept however large the page: the first touch of fresh memory weighs on a
-// small page, where a large one spreads it over much more work.
-constexpr std::size_t kMostKeptBytes = 128 << 20;
+// The most that is kept however large the page: a page up to about 16 MB (its parse and its
+// arrays take about 30 bytes per page byte), whose next build would otherwise fault in most of
+// it again; past that, the first touch of fresh memory spreads over much more work.
+constexpr std::size_t kMostKeptBytes = 512 << 20;
 // How often the keeper looks at the clock while something is kept: the layer's clock may be a
 // test's, which moves without waking anyone.
 constexpr std::chrono::seconds kKeeperLook{1};

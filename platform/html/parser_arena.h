@@ -58,7 +58,7 @@ private:
     // large enough that a big page takes few of them; a small page touches only what it uses.
     static constexpr std::size_t kBlockSize = 1 << 20;
     // Up to this much in blocks, they are kept when the parse ends; past it, given back.
-    static constexpr std::size_t kKeepBlocksUpTo = 128 << 20;
+    static constexpr std::size_t kKeepBlocksUpTo = 512 << 20;
 
     void* Carve(std::size_t bytes);
     void Grew(std::size_t bytes);
