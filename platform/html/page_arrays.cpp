@@ -24,9 +24,10 @@ constexpr std::size_t kHugePage = 2 << 20;
 // From this size an array is mapped in huge pages (a smaller one would leave most of its one
 // huge page empty).
 constexpr std::size_t kHugeArrayBytes = 4 << 20;
-// The most that is kept however large the page: the first touch of fresh memory weighs on a
-// small page, where a large one spreads it over much more work.
-constexpr std::size_t kMostKeptBytes = 128 << 20;
+// The most that is kept however large the page: a page up to about 16 MB (its parse and its
+// arrays take about 30 bytes per page byte), whose next build would otherwise fault in most of
+// it again; past that, the first touch of fresh memory spreads over much more work.
+constexpr std::size_t kMostKeptBytes = 512 << 20;
 // How often the keeper looks at the clock while something is kept: the layer's clock may be a
 // test's, which moves without waking anyone.
 constexpr std::chrono::seconds kKeeperLook{1};
@@ -43,7 +44,7 @@ struct Region {
 
 struct PageMemory {
     std::mutex mutex;
-    std::condition_variable used;                  // a page was built or freed, or the process ends
+    std::condition_variable used;  // something was freed after a give-back, or the process ends
     std::unordered_map<void*, std::size_t> inUse;  // region sizes, by start
     std::size_t inUseBytes = 0;
     std::deque<Region> kept;  // freed regions kept for the next page, oldest first
@@ -90,9 +91,10 @@ void Unmap(const Region& r) {
     munmap(r.start, r.size);
 }
 
+// No wake for the keeper: it looks at the clock every kKeeperLook while anything is kept, and a
+// wake on every array of every page would cost each a round through the scheduler.
 void Touched(PageMemory& memory) {
     memory.lastUse = win::Now();
-    memory.used.notify_all();
 }
 
 // Unmaps what is kept; the caller holds the mutex.
@@ -202,7 +204,10 @@ void FreeLargeArray(void* p, bool keep) {
     const Region region{.start = p, .size = it->second};
     memory.inUse.erase(it);
     memory.inUseBytes -= region.size;
-    memory.freedSince = true;
+    if (!memory.freedSince) {
+        memory.freedSince = true;
+        memory.used.notify_all();  // the keeper waits for this without a time-out
+    }
     Touched(memory);
     StartKeeper(memory);
     // Pages used again cost nothing, where fresh ones are faulted in and zeroed; but no more is

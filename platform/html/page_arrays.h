@@ -6,7 +6,7 @@
 // kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
 // more), and even in 2 MB pages zeroing is a large part of building a big page. So the regions of
 // a page that is freed stay mapped and a later page's arrays are placed in them: at most one
-// page's worth (the most one page built since memory was last given back took) and 128 MB, the
+// page's worth (the most one page built since memory was last given back took) and 512 MB, the
 // rest is unmapped at once. Once no page has been built or freed for kPageMemoryIdle on the layer's
 // clock, what is kept is unmapped and the allocator's free memory is given back to the system.
 // Small arrays come from the usual allocator.

@@ -1,6 +1,7 @@
 #include "platform/html/parser_arena.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <cstdlib>
 #include <new>
@@ -47,8 +48,14 @@ GumboOutput* ParserArena::Parse(std::string_view utf8) {
 }
 
 void* ParserArena::Allocate(std::size_t size) {
-    const std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kGranule;
-    if (sizeClass >= kSmallClasses) {  // long texts and big vectors come from malloc
+    std::size_t sizeClass = size == 0 ? 0 : (size - 1) / kGranule;
+    std::size_t classBytes = (sizeClass + 1) * kGranule;
+    if (sizeClass >= kSmallClasses) {
+        const int log = std::bit_width(size - 1);  // 2^log is the power of two that holds it
+        sizeClass = kSmallClasses + std::size_t(std::max(log, 10) - 10);
+        classBytes = std::size_t(1) << std::max(log, 10);
+    }
+    if (sizeClass >= kClasses) {  // long texts and big vectors come from malloc
         Grew(size);
         auto* header = static_cast<std::size_t*>(std::malloc(3 * sizeof(std::size_t) + size));
         if (!header) throw std::bad_alloc();
@@ -62,8 +69,7 @@ void* ParserArena::Allocate(std::size_t size) {
         free_[sizeClass] = *static_cast<void**>(p);
         return p;
     }
-    auto* header =
-        static_cast<std::size_t*>(Carve(sizeof(std::size_t) + (sizeClass + 1) * kGranule));
+    auto* header = static_cast<std::size_t*>(Carve(sizeof(std::size_t) + classBytes));
     *header = sizeClass;
     return header + 1;
 }

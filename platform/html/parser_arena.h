@@ -44,21 +44,26 @@ public:
     std::size_t peakBytes() const { return peak_; }
 
 private:
-    // Before each block, its size class; before a large block, also its size and its index in
-    // large_.
+    // Before each block, its size class; before a large block (from malloc), also its size and its
+    // index in large_.
     static constexpr std::size_t kGranule = 8;  // the parser keeps nothing wider than a pointer
     static constexpr std::size_t kSmallClasses = 64;  // blocks up to 512 bytes, by 8 bytes
+    // Then blocks up to 32 KB, by powers of two: the vectors and text buffers that grew. The
+    // parser doubles them, so a block of one size is soon wanted again; and a page parsed without
+    // malloc does not pay for what other code left in malloc's bins.
+    static constexpr std::size_t kMediumClasses = 6;
+    static constexpr std::size_t kClasses = kSmallClasses + kMediumClasses;
     static constexpr std::size_t kLargeClass = ~std::size_t(0);
     // From the page memory (page_arrays.h), which keeps the blocks of one parse for the next:
     // large enough that a big page takes few of them; a small page touches only what it uses.
     static constexpr std::size_t kBlockSize = 1 << 20;
     // Up to this much in blocks, they are kept when the parse ends; past it, given back.
-    static constexpr std::size_t kKeepBlocksUpTo = 128 << 20;
+    static constexpr std::size_t kKeepBlocksUpTo = 512 << 20;
 
     void* Carve(std::size_t bytes);
     void Grew(std::size_t bytes);
 
-    std::array<void*, kSmallClasses> free_{};  // per size class: the last block freed
+    std::array<void*, kClasses> free_{};  // per size class: the last block freed
     std::vector<void*> blocks_;
     std::vector<void*> large_;  // blocks from malloc not yet freed (null once freed)
     std::byte* next_ = nullptr;

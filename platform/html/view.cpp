@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
+#include "platform/base/guarded.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/page_geometry.h"
 #include "platform/win/registry.h"
@@ -40,9 +43,22 @@ WindowSize ViewSize(Tree& tree, double zoom) {
 
 double ZoomFromRegistry() {
     namespace reg = win::registry;
-    const auto factor = reg::ReadDword(
-        reg::HKEY_CURRENT_USER, u"Software\\Microsoft\\Internet Explorer\\Zoom", u"ZoomFactor");
-    return factor && *factor > 0 ? *factor / 100000.0 : 1.0;
+    // Every geometry call asks: the value is read again only when the registry may have changed,
+    // which the change stamp answers without a look at the hive files.
+    struct Read {
+        std::optional<reg::ChangeStamp> stamp;
+        double zoom = 1.0;
+    };
+    static Guarded<Read> last;
+    auto stamp = reg::CurrentChangeStamp();  // before the read: a change during it is seen next
+    const auto locked = last.Lock();
+    if (locked->stamp != stamp) {
+        const auto factor = reg::ReadDword(
+            reg::HKEY_CURRENT_USER, u"Software\\Microsoft\\Internet Explorer\\Zoom", u"ZoomFactor");
+        locked->zoom = factor && *factor > 0 ? *factor / 100000.0 : 1.0;
+        locked->stamp = std::move(stamp);
+    }
+    return locked->zoom;
 }
 
 View::View(Tree& tree) : tree_(tree), zoom_(ZoomFromRegistry()) {

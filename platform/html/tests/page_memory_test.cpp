@@ -5,10 +5,14 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/html/document.h"
 #include "platform/html/page_arrays.h"
+#include "platform/html/parser_arena.h"
 #include "platform/html/tree.h"
 #include "platform/testing/process_memory.h"
 #include "platform/win/clock.h"
@@ -67,6 +71,38 @@ TEST(PageMemory, TheParsersBlocksAreKeptForTheNextPageFromItsFirstBuild) {
     const auto page = Document::Parse(PageOf(4 << 20));
     EXPECT_GT(detail::KeptPageMemory(), 4u << 20);
     EXPECT_LT(detail::KeptPageMemory(), 256u << 20);
+}
+
+// Blocks of sizes on both sides of each size class's bound, and those from malloc, freed and
+// taken again in turns: each must hold its whole size without touching another's.
+TEST(PageMemory, TheParsersBlocksOfEverySizeHoldTheirBytes) {
+    detail::ParserArena arena;
+    const std::vector<std::size_t> sizes = {1,    8,    9,     512,   513,   1024,  1025,
+                                            4096, 4097, 32767, 32768, 32769, 100000};
+    struct Block {
+        unsigned char* p;
+        std::size_t size;
+        unsigned char fill;
+    };
+    std::vector<Block> blocks;
+    const auto take = [&](std::size_t size) {
+        const auto fill = static_cast<unsigned char>(blocks.size() + 1);
+        auto* p = static_cast<unsigned char*>(arena.Allocate(size));
+        std::memset(p, fill, size);
+        blocks.push_back({p, size, fill});
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const std::size_t size : sizes)
+            take(size);
+    for (std::size_t i = 0; i < blocks.size(); i += 2)  // every other one freed, then taken again
+        arena.Free(std::exchange(blocks[i].p, nullptr));
+    for (const std::size_t size : sizes)
+        take(size);
+    for (const Block& b : blocks) {
+        if (!b.p) continue;
+        for (std::size_t i = 0; i < b.size; ++i)
+            ASSERT_EQ(b.p[i], b.fill) << "a block of " << b.size << " bytes, at byte " << i;
+    }
 }
 
 TEST(PageMemory, AViewIntoADroppedPageIsPoisonedInSanitizerBuilds) {
