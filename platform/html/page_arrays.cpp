@@ -28,6 +28,8 @@ constexpr std::size_t kHugeArrayBytes = 4 << 20;
 // arrays take about 30 bytes per page byte), whose next build would otherwise fault in most of
 // it again; past that, the first touch of fresh memory spreads over much more work.
 constexpr std::size_t kMostKeptBytes = 512 << 20;
+// From this size the allocator maps a buffer on its own: a page of text and more.
+constexpr int kOwnMappingBytes = 1 << 20;
 // How often the keeper looks at the clock while something is kept: the layer's clock may be a
 // test's, which moves without waking anyone.
 constexpr std::chrono::seconds kKeeperLook{1};
@@ -148,6 +150,11 @@ void StartKeeper(PageMemory& memory) {
     if (memory.keeperStarted) return;
     memory.keeperStarted = true;
     static Keeper keeper;  // the caller holds the mutex, which the keeper takes only once it runs
+    // A page's big buffers outside this memory (its fetched text, the copies made of it) are
+    // mapped on their own and so go back to the system when freed. Left to itself the allocator
+    // raises that threshold to the largest such buffer freed, and then keeps them in the heaps
+    // of the threads that made them, whose free top malloc_trim does not give back.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 
 }  // namespace
