@@ -9,8 +9,15 @@
 #   - An update server named whose name is never answered, one that never answers, and one that
 #     sends a byte a second: the start is held no longer than the version file's deadline (3 s),
 #     and the version file is asked once.
+#   - Exit chosen at moments of the start while the version file is waited on, with each of
+#     those servers: the program ends within 3 s of Exit (the unload's own pauses take about
+#     1.7 s), with status 0. (Later in the load the tray's clicks do nothing until the program
+#     runs; from then on the runs above time the end from Exit.)
 # SLOWNESS (default 1) scales the bounds of the program's own work, for builds that run slower
-# (the sanitizers'); the deadline stays 3 s.
+# (the sanitizers'); the deadline stays 3 s. The bound from Exit to the end is 3 s plus 0.5 s for
+# each step of SLOWNESS above 1 (4.5 s at the sanitizers' 4): the unload's pauses do not grow
+# with the build's slowness, and the bound stays below the 4.7 s that an Exit held for the
+# version file's deadline would take.
 #   start_with_update_server_test.sh SOURCE BUILD [SLOWNESS]
 set -uo pipefail
 source=$1 build=$2 slowness=${3:-1}
@@ -77,6 +84,15 @@ fail() {
 }
 now() { cut -d' ' -f1 /proc/uptime; }
 
+# The moment VLspeak4 runs, looked for while the run script prepares it; nothing when it never
+# does.
+program_started() {
+    for _ in $(seq 6000); do
+        pgrep -f "^$build/app/VLspeak4" >/dev/null && now && return
+        sleep 0.01
+    done
+}
+
 # One run: "FIRST END" in seconds (start to first word, last word to end), or "- -". With OPEN
 # set, the machine's web browser (the model desktop's) is handed that address at the first word.
 run() {
@@ -95,11 +111,8 @@ run() {
             done
         done >"$words"
     echo "end $(now)" >>"$words") &
-    local runner=$! started=""
-    for _ in $(seq 6000); do
-        pgrep -f "^$build/app/VLspeak4" >/dev/null && started=$(now) && break
-        sleep 0.01
-    done
+    local runner=$! started
+    started=$(program_started)
     wait "$runner"
     local first last end
     first=$(grep -v '^end ' "$words" | head -1 | cut -d' ' -f1)
@@ -145,5 +158,40 @@ for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.
         asked=$(grep -c Firefox4Version.ini "$out/asked")
         [[ $asked -eq 1 ]] || fail "$server: the version file was asked $asked times"
     fi
+done
+# One run that chooses Exit MS milliseconds after the program's start: "SECONDS STATUS", the
+# seconds from Exit to the program's end (at most: the script waits from its own start, which
+# comes after the process's) and the program's exit status; "- -" when it did not start.
+exit_run() {
+    local ms=$1
+    shift
+    (VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
+        --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" "$@" \
+        >/dev/null 2>"$out/program"
+    echo "$? $(now)" >"$out/ended") &
+    local runner=$! started
+    started=$(program_started)
+    wait "$runner"
+    local status end
+    read -r status end <"$out/ended"
+    if [[ -z $started ]]; then
+        cat "$out/program" >&2
+        echo "- -"
+        return
+    fi
+    printf '%.2f %s\n' "$(echo "$end - $started - $ms / 1000" | bc -l)" "$status"
+}
+
+exitBound=$(echo "3 + 0.5 * ($slowness - 1)" | bc)
+for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
+    for ms in 500 1500 2500; do
+        what="Exit ${ms} ms after the start, update server $server"
+        read -r took status < <(exit_run "$ms" --update-server "$server")
+        echo "$what: ended ${took} s after Exit, status $status"
+        [[ $took != - ]] || { fail "$what: the program did not start"; continue; }
+        [[ $status == 0 ]] || { cat "$out/program" >&2; fail "$what: status $status"; }
+        (($(echo "$took <= $exitBound" | bc))) ||
+            fail "$what: the program ended ${took} s after Exit (at most $exitBound s)"
+    done
 done
 exit $failed
