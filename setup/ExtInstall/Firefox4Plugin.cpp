@@ -42,6 +42,30 @@ constexpr std::int32_t kUserInterrupt = 18;
 
 enum class Fetched { Saved, Failed, ProgramEnding };
 
+// Once the fetch has ended (or its deadline passed), the messages still served while a quit is
+// looked for: the quit that an unload served just before posts comes within them.
+constexpr int kTurnsAfterTheFetch = 100;
+
+// Serves the thread's messages until `finished` or the deadline; true when the thread's quit came
+// meanwhile (posted again for the program's own loop).
+bool QuitWhileServing(const std::atomic<bool>& finished, win::TimePoint deadline) {
+    win::MSG msg;
+    for (int after = 0; after < kTurnsAfterTheFetch;) {
+        if (win::PeekMessage(msg, true)) {
+            if (msg.message == win::WM_QUIT) {
+                win::PostQuitMessage(int(msg.wParam));
+                return true;
+            }
+            win::DispatchMessage(msg);
+            if (finished || win::Now() >= deadline) ++after;
+            continue;
+        }
+        if (finished || win::Now() >= deadline) return false;
+        win::WaitMessage(deadline);
+    }
+    return false;
+}
+
 // The download runs on a thread of its own while this thread serves its messages, so that the
 // program's events (the tray's Exit among them) are not held for the deadline. Once the program
 // ends (its quit comes) the download is given up at once.
@@ -68,13 +92,10 @@ Fetched FetchServingMessages(std::u16string_view address, std::u16string_view fi
         finished = true;
         win::PostClosure(waiting, [] {});  // wakes the wait below
     });
-    const win::TimePoint deadline = win::Now() + win::Millis(deadlineMs);
-    const bool ended = win::PumpUntil([&] { return finished.load(); }, deadline);
-    // Before the deadline only the quit ends the wait unfinished.
-    const bool programEnding = !ended && win::Now() < deadline;
-    if (!ended) cancel.Cancel();
+    const bool quit = QuitWhileServing(finished, win::Now() + win::Millis(deadlineMs));
+    cancel.Cancel();
     download.join();
-    if (programEnding) return Fetched::ProgramEnding;
+    if (quit) return Fetched::ProgramEnding;
     return saved ? Fetched::Saved : Fetched::Failed;
 }
 

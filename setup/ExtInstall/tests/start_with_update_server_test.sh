@@ -159,36 +159,38 @@ for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.
         [[ $asked -eq 1 ]] || fail "$server: the version file was asked $asked times"
     fi
 done
+
 # One run that chooses Exit MS milliseconds after the program's start: "SECONDS STATUS", the
-# seconds from Exit to the program's end (at most: the script waits from its own start, which
-# comes after the process's) and the program's exit status; "- -" when it did not start.
+# seconds from Exit (when the tray menu, the pop-up menu library's stand-in, was last written
+# to: its answer is Exit) to the program's end, and the program's exit status; "- STATUS" when
+# no Exit was chosen.
 exit_run() {
-    local ms=$1
+    local ms=$1 menu=$build/run-machine/doubles/VLMenu.clsMenu.calls
     shift
-    (VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
+    VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
         --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" "$@" \
         >/dev/null 2>"$out/program"
-    echo "$? $(now)" >"$out/ended") &
-    local runner=$! started
-    started=$(program_started)
-    wait "$runner"
-    local status end
-    read -r status end <"$out/ended"
-    if [[ -z $started ]]; then
+    local status=$? end
+    end=$(date +%s.%N)
+    if ! grep -q '^ShowTray(' "$menu" 2>/dev/null; then
         cat "$out/program" >&2
-        echo "- -"
+        echo "- $status"
         return
     fi
-    printf '%.2f %s\n' "$(echo "$end - $started - $ms / 1000" | bc -l)" "$status"
+    printf '%.2f %s\n' "$(echo "$end - $(stat -c %.9Y "$menu")" | bc -l)" "$status"
 }
 
 exitBound=$(echo "3 + 0.5 * ($slowness - 1)" | bc)
 for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
     for ms in 500 1500 2500; do
         what="Exit ${ms} ms after the start, update server $server"
+        : >"$out/asked"
         read -r took status < <(exit_run "$ms" --update-server "$server")
         echo "$what: ended ${took} s after Exit, status $status"
-        [[ $took != - ]] || { fail "$what: the program did not start"; continue; }
+        if [[ $server == *127.0.0.1* ]] && ! grep -q Firefox4Version.ini "$out/asked"; then
+            fail "$what: the version file was not asked"
+        fi
+        [[ $took != - ]] || { fail "$what: no Exit was chosen (status $status)"; continue; }
         [[ $status == 0 ]] || { cat "$out/program" >&2; fail "$what: status $status"; }
         (($(echo "$took <= $exitBound" | bc))) ||
             fail "$what: the program ended ${took} s after Exit (at most $exitBound s)"
