@@ -88,8 +88,12 @@ void frmMainAct::Form_Load() {
         return;
     }
     f.blnFirefoxInstalled = SetUpFirefoxPlugin();  // 4
-    SaveControlPositions();                        // 5
-    tmrFocus->Interval(1);                         // 6
+    // The add-on installer serves the program's events while it waits on the update server: an
+    // Exit chosen meanwhile has unloaded the form, and the load ends with it (going on would load
+    // the form again).
+    if (!IsLoaded()) return;
+    SaveControlPositions();  // 5
+    tmrFocus->Interval(1);   // 6
     tmrFocus->Enabled(true);
 
     vb::OnErrorGoTo([&] { LoadTrapped(); },  // 7

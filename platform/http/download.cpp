@@ -106,7 +106,8 @@ const char* Describe(DownloadResult result) {
     return "?";
 }
 
-DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress& progress) {
+DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress& progress,
+                               Cancellation* cancel) {
     DownloadOutcome outcome;
     const auto parts = CrackUrl(spec.url);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
@@ -135,8 +136,14 @@ DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress&
         outcome.failure = failure;
         return outcome;
     };
-    if (const Failure f = request.Send(); f != Failure::None)
-        return fail(DownloadResult::Transfer, f);
+    const auto failed = [&](Failure failure) {
+        return fail(
+            failure == Failure::Cancelled ? DownloadResult::Cancelled : DownloadResult::Transfer,
+            failure);
+    };
+    const Cancellation::Attached attached(cancel, request);
+    if (cancel && !attached) return failed(Failure::Cancelled);
+    if (const Failure f = request.Send(); f != Failure::None) return failed(f);
     outcome.status = request.Status();
     if (outcome.status != 200) return fail(DownloadResult::HttpStatus);
     const auto length = ContentLength(request);
@@ -153,7 +160,7 @@ DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress&
         const Failure f = request.Available(count);
         if (f == Failure::Exchange && length && outcome.bytes < *length)
             return fail(DownloadResult::Incomplete, f);
-        if (f != Failure::None) return fail(DownloadResult::Transfer, f);
+        if (f != Failure::None) return failed(f);
         if (count == 0) break;
         const std::size_t got = request.Read({chunk.data(), std::min(count, chunk.size())});
         outcome.bytes += got;

@@ -38,7 +38,7 @@ enum class DownloadResult {
     HttpStatus,   // a reply other than 200 (see `status`)
     Incomplete,   // fewer bytes than the Content-Length
     TooLarge,     // over the cap, said or received
-    Cancelled,    // the progress callback said stop
+    Cancelled,    // the progress callback said stop, or the cancellation (failure Cancelled)
     CannotWrite,  // the temporary file or the target could not be made (see `error`)
     TargetExists,
 };
@@ -56,6 +56,8 @@ struct DownloadOutcome {
 // Answers false to stop the transfer.
 using DownloadProgress = std::function<bool(std::uint64_t received)>;
 
-DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress& progress = {});
+// `cancel`, when given, may give the transfer up from another thread (result Cancelled).
+DownloadOutcome DownloadToFile(const DownloadSpec& spec, const DownloadProgress& progress = {},
+                               Cancellation* cancel = nullptr);
 
 }  // namespace vl::http

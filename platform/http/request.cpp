@@ -427,8 +427,31 @@ Failure Request::ReadAll(std::string& out) {
         out.resize(start + Read(std::span(out).subspan(start)));
     }
 }
+
 void Request::Cancel() {
     transfer_->Cancel();
+}
+
+void Cancellation::Cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (request_) request_->Cancel();
+}
+
+Cancellation::Attached::Attached(Cancellation* cancellation, Request& request)
+    : cancellation_(cancellation) {
+    if (!cancellation_) return;
+    std::lock_guard lock(cancellation_->mutex_);
+    if (cancellation_->cancelled_)
+        cancellation_ = nullptr;
+    else
+        cancellation_->request_ = &request;
+}
+
+Cancellation::Attached::~Attached() {
+    if (!cancellation_) return;
+    std::lock_guard lock(cancellation_->mutex_);
+    cancellation_->request_ = nullptr;
 }
 
 }  // namespace vl::http

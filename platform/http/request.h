@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,6 +104,33 @@ public:
 private:
     class Transfer;
     std::unique_ptr<Transfer> transfer_;
+};
+
+// Gives up a transfer from another thread, whichever of its steps it is in: the transfer's
+// request is attached while it is under way, and Cancel cancels it, or, before it is attached,
+// the transfer as it begins. Cancel is final.
+class Cancellation {
+public:
+    void Cancel();
+
+    // Attaches a transfer's request for as long as it lives (made after the request, so that it
+    // goes first); false, with nothing attached, once cancelled or without a cancellation.
+    class Attached {
+    public:
+        Attached(Cancellation* cancellation, Request& request);
+        ~Attached();
+        Attached(const Attached&) = delete;
+        Attached& operator=(const Attached&) = delete;
+        explicit operator bool() const { return cancellation_ != nullptr; }
+
+    private:
+        Cancellation* cancellation_;
+    };
+
+private:
+    std::mutex mutex_;
+    Request* request_ = nullptr;
+    bool cancelled_ = false;
 };
 
 }  // namespace vl::http

@@ -1,8 +1,10 @@
 #include "setup/ExtInstall/Firefox4Plugin.h"
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "platform/base/text.h"
 #include "platform/http/download.h"
@@ -35,6 +37,67 @@ constexpr std::u16string_view kPackageDownload = u"firefoxhighlighter.xpi.downlo
 constexpr std::u16string_view kInstalledVersion = u"FFVersion.ini";
 constexpr std::u16string_view kOnlineVersion = u"FFVersionOnline.ini";
 constexpr std::uint64_t kMaxVersionFile = 64 << 10;
+// "User interrupt occurred": the program ended while the step waited.
+constexpr std::int32_t kUserInterrupt = 18;
+
+enum class Fetched { Saved, Failed, ProgramEnding };
+
+// Once the fetch has ended (or its deadline passed), the messages still served while a quit is
+// looked for: the quit that an unload served just before posts comes within them.
+constexpr int kTurnsAfterTheFetch = 100;
+
+// Serves the thread's messages until `finished` or the deadline; true when the thread's quit came
+// meanwhile (posted again for the program's own loop).
+bool QuitWhileServing(const std::atomic<bool>& finished, win::TimePoint deadline) {
+    win::MSG msg;
+    for (int after = 0; after < kTurnsAfterTheFetch;) {
+        if (win::PeekMessage(msg, true)) {
+            if (msg.message == win::WM_QUIT) {
+                win::PostQuitMessage(int(msg.wParam));
+                return true;
+            }
+            win::DispatchMessage(msg);
+            if (finished || win::Now() >= deadline) ++after;
+            continue;
+        }
+        if (finished || win::Now() >= deadline) return false;
+        win::WaitMessage(deadline);
+    }
+    return false;
+}
+
+// The download runs on a thread of its own while this thread serves its messages, so that the
+// program's events (the tray's Exit among them) are not held for the deadline. Once the program
+// ends (its quit comes) the download is given up at once.
+Fetched FetchServingMessages(std::u16string_view address, std::u16string_view file,
+                             std::uint64_t maxBytes, std::int32_t deadlineMs) {
+    http::DownloadSpec spec;
+    try {
+        spec = {.url = text::ToUtf8(address), .target = win::ToHostPath(file)};
+    } catch (const std::exception&) {
+        return Fetched::Failed;
+    }
+    spec.maxBytes = maxBytes;
+    spec.timeouts.total = deadlineMs;
+    spec.replace = true;
+    http::Cancellation cancel;
+    std::atomic<bool> finished = false;
+    bool saved = false;
+    const win::ThreadId waiting = win::CurrentThreadId();
+    std::thread download([&] {
+        try {
+            saved = http::DownloadToFile(spec, {}, &cancel).result == http::DownloadResult::Saved;
+        } catch (const std::exception&) {
+        }
+        finished = true;
+        win::PostClosure(waiting, [] {});  // wakes the wait below
+    });
+    const bool quit = QuitWhileServing(finished, win::Now() + win::Millis(deadlineMs));
+    cancel.Cancel();
+    download.join();
+    if (quit) return Fetched::ProgramEnding;
+    return saved ? Fetched::Saved : Fetched::Failed;
+}
 
 std::u16string Trimmed(std::u16string_view address) {
     while (address.ends_with(u'/'))
@@ -43,10 +106,15 @@ std::u16string Trimmed(std::u16string_view address) {
 }
 
 // A file of the update server into `file`; false when no server is named or the download failed.
+// The program's end meanwhile ends the step (a run-time error): nothing is offered after it.
 bool FetchFromServer(const Firefox4Folders& f, std::u16string_view path, std::u16string_view file,
                      std::uint64_t maxBytes, std::int32_t deadlineMs) {
     const auto address = UpdateServerAddress(f.updateServer, path);
-    return address && DownloadFile(*address, file, maxBytes, deadlineMs);
+    if (!address) return false;
+    const Fetched fetched = FetchServingMessages(*address, file, maxBytes, deadlineMs);
+    if (fetched == Fetched::ProgramEnding)
+        vb::Raise(kUserInterrupt, {}, u"The program ended while the update server was asked.");
+    return fetched == Fetched::Saved;
 }
 
 bool FirefoxIsInstalled(const Firefox4Folders& f) {
@@ -100,15 +168,7 @@ std::optional<std::u16string> UpdateServerAddress(std::u16string_view server,
 
 bool DownloadFile(std::u16string_view address, std::u16string_view file, std::uint64_t maxBytes,
                   std::int32_t deadlineMs) {
-    try {
-        http::DownloadSpec spec{.url = text::ToUtf8(address), .target = win::ToHostPath(file)};
-        spec.maxBytes = maxBytes;
-        spec.timeouts.total = deadlineMs;
-        spec.replace = true;
-        return http::DownloadToFile(spec).result == http::DownloadResult::Saved;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return FetchServingMessages(address, file, maxBytes, deadlineMs) == Fetched::Saved;
 }
 
 void PrepareWorkingFolder(const Firefox4Folders& f) {

@@ -12,6 +12,9 @@
 // a deadline for the whole transfer, name look-up included (kVersionFileDeadline for the version
 // file, which is asked once per step, kPackageDeadline for the package), so that an update
 // server that does not answer, stalls or sends a byte now and then delays the start by no more.
+// While a fetch is waited on, the thread serves its messages (the tray's Exit is not held for
+// the deadline); when the program ends meanwhile (the thread's quit comes), the fetch is given up
+// at once and the step ends with run-time error 18, having offered nothing.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +83,8 @@ std::optional<std::u16string> UpdateServerAddress(std::u16string_view server,
                                                   std::u16string_view path);
 
 // The platform download of an address into a file (whole or nothing, replacing the file, at most
-// `maxBytes`, within `deadlineMs` from start to end).
+// `maxBytes`, within `deadlineMs` from start to end), the thread's messages served meanwhile;
+// false also when the program ended before it was done.
 bool DownloadFile(std::u16string_view address, std::u16string_view file,
                   std::uint64_t maxBytes = 256ull << 20,
                   std::int32_t deadlineMs = kPackageDeadline);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/driving.h"
+#include "platform/testing/http_server.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/notify_icon.h"
@@ -36,7 +38,7 @@ class Load : public ProgramTest {
 protected:
     void SetUp() override {
         RegisterSettings();
-        PassTimeAtOnce();
+        if (!onTheRealClock_) PassTimeAtOnce();
         fs::create_directories(programFolder_);
         InstallSpeechService(program, "");  // the load sets up the speech manager
     }
@@ -75,6 +77,9 @@ protected:
 
     fs::path programFolder_ = win::Machine::Root() / "program";
     ScopedEnvironment folder_{"VOCALINE_PROGRAM_FOLDER", programFolder_.string()};
+    // For a load whose neighbour takes real time (a server's exchange), which a clock that jumps
+    // to the next deadline would outrun.
+    bool onTheRealClock_ = false;
 };
 
 TEST_F(Load, ANormalLoadBuildsTheProgramInOrder) {
@@ -365,6 +370,49 @@ TEST_F(Shutdown, BlnUnloadTakesTheProgramApartInOrderAndRestarts) {
     Program next;
     modMain::Main(next);
     EXPECT_FALSE(next.exitStatus()) << "the restarted copy finds the mutex free";
+}
+
+class ShutdownOnTheRealClock : public Load {
+protected:
+    void SetUp() override {
+        onTheRealClock_ = true;
+        Load::SetUp();
+    }
+};
+
+TEST_F(ShutdownOnTheRealClock, AnExitWhileTheAddOnInstallerWaitsOnTheUpdateServerEndsTheLoad) {
+    // The real installer asks an update server that never answers; the user right-clicks the
+    // tray icon as soon as the server has been asked and chooses Exit. The program's end posts
+    // its quit, as the program's process does.
+    ASSERT_EQ(com::RegisterServer(EXTINSTALL_MODULE), S_OK);
+    Script("VLMenu.clsMenu", "ShowTray=5\n");
+    program.onEnd = [] { win::PostQuitMessage(0); };
+    const win::ThreadId ui = win::CurrentThreadId();
+    std::atomic<int> asked = 0;
+    auto server = vl::testing::HttpServer::Start("127.0.0.1", 0, [&](const auto&, auto& out) {
+        ++asked;
+        win::PostClosure(ui, [this] { program.mainForm()->Vl4tray_rightclick(0, 0); });
+        out.Stall();
+    });
+    ASSERT_TRUE(server);
+    Ship("Update.ini", "[Addresses]\r\nUpdateServer=http://" + server->authority() + "\r\n");
+    modMain::Main(program);
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(program.exitStatus(), 0);
+    EXPECT_FALSE(program.mainForm()->IsLoaded()) << "not loaded again after the Exit";
+    const auto tray = Calls(kTray);
+    EXPECT_EQ(std::count_if(tray.begin(), tray.end(),
+                            [](const std::string& call) { return call == "show()"; }),
+              1)
+        << "the load's first steps ran once";
+    EXPECT_TRUE(win::model::NotifyIcons().empty()) << "the tray icon is gone";
+    EXPECT_FALSE(program.state.modMain.ghAppMutex);
+    EXPECT_TRUE(win::model::ShellExecutions().empty()) << "nothing offered to Firefox";
+    EXPECT_FALSE(fs::exists(programFolder_ / "ff.dat")) << "no reading way decided";
+    win::MSG msg;
+    ASSERT_TRUE(win::PeekMessage(msg, true));
+    EXPECT_EQ(msg.message, win::WM_QUIT);
 }
 
 TEST_F(Shutdown, TwoRequestsBroadcastTwiceAndTakeTheProgramApartOnce) {

@@ -59,11 +59,9 @@ std::string ErrorPage(const std::string& address, const std::string& why) {
            escaped + "</p><p>" + why + "</p></body></html>";
 }
 
-// The page at an http or https address, or a page saying why there is none. `begin` is told of
-// the request before it is sent (so that it can be cancelled) and answers false when none may be
-// sent any more.
-template <typename Begin>
-std::string FetchPage(const std::string& address, Begin begin) {
+// The page at an http or https address, or a page saying why there is none; `cancel` gives it up
+// from another thread.
+std::string FetchPage(const std::string& address, http::Cancellation& cancel) {
     const auto parts = http::CrackUrl(address);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
         return ErrorPage(address, "The address is not a web address.");
@@ -73,7 +71,8 @@ std::string FetchPage(const std::string& address, Begin begin) {
                            .path = parts->path,
                            .timeouts = kTimeouts,
                            .secure = secure});
-    if (!begin(request)) return ErrorPage(address, http::Describe(http::Failure::Cancelled));
+    const http::Cancellation::Attached attached(&cancel, request);
+    if (!attached) return ErrorPage(address, http::Describe(http::Failure::Cancelled));
     if (const auto failure = request.Send(); failure != http::Failure::None)
         return ErrorPage(address, http::Describe(failure));
     if (request.Status() != 200)
@@ -109,8 +108,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
-            if (request_) request_->Cancel();
         }
+        cancel_.Cancel();
         changed_.notify_all();
         if (thread_.joinable()) thread_.join();
     }
@@ -139,14 +138,9 @@ private:
                 address = std::move(waiting_.front());
                 waiting_.pop_front();
             }
-            std::string page = FetchPage(address, [this](http::Request& request) {
-                std::lock_guard lock(mutex_);
-                request_ = &request;
-                return !stopped_;
-            });
+            std::string page = FetchPage(address, cancel_);
             {
                 std::lock_guard lock(mutex_);
-                request_ = nullptr;
                 if (stopped_) return;
             }
             fetched_(std::move(address), std::move(page));
@@ -157,7 +151,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::string> waiting_;
-    http::Request* request_ = nullptr;  // the fetch under way
+    http::Cancellation cancel_;  // the fetch under way, and any after the stop
     bool stopped_ = false;
     std::thread thread_;
 };

@@ -169,4 +169,29 @@ TEST_F(DownloadToFile, TheProgressCallbackCanStopIt) {
     EXPECT_TRUE(Listing(folder_).empty());
 }
 
+TEST_F(DownloadToFile, ACancellationFromAnotherThreadGivesItUpInAnyStep) {
+    // The server stalls before its reply, or in the body after some bytes; the transfer has no
+    // time-out that would end it.
+    for (const bool inBody : {false, true}) {
+        SCOPED_TRACE(inBody ? "in the body" : "before the reply");
+        Serve([inBody](const HttpExchange&, HttpReply& out) {
+            if (inBody) out.Deliver("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsome");
+            out.Stall();
+        });
+        auto spec = Spec();
+        spec.timeouts = {.connect = 0, .send = 0, .receive = 0};
+        http::Cancellation cancel;
+        auto saved = std::async(std::launch::async,
+                                [&] { return http::DownloadToFile(spec, {}, &cancel).result; });
+        ASSERT_TRUE(server_->WaitForStalls(1));
+        cancel.Cancel();
+        EXPECT_EQ(saved.get(), http::DownloadResult::Cancelled);
+        EXPECT_TRUE(Listing(folder_).empty());
+        // Cancelled for good: a later transfer does not begin.
+        EXPECT_EQ(http::DownloadToFile(spec, {}, &cancel).result, http::DownloadResult::Cancelled);
+        EXPECT_EQ(server_->Exchanges().size(), 1u);
+        server_.reset();
+    }
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
@@ -300,6 +301,38 @@ TEST_F(InjectFirefox, AServerThatStallsOrTricklesHoldsTheStepNoLongerThanTheVers
         EXPECT_EQ(outcome.firefoxStarts, StartedWithPackage());
         EXPECT_EQ(Read(working_ + u"FFVersion.ini"), "3\r\n");
     }
+}
+
+TEST_F(InjectFirefox, TheProgramsEndWhileTheVersionFileIsWaitedOnEndsTheStepAtOnce) {
+    // On the virtual clock, which nothing moves: only the program's end can end the wait. The
+    // program's events are served meanwhile; the one posted here ends the program, as the tray's
+    // Exit does.
+    vl::win::ScopedVirtualClock clock;
+    versionFile_ = VersionFile::Stalled;
+    vl::win::EnsureMessageQueue();
+    const vl::win::ThreadId thread = vl::win::CurrentThreadId();
+    std::atomic<bool> served = false;
+    auto exit = std::async(std::launch::async, [&] {
+        ASSERT_TRUE(server_->WaitForStalls(1));
+        vl::win::PostClosure(thread, [&] {
+            served = true;
+            vl::win::PostQuitMessage(0);
+        });
+    });
+    const auto start = vl::win::Now();
+    const auto outcome = Run();
+    exit.get();
+    server_->ReleaseStalls();
+
+    EXPECT_TRUE(served);
+    EXPECT_EQ(vl::win::Now(), start);
+    // Nothing offered and no marker written after the end; the quit is left for the program's
+    // own loop.
+    outcome.ExpectInstallationFailed();
+    EXPECT_FALSE(files::IsFile(program_ + u"\\ff.dat"));
+    vl::win::MSG msg;
+    ASSERT_TRUE(vl::win::PeekMessage(msg, true));
+    EXPECT_EQ(msg.message, vl::win::WM_QUIT);
 }
 
 TEST_F(InjectFirefox, WithoutAProfileListNothingIsWrittenInAProfile) {

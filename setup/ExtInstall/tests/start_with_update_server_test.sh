@@ -9,8 +9,16 @@
 #   - An update server named whose name is never answered, one that never answers, and one that
 #     sends a byte a second: the start is held no longer than the version file's deadline (3 s),
 #     and the version file is asked once.
+#   - Exit chosen 0.5, 1.5 and 2.5 s after the start, with each of those servers: the program
+#     ends within 3 s of Exit (the unload's own pauses take about 1.7 s), with status 0, timed
+#     from the moment the tray menu answered Exit; with each server at least one Exit came once
+#     the version file (or the server's name) was asked. (Later in the load the tray's clicks do
+#     nothing until the program runs; from then on the runs above time the end from Exit.)
 # SLOWNESS (default 1) scales the bounds of the program's own work, for builds that run slower
-# (the sanitizers'); the deadline stays 3 s.
+# (the sanitizers'); the deadline stays 3 s. The bound from Exit to the end is 3 s plus 0.5 s for
+# each step of SLOWNESS above 1 (4.5 s at the sanitizers' 4): the unload's pauses do not grow
+# with the build's slowness, and the bound stays below the 4.7 s that an Exit held for the
+# version file's deadline would take.
 #   start_with_update_server_test.sh SOURCE BUILD [SLOWNESS]
 set -uo pipefail
 source=$1 build=$2 slowness=${3:-1}
@@ -23,16 +31,23 @@ out=$(mktemp -d)
 servers=()
 trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$out"' EXIT
 
-# The name server that never answers, and the update servers that misbehave: each request's path
-# is noted; on port 8081 nothing is ever answered, on 8082 the head and then a byte a second. Both
-# end by themselves after five minutes.
+# The name server that never answers (each question noted in looked-up), and the update servers
+# that misbehave: each request's path is noted in asked; on port 8081 nothing is ever answered, on
+# 8082 the head and then a byte a second. All end by themselves after ten minutes (the test's own
+# limit), however slowly a sanitized build runs the tests before them.
 printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:2\n' >"$out/resolv.conf"
 mount --bind "$out/resolv.conf" /etc/resolv.conf || exit 1
-python3 - "$out/asked" <<'PY' &
+python3 - "$out/asked" "$out/looked-up" <<'PY' &
 import socket, sys, threading, time
 
 silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 silent.bind(("127.0.0.1", 53))
+
+def note_questions():
+    while True:
+        silent.recvfrom(4096)
+        with open(sys.argv[2], "a") as looked_up:
+            looked_up.write("question\n")
 
 def serve(port, trickle):
     listener = socket.socket()
@@ -65,7 +80,8 @@ def answer(connection, trickle):
 
 for port, trickle in ((8081, False), (8082, True)):
     threading.Thread(target=serve, args=(port, trickle), daemon=True).start()
-time.sleep(300)
+threading.Thread(target=note_questions, daemon=True).start()
+time.sleep(600)
 PY
 servers+=($!)
 printf '<html><body><p>Read these few words.</p></body></html>\n' >"$out/page.html"
@@ -76,6 +92,15 @@ fail() {
     failed=1
 }
 now() { cut -d' ' -f1 /proc/uptime; }
+
+# The moment VLspeak4 runs, looked for while the run script prepares it; nothing when it never
+# does.
+program_started() {
+    for _ in $(seq 6000); do
+        pgrep -f "^$build/app/VLspeak4" >/dev/null && now && return
+        sleep 0.01
+    done
+}
 
 # One run: "FIRST END" in seconds (start to first word, last word to end), or "- -". With OPEN
 # set, the machine's web browser (the model desktop's) is handed that address at the first word.
@@ -95,11 +120,8 @@ run() {
             done
         done >"$words"
     echo "end $(now)" >>"$words") &
-    local runner=$! started=""
-    for _ in $(seq 6000); do
-        pgrep -f "^$build/app/VLspeak4" >/dev/null && started=$(now) && break
-        sleep 0.01
-    done
+    local runner=$! started
+    started=$(program_started)
     wait "$runner"
     local first last end
     first=$(grep -v '^end ' "$words" | head -1 | cut -d' ' -f1)
@@ -145,5 +167,54 @@ for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.
         asked=$(grep -c Firefox4Version.ini "$out/asked")
         [[ $asked -eq 1 ]] || fail "$server: the version file was asked $asked times"
     fi
+done
+
+# One run that chooses Exit MS milliseconds after the program's start: "SECONDS STATUS EXIT", the
+# seconds from Exit (when the tray menu, the pop-up menu library's stand-in, was last written
+# to: its answer is Exit) to the program's end, the program's exit status and the moment of Exit
+# (seconds since the epoch); "- STATUS -" when no Exit was chosen.
+exit_run() {
+    local ms=$1 menu=$build/run-machine/doubles/VLMenu.clsMenu.calls
+    shift
+    VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
+        --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" "$@" \
+        >/dev/null 2>"$out/program"
+    local status=$? end
+    end=$(date +%s.%N)
+    if ! grep -q '^ShowTray(' "$menu" 2>/dev/null; then
+        cat "$out/program" >&2
+        echo "- $status -"
+        return
+    fi
+    local exit
+    exit=$(stat -c %.9Y "$menu")
+    printf '%.2f %s %s\n' "$(echo "$end - $exit" | bc -l)" "$status" "$exit"
+}
+
+exitBound=$(echo "3 + 0.5 * ($slowness - 1)" | bc)
+# With each server at least one Exit must have come once the version file was asked, or its
+# name (a slow build may choose the earliest before the installer asks: that Exit must end it
+# too).
+for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
+    duringFetch=0
+    for ms in 500 1500 2500; do
+        what="Exit ${ms} ms after the start, update server $server"
+        : >"$out/asked"
+        : >"$out/looked-up"
+        read -r took status exit < <(exit_run "$ms" --update-server "$server")
+        echo "$what: ended ${took} s after Exit, status $status"
+        asked=$out/asked
+        [[ $server == *127.0.0.1* ]] || asked=$out/looked-up
+        if [[ -s $asked && $exit != - ]] &&
+            (($(echo "$(stat -c %.9Y "$asked") <= $exit" | bc))); then
+            duringFetch=$((duringFetch + 1))
+        fi
+        [[ $took != - ]] || { fail "$what: no Exit was chosen (status $status)"; continue; }
+        [[ $status == 0 ]] || { cat "$out/program" >&2; fail "$what: status $status"; }
+        (($(echo "$took <= $exitBound" | bc))) ||
+            fail "$what: the program ended ${took} s after Exit (at most $exitBound s)"
+    done
+    echo "update server $server: $duringFetch of 3 Exits while the version file was waited on"
+    [[ $duringFetch -gt 0 ]] || fail "$server: no Exit came while the version file was waited on"
 done
 exit $failed
