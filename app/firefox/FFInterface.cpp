@@ -205,7 +205,7 @@ bool FFInterface::WaitFor(const SocketManager& bridge, const std::function<bool(
                           std::chrono::milliseconds limit) {
     // With no extension connected the request reached nobody, and no answer can come: waiting
     // would only hold up the caller (the hover reader asks on every tick).
-    if (!bridge.Winsock || !bridge.Winsock->HasConnection()) return answered();
+    if (!bridge.Connected()) return answered();
     const win::TimePoint until = win::Now() + limit;
     const win::AwaitingAnswer awaiting(until);  // the extension is another process
     return win::PumpUntil(answered, until);

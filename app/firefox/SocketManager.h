@@ -48,6 +48,9 @@ public:
     // The port Init listens on (tests use 0: one the system chooses).
     int ListenPort = WinSockHostForm::kBridgePort;
 
+    // Whether an extension is connected: a command can reach it, and an answer can come.
+    bool Connected() const { return Winsock && Winsock->HasConnection(); }
+
     void Hover();
     void pumpevents();
     void KillHover();

@@ -22,7 +22,8 @@ public:
             M::Put(u"ReadyToSpeakFlag", 1, &SocketManagerObject::put_ReadyToSpeakFlag),
             M::Get(u"StopSpeechOnly", 2, &SocketManagerObject::get_StopSpeechOnly),
             M::Put(u"StopSpeechOnly", 2, &SocketManagerObject::put_StopSpeechOnly),
-            M::Function(u"StopSpeechOnlyCalled", 3, &SocketManagerObject::StopSpeechOnlyCalled)};
+            M::Function(u"StopSpeechOnlyCalled", 3, &SocketManagerObject::StopSpeechOnlyCalled),
+            M::Get(u"Connected", 4, &SocketManagerObject::get_Connected)};
         return table;
     }
 
@@ -43,6 +44,7 @@ public:
     HRESULT StopSpeechOnlyCalled(VARIANT_BOOL* result) {
         return vb::OutBool(result, bridge_->StopSpeechOnlyCalled());
     }
+    HRESULT get_Connected(VARIANT_BOOL* value) { return vb::OutBool(value, bridge_->Connected()); }
 
 private:
     std::shared_ptr<SocketManager> bridge_;

@@ -144,6 +144,9 @@ bool FirefoxReader::bridgeReadyToSpeakFlag() {
 void FirefoxReader::bridgeReadyToSpeakFlag(bool ready) {
     LetByName(Bridge(reader()).get(), u"ReadyToSpeakFlag", com::Variant(ready));
 }
+bool FirefoxReader::bridgeConnected() {
+    return CallByName(Bridge(reader()).get(), u"Connected").ToBool();
+}
 void FirefoxReader::bridgeStopSpeechOnly(bool stop) {
     LetByName(Bridge(reader()).get(), u"StopSpeechOnly", com::Variant(stop));
 }

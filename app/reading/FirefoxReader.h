@@ -53,6 +53,8 @@ public:
     bool bridgeStopSpeechOnlyCalled();
     bool bridgeReadyToSpeakFlag();
     void bridgeReadyToSpeakFlag(bool ready);
+    // Whether an extension is connected to the bridge.
+    bool bridgeConnected();
     void bridgeStopSpeechOnly(bool stop);
 
 private:

@@ -5,6 +5,7 @@
 
 #include "app/mainform/frmMainAct.h"
 #include "app/mainform/frmMainActCalls.h"
+#include "app/reading/FirefoxReader.h"
 #include "app/shell/App.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/ErrorHandling.h"
@@ -188,6 +189,8 @@ void FollowPreviousCheck(Program& program, win::HWND hwnd) {
 struct PageAddress {
     std::u16string url;
     bool withFrames = false;
+    // A Firefox page with no extension connected to read it, which therefore gave no address.
+    bool unread = false;
 };
 
 // 3: Firefox's page, through its add-on or its accessibility; a new address stops the reading.
@@ -200,9 +203,12 @@ PageAddress AddressOfPage(Program& program, win::HWND hwnd) {
         if (m.gblnFirefoxByAccessibility) {
             page.url = program.state.modHook.gstrFirefoxURL;
             if (!page.url.empty()) WriteCurrentSite(program);
+        } else if (f.ReadingInFireFox) {
+            page.url = MainURL(f.htmlctrlFF.get(), true);
+            page.unread = page.url.empty() && !FirefoxReader(f.htmlctrlFF).bridgeConnected();
+            WriteCurrentSite(program);
         } else {
-            page.url = f.ReadingInFireFox ? MainURL(f.htmlctrlFF.get(), true)
-                                          : MainURL(f.HtmlctrlIE.get(), false);
+            page.url = MainURL(f.HtmlctrlIE.get(), false);
             WriteCurrentSite(program);
         }
         if (!m.gstrLastURL.empty() && m.gstrLastURL != page.url)
@@ -257,6 +263,13 @@ bool ValidBrowserURL(Program& program, win::HWND hwnd) {
                 return;
             }
             const PageAddress page = AddressOfPage(program, hwnd);  // 3, 4
+            // A Firefox page is read only through its extension: while none is connected, nothing
+            // of the page can be read, and it is not shown as readable (the next check over
+            // Firefox hides the toolbar).
+            if (page.unread) {
+                m.gblnValidSite = false;
+                return;
+            }
             const std::u16string host = HostFromURL(program, page.url);
             // 5 and 6: a page without a host, or the page checked last, is not checked again.
             if (vb::Trim(host).empty()) {

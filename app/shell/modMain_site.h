@@ -1,7 +1,8 @@
 // The site check: which page a browser window shows, whether its host is in the site list
 // (Sites.ini), and the options a listed site brings: its voice, its reading rules (gran.ini),
 // its frames, its id, the local voice that replaces a speech-server voice on secure pages, and
-// the online PDF reader. Every page may be read; the check decides only what comes with it.
+// the online PDF reader. Every page may be read; the check decides only what comes with it. A
+// Firefox page is the exception while no extension is connected: nothing could read it.
 //
 // All of it runs on the program's user-interface thread, called by the focus tick, the hover
 // reader, the Office selection and the Firefox events. ValidBrowserURL, ValidateSite,
@@ -39,7 +40,9 @@ void WriteCurrentSite(Program& program);
 // The site check of the page shown in `hwnd` (the window under the pointer or the focus window
 // of the window in front): toolbar and PDF monitor follow the last check, then the page's
 // address is checked unless it is the one checked last. True once the page is marked readable
-// (the speech cursors and the tray's "on" icon follow); False only when an error came first.
+// (the speech cursors and the tray's "on" icon follow); False when an error came first, and for
+// a Firefox page of no known address while no extension is connected, which is then not
+// readable.
 bool ValidBrowserURL(Program& program, win::HWND hwnd);
 
 // The options of a page's site. An unlisted host is remembered and answers True at once from

@@ -323,6 +323,7 @@ TEST_F(PageReaderTest, OnFirefoxPagesTheUnitIsStartedOnceTheBridgeIsReady) {
     auto& f = program.state.frmMainAct;
     auto firefox = com::Make<FirefoxReaderFake>();
     firefox->sentences = {u"<0>Firefox <1>page"};
+    firefox->mainURL = u"http://page.example/";  // the extension has told the page's address
     f.htmlctrlFF = com::ComPtr<IDispatch>(firefox.get());
     f.ReadingInFireFox = true;
     m.gblnOverFirefox = true;

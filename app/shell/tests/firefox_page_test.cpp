@@ -563,6 +563,9 @@ TEST_F(FirefoxPage, ExitChosenWhileAHoverPassWaitsForTheExtensionEndsTheProgramA
 
 TEST_F(FirefoxPage, WithNoExtensionConnectedAHoverPassAsksNothingAndExitIsCarriedOutAtOnce) {
     OpenFirefoxPage();
+    auto& m = program.state.modMain;
+    program.state.frmMainAct.VLToolbar = CreateObject(u"Toolbar.clsToolbar");
+    m.gblnValidSite = true;  // the page read before was readable
     // No extension: a pass over the page cannot learn its address, and waits for none.
     const win::TimePoint before = win::Now();
     desktop::model::MovePointer({400, 300});
@@ -574,6 +577,13 @@ TEST_F(FirefoxPage, WithNoExtensionConnectedAHoverPassAsksNothingAndExitIsCarrie
               std::string::npos)
         << "the pass asked for the page's address";
     EXPECT_LT(win::Now() - before, firefox::kAddressWait) << "a pass waited for an answer";
+    // Nothing can read the page: it is not readable, and the second pass hid the toolbar.
+    EXPECT_FALSE(m.gblnValidSite);
+    const std::vector<std::string> toolbar = Calls("Toolbar.clsToolbar");
+    const std::vector<std::string> hidden{"HideMask()", "HideBar()"};
+    EXPECT_NE(std::search(toolbar.begin(), toolbar.end(), hidden.begin(), hidden.end()),
+              toolbar.end());
+    EXPECT_EQ(std::count(toolbar.begin(), toolbar.end(), "showBar()"), 0);
 
     Script("VLMenu.clsMenu", "ShowTray=5\n");
     form->Vl4tray_rightclick(10, 10);

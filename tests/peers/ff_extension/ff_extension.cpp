@@ -24,6 +24,8 @@
 //                         and one after the last + "~end~", encoded as above
 //     words N             a speech text of N words: word i (from 0) is "w" and i, with a full
 //                         stop after every seventh word (i = 6, 13, ...)
+//     burst N             N speech texts one right after the other: text i (from 0) is the
+//                         one word "w" and i
 //     stop                a stop message ("~HStop", encoded)
 //     nav ADDRESS         a navigation notice, plain: "0nav:" + ADDRESS + ";"
 //     raw TEXT            TEXT as it stands (malformed messages)
@@ -137,6 +139,14 @@ bool Render(const std::string& reply, std::string& out) {
         std::size_t count = 0;
         in >> count;
         return out = SpeechText(NumberedWords(count)), true;
+    }
+    if (kind == "burst") {
+        std::size_t count = 0;
+        in >> count;
+        out.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            out += SpeechText({"w" + std::to_string(i)});
+        return true;
     }
     if (kind == "stop") return out = Hex("~HStop"), true;
     if (kind == "nav") return out = "0nav:" + Rest(in) + ";", true;

@@ -2,6 +2,7 @@
 // by their forms when they run together), and answers from its script, one message per send.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -166,6 +167,19 @@ TEST_F(FfExtensionTest, JoinsSplitsAndHoldsAsARealExtensionMay) {
     const BridgeMessage words = ReadMessage(arrived(), false, false);
     ASSERT_EQ(words.kind, MessageKind::SpeechText);
     EXPECT_EQ(CleanSpeechText(words.text), u"w0 w1 w2 w3 w4 w5 w6. w7");
+    form->received.clear();
+    // A burst: one speech text after another, each ended by its "]".
+    Script("send burst 3");
+    ASSERT_TRUE(PumpUntil([&] { return std::ranges::count(arrived(), u']') == 3; }));
+    std::vector<std::u16string> burst;
+    const std::u16string all = arrived();
+    for (std::u16string_view rest = all; !rest.empty();) {
+        const std::size_t end = rest.find(u']') + 1;
+        burst.push_back(CleanSpeechText(ReadMessage(rest.substr(0, end), false, false).text));
+        rest.remove_prefix(end);
+    }
+    EXPECT_EQ(burst, (std::vector<std::u16string>{u"w0", u"w1", u"w2"}));
+    form->received.clear();
 
     // Commands wait while the peer holds its connection; one cut off by the end of a read is
     // completed by the next.

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox), as a user meets it.
+#   alone: no extension ever connects. No page becomes readable, so the toolbar never shows: the
+#          desktop script gives up after its 30 seconds and the run ends by itself with status 3,
+#          saying why, within BOUND seconds more (the program's start and unload).
+#   burst: the test extension (tests/peers/ff_extension) is greeted, then sends COUNT speech texts
+#          in one burst and a sentence right after them on the same connection. The program takes
+#          a connection's messages in the order sent, so the sentence is read (its fourth word
+#          selected) only once the whole burst has been handled: the seconds that took are
+#          printed and must stay within a quarter of BOUND (the program reads that long once the
+#          page is readable, then Exit is chosen); the program's stack must not have grown by
+#          a megabyte (messages are handled one after another, never inside each other), its
+#          resident memory by no more than 100 MB (not compared under the sanitizers, whose
+#          quarantine and shadow memory grow with every page the heap touches), and Exit then
+#          ends it with status 0.
+# The bridge's port is the fixed 4282, so the test runs in a network of its own (unshare), and is
+# skipped (77) where there is none.
+#   firefox_run_test.sh SOURCE BUILD alone|burst [BOUND [COUNT [SANITIZED]]]
+set -uo pipefail
+source=$1 build=$2 mode=$3 bound=${4:-60} count=${5:-100000} sanitized=${6:-OFF}
+if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
+    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
+    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
+fi
+ip link set lo up || exit 1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+run() { # run-vlspeak4 --firefox SECONDS in the background, its standard error in $out/program
+    VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" \
+        --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$1" >/dev/null 2>"$out/program" &
+    program=$!
+}
+
+if [[ $mode == alone ]]; then
+    started=$SECONDS
+    run 5
+    wait "$program"
+    status=$? took=$((SECONDS - started))
+    echo "the run without an extension ended with status $status after $took seconds"
+    [[ $status -eq 3 ]] || fail "run-vlspeak4 ended with status $status, not 3"
+    grep -q 'no window titled "Vocaline 6 Toolbar" shows' "$out/program" ||
+        fail "the run did not say that the toolbar never showed: $(tail -3 "$out/program")"
+    ((took >= 30 && took <= 30 + bound)) ||
+        fail "the run ended after $took seconds, not within 30 to $((30 + bound))"
+    exit $failed
+fi
+
+run $((bound / 4))
+status_of() { # FIELD of the program's /proc status, in kB
+    local pid
+    pid=$(pgrep -f "^$build/app/VLspeak4" | head -1)
+    awk -v field="$1:" '$1 == field {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0
+}
+coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
+say() { echo "$1" >&"${EXTENSION[1]}"; }
+await() { # the extension's lines until one matches PATTERN, within the bound
+    local line
+    while IFS= read -r -t "$bound" line <&"${EXTENSION[0]}"; do
+        echo "$line" >>"$out/extension"
+        [[ $line == $1 ]] && return 0
+    done
+    return 1
+}
+say "on JS:* text http://vocaline.test/page"
+connected=1
+# The program may take a while to start listening; each "connect" tries for 15 seconds.
+for _ in $(seq $((bound / 15))); do
+    say "connect"
+    await "connect*" || break
+    if tail -1 "$out/extension" | grep -q "connected 1"; then connected=0 && break; fi
+done
+if [[ $connected -eq 0 ]] && await "*Backcolor:*"; then
+    stack=$(status_of VmStk) resident=$(status_of VmRSS)
+    started=$SECONDS
+    say "send burst $count && speech Read this. Then that"
+    if await "*DoSelection:3"; then
+        took=$((SECONDS - started))
+        echo "a burst of $count messages was handled in $took seconds"
+        ((took <= bound / 4)) || fail "the burst took $took seconds, more than $((bound / 4))"
+        grown=$(($(status_of VmStk) - stack)) residentGrown=$((($(status_of VmRSS) - resident) / 1024))
+        echo "the stack grew by $grown kB, resident memory by $residentGrown MB"
+        ((grown < 1024)) || fail "the stack grew by $grown kB"
+        [[ $sanitized == ON ]] || ((residentGrown < 100)) ||
+            fail "resident memory grew by $residentGrown MB"
+        await "*DoSelection:-2" || fail "the sentence after the burst was not read to its end"
+    else
+        fail "the sentence after the burst was not read"
+    fi
+else
+    fail "the extension was not greeted"
+fi
+wait "$program"
+status=$?
+say quit
+[[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
+((failed == 0)) || cat "$out/program" "$out/extension" >&2 2>/dev/null
+exit $failed
