@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox) against a local program
-# that misbehaves (tests/peers/hostile_sender.py), each attack a process of its own: an HTTP post
+# that misbehaves (tests/peers/hostile_sender.py), while an extension (tests/peers/ff_extension)
+# is connected from the start, so that the page is readable and the run goes on to its Exit
+# whatever the attacks take. Each attack is a process of its own: an HTTP post
 # (closed unread), a burst of messages (all read), a message that never ends (closed on its
 # bound) and a flood of silent connections (closed on their bound). Afterwards the test extension
 # is greeted, its sentence is read word by word, the program's resident memory is within 100 MB
@@ -38,7 +40,30 @@ resident() { # VLspeak4's resident memory in MiB
 }
 took() { echo "$1 after $((SECONDS - started)) s"; }
 started=$SECONDS
-timeout "$bound" "$sender" --wait "$half" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
+# The first extension: it answers the address command and stays connected until the end.
+mkfifo "$out/first.in" "$out/first.out"
+"$build/tests/peers/ff_extension" --no-connect <"$out/first.in" >"$out/first.out" 2>&1 &
+exec 5>"$out/first.in" 6<"$out/first.out"
+first_says() { # the first extension's lines until one matches PATTERN, within half the bound
+    local line
+    while IFS= read -r -t "$half" line <&6; do
+        echo "$line" >>"$out/first"
+        [[ $line == $1 ]] && return 0
+    done
+    return 1
+}
+echo "on JS:* text http://vocaline.test/page" >&5
+first=1
+# The program may take a while to start listening; each "connect" tries for 15 seconds.
+for _ in $(seq $((half / 15 + 1))); do
+    echo connect >&5
+    first_says "connect*" || break
+    if tail -1 "$out/first" | grep -q "connected 1"; then first=0 && break; fi
+done
+((first == 0)) && first_says "*Backcolor:*" || fail "the first extension was not greeted"
+took "the first extension greeted"
+cat <&6 >>"$out/first" & # what it is told from now on, so that its output never fills
+timeout "$bound" "$sender" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
     fail "the HTTP post was not closed: $(cat "$out/post")"
 took "the post closed"
 before=$(resident)
@@ -74,10 +99,11 @@ took "the extension served"
 wait "$program"
 status=$?
 took "the program ended"
+echo quit >&5
 say quit
 [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
 words=$(grep -o "DoSelection:[0-9-]*" "$out/extension" 2>/dev/null | head -5 | tr '\n' ' ')
 [[ $words == "DoSelection:0 DoSelection:1 DoSelection:2 DoSelection:3 DoSelection:-2 " ]] ||
     fail "the extension was told \"$words\""
-((failed == 0)) || cat "$out/program" "$out/extension" >&2 2>/dev/null
+((failed == 0)) || cat "$out/program" "$out/first" "$out/extension" >&2 2>/dev/null
 exit $failed
