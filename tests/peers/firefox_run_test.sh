@@ -56,25 +56,12 @@ status_of() { # FIELD of the program's /proc status, in kB
     pid=$(pgrep -f "^$build/app/VLspeak4" | head -1)
     awk -v field="$1:" '$1 == field {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0
 }
+source "$source/tests/peers/extension_lines.sh"
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
-await() { # the extension's lines until one matches PATTERN, within the bound
-    local line
-    while IFS= read -r -t "$bound" line <&"${EXTENSION[0]}"; do
-        echo "$line" >>"$out/extension"
-        [[ $line == $1 ]] && return 0
-    done
-    return 1
-}
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
 say "on JS:* text http://vocaline.test/page"
-connected=1
-# The program may take a while to start listening; each "connect" tries for 15 seconds.
-for _ in $(seq $((bound / 15))); do
-    say "connect"
-    await "connect*" || break
-    if tail -1 "$out/extension" | grep -q "connected 1"; then connected=0 && break; fi
-done
-if [[ $connected -eq 0 ]] && await "*Backcolor:*"; then
+if extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)); then
     stack=$(status_of VmStk) resident=$(status_of VmRSS)
     started=$SECONDS
     say "send burst $count && speech Read this. Then that"

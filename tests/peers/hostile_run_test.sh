@@ -25,6 +25,7 @@ ip link set lo up || exit 1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 sender=$source/tests/peers/hostile_sender.py
+source "$source/tests/peers/extension_lines.sh"
 failed=0
 fail() {
     echo "FAILED: $*" >&2
@@ -44,23 +45,8 @@ started=$SECONDS
 mkfifo "$out/first.in" "$out/first.out"
 "$build/tests/peers/ff_extension" --no-connect <"$out/first.in" >"$out/first.out" 2>&1 &
 exec 5>"$out/first.in" 6<"$out/first.out"
-first_says() { # the first extension's lines until one matches PATTERN, within half the bound
-    local line
-    while IFS= read -r -t "$half" line <&6; do
-        echo "$line" >>"$out/first"
-        [[ $line == $1 ]] && return 0
-    done
-    return 1
-}
 echo "on JS:* text http://vocaline.test/page" >&5
-first=1
-# The program may take a while to start listening; each "connect" tries for 15 seconds.
-for _ in $(seq $((half / 15 + 1))); do
-    echo connect >&5
-    first_says "connect*" || break
-    if tail -1 "$out/first" | grep -q "connected 1"; then first=0 && break; fi
-done
-((first == 0)) && first_says "*Backcolor:*" || fail "the first extension was not greeted"
+extension_greeted 5 6 "$out/first" "$half" $((half / 15 + 1)) || fail "the first extension was not greeted"
 took "the first extension greeted"
 cat <&6 >>"$out/first" & # what it is told from now on, so that its output never fills
 timeout "$bound" "$sender" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
@@ -83,14 +69,7 @@ fi
 
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
-await() { # the extension's lines until one matches PATTERN, within half the bound
-    local line
-    while IFS= read -r -t "$half" line <&"${EXTENSION[0]}"; do
-        echo "$line" >>"$out/extension"
-        [[ $line == $1 ]] && return 0
-    done
-    return 1
-}
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$half" "$1"; }
 say "on JS:* text http://vocaline.test/page"
 say "connect"
 { await "connected 1" && await "*Backcolor:*" && say "send speech Read this. Then that" &&

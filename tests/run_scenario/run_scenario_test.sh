@@ -32,26 +32,13 @@ if [[ $mode == firefox ]]; then
     VOCALINE_BUILD_DIR=$build timeout $((bound + 30)) "$source/scripts/run-vlspeak4" "${args[@]}" \
         --firefox $((bound / 12)) >/dev/null 2>"$out/program" &
     program=$!
+    source "$source/tests/peers/extension_lines.sh"
     coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
     say() { echo "$1" >&"${EXTENSION[1]}"; }
-    # Its lines until one matches PATTERN (a bash pattern), within the run's bound.
-    await() {
-        local line
-        while IFS= read -r -t "$bound" line <&"${EXTENSION[0]}"; do
-            echo "$line" >>"$out/extension"
-            [[ $line == $1 ]] && return 0
-        done
-        return 1
-    }
+    await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
     say "on JS:* text http://vocaline.test/page"
-    connected=1
-    # The program may take a while to start listening; each "connect" tries for 15 seconds.
-    for _ in $(seq $((bound / 15))); do
-        say "connect"
-        await "connect*" || break
-        if tail -1 "$out/extension" | grep -q "connected 1"; then connected=0 && break; fi
-    done
-    [[ $connected -eq 0 ]] && await "*Backcolor:*" && say "send speech Read this. Then that" &&
+    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
+        say "send speech Read this. Then that" &&
         await "*DoSelection:-2"
     wait "$program"
     status=$?

@@ -1,0 +1,29 @@
+# Sourced by the tests that drive the test extension (tests/peers/ff_extension) over its standard
+# input and output: reading its lines with a deadline, and having it connected and greeted.
+
+# extension_await IN_FD LOG SECONDS PATTERN: the extension's lines, each appended to LOG, until one
+# matches PATTERN (a bash pattern); fails when SECONDS pass without a line.
+extension_await() {
+    local fd=$1 log=$2 seconds=$3 pattern=$4 line
+    while IFS= read -r -t "$seconds" line <&"$fd"; do
+        echo "$line" >>"$log"
+        [[ $line == $pattern ]] && return 0
+    done
+    return 1
+}
+
+# extension_greeted OUT_FD IN_FD LOG SECONDS TRIES: "connect" until the extension's first
+# connection is made (the program may take a while to start listening; each "connect" tries for
+# 15 seconds), at most TRIES times, then waits for the program's greeting (its colours).
+extension_greeted() {
+    local to=$1 from=$2 log=$3 seconds=$4 tries=$5
+    for _ in $(seq "$tries"); do
+        echo connect >&"$to"
+        extension_await "$from" "$log" "$seconds" "connect*" || return 1
+        if tail -1 "$log" | grep -q "connected 1"; then
+            extension_await "$from" "$log" "$seconds" "*Backcolor:*"
+            return
+        fi
+    done
+    return 1
+}
