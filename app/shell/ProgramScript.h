@@ -4,6 +4,9 @@
 //   wait-page-noticed MS   waits until the program has loaded and a pass of its hover reader has
 //                          seen the window under the pointer (the page whose selection Play
 //                          reads); fails after MS milliseconds on the layer's clock
+//   wait-start-over MS     waits until the program's start is over, so that its tray icon takes
+//                          clicks (the start ignores them, and a hover tick inside it may read
+//                          a page to its end first); fails after MS milliseconds
 #pragma once
 
 #include "platform/win/message_queue.h"

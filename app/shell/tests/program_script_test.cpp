@@ -1,5 +1,6 @@
-// The main program's step of the desktop script: the user's script waits until the program has
-// loaded and a pass of its hover reader has seen the page under the pointer.
+// The main program's steps of the desktop script: the user's script waits until the program has
+// loaded and a pass of its hover reader has seen the page under the pointer, or until the start
+// is over and the tray takes clicks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -87,6 +88,24 @@ TEST_F(ProgramScriptTest, TheStepWaitsForTheLoadAndForAPassOverTheWindowUnderThe
     f.hwndLastIEWindow = browser_.document;
     EXPECT_EQ(Run("wait-page-noticed 1000\n", false), "") << "answered without time passing";
     EXPECT_EQ(Run("wait-page-noticed\n", false), "line 1: wait-page-noticed takes milliseconds");
+}
+
+TEST_F(ProgramScriptTest, TheStartIsOverOnlyOnceTheLoadHasClearedBothItsMarks) {
+    auto& f = program.state.frmMainAct;
+    const struct {
+        bool inFormLoad, midLoading;
+    } notYet[] = {{true, true}, {false, true}, {true, false}};
+    for (const auto& c : notYet) {
+        f.mblnInFormLoad = c.inFormLoad;
+        f.blnMidLoading = c.midLoading;
+        EXPECT_EQ(Run("wait-start-over 1000\n", true),
+                  "line 1: the program's start was not over in time")
+            << c.inFormLoad << c.midLoading;
+    }
+    f.mblnInFormLoad = false;
+    f.blnMidLoading = false;
+    EXPECT_EQ(Run("wait-start-over 1000\n", false), "");
+    EXPECT_EQ(Run("wait-start-over 0\n", false), "line 1: wait-start-over takes milliseconds");
 }
 
 }  // namespace

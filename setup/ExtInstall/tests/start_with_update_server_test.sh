@@ -3,7 +3,9 @@
 # scripts/run-vlspeak4 reads a one-sentence page by hovering and ends by the tray's Exit, in a
 # network of its own whose only name server is a loopback port that reads every question and
 # answers none. Each run is timed from the moment VLspeak4 runs to its first highlighted word, and
-# from its last word to its end (the desktop script waits 1 s, then chooses Exit).
+# from Exit to its end (after the last word the desktop script waits until the start is over,
+# since a hover tick inside the start may read the page first and the start ignores the tray's
+# clicks, then 1 s; then it chooses Exit).
 #   - Update.ini as shipped names no server: the first word within 5 s, the end within 3 s of Exit.
 #   - The same while the model browser fetches a page that sends a byte a second.
 #   - An update server named whose name is never answered, one that never answers, and one that
@@ -102,11 +104,19 @@ program_started() {
     done
 }
 
-# One run: "FIRST END" in seconds (start to first word, last word to end), or "- -". With OPEN
-# set, the machine's web browser (the model desktop's) is handed that address at the first word.
+# The moment of Exit, in seconds since the epoch: when the tray menu (the pop-up menu library's
+# stand-in, whose answer is Exit) was last written to; nothing when no menu was shown.
+exit_chosen() {
+    local menu=$build/run-machine/doubles/VLMenu.clsMenu.calls
+    grep -q '^ShowTray(' "$menu" 2>/dev/null && stat -c %.9Y "$menu"
+}
+
+# One run: "FIRST END STATUS", the seconds from the start to the first word and from Exit to the
+# end, and the run's status; "- - STATUS" when no word was read or no Exit chosen. With OPEN set,
+# the machine's web browser (the model desktop's) is handed that address at the first word.
 run() {
     local words=$out/words root=$build/run-machine
-    (VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
+    (VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
         --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
         while IFS= read -r word; do
             echo "$(now) $word"
@@ -119,50 +129,56 @@ run() {
                 [[ -z $OPEN ]] || sleep 0.1
             done
         done >"$words"
-    echo "end $(now)" >>"$words") &
+    status=${PIPESTATUS[0]}
+    echo "end $(date +%s.%N) $status" >>"$words") &
     local runner=$! started
     started=$(program_started)
     wait "$runner"
-    local first last end
+    local first end status exit
     first=$(grep -v '^end ' "$words" | head -1 | cut -d' ' -f1)
-    last=$(grep -v '^end ' "$words" | tail -1 | cut -d' ' -f1)
-    end=$(grep '^end ' "$words" | cut -d' ' -f2)
-    if [[ -z $started || -z $first ]]; then
-        cat "$out/program" >&2
-        echo "- -"
+    read -r end status < <(grep '^end ' "$words" | cut -d' ' -f2,3)
+    exit=$(exit_chosen)
+    # What the program said goes with any run that did not end well, for the reader of a failure.
+    [[ -n $started && -n $first && -n $exit && $status == 0 ]] || cat "$out/program" >&2
+    if [[ -z $started || -z $first || -z $exit ]]; then
+        echo "- - $status"
         return
     fi
-    echo "$(echo "$first - $started" | bc) $(echo "$end - $last" | bc)"
+    printf '%.2f %.2f %s\n' "$(echo "$first - $started" | bc)" "$(echo "$end - $exit" | bc)" \
+        "$status"
 }
+
+exitBound=$(echo "3 + 0.5 * ($slowness - 1)" | bc)
 
 # Seconds: the first word after the start (5 s, and what the update server may hold it); the end
-# after the last word (the script's 1 s wait, then at most 3 s from Exit to the end).
+# after Exit.
 check() {
-    local what=$1 first=$2 end=$3 held=$4
-    local firstBound endBound
-    firstBound=$(echo "5 * $slowness + $held" | bc) endBound=$(echo "1 + 3 * $slowness" | bc)
-    echo "$what: first word after ${first} s, ended ${end} s after the last word"
-    [[ $first != - ]] || { fail "$what: no word was read"; return; }
+    local what=$1 first=$2 end=$3 status=$4 held=$5
+    local firstBound
+    firstBound=$(echo "5 * $slowness + $held" | bc)
+    echo "$what: first word after ${first} s, ended ${end} s after Exit, status $status"
+    [[ $status == 0 ]] || fail "$what: the run ended with status $status"
+    [[ $first != - ]] || { fail "$what: no word was read, or no Exit chosen"; return; }
     (($(echo "$first <= $firstBound" | bc))) ||
         fail "$what: the first word came ${first} s after the start (at most $firstBound s)"
-    (($(echo "$end <= $endBound" | bc))) ||
-        fail "$what: the program ended ${end} s after the last word (at most $endBound s)"
+    (($(echo "$end <= $exitBound" | bc))) ||
+        fail "$what: the program ended ${end} s after Exit (at most $exitBound s)"
 }
 
-read -r first end < <(run)
-check "Update.ini as shipped" "$first" "$end" 0
+read -r first end status < <(run)
+check "Update.ini as shipped" "$first" "$end" "$status" 0
 [[ ! -s $out/asked ]] || fail "a server was asked: $(cat "$out/asked")"
 
 # A page that sends a byte a second, opened in the model browser while the program reads: Exit
 # does not wait for it.
-read -r first end < <(OPEN=http://127.0.0.1:8082/slow.html run)
-check "a trickling page in the model browser" "$first" "$end" 0
+read -r first end status < <(OPEN=http://127.0.0.1:8082/slow.html run)
+check "a trickling page in the model browser" "$first" "$end" "$status" 0
 grep -q '^/slow.html$' "$out/asked" || fail "the model browser did not ask for the page"
 
 for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
     : >"$out/asked"
-    read -r first end < <(run --update-server "$server")
-    check "update server $server" "$first" "$end" 3
+    read -r first end status < <(run --update-server "$server")
+    check "update server $server" "$first" "$end" "$status" 3
     if [[ $server == *127.0.0.1* ]]; then
         asked=$(grep -c Firefox4Version.ini "$out/asked")
         [[ $asked -eq 1 ]] || fail "$server: the version file was asked $asked times"
@@ -174,24 +190,22 @@ done
 # to: its answer is Exit) to the program's end, the program's exit status and the moment of Exit
 # (seconds since the epoch); "- STATUS -" when no Exit was chosen.
 exit_run() {
-    local ms=$1 menu=$build/run-machine/doubles/VLMenu.clsMenu.calls
+    local ms=$1
     shift
-    VOCALINE_BUILD_DIR=$build timeout 60 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
+    VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
         --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" "$@" \
         >/dev/null 2>"$out/program"
-    local status=$? end
+    local status=$? end exit
     end=$(date +%s.%N)
-    if ! grep -q '^ShowTray(' "$menu" 2>/dev/null; then
+    exit=$(exit_chosen)
+    if [[ -z $exit ]]; then
         cat "$out/program" >&2
         echo "- $status -"
         return
     fi
-    local exit
-    exit=$(stat -c %.9Y "$menu")
     printf '%.2f %s %s\n' "$(echo "$end - $exit" | bc -l)" "$status" "$exit"
 }
 
-exitBound=$(echo "3 + 0.5 * ($slowness - 1)" | bc)
 # With each server at least one Exit must have come once the version file was asked, or its
 # name (a slow build may choose the earliest before the installer asks: that Exit must end it
 # too).
