@@ -5,16 +5,17 @@
 // A megabyte page fills tens of megabytes of arrays. Fresh memory is faulted in and zeroed by the
 // kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
 // more), and even in 2 MB pages zeroing is a large part of building a big page. So the regions of
-// a page that is freed stay mapped and a later page's arrays are placed in them: at most one
-// page's worth (the most one page built since memory was last given back took) and 512 MB, the
-// rest is unmapped at once. Once no page has been built or freed for kPageMemoryIdle on the layer's
-// clock, what is kept is unmapped and the allocator's free memory is given back to the system.
-// Small arrays come from the usual allocator.
+// a page that is freed stay mapped and a later page's arrays are placed in them, an array that
+// no one region holds in several moved together: at most one page's worth (the most one page
+// built since memory was last given back took), the rest is unmapped at once. Once no page has been
+// built or freed for kPageMemoryIdle on the layer's clock, what is kept is unmapped and the
+// allocator's free memory is given back to the system. Small arrays come from the usual allocator.
 //
 // In builds with the address sanitizer, kept regions are poisoned until a page uses them again,
 // so that a view into a page that was dropped is reported where it reads.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -30,10 +31,11 @@ inline constexpr std::chrono::milliseconds kPageMemoryIdle{10'000};
 // At least `bytes` (>= kLargeArrayBytes) of memory aligned to a page, not initialised; throws
 // std::bad_alloc when the system has none. Any thread.
 void* AllocateLargeArray(std::size_t bytes);
-// Gives it back, to be used again by a later page, or to the system at once unless `keep`.
-void FreeLargeArray(void* p, bool keep = true);
+// Gives it back, to be used again by a later page.
+void FreeLargeArray(void* p);
 
-// While one lives on a thread, the large arrays allocated on that thread count as one page's.
+// While one lives on a thread, the large arrays allocated and freed on that thread count as one
+// page's: the most it held at once is what a later page is kept.
 class PageBuild {
 public:
     PageBuild();
@@ -41,12 +43,18 @@ public:
     PageBuild(const PageBuild&) = delete;
     PageBuild& operator=(const PageBuild&) = delete;
 
-    void Add(std::size_t bytes) { bytes_ += bytes; }
-    std::size_t bytes() const { return bytes_; }
+    void Took(std::size_t bytes) {
+        held_ += bytes;
+        peak_ = std::max(peak_, held_);
+    }
+    // Arrays of an earlier page freed during the build do not count.
+    void Gave(std::size_t bytes) { held_ -= std::min(held_, bytes); }
+    std::size_t peak() const { return peak_; }
 
 private:
     PageBuild* outer_;
-    std::size_t bytes_ = 0;
+    std::size_t held_ = 0;
+    std::size_t peak_ = 0;
 };
 
 // What freed pages keep for later ones, and what pages in use hold, in bytes of address space.

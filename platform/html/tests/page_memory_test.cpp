@@ -73,6 +73,55 @@ TEST(PageMemory, TheParsersBlocksAreKeptForTheNextPageFromItsFirstBuild) {
     EXPECT_LT(detail::KeptPageMemory(), 256u << 20);
 }
 
+// A page's memory serves the next page whatever the sizes of its arrays: kept blocks of a
+// megabyte make an array of many megabytes, and that array, freed, makes arrays of other sizes,
+// each holding its bytes, without fresh memory from the system.
+TEST(PageMemory, KeptRegionsOfOtherSizesAreGatheredIntoTheArraysOfTheNextPage) {
+    win::ScopedVirtualClock clock;
+    detail::ReleaseFreedPageMemory();
+    constexpr std::size_t kMB = 1 << 20;
+    detail::PageBuild build;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 48; ++i) {
+        blocks.push_back(detail::AllocateLargeArray(kMB));
+        std::memset(blocks.back(), 1, kMB);
+    }
+    for (void* block : blocks)
+        detail::FreeLargeArray(block);
+    ASSERT_EQ(detail::KeptPageMemory(), 48 * kMB);
+    const std::size_t start = Resident();
+    // Each array filled and checked with its own byte; the second is made of pieces of the first.
+    const auto fillAndCheck = [](void* p, std::size_t bytes, unsigned char fill) {
+        auto* bytesOf = static_cast<unsigned char*>(p);
+        std::memset(bytesOf, fill, bytes);
+        for (std::size_t i = 0; i < bytes; i += 4096)
+            ASSERT_EQ(bytesOf[i], fill) << "at byte " << i << " of " << bytes;
+    };
+    void* whole = detail::AllocateLargeArray(40 * kMB);
+    EXPECT_EQ(detail::KeptPageMemory(), 8 * kMB) << "40 blocks moved into it";
+    fillAndCheck(whole, 40 * kMB, 2);
+    detail::FreeLargeArray(whole);
+    void* first = detail::AllocateLargeArray(30 * kMB);
+    void* second = detail::AllocateLargeArray(15 * kMB + 4096);
+    fillAndCheck(first, 30 * kMB, 3);
+    fillAndCheck(second, 15 * kMB + 4096, 4);
+    if (vl::testing::kFreedMemoryLeavesResidentSize) {
+        EXPECT_LT(Resident(), start + 8 * kMB)
+            << "resident " << (start >> 20) << " MB before, " << (Resident() >> 20) << " MB after";
+    }
+    detail::FreeLargeArray(first);
+    detail::FreeLargeArray(second);
+    EXPECT_EQ(detail::PageMemoryInUse(), 0u);
+    EXPECT_LE(detail::KeptPageMemory(), 48 * kMB) << "no more than the page held at once";
+#if defined(__SANITIZE_ADDRESS__)
+    void* again = detail::AllocateLargeArray(20 * kMB);
+    EXPECT_EQ(__asan_region_is_poisoned(again, 20 * kMB), nullptr);
+    detail::FreeLargeArray(again);
+    EXPECT_TRUE(__asan_address_is_poisoned(again)) << "kept again";
+#endif
+    detail::ReleaseFreedPageMemory();
+}
+
 // Blocks of sizes on both sides of each size class's bound, and those from malloc, freed and
 // taken again in turns: each must hold its whole size without touching another's.
 TEST(PageMemory, TheParsersBlocksOfEverySizeHoldTheirBytes) {
