@@ -292,6 +292,12 @@ void FreeLargeArray(void* p) {
     }
 }
 
+void GiveBackUnused(void* from, std::size_t bytes) {
+    const auto start = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) / kPage * kPage;
+    const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) / kPage * kPage;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 std::size_t KeptPageMemory() {
     std::lock_guard lock(Memory().mutex);
     return Memory().keptBytes;

@@ -34,6 +34,11 @@ void* AllocateLargeArray(std::size_t bytes);
 // Gives it back, to be used again by a later page.
 void FreeLargeArray(void* p);
 
+// The whole pages of [from, from + bytes), a part of a large array that its holder will not use,
+// made to cost nothing until touched again: a kept region moved into an array is in memory all
+// through, where a fresh one is only where touched.
+void GiveBackUnused(void* from, std::size_t bytes);
+
 // While one lives on a thread, the large arrays allocated and freed on that thread count as one
 // page's: the most it held at once is what a later page is kept.
 class PageBuild {

@@ -3,6 +3,7 @@
 // sanitizer builds.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sanitizer/asan_interface.h>
 
 #include <cstring>
@@ -120,6 +121,31 @@ TEST(PageMemory, KeptRegionsOfOtherSizesAreGatheredIntoTheArraysOfTheNextPage) {
     EXPECT_TRUE(__asan_address_is_poisoned(again)) << "kept again";
 #endif
     detail::ReleaseFreedPageMemory();
+}
+
+// The room a page reserves for its nodes, texts and stream is mostly never touched; built in the
+// memory a larger page left, where every page is in memory already, the page gives that room
+// back, and holds what it would hold built in fresh memory.
+TEST(PageMemory, APageBuiltWhereALargerOneWasHoldsNoMoreThanBuiltFresh) {
+    if (!vl::testing::kFreedMemoryLeavesResidentSize) GTEST_SKIP() << "resident size not freed";
+    win::ScopedVirtualClock clock;
+    const std::string html = PageOf(4 << 20);
+    const auto held = [&](const std::string* before) {
+        if (before) Document::Parse(*before);  // its memory kept for this page
+        auto page = Document::Parse(html);
+        detail::ReleaseFreedPageMemory();
+        malloc_trim(0);
+        const std::size_t with = Resident();
+        page.reset();
+        detail::ReleaseFreedPageMemory();
+        malloc_trim(0);
+        return with - Resident();
+    };
+    const std::size_t fresh = held(nullptr);
+    const std::string larger = PageOf(12 << 20);
+    const std::size_t reused = held(&larger);
+    EXPECT_LT(reused, fresh + fresh / 8) << (fresh >> 20) << " MB built fresh, " << (reused >> 20)
+                                         << " MB built where a larger page was";
 }
 
 // Blocks of sizes on both sides of each size class's bound, and those from malloc, freed and
