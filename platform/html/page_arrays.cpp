@@ -58,8 +58,7 @@ struct PageMemory {
     std::size_t inUseBytes = 0;
     std::deque<Region> kept;  // freed regions kept for the next page, oldest first
     std::size_t keptBytes = 0;
-    // The most one page held at once since memory was last given back: what is kept for the next
-    // one, which can use every byte of it.
+    // The most one page took since memory was last given back: what is kept for the next one.
     std::size_t pageWorth = 0;
     // Something was freed since memory was last given back (the allocator's too, perhaps).
     bool freedSince = false;
@@ -209,13 +208,12 @@ PageBuild::PageBuild() : outer_(tBuilding) {
 PageBuild::~PageBuild() {
     tBuilding = outer_;
     if (outer_) {
-        outer_->peak_ = std::max(outer_->peak_, outer_->held_ + peak_);
-        outer_->held_ += held_;
+        outer_->Add(bytes_);
         return;
     }
     PageMemory& memory = Memory();
     std::lock_guard lock(memory.mutex);
-    memory.pageWorth = std::max(memory.pageWorth, peak_);
+    memory.pageWorth = std::max(memory.pageWorth, bytes_);
 }
 
 void* AllocateLargeArray(std::size_t bytes) {
@@ -248,7 +246,7 @@ void* AllocateLargeArray(std::size_t bytes) {
         taken += piece.size;
     memory.inUse.emplace(start, std::move(pieces));
     memory.inUseBytes += taken;
-    if (tBuilding) tBuilding->Took(taken);
+    if (tBuilding) tBuilding->Add(taken);
     return start;
 }
 
@@ -259,10 +257,8 @@ void FreeLargeArray(void* p) {
     VL_CHECK(it != memory.inUse.end(), "a page array freed that was not allocated");
     const Pieces pieces = std::move(it->second);
     memory.inUse.erase(it);
-    for (const Region& piece : pieces) {
+    for (const Region& piece : pieces)
         memory.inUseBytes -= piece.size;
-        if (tBuilding) tBuilding->Gave(piece.size);
-    }
     if (!memory.freedSince) {
         memory.freedSince = true;
         memory.used.notify_all();  // the keeper waits for this without a time-out
@@ -273,7 +269,7 @@ void FreeLargeArray(void* p) {
     // kept than one page takes, the most recently freed first. A page being built counts
     // already: the parser's blocks, freed before the page is done, are used again for its
     // arrays.
-    const std::size_t bound = std::max(memory.pageWorth, tBuilding ? tBuilding->peak() : 0);
+    const std::size_t bound = std::max(memory.pageWorth, tBuilding ? tBuilding->bytes() : 0);
     for (const Region& piece : pieces) {
         // The fresh end of a gathered array is too small to be gathered again.
         if (piece.size > bound || (pieces.size() > 1 && piece.size < kLeastGathered)) {

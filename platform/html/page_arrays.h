@@ -15,7 +15,6 @@
 // so that a view into a page that was dropped is reported where it reads.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -39,8 +38,8 @@ void FreeLargeArray(void* p);
 // through, where a fresh one is only where touched.
 void GiveBackUnused(void* from, std::size_t bytes);
 
-// While one lives on a thread, the large arrays allocated and freed on that thread count as one
-// page's: the most it held at once is what a later page is kept.
+// While one lives on a thread, the large arrays allocated on that thread count as one page's:
+// all it took, what its next build asks for again, is what a later page is kept.
 class PageBuild {
 public:
     PageBuild();
@@ -48,18 +47,12 @@ public:
     PageBuild(const PageBuild&) = delete;
     PageBuild& operator=(const PageBuild&) = delete;
 
-    void Took(std::size_t bytes) {
-        held_ += bytes;
-        peak_ = std::max(peak_, held_);
-    }
-    // Arrays of an earlier page freed during the build do not count.
-    void Gave(std::size_t bytes) { held_ -= std::min(held_, bytes); }
-    std::size_t peak() const { return peak_; }
+    void Add(std::size_t bytes) { bytes_ += bytes; }
+    std::size_t bytes() const { return bytes_; }
 
 private:
     PageBuild* outer_;
-    std::size_t held_ = 0;
-    std::size_t peak_ = 0;
+    std::size_t bytes_ = 0;
 };
 
 // What freed pages keep for later ones, and what pages in use hold, in bytes of address space.
