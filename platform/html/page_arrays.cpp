@@ -238,7 +238,11 @@ void* AllocateLargeArray(std::size_t bytes) {
         lock.unlock();  // mapping takes the kernel's time, not the others'
         void* fresh = MapFresh(size);
         lock.lock();
-        pieces = Gather(memory, static_cast<std::byte*>(fresh), size);
+        // A small page's arrays, mostly room it never touches, cost less fresh than moved.
+        if (size >= kHugeArrayBytes)
+            pieces = Gather(memory, static_cast<std::byte*>(fresh), size);
+        else
+            pieces.push_back({fresh, size});
     }
     void* const start = pieces[0].start;
     std::size_t taken = 0;
@@ -288,10 +292,19 @@ void FreeLargeArray(void* p) {
     }
 }
 
-void GiveBackUnused(void* from, std::size_t bytes) {
-    const auto start = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) / kPage * kPage;
-    const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) / kPage * kPage;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+void GiveBackUnused(void* array, std::size_t usedBytes) {
+    PageMemory& memory = Memory();
+    std::lock_guard lock(memory.mutex);
+    const auto it = memory.inUse.find(array);
+    if (it == memory.inUse.end()) return;
+    const Region& last = it->second.back();
+    const auto start =
+        (reinterpret_cast<std::uintptr_t>(array) + usedBytes + kPage - 1) / kPage * kPage;
+    const auto end = reinterpret_cast<std::uintptr_t>(last.start) + last.size;
+    // A gathered array is in memory where it was not touched. Another was touched by an earlier
+    // page perhaps: a little room is left, which a page of another size soon touches again.
+    if (end <= start || (it->second.size() < 2 && end - start < kHugeArrayBytes)) return;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 std::size_t KeptPageMemory() {

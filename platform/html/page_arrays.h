@@ -33,10 +33,10 @@ void* AllocateLargeArray(std::size_t bytes);
 // Gives it back, to be used again by a later page.
 void FreeLargeArray(void* p);
 
-// The whole pages of [from, from + bytes), a part of a large array that its holder will not use,
-// made to cost nothing until touched again: a kept region moved into an array is in memory all
-// through, where a fresh one is only where touched.
-void GiveBackUnused(void* from, std::size_t bytes);
+// The pages of a large array past its first `usedBytes`, which its holder will not use, made to
+// cost nothing until touched again, when the array was gathered from kept regions: those are in
+// memory all through, where a fresh array is only where touched. Nothing for a small array.
+void GiveBackUnused(void* array, std::size_t usedBytes);
 
 // While one lives on a thread, the large arrays allocated on that thread count as one page's:
 // all it took, what its next build asks for again, is what a later page is kept.

@@ -22,14 +22,14 @@ enum class CellKind : std::uint8_t {
 };
 
 // Gives back the room reserved for an array and not used: to the usual allocator when what it
-// holds is small enough for it, else the pages of that room.
+// holds is small enough for it, else the pages of that room, if they are in memory.
 template <typename T>
 void FitToSize(PageArray<T>& array) {
     if (array.capacity() == array.size()) return;
     if (array.size() * sizeof(T) < kLargeArrayBytes)
         array.shrink_to_fit();
     else
-        GiveBackUnused(array.data() + array.size(), (array.capacity() - array.size()) * sizeof(T));
+        GiveBackUnused(array.data(), array.size() * sizeof(T));
 }
 
 // One per character of a page, as a reader of the stream sees it (CellList keeps it smaller).

@@ -132,8 +132,8 @@ public:
         // The room reserved and not filled is given back: it may be memory an earlier page left.
         FitToSize(tree_.nodes_);
         FitToSize(tree_.elements_);
-        if (textBlock_ * sizeof(char16_t) >= kLargeArrayBytes)
-            GiveBackUnused(textNext_, textRoom_ * sizeof(char16_t));
+        if (!tree_.texts_.empty())
+            GiveBackUnused(tree_.texts_.back().data(), (textBlock_ - textRoom_) * sizeof(char16_t));
         if (tree_.nodes_.empty()) return;
         tree_.root_ = 0;
         for (NodeId child : tree_.children(0)) {
