@@ -34,8 +34,9 @@ void* AllocateLargeArray(std::size_t bytes);
 void FreeLargeArray(void* p);
 
 // The pages of a large array past its first `usedBytes`, which its holder will not use, made to
-// cost nothing until touched again, when the array was gathered from kept regions: those are in
-// memory all through, where a fresh array is only where touched. Nothing for a small array.
+// cost nothing until touched again: all of them in an array gathered from kept regions, which are
+// in memory all through where a fresh array is only where touched, and in another array room of
+// 4 MB and more, which an earlier page may have touched. Nothing for a small array.
 void GiveBackUnused(void* array, std::size_t usedBytes);
 
 // While one lives on a thread, the large arrays allocated on that thread count as one page's:
