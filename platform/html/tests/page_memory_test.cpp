@@ -113,7 +113,7 @@ TEST(PageMemory, KeptRegionsOfOtherSizesAreGatheredIntoTheArraysOfTheNextPage) {
     detail::FreeLargeArray(first);
     detail::FreeLargeArray(second);
     EXPECT_EQ(detail::PageMemoryInUse(), 0u);
-    EXPECT_LE(detail::KeptPageMemory(), 48 * kMB) << "no more than the page held at once";
+    EXPECT_LE(detail::KeptPageMemory(), 48 * kMB) << "no more than the blocks it took";
 #if defined(__SANITIZE_ADDRESS__)
     void* again = detail::AllocateLargeArray(20 * kMB);
     EXPECT_EQ(__asan_region_is_poisoned(again, 20 * kMB), nullptr);
