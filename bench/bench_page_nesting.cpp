@@ -4,11 +4,11 @@
 // (unclosed B, FONT with attributes of its own each time), a link around a block opened again and
 // again, NOBR repeated, a B closed inside the block it holds, table rows outside a table. Each is
 // parsed into the page model and its words walked, at 1 to 8 MB, beside a flat page of the same
-// size with the same tags, each closed where it opens. Both must grow linearly: the
-// counter vs_flat is the page's processor time over the flat page's, at most 3; elements counts
-// what the page model holds; peak_MB is the most the process held above its start while the
-// page was built and walked (the memory earlier pages left given back first), and mem_vs_flat
-// that over the flat page's.
+// size with the same tags, each closed where it opens. Both must grow linearly: the counter
+// vs_flat is the page's processor time over the flat page's (each the best of three runs), at
+// most 3; elements counts what the page model holds; peak_MB is the most the process held above its
+// start while the page was built and walked (the memory earlier pages left given back first), and
+// mem_vs_flat that over the flat page's.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -98,13 +98,14 @@ double StatusMegabytes(const char* field) {
 }
 
 // The most the process held above its start while the page was built and walked, in MB, with
-// what earlier pages left given back first.
-double PeakMegabytesOf(const std::string& html) {
+// what earlier pages left given back first; the elements the page holds in `elements`, if asked.
+double PeakMegabytesOf(const std::string& html, long* elements = nullptr) {
     malloc_trim(0);
     vl::html::detail::ReleaseFreedPageMemory();
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     const double before = StatusMegabytes("VmRSS:");
-    benchmark::DoNotOptimize(ParseAndWalk(html));
+    const long built = ParseAndWalk(html);
+    if (elements) *elements = built;
     return StatusMegabytes("VmHWM:") - before;
 }
 
@@ -114,38 +115,37 @@ double SecondsOf(const std::string& html) {
     return ThreadSeconds() - start;
 }
 
-// The flat page's time at this size, the best of three after one to warm up.
+// A page's time, the best of three after one to warm up: the pattern's and the flat page's are
+// taken alike, so that a run slowed by the machine's other work weighs on neither.
+double BestSeconds(const std::string& html) {
+    benchmark::DoNotOptimize(ParseAndWalk(html));
+    double best = SecondsOf(html);
+    for (int i = 0; i < 2; ++i)
+        best = std::min(best, SecondsOf(html));
+    return best;
+}
+
+// The flat page's time at this size, measured once.
 double FlatSeconds(const char* unit, std::size_t bytes) {
     static std::map<std::pair<std::string, std::size_t>, double> measured;
     auto [it, added] = measured.try_emplace({unit, bytes}, 0.0);
-    if (added) {
-        const std::string flat = Repeated(unit, bytes);
-        benchmark::DoNotOptimize(ParseAndWalk(flat));
-        it->second = SecondsOf(flat);
-        for (int i = 0; i < 2; ++i)
-            it->second = std::min(it->second, SecondsOf(flat));
-    }
+    if (added) it->second = BestSeconds(Repeated(unit, bytes));
     return it->second;
 }
 
 void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
     const std::size_t bytes = std::size_t(state.range(0)) << 20;
     const std::string html = Repeated(unit, bytes);
-    // Both pages once before timing, so that neither pays for the memory the first parse grows.
     const double flat = FlatSeconds(flatUnit, bytes);
-    benchmark::DoNotOptimize(ParseAndWalk(html));
     double seconds = 0;
-    long elements = 0;
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        elements = ParseAndWalk(html);
-        seconds += ThreadSeconds() - start;
-    }
+    for (auto _ : state)
+        seconds = BestSeconds(html);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
     state.SetComplexityN(std::int64_t(html.size()));
+    state.counters["vs_flat"] = seconds / flat;
+    long elements = 0;
+    const double peak = PeakMegabytesOf(html, &elements);
     state.counters["elements"] = double(elements);
-    state.counters["vs_flat"] = seconds / double(state.iterations()) / flat;
-    const double peak = PeakMegabytesOf(html);
     state.counters["peak_MB"] = peak;
     state.counters["mem_vs_flat"] = peak / PeakMegabytesOf(Repeated(flatUnit, bytes));
 }

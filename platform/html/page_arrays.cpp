@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/check.h"
 #include "platform/win/clock.h"
@@ -24,12 +27,11 @@ constexpr std::size_t kHugePage = 2 << 20;
 // From this size an array is mapped in huge pages (a smaller one would leave most of its one
 // huge page empty).
 constexpr std::size_t kHugeArrayBytes = 4 << 20;
-// The most that is kept however large the page: a page up to about 16 MB (its parse and its
-// arrays take about 30 bytes per page byte), whose next build would otherwise fault in most of
-// it again; past that, the first touch of fresh memory spreads over much more work.
-constexpr std::size_t kMostKeptBytes = 512 << 20;
 // From this size the allocator maps a buffer on its own: a page of text and more.
 constexpr int kOwnMappingBytes = 1 << 20;
+// The least that is moved from one kept region into an array gathered from several: each such
+// piece is a mapping of its own in the system, of which a process may have only so many.
+constexpr std::size_t kLeastGathered = 1 << 20;
 // How often the keeper looks at the clock while something is kept: the layer's clock may be a
 // test's, which moves without waking anyone.
 constexpr std::chrono::seconds kKeeperLook{1};
@@ -39,15 +41,20 @@ std::size_t Rounded(std::size_t bytes) {
     return (bytes + unit - 1) / unit * unit;
 }
 
+// A run of address space within one mapping of the system's: what can be moved as one.
 struct Region {
     void* start;
     std::size_t size;
 };
 
+// The regions an array in use is made of, in address order: one, unless it was gathered from
+// several kept ones.
+using Pieces = std::vector<Region>;
+
 struct PageMemory {
     std::mutex mutex;
     std::condition_variable used;  // something was freed after a give-back, or the process ends
-    std::unordered_map<void*, std::size_t> inUse;  // region sizes, by start
+    std::unordered_map<void*, Pieces> inUse;  // by start
     std::size_t inUseBytes = 0;
     std::deque<Region> kept;  // freed regions kept for the next page, oldest first
     std::size_t keptBytes = 0;
@@ -157,6 +164,41 @@ void StartKeeper(PageMemory& memory) {
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 
+// An array no kept region holds is mapped fresh, and kept regions, the most recently freed
+// first, are moved into it from its start: the system moves their pages as they are, where the
+// fresh ones would be faulted in and zeroed, so that every kept byte serves the next page whatever
+// the sizes of its arrays. The pieces the array is then made of; the caller holds the mutex.
+Pieces Gather(PageMemory& memory, std::byte* start, std::size_t size) {
+    Pieces pieces;
+    std::size_t filled = 0;
+    while (size - filled >= kLeastGathered) {
+        auto from = std::find_if(memory.kept.rbegin(), memory.kept.rend(),
+                                 [](const Region& r) { return r.size >= kLeastGathered; });
+        if (from == memory.kept.rend()) break;
+        auto* source = static_cast<std::byte*>(from->start);
+        std::size_t moved = std::min(from->size, size - filled);
+        // What would stay behind too small to be gathered again goes back to the system.
+        const bool whole = from->size - moved < kLeastGathered;
+        memory.keptBytes -= whole ? from->size : moved;
+        if (whole) {
+            if (from->size > moved) Unmap({source + moved, from->size - moved});
+            memory.kept.erase(std::next(from).base());
+        } else {
+            *from = {source + moved, from->size - moved};
+        }
+        ASAN_UNPOISON_MEMORY_REGION(source, moved);
+        if (mremap(source, moved, moved, MREMAP_MAYMOVE | MREMAP_FIXED, start + filled) ==
+            MAP_FAILED) {
+            munmap(source, moved);  // the fresh mapping stays in its place
+            continue;
+        }
+        pieces.push_back({start + filled, moved});
+        filled += moved;
+    }
+    if (filled < size) pieces.push_back({start + filled, size - filled});
+    return pieces;
+}
+
 }  // namespace
 
 PageBuild::PageBuild() : outer_(tBuilding) {
@@ -186,31 +228,41 @@ void* AllocateLargeArray(std::size_t bytes) {
         if (it->size >= size && it->size <= 2 * size + kHugePage &&
             (best == memory.kept.end() || it->size < best->size))
             best = it;
-    Region region{.start = nullptr, .size = size};
+    Pieces pieces;
     if (best != memory.kept.end()) {
-        region = *best;
-        memory.keptBytes -= region.size;
+        pieces.push_back(*best);
+        memory.keptBytes -= best->size;
         memory.kept.erase(best);
-        ASAN_UNPOISON_MEMORY_REGION(region.start, region.size);
+        ASAN_UNPOISON_MEMORY_REGION(pieces[0].start, pieces[0].size);
     } else {
         lock.unlock();  // mapping takes the kernel's time, not the others'
-        region.start = MapFresh(size);
+        void* fresh = MapFresh(size);
         lock.lock();
+        // A small page's arrays, mostly room it never touches, cost less fresh than moved.
+        if (size >= kHugeArrayBytes)
+            pieces = Gather(memory, static_cast<std::byte*>(fresh), size);
+        else
+            pieces.push_back({fresh, size});
     }
-    memory.inUse.emplace(region.start, region.size);
-    memory.inUseBytes += region.size;
-    if (tBuilding) tBuilding->Add(region.size);
-    return region.start;
+    void* const start = pieces[0].start;
+    std::size_t taken = 0;
+    for (const Region& piece : pieces)
+        taken += piece.size;
+    memory.inUse.emplace(start, std::move(pieces));
+    memory.inUseBytes += taken;
+    if (tBuilding) tBuilding->Add(taken);
+    return start;
 }
 
-void FreeLargeArray(void* p, bool keep) {
+void FreeLargeArray(void* p) {
     PageMemory& memory = Memory();
     std::lock_guard lock(memory.mutex);
     const auto it = memory.inUse.find(p);
     VL_CHECK(it != memory.inUse.end(), "a page array freed that was not allocated");
-    const Region region{.start = p, .size = it->second};
+    const Pieces pieces = std::move(it->second);
     memory.inUse.erase(it);
-    memory.inUseBytes -= region.size;
+    for (const Region& piece : pieces)
+        memory.inUseBytes -= piece.size;
     if (!memory.freedSince) {
         memory.freedSince = true;
         memory.used.notify_all();  // the keeper waits for this without a time-out
@@ -218,24 +270,41 @@ void FreeLargeArray(void* p, bool keep) {
     Touched(memory);
     StartKeeper(memory);
     // Pages used again cost nothing, where fresh ones are faulted in and zeroed; but no more is
-    // kept than one page takes (and kMostKeptBytes), the most recently freed first.
-    // A page being built counts already: the parser's blocks, freed before the page is done,
-    // are used again for its arrays.
-    const std::size_t worth = std::max(memory.pageWorth, tBuilding ? tBuilding->bytes() : 0);
-    const std::size_t bound = std::min(worth, kMostKeptBytes);
-    if (!keep || region.size > bound) {
-        munmap(region.start, region.size);
-        return;
+    // kept than one page takes, the most recently freed first. A page being built counts
+    // already: the parser's blocks, freed before the page is done, are used again for its
+    // arrays.
+    const std::size_t bound = std::max(memory.pageWorth, tBuilding ? tBuilding->bytes() : 0);
+    for (const Region& piece : pieces) {
+        // The fresh end of a gathered array is too small to be gathered again.
+        if (piece.size > bound || (pieces.size() > 1 && piece.size < kLeastGathered)) {
+            munmap(piece.start, piece.size);
+            continue;
+        }
+        ASAN_POISON_MEMORY_REGION(piece.start, piece.size);
+        memory.kept.push_back(piece);
+        memory.keptBytes += piece.size;
     }
-    ASAN_POISON_MEMORY_REGION(region.start, region.size);
-    memory.kept.push_back(region);
-    memory.keptBytes += region.size;
     while (memory.keptBytes > bound) {
         const Region oldest = memory.kept.front();
         memory.kept.pop_front();
         memory.keptBytes -= oldest.size;
         Unmap(oldest);
     }
+}
+
+void GiveBackUnused(void* array, std::size_t usedBytes) {
+    PageMemory& memory = Memory();
+    std::lock_guard lock(memory.mutex);
+    const auto it = memory.inUse.find(array);
+    if (it == memory.inUse.end()) return;
+    const Region& last = it->second.back();
+    const auto start =
+        (reinterpret_cast<std::uintptr_t>(array) + usedBytes + kPage - 1) / kPage * kPage;
+    const auto end = reinterpret_cast<std::uintptr_t>(last.start) + last.size;
+    // A gathered array is in memory where it was not touched. Another was touched by an earlier
+    // page perhaps: a little room is left, which a page of another size soon touches again.
+    if (end <= start || (it->second.size() < 2 && end - start < kHugeArrayBytes)) return;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 std::size_t KeptPageMemory() {

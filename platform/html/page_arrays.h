@@ -5,11 +5,11 @@
 // A megabyte page fills tens of megabytes of arrays. Fresh memory is faulted in and zeroed by the
 // kernel: 4 KB at a time that costs more than all the work done in it (in a virtual machine much
 // more), and even in 2 MB pages zeroing is a large part of building a big page. So the regions of
-// a page that is freed stay mapped and a later page's arrays are placed in them: at most one
-// page's worth (the most one page built since memory was last given back took) and 512 MB, the
-// rest is unmapped at once. Once no page has been built or freed for kPageMemoryIdle on the layer's
-// clock, what is kept is unmapped and the allocator's free memory is given back to the system.
-// Small arrays come from the usual allocator.
+// a page that is freed stay mapped and a later page's arrays are placed in them, an array that
+// no one region holds in several moved together: at most one page's worth (the most one page
+// built since memory was last given back took), the rest is unmapped at once. Once no page has been
+// built or freed for kPageMemoryIdle on the layer's clock, what is kept is unmapped and the
+// allocator's free memory is given back to the system. Small arrays come from the usual allocator.
 //
 // In builds with the address sanitizer, kept regions are poisoned until a page uses them again,
 // so that a view into a page that was dropped is reported where it reads.
@@ -30,10 +30,17 @@ inline constexpr std::chrono::milliseconds kPageMemoryIdle{10'000};
 // At least `bytes` (>= kLargeArrayBytes) of memory aligned to a page, not initialised; throws
 // std::bad_alloc when the system has none. Any thread.
 void* AllocateLargeArray(std::size_t bytes);
-// Gives it back, to be used again by a later page, or to the system at once unless `keep`.
-void FreeLargeArray(void* p, bool keep = true);
+// Gives it back, to be used again by a later page.
+void FreeLargeArray(void* p);
 
-// While one lives on a thread, the large arrays allocated on that thread count as one page's.
+// The pages of a large array past its first `usedBytes`, which its holder will not use, made to
+// cost nothing until touched again: all of them in an array gathered from kept regions, which are
+// in memory all through where a fresh array is only where touched, and in another array room of
+// 4 MB and more, which an earlier page may have touched. Nothing for a small array.
+void GiveBackUnused(void* array, std::size_t usedBytes);
+
+// While one lives on a thread, the large arrays allocated on that thread count as one page's:
+// all it took, what its next build asks for again, is what a later page is kept.
 class PageBuild {
 public:
     PageBuild();

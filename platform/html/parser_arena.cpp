@@ -28,14 +28,12 @@ std::size_t& SizeClassOf(void* p) {
 ParserArena::~ParserArena() {
     for (void* p : large_)
         std::free(p);
-    // Kept for the next page as its arrays are, within the same bound: from malloc, the freed
-    // blocks would join the top of its heap, which it gives back to the system at once, and the
-    // next parse would fault every one of them in again. A large page's go back now: its arrays,
-    // mostly larger than a block, could not use them, and its build spreads the first touch of
-    // fresh memory over much more work.
-    const bool keep = blocks_.size() * kBlockSize <= kKeepBlocksUpTo;
+    // Kept for the next page as its arrays are: from malloc, the freed blocks would join the top
+    // of its heap, which it gives back to the system at once, and the next parse would fault
+    // every one of them in again. The arrays of this page built after its parse are gathered
+    // from them.
     for (void* block : blocks_)
-        FreeLargeArray(block, keep);
+        FreeLargeArray(block);
 }
 
 GumboOutput* ParserArena::Parse(std::string_view utf8) {

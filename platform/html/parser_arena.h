@@ -57,8 +57,6 @@ private:
     // From the page memory (page_arrays.h), which keeps the blocks of one parse for the next:
     // large enough that a big page takes few of them; a small page touches only what it uses.
     static constexpr std::size_t kBlockSize = 1 << 20;
-    // Up to this much in blocks, they are kept when the parse ends; past it, given back.
-    static constexpr std::size_t kKeepBlocksUpTo = 512 << 20;
 
     void* Carve(std::size_t bytes);
     void Grew(std::size_t bytes);

@@ -21,12 +21,15 @@ enum class CellKind : std::uint8_t {
     Object,      // an image or form control: reads "", its markup is the element
 };
 
-// Gives back the room reserved for an array and not used, when what it holds is small enough for
-// the usual allocator (a larger one is mapped, where room never touched costs nothing).
+// Gives back the room reserved for an array and not used: to the usual allocator when what it
+// holds is small enough for it, else the pages of that room, if they are in memory.
 template <typename T>
 void FitToSize(PageArray<T>& array) {
-    if (array.size() * sizeof(T) < kLargeArrayBytes && array.capacity() > array.size())
+    if (array.capacity() == array.size()) return;
+    if (array.size() * sizeof(T) < kLargeArrayBytes)
         array.shrink_to_fit();
+    else
+        GiveBackUnused(array.data(), array.size() * sizeof(T));
 }
 
 // One per character of a page, as a reader of the stream sees it (CellList keeps it smaller).

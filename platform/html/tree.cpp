@@ -129,6 +129,11 @@ public:
             for (unsigned i = children.length; i-- > 0;)
                 stack.push_back({static_cast<const GumboNode*>(children.data[i]), id});
         }
+        // The room reserved and not filled is given back: it may be memory an earlier page left.
+        FitToSize(tree_.nodes_);
+        FitToSize(tree_.elements_);
+        if (!tree_.texts_.empty())
+            GiveBackUnused(tree_.texts_.back().data(), (textBlock_ - textRoom_) * sizeof(char16_t));
         if (tree_.nodes_.empty()) return;
         tree_.root_ = 0;
         for (NodeId child : tree_.children(0)) {

@@ -3,6 +3,7 @@
 // sanitizer builds.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sanitizer/asan_interface.h>
 
 #include <cstring>
@@ -71,6 +72,80 @@ TEST(PageMemory, TheParsersBlocksAreKeptForTheNextPageFromItsFirstBuild) {
     const auto page = Document::Parse(PageOf(4 << 20));
     EXPECT_GT(detail::KeptPageMemory(), 4u << 20);
     EXPECT_LT(detail::KeptPageMemory(), 256u << 20);
+}
+
+// A page's memory serves the next page whatever the sizes of its arrays: kept blocks of a
+// megabyte make an array of many megabytes, and that array, freed, makes arrays of other sizes,
+// each holding its bytes, without fresh memory from the system.
+TEST(PageMemory, KeptRegionsOfOtherSizesAreGatheredIntoTheArraysOfTheNextPage) {
+    win::ScopedVirtualClock clock;
+    detail::ReleaseFreedPageMemory();
+    constexpr std::size_t kMB = 1 << 20;
+    detail::PageBuild build;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 48; ++i) {
+        blocks.push_back(detail::AllocateLargeArray(kMB));
+        std::memset(blocks.back(), 1, kMB);
+    }
+    for (void* block : blocks)
+        detail::FreeLargeArray(block);
+    ASSERT_EQ(detail::KeptPageMemory(), 48 * kMB);
+    const std::size_t start = Resident();
+    // Each array filled and checked with its own byte; the second is made of pieces of the first.
+    const auto fillAndCheck = [](void* p, std::size_t bytes, unsigned char fill) {
+        auto* bytesOf = static_cast<unsigned char*>(p);
+        std::memset(bytesOf, fill, bytes);
+        for (std::size_t i = 0; i < bytes; i += 4096)
+            ASSERT_EQ(bytesOf[i], fill) << "at byte " << i << " of " << bytes;
+    };
+    void* whole = detail::AllocateLargeArray(40 * kMB);
+    EXPECT_EQ(detail::KeptPageMemory(), 8 * kMB) << "40 blocks moved into it";
+    fillAndCheck(whole, 40 * kMB, 2);
+    detail::FreeLargeArray(whole);
+    void* first = detail::AllocateLargeArray(30 * kMB);
+    void* second = detail::AllocateLargeArray(15 * kMB + 4096);
+    fillAndCheck(first, 30 * kMB, 3);
+    fillAndCheck(second, 15 * kMB + 4096, 4);
+    if (vl::testing::kFreedMemoryLeavesResidentSize) {
+        EXPECT_LT(Resident(), start + 8 * kMB)
+            << "resident " << (start >> 20) << " MB before, " << (Resident() >> 20) << " MB after";
+    }
+    detail::FreeLargeArray(first);
+    detail::FreeLargeArray(second);
+    EXPECT_EQ(detail::PageMemoryInUse(), 0u);
+    EXPECT_LE(detail::KeptPageMemory(), 48 * kMB) << "no more than the blocks it took";
+#if defined(__SANITIZE_ADDRESS__)
+    void* again = detail::AllocateLargeArray(20 * kMB);
+    EXPECT_EQ(__asan_region_is_poisoned(again, 20 * kMB), nullptr);
+    detail::FreeLargeArray(again);
+    EXPECT_TRUE(__asan_address_is_poisoned(again)) << "kept again";
+#endif
+    detail::ReleaseFreedPageMemory();
+}
+
+// The room a page reserves for its nodes, texts and stream is mostly never touched; built in the
+// memory a larger page left, where every page is in memory already, the page gives that room
+// back, and holds what it would hold built in fresh memory.
+TEST(PageMemory, APageBuiltWhereALargerOneWasHoldsNoMoreThanBuiltFresh) {
+    if (!vl::testing::kFreedMemoryLeavesResidentSize) GTEST_SKIP() << "resident size not freed";
+    win::ScopedVirtualClock clock;
+    const std::string html = PageOf(4 << 20);
+    const auto held = [&](const std::string* before) {
+        if (before) Document::Parse(*before);  // its memory kept for this page
+        auto page = Document::Parse(html);
+        detail::ReleaseFreedPageMemory();
+        malloc_trim(0);
+        const std::size_t with = Resident();
+        page.reset();
+        detail::ReleaseFreedPageMemory();
+        malloc_trim(0);
+        return with - Resident();
+    };
+    const std::size_t fresh = held(nullptr);
+    const std::string larger = PageOf(12 << 20);
+    const std::size_t reused = held(&larger);
+    EXPECT_LT(reused, fresh + fresh / 8) << (fresh >> 20) << " MB built fresh, " << (reused >> 20)
+                                         << " MB built where a larger page was";
 }
 
 // Blocks of sizes on both sides of each size class's bound, and those from malloc, freed and
