@@ -25,13 +25,18 @@ fi
 ip link set lo up || exit 1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# A machine root of the test's own, so that it runs beside the other runs of the program; it is
+# thrown away, so its files need not be flushed to the disk.
+root=$out/machine
+export VOCALINE_NO_SYNC=1
+source "$source/tests/peers/program_on_root.sh"
 failed=0
 fail() {
     echo "FAILED: $*" >&2
     failed=1
 }
 run() { # run-vlspeak4 --firefox SECONDS in the background, its standard error in $out/program
-    VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" \
+    VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \
         --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$1" >/dev/null 2>"$out/program" &
     program=$!
 }
@@ -53,7 +58,7 @@ fi
 run $((bound / 4))
 status_of() { # FIELD of the program's /proc status, in kB
     local pid
-    pid=$(pgrep -f "^$build/app/VLspeak4" | head -1)
+    pid=$(vlspeak4_on "$root")
     awk -v field="$1:" '$1 == field {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0
 }
 source "$source/tests/peers/extension_lines.sh"

@@ -8,8 +8,10 @@
 # is greeted, its sentence is read word by word, the program's resident memory is within 100 MB
 # of where it was before the attacks, and Exit ends the program with status 0. The bridge's port
 # is the fixed 4282, so the test runs in a network of its own (unshare), and is skipped (77) where
-# there is none. Every wait has a deadline, scaled by SECONDS (the program's run after its start,
-# default 60; more under the sanitizers).
+# there is none. Every wait has a deadline, scaled by SECONDS (default 60; more under the
+# sanitizers). The program reads for a third of SECONDS once the page is readable, then Exit is
+# chosen: the attacks take about two of the bridge's 5-second limits (a silent connection's, a
+# message's) and little work besides, so that leaves twice what they need in a plain build.
 # Under the sanitizers (SANITIZED ON) resident memory is not compared: the address sanitizer keeps
 # freed memory in quarantine and its shadow grows with every page the heap has touched, so the
 # figure says nothing about what the program still holds.
@@ -24,6 +26,11 @@ fi
 ip link set lo up || exit 1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# A machine root of the test's own, so that it runs beside the other runs of the program; it is
+# thrown away, so its files need not be flushed to the disk.
+root=$out/machine
+export VOCALINE_NO_SYNC=1
+source "$source/tests/peers/program_on_root.sh"
 sender=$source/tests/peers/hostile_sender.py
 source "$source/tests/peers/extension_lines.sh"
 failed=0
@@ -31,12 +38,12 @@ fail() {
     echo "FAILED: $*" >&2
     failed=1
 }
-VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --wav "$out/speech.wav" \
-    --png "$out/screen.png" --firefox "$bound" >/dev/null 2>"$out/program" &
+VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \
+    --wav "$out/speech.wav" --png "$out/screen.png" --firefox $((bound / 3)) >/dev/null 2>"$out/program" &
 program=$!
 resident() { # VLspeak4's resident memory in MiB
     local pid
-    pid=$(pgrep -f "^$build/app/VLspeak4" | head -1)
+    pid=$(vlspeak4_on "$root")
     awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status" 2>/dev/null || echo 0
 }
 took() { echo "$1 after $((SECONDS - started)) s"; }

@@ -18,14 +18,18 @@
 #   run_scenario_test.sh SOURCE BUILD hover|play|firefox|pages|long [SECONDS]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60}
+if [[ $mode == firefox && ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
+    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
+    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
+fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-args=(--wav "$out/speech.wav" --png "$out/screen.png")
+# A machine root of the test's own, so that it runs beside the other runs of the program; it is
+# thrown away, so its files need not be flushed to the disk.
+root=$out/machine
+export VOCALINE_NO_SYNC=1
+args=(--root "$root" --wav "$out/speech.wav" --png "$out/screen.png")
 if [[ $mode == firefox ]]; then
-    if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
-        unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
-        VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
-    fi
     ip link set lo up || exit 1
     # The program reads for a fixed time once the page is readable, and then ends: a twelfth of
     # the bound (5 seconds; 20 under the sanitizers, where the speech starts that much later).
@@ -61,8 +65,8 @@ fail() {
 # Reads a page; the words, speech and picture go into $out/NAME.*; the status is the run's.
 read_page() {
     local page=$1 name=$2
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --page "$page" \
-        --wav "$out/$name.wav" --png "$out/$name.png" >"$out/$name.words" 2>"$out/$name.err"
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+        --page "$page" --wav "$out/$name.wav" --png "$out/$name.png" >"$out/$name.words" 2>"$out/$name.err"
 }
 if [[ $mode == pages ]]; then
     # Pages with a table, lists, preformatted code, repeated navigation words, and one long page
@@ -103,7 +107,7 @@ if [[ $mode == pages ]]; then
         fail "a page that shows no text was not said to: $(tail -2 "$out/below.err")"
     [[ -s $out/below.words ]] && fail "words were read of a page that shows none"
     # An unknown voice is refused with the installed ones.
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --voice Nope \
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" --voice Nope \
         >/dev/null 2>"$out/voice.err"
     status=$?
     [[ $status -eq 2 ]] || fail "an unknown voice ended with status $status, not 2"

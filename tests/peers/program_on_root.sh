@@ -1,0 +1,16 @@
+# Sourced by the tests that run scripts/run-vlspeak4 on a machine root of their own, beside other
+# such runs: their own program among those of the runs beside them.
+
+# vlspeak4_on ROOT: the process id of the VLspeak4 that runs on the machine root ROOT (the
+# VOCALINE_ROOT it was started with); status 1 when none does. The programs of tests in other
+# namespaces cannot be read, and are not this test's.
+vlspeak4_on() {
+    local pid
+    for pid in $(pgrep -x VLspeak4); do
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qFx "VOCALINE_ROOT=$1"; then
+            echo "$pid"
+            return 0
+        fi
+    done
+    return 1
+}
