@@ -30,6 +30,11 @@ if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
 fi
 ip link set lo up || exit 1
 out=$(mktemp -d)
+# The program's machine root, its own among the runs beside it, and thrown away at the end: none
+# of it need reach the disk.
+root=$out/machine
+export VOCALINE_NO_SYNC=1
+source "$source/tests/peers/program_on_root.sh"
 servers=()
 trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$out"' EXIT
 
@@ -99,7 +104,7 @@ now() { cut -d' ' -f1 /proc/uptime; }
 # does.
 program_started() {
     for _ in $(seq 6000); do
-        pgrep -f "^$build/app/VLspeak4" >/dev/null && now && return
+        vlspeak4_on "$root" >/dev/null && now && return
         sleep 0.01
     done
 }
@@ -107,7 +112,7 @@ program_started() {
 # The moment of Exit, in seconds since the epoch: when the tray menu (the pop-up menu library's
 # stand-in, whose answer is Exit) was last written to; nothing when no menu was shown.
 exit_chosen() {
-    local menu=$build/run-machine/doubles/VLMenu.clsMenu.calls
+    local menu=$root/doubles/VLMenu.clsMenu.calls
     grep -q '^ShowTray(' "$menu" 2>/dev/null && stat -c %.9Y "$menu"
 }
 
@@ -115,9 +120,9 @@ exit_chosen() {
 # end, and the run's status; "- - STATUS" when no word was read or no Exit chosen. With OPEN set,
 # the machine's web browser (the model desktop's) is handed that address at the first word.
 run() {
-    local words=$out/words root=$build/run-machine
-    (VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
-        --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
+    local words=$out/words
+    (VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --root "$root" \
+        --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
         while IFS= read -r word; do
             echo "$(now) $word"
             # The program's browser takes addresses once its load is over, which may be just
@@ -192,8 +197,9 @@ done
 exit_run() {
     local ms=$1
     shift
-    VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --page "$out/page.html" \
-        --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" "$@" \
+    VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --root "$root" \
+        --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" \
+        --exit-after "$ms" "$@" \
         >/dev/null 2>"$out/program"
     local status=$? end exit
     end=$(date +%s.%N)
