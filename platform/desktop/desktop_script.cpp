@@ -1,7 +1,12 @@
 #include "platform/desktop/desktop_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -121,6 +126,15 @@ struct Registry {
             const std::string title = TitleFrom(a, 0);
             if (!LookFor([&] { return FindWindowTitled(text::FromUtf8(title)); }))
                 return error = "no window titled \"" + title + "\" shows", false;
+            return true;
+        };
+        // mark FILE: makes FILE, empty, so that a program beside the script (a test that drives
+        // an extension, say) learns that the steps before it are done.
+        verbs["mark"] = [](const ScriptArguments& a, std::string& error) {
+            if (a.size() != 1) return error = "mark takes a file", false;
+            const int fd = ::open(a[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) return error = "cannot make " + a[0] + ": " + std::strerror(errno), false;
+            ::close(fd);
             return true;
         };
         // tray left|right: the user clicks the first icon of the notification area.

@@ -27,3 +27,15 @@ extension_greeted() {
     done
     return 1
 }
+
+# page_readable ROOT SECONDS: waits until the run on machine ROOT has made its mark that the page
+# is readable and the program's start over (scripts/run-vlspeak4 --firefox), so that what the
+# extension sends from then on is read; fails when SECONDS pass first.
+page_readable() {
+    local mark=$1/page-readable tries=$(($2 * 10))
+    for _ in $(seq "$tries"); do
+        [[ -e $mark ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}

@@ -66,7 +66,8 @@ coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
 await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
 say "on JS:* text http://vocaline.test/page"
-if extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)); then
+if extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
+    page_readable "$root" "$bound"; then
     stack=$(status_of VmStk) resident=$(status_of VmRSS)
     started=$SECONDS
     say "send burst $count && speech Read this. Then that"
@@ -84,7 +85,7 @@ if extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$boun
         fail "the sentence after the burst was not read"
     fi
 else
-    fail "the extension was not greeted"
+    fail "the extension was not greeted, or the page not readable in time"
 fi
 wait "$program"
 status=$?

@@ -42,6 +42,7 @@ if [[ $mode == firefox ]]; then
     await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
     say "on JS:* text http://vocaline.test/page"
     extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
+        page_readable "$root" "$bound" &&
         say "send speech Read this. Then that" &&
         await "*DoSelection:-2"
     wait "$program"

@@ -114,6 +114,24 @@ TEST(DesktopScript, TheUserWaitsForAWindowClicksAControlByItsTextAndTheFirstTray
     EXPECT_TRUE(got(frame, win::WM_USER + 9, win::WM_RBUTTONUP)) << "the icon's right click";
 }
 
+TEST(DesktopScript, AMarkIsMadeOnceTheStepsBeforeItAreDoneAndAFolderThatIsNotThereFails) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("desktop_mark_" + std::to_string(getpid()));
+    std::filesystem::create_directory(folder);
+    const auto mark = folder / "ready";
+    std::string error;
+    auto steps = dm::ParseScript("wait 10\nmark " + mark.string() + "\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(mark));
+
+    steps = dm::ParseScript("mark " + (folder / "none" / "ready").string() + "\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_NE(dm::ScriptRun(std::move(*steps)).Wait().find("line 1: cannot make "),
+              std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(DesktopScript, TheEnvironmentNamesTheFile) {
     std::string error;
     unsetenv(dm::kDesktopScriptVariable);
