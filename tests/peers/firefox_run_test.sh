@@ -25,11 +25,8 @@ fi
 ip link set lo up || exit 1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# A machine root of the test's own, so that it runs beside the other runs of the program; it is
-# thrown away, so its files need not be flushed to the disk.
-root=$out/machine
-export VOCALINE_NO_SYNC=1
 source "$source/tests/peers/program_on_root.sh"
+own_machine_root "$out"
 failed=0
 fail() {
     echo "FAILED: $*" >&2

@@ -30,11 +30,8 @@ if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
 fi
 ip link set lo up || exit 1
 out=$(mktemp -d)
-# The program's machine root, its own among the runs beside it, and thrown away at the end: none
-# of it need reach the disk.
-root=$out/machine
-export VOCALINE_NO_SYNC=1
 source "$source/tests/peers/program_on_root.sh"
+own_machine_root "$out"
 servers=()
 trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$out"' EXIT
 
