@@ -10,28 +10,12 @@
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
 #include "platform/html/nesting_limit.h"
+#include "platform/html/page_encoding.h"
 #include "platform/html/parser_arena.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
 namespace {
-
-// Only the shape of the sequences; the converter replaces what is malformed beyond that.
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c < 0x80             ? 0
-                                  : (c & 0xE0) == 0xC0 ? 1
-                                  : (c & 0xF0) == 0xE0 ? 2
-                                  : (c & 0xF8) == 0xF0 ? 3
-                                                       : 4;
-        if (extra == 4 || s.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 std::u16string UpperAscii(std::string_view s) {
     std::u16string out;
@@ -287,11 +271,9 @@ void Tree::ParseInto(Tree& tree, std::string_view utf8) {
 }
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
     std::string rewritten;
-    std::string_view utf8 = bytes;
-    if (!IsValidUtf8(bytes)) utf8 = rewritten = text::AnsiToUtf8(bytes);
+    std::string_view utf8 = PageTextAsUtf8(bytes, rewritten);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
     // What the page's arrays take is what freed pages keep for the next one.
     PageBuild build;

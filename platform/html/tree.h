@@ -139,7 +139,8 @@ private:
 
 class Tree {
 public:
-    // Bytes are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
+    // Bytes are read by their byte order mark, else as UTF-8, or as Windows-1252 when they are
+    // not valid UTF-8 (page_encoding.h).
     static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url);
 
     const Node& node(NodeId id) const { return nodes_[id]; }
