@@ -14,6 +14,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/desktop/screen_image.h"
+#include "platform/html/browser/local_frames.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/browser/reading_place.h"
 #include "platform/html/collection.h"
@@ -125,16 +126,18 @@ bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     auto program = std::make_unique<dm::Program>(u"iexplore.exe");
     auto browser =
         std::make_unique<Browser>(*program, u"Sample page", win::RECT{120, 60, 1100, 900});
-    const auto page = browser->navigate(
+    // Its frames show the files beside it that they name, as a browser shows a page from the disk.
+    const auto top = browser->navigate(
         u"http://vocaline.test/" + text::FromUtf8(std::filesystem::path(file).filename().string()),
-        *markup);
+        *markup, PlaceOfFile(file), LocalFramePages());
     // The user points at the first text the window shows; a page that shows none has nothing
-    // for a reader to start from.
-    const auto start = page ? FirstShownWord(*page, browser->documentWindow()) : std::nullopt;
+    // for a reader to start from. Text in a frame is read in the frame's page.
+    const auto start = top ? FirstShownWord(top, browser->documentWindow()) : std::nullopt;
+    const auto page = start ? start->page : nullptr;
     const auto last = page ? LastReadableWord(*page) : std::nullopt;
     if (!start || !last) return error = file + " shows no readable text in the window", false;
     win::model::ActivateWindow(browser->windows().frame);
-    dm::MovePointer(*start);
+    dm::MovePointer(start->point);
     ScriptPage* watcher = &state;
     browser->onDisplayChange([watcher] { watcher->DisplayChanged(); });
     std::lock_guard lock(state.mutex);
