@@ -9,6 +9,7 @@
 #include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
+#include "platform/html/layout.h"
 #include "platform/html/nesting_limit.h"
 #include "platform/html/page_encoding.h"
 #include "platform/html/parser_arena.h"
@@ -310,6 +311,27 @@ void Tree::AddEmbeddings(const std::shared_ptr<Tree>& tree) {
             tree->embeddings.push_back({e, nullptr});
         }
     }
+}
+
+std::size_t Tree::memoryBytes() const {
+    // A string's own room holds a few units; a longer one is a block of its own.
+    const auto heap = [](const std::u16string& s) {
+        return s.capacity() > std::u16string().capacity() ? (s.capacity() + 1) * sizeof(char16_t)
+                                                          : 0;
+    };
+    std::size_t bytes =
+        nodes_.size() * sizeof(Node) + elements_.size() * sizeof(NodeId) + stream_.memoryBytes();
+    for (const auto& block : texts_)
+        bytes += block.size() * sizeof(char16_t);
+    for (const auto& tag : otherTags_)
+        bytes += sizeof(tag) + heap(tag);
+    std::lock_guard lock(sharedStateMutex);
+    for (const Node& node : nodes_)
+        for (const Attribute& a : node.attributes)
+            bytes += sizeof(Attribute) + heap(a.name) + heap(a.value);
+    bytes += (formatting.back.size() + formatting.fore.size()) * sizeof(std::uint16_t);
+    if (view.layout) bytes += view.layout->memoryBytes();
+    return bytes;
 }
 
 NodeId Tree::commonAncestor(NodeId a, NodeId b) const {

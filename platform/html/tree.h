@@ -154,6 +154,9 @@ public:
     const TextStream& stream() const { return stream_; }
 
     std::size_t nodeCount() const { return nodes_.size(); }
+    // About the bytes the page holds in memory: its nodes, texts, attributes, text stream,
+    // colours and layout (room reserved and never touched costs nothing, and is not counted).
+    std::size_t memoryBytes() const;
     // The most memory the parser held while it read the page (its tree is gone once ours is
     // built).
     std::size_t parserPeakBytes() const { return parserPeakBytes_; }
