@@ -504,8 +504,11 @@ TEST(XpServer, AtMostItsClientsAreServedAtOnceAndTheNextWhenOneLeaves) {
 
 TEST(XpServer, AnAcceptThatFailsIsTriedAgainAndTheClientServedOnceDescriptorsAreBack) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check a process that "
-                    "has none left (it then reports a fault of its own); the plain build runs this";
+    // The undefined-behaviour sanitizer checks an object's dynamic type the first time through a
+    // pipe of its own, which a process without a descriptor left cannot make: it then reports a
+    // fault that is not there, on whichever type the failed accept's path meets first.
+    GTEST_SKIP() << "a starved process cannot be checked by the sanitizers; the plain build runs "
+                    "this";
 #endif
     ProgramProcess server = Peer({"--debug-lines", "server", kPipeArgument});
     ASSERT_TRUE(server.WaitForLine("ready"));
