@@ -49,7 +49,8 @@ TEST(NamedMutex, ASecondProcessLearnsThatItExistsAndCannotOwnIt) {
 TEST(NamedMutex, AnotherUserCanNeitherTakeNorForestallTheUsersMutex) {
     if (::geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
     constexpr uid_t kOther = 65534;
-    // The machine root as a home folder usually is: others may pass through it.
+    // The machine root as a home folder usually is (others may pass through it), and its runtime
+    // folder as earlier versions made it.
     const auto root = Machine::Root();
     std::filesystem::permissions(root, std::filesystem::perms(0755));
     std::filesystem::permissions(Machine::RuntimeFolder(), std::filesystem::perms(0755));
