@@ -75,6 +75,8 @@ bool qlRangerClass::setPrefs(const qlPrefsClass* prefs) {
     for (auto* list : {&m_webStarts, &m_webEnds})
         for (auto& entry : *list)
             entry = text::Lower(entry);
+    m_webStartFirsts = AffixChars(m_webStarts, WebAffix::Start);
+    m_webEndLasts = AffixChars(m_webEnds, WebAffix::End);
     return true;
 }
 
@@ -132,6 +134,13 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
     m_rawWords.clear();
     m_linkFlags.clear();
     m_breakFlags.clear();
+    // A word unit holds one character at least and most hold several: room for a word every
+    // four characters of the unit's text spares a page's list being moved as it grows (and
+    // memory that is reserved but never written costs nothing).
+    const std::size_t expectedWords = m_unitText.size() / 4 + 1;
+    m_rawWords.reserve(expectedWords);
+    m_linkFlags.reserve(expectedWords);
+    m_breakFlags.reserve(expectedWords);
     const WordReading reading = wordReading(range);
 
     trace(u"qlRangerClass::buildFromRange - pre-pron");
