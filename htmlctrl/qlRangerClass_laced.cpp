@@ -16,7 +16,8 @@ namespace {
 void AppendDecimal(std::u16string& out, long number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
+    for (const char* digit = digits; digit != end; ++digit)  // no string made for the number
+        out.push_back(char16_t(*digit));
 }
 
 bool Inside(long index, std::size_t size) {

@@ -117,10 +117,8 @@ bool qlRangerClass::replaceChars(std::u16string& word) const {
 }
 
 bool qlRangerClass::replaceChars(std::u16string& word, WordListRules& rules) {
-    std::size_t first = 0;  // most words have no character to replace: left as they are
-    while (first < word.size() && !rules.replacement(word[first]))
-        ++first;
-    if (first == word.size()) return true;
+    const std::size_t first = rules.firstReplaced(word);
+    if (first == std::u16string::npos) return true;  // most words: left as they are
     std::u16string result;
     result.reserve(word.size());
     result.append(word, 0, first);
