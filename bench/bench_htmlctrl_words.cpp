@@ -130,10 +130,12 @@ void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>
                         words += SpeechText(ranger, unit, laced);
                     }
                 }
+                vl::bench::SettleMalloc();
             },
             [&] {
                 for (const auto& page : pages)
                     vl::bench::BuildAndWalkWordsAndSentences(page);
+                vl::bench::SettleMalloc();
             });
     }
     timing.Report(state, vl::bench::Unit::Milliseconds);
@@ -172,11 +174,15 @@ void BM_WordsGrowthExponent(benchmark::State& state) {
     ranger.setPrefs(&Rules());
     std::u16string laced;
     const auto build = [&](const RangePtr& unit) {
-        if (building != Building::FreshObject) return SpeechText(ranger, unit, laced);
-        qlRangerClass fresh;
-        fresh.setPrefs(&Rules());
-        std::u16string freshLaced;
-        return SpeechText(fresh, unit, freshLaced);
+        if (building != Building::FreshObject) {
+            SpeechText(ranger, unit, laced);
+        } else {
+            qlRangerClass fresh;
+            fresh.setPrefs(&Rules());
+            std::u16string freshLaced;
+            SpeechText(fresh, unit, freshLaced);
+        }
+        vl::bench::SettleMalloc();
     };
     vl::bench::SideBySide timing;
     for (auto _ : state)
