@@ -16,6 +16,11 @@
 // Register such a benchmark with ->ComputeStatistics("min", vl::bench::Min), so that runs with
 // --benchmark_repetitions also give the lowest ratio of the repetitions beside their median.
 //
+// A side whose call returns std::chrono::nanoseconds is a latency that the call measures itself
+// (from a request to its first audio, say, without the stop and settling that follow): a run's
+// figure is the median of what its calls returned, which one call woken late on a loaded machine
+// does not move.
+//
 // VOCALINE_BENCH_SIDE=ours (or =baseline) in the environment times that side alone, the other
 // never called: its counter alone is reported, to check that a ratio taken side by side agrees
 // with the two sides each timed in a process of its own.
@@ -30,6 +35,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "bench/timing.h"
@@ -106,14 +112,21 @@ private:
 
         template <typename F>
         void Run(F& f, double runNs) {
+            constexpr bool kMeasuresItself =
+                std::is_same_v<std::invoke_result_t<F&>, std::chrono::nanoseconds>;
+            std::vector<double> measuredNs;
             const auto start = MonotonicNs();
-            for (std::uint64_t i = 0; i < calls; ++i)
-                f();
+            for (std::uint64_t i = 0; i < calls; ++i) {
+                if constexpr (kMeasuresItself)
+                    measuredNs.push_back(double(f().count()));
+                else
+                    f();
+            }
             const double ns = double(MonotonicNs() - start);
-            perCallNs.push_back(ns / double(calls));
+            perCallNs.push_back(kMeasuresItself ? Median(measuredNs) : ns / double(calls));
             // Enough calls for the next run to last `runNs`, at most ten times as many as this
             // one (a first call that paid for a cold start would otherwise set a run of hours).
-            const double perCall = std::max(perCallNs.back(), 1.0);
+            const double perCall = std::max(ns / double(calls), 1.0);
             calls =
                 std::clamp<std::uint64_t>(std::uint64_t(std::ceil(runNs / perCall)), 1, calls * 10);
         }
@@ -128,6 +141,11 @@ private:
 // The lowest of a counter's values over repetitions, for ComputeStatistics("min", Min).
 inline double Min(const std::vector<double>& v) {
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+// The highest, for ComputeStatistics("max", Max): with Min, the spread of the repetitions.
+inline double Max(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
 }
 
 }  // namespace vl::bench
