@@ -159,15 +159,16 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
 }
 
 bool qlRangerClass::readUnitTexts(const RangePtr& range) {
-    // A failed read leaves the unit's html or text empty.
-    const auto html = m_helper.getHtml(range);
-    m_unitHtml = html.value_or(u"");
+    // A failed read leaves the unit's html or text empty. What is read is moved in, not copied:
+    // a page's html and text are megabytes.
+    auto html = m_helper.getHtml(range);
+    m_unitHtml = html ? std::move(*html) : std::u16string();
     if (!html) {
         traceExitError(u"qlRangerClass::buildFromRange - getHtml failed");
         return false;
     }
-    const auto text = m_helper.getText(range);
-    m_unitText = text.value_or(u"");
+    auto text = m_helper.getText(range);
+    m_unitText = text ? std::move(*text) : std::u16string();
     if (!text) {
         traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
         return false;

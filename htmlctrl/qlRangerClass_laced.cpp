@@ -1,4 +1,5 @@
 // The speech text of a unit: qlRangerClass::getLacedText and the word arrays it leaves.
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -12,12 +13,13 @@
 namespace vl::htmlctrl {
 namespace {
 
-// The number in decimal, as std::to_string writes it.
+// The number in decimal, as std::to_string writes it, appended at once (no string made for it).
 void AppendDecimal(std::u16string& out, long number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    for (const char* digit = digits; digit != end; ++digit)  // no string made for the number
-        out.push_back(char16_t(*digit));
+    char16_t wide[sizeof digits];
+    std::copy(digits, end, wide);
+    out.append(wide, std::size_t(end - digits));
 }
 
 bool Inside(long index, std::size_t size) {
@@ -125,16 +127,17 @@ void qlRangerClass::writeBookmarked(const std::vector<std::u16string>& words,
         if (!word.empty()) size += perWord + word.size() + word.size() / 4;
     laced.clear();
     laced.reserve(size);
+    // What stands between the number and the word, and after the word, the same for every word.
+    const std::u16string beforeWord = m_bookmarkSuffix + u' ';
+    const std::u16string afterWord = u' ' + m_pauseTag;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const auto& word = words[i];
         if (word.empty()) continue;
         laced += m_bookmarkPrefix;
         AppendDecimal(laced, m_firstBookmark + long(i));
-        laced += m_bookmarkSuffix;
-        laced += u' ';
+        laced += beforeWord;
         appendEscapedSpeechText(laced, word);
-        laced += u' ';
-        laced += m_pauseTag;
+        laced += afterWord;
     }
 }
 
