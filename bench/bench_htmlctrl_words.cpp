@@ -187,9 +187,13 @@ void BM_WordsGrowthExponent(benchmark::State& state) {
     vl::bench::SideBySide timing;
     for (auto _ : state)
         timing.Round([&] { build(units[1]); }, [&] { build(units[0]); });
+    // The larger page is "ours", the row's page the baseline: their times under names that say so.
     if (timing.sides() == vl::bench::Sides::Both)
         state.counters["exponent"] = std::log(timing.Ratio()) / std::log(double(kFactor));
-    timing.Report(state, vl::bench::Unit::Milliseconds);
+    if (timing.sides() != vl::bench::Sides::BaselineAlone)
+        state.counters["large_ms"] = timing.OursMedianNs() / 1e6;
+    if (timing.sides() != vl::bench::Sides::OursAlone)
+        state.counters["small_ms"] = timing.BaselineMedianNs() / 1e6;
 }
 
 }  // namespace
