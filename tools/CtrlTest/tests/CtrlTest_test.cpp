@@ -341,6 +341,73 @@ TEST_F(CtrlTestProgram, TheBrowserPictureShowsTheUnitsColours) {
     EXPECT_EQ(rig.Quit(), 0);
 }
 
+// A command the rig cannot run names its bad argument and what is allowed, on standard error,
+// and the script goes on.
+TEST_F(CtrlTestProgram, ACommandItCannotRunNamesTheBadArgumentAndWhatIsAllowed) {
+    const struct {
+        const char* command;
+        std::string said;
+    } cases[] = {
+        {"page missing.html", "page: there is no file missing.html"},
+        {"page /", "page: takes a file; / is a folder"},
+        {"tick chkNope on",
+         "tick: no check box is called \"chkNope\"; the check boxes: chkHoverTool, chkCont, "
+         "chkUn, chkNoReset or chkChunk"},
+        {"tick chkUn maybe", "tick: takes a check box's name and on or off, not \"chkUn maybe\""},
+        {"press cmdNothing",
+         "press: no button is called \"cmdNothing\"; the buttons: cmdWordArray, "
+         "cmdRewd, cmdffwd, cmdPlay, cmdFromWindow, cmdHover, cmdSelection, "
+         "cmdUN, cmdScroll or Command1"},
+        {"browserpng /tmp/x.png", "browserpng: no page is open: page FILE opens one"},
+        {"wait -5", "wait: takes milliseconds, a whole number from 0 to 3600000, not \"-5\""},
+        {"wait 5x", "wait: takes milliseconds, a whole number from 0 to 3600000, not \"5x\""},
+        {"point 5000 3", "point: takes X, a whole number from 0 to 1919, not \"5000\""},
+        {"point 1", "point: takes a screen pixel: X Y, not \"1\""},
+        {"hover maybe", "hover: takes on or off, not \"maybe\""},
+        {"fly",
+         "unknown command: fly; the commands: png, quit, page, point, hover, tick, press, "
+         "wait, browserpng"},
+        {"page PAGE", "page: 304,123 to 1096,676"},
+        {"browserpng /proc/nope/x.png", "browserpng: cannot write /proc/nope/x.png"},
+    };
+    // What it says on standard error, read with its output.
+    vl::testing::ProgramProcess rig("/bin/sh", {"-c", "exec \"$0\" 2>&1", CTRLTEST_PROGRAM});
+    ASSERT_TRUE(rig.WaitForLine("Ready"));
+    for (const auto& c : cases) {
+        std::string command = c.command;
+        if (command == "page PAGE") command = "page " + pageFile.string();
+        rig.Send(command);
+        EXPECT_TRUE(rig.WaitForLine(c.said)) << c.command << "\n" << Joined(rig.lines());
+    }
+    EXPECT_EQ(rig.Quit(), 0) << "the script went on to its end";
+}
+
+// The page area the usage gives is the one the rig prints for a page.
+TEST_F(CtrlTestProgram, TheUsageGivesThePageAreaTheRigPrints) {
+    vl::testing::ProgramProcess help(CTRLTEST_PROGRAM, {"--help"});
+    help.ReadUntil([](const std::vector<std::string>&) { return false; }, 10'000);
+    ASSERT_EQ(help.Wait(), 0);
+    std::string usage;
+    for (const auto& line : help.lines())
+        usage += line + " ";
+    vl::testing::ProgramProcess rig(CTRLTEST_PROGRAM, {});
+    ASSERT_TRUE(rig.WaitForLine("Ready"));
+    rig.Send("page " + pageFile.string());
+    const std::string area = rig.WaitForLineStartingWith("page: ");
+    ASSERT_FALSE(area.empty()) << Joined(rig.lines());
+    // The usage breaks its lines anywhere: compare with its blanks run together.
+    std::string quoted = "(\"" + area + "\")";
+    const auto together = [](std::string text) {
+        text.erase(std::unique(text.begin(), text.end(),
+                               [](char a, char b) { return a == ' ' && b == ' '; }),
+                   text.end());
+        return text;
+    };
+    EXPECT_NE(together(usage).find(quoted), std::string::npos) << "the rig prints " << area << "\n"
+                                                               << usage;
+    EXPECT_EQ(rig.Quit(), 0);
+}
+
 TEST_F(CtrlTestProgram, TheEndOfTheScriptEndsIt) {
     vl::testing::ProgramProcess rig(CTRLTEST_PROGRAM, {});
     ASSERT_TRUE(rig.WaitForLine("Ready"));
