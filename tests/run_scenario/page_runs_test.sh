@@ -59,17 +59,23 @@ done <"$source/tests/run_scenario/page_runs.txt"
 ((row > 0)) || fail "page_runs.txt has no row"
 
 # Two runs at once on one root: the second is refused at once, saying so, and the first goes on
-# to the page's last word.
+# to the page's last word. Once the first holds the root (its marker made), its processes are
+# stopped until the second has been answered, so that however loaded the machine, the first has
+# not ended when the second starts.
 rm -rf "$root"
-run first --page "$pages/pre-tabs.html" &
-first=$!
-for _ in $(seq $((bound * 10))); do # until the first run has laid its root out
-    [[ -e $root/desktop-script.txt ]] && break
+VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+    --page "$source/data/Sample.html" --wav "$pages/first.wav" --png "$pages/first écran.png" \
+    >"$out/first.words" 2>"$out/first.err" &
+first=$! # timeout, which leads a process group of the run's own
+for _ in $(seq $((bound * 10))); do
+    [[ -e $root/.run-vlspeak4 ]] && break
     sleep 0.1
 done
+kill -STOP -- "-$first"
 started=$SECONDS
 run second --page "$pages/pre-tabs.html"
 status=$? took=$((SECONDS - started))
+kill -CONT -- "-$first"
 [[ $status -eq 2 ]] || fail "a second run on a root in use ended with status $status, not 2"
 grep -q "is in use by another run" "$out/second.err" ||
     fail "a second run on a root in use did not say so: $(cat "$out/second.err")"
@@ -77,7 +83,7 @@ grep -q "is in use by another run" "$out/second.err" ||
 wait "$first"
 status=$?
 [[ $status -eq 0 ]] || fail "the first of two runs ended with status $status: $(tail -3 "$out/first.err")"
-[[ $(tail -1 "$out/first.words") == omega ]] || fail "the first of two runs did not read to its end"
+[[ $(tail -1 "$out/first.words") == heading. ]] || fail "the first of two runs did not read to its end"
 
 # A voice refused after a run: said with the installed voices, and the run's files stay.
 before=$(cd "$pages" && md5sum first.wav "first écran.png")
