@@ -39,18 +39,21 @@ std::shared_ptr<TextRange> BodyRange(const Document& page) {
 }
 
 // The text of the first paragraph the window shows, as a user picks one to select: the first
-// whose first readable word the window shows, passing over a paragraph that is hidden, holds no
-// readable word or lies below the window. Null when the window shows none.
+// <p> that holds a readable word and whose box the window shows, passing over one that is empty,
+// of marks only or below the window. Null when the window shows none.
 std::shared_ptr<TextRange> FirstShownParagraph(const Document& page, win::HWND documentWindow) {
+    const win::RECT client = win::GetClientRect(documentWindow);
     const auto all = page.all();
     const auto paragraphs = all ? all->tags(u"P") : nullptr;
     const long count = paragraphs ? paragraphs->length().value_or(0) : 0;
     for (long i = 0; i < count; ++i) {
-        const auto range = BodyRange(page);
         const auto paragraph = paragraphs->item(i);
-        if (range && paragraph && range->moveToElementText(*paragraph) &&
-            FirstShownWord(*range, documentWindow))
-            return range;
+        const auto box = paragraph ? paragraph->getBoundingClientRect() : nullptr;
+        const long top = box ? box->top().value_or(0) : 0;
+        const long bottom = box ? box->bottom().value_or(0) : 0;
+        if (bottom <= top || top >= client.bottom || bottom <= client.top) continue;
+        const auto range = BodyRange(page);
+        if (range && range->moveToElementText(*paragraph) && LastReadableWord(*range)) return range;
     }
     return nullptr;
 }

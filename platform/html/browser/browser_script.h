@@ -5,9 +5,9 @@
 //                             front and rests the pointer on the first readable text the window
 //                             shows (reading_place.h); fails at once when it shows none
 //   select first-paragraph    selects the text of the first paragraph the window shows (the
-//                             first <p> whose first readable word is in the window), as the
-//                             user's drag would; the last word the other steps watch for is
-//                             then the paragraph's
+//                             first <p> that holds a readable word and whose box is in the
+//                             window), as the user's drag would; the last word the other steps
+//                             watch for is then the paragraph's
 //   print highlights          from now on prints each word the page highlights (a selection of
 //                             one word, without the white space around it, whatever its kind;
 //                             once for each place: a repeated word prints again) on standard

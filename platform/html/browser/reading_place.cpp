@@ -24,12 +24,12 @@ bool IsReadableWord(std::u16string_view word) {
     return false;
 }
 
-std::optional<win::POINT> FirstShownWord(const TextRange& range, win::HWND documentWindow) {
-    const auto word = range.duplicate();
+std::optional<win::POINT> FirstShownWord(const Document& page, win::HWND documentWindow) {
+    const auto word = WholeBody(page);
+    if (!word) return std::nullopt;
     word->collapse(true);
-    // Each turn moves on by a word, up to the range's end.
-    while (word->moveEnd(u"word", 1) == 1 &&
-           word->compareEndPoints(u"StartToEnd", range).value_or(1) < 0) {
+    // Each turn moves on by a word, and the page's text has an end.
+    while (word->moveEnd(u"word", 1) == 1) {
         const auto rects =
             IsReadableWord(word->text().value_or(u"")) ? word->getClientRects() : nullptr;
         const auto first = rects && rects->length().value_or(0) > 0 ? rects->item(0) : nullptr;
@@ -45,11 +45,6 @@ std::optional<win::POINT> FirstShownWord(const TextRange& range, win::HWND docum
         word->collapse(false);
     }
     return std::nullopt;
-}
-
-std::optional<win::POINT> FirstShownWord(const Document& page, win::HWND documentWindow) {
-    const auto body = WholeBody(page);
-    return body ? FirstShownWord(*body, documentWindow) : std::nullopt;
 }
 
 std::optional<TextRange::Span> LastReadableWord(const TextRange& range) {

@@ -16,10 +16,8 @@ namespace vl::html::model {
 // Whether a word holds a letter or a digit, so that a reader speaks it.
 bool IsReadableWord(std::u16string_view word);
 
-// A screen point just inside the page's (or the range's) first readable word, when the document
-// window shows it.
+// A screen point just inside the page's first readable word, when the document window shows it.
 std::optional<win::POINT> FirstShownWord(const Document& page, win::HWND documentWindow);
-std::optional<win::POINT> FirstShownWord(const TextRange& range, win::HWND documentWindow);
 
 // The place in the page's text of its last readable word, or of the range's.
 std::optional<TextRange::Span> LastReadableWord(const Document& page);
