@@ -45,13 +45,14 @@ check_output_file() {
 
 # check_number PROGRAM OPTION VALUE WHAT DIGITS: VALUE is a whole number of at most DIGITS digits.
 check_number() {
-    [[ $3 =~ ^[0-9]{1,$5}$ ]] || usage_error "$1" "$2 takes $4 (a whole number of at most $5 digits), not \"$3\""
+    [[ $3 =~ ^[0-9]{1,$5}$ ]] ||
+        usage_error "$1" "$2 takes $4 (a whole number of at most $5 digits), not \"$3\""
 }
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
-# (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox, update_server,
-# exit_after, root and rootGiven from them (paths absolute); refuses them with status 2. What
-# needs the build, the voice's name, is checked later, before anything is removed.
+# (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
+# update_server, exit_after, root and rootGiven from them (paths absolute); refuses them with
+# status 2. What needs the build, the voice's name, is checked later, before anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
@@ -70,7 +71,8 @@ parse_vlspeak4_arguments() {
             --png) absolute_path png "$2" ;;
             --root) absolute_path root "$2" && rootGiven=true ;;
             --voice)
-                [[ -n $2 ]] || usage_error "$program" "--voice takes a voice's name (--voices lists them)"
+                [[ -n $2 ]] ||
+                    usage_error "$program" "--voice takes a voice's name (--voices lists them)"
                 voice=$2 voiceGiven=true
                 ;;
             --update-server)
@@ -96,11 +98,14 @@ parse_vlspeak4_arguments() {
         esac
     done
     if [[ -n $firefox ]]; then
-        ! $pageGiven || usage_error "$program" "--firefox shows a Firefox page, not the one --page names"
-        [[ -z $exit_after ]] || usage_error "$program" "--firefox and --exit-after each end the run their own way"
+        ! $pageGiven ||
+            usage_error "$program" "--firefox shows a Firefox page, not the one --page names"
+        [[ -z $exit_after ]] ||
+            usage_error "$program" "--firefox and --exit-after each end the run their own way"
     fi
     if [[ -n $firefox || -n $exit_after ]] && $play; then
-        usage_error "$program" "--play selects a paragraph for Play to read; ${firefox:+--firefox}${exit_after:+--exit-after} reads no such paragraph"
+        local other=${firefox:+--firefox}${exit_after:+--exit-after}
+        usage_error "$program" "--play selects a paragraph for Play to read; $other reads none"
     fi
     check_input_file "$program" --page "$page"
     check_output_file "$program" --wav "$wav"
@@ -109,7 +114,8 @@ parse_vlspeak4_arguments() {
     # files; the build's own run-machine folder always is.
     if $rootGiven && [[ -e $root ]] &&
         ! [[ -d $root && (-e $root/.run-vlspeak4 || -z $(ls -A "$root")) ]]; then
-        usage_error "$program" "--root: $root is not a missing or empty folder, nor a root laid out before"
+        usage_error "$program" \
+            "--root: $root is not a missing or empty folder, nor a root laid out before"
     fi
 }
 
@@ -144,7 +150,8 @@ parse_vlrun_arguments() {
     if [[ $mode == page ]] && ($speechServer || $text); then
         usage_error "$program" "page reads a page: it takes no --text or --speech-server"
     fi
-    ! ($realtime && $wavGiven) || usage_error "$program" "--realtime plays the speech: it takes no --wav"
+    ! ($realtime && $wavGiven) ||
+        usage_error "$program" "--realtime plays the speech: it takes no --wav"
 }
 
 # claim_machine_root PROGRAM ROOT: holds the machine root ROOT (made when missing) for this run and
@@ -159,7 +166,8 @@ claim_machine_root() {
     fi
     mkdir -p "$root" || usage_error "$program" "cannot make the machine root $root"
     exec {held}<"$root"
-    flock -n "$held" || usage_error "$program" "the machine root $root is in use by another run, which goes on untouched; to run two side by side, give this one a root of its own: --root DIR"
+    flock -n "$held" || usage_error "$program" "the machine root $root is in use by another run,\
+ which goes on untouched; to run two side by side, give this one a root of its own: --root DIR"
     export VOCALINE_ROOT_CLAIM="$held:$root"
 }
 
