@@ -195,7 +195,7 @@ TEST_F(Windows8Notice, EachWayOfClosingItEndsTheProgramThroughTheMainFormsUnload
         SCOPED_TRACE(static_cast<int>(way));
         Program started;
         // The load's broadcast and the unload's waits pass at once.
-        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
         modMain::Main(started);
         ASSERT_TRUE(started.mainForm() && started.mainForm()->IsLoaded());
         auto& notice = started.Windows8Notice();

@@ -45,7 +45,7 @@ TEST(MessageQueue, PostingToAThreadWithoutAQueueFails) {
 }
 
 TEST(MessageQueue, TimersFireOnVirtualTimeWithoutSleeping) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     std::vector<std::uint32_t> ticks;
     const auto id =
         SetTimer(0, 0, 500, [&](HWND, UINT_PTR, std::uint32_t tick) { ticks.push_back(tick); });

@@ -16,7 +16,7 @@ using vl::win::testing::Make;
 using vl::win::testing::WindowTest;
 
 TEST(Timers, AOneMillisecondTimerTicksEveryMillisecondOnlyWhileTheThreadPumps) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     int ticks = 0;
     const auto id = SetTimer(0, 0, 1, [&](HWND, UINT_PTR, std::uint32_t) { ++ticks; });
     PumpMessagesFor(1000ms);
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(WindowTimers, AnIntervalChangedInsideItsOwnTickTakesOverFromThere) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     std::vector<std::uint32_t> at;
     RegisterClass({u"Retimed", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                        if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
