@@ -18,6 +18,7 @@
 #include "platform/forms/twips.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
+#include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/shell_execute.h"
 #include "platform/win/window.h"

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/html/element.h"
+#include "platform/html/element_kinds.h"
 #include "platform/html/rect.h"
 #include "platform/win/window.h"
 

@@ -10,6 +10,7 @@
 #include "platform/html/document.h"
 #include "platform/html/text_range.h"
 #include "platform/win/message_types.h"
+#include "platform/win/window_types.h"
 
 namespace vl::html::model {
 
