@@ -171,6 +171,12 @@ public:
         return RemoveTimerLocked(hwnd, id);
     }
 
+    void DropQueuedWork() {
+        std::lock_guard lock(mutex_);
+        posted_.clear();
+        turns_.clear();
+    }
+
     void ForgetWindow(HWND hwnd) {
         std::lock_guard lock(mutex_);
         std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
@@ -495,6 +501,10 @@ ProcessId CurrentProcessId() {
 
 void model::PlayProcess(ProcessId process) {
     tPlayedProcess = process;
+}
+
+void model::DropQueuedWork() {
+    if (tQueue.queue) tQueue.queue->DropQueuedWork();
 }
 
 bool PostToThread(ThreadId thread, const MSG& msg) {
