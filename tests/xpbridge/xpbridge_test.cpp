@@ -388,7 +388,7 @@ TEST(XpServer, AClientStillBusyWithAnEventMakesFiringGiveUpAfter3000MsOfClockTim
     ASSERT_EQ(XPFireClientEvent(1, server.handle(), first.get()), S_OK);
     ASSERT_TRUE(client.WaitForLine("event 1 31 0"));  // its callback holds on to it
     {
-        vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+        vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
         const auto start = vl::win::Now();
         EXPECT_EQ(XPFireClientEvent(1, server.handle(), second.get()), S_FALSE);
         const auto waited = vl::win::Now() - start;
@@ -758,7 +758,7 @@ TEST(XpClient, PiecesOfAnAnswerThatComeLateAreWaitedFor) {
 TEST(XpClient, AServerThatNeverAnswersTheNameQuestionGives1722After5000MsOfClockTime) {
     ProgramProcess server = Peer({"muteserver", kPipeArgument});
     ASSERT_TRUE(server.WaitForLine("ready"));
-    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     const auto start = vl::win::Now();
     void* connection = nullptr;
     EXPECT_EQ(XPCreateClientConnection(kPipe.data(), nullptr, nullptr, &connection),
@@ -775,7 +775,7 @@ TEST(XpClient, AnUnreadAnswerMakesTheNextRequestGiveUpAfter3000MsOfClockTime) {
     ASSERT_EQ(client.result(), S_OK);
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), S_OK);  // reads the first of two answers
     ASSERT_TRUE(server.WaitForLine("answered twice"));
-    vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     const auto start = vl::win::Now();
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), S_FALSE);
     EXPECT_GE(vl::win::Now() - start, 3000ms);

@@ -74,7 +74,7 @@ TEST(DesktopScript, AQuotedWordReadsBackWhole) {
 }
 
 TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     std::vector<std::string> ran;
     dm::RegisterScriptVerb("note", [&](const dm::ScriptArguments& a, std::string& error) {
         ran.push_back(a.empty() ? "" : a[0]);

@@ -6,6 +6,7 @@
 
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/element.h"
+#include "platform/html/element_kinds.h"
 #include "platform/html/page_geometry.h"
 #include "platform/html/rect.h"
 #include "platform/html/tree.h"

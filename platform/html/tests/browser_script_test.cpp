@@ -248,7 +248,7 @@ TEST_F(BrowserScript, WaitingForTheLastWordFailsWhenNoWordComes) {
     const auto page = PageUnderThePointer();
     ASSERT_TRUE(page);
     const auto waitFails = [&] {
-        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
         return Run("wait-last-word 100\n");
     };
     EXPECT_EQ(waitFails(),

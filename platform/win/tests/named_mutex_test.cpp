@@ -155,7 +155,7 @@ TEST(NamedMutex, TimedWaitsEndOnVirtualTime) {
         clock->Advance(1000ms);
         EXPECT_EQ(waiter.get(), WaitStatus::TimedOut);
     }
-    ScopedVirtualClock autoAdvancing(1000, VirtualTime::AutoAdvance);
+    ScopedVirtualClock autoAdvancing(VirtualTime::AutoAdvance);
     const auto deadline = Now() + 5000ms;
     std::thread([&] { EXPECT_EQ(mutex.Wait(deadline), WaitStatus::TimedOut); }).join();
     EXPECT_GE(Now(), deadline);

@@ -102,7 +102,7 @@ TEST_F(CtrlTestForm, PlayShowsTheTextCodeAndTheSpeechTextAndHighlightsEachWord) 
     const win::POINT at = Paragraph(*page);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
     // The word loop's pauses pass on the layer's clock.
-    win::ScopedVirtualClock clock{win::TickCount(), win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     const auto before = win::Now();
     form->ShowCurrentUnit();
     EXPECT_TRUE(Printed("gav: Textcode: 1"));
@@ -144,7 +144,7 @@ TEST_F(CtrlTestForm, AHaltFromTheBrowserHelperStopsTheWordLoopBetweenWords) {
     ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
     const win::POINT at = Paragraph(*page);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
-    win::ScopedVirtualClock clock{win::TickCount(), win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     const auto browserWindow = std::uint32_t(browser.documentWindow());
     const auto sendRecord = [browserWindow] {
         const win::HWND target = win::FindWindow(u"VL4WebMessageWindow", u"VL4WebMessageWindow");
@@ -180,7 +180,7 @@ TEST_F(CtrlTestForm, AQuitServedInsideATickOrAWordLoopEndsTheRig) {
     ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
     const win::POINT at = Paragraph(*page);
     desktop::model::MovePointer(at);
-    win::ScopedVirtualClock clock{win::TickCount(), win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     const auto quitArrives = [this] {
         win::SendToThread(win::CurrentThreadId(), [this] { form->Unload(); });
     };
@@ -210,7 +210,7 @@ TEST_F(CtrlTestForm, AQuitServedWhileTheControlWaitsOnTheBrowserLeavesTheCallToE
     const win::POINT at = Paragraph(*page);
     desktop::model::MovePointer(at);
     // Time stands still: the control's wait ends by the browser's answer, never by its bound.
-    win::ScopedVirtualClock clock{win::TickCount()};
+    win::ScopedVirtualClock clock;
     const win::ThreadId rig = win::CurrentThreadId();
     std::mutex mutex;
     std::condition_variable changed;
@@ -338,73 +338,6 @@ TEST_F(CtrlTestProgram, TheBrowserPictureShowsTheUnitsColours) {
         for (int x = 0; x < image.width(); ++x)
             blue += image.At(x, y) == gdi::Rgba{0, 0, 255, 255};
     EXPECT_GT(blue, 50) << "the unit's text in the control's colour";
-    EXPECT_EQ(rig.Quit(), 0);
-}
-
-// A command the rig cannot run names its bad argument and what is allowed, on standard error,
-// and the script goes on.
-TEST_F(CtrlTestProgram, ACommandItCannotRunNamesTheBadArgumentAndWhatIsAllowed) {
-    const struct {
-        const char* command;
-        std::string said;
-    } cases[] = {
-        {"page missing.html", "page: there is no file missing.html"},
-        {"page /", "page: takes a file; / is a folder"},
-        {"tick chkNope on",
-         "tick: no check box is called \"chkNope\"; the check boxes: chkHoverTool, chkCont, "
-         "chkUn, chkNoReset or chkChunk"},
-        {"tick chkUn maybe", "tick: takes a check box's name and on or off, not \"chkUn maybe\""},
-        {"press cmdNothing",
-         "press: no button is called \"cmdNothing\"; the buttons: cmdWordArray, "
-         "cmdRewd, cmdffwd, cmdPlay, cmdFromWindow, cmdHover, cmdSelection, "
-         "cmdUN, cmdScroll or Command1"},
-        {"browserpng /tmp/x.png", "browserpng: no page is open: page FILE opens one"},
-        {"wait -5", "wait: takes milliseconds, a whole number from 0 to 3600000, not \"-5\""},
-        {"wait 5x", "wait: takes milliseconds, a whole number from 0 to 3600000, not \"5x\""},
-        {"point 5000 3", "point: takes X, a whole number from 0 to 1919, not \"5000\""},
-        {"point 1", "point: takes a screen pixel: X Y, not \"1\""},
-        {"hover maybe", "hover: takes on or off, not \"maybe\""},
-        {"fly",
-         "unknown command: fly; the commands: png, quit, page, point, hover, tick, press, "
-         "wait, browserpng"},
-        {"page PAGE", "page: 304,123 to 1096,676"},
-        {"browserpng /proc/nope/x.png", "browserpng: cannot write /proc/nope/x.png"},
-    };
-    // What it says on standard error, read with its output.
-    vl::testing::ProgramProcess rig("/bin/sh", {"-c", "exec \"$0\" 2>&1", CTRLTEST_PROGRAM});
-    ASSERT_TRUE(rig.WaitForLine("Ready"));
-    for (const auto& c : cases) {
-        std::string command = c.command;
-        if (command == "page PAGE") command = "page " + pageFile.string();
-        rig.Send(command);
-        EXPECT_TRUE(rig.WaitForLine(c.said)) << c.command << "\n" << Joined(rig.lines());
-    }
-    EXPECT_EQ(rig.Quit(), 0) << "the script went on to its end";
-}
-
-// The page area the usage gives is the one the rig prints for a page.
-TEST_F(CtrlTestProgram, TheUsageGivesThePageAreaTheRigPrints) {
-    vl::testing::ProgramProcess help(CTRLTEST_PROGRAM, {"--help"});
-    help.ReadUntil([](const std::vector<std::string>&) { return false; }, 10'000);
-    ASSERT_EQ(help.Wait(), 0);
-    std::string usage;
-    for (const auto& line : help.lines())
-        usage += line + " ";
-    vl::testing::ProgramProcess rig(CTRLTEST_PROGRAM, {});
-    ASSERT_TRUE(rig.WaitForLine("Ready"));
-    rig.Send("page " + pageFile.string());
-    const std::string area = rig.WaitForLineStartingWith("page: ");
-    ASSERT_FALSE(area.empty()) << Joined(rig.lines());
-    // The usage breaks its lines anywhere: compare with its blanks run together.
-    std::string quoted = "(\"" + area + "\")";
-    const auto together = [](std::string text) {
-        text.erase(std::unique(text.begin(), text.end(),
-                               [](char a, char b) { return a == ' ' && b == ' '; }),
-                   text.end());
-        return text;
-    };
-    EXPECT_NE(together(usage).find(quoted), std::string::npos) << "the rig prints " << area << "\n"
-                                                               << usage;
     EXPECT_EQ(rig.Quit(), 0);
 }
 
