@@ -92,7 +92,10 @@ steps() {
     if [[ $sanitized != ON ]]; then
         ((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
     fi
-    say "on JS:* text http://vocaline.test/page"
+    # The served extension leaves the address command unanswered (the program knows the page's
+    # address from the first): a reply marks the bridge ready, and the pointer still resting on
+    # the page then reads the bridge's last text again, the burst's last word, after which a text
+    # is read only once the pointer moves, as a user's next hover would bring it.
     say "connect"
     { await "connected 1" && await "*Backcolor:*" && say "send speech Read this. Then that" &&
         await "*DoSelection:-2"; } || { fail "the extension was not served afterwards"; return; }
