@@ -189,7 +189,7 @@ TEST(DesktopScript, TheUserWaitsForAFileUntilItIsMadeOrItsBoundHasPassed) {
         EXPECT_EQ(run.Wait(), "");
     }
     {
-        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
         std::filesystem::remove(file);
         std::string error;
         auto steps = dm::ParseScript("wait-file " + file.string() + " 2000\n", error);
