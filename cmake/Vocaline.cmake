@@ -26,6 +26,10 @@ function(vocaline_tests name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_testing GTest::gtest GTest::gmock)
+    # The test programs are three quarters of the build, and their own code does little work (the
+    # code under test is in the libraries they link, at -Og): in the Test build type they are
+    # compiled without optimisation, which takes a quarter less time under the sanitizers.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Test>:-O0>)
     # Each test is labelled with its program, so that ctest -L can run one program's tests.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ${name} ${VOCALINE_TEST_ENVIRONMENT})

@@ -4,7 +4,7 @@
 
 # The main program's run (scripts/run-vlspeak4), and the other modes of scripts/run.
 vlspeak4_usage="[--page FILE] [--wav FILE] [--png FILE] [--voice NAME] [--play]
-        [--firefox SECONDS] [--update-server ADDRESS] [--exit-after MS] [--root DIR]"
+        [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS] [--root DIR]"
 vlrun_usage="[--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] [--screen FILE]"
 page_usage="[--page FILE] [--voice NAME] [--wav FILE | --realtime] [--screen FILE]"
 
@@ -51,25 +51,27 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# update_server, exit_after, root and rootGiven from them (paths absolute); refuses them with
-# status 2. What needs the build, the voice's name, is checked later, before anything is removed.
+# exit_on, update_server, exit_after, root and rootGiven from them (paths absolute); refuses them
+# with status 2. What needs the build, the voice's name, is checked later, before anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
     shift 2
     page=$here/data/Sample.html wav=$build/speech.wav png=$build/screen.png
     voice="American English" voiceGiven=false listVoices=false play=false
-    firefox="" update_server="" exit_after="" root=$build/run-machine rootGiven=false
+    firefox="" exit_on="" update_server="" exit_after="" root=$build/run-machine rootGiven=false
     local pageGiven=false
     while (($#)); do
         case $1 in
-        --page | --wav | --png | --voice | --firefox | --update-server | --exit-after | --root)
+        --page | --wav | --png | --voice | --firefox | --exit-on | --update-server | --exit-after | \
+            --root)
             (($# >= 2)) || usage_error "$program" "$1 needs a value"
             case $1 in
             --page) absolute_path page "$2" && pageGiven=true ;;
             --wav) absolute_path wav "$2" ;;
             --png) absolute_path png "$2" ;;
             --root) absolute_path root "$2" && rootGiven=true ;;
+            --exit-on) absolute_path exit_on "$2" ;;
             --voice)
                 [[ -n $2 ]] ||
                     usage_error "$program" "--voice takes a voice's name (--voices lists them)"
@@ -102,6 +104,8 @@ parse_vlspeak4_arguments() {
             usage_error "$program" "--firefox shows a Firefox page, not the one --page names"
         [[ -z $exit_after ]] ||
             usage_error "$program" "--firefox and --exit-after each end the run their own way"
+    elif [[ -n $exit_on ]]; then
+        usage_error "$program" "--exit-on chooses when a --firefox run ends; give it with --firefox"
     fi
     if [[ -n $firefox || -n $exit_after ]] && $play; then
         local other=${firefox:+--firefox}${exit_after:+--exit-after}

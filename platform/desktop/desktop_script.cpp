@@ -188,6 +188,20 @@ struct Registry {
             ::close(fd);
             return true;
         };
+        // wait-file FILE MS: the user waits until FILE is there (made by a program beside the
+        // script once its own steps are done), for at most MS milliseconds: a program beside the
+        // script that hangs must not keep the run from its end.
+        verbs["wait-file"] = [](const ScriptArguments& a, std::string& error) {
+            const auto ms = a.size() == 2 ? Number(a[1]) : std::nullopt;
+            if (!ms) return error = "wait-file takes a file and milliseconds", false;
+            const auto deadline = win::Now() + win::Millis(*ms);
+            while (::access(a[0].c_str(), F_OK) != 0) {
+                if (win::Now() >= deadline)
+                    return error = a[0] + " was not made within " + a[1] + " ms", false;
+                win::Sleep(kLookAgain);
+            }
+            return true;
+        };
         // tray left|right: the user clicks the first icon of the notification area.
         verbs["tray"] = [](const ScriptArguments& a, std::string& error) {
             if (a.size() != 1 || (a[0] != "left" && a[0] != "right"))

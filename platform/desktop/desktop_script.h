@@ -12,11 +12,12 @@
 // pointer to that screen pixel), `click TEXT TITLE...` (the user clicks the control showing TEXT in
 // the window whose title contains the rest of the line, once one shows), `wait-window TITLE...`
 // (the user waits until a window whose title contains the line shows), `tray left|right` (the user
-// clicks the first icon of the notification area, once there is one) and `mark FILE` (makes FILE,
-// empty, for a program beside the script that waits on the steps before it); the layers that model
-// other programs add theirs with RegisterScriptVerb before the script is read (the model browser's,
-// html/browser/browser_script.h). A file naming a verb that nobody registered is refused whole,
-// before any step runs.
+// clicks the first icon of the notification area, once there is one), `mark FILE` (makes FILE,
+// empty, for a program beside the script that waits on the steps before it) and `wait-file FILE
+// MS` (the user waits, at most MS milliseconds, until a program beside the script has made FILE);
+// the layers that model other programs add theirs with RegisterScriptVerb before the script is
+// read (the model browser's, html/browser/browser_script.h). A file naming a verb that nobody
+// registered is refused whole, before any step runs.
 #pragma once
 
 #include <functional>

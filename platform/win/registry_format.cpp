@@ -18,131 +18,182 @@ bool IsLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Hands each code unit of `s` to `put`, telling whether it must be written as a number: controls,
-// DEL (neither survives an editor) and surrogates without their partner (UTF-8 cannot carry them).
-template <class Put>
-void ForEachUnit(std::u16string_view s, Put put) {
+// Hands each character of `s` to `put` as a code point, telling whether it must be written as a
+// number (then it is one code unit): controls, DEL (neither survives an editor) and surrogates
+// without their partner (UTF-8 cannot carry them).
+template <class Text, class Put>
+void ForEachUnit(const Text& s, Put put) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
         if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-            put(c, false);
-            put(s[++i], false);
+            put(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(s[++i]) - 0xDC00), false);
             continue;
         }
-        put(c, c < 0x20 || c == 0x7F || IsHighSurrogate(c) || IsLowSurrogate(c));
+        put(char32_t(c), c < 0x20 || c == 0x7F || IsHighSurrogate(c) || IsLowSurrogate(c));
     }
 }
 
-void AppendHex4(std::u16string& out, char16_t c) {
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += char16_t(kHexDigits[(c >> shift) & 0xF]);
+// The whole hive is written again on every change, so its text is appended into one string as it
+// is made, without a string of its own for each piece.
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
 }
 
-std::string Quoted(std::u16string_view s) {
-    std::u16string out = u"\"";
-    ForEachUnit(s, [&](char16_t c, bool asNumber) {
+void AppendHex4(std::string& out, char32_t c) {
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHexDigits[(c >> shift) & 0xF];
+}
+
+template <class Text>
+void AppendQuoted(std::string& out, const Text& s) {
+    out += '"';
+    ForEachUnit(s, [&](char32_t c, bool asNumber) {
         if (asNumber) {
-            out += u"\\u";
+            out += "\\u";
             AppendHex4(out, c);
             return;
         }
-        if (c == u'\\' || c == u'"') out += u'\\';
-        out += c;
+        if (c == U'\\' || c == U'"') out += '\\';
+        AppendUtf8(out, c);
     });
-    out += u'"';
-    return text::ToUtf8(out);
+    out += '"';
 }
 
-std::string KeyNameInHeader(std::u16string_view name) {
-    std::u16string out;
-    ForEachUnit(name, [&](char16_t c, bool asNumber) {
-        if (asNumber || c == u'%') {
-            out += u'%';
+void AppendKeyNameInHeader(std::string& out, std::u16string_view name) {
+    ForEachUnit(name, [&](char32_t c, bool asNumber) {
+        if (asNumber || c == U'%') {
+            out += '%';
             AppendHex4(out, c);
         } else {
-            out += c;
+            AppendUtf8(out, c);
         }
     });
-    return text::ToUtf8(out);
 }
 
+// The code units of a value's little-endian UTF-16 bytes, read where they lie.
+class UnitsView {
+public:
+    UnitsView(const std::uint8_t* bytes, std::size_t units) : bytes_(bytes), size_(units) {}
+    std::size_t size() const { return size_; }
+    char16_t operator[](std::size_t i) const {
+        return char16_t(bytes_[2 * i] | (bytes_[2 * i + 1] << 8));
+    }
+    UnitsView Part(std::size_t first, std::size_t units) const {
+        return {bytes_ + 2 * first, units};
+    }
+
+private:
+    const std::uint8_t* bytes_;
+    std::size_t size_;
+};
+
 // The text of a string value: whole UTF-16 units ending in the terminating NUL.
-std::optional<std::u16string> TextForm(const std::vector<std::uint8_t>& bytes) {
+std::optional<UnitsView> TextForm(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 2 || bytes.size() % 2 != 0) return std::nullopt;
-    auto units = UnitsOfBytes(bytes);
-    if (units.back() != u'\0') return std::nullopt;
-    units.pop_back();
-    return units;
+    const UnitsView units(bytes.data(), bytes.size() / 2);
+    if (units[units.size() - 1] != u'\0') return std::nullopt;
+    return units.Part(0, units.size() - 1);
 }
 
 // The strings of a multi-string: each with its NUL, then the closing NUL.
-std::optional<std::vector<std::u16string>> ListForm(const std::vector<std::uint8_t>& bytes) {
+std::optional<std::vector<UnitsView>> ListForm(const std::vector<std::uint8_t>& bytes) {
     const auto units = TextForm(bytes);
-    if (!units || (!units->empty() && units->back() != u'\0')) return std::nullopt;
-    std::vector<std::u16string> strings;
+    if (!units || (units->size() > 0 && (*units)[units->size() - 1] != u'\0')) return std::nullopt;
+    std::vector<UnitsView> strings;
     std::size_t start = 0;
-    while (start < units->size()) {
-        const auto end = units->find(u'\0', start);
-        strings.push_back(units->substr(start, end - start));
-        start = end + 1;
+    for (std::size_t i = 0; i < units->size(); ++i) {
+        if ((*units)[i] != u'\0') continue;
+        strings.push_back(units->Part(start, i - start));
+        start = i + 1;
     }
     return strings;
 }
 
-std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
+void AppendHexBytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i) out += ',';
         out += kHexDigits[bytes[i] >> 4];
         out += kHexDigits[bytes[i] & 0xF];
     }
-    return out;
 }
 
-std::string Hex8(const std::vector<std::uint8_t>& bytes, bool bigEndian) {
-    std::string out;
+void AppendHex8(std::string& out, const std::vector<std::uint8_t>& bytes, bool bigEndian) {
     for (int i = 0; i < 4; ++i) {
         const auto b = bytes[bigEndian ? i : 3 - i];
         out += kHexDigits[b >> 4];
         out += kHexDigits[b & 0xF];
     }
-    return out;
 }
 
 // The data of a value line in its most readable form that gives back exactly these bytes.
-std::string DataText(const Value& v) {
+void AppendDataText(std::string& out, const Value& v) {
     if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
-        if (const auto t = TextForm(v.bytes))
-            return (v.type == REG_SZ ? "sz:" : "expand_sz:") + Quoted(*t);
+        if (const auto t = TextForm(v.bytes)) {
+            out += v.type == REG_SZ ? "sz:" : "expand_sz:";
+            AppendQuoted(out, *t);
+            return;
+        }
     } else if (v.type == REG_MULTI_SZ) {
         if (const auto list = ListForm(v.bytes)) {
-            std::string out = "multi_sz:";
-            for (std::size_t i = 0; i < list->size(); ++i)
-                out += (i ? "," : "") + Quoted((*list)[i]);
-            return out;
+            out += "multi_sz:";
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                if (i) out += ',';
+                AppendQuoted(out, (*list)[i]);
+            }
+            return;
         }
     } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
-        return "dword:" + Hex8(v.bytes, false);
+        out += "dword:";
+        AppendHex8(out, v.bytes, false);
+        return;
     } else if (v.type == REG_DWORD_BIG_ENDIAN && v.bytes.size() == 4) {
-        return "dword_be:" + Hex8(v.bytes, true);
+        out += "dword_be:";
+        AppendHex8(out, v.bytes, true);
+        return;
     } else if (v.type == REG_BINARY) {
-        return "hex:" + HexBytes(v.bytes);
+        out += "hex:";
+        AppendHexBytes(out, v.bytes);
+        return;
     }
-    return "hex(" + std::to_string(v.type) + "):" + HexBytes(v.bytes);
+    out += "hex(" + std::to_string(v.type) + "):";
+    AppendHexBytes(out, v.bytes);
 }
 
-void FormatKey(const KeyNode& key, const std::string& path, std::string& out) {
+// `path` is the key's name in its header; each subkey's is appended to it and taken off again.
+void FormatKey(const KeyNode& key, std::string& path, std::string& out) {
     if (!path.empty() || !key.values.empty()) {
-        out += '[' + path + "]\n";
-        for (const NamedValue& v : key.values)
-            out += Quoted(v.name) + '=' + DataText(v.value) + '\n';
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const NamedValue& v : key.values) {
+            AppendQuoted(out, v.name);
+            out += '=';
+            AppendDataText(out, v.value);
+            out += '\n';
+        }
         out += '\n';
     }
-    for (const auto& [folded, sub] : key.subkeys)
-        FormatKey(
-            *sub,
-            path.empty() ? KeyNameInHeader(sub->name) : path + '\\' + KeyNameInHeader(sub->name),
-            out);
+    for (const auto& [folded, sub] : key.subkeys) {
+        const std::size_t length = path.size();
+        if (!path.empty()) path += '\\';
+        AppendKeyNameInHeader(path, sub->name);
+        FormatKey(*sub, path, out);
+        path.resize(length);
+    }
 }
 
 int HexDigit(char16_t c) {
@@ -307,9 +358,13 @@ std::u16string_view Trim(std::u16string_view s) {
 
 }  // namespace
 
-std::string FormatHive(const KeyNode& root) {
-    std::string out = std::string(kSignature) + "\n\n";
-    FormatKey(root, "", out);
+std::string FormatHive(const KeyNode& root, std::size_t expectedSize) {
+    std::string out;
+    out.reserve(expectedSize + expectedSize / 8);
+    out += kSignature;
+    out += "\n\n";
+    std::string path;
+    FormatKey(root, path, out);
     return out;
 }
 

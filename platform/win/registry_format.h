@@ -10,7 +10,8 @@
 
 namespace vl::win::registry {
 
-std::string FormatHive(const KeyNode& root);
+// `expectedSize` (the file's size before the change, say) is room made for the text at once.
+std::string FormatHive(const KeyNode& root, std::size_t expectedSize = 0);
 // The tree the file holds, or nullptr when it is not a well-formed hive file.
 std::unique_ptr<KeyNode> ParseHive(std::string_view bytes);
 

@@ -138,7 +138,8 @@ LSTATUS HiveCache::Update(Hive hive, const HiveChange& change) {
     bool changed = false;
     const LSTATUS result = change(*c->tree, changed);
     if (!changed) return result;
-    const LSTATUS written = files::WriteAll(FromHostPath(file), FormatHive(*c->tree));
+    const LSTATUS written =
+        files::WriteAll(FromHostPath(file), FormatHive(*c->tree, std::size_t(c->seen.st_size)));
     if (written != ERROR_SUCCESS) {
         Forget(*c);
         return written;

@@ -11,12 +11,12 @@
 #          in one burst and a sentence right after them on the same connection. The program takes
 #          a connection's messages in the order sent, so the sentence is read (its fourth word
 #          selected) only once the whole burst has been handled: the seconds that took are
-#          printed and must stay within a quarter of BOUND (the program reads that long once the
-#          page is readable, then Exit is chosen); the program's stack must not have grown by
-#          a megabyte (messages are handled one after another, never inside each other), its
-#          resident memory by no more than 100 MB (not compared under the sanitizers, whose
-#          quarantine and shadow memory grow with every page the heap touches), and Exit then
-#          ends it with status 0.
+#          printed and must stay within a quarter of BOUND; the program's stack must not have
+#          grown by a megabyte (messages are handled one after another, never inside each other),
+#          its resident memory by no more than 100 MB (not compared under the sanitizers, whose
+#          quarantine and shadow memory grow with every page the heap touches; the plain build's
+#          run asserts it), and once the sentence is read to its end Exit is chosen
+#          (run-vlspeak4 --exit-on), which ends the program with status 0.
 # The bridge's port is the fixed 4282, so the test runs in a network of its own (unshare), and is
 # skipped (77) where there is none.
 #   firefox_run_test.sh SOURCE BUILD alone|silent|burst [BOUND [COUNT [SANITIZED]]]
@@ -36,9 +36,10 @@ fail() {
     echo "FAILED: $*" >&2
     failed=1
 }
-run() { # run-vlspeak4 --firefox SECONDS in the background, its standard error in $out/program
+run() { # run-vlspeak4 --firefox SECONDS [ARGUMENTS] in the background, its standard error in
+    # $out/program
     VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \
-        --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$1" >/dev/null 2>"$out/program" &
+        --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$@" >/dev/null 2>"$out/program" &
     program=$!
 }
 
@@ -83,7 +84,8 @@ if [[ $mode == silent ]]; then
     exit $failed
 fi
 
-run $((bound / 4))
+# Exit once the test's steps are done (or, when one hangs, after BOUND seconds).
+run "$bound" --exit-on "$out/exit"
 status_of() { # FIELD of the program's /proc status, in kB
     local pid
     pid=$(vlspeak4_on "$root")
@@ -109,6 +111,7 @@ if extension_ready; then
 else
     fail "the extension was not greeted, or the page not readable in time"
 fi
+: >"$out/exit"
 wait "$program"
 status=$?
 say quit

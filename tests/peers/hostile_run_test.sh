@@ -2,19 +2,19 @@
 # The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox) against a local program
 # that misbehaves (tests/peers/hostile_sender.py), while an extension (tests/peers/ff_extension)
 # is connected from the start, so that the page is readable and the run goes on to its Exit
-# whatever the attacks take. Each attack is a process of its own: an HTTP post
-# (closed unread), a burst of messages (all read), a message that never ends (closed on its
-# bound) and a flood of silent connections (closed on their bound). Afterwards the test extension
-# is greeted, its sentence is read word by word, the program's resident memory is within 100 MB
-# of where it was before the attacks, and Exit ends the program with status 0. The bridge's port
-# is the fixed 4282, so the test runs in a network of its own (unshare), and is skipped (77) where
-# there is none. Every wait has a deadline, scaled by SECONDS (default 60; more under the
-# sanitizers). The program reads for a third of SECONDS once the page is readable, then Exit is
-# chosen: the attacks take about two of the bridge's 5-second limits (a silent connection's, a
-# message's) and little work besides, so that leaves twice what they need in a plain build.
+# whatever the attacks take. Each step waits for the one before it: the first extension greeted,
+# the program's start over (its page-readable mark), then the attacks, each a process of its own:
+# an HTTP post (closed unread), a burst of messages (all read), a message that never ends (closed
+# on its bound) and a flood of silent connections (closed on their bound). Afterwards the test
+# extension is greeted and its sentence read word by word, the program's resident memory is within
+# 100 MB of where it was before the attacks, and only then is Exit chosen (run-vlspeak4 --exit-on),
+# which ends the program with status 0. The bridge's port is the fixed 4282, so the test runs in a
+# network of its own (unshare), and is skipped (77) where there is none. The waits are bounds for
+# a hung program only, scaled by SECONDS (default 60; more under the sanitizers, whose start and
+# messages take several times as long).
 # Under the sanitizers (SANITIZED ON) resident memory is not compared: the address sanitizer keeps
 # freed memory in quarantine and its shadow grows with every page the heap has touched, so the
-# figure says nothing about what the program still holds.
+# figure says nothing about what the program still holds; the plain build's run asserts it.
 #   hostile_run_test.sh SOURCE BUILD [SECONDS [SANITIZED]]
 set -uo pipefail
 source=$1 build=$2 bound=${3:-60} sanitized=${4:-OFF}
@@ -35,8 +35,11 @@ fail() {
     echo "FAILED: $*" >&2
     failed=1
 }
+# The steps after the page became readable end with the exit mark; the program waits for it at
+# most twice SECONDS (a test that hangs), and the whole run is bounded at three times.
 VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \
-    --wav "$out/speech.wav" --png "$out/screen.png" --firefox $((bound / 3)) >/dev/null 2>"$out/program" &
+    --wav "$out/speech.wav" --png "$out/screen.png" --firefox $((bound * 2)) \
+    --exit-on "$out/exit" >/dev/null 2>"$out/program" &
 program=$!
 resident() { # VLspeak4's resident memory in MiB
     local pid
@@ -49,36 +52,57 @@ started=$SECONDS
 mkfifo "$out/first.in" "$out/first.out"
 "$build/tests/peers/ff_extension" --no-connect <"$out/first.in" >"$out/first.out" 2>&1 &
 exec 5>"$out/first.in" 6<"$out/first.out"
-echo "on JS:* text http://vocaline.test/page" >&5
-extension_greeted 5 6 "$out/first" "$half" $((half / 15 + 1)) || fail "the first extension was not greeted"
-took "the first extension greeted"
-cat <&6 >>"$out/first" & # what it is told from now on, so that its output never fills
-timeout "$bound" "$sender" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
-    fail "the HTTP post was not closed: $(cat "$out/post")"
-took "the post closed"
-before=$(resident)
-timeout "$bound" "$sender" 4282 burst 2000 </dev/null >"$out/burst"
-grep -q "^ok burst 2000" "$out/burst" || fail "the burst was not read: $(cat "$out/burst")"
-took "the burst sent"
-timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </dev/null >"$out/stream" ||
-    fail "the endless message's connection was not closed: $(tail -1 "$out/stream")"
-took "the endless message closed"
-timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood" ||
-    fail "the silent connections were not all closed: $(head -1 "$out/flood"), $(grep -c '^closed' "$out/flood") closed"
-took "the flood closed"
-after=$(resident)
-if [[ $sanitized != ON ]]; then
-    ((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
-fi
-
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
 await() { extension_await "${EXTENSION[0]}" "$out/extension" "$half" "$1"; }
-say "on JS:* text http://vocaline.test/page"
-say "connect"
-{ await "connected 1" && await "*Backcolor:*" && say "send speech Read this. Then that" &&
-    await "*DoSelection:-2"; } || fail "the extension was not served afterwards"
-took "the extension served"
+
+# Each step returns at the first failure: what comes after it waits on it.
+steps() {
+    echo "on JS:* text http://vocaline.test/page" >&5
+    extension_greeted 5 6 "$out/first" "$half" $((half / 15 + 1)) ||
+        { fail "the first extension was not greeted"; return; }
+    took "the first extension greeted"
+    cat <&6 >>"$out/first" & # what it is told from now on, so that its output never fills
+    # Until the start is over, its own steps stop what is read.
+    page_readable "$root" "$bound" || { fail "the page was not readable in time"; return; }
+    took "the start over"
+    timeout "$bound" "$sender" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
+        { fail "the HTTP post was not closed: $(cat "$out/post")"; return; }
+    took "the post closed"
+    before=$(resident)
+    timeout "$bound" "$sender" 4282 burst 2000 </dev/null >"$out/burst"
+    grep -q "^ok burst 2000" "$out/burst" ||
+        { fail "the burst was not read: $(cat "$out/burst")"; return; }
+    took "the burst sent"
+    if ! timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </dev/null \
+        >"$out/stream"; then
+        fail "the endless message's connection was not closed: $(tail -1 "$out/stream")"
+        return
+    fi
+    took "the endless message closed"
+    if ! timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood"
+    then
+        fail "the silent connections were not all closed: $(head -1 "$out/flood")," \
+            "$(grep -c '^closed' "$out/flood") closed"
+        return
+    fi
+    took "the flood closed"
+    after=$(resident)
+    echo "resident memory $before MiB before the attacks, $after MiB after"
+    if [[ $sanitized != ON ]]; then
+        ((after - before < 100)) || fail "resident memory grew from $before to $after MiB"
+    fi
+    # The served extension leaves the address command unanswered (the program knows the page's
+    # address from the first): a reply marks the bridge ready, and the pointer still resting on
+    # the page then reads the bridge's last text again, the burst's last word, after which a text
+    # is read only once the pointer moves, as a user's next hover would bring it.
+    say "connect"
+    { await "connected 1" && await "*Backcolor:*" && say "send speech Read this. Then that" &&
+        await "*DoSelection:-2"; } || { fail "the extension was not served afterwards"; return; }
+    took "the extension served"
+}
+steps
+: >"$out/exit" # Exit, now that every step has had its turn
 wait "$program"
 status=$?
 took "the program ended"

@@ -29,10 +29,10 @@ own_machine_root "$out"
 args=(--root "$root" --wav "$out/speech.wav" --png "$out/screen.png")
 if [[ $mode == firefox ]]; then
     ip link set lo up || exit 1
-    # The program reads for a fixed time once the page is readable, and then ends: a twelfth of
-    # the bound (5 seconds; 20 under the sanitizers, where the speech starts that much later).
+    # Exit is chosen once the extension has been told the sentence's end (or, when that never
+    # comes, once the bound has passed).
     VOCALINE_BUILD_DIR=$build timeout $((bound + 30)) "$source/scripts/run-vlspeak4" "${args[@]}" \
-        --firefox $((bound / 12)) >/dev/null 2>"$out/program" &
+        --firefox "$bound" --exit-on "$out/exit" >/dev/null 2>"$out/program" &
     program=$!
     source "$source/tests/peers/extension_lines.sh"
     coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
@@ -43,6 +43,7 @@ if [[ $mode == firefox ]]; then
         page_readable "$root" "$bound" &&
         say "send speech Read this. Then that" &&
         await "*DoSelection:-2"
+    : >"$out/exit"
     wait "$program"
     status=$?
     say quit

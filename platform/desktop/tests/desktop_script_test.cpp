@@ -157,6 +157,55 @@ TEST(DesktopScript, AMarkIsMadeOnceTheStepsBeforeItAreDoneAndAFolderThatIsNotThe
     std::filesystem::remove_all(folder);
 }
 
+// A test beside the program tells the script's user when to go on by making a file; a file that
+// never comes ends the step on its bound, so a hung peer cannot keep the run from its end.
+TEST(DesktopScript, TheUserWaitsForAFileUntilItIsMadeOrItsBoundHasPassed) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("desktop_wait_file_" + std::to_string(getpid()));
+    std::filesystem::create_directory(folder);
+    const auto file = folder / "go-on";
+    {
+        win::ScopedVirtualClock clock;
+        std::promise<void> wentOn;
+        dm::RegisterScriptVerb("went-on", [&](const dm::ScriptArguments&, std::string&) {
+            wentOn.set_value();
+            return true;
+        });
+        std::string error;
+        auto steps = dm::ParseScript("wait-file " + file.string() + " 60000\nwent-on\n", error);
+        ASSERT_TRUE(steps) << error;
+        dm::ScriptRun run(std::move(*steps));
+        auto went = wentOn.get_future();
+        for (int i = 0; i < 20; ++i)
+            clock->Advance(win::Millis(50));
+        EXPECT_NE(went.wait_for(std::chrono::milliseconds(0)), std::future_status::ready)
+            << "the file is not there yet";
+        std::ofstream{file};
+        // Each step of the clock lets the script look again; it goes on at its next look.
+        for (int i = 0;
+             i < 1000 && went.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready;
+             ++i)
+            clock->Advance(win::Millis(50));
+        EXPECT_EQ(run.Wait(), "");
+    }
+    {
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
+        std::filesystem::remove(file);
+        std::string error;
+        auto steps = dm::ParseScript("wait-file " + file.string() + " 2000\n", error);
+        ASSERT_TRUE(steps) << error;
+        const auto started = win::TickCount();
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
+                  "line 1: " + file.string() + " was not made within 2000 ms");
+        EXPECT_GE(win::TickCount() - started, 2000u);
+        steps = dm::ParseScript("wait-file " + file.string() + "\n", error);
+        ASSERT_TRUE(steps) << error;
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
+                  "line 1: wait-file takes a file and milliseconds");
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(DesktopScript, TheEnvironmentNamesTheFile) {
     std::string error;
     unsetenv(dm::kDesktopScriptVariable);

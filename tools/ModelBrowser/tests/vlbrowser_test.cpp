@@ -231,6 +231,13 @@ TEST_F(ModelBrowser, PagesOfClosedWindowsGoAndTheirMemoryIsGivenBackOnceIdle) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (html::PageMemoryInUse() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Its arrays are only part of it: the rest of the page, its browser and their thread go in
+    // the same turn of the opener's thread, which a message sent to it then waits out. Memory
+    // freed after the allocator was trimmed would stay with the process.
+    const win::HWND openerWindow =
+        win::FindWindow(vl::html::model::kBrowserOpenerClass, std::nullopt);
+    ASSERT_NE(openerWindow, 0);
+    win::SendMessage(openerWindow, win::WM_NULL, 0, 0);
     EXPECT_EQ(html::PageMemoryInUse(), 0u) << "no page of a closed window stays";
     EXPECT_EQ(vl::desktop::ShellWindows().Count(), 0);
     clock->Advance(html::kPageMemoryIdle);
