@@ -289,16 +289,17 @@ TEST_F(BrowserWindows, AHungBrowserCostsAtMostItsTimeOutOnTheLayerClock) {
     b.loading.navigate(u"http://loading.test/", "<p>loaded</p>");
     b.loadingIe.Hang();
     const auto started = clock->Now();
-    auto pending = std::async(std::launch::async, [&] {
+    vl::testing::Aside pending(*clock, [&] {
         DocumentPtr document;
         return ops.ihtmlDocFromHwnd(b.loading.documentWindow(), document);
     });
     ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, 250ms, pending));
     EXPECT_FALSE(pending.get());
-    EXPECT_LE(clock->Now() - started, 1250ms);
-    EXPECT_GE(clock->Now() - started, 1000ms);
+    EXPECT_EQ(clock->Now() - started, 1000ms);
 
-    // Once the browser has not pumped for five seconds, asking it fails at once.
+    // Once the browser has not pumped for five seconds, asking it fails at once. The other
+    // browser is back in its message loop before time moves on: it is not hung.
+    ASSERT_TRUE(vl::testing::BlocksAtTheTime(*clock, b.framedIe.threadId()));
     clock->Advance(5s);
     const auto hungSince = clock->Now();
     EXPECT_FALSE(ops.ihtmlIsWindowBusy(b.loading.documentWindow())) << "no document: not busy";

@@ -277,6 +277,8 @@ private:
         const auto listener =
             virtualClock ? clock.AddAdvanceListener([multi] { curl_multi_wakeup(multi); }) : 0;
         Failure result = Failure::None;
+        // A wait on the layer's clock as WaitUntil's are (listed for tests that move virtual time).
+        win::ClockWait listed;
         for (;;) {
             if (cancelled_) {
                 result = Finish(Failure::Cancelled);
@@ -309,6 +311,7 @@ private:
                     std::chrono::duration_cast<win::Millis>(*deadline - win::Now()).count() + 1;
                 waitMs = static_cast<int>(std::clamp<long long>(left, 1, kMaxPollMs));
             }
+            listed.Blocks(looked, deadline);
             curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
         }
         if (virtualClock) clock.RemoveAdvanceListener(listener);

@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/win/message_queue.h"
+
 namespace vl::win {
 namespace {
 
@@ -55,6 +57,21 @@ struct VirtualClock::State {
     bool holdForAnswers = false;
     Clock::ListenerId nextId = 1;
     std::map<Clock::ListenerId, std::function<void()>> listeners;
+    // The waits blocked now, by thread: what each saw of the time, and its end.
+    struct Blocked {
+        TimePoint seen;
+        Deadline until;
+    };
+    std::map<ThreadId, Blocked> blocked;
+    // Counts every change AwaitBlockedWaits looks again for (a wait blocking or waking, time
+    // moving, LookAgain); `changed` is signalled with it.
+    std::uint64_t changes = 0;
+    mutable std::condition_variable changed;
+
+    void ChangedLocked() {
+        ++changes;
+        changed.notify_all();
+    }
 };
 
 namespace {
@@ -116,6 +133,7 @@ void VirtualClock::AdvanceTo(TimePoint t) {
         std::lock_guard lock(state_->mutex);
         if (t > state_->now) state_->now = t;
         listeners = state_->listeners;
+        state_->ChangedLocked();
     }
     for (auto& [id, f] : listeners)
         f();
@@ -149,6 +167,63 @@ bool VirtualClock::SkipIdleTimeTo(TimePoint t) {
     }
     AdvanceTo(t);
     return true;
+}
+
+std::vector<VirtualClock::BlockedWait> VirtualClock::BlockedWaits() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<BlockedWait> waits;
+    for (const auto& [thread, blocked] : state_->blocked)
+        waits.push_back({thread, blocked.until, blocked.seen >= state_->now});
+    return waits;
+}
+
+bool VirtualClock::AwaitBlockedWaits(const BlockedWaitsSettled& settled,
+                                     std::chrono::steady_clock::duration realBound) const {
+    const auto realUntil = std::chrono::steady_clock::now() + realBound;
+    for (;;) {
+        std::uint64_t looked;
+        {
+            std::lock_guard lock(state_->mutex);
+            looked = state_->changes;
+        }
+        // Asked without the clock's lock: `settled` may ask the clock or the threads it watches.
+        if (settled(BlockedWaits())) return true;
+        std::unique_lock lock(state_->mutex);
+        if (!state_->changed.wait_until(lock, realUntil,
+                                        [&] { return state_->changes != looked; })) {
+            lock.unlock();
+            return settled(BlockedWaits());
+        }
+    }
+}
+
+void VirtualClock::LookAgain() {
+    std::lock_guard lock(state_->mutex);
+    state_->ChangedLocked();
+}
+
+void VirtualClock::WaitBlocks(TimePoint seen, Deadline until) {
+    std::lock_guard lock(state_->mutex);
+    state_->blocked[CurrentThreadId()] = {seen, until};
+    state_->ChangedLocked();
+}
+
+void VirtualClock::WaitEnds() {
+    std::lock_guard lock(state_->mutex);
+    state_->blocked.erase(CurrentThreadId());
+    state_->ChangedLocked();
+}
+
+ClockWait::ClockWait() : clock_(Pinned()) {}
+
+void ClockWait::Blocks(TimePoint seen, Deadline until) {
+    if (!clock_) return;
+    clock_->WaitBlocks(seen, until);
+    blocked_ = true;
+}
+
+ClockWait::~ClockWait() {
+    if (blocked_) clock_->WaitEnds();
 }
 
 AwaitingAnswer::AwaitingAnswer(TimePoint until) : until_(until) {
@@ -267,13 +342,17 @@ bool WaitUntil(Waiter& waiter, std::unique_lock<std::mutex>& lock, Deadline dead
         std::lock_guard relock(*m);
         waiter.Wake();
     });
+    // Listed by the clock from its first block to its end, so that a test moving time waits
+    // for it to look again after each advance (Clock::WaitBlocks).
+    bool blocked = false;
     bool result;
     for (;;) {
         if (ready()) {
             result = true;
             break;
         }
-        if (deadline && clock->Now() >= *deadline) {
+        const TimePoint seen = clock->Now();
+        if (deadline && seen >= *deadline) {
             result = false;
             break;
         }
@@ -281,12 +360,17 @@ bool WaitUntil(Waiter& waiter, std::unique_lock<std::mutex>& lock, Deadline dead
             lock.unlock();
             const bool skipped = clock->SkipIdleTimeTo(*deadline);
             lock.lock();
-            // What we wait for may have come while the lock was let go, its wake-up with nobody
-            // waiting: look again before waiting.
+            // What we wait for, or an advance of the clock, may have come while the lock was let
+            // go, its wake-up with nobody waiting: look again before waiting.
             if (skipped || ready()) continue;
+            if (clock->Now() != seen) continue;
         }
+        // From here an advance must take the lock to wake us, so it cannot be missed.
+        clock->WaitBlocks(seen, deadline);
+        blocked = true;
         waiter.Block(lock, std::nullopt);
     }
+    if (blocked) clock->WaitEnds();
     lock.unlock();
     clock->RemoveAdvanceListener(id);
     lock.lock();

@@ -9,6 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+#include "platform/win/message_types.h"
 
 namespace vl::win {
 
@@ -34,6 +37,13 @@ public:
     // Called by a waiter that has nothing to do before `deadline`: a virtual clock in auto-advance
     // mode jumps there and answers true; everything else answers false and the waiter blocks.
     virtual bool SkipIdleTimeTo(TimePoint) { return false; }
+
+    // Told on the waiting thread by a wait that blocks until time moves, each time it blocks: it
+    // looked at the time and saw `seen`, and ends at `until` (nullopt: only by what it waits for);
+    // then once, as the wait ends. A thread is in one wait at a time. Virtual clocks list such
+    // waits (VirtualClock::BlockedWaits); real clocks take no notice.
+    virtual void WaitBlocks(TimePoint /*seen*/, Deadline /*until*/) {}
+    virtual void WaitEnds() {}
 };
 
 // How a virtual clock moves: only when the test advances it, or also by itself to the deadline of
@@ -73,6 +83,30 @@ public:
     // by default; turning it off wakes the waits it held back.
     void HoldForAnswers(bool on);
 
+    // A wait on this clock under way now (every WaitUntil of the layer, so every Sleep, message
+    // wait and timed call, and every ClockWait), from its first block to its end: its thread
+    // (CurrentThreadId), its end, and whether it has seen the time as it stands. An advance wakes
+    // every wait; from then until the wait has looked at the time again (and blocked again, or
+    // ended) it is not current. So a test can move time only while the threads it drives all
+    // wait, each having seen the time, and never past the end of one (platform/testing).
+    struct BlockedWait {
+        ThreadId thread;
+        Deadline until;
+        bool current;
+    };
+    std::vector<BlockedWait> BlockedWaits() const;
+    using BlockedWaitsSettled = std::function<bool(const std::vector<BlockedWait>&)>;
+    // Blocks the calling thread until `settled` answers true for the blocked waits, or `realBound`
+    // has passed on the real clock; asks again whenever a wait blocks or wakes, time moves, or
+    // LookAgain is called. Answers the last answer.
+    bool AwaitBlockedWaits(const BlockedWaitsSettled& settled,
+                           std::chrono::steady_clock::duration realBound) const;
+    // Makes AwaitBlockedWaits ask again: for a change it cannot see (a test's thread that ended).
+    void LookAgain();
+
+    void WaitBlocks(TimePoint seen, Deadline until) override;
+    void WaitEnds() override;
+
 private:
     struct State;
     std::shared_ptr<State> state_;
@@ -90,6 +124,22 @@ public:
 
 private:
     TimePoint until_;
+};
+
+// A wait that blocks outside WaitUntil (a poll on descriptors that an advance listener wakes),
+// from construction to destruction: the clock in use lists it as it lists WaitUntil's waits
+// (Clock::WaitBlocks). Blocks is called each time it is about to block, having seen `seen`.
+class ClockWait {
+public:
+    ClockWait();
+    ~ClockWait();
+    ClockWait(const ClockWait&) = delete;
+    ClockWait& operator=(const ClockWait&) = delete;
+    void Blocks(TimePoint seen, Deadline until);
+
+private:
+    std::shared_ptr<Clock> clock_;  // null: the real clock
+    bool blocked_ = false;
 };
 
 // The clock in use; the real monotonic clock unless a test installed another.

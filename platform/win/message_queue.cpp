@@ -114,20 +114,23 @@ public:
     // ends the wait, so that pumping loops look at their exit condition again.
     bool Wait(Deadline deadline) {
         if (!RunSent()) {
-            std::unique_lock lock(mutex_);
-            PumpingScope pumping(*this);
-            auto ready = [&] {
-                return !posted_.empty() || !sent_.empty() || !turns_.empty() || TimerDueLocked();
-            };
-            Deadline until = deadline;
-            if (auto next = NextTimerDueLocked(); next && (!until || *next < *until)) until = next;
-            if (epoll_) {
-                DescriptorWaiter waiter(*this);
-                WaitUntil(waiter, lock, until, ready);
-            } else {
-                WaitUntil(cv_, lock, until, ready);
-            }
-            lock.unlock();
+            {
+                std::unique_lock lock(mutex_);
+                PumpingScope pumping(*this);
+                auto ready = [&] {
+                    return !posted_.empty() || !sent_.empty() || !turns_.empty() ||
+                           TimerDueLocked();
+                };
+                Deadline until = deadline;
+                if (auto next = NextTimerDueLocked(); next && (!until || *next < *until))
+                    until = next;
+                if (epoll_) {
+                    DescriptorWaiter waiter(*this);
+                    WaitUntil(waiter, lock, until, ready);
+                } else {
+                    WaitUntil(cv_, lock, until, ready);
+                }
+            }  // the pumping ends under the lock, so IsHung never sees it half ended
             RunSent();
         }
         std::lock_guard lock(mutex_);
@@ -331,12 +334,14 @@ private:
         }
     }
 
-    // Marks the owner as pumping while it blocks in a wait that serves sent work.
+    // Marks the owner as pumping while it blocks in a wait that serves sent work; made and ended
+    // with the queue's mutex held. The end's time is set before the pumping ends, so that the
+    // thread never looks hung in between.
     struct PumpingScope {
         explicit PumpingScope(Queue& q) : q_(q) { ++q_.pumping_; }
         ~PumpingScope() {
-            --q_.pumping_;
             q_.lastPumped_ = Now();
+            --q_.pumping_;
         }
         Queue& q_;
     };

@@ -96,10 +96,12 @@ TEST(ModelBrowser, TwoBrowsersGiveTheirPagesThroughTheWindowMessage) {
     // A hung browser: the request times out after its second on the layer's clock, and once
     // the browser has not pumped for five seconds it fails at once.
     loadingIe.Hang();
-    auto pending = std::async(std::launch::async,
-                              [&] { return DocumentFromWindow(loading.documentWindow()); });
+    vl::testing::Aside pending(*clock,
+                               [&] { return DocumentFromWindow(loading.documentWindow()); });
     EXPECT_TRUE(vl::testing::AdvanceUntilReady(*clock, 250ms, pending));
     EXPECT_FALSE(pending.get());
+    // The other browser is back in its message loop before time moves on: it is not hung.
+    ASSERT_TRUE(vl::testing::BlocksAtTheTime(*clock, framedIe.threadId()));
     clock->Advance(5s);
     EXPECT_EQ(win::SendMessageTimeout(loading.documentWindow(),
                                       win::RegisterWindowMessage(kGetObjectMessage), 0, 0,

@@ -131,7 +131,7 @@ TEST_F(DownloadToFile, AStalledBodyTimesOutOnTheLayerClock) {
     });
     auto spec = Spec();
     spec.timeouts.receive = 5000;
-    auto result = std::async(std::launch::async, [&] { return http::DownloadToFile(spec); });
+    vl::testing::Aside result(*clock, [&] { return http::DownloadToFile(spec); });
     ASSERT_TRUE(server_->WaitForStalls(1));
     ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, vl::win::Millis(6000), result));
     const auto outcome = result.get();

@@ -189,11 +189,10 @@ TEST(Request, TimeOutsRunOnTheLayerClock) {
     // No reply at all: the receive time-out ends the wait for the head.
     RequestSpec spec = To(*server, "GET", "/head");
     spec.timeouts.receive = 30'000;
-    auto head = std::async(std::launch::async, [&] { return Request(spec).Send(); });
+    vl::testing::Aside head(*clock, [&] { return Request(spec).Send(); });
     ASSERT_TRUE(server->WaitForStalls(1));
-    // Short of the time-out, the wait goes on.
     clock->Advance(win::Millis(20'000));
-    EXPECT_EQ(head.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    EXPECT_TRUE(vl::testing::BlocksAtTheTime(*clock, head)) << "short of the time-out it waits on";
     ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, win::Millis(10'000), head));
     EXPECT_EQ(head.get(), Failure::Timeout);
 
@@ -202,7 +201,7 @@ TEST(Request, TimeOutsRunOnTheLayerClock) {
     Request body(spec);
     ASSERT_EQ(body.Send(), Failure::None);
     ASSERT_TRUE(server->WaitForStalls(2));
-    auto rest = std::async(std::launch::async, [&] {
+    vl::testing::Aside rest(*clock, [&] {
         std::string text;
         const Failure failure = body.ReadAll(text);
         return std::make_pair(failure, text);
@@ -228,19 +227,20 @@ TEST(Request, TheTotalBoundsAnExchangeThatNeverStopsProgressing) {
     spec.timeouts.total = 60'000;
     Request request(spec);
     ASSERT_EQ(request.Send(), Failure::None);
-    auto read = std::async(std::launch::async, [&] {
+    vl::testing::Aside read(*clock, [&] {
         std::string text;
         const Failure failure = request.ReadAll(text);
         return std::make_pair(failure, text);
     });
-    // Each turn a byte comes 10 s after the last one: never 30 s without progress.
+    // Each turn a byte comes 10 s after the last one: never 30 s without progress. The reader
+    // looks at the time after each advance before the next, so it has taken each byte by then.
     int turns = 0;
-    while (read.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+    do {
         ASSERT_LT(turns, 20);
         ASSERT_TRUE(server->WaitForStalls(++turns));
         clock->Advance(win::Millis(10'000));
         server->ReleaseStalls();
-    }
+    } while (vl::testing::BlocksAtTheTime(*clock, read));
     const auto [failure, text] = read.get();
     EXPECT_EQ(failure, Failure::Timeout);
     EXPECT_GE(turns, 6);

@@ -9,6 +9,9 @@
 #include <optional>
 #include <thread>
 
+#include "platform/testing/advance_until.h"
+#include "platform/win/message_queue.h"
+
 namespace {
 
 using namespace vl::win;
@@ -51,22 +54,86 @@ TEST(Clock, AVirtualClockStartsWhereTheClockItReplacesStands) {
     EXPECT_FALSE(CurrentClock().IsVirtual());
 }
 
+// The wait of `thread` blocked on `clock` now, if it blocks.
+std::optional<VirtualClock::BlockedWait> WaitOf(VirtualClock& clock, ThreadId thread) {
+    for (const auto& wait : clock.BlockedWaits())
+        if (wait.thread == thread) return wait;
+    return std::nullopt;
+}
+
 TEST(Clock, VirtualTimeWakesWaitersOnlyWhenAdvanced) {
     ScopedVirtualClock clock;
     std::atomic<bool> woke{false};
     const auto wakeAt = Now() + 100ms;  // fixed here, whenever the thread gets to run
-    std::thread sleeper([&] {
+    vl::testing::Aside sleeper(*clock, [&] {
         SleepUntil(wakeAt);
         woke = true;
     });
-    std::this_thread::sleep_for(20ms);  // real time passes; virtual time does not
-    EXPECT_FALSE(woke);
+    // Each time the sleeper has seen the time as it stands, it still sleeps, until its end.
+    ASSERT_TRUE(vl::testing::BlocksAtTheTime(*clock, sleeper));
+    const auto wait = WaitOf(*clock, sleeper.thread());
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->until, wakeAt);
     clock->Advance(99ms);
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(vl::testing::BlocksAtTheTime(*clock, sleeper));
     EXPECT_FALSE(woke);
     clock->Advance(1ms);
-    sleeper.join();
+    EXPECT_FALSE(vl::testing::BlocksAtTheTime(*clock, sleeper));
     EXPECT_TRUE(woke);
+    EXPECT_FALSE(WaitOf(*clock, sleeper.thread())) << "a wait that ended is not listed";
+}
+
+// A wait outside WaitUntil is listed from its first block to its end, current until time moves.
+TEST(Clock, AClockWaitIsListedFromItsFirstBlockToItsEnd) {
+    ScopedVirtualClock clock;
+    const auto until = Now() + 5s;
+    {
+        ClockWait listed;
+        EXPECT_FALSE(WaitOf(*clock, CurrentThreadId())) << "not before it blocks";
+        listed.Blocks(Now(), until);
+        auto wait = WaitOf(*clock, CurrentThreadId());
+        ASSERT_TRUE(wait);
+        EXPECT_EQ(wait->until, until);
+        EXPECT_TRUE(wait->current);
+        clock->Advance(1ms);
+        wait = WaitOf(*clock, CurrentThreadId());
+        ASSERT_TRUE(wait);
+        EXPECT_FALSE(wait->current) << "it has not looked at the time since it moved";
+        listed.Blocks(Now(), until);
+        EXPECT_TRUE(WaitOf(*clock, CurrentThreadId())->current);
+    }
+    EXPECT_TRUE(clock->BlockedWaits().empty());
+    // Nothing waits: a watcher gives up at its bound.
+    EXPECT_FALSE(clock->AwaitBlockedWaits([](const auto& waits) { return !waits.empty(); }, 1ms));
+}
+
+// How long a wait of `bound` lasted, by the time it saw at its last look (at its end): whatever
+// its thread does after the wait is no longer listed, so the helpers cannot hold time for it.
+Millis LastLook(Millis bound) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::unique_lock lock(m);
+    const auto start = Now();
+    TimePoint seen;
+    WaitUntil(cv, lock, start + bound, [&] {
+        seen = Now();
+        return false;
+    });
+    return std::chrono::duration_cast<Millis>(seen - start);
+}
+
+// The helper moves time only once the thread it drives waits, however late that thread gets
+// there, and stops at the end of every wait on its way: each wait sees exactly its own end.
+TEST(Clock, DrivenTimeMovesOnlyWhileTheWaitersBlockAndStopsAtEachEnd) {
+    ScopedVirtualClock clock;
+    vl::testing::Aside shorter(*clock, [] { return LastLook(300ms); });
+    ASSERT_TRUE(vl::testing::BlocksAtTheTime(*clock, shorter));
+    const auto started = Now();
+    vl::testing::Aside longer(*clock, [] { return LastLook(1000ms); });
+    ASSERT_TRUE(vl::testing::AdvanceUntilReady(*clock, 250ms, longer));
+    EXPECT_EQ(longer.get(), 1000ms);
+    EXPECT_EQ(Now() - started, 1000ms);
+    EXPECT_EQ(shorter.get(), 300ms) << "the clock stopped at the shorter wait's end";
 }
 
 TEST(Clock, AutoAdvanceJumpsIdleWaits) {

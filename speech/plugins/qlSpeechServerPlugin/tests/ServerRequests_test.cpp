@@ -201,7 +201,7 @@ TEST_F(ServerRequests, StalledRepliesTimeOutOnTheLayerClock) {
     const std::string host = server->server();
     // The speech request times out as its own code; a stalled bookmark XML cannot be had.
     server->SetFault(Route::Speech, Fault::SlowFirstBytes);
-    auto speech = std::async(std::launch::async, [&] {
+    vl::testing::Aside speech(*clock, [&] {
         std::string reply;
         return requestSpeech(host, "Kate", "50", "", Words(), 6000, reply);
     });
@@ -216,7 +216,7 @@ TEST_F(ServerRequests, StalledRepliesTimeOutOnTheLayerClock) {
     ASSERT_EQ(requestSpeech(host, "Kate", "50", "", Words(), 6000, reply), S_OK);
     MediaAddresses media;
     ASSERT_EQ(SplitSpeechReply(reply, media), S_OK);
-    auto xml = std::async(std::launch::async, [&] {
+    vl::testing::Aside xml(*clock, [&] {
         std::vector<Bookmark> bookmarks;
         return fetchBookmarkTimes(media.xml, 2, 6000, bookmarks);
     });
