@@ -150,8 +150,8 @@ bool AdvanceWithin(win::VirtualClock& clock, win::Millis step, win::TimePoint un
         clock.Advance(win::Millis(100'000'000));
         return false;
     };
-    // Neither the server's bytes nor `pending` tell the clock when they come: looked at again a
-    // few times a second.
+    // Neither the server's bytes nor `pending` tell the clock when they come: looked at again
+    // every 5 ms.
     constexpr auto kLookAgainAfter = std::chrono::milliseconds(5);
     while (!ready()) {
         if (clock.Now() >= until) {
