@@ -75,7 +75,7 @@ protected:
 TEST_F(BrowserScript, StepsNeedAPageFirst) {
     EXPECT_EQ(Run("print highlights\n"), "line 1: no page is open");
     // What is not a page file is refused at once: a device or a pipe is never read without end.
-    for (const std::string file :
+    for (const std::string& file :
          {Path("missing.html"), folder_.string(), std::string("/dev/zero")})
         EXPECT_EQ(Run("page \"" + file + "\"\n"),
                   "line 1: cannot read " + file + " as a regular file of at most 8 MB");
