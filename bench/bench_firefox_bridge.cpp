@@ -192,8 +192,10 @@ void BM_NextSentenceRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    state.counters["median_us"] = Percentile(us, 0.5);
-    state.counters["p99_us"] = Percentile(us, 0.99);
+    if (!us.empty()) {  // none when the baseline is timed alone
+        state.counters["median_us"] = Percentile(us, 0.5);
+        state.counters["p99_us"] = Percentile(us, 0.99);
+    }
     timing.Report(state, vl::bench::Unit::Microseconds);
     bridge.Winsock->Unload();
     peer.join();

@@ -269,17 +269,6 @@ void GumboAlone(const std::string& html) {
     gumbo_destroy_output(&options, output);
 }
 
-// malloc merges the small chunks a run freed only at the next request of a large one, which pays
-// for it: in turns, often the other side's next run (gumbo's tree of a page under about 1 MB,
-// freed chunk by chunk, was merged in our build's first vector). Each run settles what it left
-// before its time ends, as gumbo's own destroy does from about 1 MB and as a run over many pages
-// does for every page but the last.
-void SettleMalloc() {
-    void* large = std::malloc(4096);  // above the sizes malloc hands out without merging
-    benchmark::DoNotOptimize(large);
-    std::free(large);
-}
-
 void BuildAndWalkToGumbo(benchmark::State& state, const std::vector<std::string>& pages) {
     vl::bench::SideBySide timing;
     std::size_t bytes = 0;
@@ -298,12 +287,12 @@ void BuildAndWalkToGumbo(benchmark::State& state, const std::vector<std::string>
                 units = 0;
                 for (const auto& page : pages)
                     units += BuildAndWalkWordsAndSentences(page);
-                SettleMalloc();
+                vl::bench::SettleMalloc();
             },
             [&] {
                 for (const auto& page : pages)
                     GumboAlone(page);
-                SettleMalloc();
+                vl::bench::SettleMalloc();
             });
     }
     timing.Report(state, vl::bench::Unit::Milliseconds);

@@ -7,11 +7,12 @@
 // with 1.
 //
 // Side by side with building the same page and walking its words and sentences
-// (bench/side_by_side.h, bench/page_walk.h), it gives
-// the ratio of the word list and speech text to the page beneath them, at about 10,000 words
-// and at four and sixteen times that (the ratio must not grow with the page), the exponent of
-// the word list's growth from 10,000 to 40,000 words (1: linear), and the ratio over the HTML
-// pages this machine has under /usr/share/doc, when it has any.
+// (bench/side_by_side.h, bench/page_walk.h), it gives the ratio of the word list and speech text
+// to the page beneath them, at about 10,000 words and at four and sixteen times that (the ratio
+// must not grow with the page), built as the program builds it (a fresh object; one object
+// across units of mixed sizes) and by one object rebuilding one page; the exponent of the word
+// list's growth from 10,000 to 40,000 words and from 40,000 to 160,000 (1: linear); and the ratio
+// over the HTML pages this machine has under /usr/share/doc, when it has any.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -95,9 +96,15 @@ void BM_GeneratedPage(benchmark::State& state) {
     WordListAndSpeechText(state, vl::bench::GeneratedPage(std::size_t(state.range(0))));
 }
 
-// The word list and speech text of each page's body, against building and walking the page (as
+// How the word list is built: as the program builds it (a fresh object, as canFastForward
+// makes one for the next unit; the engine's one object across units of mixed sizes), and one
+// object rebuilding one page, which keeps the capacity of its lists from build to build.
+enum class Building { OneObjectOnePage, FreshObject, OneObjectMixedUnits };
+
+// The word list and speech text of each page's body, against building and walking the pages (as
 // bench_html_walk times it against gumbo).
-void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>& pages) {
+void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>& pages,
+                         Building building = Building::OneObjectOnePage) {
     std::vector<std::shared_ptr<vl::html::Document>> docs;
     std::vector<RangePtr> units;
     for (const auto& page : pages) {
@@ -113,37 +120,80 @@ void WordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>
         timing.Round(
             [&] {
                 words = 0;
-                for (const auto& unit : units)
-                    words += SpeechText(ranger, unit, laced);
+                for (const auto& unit : units) {
+                    if (building == Building::FreshObject) {
+                        qlRangerClass fresh;
+                        fresh.setPrefs(&Rules());
+                        std::u16string freshLaced;
+                        words += SpeechText(fresh, unit, freshLaced);
+                    } else {
+                        words += SpeechText(ranger, unit, laced);
+                    }
+                }
+                vl::bench::SettleMalloc();
             },
             [&] {
                 for (const auto& page : pages)
                     vl::bench::BuildAndWalkWordsAndSentences(page);
+                vl::bench::SettleMalloc();
             });
     }
     timing.Report(state, vl::bench::Unit::Milliseconds);
     state.counters["words"] = double(words);
 }
 
-void BM_WordsToBuildAndWalk(benchmark::State& state) {
-    WordsToBuildAndWalk(state, {vl::bench::GeneratedPage(std::size_t(state.range(0)))});
+void DocPagesWordsToBuildAndWalk(benchmark::State& state, const std::vector<std::string>& pages) {
+    WordsToBuildAndWalk(state, pages);
 }
 
-// The exponent of the word list's growth: its time on a page four times larger, in turns with
-// the smaller page; 1 when the cost is linear.
+void BM_WordsToBuildAndWalk(benchmark::State& state) {
+    WordsToBuildAndWalk(state, {vl::bench::GeneratedPage(std::size_t(state.range(0)))},
+                        Building(state.range(1)));
+}
+
+// One object across units of mixed sizes, as the engine's: the page of the row, then one of a
+// sixteenth of its size, then one of a quarter, each after a unit of another size.
+void BM_MixedUnitsToBuildAndWalk(benchmark::State& state) {
+    const auto bytes = std::size_t(state.range(0));
+    WordsToBuildAndWalk(state,
+                        {vl::bench::GeneratedPage(bytes), vl::bench::GeneratedPage(bytes / 16),
+                         vl::bench::GeneratedPage(bytes / 4)},
+                        Building::OneObjectMixedUnits);
+}
+
+// The exponent of the word list's growth: its time on a page four times larger than the row's,
+// in runs of its own beside the row's page; 1 when the cost is linear.
 void BM_WordsGrowthExponent(benchmark::State& state) {
-    constexpr std::size_t kSmall = 80 << 10, kFactor = 4;
-    auto small = vl::html::Document::Parse(vl::bench::GeneratedPage(kSmall));
-    auto large = vl::html::Document::Parse(vl::bench::GeneratedPage(kSmall * kFactor));
-    const RangePtr units[] = {BodyRange(*small), BodyRange(*large)};
+    constexpr std::size_t kFactor = 4;
+    const auto small = std::size_t(state.range(0));
+    const auto building = Building(state.range(1));
+    auto smallDoc = vl::html::Document::Parse(vl::bench::GeneratedPage(small));
+    auto largeDoc = vl::html::Document::Parse(vl::bench::GeneratedPage(small * kFactor));
+    const RangePtr units[] = {BodyRange(*smallDoc), BodyRange(*largeDoc)};
     qlRangerClass ranger;
     ranger.setPrefs(&Rules());
     std::u16string laced;
+    const auto build = [&](const RangePtr& unit) {
+        if (building != Building::FreshObject) {
+            SpeechText(ranger, unit, laced);
+        } else {
+            qlRangerClass fresh;
+            fresh.setPrefs(&Rules());
+            std::u16string freshLaced;
+            SpeechText(fresh, unit, freshLaced);
+        }
+        vl::bench::SettleMalloc();
+    };
     vl::bench::SideBySide timing;
     for (auto _ : state)
-        timing.Round([&] { SpeechText(ranger, units[1], laced); },
-                     [&] { SpeechText(ranger, units[0], laced); });
-    state.counters["exponent"] = std::log(timing.Ratio()) / std::log(double(kFactor));
+        timing.Round([&] { build(units[1]); }, [&] { build(units[0]); });
+    // The larger page is "ours", the row's page the baseline: their times under names that say so.
+    if (timing.sides() == vl::bench::Sides::Both)
+        state.counters["exponent"] = std::log(timing.Ratio()) / std::log(double(kFactor));
+    if (timing.sides() != vl::bench::Sides::BaselineAlone)
+        state.counters["large_ms"] = timing.OursMedianNs() / 1e6;
+    if (timing.sides() != vl::bench::Sides::OursAlone)
+        state.counters["small_ms"] = timing.BaselineMedianNs() / 1e6;
 }
 
 }  // namespace
@@ -168,20 +218,32 @@ int main(int argc, char** argv) {
             ->Range(128 << 10, 1 << 20)
             ->Complexity(benchmark::oN)
             ->Unit(benchmark::kMillisecond);
-        // About 10,000 words, then four and sixteen times as many. Rounds of the largest page
-        // take a second: without a longer time its ratio would rest on one round or two.
+        // About 10,000 words, then four and sixteen times as many, built each way. Runs of the
+        // largest page take a second: without a longer time its ratio would rest on a run or two.
+        const auto building = {std::int64_t(Building::OneObjectOnePage),
+                               std::int64_t(Building::FreshObject)};
         benchmark::RegisterBenchmark("BM_WordsToBuildAndWalk", BM_WordsToBuildAndWalk)
+            ->ArgNames({"bytes", "fresh"})
+            ->ArgsProduct({{80 << 10, 320 << 10, 1280 << 10}, building})
+            ->MinTime(3)
+            ->ComputeStatistics("min", vl::bench::Min)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_MixedUnitsToBuildAndWalk", BM_MixedUnitsToBuildAndWalk)
             ->Arg(80 << 10)
             ->Arg(320 << 10)
             ->Arg(1280 << 10)
             ->MinTime(3)
             ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
+        // From about 10,000 words to 40,000, and from 40,000 to 160,000.
         benchmark::RegisterBenchmark("BM_WordsGrowthExponent", BM_WordsGrowthExponent)
+            ->ArgNames({"bytes", "fresh"})
+            ->ArgsProduct({{80 << 10, 320 << 10}, building})
+            ->MinTime(3)
             ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
         vl::bench::RegisterOverDocPages("BM_DocPagesWordsToBuildAndWalk", "bench_htmlctrl_words",
-                                        WordsToBuildAndWalk);
+                                        DocPagesWordsToBuildAndWalk);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,7 +8,8 @@
 // vs_flat is the page's processor time over the flat page's (each the best of three runs), at
 // most 3; elements counts what the page model holds; peak_MB is the most the process held above its
 // start while the page was built and walked (the memory earlier pages left given back first), and
-// mem_vs_flat that over the flat page's.
+// mem_vs_flat that over the flat page's. Pages of elements with many attributes, and one element
+// with a page's worth of them, are set beside flat pages too.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -133,9 +134,9 @@ double FlatSeconds(const char* unit, std::size_t bytes) {
     return it->second;
 }
 
-void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
+// Times the page and measures its memory, each beside the flat page of its size.
+void MeasureBesideFlat(benchmark::State& state, const std::string& html, const char* flatUnit) {
     const std::size_t bytes = std::size_t(state.range(0)) << 20;
-    const std::string html = Repeated(unit, bytes);
     const double flat = FlatSeconds(flatUnit, bytes);
     double seconds = 0;
     for (auto _ : state)
@@ -150,6 +151,19 @@ void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
     state.counters["mem_vs_flat"] = peak / PeakMegabytesOf(Repeated(flatUnit, bytes));
 }
 
+void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
+    MeasureBesideFlat(state, Repeated(unit, std::size_t(state.range(0)) << 20), flatUnit);
+}
+
+// One element holding the page's bytes in attributes (131,072 of them at 1 MB, which took 47 s
+// before the parser was given at most 256), beside the flat page of paragraphs of its size.
+void BM_one_element_of_many_attributes(benchmark::State& state) {
+    std::string html = "<html><body><p>before</p><div";
+    for (std::size_t n = 0; html.size() < std::size_t(state.range(0)) << 20; ++n)
+        html += " a" + std::to_string(n);
+    MeasureBesideFlat(state, html + ">w</div><p>after</p></body></html>", "<p>w% </p>");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +176,17 @@ int main(int argc, char** argv) {
         registered.push_back(benchmark::RegisterBenchmark((name + "_flat").c_str(), BM_Page,
                                                           pattern.flat, pattern.flat));
     }
+    // Elements at the bound on attributes, each name new: the most the parser compares per byte.
+    static const std::string kAtTheBound = [] {
+        std::string unit = "<i";
+        for (int n = 0; n < 256; ++n)
+            unit += " b" + std::to_string(n);
+        return unit + ">w </i>";
+    }();
+    registered.push_back(benchmark::RegisterBenchmark("BM_elements_at_the_attribute_bound", BM_Page,
+                                                      kAtTheBound.c_str(), "<i b%>w </i>"));
+    registered.push_back(benchmark::RegisterBenchmark("BM_one_element_of_many_attributes",
+                                                      BM_one_element_of_many_attributes));
     // 1, 2, 4 and 8 MB; a page of 8 MB takes seconds, so each size runs once.
     for (auto* b : registered)
         b->RangeMultiplier(2)

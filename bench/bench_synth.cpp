@@ -1,7 +1,9 @@
 // libs: vl_synth vl_audio espeak-ng
 // The speech service against libespeak-ng called directly: time from a speak request to the first
-// audio sample written (goal: under 1.2 times the direct call), and the lag between a mark's
-// audio position and its event on the real-time null device (goal: under 10 ms).
+// audio sample written (goal: under 1.2 times the direct call; counters ours_us for the service,
+// baseline_us for the direct call, and their ratio, as the median, lowest and highest of five
+// repetitions), and the lag between a mark's audio position and its event on the real-time null
+// device (goal: under 10 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "bench/speech_timing.h"
 #include "platform/base/text.h"
 #include "platform/synth/speech_service.h"
@@ -34,18 +37,21 @@ void Settle(Channel& channel) {
     channel.WaitUntilIdle(std::nullopt);
 }
 
-double ServiceFirstAudioMicros(Channel& channel, FirstWriteSink& sink) {
+std::chrono::nanoseconds ServiceFirstAudio(Channel& channel, FirstWriteSink& sink) {
     sink.Expect();
     const auto start = Clock::now();
     channel.Speak({kVoice, "", {WordMarks(kText)}}, {});
     while (!sink.written)
         std::this_thread::yield();
-    const double micros = std::chrono::duration<double, std::micro>(sink.at - start).count();
+    const auto firstAudio = std::chrono::duration_cast<std::chrono::nanoseconds>(sink.at - start);
     channel.Stop();
     Settle(channel);
-    return micros;
+    return firstAudio;
 }
 
+// Each side in runs of its own (bench/side_by_side.h): one repetition's figures are the medians
+// of its runs, and the figure to quote is the median of the repetitions' ratios, with their
+// lowest and highest beside it.
 void BM_FirstAudioServiceVersusDirect(benchmark::State& state) {
     auto& service = SpeechService::Instance();
     if (!service.Available()) {
@@ -55,17 +61,22 @@ void BM_FirstAudioServiceVersusDirect(benchmark::State& state) {
     auto sink = std::make_shared<FirstWriteSink>(service.SampleRate());
     auto channel = service.OpenChannel(sink);
     Settle(*channel);  // loads the voice, as the direct calls below expect it loaded
-    std::vector<double> viaService, direct;
-    for (auto _ : state) {
-        viaService.push_back(ServiceFirstAudioMicros(*channel, *sink));
-        direct.push_back(DirectFirstAudioMicros());
-    }
-    const double s = Median(viaService), d = Median(direct);
-    state.counters["service_us"] = s;
-    state.counters["direct_us"] = d;
-    state.counters["ratio"] = d > 0 ? s / d : 0;
+    SideBySide timing;
+    for (auto _ : state)
+        timing.Round(
+            [&] { return ServiceFirstAudio(*channel, *sink); },
+            [] {
+                return std::chrono::nanoseconds(std::int64_t(DirectFirstAudioMicros() * 1000.0));
+            });
+    timing.Report(state, Unit::Microseconds);
 }
-BENCHMARK(BM_FirstAudioServiceVersusDirect)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstAudioServiceVersusDirect)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->ComputeStatistics("min", Min)
+    ->ComputeStatistics("max", Max)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MarkLagOnRealTimeNullDevice(benchmark::State& state) {
     auto& service = SpeechService::Instance();

@@ -76,11 +76,15 @@ void Report(benchmark::State& state, const std::vector<double>& us) {
     state.counters["p99_us"] = Percentile(us, 0.99);
 }
 
+// The server's answers: a number, or a text of 20,000 characters. The values are made once, as an
+// application has the text it answers with: what is timed is the library carrying it, not a
+// string made and filled for every request (which the raw baseline does not do either).
 LONG AnswerRequests(ULONG, void*, _dataPacket* request, _dataPacket** reply) {
     if (request->kind == XP_KIND_INTERNAL) return S_OK;
-    vl::com::Variant value = request->id == kLarge ? vl::com::Variant(std::u16string(20000, u'x'))
-                                                   : vl::com::Variant::I4(42);
-    *reply = XPCreateDataPacket(1, request->id, XP_KIND_REPLY, &value);
+    static vl::com::Variant large(std::u16string(20000, u'x'));
+    static vl::com::Variant small = vl::com::Variant::I4(42);
+    *reply =
+        XPCreateDataPacket(1, request->id, XP_KIND_REPLY, request->id == kLarge ? &large : &small);
     return S_OK;
 }
 

@@ -1,11 +1,14 @@
 // What the benchmarks share for timing: a clock that reads the same in every process, a wait that
-// stays awake, and the statistics they report.
+// stays awake, the statistics they report, and malloc settled at the end of a timed call.
 #pragma once
 
 #include <time.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace vl::bench {
@@ -34,6 +37,17 @@ inline double Percentile(std::vector<double> v, double fraction) {
 
 inline double Median(std::vector<double> v) {
     return Percentile(std::move(v), 0.5);
+}
+
+// malloc merges the small chunks a run freed only at the next request of a large one, which pays
+// for it: in turns, often the other side's next run (gumbo's tree of a page under about 1 MB,
+// freed chunk by chunk, was merged in our build's first vector). A side that frees many small
+// chunks settles them before its time ends, as gumbo's own destroy does from about 1 MB and as a
+// run over many pages does for every page but the last.
+inline void SettleMalloc() {
+    void* large = std::malloc(4096);  // above the sizes malloc hands out without merging
+    benchmark::DoNotOptimize(large);
+    std::free(large);
 }
 
 }  // namespace vl::bench

@@ -75,6 +75,8 @@ bool qlRangerClass::setPrefs(const qlPrefsClass* prefs) {
     for (auto* list : {&m_webStarts, &m_webEnds})
         for (auto& entry : *list)
             entry = text::Lower(entry);
+    m_webStartFirsts = AffixChars(m_webStarts, WebAffix::Start);
+    m_webEndLasts = AffixChars(m_webEnds, WebAffix::End);
     return true;
 }
 
@@ -132,6 +134,13 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
     m_rawWords.clear();
     m_linkFlags.clear();
     m_breakFlags.clear();
+    // A word unit holds one character at least and most hold several: room for a word every
+    // four characters of the unit's text spares a page's list being moved as it grows (and
+    // memory that is reserved but never written costs nothing).
+    const std::size_t expectedWords = m_unitText.size() / 4 + 1;
+    m_rawWords.reserve(expectedWords);
+    m_linkFlags.reserve(expectedWords);
+    m_breakFlags.reserve(expectedWords);
     const WordReading reading = wordReading(range);
 
     trace(u"qlRangerClass::buildFromRange - pre-pron");
@@ -150,15 +159,16 @@ bool qlRangerClass::buildFromRange(const RangePtr& range) {
 }
 
 bool qlRangerClass::readUnitTexts(const RangePtr& range) {
-    // A failed read leaves the unit's html or text empty.
-    const auto html = m_helper.getHtml(range);
-    m_unitHtml = html.value_or(u"");
+    // A failed read leaves the unit's html or text empty. What is read is moved in, not copied:
+    // a page's html and text are megabytes.
+    auto html = m_helper.getHtml(range);
+    m_unitHtml = html ? std::move(*html) : std::u16string();
     if (!html) {
         traceExitError(u"qlRangerClass::buildFromRange - getHtml failed");
         return false;
     }
-    const auto text = m_helper.getText(range);
-    m_unitText = text.value_or(u"");
+    auto text = m_helper.getText(range);
+    m_unitText = text ? std::move(*text) : std::u16string();
     if (!text) {
         traceExitError(u"qlRangerClass::buildFromRange -  getText failed");
         return false;

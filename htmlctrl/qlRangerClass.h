@@ -88,9 +88,28 @@ private:
     WordReading wordReading(const RangePtr& range) const;
     bool addWord(const RangePtr& cursor, WordReading reading, WordListRules& rules,
                  std::vector<LinkWalk>& linkWalks);
-    // The speech text of the spoken words: each non-empty entry after its bookmark.
-    std::u16string bookmarked(const std::vector<std::u16string>& words) const;
+    // The speech text of the spoken words, written over `laced`: each non-empty entry after its
+    // bookmark.
+    void writeBookmarked(const std::vector<std::u16string>& words, std::u16string& laced) const;
     bool isWebWord(const std::u16string& word) const;
+    static bool replaceChars(std::u16string& word, WordListRules& rules);
+    // Calls `use` with the rules of the unit pass that is running, or, outside one, with rules of
+    // its own. (Not an optional held beside them: a rules object is large, and storage for one
+    // made ready on every word cost more than the word's own rules.)
+    template <typename Use>
+    auto WithRules(Use use) const;
+    // The characters that [webstarts] entries begin with, or [webends] entries end with: a word
+    // whose own first (last) character is not among them matches none of the list, which spares
+    // comparing every entry with nearly every word of a page. An empty entry matches any word.
+    struct WebAffixChars {
+        bool any = false;
+        std::u16string chars;
+        bool mayMatch(char16_t lowered) const {
+            return any || chars.find(lowered) != std::u16string::npos;
+        }
+    };
+    enum class WebAffix { Start, End };
+    static WebAffixChars AffixChars(const std::vector<std::u16string>& entries, WebAffix which);
     std::u16string webTrimmed(std::u16string word) const;
 
     std::vector<std::u16string> m_rawWords;
@@ -110,6 +129,8 @@ private:
     std::vector<long> m_spans;
     std::vector<std::u16string> m_webStarts;
     std::vector<std::u16string> m_webEnds;
+    WebAffixChars m_webStartFirsts;
+    WebAffixChars m_webEndLasts;
     qlHtmlOpsClass m_htmlOps;
     // The rules of the unit pass that is running (buildFromRange, getLacedText), or null.
     WordListRules* m_rules = nullptr;

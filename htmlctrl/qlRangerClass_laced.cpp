@@ -1,4 +1,5 @@
 // The speech text of a unit: qlRangerClass::getLacedText and the word arrays it leaves.
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -12,68 +13,58 @@
 namespace vl::htmlctrl {
 namespace {
 
-// The number in decimal, as std::to_string writes it.
+// The number in decimal, as std::to_string writes it, appended at once (no string made for it).
 void AppendDecimal(std::u16string& out, long number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    out.append(digits, end);
+    char16_t wide[sizeof digits];
+    std::copy(digits, end, wide);
+    out.append(wide, std::size_t(end - digits));
 }
 
 bool Inside(long index, std::size_t size) {
     return index >= 0 && std::size_t(index) < size;
 }
 
-// Word units joined into spoken words: one entry per unit, each further unit of a joined word
-// an empty placeholder after it.
-struct Joined {
-    std::vector<std::u16string> words;
-    std::vector<std::uint8_t> links;
-
-    void add(std::u16string word, std::uint8_t link, std::size_t placeholders) {
-        words.push_back(std::move(word));
-        links.push_back(link);
-        words.resize(words.size() + placeholders);
-        links.resize(links.size() + placeholders, 0);
-    }
-};
-
-// The join pass: a unit that ends with a blank or before a break ends its spoken word; the
-// units before it with neither join it. A joined word is a link when any of its units began one.
-Joined JoinWordUnits(const std::vector<std::u16string>& units,
-                     const std::vector<std::uint8_t>& breaks,
-                     const std::vector<std::uint8_t>& links, bool blankAfterEveryWord) {
+// The join pass, written over `words` and `links` (the link flags of the units on the way in,
+// of the joined entries on the way out): one entry per unit. A unit that ends with a blank or
+// before a break ends its spoken word; the units before it with neither join it. The joined word
+// stands at the index of its first unit, each further unit leaves an empty placeholder, and it is
+// a link when any of its units began one. The entries' strings are written in place, so that an
+// object that has made a speech text before keeps their memory rather than taking every word's
+// anew.
+void JoinWordUnits(const std::vector<std::u16string>& units,
+                   const std::vector<std::uint8_t>& breaks, bool blankAfterEveryWord,
+                   std::vector<std::u16string>& words, std::vector<std::uint8_t>& links) {
     const std::size_t count = units.size();
-    Joined joined;
-    joined.words.reserve(count);  // one entry per unit: grown, a page's words would move again
-    joined.links.reserve(count);  // and again
-    std::u16string accumulated;
-    std::size_t accumulatedCount = 0;
-    bool joinOpen = false, anyLink = false;
+    words.resize(count);
+    links.resize(count);
+    std::size_t first = 0;  // the first unit of the word being joined
+    bool joining = false, anyLink = false;
     for (std::size_t i = 0; i < count; ++i) {
-        std::u16string w = units[i];
-        if (blankAfterEveryWord && (w.empty() || w.back() != u' ')) w += u' ';
-        const bool endsWord = (!w.empty() && w.back() == u' ') || breaks[i] == 1;
-        if (endsWord && !joinOpen) {
-            joined.add(std::move(w), links[i], 0);
-        } else if (endsWord) {
-            accumulated += w;
-            joined.add(std::move(accumulated), anyLink ? 1 : links[i], accumulatedCount);
-            accumulated.clear();
-            accumulatedCount = 0;
-            anyLink = joinOpen = false;
+        const std::u16string& unit = units[i];
+        const std::uint8_t link = links[i];  // read before the entry's flag is written
+        const bool addBlank = blankAfterEveryWord && (unit.empty() || unit.back() != u' ');
+        const bool endsWord = addBlank || (!unit.empty() && unit.back() == u' ') || breaks[i] == 1;
+        if (joining) {
+            words[i].clear();
+            links[i] = 0;
+            words[first] += unit;
         } else {
-            anyLink = anyLink || links[i] != 0;
-            accumulated += w;
-            ++accumulatedCount;
-            if (i + 1 != count) joinOpen = true;
+            first = i;
+            words[i].assign(unit);
+        }
+        if (addBlank) words[first] += u' ';
+        if (endsWord) {
+            links[first] = anyLink ? 1 : link;
+            joining = anyLink = false;
+        } else {
+            anyLink = anyLink || link != 0;
+            joining = true;
         }
     }
     trace(u"Parsed all words");
-    if (joinOpen)
-        joined.add(std::move(accumulated), anyLink ? 1 : 0, accumulatedCount - 1);
-    else if (joined.words.size() < count)
-        joined.add(std::move(accumulated), links[count - 1] != 0 ? 1 : 0, 0);
-    return joined;
+    if (joining) links[first] = anyLink ? 1 : 0;
 }
 
 // The units of the spoken word at `i`: itself and the placeholders after it.
@@ -99,11 +90,13 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
     m_spans.assign(count, 0);
     traceInt(u"Number of words", long(count));
 
-    Joined joined = JoinWordUnits(m_rawWords, m_breakFlags, m_linkFlags, blankAfterEveryWord);
+    // The page words are the units joined; the spoken words start as their copy.
+    JoinWordUnits(m_rawWords, m_breakFlags, blankAfterEveryWord, m_pageWords, m_linkFlags);
     trace(u"Checking hyperlinks");
-    m_linkFlags = joined.links;
-    m_pageWords = joined.words;
-    for (auto& word : joined.words) {
+    m_spokenWords.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::u16string& word = m_spokenWords[i];
+        word.assign(m_pageWords[i]);
         if (word.empty()) continue;
         applyWebRule(word);
         replaceChars(word);
@@ -115,38 +108,37 @@ bool qlRangerClass::getLacedText(std::u16string& out, bool blankAfterEveryWord) 
         if (!m_pageWords[i].empty()) m_spans[i] = long(UnitsOfWordAt(m_pageWords, i));
     trace(u"Finished checking multi-word words");
 
-    m_spokenWords.clear();
-    qlPhoneNumParse().parseArray(joined.words);
+    qlPhoneNumParse().parseArray(m_spokenWords);
 
     trace(u"Building bookmarked string");
-    out = bookmarked(joined.words);
-    m_spokenWords = std::move(joined.words);
+    writeBookmarked(m_spokenWords, out);
     traceText(u"Laced text", out);
     traceExit(u"qlRangerClass::getLacedText - exit");
     return true;
 }
 
-std::u16string qlRangerClass::bookmarked(const std::vector<std::u16string>& words) const {
+void qlRangerClass::writeBookmarked(const std::vector<std::u16string>& words,
+                                    std::u16string& laced) const {
     // Room for all of it at once: a page's text grown a word at a time is copied over and over.
     const std::size_t perWord =
         m_bookmarkPrefix.size() + m_bookmarkSuffix.size() + m_pauseTag.size() + 2 + 11;
     std::size_t size = 0;
     for (const auto& word : words)
         if (!word.empty()) size += perWord + word.size() + word.size() / 4;
-    std::u16string laced;
+    laced.clear();
     laced.reserve(size);
+    // What stands between the number and the word, and after the word, the same for every word.
+    const std::u16string beforeWord = m_bookmarkSuffix + u' ';
+    const std::u16string afterWord = u' ' + m_pauseTag;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const auto& word = words[i];
         if (word.empty()) continue;
         laced += m_bookmarkPrefix;
         AppendDecimal(laced, m_firstBookmark + long(i));
-        laced += m_bookmarkSuffix;
-        laced += u' ';
-        laced += escapeSpeechText(word);
-        laced += u' ';
-        laced += m_pauseTag;
+        laced += beforeWord;
+        appendEscapedSpeechText(laced, word);
+        laced += afterWord;
     }
-    return laced;
 }
 
 bool qlRangerClass::getSpeechTextArrayEntry(long index, std::u16string& out) const {

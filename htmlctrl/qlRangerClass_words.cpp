@@ -1,6 +1,5 @@
 // Word text rules of qlRangerClass: web and e-mail addresses made speakable, and single
 // characters replaced by texts.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,28 +35,51 @@ bool EndsWithLowered(std::u16string_view text, std::u16string_view lowerSuffix) 
 
 }  // namespace
 
+template <typename Use>
+auto qlRangerClass::WithRules(Use use) const {
+    if (m_rules) return use(*m_rules);
+    WordListRules own(prefs());
+    return use(own);
+}
+
 // Lower case, trailing blanks gone, and one [punc] character gone from the end.
 std::u16string qlRangerClass::webTrimmed(std::u16string word) const {
     word = text::Lower(trimRightBlanks(word));
-    std::optional<WordListRules> own;
-    WordListRules& rules = m_rules ? *m_rules : own.emplace(prefs());
-    if (!word.empty() && rules.isPunctuation(word.back())) word.pop_back();
+    if (!word.empty() &&
+        WithRules([&](WordListRules& rules) { return rules.isPunctuation(word.back()); }))
+        word.pop_back();
     return word;
+}
+
+qlRangerClass::WebAffixChars qlRangerClass::AffixChars(const std::vector<std::u16string>& entries,
+                                                       WebAffix which) {
+    WebAffixChars affix;
+    for (const auto& entry : entries) {
+        if (entry.empty()) {
+            affix.any = true;
+            continue;
+        }
+        const char16_t c = which == WebAffix::Start ? entry.front() : entry.back();
+        if (!affix.mayMatch(c)) affix.chars += c;
+    }
+    return affix;
 }
 
 bool qlRangerClass::isWebWord(const std::u16string& word) const {
     const auto at = word.find(u'@');
     if (at != std::u16string::npos && at != 0 && word.find(u'.', at) != std::u16string::npos)
         return true;
-    for (const auto& start : m_webStarts)  // lower-cased by setPrefs, as are the ends
-        if (StartsWithLowered(word, start)) return true;
+    if (m_webStartFirsts.mayMatch(word.empty() ? u'\0' : lowerChar(word.front())))
+        for (const auto& start : m_webStarts)  // lower-cased by setPrefs, as are the ends
+            if (StartsWithLowered(word, start)) return true;
     // Words end with the blanks after them and often a full stop; the ending is that of the
     // address itself: the word as webTrimmed leaves it, read in place.
-    std::optional<WordListRules> own;
-    WordListRules& rules = m_rules ? *m_rules : own.emplace(prefs());
     std::u16string_view address = trimRightBlanks(word);
-    if (!address.empty() && rules.isPunctuation(lowerChar(address.back())))
+    if (!address.empty() && WithRules([&](WordListRules& rules) {
+            return rules.isPunctuation(lowerChar(address.back()));
+        }))
         address.remove_suffix(1);
+    if (!m_webEndLasts.mayMatch(address.empty() ? u'\0' : lowerChar(address.back()))) return false;
     for (const auto& end : m_webEnds)
         if (EndsWithLowered(address, end)) return true;
     return false;
@@ -91,12 +113,12 @@ bool qlRangerClass::applyWebRule(std::u16string& word) const {
 }
 
 bool qlRangerClass::replaceChars(std::u16string& word) const {
-    std::optional<WordListRules> own;
-    WordListRules& rules = m_rules ? *m_rules : own.emplace(prefs());
-    std::size_t first = 0;  // most words have no character to replace: left as they are
-    while (first < word.size() && !rules.replacement(word[first]))
-        ++first;
-    if (first == word.size()) return true;
+    return WithRules([&](WordListRules& rules) { return replaceChars(word, rules); });
+}
+
+bool qlRangerClass::replaceChars(std::u16string& word, WordListRules& rules) {
+    const std::size_t first = rules.firstReplaced(word);
+    if (first == std::u16string::npos) return true;  // most words: left as they are
     std::u16string result;
     result.reserve(word.size());
     result.append(word, 0, first);

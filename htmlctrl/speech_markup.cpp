@@ -5,28 +5,39 @@ namespace vl::htmlctrl {
 std::u16string escapeSpeechText(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
-    for (char16_t c : text) {
-        switch (c) {
+    appendEscapedSpeechText(out, text);
+    return out;
+}
+
+void appendEscapedSpeechText(std::u16string& out, std::u16string_view text) {
+    // Runs of characters that need no entity are copied whole: most words have none.
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        std::u16string_view entity;
+        switch (text[at]) {
             case u'&':
-                out += u"&amp;";
+                entity = u"&amp;";
                 break;
             case u'<':
-                out += u"&lt;";
+                entity = u"&lt;";
                 break;
             case u'>':
-                out += u"&gt;";
+                entity = u"&gt;";
                 break;
             case u'"':
-                out += u"&quot;";
+                entity = u"&quot;";
                 break;
             case u'\'':
-                out += u"&apos;";
+                entity = u"&apos;";
                 break;
             default:
-                out.push_back(c);
+                continue;
         }
+        out.append(text.substr(from, at - from));
+        out.append(entity);
+        from = at + 1;
     }
-    return out;
+    out.append(text.substr(from));
 }
 
 }  // namespace vl::htmlctrl

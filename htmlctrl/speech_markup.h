@@ -10,5 +10,8 @@ namespace vl::htmlctrl {
 
 // "&", "<", ">", "\"" and "'" as the five predefined entities; every other character as is.
 std::u16string escapeSpeechText(std::u16string_view text);
+// The same, written at the end of `out`: a speech text of many words is made without a string
+// of its own for each.
+void appendEscapedSpeechText(std::u16string& out, std::u16string_view text);
 
 }  // namespace vl::htmlctrl

@@ -52,7 +52,7 @@ bool WordListRules::hasParagraphMarks(std::u16string_view html) {
 bool WordListRules::isHyperlinkTag(std::u16string_view tag) {
     // Without a store every lookup is traced as a failure: asked each time, as the store is.
     if (&prefs_ == &qlPrefsClass::none()) return prefs_.isListed(tag, u"hyperlinks");
-    const auto found = hyperlinkTags_.find(std::u16string(tag));
+    const auto found = hyperlinkTags_.find(tag);
     if (found != hyperlinkTags_.end()) return found->second;
     const bool listed = prefs_.isListed(tag, u"hyperlinks");
     hyperlinkTags_.emplace(tag, listed);
@@ -66,6 +66,20 @@ const std::u16string* WordListRules::replacement(char16_t c) {
         return std::nullopt;
     });
     return value ? &*value : nullptr;
+}
+
+std::size_t WordListRules::firstReplaced(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= asciiReplaced_.size()) {
+            if (replacement(c)) return i;
+            continue;
+        }
+        Replaced& known = asciiReplaced_[c];
+        if (known == Replaced::Unknown) known = replacement(c) ? Replaced::Yes : Replaced::No;
+        if (known == Replaced::Yes) return i;
+    }
+    return std::u16string_view::npos;
 }
 
 bool WordListRules::isPunctuation(char16_t c) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ public:
     // The value of prefs.getCharValue(u"replacechars", c, value) when it gives one that is not
     // empty; null otherwise.
     const std::u16string* replacement(char16_t c);
+    // The index of the first character of `text` that has a replacement, or npos.
+    std::size_t firstReplaced(std::u16string_view text);
     // prefs.isListed(std::u16string(1, c), u"punc").
     bool isPunctuation(char16_t c);
 
@@ -79,8 +82,19 @@ private:
     PerChar<bool> whitespace_;
     PerChar<bool> punctuation_;
     PerChar<std::optional<std::u16string>> replacements_;
+    // Whether an ASCII character has a replacement, once asked: nearly every character of a page
+    // is tested, and nearly none has one.
+    enum class Replaced : std::uint8_t { Unknown, No, Yes };
+    std::array<Replaced, 128> asciiReplaced_{};
     std::optional<detail::ParagraphMarks> paragraphMarks_;
-    std::unordered_map<std::u16string, bool> hyperlinkTags_;
+    // Looked up by the tag as read, without a string made for it.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view tag) const {
+            return std::hash<std::u16string_view>{}(tag);
+        }
+    };
+    std::unordered_map<std::u16string, bool, TagHash, std::equal_to<>> hyperlinkTags_;
 };
 
 // Points `slot` at `rules` while it lives: a unit pass lends its rules to the word rules it calls.

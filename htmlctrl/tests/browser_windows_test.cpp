@@ -173,7 +173,7 @@ TEST_F(BrowserWindows, FinderListsBothBrowsersAndReturnsThePickedOne) {
     html::model::Browser untitled(untitledIe, u"", {0, 620, 400, 900});
     untitled.navigate(u"http://untitled.test/", "<p>no title</p>");
     // The dialog's pauses pass on the layer's clock.
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
 
     using Then = model::FindWindowAnswer::Then;
     const win::HWND framed = b.framed.documentWindow(), loading = b.loading.documentWindow();
@@ -207,7 +207,7 @@ TEST_F(BrowserWindows, FinderListsBothBrowsersAndReturnsThePickedOne) {
 // other forms wait and its timers run.
 TEST_F(BrowserWindows, TheDialogIsAModalWindowUntilTheUserAnswers) {
     TwoBrowsers b;
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     model::QueueFindWindowAnswer({u"Framed pages", model::FindWindowAnswer::Then::Ok, 1s});
     struct Seen {
         bool visible = false;

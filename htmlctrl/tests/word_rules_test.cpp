@@ -35,6 +35,7 @@ TEST_F(WordRules, WebWordRule) {
          " w w w dot site"},
         {"an ending matches the address before its blanks and one [punc] character",
          "example.org. ", "example dot org"},
+        {"an ending listed in capitals matches in any case", "SHOP.COM ", "shop dot com"},
         {"only one [punc] character goes", "www.a.. ", " w w w dot a dot "},
         {"an e-mail address: an @ after the first character and a full stop after it",
          "Help@Mail.Net ", "help at mail dot net"},

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "ipc/XpBridge/XPInstance.h"
 #include "platform/base/text.h"
 #include "platform/base/try.h"
+#include "platform/win/clock.h"
 #include "platform/win/last_error.h"
 #include "platform/win/pipe.h"
 
@@ -25,11 +28,9 @@ namespace vl::xp {
 struct XPManager::State {
     XPServerCallback callback = nullptr;
     void* user = nullptr;
-    // Set up before the accept thread starts and used by it; only the accept thread ends it
-    // early (under the mutex, which Close takes to cancel it), and Close ends it once the accept
-    // thread is gone.
+    // Set up before the accept thread starts and used by it; Close cancels it from its own thread
+    // and ends it once the accept thread is gone.
     std::optional<win::PipeListener> listener;
-    std::mutex listenerMutex;
     // Makes this manager's event pipe names its own among every server of the user.
     std::u16string nameTag;
     std::atomic<bool> closing{false};
@@ -38,9 +39,14 @@ struct XPManager::State {
     std::mutex listMutex;
     std::vector<std::shared_ptr<XPInstance>> clients;  // in order of connection
 
+    // The monitor threads. A thread that returns moves itself from `monitors` to `ended`; it is
+    // joined before the next client is accepted (and by Close), so the process never has more
+    // than XP_MOST_CLIENTS of them, also while they end.
     std::mutex monitorsMutex;
-    std::condition_variable monitorsEnded;
-    int monitors = 0;  // monitor threads still running
+    std::condition_variable monitorsChanged;  // one ended, or closing began
+    std::list<std::thread> monitors;
+    std::list<std::thread> ended;
+    std::uint64_t endings = 0;  // monitor threads that have returned, ever
 
     std::vector<std::shared_ptr<XPInstance>> Clients() {
         std::lock_guard lock(listMutex);
@@ -171,22 +177,56 @@ HRESULT ServeClient(State& state, const std::shared_ptr<XPInstance>& client) {
     return MonitorClient(state, client);
 }
 
+// Joins the monitor threads that have returned (`lock` holds monitorsMutex; it is let go
+// meanwhile).
+void JoinEnded(State& state, std::unique_lock<std::mutex>& lock) {
+    std::list<std::thread> ended;
+    ended.splice(ended.end(), state.ended);
+    lock.unlock();
+    for (std::thread& thread : ended)
+        thread.join();
+    lock.lock();
+}
+
+// Waits until fewer than XP_MOST_CLIENTS clients are served: until then new clients wait to be
+// accepted, as they would for a busy server. False once the manager closes.
+bool WaitForRoom(State& state) {
+    std::unique_lock lock(state.monitorsMutex);
+    state.monitorsChanged.wait(lock, [&] {
+        return state.closing || state.monitors.size() < std::size_t(XP_MOST_CLIENTS);
+    });
+    JoinEnded(state, lock);
+    return !state.closing;
+}
+
+// After a failed accept, most likely for want of descriptors or memory (the connection still
+// waits to be accepted): waits until a client has left, which gives some back, or a while has
+// passed. False once the manager closes.
+bool PauseAfterFailedAccept(State& state) {
+    constexpr win::Millis kRetryAfter{100};
+    std::unique_lock lock(state.monitorsMutex);
+    const std::uint64_t endings = state.endings;
+    win::WaitUntil(state.monitorsChanged, lock, win::Now() + kRetryAfter,
+                   [&] { return state.closing || state.endings != endings; });
+    return !state.closing;
+}
+
 void StartMonitor(const std::shared_ptr<State>& state, const std::shared_ptr<XPInstance>& client) {
-    {
-        std::lock_guard lock(state->monitorsMutex);
-        ++state->monitors;
-    }
+    std::lock_guard lock(state->monitorsMutex);
+    // The thread reaches its own entry only under the mutex, so not before it is filled in.
+    const auto self = state->monitors.emplace(state->monitors.end());
     try {
-        std::thread([state, client] {
+        *self = std::thread([state, client = client, self]() mutable {
             tMonitorOf = state.get();
             XPLogEntryPointError(ServeClient(*state, client), u"XPInstanceMonitorThreadProc");
-            std::lock_guard lock(state->monitorsMutex);
-            --state->monitors;
-            state->monitorsEnded.notify_all();
-        }).detach();
+            client.reset();  // its connection closes now, unless an event is being sent to it
+            std::lock_guard ending(state->monitorsMutex);
+            state->ended.splice(state->ended.end(), state->monitors, self);
+            ++state->endings;
+            state->monitorsChanged.notify_all();
+        });
     } catch (const std::system_error&) {
-        std::lock_guard lock(state->monitorsMutex);
-        --state->monitors;
+        state->monitors.erase(self);
         throw;
     }
 }
@@ -205,30 +245,41 @@ HRESULT Accepted(const std::shared_ptr<State>& state, win::PipeConnection connec
     return S_OK;
 }
 
-// XpBridgeManagerThreadProc: accepts clients until the manager closes or the pipe cannot be
-// served any more. A client that cannot be admitted (its thread cannot start, its set-up fails,
-// or the callback refuses it) is turned away alone: its connection ends, so it hears at once,
-// and the others are served. When accepting fails, the pipe's name is given up, so that new clients
-// hear at once that nobody serves it instead of waiting to be accepted; the connected clients are
-// still served.
+// A connection whose client has closed it already, having sent nothing (one made and closed at
+// once): nobody is there to set up or to announce.
+bool LeftAlready(const win::PipeConnection& connection) {
+    LSTATUS error = ERROR_SUCCESS;
+    return !connection.Peek(&error) && error == win::ERROR_BROKEN_PIPE;
+}
+
+// XpBridgeManagerThreadProc: accepts clients until the manager closes, XP_MOST_CLIENTS at a time.
+// A client that cannot be admitted (its thread cannot start, its set-up fails, or the callback
+// refuses it) is turned away alone: its connection ends, so it hears at once, and the others are
+// served. An accept that fails (at the process's descriptor limit, say) is tried again after a
+// pause, the connection waiting meanwhile; it is reported once for a run of failures.
 HRESULT AcceptClients(const std::shared_ptr<State>& state) {
     constexpr auto kName = u"XpBridgeManagerThreadProc";
-    for (;;) {
+    bool failing = false;
+    while (WaitForRoom(*state)) {
         LSTATUS error = ERROR_SUCCESS;
         auto connection = state->listener->Accept(std::nullopt, &error);
         if (!connection) {
-            if (error == win::ERROR_OPERATION_ABORTED) return S_OK;
-            std::lock_guard lock(state->listenerMutex);
-            state->listener.reset();
-            return E_UNEXPECTED;
+            if (error == win::ERROR_OPERATION_ABORTED) break;
+            if (!failing) XPLogEntryPointError(E_UNEXPECTED, kName);
+            failing = true;
+            if (!PauseAfterFailedAccept(*state)) break;
+            continue;
         }
+        failing = false;
         // Only the user's own processes may call the server.
         if (connection->peer().uid != ::geteuid()) {
             XPLogEntryPointError(E_ACCESSDENIED, kName);
             continue;
         }
+        if (LeftAlready(*connection)) continue;
         XPLogEntryPointError(Accepted(state, std::move(*connection)), kName);
     }
+    return S_OK;
 }
 
 }  // namespace
@@ -288,9 +339,11 @@ HRESULT XPManager::Close() {
     state.closing = true;
     const bool onOwnMonitor = tMonitorOf == state_.get();
 
+    if (state.listener) state.listener->Cancel();
     {
-        std::lock_guard lock(state.listenerMutex);
-        if (state.listener) state.listener->Cancel();
+        // Wakes the accept thread where it waits for room or after a failed accept.
+        std::lock_guard lock(state.monitorsMutex);
+        state.monitorsChanged.notify_all();
     }
     if (acceptThread_.joinable()) acceptThread_.join();
 
@@ -301,9 +354,12 @@ HRESULT XPManager::Close() {
         client->requestPipe().Disconnect();
     // Every monitor thread ends through its broken pipe, after any callback it runs returns. One
     // that runs the callback which is closing us cannot be waited for; it ends after it returns.
-    const int remaining = onOwnMonitor ? 1 : 0;
+    const std::size_t remaining = onOwnMonitor ? 1 : 0;
     std::unique_lock lock(state.monitorsMutex);
-    state.monitorsEnded.wait(lock, [&] { return state.monitors <= remaining; });
+    state.monitorsChanged.wait(lock, [&] { return state.monitors.size() <= remaining; });
+    for (std::thread& own : state.monitors)
+        own.detach();
+    JoinEnded(state, lock);
     lock.unlock();
     state.listener.reset();  // the pipe's name is free again at once
     return S_OK;

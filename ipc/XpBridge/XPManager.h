@@ -2,7 +2,9 @@
 // that connects an id, a private event pipe and a named event, answers each request of a client
 // through the server's callback on that client's monitor thread, and sends events to one client
 // or to all. Each client is also set up and announced to the callback on its own monitor thread,
-// so that clients connecting at once wait for no callback but their own.
+// so that clients connecting at once wait for no callback but their own. At most XP_MOST_CLIENTS
+// monitor threads exist at a time: the accept thread takes the next connection only when one is
+// free, and joins the threads that have ended before it does.
 //
 // Locks: the client list's mutex is held only to read or change the list, never while waiting,
 // writing to a pipe or calling the server's callback; each client's events are serialised by

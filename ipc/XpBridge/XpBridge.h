@@ -107,6 +107,9 @@ constexpr HRESULT XP_E_BADPACKET = HRESULT(0x8007000Du);
 constexpr LONG XP_SERVER_UNAVAILABLE = 1722;
 // The largest packet that the library makes or takes (the texts of a large page fit easily).
 constexpr std::size_t XP_MAX_PACKET_SIZE = 64u << 20;
+// The most clients that one connection manager serves at once (each has a thread and a handful of
+// descriptors in the server process while it is connected).
+constexpr int XP_MOST_CLIENTS = 64;
 
 // The server's callback: every request of a client (kind other than 6), on that client's thread;
 // and the notices XP_MSG_CONNECTED and XP_MSG_GONE (kind 6, no arguments), on that client's
@@ -146,8 +149,10 @@ XPBRIDGE_API void XPLogEntryPointError(LONG hr, const OLECHAR* function);
 // The callback gets XP_MSG_CONNECTED before the client's first request and XP_MSG_GONE after its
 // last one (not while the manager closes). A client whose set-up fails, or whose XP_MSG_CONNECTED
 // the callback answers with a failure, is turned away alone (its connection ends); the next one
-// is accepted. When the pipe cannot be served any more, its name is given up, so that new clients
-// get XP_SERVER_UNAVAILABLE at once; the connected ones are still served.
+// is accepted. At most XP_MOST_CLIENTS clients are served at once: further connections wait to
+// be accepted until one leaves (a client that is not answered within 5000 ms gives up). An accept
+// that fails (the process is out of descriptors, say) is tried again after a pause, or as soon as
+// a client leaves; the pipe stays served meanwhile.
 
 // Serves `pipeName` (*manager is the handle). E_INVALIDARG for a null pointer; E_UNEXPECTED when
 // the pipe cannot be served (another server has the name, for example).

@@ -42,7 +42,12 @@ std::shared_ptr<const BusSignals> BusSignals::ForThisMachine() {
 void BusSignals::Broadcast(int event, const std::atomic_ref<std::int32_t>& clientCounter) const {
     BroadcastRecord& record = Record();
     record.broadcasts[event].fetch_add(1);
-    for (std::int32_t i = 0; i < clientCounter.load() - record.callbacks.load(); ++i) {
+    for (std::uint32_t sets = 0; sets < kMostSetsPerBroadcast; ++sets) {
+        // Both words are anyone's to write: their difference is taken in a type that holds
+        // every difference of two 32-bit values.
+        const std::int64_t unwatched =
+            std::int64_t(clientCounter.load()) - std::int64_t(record.callbacks.load());
+        if (std::int64_t(sets) >= unwatched) break;
         // Counted before it is made: a watcher that reads the set count first and this count
         // second never takes one of these sets for an outside one.
         record.sets[event].fetch_add(1);

@@ -39,6 +39,13 @@ static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
 constexpr std::u16string_view kBroadcastRecordName = u"qlComBusBroadcasts";
 
+// The most sets one broadcast makes, as many as a watcher delivers one by one when it looks
+// (BroadcastScanner.h). The client counter and the record's callbacks word are shared memory that
+// any process of the user may write: no machine has this many receivers waiting on the events,
+// and a counter written far ahead must not hold the writer (the main form, Exit included) for
+// hours.
+constexpr std::uint32_t kMostSetsPerBroadcast = 256;
+
 class BusSignals {
 public:
     // The process's signals for the current machine root; null when an event or the record can
@@ -46,7 +53,8 @@ public:
     static std::shared_ptr<const BusSignals> ForThisMachine();
 
     // Announces a broadcast of `event` and sets the event once per client counted in
-    // `clientCounter` that does not watch the record (re-read before every set).
+    // `clientCounter` that does not watch the record (re-read before every set), at most
+    // kMostSetsPerBroadcast times.
     void Broadcast(int event, const std::atomic_ref<std::int32_t>& clientCounter) const;
 
     // Watching: how many times `event` was set by writers that do not announce here. Only

@@ -3,15 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
+#include "platform/base/result.h"
 #include "platform/base/text.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
@@ -24,7 +25,6 @@
 namespace vl::desktop::model {
 namespace {
 
-// A whole decimal number that fits an int, or nullopt.
 // How long a step looks for a window or an icon that a starting program is to show.
 constexpr win::Millis kShowTime{30'000};
 constexpr win::Millis kLookAgain{50};
@@ -77,6 +77,7 @@ std::string TitleFrom(const ScriptArguments& a, std::size_t first) {
     return title;
 }
 
+// A whole decimal number that fits an int, or nullopt.
 std::optional<int> Number(const std::string& text) {
     if (text.empty() || text.size() > 9) return std::nullopt;
     int value = 0;
@@ -85,6 +86,56 @@ std::optional<int> Number(const std::string& text) {
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// What a quoted word writes as a backslash and a letter.
+struct Escape {
+    char character;
+    char letter;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'"', '"'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
+// The words of one line: split at blanks, a word in double quotes taken whole with its escapes
+// (desktop_script.h); the reason when the line cannot be read so.
+Result<std::vector<std::string>, std::string> ScriptLineWords(std::string_view line) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    };
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    for (;;) {
+        while (at < line.size() && blank(line[at]))
+            ++at;
+        if (at == line.size()) return words;
+        std::string word;
+        if (line[at] != '"') {
+            while (at < line.size() && !blank(line[at]))
+                word += line[at++];
+            words.push_back(std::move(word));
+            continue;
+        }
+        // Each turn takes a character of the line, which ends.
+        for (++at;; ++at) {
+            if (at == line.size()) return Failure(std::string("a quote is not closed"));
+            const char c = line[at];
+            if (c == '"') break;
+            if (c != '\\') {
+                word += c;
+                continue;
+            }
+            if (++at == line.size()) return Failure(std::string("a quote is not closed"));
+            const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                             [&](const Escape& e) { return e.letter == line[at]; });
+            if (escape == std::end(kEscapes))
+                return Failure("a quoted word takes \\\\, \\\", \\n, \\r or \\t, not \\" +
+                               std::string(1, line[at]));
+            word += escape->character;
+        }
+        ++at;
+        if (at < line.size() && !blank(line[at]))
+            return Failure(std::string("a closing quote is followed by text"));
+        words.push_back(std::move(word));
+    }
 }
 
 struct Registry {
@@ -178,23 +229,41 @@ void RegisterScriptVerb(const std::string& name, ScriptVerb verb) {
 
 std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::string& error) {
     std::vector<ScriptStep> steps;
-    std::istringstream lines{std::string(text)};
     int number = 0;
-    for (std::string line; std::getline(lines, line);) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
-        std::istringstream words(line);
-        ScriptStep step;
-        step.line = number;
-        if (!(words >> step.verb) || step.verb.starts_with('#')) continue;
-        for (std::string word; words >> word;)
-            step.arguments.push_back(word);
-        if (!FindVerb(step.verb)) {
-            error = "line " + std::to_string(number) + ": unknown verb \"" + step.verb + "\"";
+        const auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
             return std::nullopt;
-        }
+        };
+        auto words = ScriptLineWords(line);
+        if (!words) return fail(words.error());
+        if (words->empty() || words->front().starts_with('#')) continue;
+        ScriptStep step{.line = number,
+                        .verb = words->front(),
+                        .arguments = {words->begin() + 1, words->end()}};
+        if (!FindVerb(step.verb)) return fail("unknown verb \"" + step.verb + "\"");
         steps.push_back(std::move(step));
     }
     return steps;
+}
+
+std::string QuoteScriptWord(std::string_view word) {
+    std::string quoted = "\"";
+    for (const char c : word) {
+        const auto escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                         [&](const Escape& e) { return e.character == c; });
+        if (escape == std::end(kEscapes)) {
+            quoted += c;
+        } else {
+            quoted += '\\';
+            quoted += escape->letter;
+        }
+    }
+    return quoted + '"';
 }
 
 struct ScriptRun::State {

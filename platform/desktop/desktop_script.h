@@ -2,15 +2,19 @@
 // program starts from the file that the environment variable VOCALINE_DESKTOP_SCRIPT names.
 //
 // One step a line: a verb and its arguments, separated by blanks; blank lines and lines that
-// start with '#' are skipped. The steps run in order on a thread of their own, as a user acts
-// beside the program, and a step may wait (for a window to appear, for the page to reach its last
-// word). The desktop has `wait MS`, `point X Y` (the user moves the pointer to that screen
-// pixel), `click TEXT TITLE...` (the user clicks the control showing TEXT in the window whose
-// title contains the rest of the line, once one shows), `wait-window TITLE...` (the user waits
-// until a window whose title contains the line shows), `tray left|right` (the user clicks the
-// first icon of the notification area, once there is one) and `mark FILE` (makes FILE, empty, for
-// a program beside the script that waits on the steps before it); the layers that model other
-// programs add theirs with RegisterScriptVerb before the script is read (the model browser's,
+// start with '#' are skipped. A word that holds blanks (a path, say) is written in double quotes,
+// inside which \\, \", \n, \r and \t stand for a backslash, a quote, a line end, a carriage
+// return and a tab (QuoteScriptWord writes it so); outside quotes every character is itself. A
+// line that cannot be read so (a quote left open, another escape, text right after a closing
+// quote) refuses the whole script, as an unknown verb does. The steps run in order on a thread of
+// their own, as a user acts beside the program, and a step may wait (for a window to appear, for
+// the page to reach its last word). The desktop has `wait MS`, `point X Y` (the user moves the
+// pointer to that screen pixel), `click TEXT TITLE...` (the user clicks the control showing TEXT in
+// the window whose title contains the rest of the line, once one shows), `wait-window TITLE...`
+// (the user waits until a window whose title contains the line shows), `tray left|right` (the user
+// clicks the first icon of the notification area, once there is one) and `mark FILE` (makes FILE,
+// empty, for a program beside the script that waits on the steps before it); the layers that model
+// other programs add theirs with RegisterScriptVerb before the script is read (the model browser's,
 // html/browser/browser_script.h). A file naming a verb that nobody registered is refused whole,
 // before any step runs.
 #pragma once
@@ -39,8 +43,11 @@ struct ScriptStep {
     ScriptArguments arguments;
 };
 // The steps of a script's text; nullopt with `error` ("line 3: unknown verb \"jump\"") when a
-// line names a verb that is not registered.
+// line names a verb that is not registered or cannot be read.
 std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::string& error);
+
+// `word` as one word of a script's line, whatever it holds: quoted and escaped.
+std::string QuoteScriptWord(std::string_view word);
 
 // Called on the script's thread when a step fails, with what Wait will answer: the program beside
 // the script can end then instead of waiting for steps that never come.

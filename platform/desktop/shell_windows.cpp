@@ -4,12 +4,20 @@
 #include <vector>
 
 #include "platform/win/window.h"
+#include "platform/win/window_attachment.h"
 
 namespace vl::desktop {
 namespace {
 
+// Attached to a frame while it is in the collection: the window system lets it go when the frame
+// is destroyed. A frame's handle alone cannot tell, since another window may get the same handle
+// later (a test's fresh machine root starts the handles again).
+class InCollection final : public win::WindowAttachment {};
+constexpr std::string_view kInCollection = "desktop.shell_window";
+
 struct Entry {
     win::HWND frame = 0;
+    std::weak_ptr<InCollection> alive;
     win::HWND titleWindow = 0;
     std::function<std::u16string()> locationURL;
     std::shared_ptr<OfficeDocument> document;
@@ -19,12 +27,15 @@ struct Registry {
     std::mutex mutex;
     std::vector<Entry> entries;  // in the order the windows were opened
 
-    // The open windows, after dropping those whose frame is gone (handles are not reused soon,
-    // so a destroyed frame's handle names no other window meanwhile).
+    // The open windows, after dropping those whose frame is gone.
     std::vector<Entry> Open() {
         std::lock_guard lock(mutex);
-        std::erase_if(entries, [](const Entry& e) { return !win::IsWindow(e.frame); });
+        DropClosedLocked();
         return entries;
+    }
+    void DropClosedLocked() {
+        std::erase_if(entries,
+                      [](const Entry& e) { return e.alive.expired() || !win::IsWindow(e.frame); });
     }
 };
 
@@ -55,14 +66,18 @@ namespace model {
 void AddShellWindow(win::HWND frame, win::HWND titleWindow) {
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
+    registry.DropClosedLocked();
     for (const Entry& e : registry.entries)
         if (e.frame == frame) return;
-    registry.entries.push_back({frame, titleWindow, nullptr, nullptr});
+    auto alive = std::make_shared<InCollection>();
+    if (!win::AttachToWindow(frame, kInCollection, alive)) return;  // no window of this desktop
+    registry.entries.push_back({frame, alive, titleWindow, nullptr, nullptr});
 }
 
 void SetShellWindowLocation(win::HWND frame, std::function<std::u16string()> locationURL) {
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
+    registry.DropClosedLocked();
     for (Entry& e : registry.entries)
         if (e.frame == frame) e.locationURL = std::move(locationURL);
 }
@@ -70,6 +85,7 @@ void SetShellWindowLocation(win::HWND frame, std::function<std::u16string()> loc
 void SetShellWindowDocument(win::HWND frame, std::shared_ptr<OfficeDocument> document) {
     auto& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
+    registry.DropClosedLocked();
     for (Entry& e : registry.entries)
         if (e.frame == frame) e.document = document;
 }

@@ -31,7 +31,8 @@ struct ScrollRequest {
 
 class Document {
 public:
-    // The page's bytes as UTF-8 (Windows-1252 when they are not valid UTF-8) and its address.
+    // The page's bytes (UTF-8 or UTF-16 by a byte order mark, else UTF-8, or Windows-1252 when
+    // they are not valid UTF-8) and its address.
     static std::shared_ptr<Document> Parse(std::string_view html, std::u16string url = u"");
     explicit Document(std::shared_ptr<detail::Tree> tree);
 

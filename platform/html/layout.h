@@ -57,6 +57,12 @@ public:
     int pageWidth() const;
     int pageHeight() const;
 
+    // The bytes its lines and cells' boxes fill.
+    std::size_t memoryBytes() const {
+        return lines_.size() * sizeof(Line) + (x_.size() + w_.size() + h_.size()) * sizeof(int) +
+               line_.size() * sizeof(std::uint32_t) + framesets_.size() * sizeof(framesets_[0]);
+    }
+
     const std::vector<Line>& lines() const { return lines_; }
     std::uint32_t lineOf(std::uint32_t cell) const { return line_[cell]; }
     Box cellBox(std::uint32_t cell) const;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/html/attribute_limit.h"
 #include "platform/html/open_elements.h"
 
 namespace vl::html::detail {
@@ -178,6 +179,7 @@ private:
             if (!token) return html_.size();
             FlushText(lt, token->after);
             EndTag(*token);
+            LeaveOutAttributes();
             return token->after;
         }
         if (rest.size() < 2 || !IsAsciiAlpha(rest[1])) return lt + 1;  // text
@@ -185,6 +187,14 @@ private:
         if (!token) return html_.size();
         FlushText(lt, token->after);
         return StartTag(*token);
+    }
+
+    // The attributes of the tag just read that the parser is not given, once what goes before
+    // the tag is written (the tag itself not left out).
+    void LeaveOutAttributes() {
+        for (const auto& [begin, after] : leftOut_)
+            if (begin >= copied_) Drop(begin, after);
+        leftOut_.clear();
     }
 
     // The text from the end of the last token up to `lt`, which the parser takes before the
@@ -223,7 +233,7 @@ private:
 
     // A start or end tag, and the attributes of a start tag whose attributes matter (in
     // attributes_, first of each name); nothing when the page ends inside it (the tokenizer then
-    // drops it).
+    // drops it). The attributes past the parser's bound are noted in leftOut_.
     std::optional<TagToken> ReadTag(std::size_t lt, bool end) {
         TagToken token;
         token.begin = lt;
@@ -235,6 +245,8 @@ private:
         token.tag = open_.TagOf(name_);
         const bool keep = !end && AttributesMatter(token.tag);
         attributes_.clear();
+        attributeLimit_.NewTag(token.tag, end);
+        leftOut_.clear();
         for (;;) {
             while (i < html_.size() && IsTagSpace(html_[i]))
                 ++i;
@@ -255,6 +267,7 @@ private:
                    html_[i] != '>' && html_[i] != '=')
                 ++i;
             const std::string_view name = html_.substr(nameStart, i - nameStart);
+            std::size_t attributeEnd = i;
             while (i < html_.size() && IsTagSpace(html_[i]))
                 ++i;
             std::string_view value;
@@ -273,8 +286,12 @@ private:
                         ++i;
                     value = html_.substr(valueStart, i - valueStart);
                 }
+                attributeEnd = i;
             }
-            if (keep && !Find(name)) attributes_.push_back({name, value});
+            if (!attributeLimit_.Keep(name))
+                leftOut_.push_back({nameStart, attributeEnd});
+            else if (keep && !Find(name))
+                attributes_.push_back({name, value});
         }
         token.after = i + 1;
         return token;
@@ -324,7 +341,10 @@ private:
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
     std::size_t StartTag(const TagToken& token) {
         const TagId t = token.tag;
-        if (t == tag::html || t == tag::head || t == tag::body) return token.after;
+        if (t == tag::html || t == tag::head || t == tag::body) {
+            LeaveOutAttributes();
+            return token.after;
+        }
         // SVG or MathML inside a table or a select is left out (its content stays): the
         // parser's handling of foreign content among table parts and selects can fail an
         // assertion, which ends the process.
@@ -352,6 +372,7 @@ private:
             Flattened();
             return token.after;
         }
+        LeaveOutAttributes();
         switch (open_.Start(ModelToken(token))) {
             case Opened::kPlainText:
                 FlushText(html_.size(), html_.size());
@@ -501,6 +522,9 @@ private:
     // The tag being read: its name in lower case, and the attributes that matter.
     std::string name_;
     std::vector<TagAttribute> attributes_;
+    AttributeLimit attributeLimit_;
+    // The attributes of the tag being read that are left out: where each begins and ends.
+    std::vector<std::pair<std::size_t, std::size_t>> leftOut_;
     std::vector<std::string> sortedAttributes_;  // "name=value", for the identity
     std::string identity_;
     std::string out_;

@@ -20,6 +20,9 @@
 // deeper ones ended as above. The parser searches its open elements for most tags it meets, so
 // such a page then parses about as fast as one that nests as its tags close.
 //
+// The same scan leaves out the attributes of an element past the parser's bound
+// (attribute_limit.h).
+//
 // The scan follows the tokenizer's rules for what is markup (comments, doctypes, quoted
 // attribute values, the raw text of SCRIPT, STYLE, TEXTAREA and the like, PLAINTEXT) and the
 // tree builder's rules for the ends a page leaves out (void elements, a P ended by a block, list
@@ -37,7 +40,8 @@ namespace vl::html::detail {
 inline constexpr std::size_t kMaxNesting = 256;
 inline constexpr std::size_t kDeepPageNesting = 32;
 
-// The markup rewritten as above, or nothing when the page stays within `maxDepth`.
+// The markup rewritten as above, or nothing when the page stays within `maxDepth` and the
+// bound on attributes.
 std::optional<std::string> LimitNesting(std::string_view html, std::size_t maxDepth = kMaxNesting);
 
 }  // namespace vl::html::detail

@@ -105,6 +105,11 @@ public:
     }
     // Gives back the room reserved and not used where that room is large and the cells are few.
     void fit();
+    // The bytes its cells fill (room reserved and never touched costs nothing).
+    std::size_t memoryBytes() const {
+        return units_.size() * sizeof(char16_t) + runs_.size() * sizeof(Run) +
+               blockRuns_.size() * sizeof(std::uint32_t);
+    }
 
     // For each tag position 0..tags, the first cell after it (the cells' tag positions only grow).
     PageArray<std::uint32_t> firstCellAfterTags(std::uint32_t tags) const;
@@ -191,6 +196,11 @@ public:
 
     std::u16string text(std::uint32_t begin, std::uint32_t end) const;
     void appendText(std::uint32_t c, std::u16string& out) const;
+
+    // The bytes its cells, tags and boundaries fill.
+    std::size_t memoryBytes() const {
+        return cells.memoryBytes() + tags.size() * sizeof(Tag) + boundaries_.size();
+    }
 
     // Where a range starting at cell c begins, and where one ending after cell c ends, in the
     // merged sequence: as close to the cell's own text as possible; a block break reaches from

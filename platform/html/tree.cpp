@@ -9,29 +9,14 @@
 #include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
+#include "platform/html/layout.h"
 #include "platform/html/nesting_limit.h"
+#include "platform/html/page_encoding.h"
 #include "platform/html/parser_arena.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
 namespace {
-
-// Only the shape of the sequences; the converter replaces what is malformed beyond that.
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c < 0x80             ? 0
-                                  : (c & 0xE0) == 0xC0 ? 1
-                                  : (c & 0xF0) == 0xE0 ? 2
-                                  : (c & 0xF8) == 0xF0 ? 3
-                                                       : 4;
-        if (extra == 4 || s.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 std::u16string UpperAscii(std::string_view s) {
     std::u16string out;
@@ -287,11 +272,9 @@ void Tree::ParseInto(Tree& tree, std::string_view utf8) {
 }
 
 std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
     std::string rewritten;
-    std::string_view utf8 = bytes;
-    if (!IsValidUtf8(bytes)) utf8 = rewritten = text::AnsiToUtf8(bytes);
+    std::string_view utf8 = PageTextAsUtf8(bytes, rewritten);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
     // What the page's arrays take is what freed pages keep for the next one.
     PageBuild build;
@@ -328,6 +311,27 @@ void Tree::AddEmbeddings(const std::shared_ptr<Tree>& tree) {
             tree->embeddings.push_back({e, nullptr});
         }
     }
+}
+
+std::size_t Tree::memoryBytes() const {
+    // A string's own room holds a few units; a longer one is a block of its own.
+    const auto heap = [](const std::u16string& s) {
+        return s.capacity() > std::u16string().capacity() ? (s.capacity() + 1) * sizeof(char16_t)
+                                                          : 0;
+    };
+    std::size_t bytes =
+        nodes_.size() * sizeof(Node) + elements_.size() * sizeof(NodeId) + stream_.memoryBytes();
+    for (const auto& block : texts_)
+        bytes += block.size() * sizeof(char16_t);
+    for (const auto& tag : otherTags_)
+        bytes += sizeof(tag) + heap(tag);
+    std::lock_guard lock(sharedStateMutex);
+    for (const Node& node : nodes_)
+        for (const Attribute& a : node.attributes)
+            bytes += sizeof(Attribute) + heap(a.name) + heap(a.value);
+    bytes += (formatting.back.size() + formatting.fore.size()) * sizeof(std::uint16_t);
+    if (view.layout) bytes += view.layout->memoryBytes();
+    return bytes;
 }
 
 NodeId Tree::commonAncestor(NodeId a, NodeId b) const {

@@ -139,7 +139,8 @@ private:
 
 class Tree {
 public:
-    // Bytes are read as UTF-8, or as Windows-1252 when they are not valid UTF-8.
+    // Bytes are read by their byte order mark, else as UTF-8, or as Windows-1252 when they are
+    // not valid UTF-8 (page_encoding.h).
     static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url);
 
     const Node& node(NodeId id) const { return nodes_[id]; }
@@ -153,6 +154,9 @@ public:
     const TextStream& stream() const { return stream_; }
 
     std::size_t nodeCount() const { return nodes_.size(); }
+    // About the bytes the page holds in memory: its nodes, texts, attributes, text stream,
+    // colours and layout (room reserved and never touched costs nothing, and is not counted).
+    std::size_t memoryBytes() const;
     // The most memory the parser held while it read the page (its tree is gone once ours is
     // built).
     std::size_t parserPeakBytes() const { return parserPeakBytes_; }

@@ -1,5 +1,6 @@
 // The main of every test program: each test runs on a fresh, empty machine root and the real
-// clock, so no test sees another's registry, files or named objects.
+// clock, with nothing waiting in its thread's queue, so no test sees another's registry, files,
+// named objects or leftover messages.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ class FreshMachinePerTest : public ::testing::EmptyTestEventListener {
         root_ = std::make_unique<vl::win::ScopedMachineRoot>();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
+        vl::win::model::DropQueuedWork();
         root_.reset();
         vl::win::SetClock(nullptr);
     }

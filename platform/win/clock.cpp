@@ -57,12 +57,28 @@ struct VirtualClock::State {
     std::map<Clock::ListenerId, std::function<void()>> listeners;
 };
 
-VirtualClock::VirtualClock(std::uint32_t startTick, VirtualTime mode)
-    : state_(std::make_shared<State>()) {
-    state_->now = TimePoint(Millis(startTick));
+namespace {
+
+// The first moment at or after `from` whose 32-bit tick count is `tick`.
+TimePoint AtOrAfter(TimePoint from, std::uint32_t tick) {
+    constexpr std::int64_t kWrap = std::int64_t{1} << 32;
+    const auto fromMs = std::chrono::ceil<Millis>(from.time_since_epoch()).count();
+    const std::int64_t ahead = (std::int64_t{tick} - fromMs % kWrap + kWrap) % kWrap;
+    return TimePoint(Millis(fromMs + ahead));
+}
+
+}  // namespace
+
+VirtualClock::VirtualClock(VirtualTime mode) : state_(std::make_shared<State>()) {
+    state_->now = vl::win::Now();
     state_->start = state_->now;
-    state_->wallAtStart = std::chrono::system_clock::now();
+    state_->wallAtStart = vl::win::WallNow();
     state_->autoAdvance = mode == VirtualTime::AutoAdvance;
+}
+
+VirtualClock::VirtualClock(StartTick start, VirtualTime mode) : VirtualClock(mode) {
+    state_->now = AtOrAfter(state_->now, start.tick);
+    state_->start = state_->now;  // the wall clock goes on from where it stands
 }
 
 TimePoint VirtualClock::Now() const {
@@ -156,13 +172,18 @@ void SetClock(std::shared_ptr<Clock> clock) {
     gClock = std::move(clock);
 }
 
-ScopedVirtualClock::ScopedVirtualClock(std::uint32_t startTick, VirtualTime mode)
-    : clock_(std::make_shared<VirtualClock>(startTick, mode)) {
+ScopedVirtualClock::ScopedVirtualClock(VirtualTime mode)
+    : replaced_(Pinned()), clock_(std::make_shared<VirtualClock>(mode)) {
+    SetClock(clock_);
+}
+
+ScopedVirtualClock::ScopedVirtualClock(StartTick start, VirtualTime mode)
+    : replaced_(Pinned()), clock_(std::make_shared<VirtualClock>(start, mode)) {
     SetClock(clock_);
 }
 
 ScopedVirtualClock::~ScopedVirtualClock() {
-    SetClock(nullptr);
+    SetClock(std::move(replaced_));
 }
 
 TimePoint Now() {

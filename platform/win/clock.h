@@ -40,11 +40,21 @@ public:
 // a waiter when nothing else is to be done (waits then pass at once, in order).
 enum class VirtualTime { Manual, AutoAdvance };
 
+// A virtual clock's chosen start, for the tests of the 32-bit tick's wrapping: the clock starts at
+// the first moment, at or after the time of the clock in use, whose tick count is `tick`. Such a
+// clock moves time forward when it is installed (up to 49.7 days): what the process timed before
+// (a deadline, a thread's last pump) has run out then.
+struct StartTick {
+    std::uint32_t tick;
+};
+
 class VirtualClock : public Clock {
 public:
-    // Starts at the given tick count, so wrapping of the 32-bit tick can be tested.
-    explicit VirtualClock(std::uint32_t startTick = 1'000'000,
-                          VirtualTime mode = VirtualTime::Manual);
+    // Starts where the clock in use stands (the real one, unless a test installed another), so
+    // that installing it moves no time: deadlines and "last seen" times taken before stay as far
+    // off as they were, whatever the machine's uptime.
+    explicit VirtualClock(VirtualTime mode = VirtualTime::Manual);
+    explicit VirtualClock(StartTick start, VirtualTime mode = VirtualTime::Manual);
 
     TimePoint Now() const override;
     WallTime WallNow() const override;
@@ -86,15 +96,12 @@ private:
 Clock& CurrentClock();
 void SetClock(std::shared_ptr<Clock> clock);  // nullptr restores the real clock
 
-// Installs a virtual clock for the lifetime of the object.
+// Installs a virtual clock for the lifetime of the object, then puts back the clock it replaced.
+// Starts where the replaced clock stands unless given a StartTick.
 class ScopedVirtualClock {
 public:
-    explicit ScopedVirtualClock(std::uint32_t startTick = 1'000'000,
-                                VirtualTime mode = VirtualTime::Manual);
-    // The earlier form, kept so that code written against it still builds: prefer VirtualTime.
-    ScopedVirtualClock(std::uint32_t startTick, bool autoAdvance)
-        : ScopedVirtualClock(startTick,
-                             autoAdvance ? VirtualTime::AutoAdvance : VirtualTime::Manual) {}
+    explicit ScopedVirtualClock(VirtualTime mode = VirtualTime::Manual);
+    explicit ScopedVirtualClock(StartTick start, VirtualTime mode = VirtualTime::Manual);
     ~ScopedVirtualClock();
     ScopedVirtualClock(const ScopedVirtualClock&) = delete;
     ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
@@ -102,6 +109,7 @@ public:
     VirtualClock* operator->() { return clock_.get(); }
 
 private:
+    std::shared_ptr<Clock> replaced_;
     std::shared_ptr<VirtualClock> clock_;
 };
 

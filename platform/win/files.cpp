@@ -257,6 +257,32 @@ std::optional<std::string> ReadHostFile(const fs::path& path) {
     return bytes;
 }
 
+std::optional<std::string> ReadRegularHostFile(const fs::path& path, std::size_t maxBytes) {
+    // Opening a pipe for reading waits for a writer unless it is not to block.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::uintmax_t(st.st_size) > maxBytes)
+        return std::nullopt;
+    std::string bytes(std::size_t(st.st_size), '\0');
+    std::size_t filled = 0;
+    // The file may grow while it is read: one byte more than the bound tells.
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > maxBytes) return std::nullopt;
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(4096, 2 * bytes.size())));
+        }
+        const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        filled += std::size_t(n);
+    }
+    if (filled > maxBytes) return std::nullopt;
+    bytes.resize(filled);
+    return bytes;
+}
+
 bool DurableWrites() {
     // Read once: the environment of a process does not change what its writes promise.
     static const bool durable = std::getenv("VOCALINE_NO_SYNC") == nullptr;

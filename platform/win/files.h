@@ -59,6 +59,11 @@ std::optional<std::string> ReadAll(Path path);  // the file's bytes; nullopt whe
 // The same for a host path. Its descriptor is close-on-exec, as every descriptor of the program
 // is (a stream of the standard library's files is not): a program started meanwhile never gets it.
 std::optional<std::string> ReadHostFile(const std::filesystem::path& path);
+// The bytes of a regular file of at most `maxBytes`, for a path that outside input names;
+// nullopt for anything else: a folder, a device or a pipe (never waited on or read without
+// end), a larger file, one that cannot be read.
+std::optional<std::string> ReadRegularHostFile(const std::filesystem::path& path,
+                                               std::size_t maxBytes);
 // Replaces the file as a whole: writes a temporary file beside it, flushes it to the disk, then
 // renames it over the old one, so a failed write or a crash leaves the old file whole. The folder
 // must exist.

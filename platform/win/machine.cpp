@@ -1,5 +1,6 @@
 #include "platform/win/machine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,7 +51,11 @@ fs::path Machine::RegistryFolder() {
     return EnsureFolder(Root() / "registry");
 }
 fs::path Machine::RuntimeFolder() {
-    return EnsureFolder(Root() / "runtime");
+    // Made for the user alone: it holds the folders of named objects and pipes, which whoever
+    // could write here could move away (private_folder.h checks it before every use).
+    const fs::path runtime = EnsureFolder(Root()) / "runtime";
+    ::mkdir(runtime.c_str(), 0700);
+    return runtime;
 }
 fs::path Machine::InstalledProgramFolder() {
     return EnsureFolder(Root() / "program");

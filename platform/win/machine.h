@@ -1,11 +1,11 @@
 // The machine model: one directory stands for the Windows machine and its user.
 //
-//   $VOCALINE_ROOT/registry/HKLM, registry/HKCU   registry hives
+//   $VOCALINE_ROOT/registry/HKLM, registry/HKCU      registry hives
 //   $VOCALINE_ROOT/user/AppData/Roaming, user/Documents, user/Music, user/Desktop
-//   $VOCALINE_ROOT/Program Files                    the Program Files folder (other programs'
-//   installations) $VOCALINE_ROOT/program                          the installed program folder's
-//   shipped files $VOCALINE_ROOT/runtime                          locks, named objects and pipes
-//   of running processes
+//   $VOCALINE_ROOT/Program Files                     other programs' installations
+//   $VOCALINE_ROOT/program                           the installed program folder's shipped files
+//   $VOCALINE_ROOT/runtime                           locks, named objects and pipes of running
+//                                                    processes; the user's alone (mode 0700)
 //
 // The root is $VOCALINE_ROOT, else $XDG_DATA_HOME/vocaline, else ~/.local/share/vocaline.
 #pragma once

@@ -171,13 +171,16 @@ public:
         return RemoveTimerLocked(hwnd, id);
     }
 
-    void KillTimersOf(HWND hwnd) {
+    void DropQueuedWork() {
         std::lock_guard lock(mutex_);
-        std::vector<UINT_PTR> ids;
-        for (const auto& t : timers_)
-            if (t.hwnd == hwnd) ids.push_back(t.id);
-        for (const auto id : ids)
-            RemoveTimerLocked(hwnd, id);
+        posted_.clear();
+        turns_.clear();
+    }
+
+    void ForgetWindow(HWND hwnd) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+        std::erase_if(posted_, [&](const MSG& m) { return m.hwnd == hwnd; });
     }
 
     // Called by the owner. `id` is new, and never kWakeRegistration. Answers 0 or the errno of
@@ -500,6 +503,10 @@ void model::PlayProcess(ProcessId process) {
     tPlayedProcess = process;
 }
 
+void model::DropQueuedWork() {
+    if (tQueue.queue) tQueue.queue->DropQueuedWork();
+}
+
 bool PostToThread(ThreadId thread, const MSG& msg) {
     const auto q = Find(thread);
     if (!q) return false;
@@ -720,8 +727,8 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
     return Own().KillTimer(hwnd, id);
 }
 
-void detail::KillTimersOfWindow(HWND hwnd) {
-    Own().KillTimersOf(hwnd);
+void detail::ForgetWindowInQueue(HWND hwnd) {
+    Own().ForgetWindow(hwnd);
 }
 
 void DoEvents() {

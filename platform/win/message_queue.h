@@ -58,6 +58,10 @@ namespace model {
 // desktop): the windows and window classes it creates belong to that process. For
 // platform/desktop, which plays other programs on threads of its own.
 void PlayProcess(ProcessId process);
+// For the test main, between tests: what waits in the calling thread's queue (posted messages and
+// closures, turns) is dropped unrun, since it may refer to a finished test's objects. Work other
+// threads sent and wait on, timers, windows and watched descriptors stay.
+void DropQueuedWork();
 }  // namespace model
 
 // Posting, from any thread. False when the thread has no queue (it never asked for one or ended).

@@ -125,7 +125,8 @@ bool DestroyTree(HWND hwnd) {
             publications.push_back(publication);
         }
     }
-    KillTimersOfWindow(hwnd);
+    for (const auto& [handle, attachments] : removed)
+        ForgetWindowInQueue(handle);
     for (const auto& publication : publications)
         publication.Apply();
     for (const auto& [handle, attachments] : removed)

@@ -12,8 +12,10 @@ LRESULT DispatchWindowMessage(const MSG& msg);
 // A thread ends: its windows go away without messages (their attachments are told).
 void DestroyWindowsOfThread(ThreadId thread);
 
-// Queue side: the calling thread's timers of a window that is being destroyed.
-void KillTimersOfWindow(HWND hwnd);
+// Queue side: a window of the calling thread is being destroyed. Its timers go, and so do the
+// messages posted to it that wait in the queue: a later window may get its handle (a fresh
+// machine root starts the handles again), and must not receive them.
+void ForgetWindowInQueue(HWND hwnd);
 
 // Hooks side (hooks.cpp, win_events.cpp). The WH_CALLWNDPROC hooks of the calling thread for a
 // message sent to one of its windows, just before its procedure runs.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interfaces/QLSPEECHCONTROLLib.h"
+#include "platform/com/class_factory.h"
 #include "platform/com/object.h"
 #include "platform/win/registry.h"
 #include "speech/qlSpeechControl/qlPronunciations.h"

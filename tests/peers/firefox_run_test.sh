@@ -2,7 +2,11 @@
 # The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox), as a user meets it.
 #   alone: no extension ever connects. No page becomes readable, so the toolbar never shows: the
 #          desktop script gives up after its 30 seconds and the run ends by itself with status 3,
-#          saying why, within BOUND seconds more (the program's start and unload).
+#          saying that no extension connected and how to start the test one, within BOUND
+#          seconds more (the program's start and unload).
+#   silent: the test extension connects and answers the address command, so the page becomes
+#          readable, but sends no text: once its seconds have passed the run ends with status 3,
+#          saying that nothing was read, its speech file empty.
 #   burst: the test extension (tests/peers/ff_extension) is greeted, then sends COUNT speech texts
 #          in one burst and a sentence right after them on the same connection. The program takes
 #          a connection's messages in the order sent, so the sentence is read (its fourth word
@@ -15,7 +19,7 @@
 #          ends it with status 0.
 # The bridge's port is the fixed 4282, so the test runs in a network of its own (unshare), and is
 # skipped (77) where there is none.
-#   firefox_run_test.sh SOURCE BUILD alone|burst [BOUND [COUNT [SANITIZED]]]
+#   firefox_run_test.sh SOURCE BUILD alone|silent|burst [BOUND [COUNT [SANITIZED]]]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60} count=${5:-100000} sanitized=${6:-OFF}
 if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
@@ -45,10 +49,37 @@ if [[ $mode == alone ]]; then
     status=$? took=$((SECONDS - started))
     echo "the run without an extension ended with status $status after $took seconds"
     [[ $status -eq 3 ]] || fail "run-vlspeak4 ended with status $status, not 3"
-    grep -q 'no window titled "Vocaline 6 Toolbar" shows' "$out/program" ||
-        fail "the run did not say that the toolbar never showed: $(tail -3 "$out/program")"
+    grep -q 'no extension connected to 127.0.0.1:4282' "$out/program" &&
+        grep -q 'tests/peers/ff_extension' "$out/program" ||
+        fail "the run did not say that no extension connected, and how to start the test one:" \
+            "$(cat "$out/program")"
     ((took >= 30 && took <= 30 + bound)) ||
         fail "the run ended after $took seconds, not within 30 to $((30 + bound))"
+    exit $failed
+fi
+
+source "$source/tests/peers/extension_lines.sh"
+coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
+say() { echo "$1" >&"${EXTENSION[1]}"; }
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
+# The extension connected and greeted, and the page readable.
+extension_ready() {
+    say "on JS:* text http://vocaline.test/page"
+    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
+        page_readable "$root" "$bound"
+}
+
+if [[ $mode == silent ]]; then
+    # The program reads for a twelfth of the bound once the page is readable (as the run scenario's
+    # Firefox run does), then Exit is chosen.
+    run $((bound / 12))
+    extension_ready || fail "the extension was not greeted, or the page not readable in time"
+    wait "$program"
+    status=$?
+    say quit
+    [[ $status -eq 3 ]] || fail "run-vlspeak4 ended with status $status, not 3"
+    grep -q "the extension connected but sent no text to read" "$out/program" ||
+        fail "the run did not say that nothing was read: $(tail -3 "$out/program")"
     exit $failed
 fi
 
@@ -58,13 +89,7 @@ status_of() { # FIELD of the program's /proc status, in kB
     pid=$(vlspeak4_on "$root")
     awk -v field="$1:" '$1 == field {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0
 }
-source "$source/tests/peers/extension_lines.sh"
-coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
-say() { echo "$1" >&"${EXTENSION[1]}"; }
-await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
-say "on JS:* text http://vocaline.test/page"
-if extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
-    page_readable "$root" "$bound"; then
+if extension_ready; then
     stack=$(status_of VmStk) resident=$(status_of VmRSS)
     started=$SECONDS
     say "send burst $count && speech Read this. Then that"

@@ -10,8 +10,8 @@
 # With pages, real pages of this machine's documentation (those of the table below that are
 # installed; skipped, 77, with none) are each read from the first text the window shows to their
 # last word in page order, the picture at the last word showing it highlighted in the window
-# (check_page_reading.py); a page that shows no readable text and an unknown voice end at once
-# with a failure status. With long, a page of 60 paragraphs is read whole, the page scrolling so
+# (check_page_reading.py); a page that shows no readable text ends at once with a failure status.
+# (Pages and arguments of the suite's own are page_runs_test.sh's.) With long, a page of 60 paragraphs is read whole, the page scrolling so
 # that the picture at its last word shows that word.
 # SECONDS bounds the program's run (default 60; the Firefox run has 30 more), only so that a run
 # that hangs ends.
@@ -105,13 +105,6 @@ if [[ $mode == pages ]]; then
     grep -q "shows no readable text in the window" "$out/below.err" ||
         fail "a page that shows no text was not said to: $(tail -2 "$out/below.err")"
     [[ -s $out/below.words ]] && fail "words were read of a page that shows none"
-    # An unknown voice is refused with the installed ones.
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" --voice Nope \
-        >/dev/null 2>"$out/voice.err"
-    status=$?
-    [[ $status -eq 2 ]] || fail "an unknown voice ended with status $status, not 2"
-    grep -q 'no voice is called "Nope"' "$out/voice.err" && grep -q "American English" "$out/voice.err" ||
-        fail "an unknown voice was not refused with the installed voices: $(cat "$out/voice.err")"
     exit $failed
 fi
 if [[ $mode == long ]]; then

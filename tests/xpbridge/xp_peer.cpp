@@ -1,7 +1,11 @@
 // xp_peer: plays the other process of the connection library's tests, talking in lines (commands
 // on standard input, reports on standard output; every report is one line).
 //
-//   xp_peer [--as-user UID] server PIPE     a connection manager on PIPE; prints "ready"
+//   xp_peer [--open-files N] [--debug-lines] server PIPE
+//                                           a connection manager on PIPE; prints "ready". With
+//                                           --open-files the process may open N files at most;
+//                                           with --debug-lines the library's error reports come
+//                                           as lines on standard output
 //   xp_peer [--as-user UID] [--on-go] client PIPE
 //                                           connects to PIPE (with --on-go once it reads "go");
 //                                           prints "connect <result>"
@@ -14,6 +18,20 @@
 //   xp_peer hold NAME                       holds the named event NAME ("holding")
 //   xp_peer [--as-user UID] rawclient FILE  connects to the socket FILE by hand and asks for an
 //                                           event pipe's name: "answered" or "refused"
+//   xp_peer flood FILE N                    connects to the socket FILE by hand N times, closing
+//                                           each connection at once; every 8th first asks for its
+//                                           event pipe's name (and does not read the answer).
+//                                           Stops at the first connection that is not made within
+//                                           10 s. Then asks once more and waits (10 s at most) for
+//                                           the answer, which comes once the server has taken
+//                                           every connection before it: "flooded <connections
+//                                           made>", followed by " unanswered" when none came
+//   xp_peer holdclients FILE N              makes N connections to the socket FILE by hand, each
+//                                           asking for its event pipe's name and reading the
+//                                           answer, then one more whose answer it does not read
+//                                           yet: "holding <answered>"; "drop" closes the first
+//                                           ("dropped"), "read" reads the last one's answer
+//                                           ("answered" or "refused")
 //   xp_peer oddclient FILE                  connects to the socket FILE by hand and sends a
 //                                           method call 9 whose text is 3 bytes (its NUL at an
 //                                           odd offset), then a method call 2 without arguments:
@@ -30,7 +48,8 @@
 // S_OK. It prints
 // "connected <client>", "gone <client>" and "request <client> <packet>". Commands: "fire <id>"
 // (to all, with the text "event <id>"), "fireclient <client> <id>", "close", "starve" (the
-// process can open no more files, so the next connection cannot be accepted), "quit".
+// process can open no more files, so the next connection cannot be accepted), "feed" (it can
+// again, as before "starve"), "quit".
 //
 // The client prints "event <packet>" for every event. Commands: "ask <kind> <id>" (a request
 // without arguments: "answer <result> <vt> <value>"), "hold" (event callbacks wait until
@@ -165,6 +184,8 @@ int Server(const std::u16string& pipe) {
         return 1;
     }
     Print("ready");
+    rlimit fed{};  // the limit before "starve"
+    ::getrlimit(RLIMIT_NOFILE, &fed);
     std::string command;
     while (std::cin >> command && command != "quit") {
         if (command == "fire") {
@@ -187,10 +208,12 @@ int Server(const std::u16string& pipe) {
             // The lowest free descriptor becomes the limit: no file can be opened any more.
             const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             ::close(lowest);
-            rlimit files{};
-            ::getrlimit(RLIMIT_NOFILE, &files);
+            ::getrlimit(RLIMIT_NOFILE, &fed);
+            rlimit files = fed;
             files.rlim_cur = rlim_t(lowest);
             Print(::setrlimit(RLIMIT_NOFILE, &files) == 0 ? "starved" : "cannot starve");
+        } else if (command == "feed") {
+            Print(::setrlimit(RLIMIT_NOFILE, &fed) == 0 ? "fed" : "cannot feed");
         }
     }
     if (gManager) XPCloseConnectionManager(gManager);
@@ -357,6 +380,73 @@ int ConnectByHand(const std::string& socketFile) {
     return fd;
 }
 
+// The name question, as one message.
+std::vector<std::byte> NameQuestion() {
+    _dataPacket* question = XPCreateDataPacket(0, XP_MSG_EVENT_PIPE, XP_KIND_INTERNAL, nullptr);
+    std::vector<std::byte> bytes = Bytes(question);
+    Release(question);
+    return bytes;
+}
+
+int Flood(const std::string& socketFile, int count) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+    const std::vector<std::byte> question = NameQuestion();
+    const timeval patience{10, 0};  // a server that accepts nothing for this long is stuck
+    int made = 0;
+    for (; made < count; ++made) {
+        const vl::win::UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) break;
+        if (made % 8 == 7) ::send(fd.get(), question.data(), question.size(), MSG_NOSIGNAL);
+    }
+    // A last question, answered once the server has taken every connection before it.
+    const vl::win::UniqueFd last(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    ::setsockopt(last.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    ::setsockopt(last.get(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::byte answer[4096];
+    const bool caughtUp =
+        made == count &&
+        ::connect(last.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(last.get(), question.data(), question.size(), MSG_NOSIGNAL) > 0 &&
+        ::recv(last.get(), answer, sizeof answer, 0) > 0;
+    Print("flooded " + std::to_string(made) + (caughtUp ? "" : " unanswered"));
+    return 0;
+}
+
+// N clients that hold their connections (each asked its question and was answered), and one more
+// whose question waits: "holding <answered>". "drop" closes the first ("dropped"); "read" reads the
+// last one's answer ("answered", or "refused" when its connection ended or nothing came in 30 s).
+int HoldClients(const std::string& socketFile, int count) {
+    const std::vector<std::byte> question = NameQuestion();
+    std::vector<vl::win::UniqueFd> held;
+    int answered = 0;
+    for (int i = 0; i <= count; ++i) {
+        const int fd = ConnectByHand(socketFile);
+        if (fd < 0) return 0;
+        held.emplace_back(fd);
+        const timeval patience{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        std::byte answer[4096];
+        if (::send(fd, question.data(), question.size(), MSG_NOSIGNAL) > 0 &&
+            i<count&& ::recv(fd, answer, sizeof answer, 0)> 0)
+            ++answered;
+    }
+    Print("holding " + std::to_string(answered));
+    std::string command;
+    while (std::cin >> command && command != "quit") {
+        if (command == "drop" && held.size() > 1) {
+            held.erase(held.begin());
+            Print("dropped");
+        } else if (command == "read") {
+            std::byte answer[4096];
+            Print(::recv(held.back().get(), answer, sizeof answer, 0) > 0 ? "answered" : "refused");
+        }
+    }
+    return 0;
+}
+
 int RawClient(const std::string& socketFile) {
     const int fd = ConnectByHand(socketFile);
     if (fd < 0) return 0;
@@ -407,6 +497,12 @@ bool BecomeUser(uid_t uid) {
 
 }  // namespace
 
+// The library's error reports as lines of standard output, among the other reports.
+void ReportErrorsAsLines() {
+    ::dup2(STDOUT_FILENO, STDERR_FILENO);
+    ::setenv("VOCALINE_DEBUG_OUTPUT", "-", 1);
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--as-user") {
@@ -416,12 +512,28 @@ int main(int argc, char** argv) {
         }
         args.erase(args.begin(), args.begin() + 2);
     }
+    if (args.size() >= 2 && args[0] == "--open-files") {
+        const rlimit files{rlim_t(std::atol(args[1].c_str())), rlim_t(std::atol(args[1].c_str()))};
+        if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+            Print("cannot limit files to " + args[1]);
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (!args.empty() && args[0] == "--debug-lines") {
+        ReportErrorsAsLines();
+        args.erase(args.begin());
+    }
     const bool onGo = !args.empty() && args[0] == "--on-go";
     if (onGo) args.erase(args.begin());
+    if (args.size() == 3 && args[0] == "flood") return Flood(args[1], std::atoi(args[2].c_str()));
+    if (args.size() == 3 && args[0] == "holdclients")
+        return HoldClients(args[1], std::atoi(args[2].c_str()));
     if (args.size() != 2) {
         std::fprintf(stderr,
-                     "usage: xp_peer [--as-user UID] [--on-go] "
-                     "server|client|rawserver|muteserver|hold|rawclient|oddclient NAME\n");
+                     "usage: xp_peer [--as-user UID] [--open-files N] [--debug-lines] [--on-go] "
+                     "server|client|rawserver|muteserver|hold|rawclient|oddclient NAME\n"
+                     "       xp_peer flood|holdclients FILE N\n");
         return 2;
     }
     const std::u16string pipe = vl::text::FromUtf8(args[1]);

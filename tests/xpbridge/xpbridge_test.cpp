@@ -98,6 +98,32 @@ ProgramProcess Peer(std::vector<std::string> arguments) {
     return ProgramProcess(XP_PEER_PROGRAM, arguments);
 }
 
+// The socket file of a pipe, for peers that connect by hand.
+std::string SocketOf(std::u16string_view pipe) {
+    const auto file = vl::win::PipeFileOf(pipe).value();
+    return file.folder + "/" + file.name;
+}
+
+// What a process holds of the machine at a moment.
+struct Holdings {
+    std::size_t threads = 0;
+    std::size_t descriptors = 0;
+};
+
+std::size_t EntriesOf(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::size_t entries = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        ++entries;
+    return entries;
+}
+
+Holdings HoldingsOf(pid_t pid) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    return {EntriesOf(proc / "task"), EntriesOf(proc / "fd")};
+}
+
 // ---- This process as the server ---------------------------------------------------------------
 
 // A connection manager on kPipe whose callback writes "connected <client>", "gone <client>" and
@@ -291,8 +317,7 @@ TEST(XpServer, RequestsAreAnsweredByTheCallbackOrByTheLibrary) {
 
 TEST(XpServer, ARequestThatIsNotAPacketIsAnsweredAndTheClientIsServedOn) {
     Server server;
-    const auto file = vl::win::PipeFileOf(kPipe).value();
-    ProgramProcess byHand = Peer({"oddclient", file.folder + "/" + file.name});
+    ProgramProcess byHand = Peer({"oddclient", SocketOf(kPipe)});
     // A text of 3 bytes, its NUL at an odd offset: refused, in its own answer.
     EXPECT_EQ(byHand.WaitForLineStartingWith("answer "),
               "answer " + std::to_string(LONG(XP_E_BADPACKET)));
@@ -363,7 +388,7 @@ TEST(XpServer, AClientStillBusyWithAnEventMakesFiringGiveUpAfter3000MsOfClockTim
     ASSERT_EQ(XPFireClientEvent(1, server.handle(), first.get()), S_OK);
     ASSERT_TRUE(client.WaitForLine("event 1 31 0"));  // its callback holds on to it
     {
-        vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+        vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
         const auto start = vl::win::Now();
         EXPECT_EQ(XPFireClientEvent(1, server.handle(), second.get()), S_FALSE);
         const auto waited = vl::win::Now() - start;
@@ -421,6 +446,85 @@ TEST(XpServer, CallbacksFiringEventsWhileOthersFireAndRequestNeitherLoseNorDoubl
         for (const std::string& line : events)
             EXPECT_EQ(events.count(line), 1u) << line;
     }
+}
+
+TEST(XpServer, TenThousandShortConnectionsLeaveItServingWithinItsThreadsAndDescriptors) {
+    // A server process that may open 1,024 files, as processes usually may. Once, such a flood
+    // took it to thousands of threads and to its descriptor limit, where its pipe was given up.
+    ProgramProcess server = Peer({"--open-files", "1024", "server", kPipeArgument});
+    ASSERT_TRUE(server.WaitForLine("ready"));
+    const Holdings atRest = HoldingsOf(server.pid());
+    ProgramProcess flood = Peer({"flood", SocketOf(kPipe), "10000"});
+    // The server is looked at between waits of a millisecond or two for the flood's report, and
+    // its own reports are read meanwhile (unread, they would hold it up when its pipe is full).
+    Holdings most = atRest;
+    const auto reported = [](const std::vector<std::string>& lines) { return !lines.empty(); };
+    const auto never = [](const std::vector<std::string>&) { return false; };
+    const auto until = std::chrono::steady_clock::now() + 240s;
+    while (!flood.ReadUntil(reported, 2) && std::chrono::steady_clock::now() < until) {
+        server.ReadUntil(never, 2);
+        const Holdings now = HoldingsOf(server.pid());
+        most.threads = std::max(most.threads, now.threads);
+        most.descriptors = std::max(most.descriptors, now.descriptors);
+    }
+    EXPECT_EQ(flood.WaitForLineStartingWith("flooded ", 0), "flooded 10000");
+    ::testing::Test::RecordProperty("most_threads", int(most.threads));
+    ::testing::Test::RecordProperty("most_descriptors", int(most.descriptors));
+    // A monitor thread per client served, and a moment of grace for threads just joined, which
+    // leave the process's list a little after.
+    EXPECT_LE(most.threads, atRest.threads + XP_MOST_CLIENTS + 4) << "at rest " << atRest.threads;
+    // A client set up holds its connection, its event pipe's listener (the socket, the lock file,
+    // the folder and a wake-up), its named event and, once an event is sent, its event connection.
+    constexpr std::size_t kDescriptorsPerClient = 8;
+    EXPECT_LE(most.descriptors, atRest.descriptors + XP_MOST_CLIENTS * kDescriptorsPerClient)
+        << "at rest " << atRest.descriptors;
+
+    ProgramProcess genuine = ConnectedClient();
+    EXPECT_EQ(Ask(genuine, XP_KIND_METHOD, 2), "answer 0 0 0");
+}
+
+TEST(XpServer, AtMostItsClientsAreServedAtOnceAndTheNextWhenOneLeaves) {
+    Server server;
+    ASSERT_EQ(server.result(), S_OK);
+    // XP_MOST_CLIENTS clients answered, and one more whose question waits.
+    ProgramProcess holder = Peer({"holdclients", SocketOf(kPipe), std::to_string(XP_MOST_CLIENTS)});
+    ASSERT_TRUE(holder.WaitForLine("holding " + std::to_string(XP_MOST_CLIENTS), 60000));
+    const std::string next = "connected " + std::to_string(XP_MOST_CLIENTS + 1);
+    holder.Send("drop");
+    ASSERT_TRUE(holder.WaitForLine("dropped"));
+    holder.Send("read");
+    EXPECT_TRUE(holder.WaitForLine("answered"));
+    // The one that waited was let in only once the first had gone.
+    const std::vector<std::string> lines = server.log.lines();
+    const auto gone = std::find(lines.begin(), lines.end(), "gone 1");
+    const auto connected = std::find(lines.begin(), lines.end(), next);
+    ASSERT_NE(connected, lines.end());
+    EXPECT_LT(gone, connected);
+}
+
+TEST(XpServer, AnAcceptThatFailsIsTriedAgainAndTheClientServedOnceDescriptorsAreBack) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour sanitizer checks an object's dynamic type the first time through a
+    // pipe of its own, which a process without a descriptor left cannot make: it then reports a
+    // fault that is not there, on whichever type the failed accept's path meets first.
+    GTEST_SKIP() << "a starved process cannot be checked by the sanitizers; the plain build runs "
+                    "this";
+#endif
+    ProgramProcess server = Peer({"--debug-lines", "server", kPipeArgument});
+    ASSERT_TRUE(server.WaitForLine("ready"));
+    server.Send("starve");  // the server process can open no more files
+    ASSERT_TRUE(server.WaitForLine("starved"));
+    ProgramProcess client = Peer({"client", kPipeArgument});
+    // Its connection cannot be accepted (ERROR_NOT_ENOUGH_MEMORY), and waits; the pipe is still
+    // served.
+    const std::string report = "An error has occured in function: XpBridgeManagerThreadProc\r";
+    EXPECT_TRUE(server.WaitForLine(report));
+    EXPECT_TRUE(server.WaitForLine("System Error Code: 0x8\r"));
+    EXPECT_TRUE(std::filesystem::exists(SocketOf(kPipe)));
+    server.Send("feed");
+    EXPECT_EQ(client.WaitForLineStartingWith("connect "), "connect 0");
+    EXPECT_EQ(Ask(client, XP_KIND_METHOD, 2), "answer 0 0 0");
+    EXPECT_EQ(server.Count(report), 1) << "a run of failures is reported once";
 }
 
 TEST(XpServer, ProcessesOfAnotherUserAreNotServed) {
@@ -651,20 +755,10 @@ TEST(XpClient, PiecesOfAnAnswerThatComeLateAreWaitedFor) {
     EXPECT_EQ(text.view(), std::u16string(5000, u'L'));
 }
 
-TEST(XpClient, AServerThatCannotAcceptAnyMoreGivesUpItsPipeSoClientsHearAtOnce) {
-    ProgramProcess server = PeerServer();
-    server.Send("starve");  // the server process can open no more files
-    ASSERT_TRUE(server.WaitForLine("starved"));
-    Client waiting;  // its connection was waiting to be accepted
-    EXPECT_EQ(waiting.result(), kUnexpected);
-    Client next;
-    EXPECT_EQ(next.result(), XP_SERVER_UNAVAILABLE);
-}
-
 TEST(XpClient, AServerThatNeverAnswersTheNameQuestionGives1722After5000MsOfClockTime) {
     ProgramProcess server = Peer({"muteserver", kPipeArgument});
     ASSERT_TRUE(server.WaitForLine("ready"));
-    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     const auto start = vl::win::Now();
     void* connection = nullptr;
     EXPECT_EQ(XPCreateClientConnection(kPipe.data(), nullptr, nullptr, &connection),
@@ -681,7 +775,7 @@ TEST(XpClient, AnUnreadAnswerMakesTheNextRequestGiveUpAfter3000MsOfClockTime) {
     ASSERT_EQ(client.result(), S_OK);
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), S_OK);  // reads the first of two answers
     ASSERT_TRUE(server.WaitForLine("answered twice"));
-    vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     const auto start = vl::win::Now();
     EXPECT_EQ(XPInvokeOperation(client.handle(), 2), S_FALSE);
     EXPECT_GE(vl::win::Now() - start, 3000ms);

@@ -8,15 +8,19 @@
 // Commands on standard input, one per line, act on the form as a person would:
 //   speak | stop | pause | mp3        press Speak, Stop, Pause or Save as Mp3
 //   bookmarks enabled|disabled        pick in the Bookmarks list
-//   voice NAME                        pick a voice
+//   voice NAME                        pick a voice of the engine's list
 //   rate N | volume N | pitch N       move a scroll bar to N (0 to 100)
 //   wait MS                           let the form run for that many milliseconds of the
 //                                     layer's clock (its word events print meanwhile)
 //   png FILE                          save the form as a PNG file
 //   quit                              end (so does the end of the input)
+// A command whose argument it cannot take is refused on standard error, naming the argument and
+// what is allowed ("voice: no voice is called "Nobody"; the voices: ..."), and the probe goes on.
 // When the plug-in cannot be set up, it says which step failed and ends with status 1.
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
@@ -28,66 +32,61 @@
 namespace {
 
 using vl::engineprobe::Form1;
+using vl::probe::Refusal;
 namespace drive = vl::forms::drive;
 
-// The list item of that text, or -1.
-int IndexOf(vl::forms::ListControl& list, const std::string& text) {
+// The items of a list, as the form shows them.
+std::vector<std::string> Items(vl::forms::ListControl& list) {
+    std::vector<std::string> items;
     for (int i = 0; i < list.ListCount(); ++i)
-        if (list.List(i) == vl::text::U16(text)) return i;
-    return -1;
+        items.push_back(vl::text::ToUtf8(list.List(i)));
+    return items;
 }
 
-bool Pick(vl::forms::ListControl& list, const std::string& text) {
-    const int index = IndexOf(list, text);
-    if (index < 0) return false;
-    drive::Pick(list, index);
-    return true;
+// Picks the item of that text, as a person picks it; else names the items there are.
+Refusal Pick(vl::forms::ListControl& list, const std::string& text, const std::string& what) {
+    const auto items = Items(list);
+    const auto found = std::find(items.begin(), items.end(), text);
+    if (found == items.end())
+        return "no " + what + " is called \"" + text + "\"; the " + what +
+               "s: " + vl::probe::OneOf(items);
+    drive::Pick(list, static_cast<int>(found - items.begin()));
+    return std::nullopt;
 }
 
-bool Move(vl::forms::Slider& bar, const std::string& value) {
-    try {
-        bar.Value(std::stoi(value));
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+// Moves the scroll bar to the value, within its range.
+Refusal Move(vl::forms::Slider& bar, const std::string& value) {
+    const auto number = vl::probe::WholeNumber(value, bar.Min(), bar.Max(), "a value");
+    if (!number) return number.error();
+    bar.Value(*number);
+    return std::nullopt;
 }
 
-bool Wait(const std::string& ms) {
-    try {
-        const int value = std::stoi(ms);
-        if (value < 0) return false;
-        vl::win::PumpMessagesFor(vl::win::Millis(value));
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+// A button that takes no argument, pressed.
+vl::probe::Command Press(const char* name, vl::forms::CommandButton& button) {
+    return {name, [&button](const std::string& rest) {
+                if (auto refusal = vl::probe::NoArgument(rest)) return refusal;
+                drive::Press(button);
+                return Refusal();
+            }};
 }
 
-bool Command(Form1& form, const std::string& command, const std::string& rest) {
-    if (command == "speak")
-        drive::Press(*form.Command1);
-    else if (command == "stop")
-        drive::Press(*form.Command2);
-    else if (command == "pause")
-        drive::Press(*form.Command3);
-    else if (command == "mp3")
-        drive::Press(*form.btnSaveMp3);
-    else if (command == "bookmarks")
-        return Pick(*form.cboBookmarks, rest);
-    else if (command == "voice")
-        return Pick(*form.cboVoiceBox, rest);
-    else if (command == "rate")
-        return Move(*form.hsRate, rest);
-    else if (command == "volume")
-        return Move(*form.hsVolume, rest);
-    else if (command == "pitch")
-        return Move(*form.hsPitch, rest);
-    else if (command == "wait")
-        return Wait(rest);
-    else
-        return false;
-    return true;
+std::vector<vl::probe::Command> Commands(Form1& form) {
+    return {
+        Press("speak", *form.Command1),
+        Press("stop", *form.Command2),
+        Press("pause", *form.Command3),
+        Press("mp3", *form.btnSaveMp3),
+        {"bookmarks",
+         [&](const std::string& rest) {
+             return Pick(*form.cboBookmarks, rest, "bookmarks setting");
+         }},
+        {"voice", [&](const std::string& rest) { return Pick(*form.cboVoiceBox, rest, "voice"); }},
+        {"rate", [&](const std::string& rest) { return Move(*form.hsRate, rest); }},
+        {"volume", [&](const std::string& rest) { return Move(*form.hsVolume, rest); }},
+        {"pitch", [&](const std::string& rest) { return Move(*form.hsPitch, rest); }},
+        {"wait", vl::probe::Wait},
+    };
 }
 
 }  // namespace
@@ -114,8 +113,6 @@ int main(int argc, char** argv) {
     }
     form->Show();
     vl::probe::PrintLine("Ready");
-    vl::probe::RunUntilUnloaded(*form, [&](const std::string& command, const std::string& rest) {
-        return Command(*form, command, rest);
-    });
+    vl::probe::RunUntilUnloaded(*form, Commands(*form));
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "tools/ProbeConsole/ProbeConsole.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +22,37 @@ void PrintLine(std::string_view line) {
     std::fflush(stdout);
 }
 
+Result<int, std::string> WholeNumber(std::string_view text, int least, int most,
+                                     std::string_view what) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
+        value > most)
+        return Failure("takes " + std::string(what) + ", a whole number from " +
+                       std::to_string(least) + " to " + std::to_string(most) + ", not \"" +
+                       std::string(text) + "\"");
+    return value;
+}
+
+Refusal Wait(const std::string& milliseconds) {
+    const auto ms = WholeNumber(milliseconds, 0, kLongestWaitMs, "milliseconds");
+    if (!ms) return ms.error();
+    win::PumpMessagesFor(win::Millis(*ms));
+    return std::nullopt;
+}
+
+Refusal NoArgument(const std::string& rest) {
+    if (rest.empty()) return std::nullopt;
+    return "takes no argument, not \"" + rest + "\"";
+}
+
+std::string OneOf(const std::vector<std::string>& allowed) {
+    std::string text;
+    for (std::size_t i = 0; i < allowed.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == allowed.size() ? " or " : ", ") + allowed[i];
+    return text;
+}
+
 namespace {
 
 // The command and the rest of the line, split at the first blank.
@@ -29,38 +62,51 @@ std::pair<std::string, std::string> Split(const std::string& line) {
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
-void RunCommand(forms::Form& form, const CommandHandler& handler, const std::string& line) {
-    const auto [command, rest] = Split(line);
-    if (command.empty()) return;
-    if (command == "png") {
-        if (rest.empty()) {
-            std::cerr << "png: which file?" << std::endl;
-        } else if (forms::SaveAsPng(form, std::filesystem::path(rest))) {
-            PrintLine("Saved " + rest);
-        } else {
-            std::cerr << "png: cannot write " << rest << std::endl;
+// `png FILE`, every probe's.
+Refusal SaveForm(forms::Form& form, const std::string& file) {
+    if (file.empty()) return "takes the PNG file to write";
+    if (!forms::SaveAsPng(form, std::filesystem::path(file))) return "cannot write " + file;
+    PrintLine("Saved " + file);
+    return std::nullopt;
+}
+
+void RunCommand(forms::Form& form, const std::vector<Command>& commands, const std::string& line) {
+    const auto [name, rest] = Split(line);
+    if (name.empty()) return;
+    Refusal refusal;
+    if (name == "png") {
+        refusal = SaveForm(form, rest);
+    } else {
+        const auto command = std::find_if(commands.begin(), commands.end(),
+                                          [&](const Command& c) { return c.name == name; });
+        if (command == commands.end()) {
+            std::string known = "png, quit";
+            for (const Command& c : commands)
+                known += ", " + c.name;
+            std::cerr << "unknown command: " << name << "; the commands: " << known << std::endl;
+            return;
         }
-        return;
+        refusal = command->run(rest);
     }
-    if (!handler || !handler(command, rest)) std::cerr << "unknown command: " << line << std::endl;
+    if (refusal) std::cerr << name << ": " << *refusal << std::endl;
 }
 
 }  // namespace
 
-void RunUntilUnloaded(forms::Form& form, CommandHandler handler) {
+void RunUntilUnloaded(forms::Form& form, std::vector<Command> commands) {
     win::EnsureMessageQueue();
     const win::ThreadId formThread = win::CurrentThreadId();
     // Whether the form's thread still takes commands; the reader may outlive the loop below when
     // the form unloads by other means, blocked in a read that never ends.
     auto open = std::make_shared<std::atomic<bool>>(true);
-    auto run = [&form, handler, open](const std::string& line) {
+    auto run = [&form, commands = std::move(commands), open](const std::string& line) {
         if (!*open) return;
         if (line == "quit") {
             form.Unload();
             return;
         }
         try {
-            RunCommand(form, handler, line);
+            RunCommand(form, commands, line);
         } catch (const std::exception& e) {
             std::cerr << line << ": " << e.what() << std::endl;
         }

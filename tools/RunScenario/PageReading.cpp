@@ -151,12 +151,12 @@ bool ReadPage(const PageReadingOptions& options, std::string* error) {
     SetUpAsTheMainProgramDoes(control);
     // The user points at the first text the window shows.
     const auto at =
-        page ? html::model::FirstShownWord(*page, browser.documentWindow()) : std::nullopt;
+        page ? html::model::FirstShownWord(page, browser.documentWindow()) : std::nullopt;
     if (!at) {
         *error = options.page.string() + " shows no readable text in the window";
         return false;
     }
-    if (!control.call(ie::startFromPoint, {LONG(at->x), LONG(at->y)}).ToBool()) {
+    if (!control.call(ie::startFromPoint, {LONG(at->point.x), LONG(at->point.y)}).ToBool()) {
         *error = "the control found nothing to read at the page's first text";
         return false;
     }

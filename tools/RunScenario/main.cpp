@@ -18,11 +18,14 @@
 // machine, starts from a point over the first text a browser window of the model desktop shows
 // of the page, and each word is printed as its event arrives, once the control has highlighted
 // it; --screen then saves the browser window with the last word highlighted. A page that shows no
-// text, or of which no word was spoken, fails (status 1).
+// text, or of which no word was spoken, fails.
 //
-// A voice the speech manager does not offer is refused, naming those it offers. --voices lists
-// them, one a line, on the machine root as it is set up (scripts/run-vlspeak4's), without
-// setting it up.
+// A voice the speech manager does not offer is refused before anything is spoken, naming those it
+// offers. --voices lists them, one a line, on the machine root as it is set up
+// (scripts/run-vlspeak4's), without setting it up. Arguments refused (unknown ones, a --text or
+// --page that is not a file to read, a voice not offered) end with status 2; a run that fails,
+// with status 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
@@ -98,9 +102,39 @@ bool Parse(int argc, char** argv, Arguments& args) {
     return !(args.realtime && !args.wav.empty()) && !(args.speechServer && !args.page.empty());
 }
 
-int Fail(const std::string& what) {
+// The statuses: a run that failed, and arguments refused before anything ran.
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
+
+int Fail(const std::string& what, int status = kFailed) {
     std::cerr << "vlrun: " << what << "\n";
-    return 1;
+    return status;
+}
+
+// A file that --text or --page names can be read; else why not.
+std::string Unreadable(const char* option, const fs::path& file) {
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        return std::string(option) + " takes a file; " + file.string() + " is a folder";
+    if (!fs::is_regular_file(file, ec) || !std::ifstream(file))
+        return std::string(option) + ": cannot read " + file.string();
+    return {};
+}
+
+// A voice asked for by name that the speech manager does not offer is refused before anything is
+// spoken or written, with those it offers: 0 when it offers it, else the status to end with.
+int RefusedVoice(const Arguments& args) {
+    if (!args.voiceGiven) return 0;
+    std::string error;
+    std::vector<std::u16string> voices;
+    if (!vl::run::ListVoices(vl::run::DataFolder(), voices, &error)) return Fail(error);
+    if (std::find(voices.begin(), voices.end(), vl::text::FromUtf8(args.voice)) != voices.end())
+        return 0;
+    std::string offered;
+    for (const auto& voice : voices)
+        offered += " \"" + ToUtf8(voice) + "\"";
+    return Fail("no voice is called \"" + args.voice + "\"; the installed voices:" + offered,
+                kUsageError);
 }
 
 void PrintWord(const vl::run::WordEvent& e, const std::u16string& word) {
@@ -118,6 +152,7 @@ int ReadPage(const Arguments& args) {
     auto setup = vl::run::DefaultMachineSetup();
     setup.components.push_back(VL_RUN_HTMLCTRL_MODULE);
     if (!vl::run::SetUpMachine(setup, &error)) return Fail(error);
+    if (const int refused = RefusedVoice(args)) return refused;
     if (!args.realtime) fs::create_directories(args.wav.parent_path());
     vl::run::PageReadingOptions options;
     options.page = args.page;
@@ -161,7 +196,10 @@ int ListVoices() {
 
 int main(int argc, char** argv) {
     Arguments args;
-    if (!Parse(argc, argv, args)) return Fail(kUsage);
+    if (!Parse(argc, argv, args)) return Fail(kUsage, kUsageError);
+    const std::string unreadable =
+        args.page.empty() ? Unreadable("--text", args.text) : Unreadable("--page", args.page);
+    if (!unreadable.empty()) return Fail(unreadable, kUsageError);
     if (!args.realtime && args.wav.empty())
         args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
     if (args.listVoices) return ListVoices();
@@ -180,6 +218,7 @@ int main(int argc, char** argv) {
         if (!args.voiceGiven) args.voice = ToUtf8(vl::run::kSpeechServerVoice);
         std::cout << "Test speech server: http://" << server->server() << "\n";
     }
+    if (const int refused = RefusedVoice(args)) return refused;
     if (!args.realtime) fs::create_directories(args.wav.parent_path());
 
     vl::run::ReadAloudOptions options;

@@ -138,7 +138,7 @@ TEST_F(UrlFinder, AHungBrowserGivesNothingWithinItsSecond) {
 
     // The browser stops pumping; the finder's wait is all that moves the clock.
     ie.Hang();
-    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     const auto before = vl::win::TickCount();
     EXPECT_EQ(GetUrl(news.documentWindow()), u"");
     EXPECT_LE(vl::win::TickCount() - before, 1000u);

@@ -87,7 +87,7 @@ TEST_F(ToolbarTest, AFailedHandOverRaisesNothingForATooltipAndHideForTheHideButt
 }
 
 TEST_F(ToolbarTest, TheButtonsRaiseTheirEvents) {
-    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     Create();
     Listen();
     ShowBar();

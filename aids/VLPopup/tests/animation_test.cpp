@@ -79,7 +79,7 @@ TEST_F(Animation, MovementIndexThreeClampsAtBothEnds) {
 
 // The clock starts just before the 32-bit tick count wraps: the display time is still right.
 TEST_F(Animation, TheTickCountWrappingChangesNothing) {
-    win::ScopedVirtualClock nearWrap(0xFFFFFFFFu - 1000);
+    win::ScopedVirtualClock nearWrap(win::StartTick{0xFFFFFFFFu - 1000});
     auto m = NewMessage();
     ASSERT_EQ(Show(m), S_OK);
     for (int i = 0; i < 20; ++i) {

@@ -231,7 +231,7 @@ TEST_F(Doubles, TheTrayIconIsRealAndItsClicksRaiseEvents) {
 }
 
 TEST_F(Doubles, TheMenuPumpsWhileOpenAndReturnsTheScriptedItem) {
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     struct Case {
         std::string script;
         LONG returned;

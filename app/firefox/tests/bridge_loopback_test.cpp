@@ -230,12 +230,16 @@ TEST_F(BridgeTest, AMessageThatIsNeverFinishedIsDroppedWithALogLine) {
 TEST_F(BridgeTest, APeerThatStopsReadingIsDroppedWhileTheProgramGoesOn) {
     Start();
     StartPeer({"--buffer", "4096"});
+    // The first peer answers the greeting, as the extension does, so that only its reading is
+    // bounded here: a connection that says nothing is closed on its own bound.
+    Script("on JS:* text http://first.example/");
     Connect(1);
     ASSERT_TRUE(WaitForCommands(3));  // the greeting
+    ASSERT_TRUE(PumpUntil([&] { return !bridge.WaitingOnURL; }));
     Script("hold 1");
-    // Time passes whenever the program waits: the first peer's bound runs out while the second
-    // one connects.
-    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    // Time passes whenever the program waits: the first peer's bound runs out as soon as nothing
+    // else is to be done.
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     // Every send returns at once; once the system's buffers are full, the rest waits. The
     // program's buffer is fixed, as the peer's are: the system would otherwise grow it as it
     // likes, and take what waits after all.
@@ -247,14 +251,14 @@ TEST_F(BridgeTest, APeerThatStopsReadingIsDroppedWhileTheProgramGoesOn) {
         ASSERT_LT(sends, 1000) << "the buffers never filled";
         bridge.cmdSend(std::u16string(65536, u'x'));
     }
-    // The drop may come before the second connection (which then takes the first's element) or
-    // after it: either way the second is greeted and the first is reset.
-    Connect(2);
-    ASSERT_TRUE(WaitForCommands(3, 2));
     ASSERT_TRUE(PumpUntil([&] {
         return Status().find("SOCKET ERROR -- 1 ERROR = Connection aborted by the local system") !=
                std::string::npos;
     }));
+    // The program goes on: the next peer is greeted and served. (Connected only now: had it come
+    // while the first one's bound ran, its own silence bound would have run out with it.)
+    Connect(2);
+    ASSERT_TRUE(WaitForCommands(3, 2));
     Script("read 1");
     EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
     bridge.Highlightword(4);

@@ -274,7 +274,7 @@ TEST_F(FFInterfaceTest, UnansweredRequestsEndOnTheirBoundWithNothing) {
     EXPECT_EQ(Call(u"GetPageAsText").ToString(), u"earlier page");
     EXPECT_EQ(Call(u"GetSelectionPlay").ToString(), u"earlier play");
 
-    vl::win::ScopedVirtualClock clock(1'000'000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     struct Row {
         const char16_t* member;
         std::vector<Variant> args;

@@ -20,6 +20,7 @@
 #include "platform/desktop/common_dialogs.h"
 #include "platform/desktop/mouse.h"
 #include "platform/forms/driving.h"
+#include "platform/forms/keys.h"
 #include "platform/win/machine.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"

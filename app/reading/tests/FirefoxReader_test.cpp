@@ -63,7 +63,7 @@ TEST(FirefoxReader, EveryMemberReachesTheFirefoxReader) {
     EXPECT_TRUE(reader.fastForward());
     EXPECT_FALSE(bridge.ReadyToSpeakFlag);
     {
-        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
         EXPECT_EQ(reader.getSelection(5), u"");
         EXPECT_FALSE(reader.moveforward());
     }

@@ -26,6 +26,7 @@
 #include "platform/oleacc/model.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
+#include "platform/win/window_walk.h"
 #include "tests/bus/receiver_process.h"
 
 namespace vl::app::testing {

@@ -54,7 +54,7 @@ TEST_F(Start, AStartedProgramHoldsItsStateAndItsHiddenMainForm) {
     RegisterSettings();
     InstallSpeechService(program, "");
     Script("FirstRun.WizardClass", "WizardRan=True\n");
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     // The pointer rests on the desktop's icons, where the hover reader's passes do nothing.
     desktop::model::Program shell{u"explorer.exe"};
     desktop::model::BuildDesktopIcons(shell);
@@ -137,7 +137,7 @@ TEST_F(Start, AnotherUserCannotForestallTheMutexAndKeepTheProgramFromStarting) {
 
 TEST_F(Start, BlnUnloadEndsTheProgramAtTheNextHousekeepingTick) {
     // The load's broadcast and the unload's waits pass at once.
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     modMain::Main(program);
     program.state.frmMainAct.blnUnload = true;
     clock->Advance(win::Millis(frmMainAct::kHousekeepingMs));

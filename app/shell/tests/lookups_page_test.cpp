@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/mainform/frmMainAct.h"
+#include "app/shell/ComCalls.h"
 #include "app/shell/tests/speech_fixture.h"
 #include "interfaces/Config.h"
 #include "platform/base/text.h"

@@ -18,6 +18,7 @@
 #include "platform/forms/twips.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
+#include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/shell_execute.h"
 #include "platform/win/window.h"
@@ -195,7 +196,7 @@ TEST_F(Windows8Notice, EachWayOfClosingItEndsTheProgramThroughTheMainFormsUnload
         SCOPED_TRACE(static_cast<int>(way));
         Program started;
         // The load's broadcast and the unload's waits pass at once.
-        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
         modMain::Main(started);
         ASSERT_TRUE(started.mainForm() && started.mainForm()->IsLoaded());
         auto& notice = started.Windows8Notice();

@@ -451,7 +451,7 @@ TEST_F(Mp3Saving, APdfRoundThatFailsStillEndsTheCommandAndGivesThePageVoiceBack)
 class PauseWatchingClock final : public win::VirtualClock {
 public:
     explicit PauseWatchingClock(std::function<void(win::Millis)> atPause)
-        : VirtualClock(1'000'000, win::VirtualTime::AutoAdvance), atPause_(std::move(atPause)) {}
+        : VirtualClock(win::VirtualTime::AutoAdvance), atPause_(std::move(atPause)) {}
     bool SkipIdleTimeTo(win::TimePoint t) override {
         const auto length = std::chrono::duration_cast<win::Millis>(t - Now());
         if (atPause_ && length >= win::Millis(500)) atPause_(length);

@@ -14,7 +14,7 @@ namespace {
 
 TEST(Pause, EndsAfterItsTimeAlsoAcrossTheTimersWrap) {
     // 50 ms before the 32-bit tick count wraps, as a seconds-since-midnight timer does at 0:00.
-    win::ScopedVirtualClock clock(0xFFFFFFFFu - 50, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::StartTick{0xFFFFFFFFu - 50}, win::VirtualTime::AutoAdvance);
     const auto start = win::Now();
     const std::uint32_t startTick = win::TickCount();
     frmMainAct::Pause(0.1f);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,13 @@ constexpr const char* kPlayToolbarRecord = "Toolbar.clsToolbar";
 class Play : public SpeechTest {
 protected:
     // The program with its main form (the options dialog's load), the speech service, a toolbar
-    // and a settings-bus controller, on a virtual clock that starts at `startTick`.
-    void Start(std::uint32_t startTick = 1'000'000) {
-        clock_.emplace(startTick, win::VirtualTime::AutoAdvance);
+    // and a settings-bus controller, on a virtual clock that starts where the real one stands, or
+    // at `start`.
+    void Start(std::optional<win::StartTick> start = std::nullopt) {
+        if (start)
+            clock_.emplace(*start, win::VirtualTime::AutoAdvance);
+        else
+            clock_.emplace(win::VirtualTime::AutoAdvance);
         Form();
         program.SetMainForm(form_);
         auto& f = program.state.frmMainAct;
@@ -262,7 +267,10 @@ class StreamingPause : public Play, public ::testing::WithParamInterface<QuickPr
 
 TEST_P(StreamingPause, DelaysTheSecondOfTwoQuickPresses) {
     const QuickPresses& c = GetParam();
-    Start(c.acrossTheWrap ? 0xFFF0'0000u : 1'000'000u);
+    if (c.acrossTheWrap)
+        Start(win::StartTick{0xFFF0'0000u});
+    else
+        Start();
     auto& f = program.state.frmMainAct;
     if (c.acrossTheWrap)  // the first request goes 50 ms before the wrap (after its 0.1 s pause)
         (**clock_).Advance(win::Millis(std::uint32_t{0} - 150u - win::TickCount()));

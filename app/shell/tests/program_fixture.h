@@ -112,7 +112,7 @@ protected:
 
     // A virtual clock that jumps over every wait (the bus's pumps, the unload's pauses).
     void PassTimeAtOnce() {
-        if (!clock_) clock_.emplace(1'000'000, win::VirtualTime::AutoAdvance);
+        if (!clock_) clock_.emplace(win::VirtualTime::AutoAdvance);
     }
 
     com::ScopedApartment apartment_;

@@ -15,6 +15,7 @@
 #include "platform/forms/driving.h"
 #include "platform/forms/form.h"
 #include "platform/win/files.h"
+#include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/shell_execute.h"
 

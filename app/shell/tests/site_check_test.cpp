@@ -12,6 +12,7 @@
 #include "app/mainform/frmMainAct.h"
 #include "app/shell/ComCalls.h"
 #include "app/shell/modMain.h"
+#include "app/shell/modMain_browser.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/tests/site_fixture.h"
 #include "platform/base/text.h"

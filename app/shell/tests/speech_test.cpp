@@ -428,7 +428,7 @@ TEST_F(SpeechTest, TheVoiceTestRunsOnceAndItsControlsReturnWithTheTimer) {
     auto& form = Form();
     // After the load's own clock; the press's one-second wait passes at once, the timer's five
     // seconds as the test moves the clock.
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     auto& m = program.state.modMain;
     form.cmdTestSpeech->Value(true);
     form.cmdTestSpeech->Value(true);

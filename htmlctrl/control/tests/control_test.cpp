@@ -193,7 +193,7 @@ TEST_F(Control, FixedAnswersAndANegativeSleep) {
 // for its thread, running inside the pause.
 TEST_F(Control, SleepBlocksTheThreadAndRunsNothingMeanwhile) {
     const Host host = MakeControl();
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     int ticks = 0, posted = 0;
     const win::UINT_PTR timer =
         win::SetTimer(0, 0, 50, [&](win::HWND, win::UINT_PTR, std::uint32_t) { ++ticks; });

@@ -26,7 +26,7 @@ TEST(ErrorReport, ResultsThatAreNotFailuresWriteNothing) {
 }
 
 TEST(ErrorReport, AFailureIsReportedLineByLine) {
-    vl::win::ScopedVirtualClock clock(0x00ABCDEF);
+    vl::win::ScopedVirtualClock clock(vl::win::StartTick{0x00ABCDEF});
     DebugOutputCapture output;
     XPLogEntryPointError(E_FAIL, u"XPFireClientEvent");
     const std::vector<std::u16string> expected = {

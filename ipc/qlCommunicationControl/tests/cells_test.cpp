@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "interfaces/QLCOMMUNICATIONCONTROLLib.h"
 #include "platform/base/text.h"
+#include "platform/testing/child_process.h"
 #include "platform/win/file_mapping.h"
 
 namespace {
 
 using namespace vl::ipc;
+using namespace std::chrono_literals;
 using vl::text::U16;
 using vl::win::FileMapping;
 
@@ -27,6 +32,10 @@ std::string CellBytes(std::u16string_view key) {
     const auto mapping = FileMapping::Open(u"qlcomevt" + std::u16string(key));
     if (!mapping) return "<missing>";
     return std::string(reinterpret_cast<const char*>(mapping->Data()), mapping->Size());
+}
+
+std::atomic_ref<std::int32_t> Int32At(const FileMapping& mapping) {
+    return std::atomic_ref(*reinterpret_cast<std::int32_t*>(mapping.Data()));
 }
 
 std::int32_t CellInt32(std::u16string_view key) {
@@ -172,11 +181,52 @@ TEST(BusCells, EventsAreSetOncePerCallbackThatDoesNotWatchTheRecord) {
     cells.WriteLong(kSpeedEvent, 8);
     EXPECT_EQ(event.SetCount(), 0u);
     const auto counter = FileMapping::Open(u"qlcomevtnumofclients").value();
-    std::atomic_ref(*reinterpret_cast<std::int32_t*>(counter.Data())).fetch_add(3);
+    Int32At(counter).fetch_add(3);
     EXPECT_EQ(cells.ClientCount(), 5);
     cells.SendCommand(kSpeedEvent);
     EXPECT_EQ(event.SetCount(), 3u);
     EXPECT_EQ(event.Wait(vl::win::DeadlineAfterMs(0)), vl::win::WaitStatus::Signalled);
+}
+
+TEST(BusCells, WordsAnotherProcessPlantsCostAWriterAtMost256SetsAndNoOverflow) {
+    const auto cells = OpenedCells();
+    const auto& event = cells.signals().Event(kSpeedEvent);
+    struct Case {
+        const char* what;
+        std::int32_t counter, callbacks;  // as planted
+        std::uint32_t sets;               // what one broadcast sets
+    };
+    const Case cases[] = {
+        {"a counter at 2^31 - 1 (once hours of sets)", 0x7FFFFFFF, 0, 256},
+        {"callbacks at -1 below it: 2^31 does not fit a signed 32-bit difference", 0x7FFFFFFF, -1,
+         256},
+        {"a counter at -2^31 above a callback: nor does -2^31 - 1", INT32_MIN, 1, 0},
+        {"a few callbacks that wait on the events: one set each", 3, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Any process of the user may write both words.
+        vl::testing::ChildProcess planter([&] {
+            const auto counter = FileMapping::Open(u"qlcomevtnumofclients");
+            const auto record = FileMapping::Open(kBroadcastRecordName);
+            if (!counter || !record) return 1;
+            Int32At(*counter).store(c.counter);
+            Int32At(*record).store(c.callbacks);  // `callbacks` is the record's first word
+            return 0;
+        });
+        ASSERT_EQ(planter.Wait(), 0);
+        const std::uint32_t setsBefore = event.SetCount();
+        // The writer is a process of its own, so that a writer held for hours fails the test
+        // instead of stopping it.
+        vl::testing::ChildProcess writer([&] {
+            const auto start = std::chrono::steady_clock::now();
+            cells.WriteLong(kSpeedEvent, 12);
+            return std::chrono::steady_clock::now() - start < 1s ? 0 : 1;
+        });
+        EXPECT_EQ(writer.Wait(10000), 0) << "the write took a second or more";
+        EXPECT_EQ(event.SetCount() - setsBefore, c.sets);
+        EXPECT_EQ(cells.ReadLong(kSpeedEvent), 12);
+    }
 }
 
 TEST(BusCells, ASecondOpenerSeesTheSameCells) {

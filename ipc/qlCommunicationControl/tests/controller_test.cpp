@@ -27,7 +27,7 @@ protected:
 
     vl::com::ScopedApartment apartment_;
     // The 50 ms pumps pass at once unless a test is about them.
-    vl::win::ScopedVirtualClock clock_{1'000'000, vl::win::VirtualTime::AutoAdvance};
+    vl::win::ScopedVirtualClock clock_{vl::win::VirtualTime::AutoAdvance};
     ComPtr<qlCommunicationController> controller_;
     qlCommunicationCells cells_;
 };

@@ -125,7 +125,7 @@ TEST(Sink, StopInsideACallbackDropsWhatIsDueWithoutWaitingForItself) {
 }
 
 TEST(Sink, NullDevicePlaysInRealTimeOnTheLayerClock) {
-    vl::win::ScopedVirtualClock clock(1000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     const auto start = vl::win::Now();
     NullSink sink(1000);
     std::vector<vl::win::TimePoint> firedAt(3);
@@ -142,7 +142,7 @@ TEST(Sink, NullDevicePlaysInRealTimeOnTheLayerClock) {
 }
 
 TEST(Sink, NullDevicePauseHoldsTheClockWhileTimePasses) {
-    vl::win::ScopedVirtualClock clock(1000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     NullSink sink(1000);
     sink.Write(Tone(1000));
     ASSERT_TRUE(sink.WaitPlayed(400, std::nullopt));

@@ -62,7 +62,7 @@ TEST(CommonDialogs, ColourFontAndFolderTakeTheirScriptedAnswers) {
 }
 
 TEST(CommonDialogs, ADialogPumpsMessagesUntilItsAnswerComes) {
-    vl::win::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     cd::model::ResetCommonDialogs();
     cd::model::QueueColorAnswer(0x123456, 500ms);
     int ticks = 0;

@@ -31,6 +31,19 @@ TEST(DesktopScript, LinesBecomeStepsAndUnknownVerbsRefuseTheWholeScript) {
          "wait:1;point:1,2;"},
         {"an unknown verb anywhere", "wait 1\njump 3\n", "line 2: unknown verb \"jump\""},
         {"nothing", "", ""},
+        {"a quoted word with blanks and letters beyond ASCII is one argument",
+         "mark \"/tmp/a dir/\xc3\xa9t\xc3\xa9 page.html\"\r\n",
+         "mark:/tmp/a dir/\xc3\xa9t\xc3\xa9 page.html;"},
+        {"escapes inside quotes; outside them a backslash and a quote are themselves",
+         "click \"a \\\"b\\\"\\\\c\\n\\r\\td\" x\\y\"z \"\"\n",
+         "click:a \"b\"\\c\n\r\td,x\\y\"z,;"},
+        {"a quote left open", "wait 1\nmark \"/tmp/a dir\n", "line 2: a quote is not closed"},
+        {"a backslash at the line's end inside quotes", "mark \"a\\\n",
+         "line 1: a quote is not closed"},
+        {"an escape that is not one", "mark \"a\\qb\"\n",
+         "line 1: a quoted word takes \\\\, \\\", \\n, \\r or \\t, not \\q"},
+        {"text right after a closing quote", "mark \"a\"b\n",
+         "line 1: a closing quote is followed by text"},
     };
     for (const auto& c : cases) {
         std::string error, got;
@@ -48,8 +61,20 @@ TEST(DesktopScript, LinesBecomeStepsAndUnknownVerbsRefuseTheWholeScript) {
     }
 }
 
+// Whatever a word holds, its quoted form reads back as that one word.
+TEST(DesktopScript, AQuotedWordReadsBackWhole) {
+    for (const std::string word : {"", "plain", "a dir/a page.html", "tab\there", "quote \" end",
+                                   "back\\slash\\", "line\nend\r", "\xc3\xa9t\xc3\xa9 #1"}) {
+        std::string error;
+        const auto steps = dm::ParseScript("mark " + dm::QuoteScriptWord(word) + "\n", error);
+        ASSERT_TRUE(steps) << error;
+        ASSERT_EQ(steps->size(), 1u);
+        EXPECT_EQ(steps->front().arguments, dm::ScriptArguments{word});
+    }
+}
+
 TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
-    win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     std::vector<std::string> ran;
     dm::RegisterScriptVerb("note", [&](const dm::ScriptArguments& a, std::string& error) {
         ran.push_back(a.empty() ? "" : a[0]);

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(ModalMessageBoxes, ABoxOpenedFromATimerLetsAnotherTimerTickWhileItWaits) {
-    mbw::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    mbw::ScopedVirtualClock clock(mbw::VirtualTime::AutoAdvance);
     mbd::model::QueueMessageBoxAnswer(mbd::kNo, 1000ms);
     int ticksWhileUp = 0;
     bool up = false;
@@ -77,7 +77,7 @@ TEST_F(ModalMessageBoxes, ABoxOpenedFromATimerLetsAnotherTimerTickWhileItWaits) 
 }
 
 TEST_F(ModalMessageBoxes, TheOwnerIsDisabledWhileABoxWaitsForAPress) {
-    mbw::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    mbw::ScopedVirtualClock clock(mbw::VirtualTime::AutoAdvance);
     mbw::RegisterClass({u"BoxOwner", nullptr});
     mbw::ScopedWindow owner(mbw::CreateWindow(
         {.className = u"BoxOwner", .style = mbw::WS_VISIBLE, .rect = {0, 0, 400, 300}}));
@@ -105,7 +105,7 @@ TEST_F(ModalMessageBoxes, TheOwnerIsDisabledWhileABoxWaitsForAPress) {
 }
 
 TEST_F(ModalMessageBoxes, QuitEndsABoxWithItsDefaultButtonAndIsLeftForTheOuterLoop) {
-    mbw::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    mbw::ScopedVirtualClock clock(mbw::VirtualTime::AutoAdvance);
     mbd::model::QueueMessageBoxWait();
     const auto quitter = mbw::SetTimer(
         0, 0, 10, [](mbw::HWND, mbw::UINT_PTR, std::uint32_t) { mbw::PostQuitMessage(3); });

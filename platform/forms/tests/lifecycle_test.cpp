@@ -102,7 +102,7 @@ TEST_F(Lifecycle, AHandlerThatUnloadsItsFormMayStillTouchItsControls) {
 }
 
 TEST_F(Lifecycle, ModalShowPumpsTimersAndReturnsWhenTheFormHides) {
-    vl::win::ScopedVirtualClock clock(1'000'000, /*autoAdvance=*/true);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     auto owner = f::New<frmSample>();
     owner->Show();
     auto dialog = f::New<frmSample>();
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, ModalShowPumpsTimersAndReturnsWhenTheFormHides) {
 }
 
 TEST_F(Lifecycle, ModalShowEndsWhenAButtonUnloadsTheForm) {
-    vl::win::ScopedVirtualClock clock(1'000'000, true);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     auto dialog = f::New<frmSample>();
     dialog->cmdOK->Click = [&] { dialog->Unload(); };
     dialog->tmrTick->Interval(50);
@@ -135,7 +135,7 @@ TEST_F(Lifecycle, ModalShowEndsWhenAButtonUnloadsTheForm) {
 }
 
 TEST_F(Lifecycle, ShowErrorsOfTheLanguage) {
-    vl::win::ScopedVirtualClock clock(1'000'000, true);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     auto form = f::New<frmSample>();
     form->Show();
     EXPECT_EQ(vl::vb::ErrorNumberOf([&] { form->Show(f::kModal); }), vl::vb::kFormAlreadyDisplayed);

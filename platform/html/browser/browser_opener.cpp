@@ -1,5 +1,6 @@
 #include "platform/html/browser/browser_opener.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +17,8 @@
 #include "platform/base/text.h"
 #include "platform/desktop/program.h"
 #include "platform/html/browser/model_browser.h"
+#include "platform/html/tree.h"
+#include "platform/html/view.h"
 #include "platform/http/request.h"
 #include "platform/http/url.h"
 #include "platform/win/message_queue.h"
@@ -90,7 +93,8 @@ std::string FetchPage(const std::string& address, http::Cancellation& cancel) {
 }
 
 // Fetches the addresses handed to it one at a time, in the order they came, on a thread of its
-// own, and hands each page on. Ending it cancels the fetch under way and drops the addresses
+// own, and hands each page on; the next is fetched once the page handed on is taken, so one
+// page at most waits to be shown. Ending it cancels the fetch under way and drops the addresses
 // still waiting: it never waits for a server.
 class PageFetcher {
 public:
@@ -114,6 +118,15 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
+    // The page handed on has been taken: the next address may be fetched.
+    void Taken() {
+        {
+            std::lock_guard lock(mutex_);
+            handedOn_ = false;
+        }
+        changed_.notify_all();
+    }
+
     // False when kMaxWaiting addresses wait already, or once stopped.
     bool Add(std::string address) {
         {
@@ -133,7 +146,8 @@ private:
             std::string address;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return stopped_ || !waiting_.empty(); });
+                changed_.wait(lock,
+                              [this] { return stopped_ || (!handedOn_ && !waiting_.empty()); });
                 if (stopped_) return;
                 address = std::move(waiting_.front());
                 waiting_.pop_front();
@@ -142,6 +156,7 @@ private:
             {
                 std::lock_guard lock(mutex_);
                 if (stopped_) return;
+                handedOn_ = true;
             }
             fetched_(std::move(address), std::move(page));
         }
@@ -153,6 +168,7 @@ private:
     std::deque<std::string> waiting_;
     http::Cancellation cancel_;  // the fetch under way, and any after the stop
     bool stopped_ = false;
+    bool handedOn_ = false;  // a page handed on is not yet taken
     std::thread thread_;
 };
 
@@ -176,6 +192,7 @@ private:
     struct Shown {
         std::unique_ptr<desktop::model::Program> program;
         std::unique_ptr<Browser> browser;
+        std::size_t pageBytes = 0;
     };
 
     void Run() {
@@ -224,8 +241,22 @@ private:
         ForgetWhenClosed(shown);
         // In front before its page shows: whoever finds the page finds the window in front.
         win::model::ActivateWindow(shown.browser->windows().frame);
-        shown.browser->navigate(text::FromUtf8(address), page);
+        const auto document = shown.browser->navigate(text::FromUtf8(address), page);
+        fetcher_.Taken();
+        // Laid out in its window, as it is about to be painted: what the page holds.
+        detail::View(*document->tree());
+        shown.pageBytes = document->tree()->memoryBytes();
+        shownBytes_ += shown.pageBytes;
         shown_.push_back(std::move(shown));
+        while (shown_.size() > 1 &&
+               (shownBytes_ > kMaxShownPageBytes || shown_.size() > kMaxShownWindows))
+            Forget(shown_.begin());
+    }
+
+    // The window goes, with its page, its browser and its program.
+    void Forget(std::list<Shown>::iterator shown) {
+        shownBytes_ -= shown->pageBytes;
+        shown_.erase(shown);
     }
 
     // A window the user closed takes its page, its browser and its program with it.
@@ -234,8 +265,10 @@ private:
         shown.program->Answer(
             frame, win::WM_DESTROY, [this, frame](win::HWND, win::UINT, win::WPARAM, win::LPARAM) {
                 win::PostClosure(*thread_id_, [this, frame] {
-                    shown_.remove_if(
+                    const auto closed = std::find_if(
+                        shown_.begin(), shown_.end(),
                         [frame](const Shown& s) { return s.browser->windows().frame == frame; });
+                    if (closed != shown_.end()) Forget(closed);
                 });
                 return win::LRESULT(0);
             });
@@ -244,7 +277,8 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::optional<win::ThreadId> thread_id_;
-    std::list<Shown> shown_;  // on the opener's thread only
+    std::list<Shown> shown_;      // on the opener's thread only, the oldest first
+    std::size_t shownBytes_ = 0;  // what their pages hold together
     // Its pages are shown on the opener's thread; a fetch comes only after that thread has
     // taken an address, so its identity is known by then.
     PageFetcher fetcher_{[this](std::string address, std::string page) {

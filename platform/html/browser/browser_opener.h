@@ -14,6 +14,12 @@
 // slow server keeps no other thread waiting, and addresses are opened in the order they came.
 // Releasing the opener cancels the fetch under way and those still to come, so it never waits
 // for a server.
+//
+// What it keeps is bounded, whatever the pages: one fetched page waits to be shown at a time,
+// and its windows' pages hold at most kMaxShownPageBytes together, as the page model counts them
+// laid out, in at most kMaxShownWindows windows. A new page shows whatever its size, and the
+// windows it opened longest ago close until the others fit beside it (a user's browser lets
+// the tabs it has not shown for longest go first).
 #pragma once
 
 #include <cstddef>
@@ -27,6 +33,8 @@ inline constexpr std::u16string_view kBrowserOpenerClass = u"VlModelBrowser";
 inline constexpr std::uintptr_t kOpenAddressKind = 1;
 inline constexpr std::size_t kMaxAddressBytes = 8192;
 inline constexpr std::int32_t kPageDeadlineMs = 20'000;
+inline constexpr std::size_t kMaxShownPageBytes = 256u << 20;
+inline constexpr std::size_t kMaxShownWindows = 16;
 
 // Starts the opener's thread and window. The browser windows it opened close, and its window
 // goes, when the answer is released.

@@ -14,6 +14,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/desktop/screen_image.h"
+#include "platform/html/browser/local_frames.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/browser/reading_place.h"
 #include "platform/html/collection.h"
@@ -32,22 +33,52 @@ namespace {
 
 namespace dm = desktop::model;
 
-std::shared_ptr<Element> FirstParagraph(const Document& page) {
-    const auto all = page.all();
-    const auto paragraphs = all ? all->tags(u"P") : nullptr;
-    return paragraphs ? paragraphs->item(0) : nullptr;
-}
-
 std::shared_ptr<TextRange> BodyRange(const Document& page) {
     const auto body = page.body();
     const auto asBody = body ? body->asBody() : nullptr;
     return asBody ? asBody->createTextRange() : nullptr;
 }
 
+// The text of the first paragraph the window shows, as a user picks one to select: the first
+// <p> that holds a readable word and whose box the window shows, passing over one that is empty,
+// of marks only or below the window. Null when the window shows none.
+std::shared_ptr<TextRange> FirstShownParagraph(const Document& page, win::HWND documentWindow) {
+    const win::RECT client = win::GetClientRect(documentWindow);
+    const auto all = page.all();
+    const auto paragraphs = all ? all->tags(u"P") : nullptr;
+    const long count = paragraphs ? paragraphs->length().value_or(0) : 0;
+    for (long i = 0; i < count; ++i) {
+        const auto paragraph = paragraphs->item(i);
+        const auto box = paragraph ? paragraph->getBoundingClientRect() : nullptr;
+        const long top = box ? box->top().value_or(0) : 0;
+        const long bottom = box ? box->bottom().value_or(0) : 0;
+        if (bottom <= top || top >= client.bottom || bottom <= client.top) continue;
+        const auto range = BodyRange(page);
+        if (range && range->moveToElementText(*paragraph) && LastReadableWord(*range)) return range;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<TextRange> Selected(const Document& page) {
     const auto selection = page.selection();
     const auto created = selection ? selection->createRange() : nullptr;
     return created ? created->asTextRange() : nullptr;
+}
+
+// White space as a page's text holds it between words: blanks, tabs, no-break spaces, line ends.
+bool IsWhiteSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\r' || c == u'\n' || c == u'\f' ||
+           c == u'\v';
+}
+
+// A highlighted word's text without the white space that a word of the page's text carries
+// after it (whatever its kind: a tab in preformatted text, say).
+std::u16string_view WithoutWhiteSpaceAround(std::u16string_view text) {
+    while (!text.empty() && IsWhiteSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsWhiteSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 // What the script opened, and what it watches for.
@@ -73,19 +104,27 @@ struct ScriptPage {
         if (browser) browser->onDisplayChange({});
     }
 
+    // A page newly opened: nothing of it highlighted yet, its reading ending at `last`.
+    void WatchAnew(TextRange::Span last) {
+        lastWord = last;
+        lastHighlight = {-1, -1};
+        furthest = -1;
+        words = 0;
+        behind = 0;
+        reachedLastWord = false;
+    }
+
     // On the thread that changed the page.
     void DisplayChanged() {
         std::unique_lock lock(mutex);
         if (!page) return;
         const auto selected = Selected(*page);
         if (!selected) return;
-        std::u16string word = selected->text().value_or(u"");
-        while (!word.empty() &&
-               (word.back() == u' ' || word.back() == u'\r' || word.back() == u'\n'))
-            word.pop_back();
+        const std::u16string text = selected->text().value_or(u"");
+        const std::u16string_view word = WithoutWhiteSpaceAround(text);
         const TextRange::Span at = selected->span();
         // One word highlighted, each place once: the same text at another place is another word.
-        if (word.empty() || word.find_first_of(u" \t\r\n") != std::u16string::npos ||
+        if (word.empty() || std::ranges::any_of(word, IsWhiteSpace) ||
             (at.start == lastHighlight.start && at.end == lastHighlight.end))
             return;
         lastHighlight = at;
@@ -120,28 +159,35 @@ std::string WhereReadingStood(const ScriptPage& s) {
 }
 
 bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
-    const auto markup = win::files::ReadHostFile(file);
-    if (!markup) return error = "cannot read " + file, false;
+    // A page is read as its frames are: a regular file within their bound, so that a device or
+    // a pipe named as the page is refused at once rather than read without end.
+    const auto markup = win::files::ReadRegularHostFile(file, kMaxFramePageBytes);
+    if (!markup)
+        return error = "cannot read " + file + " as a regular file of at most " +
+                       std::to_string(kMaxFramePageBytes >> 20) + " MB",
+               false;
     auto program = std::make_unique<dm::Program>(u"iexplore.exe");
     auto browser =
         std::make_unique<Browser>(*program, u"Sample page", win::RECT{120, 60, 1100, 900});
-    const auto page = browser->navigate(
+    // Its frames show the files beside it that they name, as a browser shows a page from the disk.
+    const auto top = browser->navigate(
         u"http://vocaline.test/" + text::FromUtf8(std::filesystem::path(file).filename().string()),
-        *markup);
+        *markup, PlaceOfFile(file), LocalFramePages());
     // The user points at the first text the window shows; a page that shows none has nothing
-    // for a reader to start from.
-    const auto start = page ? FirstShownWord(*page, browser->documentWindow()) : std::nullopt;
+    // for a reader to start from. Text in a frame is read in the frame's page.
+    const auto start = top ? FirstShownWord(top, browser->documentWindow()) : std::nullopt;
+    const auto page = start ? start->page : nullptr;
     const auto last = page ? LastReadableWord(*page) : std::nullopt;
     if (!start || !last) return error = file + " shows no readable text in the window", false;
     win::model::ActivateWindow(browser->windows().frame);
-    dm::MovePointer(*start);
+    dm::MovePointer(start->point);
     ScriptPage* watcher = &state;
     browser->onDisplayChange([watcher] { watcher->DisplayChanged(); });
     std::lock_guard lock(state.mutex);
     state.browser = std::move(browser);
     state.program = std::move(program);
     state.page = page;
-    state.lastWord = *last;
+    state.WatchAnew(*last);
     return true;
 }
 
@@ -191,10 +237,9 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
         "select", withPage([](ScriptPage& s, const dm::ScriptArguments& a, std::string& error) {
             if (a != dm::ScriptArguments{"first-paragraph"})
                 return error = "select takes first-paragraph", false;
-            const auto range = BodyRange(*s.page);
-            const auto first = FirstParagraph(*s.page);
-            if (!range || !first || !range->moveToElementText(*first) || !range->select())
-                return error = "the first paragraph cannot be selected", false;
+            const auto range = FirstShownParagraph(*s.page, s.browser->documentWindow());
+            if (!range) return error = "the window shows no paragraph to select", false;
+            if (!range->select()) return error = "the first paragraph cannot be selected", false;
             // What is read now ends with the selection.
             const auto last = LastReadableWord(*range);
             if (!last) return error = "the first paragraph has no readable word", false;

@@ -1,14 +1,20 @@
 // The model browser's steps of the desktop script (desktop/desktop_script.h):
 //
 //   page FILE                 opens a browser window (of a program "iexplore.exe") showing the
-//                             page in FILE as http://vocaline.test/<its name>, brings it to the
-//                             front and rests the pointer on the first readable text the window
-//                             shows (reading_place.h); fails at once when it shows none
-//   select first-paragraph    selects the first paragraph's text, as the user's drag would; the
-//                             last word the other steps watch for is then the paragraph's
+//                             page in FILE as http://vocaline.test/<its name>, its frames showing
+//                             the files they name (local_frames.h), brings it to the front and
+//                             rests the pointer on the first readable text the window shows
+//                             (reading_place.h), whose page (a frame's, when the text is a
+//                             frame's) the other steps then watch; fails at once when it shows
+//                             none
+//   select first-paragraph    selects the text of the first paragraph the window shows (the
+//                             first <p> that holds a readable word and whose box is in the
+//                             window), as the user's drag would; the last word the other steps
+//                             watch for is then the paragraph's
 //   print highlights          from now on prints each word the page highlights (a selection of
-//                             one word, once for each place: a repeated word prints again) on
-//                             standard output, a line each
+//                             one word, without the white space around it, whatever its kind;
+//                             once for each place: a repeated word prints again) on standard
+//                             output, a line each
 //   png-at-last-word FILE     when the page highlights its last word (by its place in the page,
 //                             not its text), saves the screen as FILE
 //   wait-last-word MS         waits until the page has highlighted its last word, for as long as

@@ -18,9 +18,6 @@
 namespace vl::html::model {
 namespace {
 
-// At most this many frame pages are loaded for one page, however its frames repeat.
-constexpr int kMaxFramePages = 256;
-
 constexpr win::UINT kListBoxItemHeight = 0x01A1;  // LB_GETITEMHEIGHT
 
 std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
@@ -30,24 +27,53 @@ std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
     return page;
 }
 
-void LoadFrames(const detail::Tree& page, const Site& site, int depth, int& budget) {
-    for (const auto& embedding : page.embeddings) {
-        const auto& frame = embedding.browser;
-        if (!frame) continue;
-        const auto* src = page.attribute(embedding.element, u"src");
-        const std::u16string url = src ? *src : u"";
-        {
+// Loads the frames of one page, and theirs, depth first, within the bounds of one navigation.
+class FrameLoader {
+public:
+    explicit FrameLoader(const FramePages& pages) : pages_(pages) {}
+
+    // `holders` are the places of the page and of the pages that hold it, the page's last.
+    void Load(const detail::Tree& page, std::vector<std::u16string>& holders) {
+        for (const auto& embedding : page.embeddings) {
+            const auto& frame = embedding.browser;
+            if (!frame) continue;
+            const auto* src = page.attribute(embedding.element, u"src");
+            const std::u16string url = src ? *src : u"";
+            {
+                std::lock_guard lock(frame->mutex);
+                frame->url = url;
+            }
+            if (int(holders.size()) > kMaxFrameDepth || pagesLeft_ <= 0) continue;
+            auto found = pages_(url, holders.back());
+            // A page that is among those holding the frame would hold itself without end.
+            if (!found || found->markup.size() > bytesLeft_ ||
+                std::find(holders.begin(), holders.end(), found->place) != holders.end())
+                continue;
+            --pagesLeft_;
+            bytesLeft_ -= found->markup.size();
+            auto framePage = model::Load(url, found->markup, frame);
+            std::string().swap(found->markup);
+            holders.push_back(std::move(found->place));
+            Load(*framePage, holders);
+            holders.pop_back();
             std::lock_guard lock(frame->mutex);
-            frame->url = url;
+            frame->document = std::move(framePage);
         }
-        const auto it = site.find(url);
-        if (it == site.end() || depth > kMaxFrameDepth || budget <= 0) continue;
-        --budget;
-        auto framePage = Load(url, it->second, frame);
-        LoadFrames(*framePage, site, depth + 1, budget);
-        std::lock_guard lock(frame->mutex);
-        frame->document = std::move(framePage);
     }
+
+private:
+    const FramePages& pages_;
+    int pagesLeft_ = kMaxFramePages;
+    std::size_t bytesLeft_ = kMaxFrameBytes;
+};
+
+// A site's pages by their src; each is its own place.
+FramePages SitePages(const Site& site) {
+    return [&site](std::u16string_view src, std::u16string_view) -> std::optional<FramePage> {
+        const auto it = site.find(std::u16string(src));
+        if (it == site.end()) return std::nullopt;
+        return FramePage{.place = it->first, .markup = it->second};
+    };
 }
 
 }  // namespace
@@ -113,9 +139,14 @@ std::shared_ptr<BrowserEvents> Browser::openNewWindow(std::u16string_view url,
 
 std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
                                             const Site& site) {
+    return navigate(std::move(url), html, u"", SitePages(site));
+}
+
+std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
+                                            std::u16string place, const FramePages& frames) {
     auto page = Load(url, html, state_);
-    int budget = kMaxFramePages;
-    LoadFrames(*page, site, 1, budget);
+    std::vector<std::u16string> holders{std::move(place)};
+    FrameLoader(frames).Load(*page, holders);
     {
         std::lock_guard lock(state_->mutex);
         state_->document = page;

@@ -15,9 +15,11 @@
 //   auto page = html::DocumentFromWindow(browser.documentWindow());
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +41,23 @@ namespace model {
 // The pages that frames can show: the frame's src, exactly as the page writes it, and markup.
 using Site = std::map<std::u16string, std::string>;
 
+// A page a frame shows, and the place it came from: the frames in it are found from that place,
+// and no frame below it shows it again.
+struct FramePage {
+    std::u16string place;
+    std::string markup;
+};
+// Finds the page for a frame's src, as the page that holds the frame writes it, from the place
+// that page came from; nothing when there is none. local_frames.h finds them in files.
+using FramePages = std::function<std::optional<FramePage>(std::u16string_view src,
+                                                          std::u16string_view holderPlace)>;
+
 // How deeply frames are loaded into frames; a frame below that shows no page.
 inline constexpr int kMaxFrameDepth = 16;
+// How many frame pages one page loads, and their bytes together, however its frames repeat;
+// a frame past either shows no page.
+inline constexpr int kMaxFramePages = 256;
+inline constexpr std::size_t kMaxFrameBytes = 16u << 20;
 
 class Browser {
 public:
@@ -57,6 +74,10 @@ public:
     // is no longer busy. Answers the page.
     std::shared_ptr<Document> navigate(std::u16string url, std::string_view html,
                                        const Site& site = {});
+    // The same with the frames' pages found from `place`, where the page came from; a frame
+    // that would show a page it is in (itself, or a page that holds it) shows no page.
+    std::shared_ptr<Document> navigate(std::u16string url, std::string_view html,
+                                       std::u16string place, const FramePages& frames);
     // The user goes to `url`: BeforeNavigate2 first; a watcher that cancels it keeps the page
     // shown. Answers whether the page now shows `url`.
     bool userNavigate(std::u16string url, std::string_view html, const Site& site = {});

@@ -46,6 +46,14 @@ protected:
     }
     std::string Path(const char* name) const { return (folder_ / name).string(); }
 
+    // Line breaks enough to put what follows them below the window.
+    static std::string LinesBelowTheWindow() {
+        std::string lines;
+        for (int i = 0; i < 80; ++i)
+            lines += "<br>";
+        return lines;
+    }
+
     // The page under the pointer, as the reading program finds it.
     std::shared_ptr<Document> PageUnderThePointer() {
         return DocumentFromWindow(win::WindowFromPoint(desktop::GetCursorPos()));
@@ -66,8 +74,11 @@ protected:
 
 TEST_F(BrowserScript, StepsNeedAPageFirst) {
     EXPECT_EQ(Run("print highlights\n"), "line 1: no page is open");
-    EXPECT_EQ(Run("page " + Path("missing.html") + "\n"),
-              "line 1: cannot read " + Path("missing.html"));
+    // What is not a page file is refused at once: a device or a pipe is never read without end.
+    for (const std::string file :
+         {Path("missing.html"), folder_.string(), std::string("/dev/zero")})
+        EXPECT_EQ(Run("page \"" + file + "\"\n"),
+                  "line 1: cannot read " + file + " as a regular file of at most 8 MB");
 }
 
 TEST_F(BrowserScript, ThePageShowsUnderThePointerAndItsFirstParagraphCanBeSelected) {
@@ -98,6 +109,55 @@ TEST_F(BrowserScript, EachHighlightedWordIsPrintedOnceAndTheLastWordSavesTheScre
     EXPECT_EQ(Run("wait-last-word 100\n"), "");
 }
 
+// A word is printed whatever white space follows it in the page's text (a tab in preformatted
+// text, a no-break space), and a page that ends in such a word reaches its last word.
+TEST_F(BrowserScript, AWordIsPrintedWhateverWhiteSpaceFollowsIt) {
+    const struct {
+        const char* what;
+        const char* html;
+        const char* printed;  // every word, highlighted one after the other
+    } cases[] = {
+        {"tabs in preformatted text, the last word followed by one",
+         "<pre>void\tfoo\nalpha\tomega\t</pre>", "void\nfoo\nalpha\nomega\n"},
+        {"no-break spaces", "<p>ten&nbsp;km&nbsp;</p>", "ten\nkm\n"},
+        {"a tab after a line's last word", "<pre>one\t\ntwo</pre>", "one\ntwo\n"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder_ / "Tabs.html") << c.html;
+        const std::string picture = Path("tabs.png");
+        fs::remove(picture);
+        ASSERT_EQ(Run("page " + Path("Tabs.html") + "\nprint highlights\npng-at-last-word " +
+                      picture + "\n"),
+                  "")
+            << c.what;
+        const auto page = PageUnderThePointer();
+        ASSERT_TRUE(page) << c.what;
+        ::testing::internal::CaptureStdout();
+        for (long word = 0; word < 12; ++word)
+            Highlight(*page, word);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.what;
+        EXPECT_TRUE(fs::exists(picture)) << c.what << ": the last word was reached";
+        EXPECT_EQ(Run("wait-last-word 100\n"), "") << c.what;
+    }
+}
+
+// A path with blanks and letters beyond ASCII reaches the steps whole, quoted.
+TEST_F(BrowserScript, APathWithBlanksAndLettersBeyondAsciiIsOneArgument) {
+    fs::create_directories(folder_ / "a dir");
+    const fs::path page = folder_ / "a dir" / "\xc3\xa9t\xc3\xa9 page.html";
+    fs::copy_file(folder_ / "Page.html", page);
+    const fs::path picture = folder_ / "a dir" /
+                             "\xc3\xa9"
+                             "cran.png";
+    ASSERT_EQ(Run("page " + dm::QuoteScriptWord(page.string()) + "\npng-at-last-word " +
+                  dm::QuoteScriptWord(picture.string()) + "\n"),
+              "");
+    const auto shown = PageUnderThePointer();
+    ASSERT_TRUE(shown);
+    Highlight(*shown, 10);
+    EXPECT_TRUE(fs::exists(picture));
+}
+
 TEST_F(BrowserScript, ASelectionEndsWhatIsReadAtItsOwnLastWord) {
     const std::string picture = Path("selection.png");
     ASSERT_EQ(Run("page " + Path("Page.html") + "\nselect first-paragraph\nprint highlights\n" +
@@ -112,12 +172,45 @@ TEST_F(BrowserScript, ASelectionEndsWhatIsReadAtItsOwnLastWord) {
     EXPECT_EQ(Run("wait-last-word 100\n"), "");
 }
 
+// Play reads the first paragraph the window shows, as the user would select it, passing over
+// paragraphs with nothing to read; a window that shows none fails the step.
+TEST_F(BrowserScript, TheParagraphSelectedIsTheFirstTheWindowShows) {
+    const std::string below = LinesBelowTheWindow();
+    const struct {
+        const char* what;
+        std::string html;
+        std::string selected;  // or the step's failure
+    } cases[] = {
+        {"an empty paragraph and one of marks only first", "<p></p><p>-- ...</p><p>Real words.</p>",
+         "Real words."},
+        {"a paragraph holding a picture only first",
+         "<p><img src=a width=10 height=10></p><p>After it.</p>", "After it."},
+        {"text before the first paragraph", "<div>Intro text.</div><p>The paragraph.</p>",
+         "The paragraph."},
+        {"paragraphs only below the window", "<div>Intro text.</div>" + below + "<p>Far.</p>",
+         "line 2: the window shows no paragraph to select"},
+        {"no paragraph at all", "<div>Only a division.</div>",
+         "line 2: the window shows no paragraph to select"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder_ / "Paragraphs.html") << c.html;
+        const std::string result =
+            Run("page " + Path("Paragraphs.html") + "\nselect first-paragraph\n");
+        if (!result.empty()) {
+            EXPECT_EQ(result, c.selected) << c.what;
+            continue;
+        }
+        const auto page = PageUnderThePointer();
+        ASSERT_TRUE(page) << c.what;
+        EXPECT_EQ(U8(page->selection()->createRange()->asTextRange()->text()), c.selected)
+            << c.what;
+    }
+}
+
 // The user points at the first text the window shows, wherever the first paragraph is; a page
 // that shows none fails at once rather than waiting for words that never come.
 TEST_F(BrowserScript, ThePointerRestsOnTheFirstTextTheWindowShows) {
-    std::string below;
-    for (int i = 0; i < 80; ++i)
-        below += "<br>";
+    const std::string below = LinesBelowTheWindow();
     const struct {
         const char* what;
         std::string html;
@@ -155,7 +248,7 @@ TEST_F(BrowserScript, WaitingForTheLastWordFailsWhenNoWordComes) {
     const auto page = PageUnderThePointer();
     ASSERT_TRUE(page);
     const auto waitFails = [&] {
-        win::ScopedVirtualClock clock(1'000'000, win::VirtualTime::AutoAdvance);
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
         return Run("wait-last-word 100\n");
     };
     EXPECT_EQ(waitFails(),

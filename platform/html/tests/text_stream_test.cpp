@@ -95,9 +95,56 @@ TEST(TextStream, BlockBreaksBelongToNeitherBlock) {
     EXPECT_EQ(U8(page.byId("d")->innerText()), "one\r\ntwo");
 }
 
-TEST(TextStream, InvalidUtf8IsReadAsWindows1252) {
-    Page page("<p>caf\xE9 \x93quoted\x94</p>");
-    EXPECT_EQ(U8(page.all()->text()), "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D");
+// A page's text in UTF-16 with its byte order mark, as an editor saves it.
+std::string Utf16Page(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = char(unit >> 8), low = char(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST(TextStream, APageIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows1252) {
+    // The title and the text hold letters of two bytes in UTF-8 and a character beyond the basic
+    // plane; the page declares Windows-1252, which a byte order mark overrules.
+    const std::u16string page =
+        u"<html><head><meta charset=windows-1252><title>Caf\u00E9</title></head>"
+        u"<body><p>Caf\u00E9 \u201Cquoted\u201D \U0001F600</p></body></html>";
+    const char* const read = "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xF0\x9F\x98\x80";
+    const struct {
+        const char* reason;
+        std::string bytes;
+        const char* text;
+        const char* title;
+    } kCases[] = {
+        {"UTF-16 little endian by its mark", Utf16Page(page, false), read, "Caf\xC3\xA9"},
+        {"UTF-16 big endian by its mark", Utf16Page(page, true), read, "Caf\xC3\xA9"},
+        {"UTF-8 by its mark, which is no text", "\xEF\xBB\xBF" + text::ToUtf8(page), read,
+         "Caf\xC3\xA9"},
+        {"UTF-8 without a mark", text::ToUtf8(page), read, "Caf\xC3\xA9"},
+        {"bytes that are not UTF-8 and no mark: Windows-1252",
+         "<title>Caf\xE9</title><p>caf\xE9 \x93quoted\x94</p>",
+         "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D", "Caf\xC3\xA9"},
+        {"a UTF-8 mark keeps a malformed byte from turning the page into Windows-1252",
+         "\xEF\xBB\xBF<p>caf\xC3\xA9 \xE9</p>", "caf\xC3\xA9 \xEF\xBF\xBD", ""},
+        {"a lone surrogate and a last half unit in UTF-16 read as replacement characters",
+         Utf16Page(u"<p>a\xD800"
+                   u"b</p>",
+                   false) +
+             "x",
+         "a\xEF\xBF\xBD"
+         "b\r\n\xEF\xBF\xBD",
+         ""},
+        {"the letters \xC3\xBF\xC3\xBE written in UTF-8 are text, not a mark",
+         "\xC3\xBF\xC3\xBE<p>x</p>", "\xC3\xBF\xC3\xBE\r\nx", ""},
+        {"a mark alone is an empty page", "\xFF\xFE", "", ""},
+    };
+    for (const auto& c : kCases) {
+        Page read(c.bytes);
+        EXPECT_EQ(U8(read.all()->text()), c.text) << c.reason;
+        EXPECT_EQ(U8(read.doc->title()), c.title) << c.reason;
+    }
 }
 
 TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {

@@ -300,7 +300,7 @@ TEST_F(SpeechServiceTest, StopWhileSynthesisingLeavesNoStaleAudio) {
 }
 
 TEST_F(SpeechServiceTest, PauseHoldsThePlayedClockAndTheMarks) {
-    vl::win::ScopedVirtualClock clock(1000, vl::win::VirtualTime::AutoAdvance);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     auto sink = std::make_shared<vl::audio::NullSink>(rate);
     auto channel = service.OpenChannel(sink);
     Recorder rec(*channel);

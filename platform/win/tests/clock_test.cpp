@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -13,10 +15,40 @@ using namespace vl::win;
 using namespace std::chrono_literals;
 
 TEST(Clock, TickCountWrapsAt32Bits) {
-    ScopedVirtualClock clock(0xFFFFFFF0u);
+    const auto real = Now();
+    ScopedVirtualClock clock(StartTick{0xFFFFFFF0u});
     EXPECT_EQ(TickCount(), 0xFFFFFFF0u);
+    EXPECT_GE(Now(), real) << "a chosen start moves time forward, never back";
+    EXPECT_LT(Now() - real, Millis(std::int64_t{1} << 32));
     clock->Advance(32ms);
     EXPECT_EQ(TickCount(), 0x10u);
+}
+
+// Installing a virtual clock moves no time, whatever the machine's uptime: a deadline taken
+// before is as far off after, and taking the clock away again puts back the one it replaced.
+TEST(Clock, AVirtualClockStartsWhereTheClockItReplacesStands) {
+    const auto real = Now();
+    const auto deadline = real + 5s;
+    std::optional<ScopedVirtualClock> outer(std::in_place);
+    EXPECT_GE(Now(), real);
+    EXPECT_LE(Now(), std::chrono::steady_clock::now());
+    EXPECT_LE(Now() - real, 1s) << "within the moment it took to install";
+    EXPECT_LE(
+        TickCount() - static_cast<std::uint32_t>(
+                          std::chrono::duration_cast<Millis>(real.time_since_epoch()).count()),
+        1000u);
+    (*outer)->AdvanceTo(deadline - 1ms);
+    const auto outerNow = Now();
+    {
+        ScopedVirtualClock inner;
+        EXPECT_EQ(Now(), outerNow);
+        inner->Advance(1h);
+    }
+    EXPECT_EQ(Now(), outerNow) << "the outer clock is back";
+    (*outer)->Advance(1ms);
+    EXPECT_EQ(Now(), deadline);
+    outer.reset();
+    EXPECT_FALSE(CurrentClock().IsVirtual());
 }
 
 TEST(Clock, VirtualTimeWakesWaitersOnlyWhenAdvanced) {
@@ -38,14 +70,14 @@ TEST(Clock, VirtualTimeWakesWaitersOnlyWhenAdvanced) {
 }
 
 TEST(Clock, AutoAdvanceJumpsIdleWaits) {
-    ScopedVirtualClock clock(1000, VirtualTime::AutoAdvance);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     const auto before = Now();
     Sleep(5000ms);  // returns at once in real time
     EXPECT_EQ(Now() - before, 5000ms);
 }
 
 TEST(Clock, HoldingForAnswersLetsAnAwaitedWaitEndOnlyByItsAnswer) {
-    ScopedVirtualClock clock(1000, VirtualTime::AutoAdvance);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     std::mutex m;
     std::condition_variable cv;
     bool answered = false;

@@ -1,6 +1,9 @@
 #include "platform/win/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
@@ -130,6 +133,41 @@ TEST(Files, OpeningForReadingAMissingFileFails) {
     LSTATUS error = ERROR_SUCCESS;
     EXPECT_EQ(files::TextStream::Open(InRoot(u"none.txt"), "r", &error), nullptr);
     EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+}
+
+// A path that outside input names is read only when it is a regular file within the bound: a
+// pipe with no writer or a device is refused at once, never waited on or read without end.
+TEST(Files, ARegularFileIsReadWithinItsBoundAndNothingElse) {
+    namespace fs = std::filesystem;
+    const fs::path folder = Machine::Root() / "reads";
+    fs::create_directories(folder);
+    const auto write = [&](const char* name, std::size_t bytes) {
+        const fs::path path = folder / name;
+        ASSERT_EQ(files::WriteAll(FromHostPath(path), std::string(bytes, 'x')), ERROR_SUCCESS);
+    };
+    write("small", 10);
+    write("bound", 100);
+    write("past", 101);
+    fs::create_symlink(folder / "small", folder / "link");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* reason;
+        fs::path path;
+        std::optional<std::size_t> bytes;  // nothing: refused
+    } kCases[] = {
+        {"a small file", folder / "small", 10},
+        {"a file of the bound", folder / "bound", 100},
+        {"a file past the bound", folder / "past", std::nullopt},
+        {"a link to a file", folder / "link", 10},
+        {"a folder", folder, std::nullopt},
+        {"a pipe that no one writes", folder / "fifo", std::nullopt},
+        {"a device that never ends", "/dev/zero", std::nullopt},
+        {"a missing file", folder / "none", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        const auto read = files::ReadRegularHostFile(c.path, 100);
+        EXPECT_EQ(read ? std::optional(read->size()) : std::nullopt, c.bytes) << c.reason;
+    }
 }
 
 }  // namespace

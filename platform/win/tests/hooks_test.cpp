@@ -112,7 +112,7 @@ TEST(HookChains, ALowLevelHookRunsOnItsThreadAndAHungOneIsPassedOver) {
     EXPECT_TRUE(w::model::RunLowLevelMouseHooks(w::WM_MOUSEMOVE, {}));
     EXPECT_EQ(ranOn, installer.id());
 
-    w::ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    w::ScopedVirtualClock clock(w::VirtualTime::AutoAdvance);
     installer.Hang();
     ranOn = 0;
     EXPECT_FALSE(w::model::RunLowLevelMouseHooks(w::WM_MOUSEMOVE, {}))

@@ -45,12 +45,13 @@ TEST(MessageQueue, PostingToAThreadWithoutAQueueFails) {
 }
 
 TEST(MessageQueue, TimersFireOnVirtualTimeWithoutSleeping) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
-    std::vector<std::uint32_t> ticks;
-    const auto id =
-        SetTimer(0, 0, 500, [&](HWND, UINT_PTR, std::uint32_t tick) { ticks.push_back(tick); });
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
+    const std::uint32_t start = TickCount();
+    std::vector<std::uint32_t> ticks;  // since the start
+    const auto id = SetTimer(
+        0, 0, 500, [&](HWND, UINT_PTR, std::uint32_t tick) { ticks.push_back(tick - start); });
     PumpMessagesFor(1600ms);
-    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1500, 2000, 2500}));
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{500, 1000, 1500}));
     EXPECT_TRUE(KillTimer(0, id));
     EXPECT_FALSE(KillTimer(0, id));
     PumpMessagesFor(1000ms);

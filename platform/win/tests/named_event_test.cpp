@@ -222,7 +222,7 @@ TEST(NamedEvent, TimedWaitsEndWhenVirtualTimePassesTheDeadline) {
 }
 
 TEST(NamedEvent, AnIdleWaitSkipsAutoAdvancingVirtualTime) {
-    ScopedVirtualClock clock(1000, VirtualTime::AutoAdvance);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     const auto event = AutoEvent(u"idle");
     const auto deadline = Now() + 5000ms;
     EXPECT_EQ(event.Wait(deadline), WaitStatus::TimedOut);

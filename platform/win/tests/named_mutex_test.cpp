@@ -49,7 +49,8 @@ TEST(NamedMutex, ASecondProcessLearnsThatItExistsAndCannotOwnIt) {
 TEST(NamedMutex, AnotherUserCanNeitherTakeNorForestallTheUsersMutex) {
     if (::geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
     constexpr uid_t kOther = 65534;
-    // The machine root as a home folder usually is: others may pass through it.
+    // The machine root as a home folder usually is (others may pass through it), and its runtime
+    // folder as earlier versions made it.
     const auto root = Machine::Root();
     std::filesystem::permissions(root, std::filesystem::perms(0755));
     std::filesystem::permissions(Machine::RuntimeFolder(), std::filesystem::perms(0755));
@@ -154,7 +155,7 @@ TEST(NamedMutex, TimedWaitsEndOnVirtualTime) {
         clock->Advance(1000ms);
         EXPECT_EQ(waiter.get(), WaitStatus::TimedOut);
     }
-    ScopedVirtualClock autoAdvancing(1000, VirtualTime::AutoAdvance);
+    ScopedVirtualClock autoAdvancing(VirtualTime::AutoAdvance);
     const auto deadline = Now() + 5000ms;
     std::thread([&] { EXPECT_EQ(mutex.Wait(deadline), WaitStatus::TimedOut); }).join();
     EXPECT_GE(Now(), deadline);

@@ -214,7 +214,7 @@ TEST(Pipes, AReadWithADeadlineEndsThereOnTheLayersClock) {
     ASSERT_TRUE(pipe.server.Write(Bytes("now")));
     EXPECT_EQ(pipe.client.Read(buffer, DeadlineAfter(5s), &error), std::optional<std::size_t>(3));
     {
-        ScopedVirtualClock clock(1'000'000, VirtualTime::AutoAdvance);
+        ScopedVirtualClock clock(VirtualTime::AutoAdvance);
         const auto start = Now();
         EXPECT_FALSE(pipe.client.Read(buffer, DeadlineAfter(5s), &error));
         EXPECT_EQ(error, ERROR_TIMEOUT);

@@ -153,6 +153,17 @@ bool ReadByTheOtherEnd(int fd) {
     return true;
 }
 
+// The test's window class "Target" with the given procedure, gone with the test: a class outlives
+// its windows, and an earlier test's class of the same name (its procedure counting into that
+// test's variables) would otherwise take this one's place.
+class TargetClass {
+public:
+    explicit TargetClass(WindowProc proc) { EXPECT_TRUE(RegisterClass({u"Target", proc})); }
+    ~TargetClass() { EXPECT_TRUE(UnregisterClass(u"Target")); }
+    TargetClass(const TargetClass&) = delete;
+    TargetClass& operator=(const TargetClass&) = delete;
+};
+
 // Whether the other end closed `fd` without answering.
 bool DroppedUnanswered(int fd) {
     pollfd p{fd, POLLIN, 0};
@@ -163,11 +174,11 @@ bool DroppedUnanswered(int fd) {
 TEST(RemoteWindows, ASlowSenderHoldsNoOneAndIsDroppedTwoSecondsAfterItConnected) {
     ScopedVirtualClock clock;
     int records = 0, pings = 0;
-    RegisterClass({u"Target", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                       if (m == WM_COPYDATA) ++records;
-                       if (m == WM_USER + 1) ++pings;
-                       return DefWindowProc(h, m, w, l);
-                   }});
+    const TargetClass targetClass([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COPYDATA) ++records;
+        if (m == WM_USER + 1) ++pings;
+        return DefWindowProc(h, m, w, l);
+    });
     const HWND target = CreateWindow({.className = u"Target"});
     const std::string folder = (Machine::RuntimeFolder() / "windows").string();
     struct stat socketFile {};
@@ -210,10 +221,10 @@ TEST(RemoteWindows, ASlowSenderHoldsNoOneAndIsDroppedTwoSecondsAfterItConnected)
 TEST(RemoteWindows, AProcessOfAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
     std::atomic<int> received{0};
-    RegisterClass({u"Target", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                       if (m == WM_USER + 1) ++received;
-                       return DefWindowProc(h, m, w, l);
-                   }});
+    const TargetClass targetClass([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_USER + 1) ++received;
+        return DefWindowProc(h, m, w, l);
+    });
     const HWND target = CreateWindow({.className = u"Target"});
     const std::string folder = (Machine::RuntimeFolder() / "windows").string();
     const pid_t self = ::getpid();

@@ -16,7 +16,7 @@ using vl::win::testing::Make;
 using vl::win::testing::WindowTest;
 
 TEST(Timers, AOneMillisecondTimerTicksEveryMillisecondOnlyWhileTheThreadPumps) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
     int ticks = 0;
     const auto id = SetTimer(0, 0, 1, [&](HWND, UINT_PTR, std::uint32_t) { ++ticks; });
     PumpMessagesFor(1000ms);
@@ -59,31 +59,32 @@ protected:
 };
 
 TEST_F(WindowTimers, AnIntervalChangedInsideItsOwnTickTakesOverFromThere) {
-    ScopedVirtualClock clock(1000, /*autoAdvance=*/true);
-    std::vector<std::uint32_t> at;
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
+    const std::uint32_t start = TickCount();
+    std::vector<std::uint32_t> at;  // since the start
     RegisterClass({u"Retimed", [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                        if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
-                       at.push_back(TickCount());
+                       at.push_back(TickCount() - start);
                        if (at.size() == 1) SetTimer(h, w, 300);
                        return 0;
                    }});
     const HWND w = CreateWindow({.className = u"Retimed"});
     EXPECT_EQ(SetTimer(w, 7, 100), 7u);
     PumpMessagesFor(1000ms);
-    EXPECT_EQ(at, (std::vector<std::uint32_t>{1100, 1400, 1700, 2000}));
+    EXPECT_EQ(at, (std::vector<std::uint32_t>{100, 400, 700, 1000}));
 
     // A thread timer is replaced through its id in the same way.
     std::vector<std::uint32_t> threadTicks;
     UINT_PTR id = 0;
     TimerProc proc = [&](HWND, UINT_PTR, std::uint32_t tick) {
-        threadTicks.push_back(tick);
+        threadTicks.push_back(tick - start);
         if (threadTicks.size() == 1) {
             EXPECT_EQ(SetTimer(0, id, 250, proc), id);
         }
     };
     id = SetTimer(0, 0, 100, proc);
     PumpMessagesFor(600ms);
-    EXPECT_EQ(threadTicks, (std::vector<std::uint32_t>{2100, 2350, 2600}));
+    EXPECT_EQ(threadTicks, (std::vector<std::uint32_t>{1100, 1350, 1600}));
     KillTimer(0, id);
     DestroyWindow(w);
     UnregisterClass(u"Retimed");

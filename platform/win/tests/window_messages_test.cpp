@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/win/tests/window_fixture.h"
@@ -134,14 +135,30 @@ TEST_F(WindowMessages, SendMessageTimeoutOnTheVirtualClock) {
     EXPECT_FALSE(IsThreadHung(peer.id()));
 }
 
+// The virtual clock goes on from where the real one stood: a thread that stopped pumping a moment
+// before has 5 s to go, whatever the machine's uptime.
+TEST_F(WindowMessages, AThreadThatStoppedPumpingJustBeforeAVirtualClockCameIsNotHungYet) {
+    PumpingThread peer([] { return MakeWithProc(DefWindowProc); });
+    peer.Hang();
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
+    EXPECT_FALSE(IsThreadHung(peer.id()));
+    const auto before = Now();
+    EXPECT_EQ(SendMessageTimeout(peer.window(), kAsk, 0, 0, SMTO_ABORTIFHUNG, 100).status,
+              SendStatus::TimedOut);
+    EXPECT_EQ(Now() - before, 100ms) << "waited for, not given up on at once";
+    clock->Advance(4900ms);
+    EXPECT_TRUE(IsThreadHung(peer.id()));
+}
+
 TEST_F(WindowMessages, APauseThatDoesNotPumpHoldsMessagesSentToItsThreadUntilItEnds) {
-    ScopedVirtualClock clock(1000);
-    std::uint32_t ranAt = 0;
+    ScopedVirtualClock clock;
+    std::optional<std::uint32_t> ranAt;
     const HWND mine = MakeWithProc([&](HWND, UINT m, WPARAM, LPARAM) -> LRESULT {
         if (m == kAsk) ranAt = TickCount();
         return 0;
     });
     DoEvents();  // pumped once on this clock
+    const std::uint32_t started = TickCount();
     const ThreadId self = CurrentThreadId();
     const auto pauseEnds = Now() + 6s;  // fixed before the other thread can move the clock
     std::thread user([&] {
@@ -151,9 +168,10 @@ TEST_F(WindowMessages, APauseThatDoesNotPumpHoldsMessagesSentToItsThreadUntilItE
     });
     SleepUntil(pauseEnds);
     user.join();
-    EXPECT_EQ(ranAt, 0u) << "the pause did not pump";
+    EXPECT_FALSE(ranAt) << "the pause did not pump";
     DoEvents();
-    EXPECT_EQ(ranAt, 7000u);
+    ASSERT_TRUE(ranAt);
+    EXPECT_EQ(*ranAt - started, 6000u);
     EXPECT_FALSE(IsThreadHung(self));
     DestroyWindow(mine);
 }

@@ -75,7 +75,7 @@ protected:
     }
 
     // The pause after the copier passes at once.
-    vl::win::ScopedVirtualClock clock_{1'000'000, vl::win::VirtualTime::AutoAdvance};
+    vl::win::ScopedVirtualClock clock_{vl::win::VirtualTime::AutoAdvance};
     std::u16string program_, data_, viewer_, plugins_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/com/dispatch.h"
 #include "platform/com/safearray.h"
 
 namespace vl::speech::testing {

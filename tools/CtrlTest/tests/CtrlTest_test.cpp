@@ -102,7 +102,7 @@ TEST_F(CtrlTestForm, PlayShowsTheTextCodeAndTheSpeechTextAndHighlightsEachWord) 
     const win::POINT at = Paragraph(*page);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
     // The word loop's pauses pass on the layer's clock.
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     const auto before = win::Now();
     form->ShowCurrentUnit();
     EXPECT_TRUE(Printed("gav: Textcode: 1"));
@@ -144,7 +144,7 @@ TEST_F(CtrlTestForm, AHaltFromTheBrowserHelperStopsTheWordLoopBetweenWords) {
     ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
     const win::POINT at = Paragraph(*page);
     ASSERT_TRUE(form->html->Call(ie::startFromPoint, {LONG(at.x), LONG(at.y)}).ToBool());
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     const auto browserWindow = std::uint32_t(browser.documentWindow());
     const auto sendRecord = [browserWindow] {
         const win::HWND target = win::FindWindow(u"VL4WebMessageWindow", u"VL4WebMessageWindow");
@@ -180,7 +180,7 @@ TEST_F(CtrlTestForm, AQuitServedInsideATickOrAWordLoopEndsTheRig) {
     ASSERT_TRUE(win::model::ActivateWindow(browser.windows().frame));
     const win::POINT at = Paragraph(*page);
     desktop::model::MovePointer(at);
-    win::ScopedVirtualClock clock{1'000'000, win::VirtualTime::AutoAdvance};
+    win::ScopedVirtualClock clock{win::VirtualTime::AutoAdvance};
     const auto quitArrives = [this] {
         win::SendToThread(win::CurrentThreadId(), [this] { form->Unload(); });
     };

@@ -103,6 +103,51 @@ TEST_F(EngineProbe, PausePressedTwiceResumesTheSpeech) {
     EXPECT_EQ(probe.Quit(), 0);
 }
 
+// A command the probe cannot run names its bad argument and what is allowed, on standard error;
+// the form stays as it was, and the probe goes on.
+TEST_F(EngineProbe, ACommandItCannotRunNamesTheBadArgumentAndWhatIsAllowed) {
+    InstallEngine();
+    InstallConfiguration();
+    // What it says on standard error, read with its output.
+    ProgramProcess probe("/bin/sh", {"-c", "exec \"$0\" 2>&1", ENGINE_PROBE_PROGRAM});
+    const std::string voice = probe.WaitForLineStartingWith("Voice: ");
+    ASSERT_FALSE(voice.empty());
+    ASSERT_TRUE(probe.WaitForLine("Ready"));
+    probe.ClearLines();
+    const struct {
+        const char* command;
+        std::string said;  // the start of the line
+    } cases[] = {
+        {"voice Nobody",
+         "voice: no voice is called \"Nobody\"; the voices: " + voice.substr(7) + ", "},
+        {"rate 500", "rate: takes a value, a whole number from 0 to 100, not \"500\""},
+        {"volume -1", "volume: takes a value, a whole number from 0 to 100, not \"-1\""},
+        {"pitch", "pitch: takes a value, a whole number from 0 to 100, not \"\""},
+        {"bookmarks maybe",
+         "bookmarks: no bookmarks setting is called \"maybe\"; the bookmarks "
+         "settings: enabled or disabled"},
+        {"wait -5", "wait: takes milliseconds, a whole number from 0 to 3600000, not \"-5\""},
+        {"speak now", "speak: takes no argument, not \"now\""},
+        {"fly",
+         "unknown command: fly; the commands: png, quit, speak, stop, pause, mp3, "
+         "bookmarks, voice, rate, volume, pitch, wait"},
+        {"png /proc/nope/x.png", "png: cannot write /proc/nope/x.png"},
+    };
+    for (const auto& c : cases) {
+        probe.Send(c.command);
+        EXPECT_NE(probe.WaitForLineStartingWith(c.said), "") << c.command;
+    }
+    for (const auto& line : probe.lines())
+        EXPECT_TRUE(line.find(": ") != std::string::npos && line.rfind("Rate", 0) != 0 &&
+                    line.rfind("Volume", 0) != 0 && line.rfind("Pitch", 0) != 0)
+            << "a refused command changed the form: " << line;
+    probe.ClearLines();
+    probe.Send("speak");
+    ASSERT_TRUE(probe.WaitForLine("-1, 1", 30000)) << "the probe goes on";
+    EXPECT_EQ(probe.lines(), RequestLines(1, true));
+    EXPECT_EQ(probe.Quit(), 0);
+}
+
 TEST_F(EngineProbe, StartsOnlyWithAnEngineAndAConfiguration) {
     struct Case {
         const char* what;

@@ -3,9 +3,12 @@
 // it hands the address to this process's model desktop, which shows the page it fetched from a
 // loopback server in a browser window brought to the front.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +36,7 @@
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
+#include "platform/win/window_walk.h"
 
 namespace {
 
@@ -67,6 +71,18 @@ const std::string& BigPage() {
     return page;
 }
 
+// A page as large as the opener takes, all of it short elements: each few bytes of it a node
+// of the page and a cell of its text, several times what a page of paragraphs holds.
+const std::string& HostilePage() {
+    static const std::string page = [] {
+        std::string html = "<html><body>";
+        while (html.size() < (8u << 20) - 64)
+            html += "<i>w</i><u>x</u> ";
+        return html + "</body></html>";
+    }();
+    return page;
+}
+
 std::u16string PageText(win::HWND frame) {
     const auto info = win::GetGUIThreadInfo(win::GetWindowThreadProcessId(frame).thread);
     const auto page = info ? vl::html::DocumentFromWindow(info->focus, 5000) : nullptr;
@@ -88,6 +104,8 @@ protected:
                     out.Send(200, "<html><body><p>Served words</p></body></html>");
                 else if (in.target.starts_with("/big"))
                     out.Send(200, BigPage());
+                else if (in.target.starts_with("/hostile"))
+                    out.Send(200, HostilePage());
                 else
                     out.Send(404, "<html><body>no</body></html>");
             },
@@ -222,6 +240,47 @@ TEST_F(ModelBrowser, PagesOfClosedWindowsGoAndTheirMemoryIsGivenBackOnceIdle) {
         EXPECT_LT(end, start + (100 << 20))
             << "resident " << (start >> 20) << " MB before, " << (end >> 20) << " MB after";
     }
+}
+
+// Nine pages of 8 MB that make the page model hold several times what a page of text does,
+// opened one after the other and left open (the process reached 1,111 MB so): the opener keeps
+// what fits its bound, the newest page always, and lets the windows opened longest ago go.
+TEST_F(ModelBrowser, PagesLeftOpenAreKeptWithinTheOpenersBound) {
+    if (!vl::testing::kFreedMemoryLeavesResidentSize)
+        GTEST_SKIP() << "the address sanitizer keeps freed memory resident; the plain build "
+                        "asserts the bound";
+    namespace html = vl::html::detail;
+    html::ReleaseFreedPageMemory();
+    HostilePage();
+    const auto opener = vl::html::model::StartBrowserOpener();
+    ASSERT_EQ(Run({u"--register"}), 0);
+    malloc_trim(0);
+    const std::size_t start = vl::testing::ReadOwnMemory().value().resident;
+    std::size_t peak = 0;
+    for (int i = 0; i < 9; ++i) {
+        const std::u16string address = Address("/hostile" + std::to_string(i) + ".html");
+        ASSERT_GT(win::ShellExecute(0, u"open", address, u"", u"", 1), 32);
+        ASSERT_TRUE(WindowShowing(address, std::chrono::seconds(120))) << "page " << i;
+        peak = std::max(peak, vl::testing::ReadOwnMemory().value().resident);
+    }
+    // The opener's thread answers once it has shown the last page and let the oldest go.
+    const win::HWND openerWindow =
+        win::FindWindow(vl::html::model::kBrowserOpenerClass, std::nullopt);
+    ASSERT_TRUE(
+        win::SendMessageTimeout(openerWindow, win::WM_NULL, 0, 0, win::SMTO_NORMAL, 60'000));
+    // What the pages built meanwhile left for the next one goes as it would once idle.
+    html::ReleaseFreedPageMemory();
+    malloc_trim(0);
+    const std::size_t end = vl::testing::ReadOwnMemory().value().resident;
+    const long windows = vl::desktop::ShellWindows().Count();
+    std::printf(
+        "nine pages of 8 MB left open: %ld windows, resident %zu MB above the start, "
+        "at most %zu MB while they opened\n",
+        windows, (end - start) >> 20, (peak - start) >> 20);
+    EXPECT_GE(windows, 1);
+    EXPECT_LT(windows, 9) << "the windows opened first have gone";
+    // The opener's bound and the newest page beyond it, with as much again to spare.
+    EXPECT_LT(end, start + (600u << 20)) << "resident " << ((end - start) >> 20) << " MB more";
 }
 
 TEST_F(ModelBrowser, WithoutAModelDesktopOrForAnotherSchemeNothingOpens) {

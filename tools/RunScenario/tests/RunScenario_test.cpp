@@ -198,45 +198,66 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
     EXPECT_GT(std::filesystem::file_size(root / "page.wav"), 0u);
 }
 
-// A page mode run that can speak nothing of what the user sees fails, saying why, and so does a
-// voice that is not installed, naming those that are.
-TEST(RunScenario, ThePageModeFailsWhenItCanSpeakNothing) {
+// A page mode run that can speak nothing of what the user sees fails, saying why (status 1);
+// arguments it cannot take (a voice that is not installed, named with those that are; a folder
+// as the page; an argument it does not know) are refused with status 2, before anything is
+// spoken or written.
+TEST(RunScenario, ThePageModeFailsWhenItCanSpeakNothingAndRefusesWhatItCannotTake) {
     const auto root = vl::win::Machine::Root();
     std::string below;
     for (int i = 0; i < 80; ++i)
         below += "<br>";
+    const auto page = root / "case.html";
     const struct {
         const char* what;
         std::string html;
         std::vector<std::string> arguments;
         std::string said;
+        int status;
     } cases[] = {
         {"text only below the window",
          below + "<p>Far down.</p>",
          {},
-         "shows no readable text in the window"},
-        {"no readable text at all", "<p>-- ... --</p>", {}, "shows no readable text in the window"},
+         "shows no readable text in the window",
+         1},
+        {"no readable text at all",
+         "<p>-- ... --</p>",
+         {},
+         "shows no readable text in the window",
+         1},
         {"an unknown voice",
          "<p>Read me.</p>",
          {"--voice", "Nope"},
-         "no voice is called \"Nope\"; the installed voices: "},
+         "no voice is called \"Nope\"; the installed voices: ",
+         2},
+        {"a folder as the page",
+         "<p>Read me.</p>",
+         {"--page", root.string()},
+         "--page takes a file; " + root.string() + " is a folder",
+         2},
+        {"an unknown argument", "<p>Read me.</p>", {"--pages"}, "usage: vlrun", 2},
     };
     for (const auto& c : cases) {
-        const auto page = root / "case.html";
         std::ofstream(page) << "<html><body>" << c.html << "</body></html>";
+        const auto wav = root / "case.wav";
+        std::filesystem::remove(wav);
         // What it says goes to standard error, read here with its output.
-        std::vector<std::string> arguments{
-            "-c",    "exec \"$0\" \"$@\" 2>&1",   VL_RUN_PROGRAM, "--page", page.string(),
-            "--wav", (root / "case.wav").string()};
+        std::vector<std::string> arguments{"-c",           "exec \"$0\" \"$@\" 2>&1",
+                                           VL_RUN_PROGRAM, "--page",
+                                           page.string(),  "--wav",
+                                           wav.string()};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         vl::testing::ProgramProcess vlrun("/bin/sh", arguments);
         vlrun.ReadUntil([](const std::vector<std::string>&) { return false; }, 60'000);
-        EXPECT_EQ(vlrun.Wait(), 1) << c.what;
+        EXPECT_EQ(vlrun.Wait(), c.status) << c.what;
         std::string printed;
         for (const auto& line : vlrun.lines())
             printed += line + "\n";
         EXPECT_NE(printed.find(c.said), std::string::npos) << c.what << "\n" << printed;
-        if (!c.arguments.empty()) {
+        if (c.status == 2) {
+            EXPECT_FALSE(std::filesystem::exists(wav)) << c.what << ": refused before speaking";
+        }
+        if (c.arguments.size() == 2 && c.arguments[0] == "--voice") {
             EXPECT_NE(printed.find("\"American English\""), std::string::npos) << printed;
         }
     }

@@ -79,6 +79,21 @@ ECI_EXPORT const char* fake_eci_log() {
     copy = std::exchange(gLog, {});
     return copy.c_str();
 }
+// The engine as freshly loaded, for the next test of the process: nothing logged, the next
+// instance numbered #1, nothing spoken, silent when asked. Instances an earlier test left open
+// stay valid to call.
+ECI_EXPORT void fake_eci_fresh() {
+    std::lock_guard lock(gMutex);
+    gLog.clear();
+    gRefusedDialects.clear();
+    gOpenFails = false;
+    gOpened = 0;
+    gDeliverLimit = -1;
+    gNeverSilent = false;
+    gSpeakingQueries = 0;
+    gLastSpoken = nullptr;
+}
+// What the engine does from now on; also clears the log.
 ECI_EXPORT void fake_eci_reset(int openFails, const int* refusedDialects, int refusedCount,
                                int deliverLimit) {
     std::lock_guard lock(gMutex);

@@ -36,6 +36,7 @@ using Events = std::vector<std::pair<LONG, LONG>>;
 // The stand-in's controls, from the same loaded copy the plug-in uses.
 struct FakeEngine {
     const char* (*log)();  // taken: the next look starts empty
+    void (*fresh)();       // as loaded, whatever an earlier test of the process left
     void (*reset)(int openFails, const int* refused, int refusedCount, int deliverLimit);
     void (*deliverRest)();
     void (*notify)(int message, int32_t parameter);
@@ -46,6 +47,7 @@ struct FakeEngine {
         EXPECT_NE(library, nullptr) << dlerror();
         FakeEngine f{};
         f.log = reinterpret_cast<decltype(f.log)>(dlsym(library, "fake_eci_log"));
+        f.fresh = reinterpret_cast<decltype(f.fresh)>(dlsym(library, "fake_eci_fresh"));
         f.reset = reinterpret_cast<decltype(f.reset)>(dlsym(library, "fake_eci_reset"));
         f.deliverRest =
             reinterpret_cast<decltype(f.deliverRest)>(dlsym(library, "fake_eci_deliver_rest"));
@@ -103,7 +105,7 @@ protected:
         ASSERT_EQ(com::RegisterServer(QL_ECI_PLUGIN_MODULE), S_OK);
         InstallEngine(QL_ECI_FAKE_ENGINE);
         fake = FakeEngine::Load();
-        fake.reset(0, nullptr, 0, -1);
+        fake.fresh();
         ASSERT_EQ(com::CoCreate(CLSID_qlECISpeechManager, speech), S_OK);
         ASSERT_EQ(speech->QueryInterface(IID_IqlVoiceManagerForPlugins, voices.put_void()), S_OK);
         recorder.Connect(voices.get());
@@ -317,7 +319,7 @@ TEST_F(qlECIPluginTest, StopWaitsForSilenceWithoutSpinningAndNotForEver) {
     Limit(1);
     ASSERT_EQ(speech->Speak(Words({u"a"}), 6, Settings(true).get()), S_OK);
     fake.neverSilent(1);
-    win::ScopedVirtualClock clock(1000, win::VirtualTime::AutoAdvance);
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
     const auto before = win::Now();
     EXPECT_EQ(speech->Stop(), S_OK);
     const auto waited = win::Now() - before;

@@ -1,0 +1,116 @@
+#include "platform/html/browser/local_frames.h"
+
+#include <cctype>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/base/text.h"
+#include "platform/win/files.h"
+
+namespace vl::html::model {
+namespace {
+
+namespace fs = std::filesystem;
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string WithoutEscapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const int high = s[i] == '%' && i + 2 < s.size() ? HexValue(s[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(s[i + 2]) : -1;
+        if (low < 0) {
+            out.push_back(s[i]);
+            continue;
+        }
+        out.push_back(char(high * 16 + low));
+        i += 2;
+    }
+    return out;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+// A scheme before a colon ("http:", "about:"), as an address begins; a single letter is a
+// drive, which a path of this machine does not have either.
+bool HasOtherScheme(std::string_view src) {
+    const std::size_t colon = src.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = src[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))
+            return false;
+    }
+    return true;
+}
+
+// The file a frame's src names, from the folder of the page that holds it; nothing for an
+// address that names no file here.
+std::optional<fs::path> FileOf(std::u16string_view src, const fs::path& holder) {
+    std::string s = text::ToUtf8(src);
+    // An address's blanks at its ends are not part of it.
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    };
+    while (!s.empty() && blank(s.back()))
+        s.pop_back();
+    std::size_t start = 0;
+    while (start < s.size() && blank(s[start]))
+        ++start;
+    s.erase(0, start);
+    s = s.substr(0, s.find_first_of("?#"));
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    if (StartsWithNoCase(s, "file:")) {
+        s.erase(0, 5);
+        // file://host/path: only this machine's files, its name empty or "localhost".
+        if (s.starts_with("//")) {
+            const std::size_t slash = s.find('/', 2);
+            const std::string_view host = std::string_view(s).substr(2, slash - 2);
+            if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, "localhost")))
+                return std::nullopt;
+            s.erase(0, slash == std::string::npos ? s.size() : slash);
+        }
+        if (!s.starts_with('/')) return std::nullopt;
+    } else if (HasOtherScheme(s)) {
+        return std::nullopt;
+    }
+    s = WithoutEscapes(s);
+    if (s.empty() || s.find('\0') != std::string::npos) return std::nullopt;
+    const fs::path named(s);
+    return (named.is_absolute() ? named : holder.parent_path() / named).lexically_normal();
+}
+
+}  // namespace
+
+std::u16string PlaceOfFile(const fs::path& file) {
+    std::error_code error;
+    fs::path place = fs::weakly_canonical(fs::absolute(file, error), error);
+    if (error) place = fs::absolute(file, error).lexically_normal();
+    return text::FromUtf8(place.string());
+}
+
+FramePages LocalFramePages() {
+    return [](std::u16string_view src, std::u16string_view holder) -> std::optional<FramePage> {
+        const auto file = FileOf(src, fs::path(text::ToUtf8(holder)));
+        if (!file) return std::nullopt;
+        auto markup = win::files::ReadRegularHostFile(*file, kMaxFramePageBytes);
+        if (!markup) return std::nullopt;
+        return FramePage{.place = PlaceOfFile(*file), .markup = std::move(*markup)};
+    };
+}
+
+}  // namespace vl::html::model

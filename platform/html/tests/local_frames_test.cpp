@@ -1,0 +1,205 @@
+// A page read from a file, as the run's browser shows it: its frames show the files they name,
+// within the browser's bounds, and the reader starts at the first word the window shows, in a
+// frame's page when the word is a frame's.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/desktop/program.h"
+#include "platform/html/browser/local_frames.h"
+#include "platform/html/browser/model_browser.h"
+#include "platform/html/browser/reading_place.h"
+#include "platform/html/tests/page.h"
+#include "platform/html/web_browser.h"
+#include "platform/win/files.h"
+#include "platform/win/machine.h"
+#include "platform/win/paths.h"
+#include "platform/win/window.h"
+
+namespace vl::html::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace desk = desktop::model;
+
+// The pages of a page's frames and theirs, depth first: "src: text" for a frame with a page,
+// "src: <no page>" for one without, indented by depth.
+void Listed(const Document& page, int depth, std::vector<std::string>& out) {
+    auto objects = page.embeddedObjects();
+    while (auto object = objects->next()) {
+        const auto browser = object->asWebBrowser();
+        if (!browser) continue;
+        const auto framePage = browser->Document();
+        const auto body = framePage ? framePage->body() : nullptr;
+        out.push_back(std::string(2 * depth, ' ') + U8(browser->LocationURL()) + ": " +
+                      (body ? U8(body->innerText()) : "<no page>"));
+        if (framePage) Listed(*framePage, depth + 1, out);
+    }
+}
+
+class LocalFrames : public ::testing::Test {
+protected:
+    // Writes a page into the folder of pages (of the test's machine root); answers its path.
+    fs::path Write(const std::string& name, const std::string& markup) const {
+        const fs::path path = folder_ / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_EQ(win::files::WriteAll(win::FromHostPath(path), markup), ERROR_SUCCESS);
+        return path;
+    }
+
+    // Shows the page of a file, as the run's `page` step does.
+    std::shared_ptr<Document> Show(const fs::path& file) {
+        const auto markup = win::files::ReadHostFile(file);
+        EXPECT_TRUE(markup) << file;
+        return browser_.navigate(u"http://vocaline.test/page.html", markup.value_or(""),
+                                 model::PlaceOfFile(file), model::LocalFramePages());
+    }
+
+    std::vector<std::string> Frames(const std::shared_ptr<Document>& page) {
+        std::vector<std::string> out;
+        Listed(*page, 0, out);
+        return out;
+    }
+
+    const fs::path folder_ = win::Machine::Root() / "my pages";
+    desk::Program ie_{u"iexplore.exe"};
+    model::Browser browser_{ie_, u"Pages", {0, 0, 800, 600}};
+};
+
+// A frame's src names a file as an address would: relative to the page's folder, absolute, a
+// file: address with escapes, a query and a fragment; anything that names no readable file of
+// at most 8 MB here shows no page, at once.
+TEST_F(LocalFrames, AFrameShowsTheFileItsSourceNames) {
+    Write("sub/left.html", "<p>left</p>");
+    Write("right page.html", "<p>right</p>");
+    Write("big.html", std::string(model::kMaxFramePageBytes + 1, 'x'));
+    fs::create_directories(folder_ / "folder.html");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.html").c_str(), 0600), 0);
+    const std::string absolute = (folder_ / "right page.html").string();
+    const auto page =
+        Show(Write("top.html",
+                   "<p>top</p>"
+                   "<iframe src='sub/left.html'></iframe>"
+                   "<iframe src='" +
+                       absolute +
+                       "'></iframe>"
+                       "<iframe src=' file://" +
+                       (folder_ / "right%20page.html?x=1#part").string() +
+                       "'></iframe>"
+                       "<iframe src='file://localhost" +
+                       absolute +
+                       "'></iframe>"
+                       "<iframe src='sub\\left.html'></iframe>"
+                       "<iframe src='../my%20pages/sub/./left.html'></iframe>"
+                       "<iframe src='http://example.test/left.html'></iframe>"
+                       "<iframe src='file://elsewhere" +
+                       absolute +
+                       "'></iframe>"
+                       "<iframe src='missing.html'></iframe><iframe src='folder.html'></iframe>"
+                       "<iframe src='pipe.html'></iframe><iframe src='/dev/zero'></iframe>"
+                       "<iframe src='big.html'></iframe><iframe></iframe>"));
+    const std::string file = "file://" + folder_.string();
+    EXPECT_EQ(Frames(page), (std::vector<std::string>{
+                                "sub/left.html: left",
+                                absolute + ": right",
+                                " " + file + "/right%20page.html?x=1#part: right",
+                                "file://localhost" + absolute + ": right",
+                                "sub\\left.html: left",
+                                "../my%20pages/sub/./left.html: left",
+                                "http://example.test/left.html: <no page>",
+                                "file://elsewhere" + absolute + ": <no page>",
+                                "missing.html: <no page>",
+                                "folder.html: <no page>",
+                                "pipe.html: <no page>",
+                                "/dev/zero: <no page>",
+                                "big.html: <no page>",
+                                ": <no page>",
+                            }));
+}
+
+// A frame that would show a page it is in, by any name, shows none; frames nest as deep as the
+// browser goes, and one page's frames load no more pages or bytes than the browser's bounds.
+TEST_F(LocalFrames, FramesThatHoldThemselvesOrGoOnWithoutEndStopAtTheBounds) {
+    Write("self.html", "<p>self</p><iframe src=self.html></iframe>");
+    Write("a.html", "<p>a</p><iframe src=b.html></iframe>");
+    Write("b.html", "<p>b</p><iframe src=a.html></iframe><iframe src=link.html></iframe>");
+    fs::create_symlink(folder_ / "a.html", folder_ / "link.html");
+    EXPECT_EQ(Frames(Show(folder_ / "self.html")),
+              (std::vector<std::string>{"self.html: <no page>"}));
+    EXPECT_EQ(Frames(Show(folder_ / "a.html")),
+              (std::vector<std::string>{"b.html: b\r\n", "  a.html: <no page>",
+                                        "  link.html: <no page>"}));
+
+    // A chain of pages each holding the next, deeper than the browser loads.
+    const int chain = model::kMaxFrameDepth + 4;
+    for (int n = 0; n < chain; ++n)
+        Write("chain" + std::to_string(n) + ".html", "<p>" + std::to_string(n) +
+                                                         "</p><iframe src=chain" +
+                                                         std::to_string(n + 1) + ".html></iframe>");
+    const auto frames = Frames(Show(folder_ / "chain0.html"));
+    ASSERT_EQ(frames.size(), std::size_t(model::kMaxFrameDepth + 1));
+    EXPECT_EQ(frames.back().substr(frames.back().find(':')), ": <no page>");
+    EXPECT_EQ(frames[frames.size() - 2].substr(frames[frames.size() - 2].find(':')),
+              ": " + std::to_string(model::kMaxFrameDepth) + "\r\n");
+
+    // Each page within the bound for one frame, together past the bound for a page's frames.
+    const std::size_t each = model::kMaxFrameBytes / 2 - 64;
+    std::string top;
+    for (int n = 0; n < 3; ++n) {
+        Write("large" + std::to_string(n) + ".html", "<p>" + std::string(each, 'w') + "</p>");
+        top += "<iframe src=large" + std::to_string(n) + ".html></iframe>";
+    }
+    const auto large = Frames(Show(Write("large.html", top)));
+    ASSERT_EQ(large.size(), 3u);
+    EXPECT_NE(large[1], "large1.html: <no page>");
+    EXPECT_EQ(large[2], "large2.html: <no page>");
+}
+
+// The reader starts at the first readable word the window shows, where frames stand among the
+// page's words: a frame's, whose page is then the one read, or the page's own.
+TEST_F(LocalFrames, TheReaderStartsInTheFrameThatShowsTheFirstWord) {
+    Write("empty.html", "<p>...</p>");
+    Write("left.html", "<p>Left words</p>");
+    Write("right.html", "<p>Right words</p>");
+    std::string breaks;
+    for (int n = 0; n < 40; ++n)
+        breaks += "<br>";
+    Write("low.html", breaks + "<p>Far down</p>");
+    const struct {
+        const char* reason;
+        std::string markup;
+        const char* page;  // text of the page read from; "": no word is shown
+    } kCases[] = {
+        {"a frameset: its first frame with a word",
+         "<frameset cols='50%,*'><frame src=empty.html><frame src=left.html>"
+         "<frame src=right.html></frameset>",
+         "Left words"},
+        {"an inline frame before the page's text", "<iframe src=left.html></iframe><p>Top</p>",
+         "Left words"},
+        {"the page's text before an inline frame", "<p>Top</p><iframe src=left.html></iframe>",
+         "Top"},
+        {"a frame without a page is passed by", "<iframe src=none.html></iframe><p>Top</p>", "Top"},
+        {"a frame whose first word lies below its box shows none",
+         "<iframe src=low.html height=100></iframe><p>Top</p>", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.reason);
+        const auto page = Show(Write("case.html", c.markup));
+        const auto shown = model::FirstShownWord(page, browser_.documentWindow());
+        if (*c.page == '\0') {
+            EXPECT_FALSE(shown);
+            continue;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_NE(U8(shown->page->body()->innerText()).find(c.page), std::string::npos);
+        // The point is over the word in the window, as the hover reader will find it.
+        const win::POINT inWindow = win::ScreenToClient(browser_.documentWindow(), shown->point);
+        auto at = page->elementFromPoint(inWindow.x, inWindow.y);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(shown->page->sameAs(*page), !at->asFrame()) << U8(at->tagName());
+    }
+}
+
+}  // namespace
+}  // namespace vl::html::testing

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs scripts/run-vlspeak4 as a user gives it pages and arguments: each row of page_runs.txt on a
+# page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
+# row's status and prints the row's words (or says what the row expects); then two runs at once
+# on one root (the second refused at once, the first read to its end) and a voice refused after a
+# run (the run's speech, picture and root left as they were).
+# SECONDS bounds each run, only so that a run that hangs ends.
+#   page_runs_test.sh SOURCE BUILD [SECONDS]
+set -uo pipefail
+source=$1 build=$2 bound=${3:-60}
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+source "$source/tests/peers/program_on_root.sh"
+own_machine_root "$out"
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+# run NAME ARGUMENTS...: scripts/run-vlspeak4 on the test's root; its words in $out/NAME.words,
+# what it says in $out/NAME.err, its speech and picture in the pages' folder; the run's status.
+run() {
+    local name=$1
+    shift
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+        --wav "$pages/$name.wav" --png "$pages/$name écran.png" "$@" \
+        >"$out/$name.words" 2>"$out/$name.err"
+}
+trim() { sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' <<<"$1"; }
+pages="$out/pages with blanks, été"
+cp -r "$source/tests/run_scenario/pages" "$pages"
+
+row=0
+while IFS='|' read -r why page arguments status expected; do
+    [[ $why =~ ^[[:space:]]*(#|$) ]] && continue
+    row=$((row + 1))
+    why=$(trim "$why") page=$(trim "$page") arguments=$(trim "$arguments")
+    status=$(trim "$status") expected=$(trim "$expected")
+    args=()
+    [[ $page == - ]] || args+=(--page "$pages/$page")
+    if [[ $arguments != - ]]; then
+        read -ra words <<<"$arguments"
+        for word in "${words[@]}"; do args+=("${word//\{pages\}/$pages}"); done
+    fi
+    run "row$row" "${args[@]}"
+    got=$?
+    if [[ $got -ne $status ]]; then
+        fail "$why: the run ended with status $got, not $status: $(tail -3 "$out/row$row.err")"
+    elif ((status == 0)); then
+        printed=$(tr '\n' ' ' <"$out/row$row.words" | sed 's/ $//')
+        [[ $printed == "$expected" ]] || fail "$why: printed \"$printed\", not \"$expected\""
+        [[ -s "$pages/row$row.wav" && -s "$pages/row$row écran.png" ]] ||
+            fail "$why: no speech or no picture in \"$pages\""
+    else
+        grep -qF -- "$expected" "$out/row$row.err" ||
+            fail "$why: the run did not say \"$expected\": $(tail -3 "$out/row$row.err")"
+    fi
+done <"$source/tests/run_scenario/page_runs.txt"
+((row > 0)) || fail "page_runs.txt has no row"
+
+# Two runs at once on one root: the second is refused at once, saying so, and the first goes on
+# to the page's last word. Once the first holds the root (its marker made), its processes are
+# stopped until the second has been answered, so that however loaded the machine, the first has
+# not ended when the second starts.
+rm -rf "$root"
+VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+    --page "$source/data/Sample.html" --wav "$pages/first.wav" --png "$pages/first écran.png" \
+    >"$out/first.words" 2>"$out/first.err" &
+first=$! # timeout, which leads a process group of the run's own
+for _ in $(seq $((bound * 10))); do
+    [[ -e $root/.run-vlspeak4 ]] && break
+    sleep 0.1
+done
+kill -STOP -- "-$first"
+started=$SECONDS
+run second --page "$pages/pre-tabs.html"
+status=$? took=$((SECONDS - started))
+kill -CONT -- "-$first"
+[[ $status -eq 2 ]] || fail "a second run on a root in use ended with status $status, not 2"
+grep -q "is in use by another run" "$out/second.err" ||
+    fail "a second run on a root in use did not say so: $(cat "$out/second.err")"
+((took <= 5)) || fail "a second run on a root in use was refused after $took seconds, not at once"
+wait "$first"
+status=$?
+[[ $status -eq 0 ]] || fail "the first of two runs ended with status $status: $(tail -3 "$out/first.err")"
+[[ $(tail -1 "$out/first.words") == heading. ]] || fail "the first of two runs did not read to its end"
+
+# A voice refused after a run: said with the installed voices, and the run's files stay.
+before=$(cd "$pages" && md5sum first.wav "first écran.png")
+kept=$(ls -A "$root")
+run first --page "$pages/pre-tabs.html" --voice Nope
+status=$?
+[[ $status -eq 2 ]] || fail "an unknown voice ended with status $status, not 2"
+grep -q 'no voice is called "Nope"' "$out/first.err" && grep -q "American English" "$out/first.err" ||
+    fail "an unknown voice was not refused with the installed voices: $(cat "$out/first.err")"
+[[ $(cd "$pages" && md5sum first.wav "first écran.png" 2>&1) == "$before" ]] ||
+    fail "a refused voice changed the last run's speech or picture"
+[[ $(ls -A "$root") == "$kept" ]] || fail "a refused voice changed the last run's root"
+exit $failed
