@@ -287,7 +287,7 @@ int WinSockHostForm::Contenders() const {
 }
 
 void WinSockHostForm::sockMain_ConnectionRequest(int index, long requestID) {
-    // Another user's connection costs no more than this question: it is closed as the event
+    // Another user's connection costs no more than this question: it is reset as the event
     // returns, before any element or state is made for it.
     if (const auto user = sockMain(index).RequestUserId(requestID); user != ::getuid()) {
         WriteLog(user ? u"Firefox bridge: refused a connection of another user"
@@ -299,7 +299,8 @@ void WinSockHostForm::sockMain_ConnectionRequest(int index, long requestID) {
     const bool full = Held() >= kConnectionLimit;
     if (full && Contenders() >= kContenderLimit) {
         WriteLog(u"Firefox bridge: refused a connection: " + Number(kConnectionLimit) +
-                 u" connections are open");
+                 u" connections hold the places and " + Number(kContenderLimit) +
+                 u" more wait for one");
         return;
     }
     forms::Winsock* socket = Take(requestID);

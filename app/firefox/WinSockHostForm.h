@@ -34,7 +34,7 @@
 //     kContenderLimit more are taken as contenders for kGreetingDelay: one that sends a whole
 //     message meanwhile takes the place of the held connection that has been silent longest
 //     (closed), as the extension reconnecting after a page reload does; one for which a place
-//     comes free takes it; the others are then closed. Any further connection is refused (closed
+//     comes free takes it; the others are then closed. Any further connection is refused (reset
 //     at once, so a flood holds no descriptors);
 //   - a connection that says nothing for kSilenceLimit after it was accepted is closed;
 //   - the extension never speaks HTTP: a connection whose first bytes are an HTTP request line, or

@@ -5,9 +5,12 @@
 #   posts:  a web page has the browser post to the bridge's port, 4 loops at 100 connections a
 #           second in all (each is closed unread);
 #   nobody: another local user (nobody) holds 9,000 loopback connections of its own, so that the
-#           machine's table of TCP sockets is long, and connects and closes in 4 loops as fast as
-#           they go (each is refused). It needs root to run a process as nobody; without root the
-#           test says so and is skipped (77).
+#           machine's table of TCP sockets is long, and connects and closes in 4 loops, at most
+#           5,000 connections a second in all (each is refused): fifty times a browser's rate,
+#           and one the loops keep on a loaded machine, so that the program's CPU is compared for
+#           the same flood wherever the test runs (the program's time grows with the rate, most of
+#           it the kernel's accepting and resetting). It needs root to run a process as nobody;
+#           without root the test says so and is skipped (77).
 # The flood lasts FLOOD seconds (default 30: the goal is under a flood of 60 s, and half of that
 # shows it), in WAVES waves of equal length, one right after the other. The first wave runs alone;
 # as each later one begins, the extension, connected before the flood, does what a user's does:
@@ -106,7 +109,7 @@ reconnect() {
 wave() {
     case $mode in
     posts) "$sender" --rate 100 4282 posts "$wave" 4 ;;
-    nobody) "${nobody[@]}" "$sender" 4282 knocks "$wave" 4 ;;
+    nobody) "${nobody[@]}" "$sender" --rate 5000 4282 knocks "$wave" 4 ;;
     esac </dev/null >>"$out/attack" 2>&1 &
     attacker=$!
 }
