@@ -100,9 +100,9 @@ SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& r
                  sizeof kernel) != static_cast<ssize_t>(sizeof ask))
         return {.error = errno};
     // The kernel answers while it takes the request: the answer is there, or none comes. An
-    // answer to an earlier question left unread (a failed read) is passed over.
+    // answer to an earlier question left unread (a failed read) is passed over, a few at most.
     alignas(nlmsghdr) char answer[8192];
-    for (;;) {
+    for (int read = 0; read < 16; ++read) {
         ssize_t got;
         do {
             got = ::recv(diag.get(), answer, sizeof answer, MSG_DONTWAIT);
@@ -114,6 +114,7 @@ SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& r
             if (m->nlmsg_seq == ask.header.nlmsg_seq) return Answer(*m, local, remote);
         }
     }
+    return {.error = EAGAIN};
 }
 
 std::optional<uid_t> PeerUserIdInTable(std::string_view table, const sockaddr_in& ours,
