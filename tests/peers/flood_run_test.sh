@@ -26,32 +26,16 @@
 #   flood_run_test.sh SOURCE BUILD posts|nobody [FLOOD [SANITIZED [WAVES]]]
 set -uo pipefail
 source=$1 build=$2 mode=$3 flood=${4:-30} sanitized=${5:-OFF} waves=${6:-6}
-if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
-    if [[ $(id -u) -eq 0 ]]; then
-        # A network of its own without a user namespace of its own: nobody stays a user here.
-        unshare -n true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
-        VOCALINE_OWN_NETWORK=1 exec unshare -n "$0" "$@"
-    fi
-    if [[ $mode == nobody ]]; then
-        echo "SKIPPED: running a peer as another user (nobody) needs root" >&2
-        exit 77
-    fi
-    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
-    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
+if [[ $mode == nobody && $(id -u) -ne 0 ]]; then
+    echo "SKIPPED: running a peer as another user (nobody) needs root" >&2
+    exit 77
 fi
-ip link set lo up || exit 1
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 source "$source/tests/peers/program_on_root.sh"
-own_machine_root "$out"
+in_own_network "$0" "$@"
+test_folder
 source "$source/tests/peers/extension_lines.sh"
 sender=$source/tests/peers/hostile_sender.py
 nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
 wave=$((flood / waves))
 # The program reads once the page is readable for the flood and a margin of its own, then the
 # desktop script chooses Exit.

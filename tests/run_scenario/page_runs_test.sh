@@ -10,15 +10,8 @@
 #   page_runs_test.sh SOURCE BUILD [SECONDS]
 set -uo pipefail
 source=$1 build=$2 bound=${3:-60}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 source "$source/tests/peers/program_on_root.sh"
-own_machine_root "$out"
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
+test_folder
 # run NAME ARGUMENTS...: scripts/run-vlspeak4 on the test's root; its words in $out/NAME.words,
 # what it says in $out/NAME.err, its speech and picture in the pages' folder; the run's status.
 run() {
