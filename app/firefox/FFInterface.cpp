@@ -316,6 +316,7 @@ HRESULT FFInterface::Init() {
         auto bridge = std::make_shared<SocketManager>();
         bridge->ListenPort = host_.listenPort;
         bridge->Log = host_.log;
+        bridge->ErrorRaised = host_.uncontained;
         bridge->TextReaderTicked = host_.textReaderTicked;
         bridge->StopSpeech = host_.stopSpeech;
         bridge->Connection = [this](const std::u16string& info) { OnConnection(info); };

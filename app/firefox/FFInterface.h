@@ -23,6 +23,7 @@
 #include "platform/com/dispatch_table.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
+#include "platform/vb/error.h"
 
 // The reader's dispatch interface (members bound by name) and its events.
 struct _FFInterface : IDispatch {};
@@ -67,6 +68,8 @@ struct FirefoxBridgeHost {
     // Stops the speech in progress (a new speech text has come).
     std::function<void()> stopSpeech;
     std::function<void(std::u16string_view line)> log;
+    // An error that the bridge's own events contained (a socket event, its timer, a greeting).
+    std::function<void(std::u16string_view where, const vb::ErrorInfo& error)> uncontained;
     // The port Init listens on (tests: 0, one the system chooses).
     int listenPort = WinSockHostForm::kBridgePort;
 };

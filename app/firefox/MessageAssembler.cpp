@@ -97,7 +97,9 @@ std::optional<MessageAssembler::Extent> MessageAssembler::EncodedExtent(std::siz
         const bool hex = IsTokenDigit(c);
         switch (scan_) {
             case Scan::Opening:
-                if (!hex) return Extent{i - start + 1, true};
+                // No token: the empty text, unless a message begins here (a lone opening
+                // character is a fragment like any other).
+                if (!hex) return closing(i);
                 scan_ = Scan::Token1;
                 break;
             case Scan::Token1:

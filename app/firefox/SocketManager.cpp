@@ -75,6 +75,7 @@ void SocketManager::Init() {
     try {
         Winsock = forms::New<WinSockHostForm>();
         Winsock->Log = Log;
+        Winsock->ErrorRaised = ErrorRaised;
         Winsock->DataArrived = [this](const std::u16string& data) { OnDataArrived(data); };
         Winsock->Connection = [this](const std::u16string& info) { OnConnection(info); };
         Winsock->Load();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/firefox/WinSockHostForm.h"
+#include "platform/vb/error.h"
 
 namespace vl::app::firefox {
 
@@ -88,6 +89,8 @@ public:
     std::function<bool()> TextReaderTicked;
     std::function<void()> StopSpeech;
     std::function<void(std::u16string_view line)> Log;
+    // Errors the listener form's events and timer contained (WinSockHostForm::ErrorRaised).
+    std::function<void(std::u16string_view where, const vb::ErrorInfo& error)> ErrorRaised;
 
 private:
     void Send(std::u16string_view text);

@@ -60,11 +60,18 @@ void WinSockHostForm::Design() {
     auto& listener = AddElement<forms::Winsock>(nullptr, u"sockMain", 0, {0, 0, 420, 420});
     listener.LocalPort(0);
     sockMain.Wire([this](forms::Winsock& s, int index) {
-        s.ConnectionRequest = [this, index](long id) { sockMain_ConnectionRequest(index, id); };
-        s.DataArrival = [this, index](long) { sockMain_DataArrival(index); };
-        s.CloseEvent = [this, index] { sockMain_Close(index); };
+        s.ConnectionRequest = [this, index](long id) {
+            Contained(u"sockMain_ConnectionRequest",
+                      [&] { sockMain_ConnectionRequest(index, id); });
+        };
+        s.DataArrival = [this, index](long) {
+            Contained(u"sockMain_DataArrival", [&] { sockMain_DataArrival(index); });
+        };
+        s.CloseEvent = [this, index] {
+            Contained(u"sockMain_Close", [&] { sockMain_Close(index); });
+        };
         s.Error = [this, index](std::int32_t, const std::u16string& description) {
-            sockMain_Error(index, description);
+            Contained(u"sockMain_Error", [&] { sockMain_Error(index, description); });
         };
     });
 
@@ -85,7 +92,7 @@ void WinSockHostForm::Design() {
     auto& listen =
         Add<forms::CommandButton>(u"cmdListen", {kButtonLeft, 120, kButtonWidth, kHeight});
     listen.Caption(u"&Listen");
-    listen.Click = [this] { cmdListen_Click(); };
+    listen.Click = [this] { Contained(u"cmdListen_Click", [&] { cmdListen_Click(); }); };
 
     int top = 120 + kRow;
     for (const Sender& sender : kSenders) {
@@ -96,23 +103,60 @@ void WinSockHostForm::Design() {
                                                  {kButtonLeft, top, kButtonWidth, kHeight});
         button.Caption(sender.caption);
         button.Click = [this, sender] {
-            if (sender.box.empty()) return SendData(sender.text);
-            auto* box = dynamic_cast<forms::TextBox*>(FindControl(sender.box));
-            SendData(box ? box->Text() : std::u16string());
+            Contained(sender.button, [&] {
+                if (sender.box.empty()) return SendData(sender.text);
+                auto* box = dynamic_cast<forms::TextBox*>(FindControl(sender.box));
+                SendData(box ? box->Text() : std::u16string());
+            });
         };
         top += kRow;
     }
     auto& words = Add<forms::CommandButton>(u"DoSelection", {kLeft, top, kBoxWidth, kHeight});
     words.Caption(u"DoSelection 123");
-    words.Click = [this] { DoSelection_Click(); };
+    words.Click = [this] { Contained(u"DoSelection_Click", [&] { DoSelection_Click(); }); };
     auto& write =
         Add<forms::CommandButton>(u"WriteToText", {kLeft, top + kRow, kBoxWidth, kHeight});
     write.Caption(u"Write to text file");
-    write.Click = [this] { WriteToText_Click(); };
+    write.Click = [this] { Contained(u"WriteToText_Click", [&] { WriteToText_Click(); }); };
+}
+
+WinSockHostForm::WinSockHostForm() : Form(u"WinSockHostForm") {
+    log_.sink = [this](std::u16string_view line) {
+        if (Log) Log(line);
+    };
 }
 
 void WinSockHostForm::Form_Load() {
     txtStatus->Text(u"");
+}
+
+void WinSockHostForm::Form_Unload(int& /*cancel*/) {
+    // What the connections left goes with them: a timer still set would look for their elements
+    // after the form was unloaded (or loaded again without them).
+    if (boundsTimer_ != 0) win::KillTimer(0, boundsTimer_);
+    boundsTimer_ = 0;
+    incoming_.clear();
+    newest_ = 0;
+    lastDelivered_ = 0;
+}
+
+template <class Body>
+void WinSockHostForm::Contained(std::u16string_view where, Body&& body) noexcept {
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        ReportError(where, vb::CurrentErrorInfo());
+    }
+}
+
+void WinSockHostForm::ReportError(std::u16string_view where, const vb::ErrorInfo& error) noexcept {
+    try {
+        if (ErrorRaised) return ErrorRaised(where, error);
+        WriteLog(u"Firefox bridge: " + std::u16string(where) + u": error " + Number(error.number) +
+                 u": " + error.description);
+    } catch (...) {
+        // A report that fails has nowhere else to go.
+    }
 }
 
 void WinSockHostForm::Listen(int port) {
@@ -123,6 +167,7 @@ void WinSockHostForm::Listen(int port) {
 }
 
 void WinSockHostForm::AddStatus(std::u16string_view line) {
+    if (!IsLoaded()) return;  // the status log went with the form
     const std::u16string& shown = txtStatus->Text();
     std::u16string status;
     status.reserve(shown.size() + line.size() + 2);
@@ -138,20 +183,40 @@ void WinSockHostForm::AddStatus(std::u16string_view line) {
 }
 
 void WinSockHostForm::WriteLog(std::u16string_view line) {
-    if (Log) Log(line);
+    log_.Write(line);
+}
+
+forms::Winsock* WinSockHostForm::Element(int index) {
+    if (!IsLoaded()) return nullptr;
+    forms::Control* c = FindControl(sockMain.Name(), index);
+    return c && c->InArray() ? dynamic_cast<forms::Winsock*>(c) : nullptr;
+}
+
+const forms::Winsock* WinSockHostForm::Element(int index) const {
+    return const_cast<WinSockHostForm*>(this)->Element(index);
 }
 
 void WinSockHostForm::SendData(std::u16string_view text) {
+    // A send after the unload (a reading pass that ends after the bridge was shut down) reaches
+    // nobody: it must not load the form again.
+    if (!IsLoaded()) return;
     const std::u16string n = Number(newest_);
-    if (newest_ > 0 && sockMain(newest_).State() == forms::kSckConnected) {
+    // The newest connection's element may since hold a connection not yet greeted.
+    const auto greeted = incoming_.find(newest_);
+    if (forms::Winsock* newest =
+            greeted != incoming_.end() && greeted->second.greeted ? Element(newest_) : nullptr;
+        newest && newest->State() == forms::kSckConnected) {
         AddStatus(u"SEND DATA -- Socket Connected -- " + n + u" DATA = " + std::u16string(text));
-        sockMain(newest_).SendData(text);
+        newest->SendData(text);
         return;
     }
     AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + n + u" DATA = " +
               std::u16string(text));
-    for (forms::Winsock* s : sockMain.Elements()) {
-        if (s->Index() == 0 || s->State() != forms::kSckConnected) continue;
+    // The older connections the extension holds; never one that has not been greeted (a web
+    // page's request, say).
+    for (const auto& [index, in] : incoming_) {
+        forms::Winsock* s = in.greeted ? Element(index) : nullptr;
+        if (!s || s->State() != forms::kSckConnected) continue;
         try {
             s->SendData(text);
         } catch (const vb::RuntimeError&) {
@@ -170,66 +235,111 @@ void WinSockHostForm::StopAndRemoveSelection() {
 }
 
 forms::Winsock& WinSockHostForm::FreeElement() {
+    forms::Winsock* reusable = nullptr;
     for (forms::Winsock* s : sockMain.Elements()) {
         if (s->Index() == 0) continue;
         const int state = s->State();
-        if (state == forms::kSckClosed || state == forms::kSckClosing ||
-            state == forms::kSckError) {
-            s->Close();
-            return *s;
+        if (state != forms::kSckClosed && state != forms::kSckClosing && state != forms::kSckError)
+            continue;
+        const auto it = incoming_.find(s->Index());
+        if (it == incoming_.end() || it->second.messages.empty()) {
+            reusable = s;
+            break;
         }
+        // Its connection's messages still wait: taken only when no other element is free.
+        if (!reusable) reusable = s;
     }
-    return sockMain.Load(sockMain.UBound() + 1);
+    if (!reusable) return sockMain.Load(sockMain.UBound() + 1);
+    if (const auto it = incoming_.find(reusable->Index()); it != incoming_.end()) {
+        if (!it->second.messages.empty())
+            WriteLog(u"Firefox bridge: " + Number(static_cast<long>(it->second.messages.size())) +
+                     u" messages of closed connection " + Number(reusable->Index()) +
+                     u" were dropped: its place went to a new connection");
+        incoming_.erase(it);
+    }
+    reusable->Close();
+    return *reusable;
 }
 
 bool WinSockHostForm::IsOpen(int index) const {
-    return sockMain(index).State() == forms::kSckConnected;
+    const forms::Winsock* s = Element(index);
+    return s && s->State() == forms::kSckConnected;
 }
 
 bool WinSockHostForm::HasConnection() const {
-    for (forms::Winsock* s : sockMain.Elements())
-        if (s->Index() > 0 && s->State() == forms::kSckConnected) return true;
+    for (const auto& [index, in] : incoming_)
+        if (in.greeted && IsOpen(index)) return true;
     return false;
 }
 
-bool WinSockHostForm::HasRoom() const {
-    int open = 0;
-    for (forms::Winsock* s : sockMain.Elements())
-        open += s->Index() > 0 && s->State() == forms::kSckConnected;
-    return open < kConnectionLimit;
+int WinSockHostForm::Held() const {
+    int held = 0;
+    for (const auto& [index, in] : incoming_)
+        held += !in.contending && IsOpen(index);
+    return held;
 }
 
-void WinSockHostForm::sockMain_ConnectionRequest(int /*index*/, long requestID) {
-    if (!HasRoom()) {
-        // Not accepted: the request is closed as this event returns.
-        WriteLog(u"Firefox bridge: refused a connection: " + Number(kConnectionLimit) +
-                 u" connections are open");
+int WinSockHostForm::Contenders() const {
+    int contenders = 0;
+    for (const auto& [index, in] : incoming_)
+        contenders += in.contending && IsOpen(index);
+    return contenders;
+}
+
+void WinSockHostForm::sockMain_ConnectionRequest(int index, long requestID) {
+    // Another user's connection costs no more than this question: it is reset as the event
+    // returns, before any element or state is made for it.
+    if (const auto user = sockMain(index).RequestUserId(requestID); user != ::getuid()) {
+        WriteLog(user ? u"Firefox bridge: refused a connection of another user"
+                      : u"Firefox bridge: refused a connection of an unknown user");
         return;
     }
+    // Places held by requests whose first bytes are there (a web page's, closed unread) come free.
+    if (Held() >= kConnectionLimit) ReadFirstBytes();
+    const bool full = Held() >= kConnectionLimit;
+    if (full && Contenders() >= kContenderLimit) {
+        WriteLog(u"Firefox bridge: refused a connection: " + Number(kConnectionLimit) +
+                 u" connections hold the places and " + Number(kContenderLimit) +
+                 u" more wait for one");
+        return;
+    }
+    forms::Winsock* socket = Take(requestID);
+    if (!socket) return;
+    const int taken = socket->Index();
+    // What an earlier connection of the element left is not this one's.
+    Incoming& in = incoming_[taken] = Incoming{};
+    in.accepted = in.heard = win::Now();
+    in.contending = full;
+    // A browser's request is mostly there already: closed now, it holds no place.
+    if (socket->BytesReceived() > 0) Read(taken);
+    // It is greeted once it can be served (its first bytes, or kGreetingDelay of silence).
+    ScheduleChecks();
+}
+
+void WinSockHostForm::ReadFirstBytes() {
+    std::vector<int> waiting;
+    for (const auto& [index, in] : incoming_) {
+        const forms::Winsock* s = in.spoken ? nullptr : Element(index);
+        if (s && s->State() == forms::kSckConnected && s->BytesReceived() > 0)
+            waiting.push_back(index);
+    }
+    for (const int index : waiting)
+        if (incoming_.contains(index)) Read(index);
+}
+
+forms::Winsock* WinSockHostForm::Take(long requestID) {
     forms::Winsock* socket = nullptr;
     try {
         socket = &FreeElement();
         socket->Accept(requestID);
-        if (const auto user = socket->RemoteUserId(); user != ::getuid()) {
-            WriteLog(u"Firefox bridge: refused a connection from " + socket->RemoteHostIP() +
-                     (user ? u" of another user" : u" of an unknown user"));
-            socket->Close();
-            return;
-        }
         SetUp(*socket);
+        return socket;
     } catch (const vb::RuntimeError& e) {
         // The request is dropped; its element is free for the next one.
         WriteLog(u"Firefox bridge: a connection could not be accepted: " + e.description());
         if (socket) socket->Close();
-        return;
+        return nullptr;
     }
-    newest_ = socket->Index();
-    // What an earlier connection of the element left is not this one's.
-    incoming_.erase(newest_);
-    incoming_[newest_].accepted = win::Now();
-    ScheduleChecks();
-    AddStatus(u"Connected to Socket " + Number(newest_) + u": " + socket->RemoteHostIP());
-    if (Connection) Connection(Number(newest_));
 }
 
 void WinSockHostForm::SetUp(forms::Winsock& socket) {
@@ -239,7 +349,7 @@ void WinSockHostForm::SetUp(forms::Winsock& socket) {
 }
 
 void WinSockHostForm::Disconnect(int index, std::u16string_view why) {
-    sockMain(index).Close();
+    if (forms::Winsock* s = Element(index)) s->Close();
     incoming_.erase(index);
     WriteLog(u"Firefox bridge: closed connection " + Number(index) + u": " + std::u16string(why));
     ScheduleChecks();
@@ -312,11 +422,15 @@ void WinSockHostForm::Read(int index) {
     in->unread = false;
     std::u16string data;
     try {
-        data = sockMain(index).GetData(kReadLimit);
+        forms::Winsock* socket = Element(index);
+        if (!socket) return;
+        data = socket->GetData(kReadLimit);
     } catch (...) {
         return;  // nothing was read; the socket reports its failure itself
     }
-    if (data.empty() || !Admit(index, data) || data.empty()) return;
+    if (data.empty()) return;
+    in->heard = win::Now();
+    if (!Admit(index, data) || data.empty()) return;
     in = &incoming_[index];
     std::optional<MessageAssembler::Dropped> dropped;
     for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped))
@@ -328,18 +442,58 @@ void WinSockHostForm::Read(int index) {
         Disconnect(index, u"it sent a message longer than the limit");
         return;
     }
+    if (in->contending && !in->messages.empty()) TakePlace(index);
     ScheduleChecks();
     ScheduleDelivery();
 }
 
+void WinSockHostForm::TakePlace(int index) {
+    incoming_[index].contending = false;
+    if (Held() <= kConnectionLimit) return;  // a place came free meanwhile
+    // The program speaks to its newest connection: the one heard from longest ago gives way.
+    int quietest = 0;
+    win::TimePoint since{};
+    for (const auto& [other, in] : incoming_) {
+        if (other == index || in.contending || !IsOpen(other)) continue;
+        if (quietest == 0 || in.heard < since) {
+            quietest = other;
+            since = in.heard;
+        }
+    }
+    if (quietest != 0)
+        Disconnect(quietest, u"a newer connection took its place: it had been silent longest");
+}
+
+void WinSockHostForm::Settle(int index) {
+    if (Held() < kConnectionLimit) {
+        incoming_[index].contending = false;  // a place came free: it is greeted as any other
+        return;
+    }
+    Disconnect(index, u"every place was held and it sent no message in time");
+}
+
+bool WinSockHostForm::GreetingDue(int index, const Incoming& in, win::TimePoint now) const {
+    if (greeting_ || in.greeted || in.contending || !IsOpen(index)) return false;
+    // Bytes that may still begin an HTTP request wait for the rest.
+    return in.spoken || (in.head.empty() && now - in.accepted >= kGreetingDelay);
+}
+
+bool WinSockHostForm::HasWork(int index, const Incoming& in, win::TimePoint now) const {
+    if (GreetingDue(index, in, now)) return true;
+    // A connection's messages follow its greeting; those of one that ended before it was greeted
+    // are raised all the same.
+    return !in.messages.empty() && !in.contending && (in.greeted || !IsOpen(index));
+}
+
 void WinSockHostForm::ScheduleDelivery() {
     if (deliveryPosted_) return;
+    const win::TimePoint now = win::Now();
     for (const auto& [index, in] : incoming_) {
-        if (in.messages.empty()) continue;
+        if (!HasWork(index, in, now)) continue;
         deliveryPosted_ = true;
         win::PostTurn(win::CurrentThreadId(), [form = weak_from_this()] {
             const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
-            if (alive) alive->DeliverTurn();
+            if (alive) alive->Contained(u"WinSockHostForm delivery", [&] { alive->DeliverTurn(); });
         });
         return;
     }
@@ -347,30 +501,24 @@ void WinSockHostForm::ScheduleDelivery() {
 
 void WinSockHostForm::DeliverTurn() {
     deliveryPosted_ = false;
-    // Inside a message's handler: the loop goes on once that handler has returned.
+    // Inside a message's handler: the loop goes on once that has returned. (Inside a greeting,
+    // which pumps while it waits for the address, messages go on and greetings wait.)
     if (delivering_ || !IsLoaded()) return;
-    // The next connection after the one served last that has a message.
+    const win::TimePoint now = win::Now();
+    // The next connection after the one served last that has something to raise.
     auto it = incoming_.upper_bound(lastDelivered_);
     for (int looked = 0; looked < 2; ++looked, it = incoming_.begin()) {
-        while (it != incoming_.end() && it->second.messages.empty())
+        while (it != incoming_.end() && !HasWork(it->first, it->second, now))
             ++it;
         if (it != incoming_.end()) break;
     }
     if (it == incoming_.end()) return;
     const int index = it->first;
     lastDelivered_ = index;
-    const std::u16string message = std::move(it->second.messages.front());
-    it->second.messages.pop_front();
-    {
-        const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
-        delivering_ = true;
-        try {
-            if (DataArrived) DataArrived(message);
-        } catch (...) {
-            // The message is lost; the bridge goes on with the next one.
-        }
-        delivering_ = false;
-    }
+    if (GreetingDue(index, it->second, now))
+        Greet(index);
+    else
+        Deliver(it->second);
     if (!IsLoaded()) return;
     // Data left in the socket while the messages queued.
     const auto left = incoming_.find(index);
@@ -378,6 +526,33 @@ void WinSockHostForm::DeliverTurn() {
         left->second.messages.size() < kQueuedMessages)
         Read(index);
     ScheduleDelivery();
+}
+
+void WinSockHostForm::Greet(int index) {
+    incoming_[index].greeted = true;
+    newest_ = index;
+    const forms::Winsock* socket = Element(index);
+    AddStatus(u"Connected to Socket " + Number(index) + u": " +
+              (socket ? socket->RemoteHostIP() : std::u16string()));
+    const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
+    greeting_ = true;
+    Contained(u"WinSockHostForm Connection", [&] {
+        if (Connection) Connection(Number(index));
+    });
+    greeting_ = false;
+}
+
+void WinSockHostForm::Deliver(Incoming& in) {
+    const std::u16string message = std::move(in.messages.front());
+    in.messages.pop_front();
+    const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
+    delivering_ = true;
+    try {
+        if (DataArrived) DataArrived(message);
+    } catch (...) {
+        // The message is lost; the bridge goes on with the next one.
+    }
+    delivering_ = false;
 }
 
 void WinSockHostForm::DropIncomplete(int index, const MessageAssembler::Dropped& dropped,
@@ -389,9 +564,13 @@ void WinSockHostForm::DropIncomplete(int index, const MessageAssembler::Dropped&
 
 void WinSockHostForm::CheckBounds() {
     const win::TimePoint now = win::Now();
-    std::vector<int> silent, stalled;
+    std::vector<int> contenders, silent, stalled;
     for (auto& [index, in] : incoming_) {
         const bool open = IsOpen(index);
+        if (open && in.contending && now - in.accepted >= kGreetingDelay) {
+            contenders.push_back(index);
+            continue;
+        }
         if (open && !in.spoken && now - in.accepted >= kSilenceLimit) {
             silent.push_back(index);
             continue;
@@ -406,33 +585,48 @@ void WinSockHostForm::CheckBounds() {
             if (open) stalled.push_back(index);
         }
     }
+    for (const int index : contenders)
+        Settle(index);
     for (const int index : silent)
         Disconnect(index, u"it said nothing in time");
     for (const int index : stalled)
         Disconnect(index, u"it left a message unfinished");
-    ScheduleChecks();
+    ScheduleChecks();  // and greetings that came due
 }
 
 void WinSockHostForm::ScheduleChecks() {
+    const win::TimePoint now = win::Now();
     std::optional<win::TimePoint> earliest;
     const auto consider = [&](win::TimePoint at) {
         if (!earliest || at < *earliest) earliest = at;
     };
     for (const auto& [index, in] : incoming_) {
-        if (const auto at = in.assembler.ExpiresAt()) consider(*at);
-        if (!in.spoken && IsOpen(index)) consider(in.accepted + kSilenceLimit);
+        if (!in.unread)
+            if (const auto at = in.assembler.ExpiresAt()) consider(*at);
+        if (!IsOpen(index)) continue;
+        if (!in.spoken) consider(in.accepted + kSilenceLimit);
+        // A greeting, or a contender's end, comes due: past ones are the delivery loop's.
+        const win::TimePoint greeting = in.accepted + kGreetingDelay;
+        if ((in.contending || (!in.greeted && in.head.empty() && !in.spoken)) && greeting > now)
+            consider(greeting);
+        else if (in.contending)
+            consider(now);
     }
     if (!earliest) {
         if (boundsTimer_ != 0) win::KillTimer(0, boundsTimer_);
         boundsTimer_ = 0;
+        ScheduleDelivery();
         return;
     }
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*earliest - win::Now());
+    // A greeting that came due while the timer was set again for a later bound.
+    ScheduleDelivery();
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*earliest - now);
     boundsTimer_ = win::SetTimer(
         0, boundsTimer_, static_cast<std::uint32_t>(std::max<long long>(wait.count(), 1)),
         [form = weak_from_this()](win::HWND, win::UINT_PTR, std::uint32_t) {
             const auto alive = std::static_pointer_cast<WinSockHostForm>(form.lock());
-            if (alive && alive->IsLoaded()) alive->CheckBounds();
+            if (alive && alive->IsLoaded())
+                alive->Contained(u"WinSockHostForm bounds", [&] { alive->CheckBounds(); });
         });
 }
 
@@ -444,6 +638,7 @@ void WinSockHostForm::sockMain_Close(int index) {
     if (const auto dropped = it->second.assembler.End())
         DropIncomplete(index, *dropped, u"its connection ended");
     ScheduleChecks();
+    ScheduleDelivery();
 }
 
 void WinSockHostForm::sockMain_Error(int index, const std::u16string& description) {

@@ -4,31 +4,51 @@
 // Connection) and sends the owner's commands to the newest connection, or to the older ones still
 // connected when that one is not.
 //
+// A new connection is not greeted at once: a web page can have the browser post to this port, and
+// greeting a request (the address command, the options, the pointer's nudge) would cost as much
+// as serving the extension. The owner hears of a connection (Connection) once it can be served:
+// its first bytes began one of the extension's messages, or it said nothing for kGreetingDelay
+// (the extension waits to be greeted; a browser sends its request at once). A connection closed
+// before that is never greeted, and the program never sends to it. The connection greeted last
+// is the newest.
+//
 // DataArrived carries one whole message of the extension: each connection's reads go through a
-// MessageAssembler, and the messages it completes are raised from one delivery loop, one a turn of
-// the form's thread (win::PostTurn), in order, never inside another message's handler (a handler
-// that pumps meets no further message; the loop raises the next once it has returned). Timers,
-// input and the other connections take their turns between two messages.
+// MessageAssembler, and the greetings and the messages it completes are raised from one delivery
+// loop, one a turn of the form's thread (win::PostTurn), in order (a connection's messages after
+// its greeting), never inside another message's handler (a handler that pumps meets no further
+// message; the loop raises the next once it has returned) and no greeting inside another (a
+// greeting pumps while it waits for the address, and meets messages). Timers, input and the other
+// connections take their turns between two.
 //
 // Bounds, so that no local program (nor a web page, which can post to any local port) can hold the
 // program up or take its memory:
+//   - a connection from a process of another user (as the kernel tells it for the peer's socket)
+//     is refused before anything else is done for it: the bridge takes text to speak,
+//     navigations and selections from its peer;
 //   - a connection is read a chunk (kReadLimit) a turn, and not at all while kQueuedMessages of
 //     its messages wait to be raised: a sender that outruns the program is held by TCP itself;
 //   - a connection that holds more than MessageAssembler::kMessageLimit characters of a message
 //     not yet whole is closed, and so is one whose message is still incomplete kIncompleteLimit
 //     after its first character came (the message is dropped with a log line);
-//   - at most kConnectionLimit connections are held: a further one is refused (closed at once,
-//     so a flood holds no descriptors); the places come free as the bounds below close them;
+//   - kConnectionLimit connections hold a place at once. While every place is held, up to
+//     kContenderLimit more are taken as contenders for kGreetingDelay: one that sends a whole
+//     message meanwhile takes the place of the held connection that has been silent longest
+//     (closed), as the extension reconnecting after a page reload does; one for which a place
+//     comes free takes it; the others are then closed. Any further connection is refused (reset
+//     at once, so a flood holds no descriptors);
 //   - a connection that says nothing for kSilenceLimit after it was accepted is closed;
 //   - the extension never speaks HTTP: a connection whose first bytes are an HTTP request line, or
 //     any bytes that cannot begin one of the extension's messages, is closed unread.
-// Each closing is logged. A message still incomplete when its connection ends is dropped and
-// logged too. Sending never waits for a peer (forms/winsock.h): a peer that stops reading is
-// dropped on the socket's own bound, and the program goes on.
+// Each refusal and closing is logged (BridgeLog.h: bounded, to the debugger output as well). A
+// message still incomplete when its connection ends is dropped and logged too. Sending never
+// waits for a peer (forms/winsock.h): a peer that stops reading is dropped on the socket's own
+// bound, and the program goes on.
 //
-// Only peers of the same user as this process are accepted: a connection from a process of any
-// other user (told by the kernel's table of TCP sockets) is closed at once and logged, since the
-// bridge takes text to speak, navigations and selections from its peer.
+// The form's socket events, its timer and its buttons contain their errors: one raised there goes
+// to ErrorRaised (the program logs it as it logs any error its boundaries contain) and never
+// further. Unloading the form closes its sockets, stops its timer and forgets every connection;
+// an unloaded form sends nothing and is not loaded again by a send (a reading pass that ends
+// after the bridge was shut down).
 //
 // It stays hidden, unless the machine root holds "C:\ShowWindow.txt": then it is shown as a
 // diagnostic window ("Form2") with the status log and buttons that send test commands.
@@ -41,6 +61,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/firefox/BridgeLog.h"
 #include "app/firefox/MessageAssembler.h"
 
 #include "platform/forms/buttons.h"
@@ -49,18 +70,24 @@
 #include "platform/forms/static_controls.h"
 #include "platform/forms/text_box.h"
 #include "platform/forms/winsock.h"
+#include "platform/vb/error.h"
 #include "platform/win/clock.h"
 
 namespace vl::app::firefox {
 
 class WinSockHostForm : public forms::Form {
 public:
-    WinSockHostForm() : Form(u"WinSockHostForm") {}
+    WinSockHostForm();
 
     static constexpr int kBridgePort = 4282;
     // The extension holds one connection, two while it reconnects.
     static constexpr int kConnectionLimit = 4;
     static constexpr std::chrono::milliseconds kSilenceLimit{5000};
+    // How long a new connection that has said nothing waits for its greeting, and a contender for
+    // its message: a browser sends its request as soon as it has connected.
+    static constexpr std::chrono::milliseconds kGreetingDelay{250};
+    // Connections that wait for a place while every place is held (see Bounds).
+    static constexpr int kContenderLimit = 4;
     static constexpr std::size_t kReadLimit = 64 * 1024;
     static constexpr std::size_t kQueuedMessages = 64;
     // The diagnostic window's port text.
@@ -69,7 +96,8 @@ public:
     // Element 0: closed, then listening on 127.0.0.1:port. Errors go to the caller.
     void Listen(int port);
     // To the newest connection when it is connected (a send error goes to the caller); otherwise
-    // to every older connection that is (their errors ignored), or to none.
+    // to every older greeted connection that is (their errors ignored), or to none. Nothing at all
+    // while the form is not loaded.
     void SendData(std::u16string_view text);
     void pumpevents();
     // Pumps once, then sends "DoSelection:-2".
@@ -77,9 +105,10 @@ public:
     void GetText() {}
     void CleanSocketArray(int /*connection*/) {}
 
-    // The index of the newest connection's element; 0 before the first.
+    // The index of the newest connection's element (the one greeted last); 0 before the first.
     int NewestConnection() const { return newest_; }
-    // Whether any connection is connected (a command can reach the extension).
+    // Whether any greeted connection is connected (a command can reach the extension); false
+    // while the form is not loaded.
     bool HasConnection() const;
     // The characters held for connection `index` of a message not yet whole.
     std::size_t HeldCharacters(int index) const {
@@ -87,15 +116,19 @@ public:
         return it == incoming_.end() ? 0 : it->second.assembler.Held();
     }
 
-    // Raised to the owner: data a connection delivered (not empty), and a connection accepted and
-    // set up (its element's index in decimal).
+    // Raised to the owner: a message a connection delivered (not empty), and a connection that
+    // can be served (its element's index in decimal), which it greets.
     std::function<void(const std::u16string& data)> DataArrived;
     std::function<void(const std::u16string& info)> Connection;
-    // The program's log: refused peers, failed accepts and listens.
+    // The program's log: refused peers and closed connections, failed accepts and listens
+    // (through BridgeLog, bounded).
     std::function<void(std::u16string_view line)> Log;
+    // An error that one of the form's events, its timer or its greeting raised, contained there:
+    // where (the handler's name) and the error. Without it the error goes to Log.
+    std::function<void(std::u16string_view where, const vb::ErrorInfo& error)> ErrorRaised;
 
     // Appends a line (and its CR LF) to the status log, which keeps its newest kStatusLimit
-    // characters (whole lines).
+    // characters (whole lines). Nothing while the form is not loaded.
     void AddStatus(std::u16string_view line);
     static constexpr std::size_t kStatusLimit = 8192;
 
@@ -107,13 +140,41 @@ public:
 protected:
     void Design() override;
     void Form_Load() override;
+    void Form_Unload(int& cancel) override;
 
 private:
+    // Per connection element: its messages being rebuilt and those not yet raised.
+    struct Incoming {
+        MessageAssembler assembler;
+        std::deque<std::u16string> messages;
+        win::TimePoint accepted{};
+        win::TimePoint heard{};   // when its last bytes came; when it was accepted until then
+        std::u16string head;      // the first bytes, while it is not yet clear what they begin
+        bool spoken = false;      // its first bytes began a message of the extension
+        bool unread = false;      // data waits that was left unread while its messages queued
+        bool greeted = false;     // the owner has been told of it (Connection)
+        bool contending = false;  // came while every place was held (see Bounds)
+    };
+
+    // Runs an event's handler: an error it raises ends there (ErrorRaised).
+    template <class Body>
+    void Contained(std::u16string_view where, Body&& body) noexcept;
+    void ReportError(std::u16string_view where, const vb::ErrorInfo& error) noexcept;
+    // Element `index` of sockMain; null when the form is not loaded or there is none.
+    forms::Winsock* Element(int index);
+    const forms::Winsock* Element(int index) const;
     void sockMain_ConnectionRequest(int index, long requestID);
     void sockMain_DataArrival(int index);
     void sockMain_Close(int index);
     void sockMain_Error(int index, const std::u16string& description);
     bool IsOpen(int index) const;
+    // The connections that hold a place: open, and not contending.
+    int Held() const;
+    int Contenders() const;
+    // Reads the first bytes that wait on connections that have not spoken yet.
+    void ReadFirstBytes();
+    // Accepts the request on a free element; null when it cannot be (logged).
+    forms::Winsock* Take(long requestID);
     // Reads one chunk of connection `index` and hands what it completes to the delivery loop.
     void Read(int index);
     // Whether the connection's first bytes may begin the extension's messages; closes it (and
@@ -121,18 +182,27 @@ private:
     bool Admit(int index, std::u16string& data);
     // Closes connection `index` and forgets what it sent, with a log line.
     void Disconnect(int index, std::u16string_view why);
-    // Whether one more connection may be held.
-    bool HasRoom() const;
-    // The delivery loop: one message a turn, the connections in turn.
+    // A contender that sent a whole message takes a place: a free one, else that of the held
+    // connection silent longest, which is closed.
+    void TakePlace(int index);
+    // A contender whose kGreetingDelay has passed: a place if one is free, else closed.
+    void Settle(int index);
+    // Whether connection `index` is to be greeted now, and whether it has work for the loop.
+    bool GreetingDue(int index, const Incoming& in, win::TimePoint now) const;
+    bool HasWork(int index, const Incoming& in, win::TimePoint now) const;
+    // The delivery loop: one greeting or message a turn, the connections in turn.
     void ScheduleDelivery();
     void DeliverTurn();
+    void Greet(int index);
+    void Deliver(Incoming& in);
     // Drops what a connection's assembler holds (its end, or the bound) with a log line.
     void DropIncomplete(int index, const MessageAssembler::Dropped& dropped,
                         std::u16string_view why);
     // The bounds in time: incomplete messages and silent connections.
     void CheckBounds();
     void ScheduleChecks();
-    // An element for a new connection: the first closed one after element 0, else a new one.
+    // An element for a new connection: a closed one after element 0 (one with no messages
+    // waiting first), else a new one.
     forms::Winsock& FreeElement();
     void SetUp(forms::Winsock& socket);
     void cmdListen_Click();
@@ -141,19 +211,12 @@ private:
     void WriteLog(std::u16string_view line);
 
     int newest_ = 0;
-    // Per connection element: its messages being rebuilt and those not yet raised.
-    struct Incoming {
-        MessageAssembler assembler;
-        std::deque<std::u16string> messages;
-        win::TimePoint accepted{};
-        std::u16string head;  // the first bytes, while it is not yet clear what they begin
-        bool spoken = false;  // its first bytes began a message of the extension
-        bool unread = false;  // data waits that was left unread while its messages queued
-    };
     std::map<int, Incoming> incoming_;
+    BridgeLog log_;
     int lastDelivered_ = 0;        // the connection the loop raised a message of last
     bool deliveryPosted_ = false;  // a turn of the loop waits
     bool delivering_ = false;      // a message's handler runs
+    bool greeting_ = false;        // a greeting runs
     std::uintptr_t boundsTimer_ = 0;
 };
 

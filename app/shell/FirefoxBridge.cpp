@@ -29,6 +29,10 @@ firefox::FirefoxBridgeHost HostOf(Program& program, int port) {
         if (const auto& speech = program.state.frmMainAct.m_oSpeech) speech->Stop();
     };
     host.log = [&program](std::u16string_view line) { Debug::WriteLog(program, line); };
+    // As the program's other boundaries report what they contain.
+    host.uncontained = [&program](std::u16string_view where, const vb::ErrorInfo& error) {
+        LogUncontained(program, where, error);
+    };
     return host;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "ipc/XpBridge/PacketBuffer.h"
 #include "ipc/XpBridge/XpBridge.h"
@@ -56,16 +57,27 @@ Result<_dataPacket*, HRESULT> BuildPacket(PacketBuffer& buffer, USHORT argc, ULO
 // a text), and the texts, one for each text argument, end exactly where the packet ends (a
 // packet without arguments is the 32 bytes of an empty one). S_OK or XP_E_BADPACKET.
 HRESULT CheckPacket(std::span<const std::byte> bytes);
+// The checks of CheckPacket that need no pass over the texts: the size field says how many bytes
+// arrived, at most XP_MAX_PACKET_SIZE, and the arguments fit. What a reader checks before it
+// takes memory for a packet. S_OK or XP_E_BADPACKET.
+HRESULT CheckPacketSize(std::span<const std::byte> bytes);
+// CheckPacket over a packet in memory of its own, pointing the value of every VT_BSTR argument at
+// its text as the check finds the text: one pass over the texts. A packet refused is left with
+// the values of its text arguments undefined.
+HRESULT CheckAndPointTexts(std::span<std::byte> bytes);
 // Whether a caller's packet may be sent (a request, an event): E_INVALIDARG for one that its
 // receiver would refuse (CheckPacket) or take for a chunk header, which sent would cost the
 // connection rather than this packet alone; else S_OK.
 HRESULT CheckOutgoing(const _dataPacket& packet);
-// Points the value of every VT_BSTR argument at its text; the packet has passed CheckPacket.
-void RepointTexts(_dataPacket* packet);
-// A new packet holding a copy of `bytes`, checked and re-pointed.
+// The text of argument i, a VT_BSTR, of a packet whose texts are pointed (CheckAndPointTexts): its
+// length is carried by where the next text starts or the packet ends, since the texts lie end to
+// end, each up to its first NUL, and is not counted again.
+std::u16string_view TextOf(const _dataPacket& packet, USHORT i);
+// A new packet holding a copy of `bytes`, checked and its texts pointed.
 HRESULT CopyPacket(std::span<const std::byte> bytes, PacketPtr& packet);
-// A new packet holding a copy of one that has passed CheckPacket (a packet read into a
-// connection's buffer, handed to a caller to keep), re-pointed; null when memory cannot be had.
+// A new packet holding a copy of one whose texts are pointed (a packet read into a connection's
+// buffer, handed to a caller to keep), its texts pointed in the copy; null when memory cannot be
+// had.
 PacketPtr ClonePacket(const _dataPacket& packet);
 
 // The packet's bytes, as its size field gives them.

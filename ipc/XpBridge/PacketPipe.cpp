@@ -70,28 +70,16 @@ HRESULT ReadChunked(std::size_t count, const MessageReader& read, const PacketSt
         const std::size_t length = std::min(kPipeBufferSize, size - offset);
         VL_RETURN_IF_FAILED(ReadChunk(read, {bytes + offset, length}));
     }
-    VL_RETURN_IF_FAILED(CheckPacket({bytes, size}));
+    VL_RETURN_IF_FAILED(CheckAndPointTexts({bytes, size}));
     packet = reinterpret_cast<_dataPacket*>(bytes);
-    RepointTexts(packet);
     return S_OK;
 }
 
-// The packet that begins with `first`, put where `storage` says: checked, texts re-pointed.
-// `first` may lie at the start of that storage already (it is then not copied).
-HRESULT ReadPacketInto(std::span<const std::byte> first, const MessageReader& read,
-                       const PacketStorage& storage, _dataPacket*& packet) {
-    packet = nullptr;
-    if (IsChunkHeader(first)) {
-        const std::size_t count = AnnouncedChunks(first);
-        return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, storage, packet);
-    }
-    VL_RETURN_IF_FAILED(CheckPacket(first));
-    std::byte* bytes = storage(first.size());
-    if (!bytes) return E_OUTOFMEMORY;
-    if (bytes != first.data()) std::memcpy(bytes, first.data(), first.size());
-    packet = reinterpret_cast<_dataPacket*>(bytes);
-    RepointTexts(packet);
-    return S_OK;
+// The packet of a chunk header `first`, read into `storage`: checked, its texts pointed.
+HRESULT ReadChunkedPacket(std::span<const std::byte> first, const MessageReader& read,
+                          const PacketStorage& storage, _dataPacket*& packet) {
+    const std::size_t count = AnnouncedChunks(first);
+    return count == 0 ? XP_E_BADPACKET : ReadChunked(count, read, storage, packet);
 }
 
 }  // namespace
@@ -125,15 +113,16 @@ HRESULT ReadFirstMessage(const MessageReader& read, std::span<std::byte> buffer,
 
 HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, PacketPtr& packet) {
     packet.reset();
+    if (!IsChunkHeader(first)) return CopyPacket(first, packet);
     PacketPtr whole;
-    _dataPacket* inPlace = nullptr;
-    const HRESULT hr = ReadPacketInto(
+    _dataPacket* made = nullptr;
+    const HRESULT hr = ReadChunkedPacket(
         first, read,
         [&whole](std::size_t size) {
             whole.reset(AllocatePacket(size));
             return reinterpret_cast<std::byte*>(whole.get());
         },
-        inPlace);
+        made);
     if (SUCCEEDED(hr)) packet = std::move(whole);
     return hr;
 }
@@ -146,9 +135,15 @@ HRESULT ReadFirstMessage(const MessageReader& read, PacketBuffer& buffer, std::s
 
 HRESULT ReadPacket(std::size_t received, const MessageReader& read, PacketBuffer& buffer,
                    _dataPacket*& packet) {
-    return ReadPacketInto(
-        buffer.bytes().first(received), read,
-        [&buffer](std::size_t size) { return buffer.Reserve(size); }, packet);
+    packet = nullptr;
+    const std::span<std::byte> first = buffer.bytes().first(received);
+    if (!IsChunkHeader(first)) {  // the whole packet, in the buffer already
+        VL_RETURN_IF_FAILED(CheckAndPointTexts(first));
+        packet = reinterpret_cast<_dataPacket*>(first.data());
+        return S_OK;
+    }
+    return ReadChunkedPacket(
+        first, read, [&buffer](std::size_t size) { return buffer.Reserve(size); }, packet);
 }
 
 }  // namespace vl::xp

@@ -3,8 +3,9 @@
 // of 4096 bytes but the last. Whoever writes to a pipe holds what keeps a second writer of the
 // same pipe out until the whole packet is written.
 //
-// Reading checks what arrives against what was announced before anything is allocated or
-// copied, so that no peer can make it read or write past what it sent.
+// Reading checks the sizes that arrive against those announced before anything is allocated or
+// copied, so that no peer can make it read or write past what it sent; the texts are checked in
+// the packet's own memory, as they are pointed.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ HRESULT ReadFirstMessage(const win::PipeConnection& pipe, std::span<std::byte> b
 bool IsChunkHeader(std::span<const std::byte> message);
 
 // The packet that begins with `first` (a message already read), reading the rest of a chunked
-// one: a new packet, checked and with its texts re-pointed. XP_E_BADPACKET for anything that does
+// one: a new packet, checked and with its texts pointed. XP_E_BADPACKET for anything that does
 // not fit, E_UNEXPECTED when the pipe failed, E_OUTOFMEMORY.
 HRESULT ReadPacket(std::span<const std::byte> first, const MessageReader& read, PacketPtr& packet);
 HRESULT ReadPacket(std::span<const std::byte> first, const win::PipeConnection& pipe,

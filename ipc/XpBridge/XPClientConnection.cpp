@@ -191,8 +191,9 @@ HRESULT XPClientConnection::InvokeInBuffer(USHORT argc, ULONG id, USHORT kind, c
     const XPArgument first =
         reply->argc > 0 ? XPArguments(reply)[0] : XPArgument{VT_EMPTY, 0, 0, 0, {}};
     if (first.vt == VT_BSTR) {
+        const std::u16string_view text = TextOf(*reply, 0);
         result->vt = VT_BSTR;
-        result->bstrVal = SysAllocString(first.bstrVal);
+        result->bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
         return result->bstrVal ? S_OK : E_OUTOFMEMORY;
     }
     VARIANT value{};

@@ -170,6 +170,17 @@ std::optional<uid_t> Winsock::RemoteUserId() const {
     return LoopbackPeerUserId(fd());
 }
 
+std::optional<uid_t> Winsock::RequestUserId(long requestID) const {
+    const auto pending = tPendingRequests.find(requestID);
+    if (pending == tPendingRequests.end()) return std::nullopt;
+    // A peer that has closed its end having sent nothing has left no owner to ask about (its
+    // socket is an orphan, if anything): a flood of connections opened and closed at once costs
+    // one look each.
+    char byte;
+    if (::recv(pending->second.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return std::nullopt;
+    return LoopbackPeerUserId(pending->second.get());
+}
+
 void Winsock::Listen() {
     if (state_ != kSckClosed) RaiseSocketError(kSckInvalidOp);
     win::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -431,6 +442,10 @@ void Winsock::Ready(std::uint64_t registration, std::uint32_t events) {
 
 void Winsock::OnListenerReady() {
     const std::uint64_t registration = registration_;
+    // The requests behind the first are signalled while the handlers run, so that a handler that
+    // pumps (a greeting that waits on its answer) lets them be taken, or refused, meanwhile
+    // instead of only once its wait is over.
+    Arm(EPOLLIN);
     // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
     // are refused at once) without holding the thread's other work off.
     for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
@@ -438,16 +453,17 @@ void Winsock::OnListenerReady() {
         if (!accepted) break;
         const long requestID = accepted.get();
         tPendingRequests.emplace(requestID, std::move(accepted));
-        // The next request is signalled as soon as this one is taken, so that a handler that
-        // pumps (a greeting that waits on its answer) lets the requests behind it be taken, or
-        // refused, meanwhile instead of only once its wait is over.
-        Arm(EPOLLIN);
         {
             Form::EventScope scope(form_);
             Raise(ConnectionRequest, requestID);
         }
-        // Not taken by any control: the peer sees its connection closed.
-        tPendingRequests.erase(requestID);
+        // Not taken by any control: the connection is reset. A refused flood so costs one packet
+        // a request, and leaves no closing connections behind.
+        if (const auto left = tPendingRequests.find(requestID); left != tPendingRequests.end()) {
+            const linger reset{1, 0};
+            ::setsockopt(left->second.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            tPendingRequests.erase(left);
+        }
     }
     if (registration_ == registration) Arm(EPOLLIN);
 }

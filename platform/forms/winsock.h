@@ -15,7 +15,7 @@
 // runs when that thread pumps. As with the language's
 // control, DataArrival is not raised again until the handler (or later code) has called GetData,
 // so a handler that reads nothing is not flooded; a request that ConnectionRequest does not
-// Accept is closed when the event returns.
+// Accept is reset when the event returns.
 //
 // Text. SendData and GetData carry Windows-1252 text: one byte per character, characters without
 // a Windows-1252 form sent as "?".
@@ -119,9 +119,15 @@ public:
     long BytesReceived() const;
     // Bytes sent by SendData that the socket has not taken yet.
     long BytesQueued() const { return static_cast<long>(outgoing_.size()); }
-    // The user a loopback peer runs as, read from the kernel's table of TCP sockets; nullopt when
-    // the peer's socket is not there (not connected, not on this machine, or already gone).
+    // The user a loopback peer runs as, as the kernel tells it for the peer's socket
+    // (tcp_peer_user.h); nullopt when the peer's socket is not there (not connected, not on this
+    // machine, or already gone).
     std::optional<uid_t> RemoteUserId() const;
+    // The same for the peer of a request that ConnectionRequest announces and that is not taken
+    // yet, so that a request can be refused before anything is done for it; nullopt also when
+    // `requestID` is no pending request of this thread, and when its peer has already closed its
+    // end having sent nothing.
+    std::optional<uid_t> RequestUserId(long requestID) const;
 
     // Listens on 127.0.0.1:LocalPort; kSckInvalidOp unless closed, kSckAddressInUse when the
     // port is held.

@@ -160,7 +160,10 @@ void StartKeeper(PageMemory& memory) {
     // A page's big buffers outside this memory (its fetched text, the copies made of it) are
     // mapped on their own and so go back to the system when freed. Left to itself the allocator
     // raises that threshold to the largest such buffer freed, and then keeps them in the heaps
-    // of the threads that made them, whose free top malloc_trim does not give back.
+    // of the threads that made them, whose free top malloc_trim does not give back. The price is
+    // that such a buffer is faulted in afresh whenever one is made (a word list of 160,000 words
+    // spends a tenth of its time so); a higher threshold saves that only with a trim threshold
+    // as high, which lets every thread's heap keep that much at its top for good.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/html/page_arrays.h"
@@ -76,6 +77,21 @@ public:
         return {run.kind, run.ch};
     }
     CellKind kind(std::uint32_t c) const { return read(c).kind; }
+    // The cells from c on that share its element and tag position, [c, end), and that position:
+    // what a writer of the page's markup may take in one piece. The stretch after one that
+    // ends before the last cell starts where it ends.
+    struct Stretch {
+        std::uint32_t end = 0;
+        std::uint32_t tagPos = 0;
+        std::uint32_t run = 0;
+    };
+    Stretch stretchFrom(std::uint32_t c) const { return StretchOfRun(RunOf(c)); }
+    Stretch stretchAfter(const Stretch& stretch) const { return StretchOfRun(stretch.run + 1); }
+    // One UTF-16 unit per cell of [begin, end): the character of a character or blank cell ("\n"
+    // for a break inside preformatted text), or 0 for a cell that operator[] has to read.
+    std::u16string_view units(std::uint32_t begin, std::uint32_t end) const {
+        return {units_.data() + begin, std::size_t(end - begin)};
+    }
     // The text of cells [begin, end), as TextStream::text reads it.
     void appendText(std::uint32_t begin, std::uint32_t end, std::u16string& out) const {
         for (std::uint32_t c = begin; c < end; ++c) {
@@ -144,6 +160,9 @@ private:
     }
     void StartRun(const Cell& cell, char16_t unit);
     void AppendSpecial(std::uint32_t c, std::u16string& out) const;  // a cell whose unit is 0
+    Stretch StretchOfRun(std::uint32_t r) const {
+        return {r + 1 < runs_.size() ? runs_[r + 1].first : size(), runs_[r].tagPos, r};
+    }
     std::uint32_t RunOf(std::uint32_t c) const {
         std::uint32_t r = blockRuns_[c >> kBlockShift];
         while (r + 1 < runs_.size() && runs_[r + 1].first <= c)

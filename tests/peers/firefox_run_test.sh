@@ -22,20 +22,9 @@
 #   firefox_run_test.sh SOURCE BUILD alone|silent|burst [BOUND [COUNT [SANITIZED]]]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60} count=${5:-100000} sanitized=${6:-OFF}
-if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
-    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
-    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
-fi
-ip link set lo up || exit 1
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 source "$source/tests/peers/program_on_root.sh"
-own_machine_root "$out"
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
+in_own_network "$0" "$@"
+test_folder
 run() { # run-vlspeak4 --firefox SECONDS [ARGUMENTS] in the background, its standard error in
     # $out/program
     VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \

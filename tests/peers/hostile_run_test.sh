@@ -19,22 +19,11 @@
 set -uo pipefail
 source=$1 build=$2 bound=${3:-60} sanitized=${4:-OFF}
 half=$((bound / 2))
-if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
-    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
-    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
-fi
-ip link set lo up || exit 1
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 source "$source/tests/peers/program_on_root.sh"
-own_machine_root "$out"
+in_own_network "$0" "$@"
+test_folder
 sender=$source/tests/peers/hostile_sender.py
 source "$source/tests/peers/extension_lines.sh"
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
 # The steps after the page became readable end with the exit mark; the program waits for it at
 # most twice SECONDS (a test that hangs), and the whole run is bounded at three times.
 VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """A local program that misbehaves towards the Firefox bridge, for tests.
 
-    hostile_sender.py [--wait SECONDS] [--until-closed SECONDS] PORT MODE [ARGUMENTS]
+    hostile_sender.py [--wait SECONDS] [--until-closed SECONDS] [--rate N] [--hold N]
+                      PORT MODE [ARGUMENTS]
 
 --wait SECONDS tries the first connection for that long (while the program starts). --until-closed ends
 the sender once the program has closed all its connections (status 0) or after SECONDS (status 1)
-instead of reading its standard input.
+instead of reading its standard input. --rate N: the loops of the modes posts and knocks make at
+most N connections a second in all (without it, as many as they can). --hold N: before its mode,
+the sender opens N loopback connections to a listener of its own and holds them to its end, so
+that the machine's table of TCP sockets is long.
 
 Modes (each prints "ok MODE ..." when its sending is done, then waits for "quit" or the end of its
 standard input, keeping its connections open):
@@ -14,7 +18,17 @@ standard input, keeping its connections open):
     stream BYTES   one message that never ends ("[41 41 41 ...") of BYTES bytes
     slow N BYTES   N connections, each sending the first BYTES bytes of a message that never ends
     flood N        N connections that say nothing
+    notices N      N connections that each send one navigation notice, then nothing
     post           an HTTP POST whose body is an encoded speech text, as a web page could send it
+    posts SECONDS LOOPS
+                   for SECONDS, LOOPS loops that each post as a web page has the browser post:
+                   connect, send a browser's POST (its headers, an encoded speech text as the
+                   body), wait until the program closes the connection (5 s at most), and again;
+                   "ok posts N" with the connections made
+    knocks SECONDS LOOPS
+                   for SECONDS, LOOPS loops that each connect and close at once, and again;
+                   "ok knocks N" with the connections made
+    hold           nothing but what --hold opens: "ok hold N" with the connections held
 Lines on standard output: "ok ...", and "closed K" for each connection the program closed (K from
 1 in order of opening; reported for the modes that wait).
 """
@@ -23,6 +37,7 @@ import resource
 import select
 import socket
 import sys
+import threading
 import time
 
 
@@ -120,11 +135,114 @@ def wait(conns, until_closed):
                 s.close()
 
 
+def browser_post(port):
+    """The bytes a browser sends when a web page posts a text to http://127.0.0.1:PORT/."""
+    body = speech("Spoken by a web page").encode()
+    head = ("POST / HTTP/1.1\r\n"
+            "Host: 127.0.0.1:%d\r\n"
+            "User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:115.0) Gecko/20100101 Firefox/115.0\r\n"
+            "Accept: */*\r\n"
+            "Accept-Language: en-US,en;q=0.5\r\n"
+            "Accept-Encoding: gzip, deflate, br\r\n"
+            "Content-Type: text/plain;charset=UTF-8\r\n"
+            "Content-Length: %d\r\n"
+            "Origin: http://page.example\r\n"
+            "Connection: keep-alive\r\n"
+            "Referer: http://page.example/\r\n"
+            "Sec-Fetch-Dest: empty\r\n"
+            "Sec-Fetch-Mode: no-cors\r\n"
+            "Sec-Fetch-Site: cross-site\r\n"
+            "\r\n" % (port, len(body))).encode()
+    return head + body
+
+
+class Pace:
+    """At most `rate` connections a second over all the loops that share it (0: no limit)."""
+
+    def __init__(self, rate):
+        self.interval = 1.0 / rate if rate > 0 else 0.0
+        self.lock = threading.Lock()
+        self.next = time.monotonic()
+
+    def wait(self):
+        if not self.interval:
+            return
+        with self.lock:
+            now = time.monotonic()
+            at = max(self.next, now)
+            self.next = at + self.interval
+        if at > now:
+            time.sleep(at - now)
+
+
+def loops(count, seconds, once):
+    """Runs `once()` over and over in `count` threads for `seconds`; answers how many times it
+    made a connection (once() answers whether it did)."""
+    until = time.monotonic() + seconds
+    made = [0] * count
+
+    def loop(k):
+        while time.monotonic() < until:
+            if once():
+                made[k] += 1
+
+    threads = [threading.Thread(target=loop, args=(k,)) for k in range(count)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return sum(made)
+
+
+def post_once(port, request, pace):
+    pace.wait()
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+    except OSError:
+        return False
+    try:
+        s.sendall(request)
+        while s.recv(65536):  # until the program closes it
+            pass
+    except OSError:
+        pass  # reset, or the 5 s passed
+    s.close()
+    return True
+
+
+def knock_once(port, pace):
+    pace.wait()
+    try:
+        s = socket.create_connection(("127.0.0.1", port), timeout=5)
+    except OSError:
+        return False
+    s.close()
+    return True
+
+
+def hold(n):
+    """N loopback connections of the sender's own, held while it runs."""
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(1024)
+    held = [server]
+    for _ in range(n):
+        c = socket.create_connection(server.getsockname())
+        held += [c, server.accept()[0]]
+    return held
+
+
 def main():
     global WAIT_UNTIL
-    argv, until_closed = sys.argv[1:], None
+    argv, until_closed, rate, held = sys.argv[1:], None, 0.0, 0
     while argv[0].startswith("--"):
-        if argv[0] == "--wait":
+        if argv[0] == "--rate":
+            rate = float(argv[1])
+            argv = argv[2:]
+        elif argv[0] == "--hold":
+            held = int(argv[1])
+            argv = argv[2:]
+        elif argv[0] == "--wait":
             WAIT_UNTIL = time.monotonic() + float(argv[1])
             argv = argv[2:]
         elif argv[0] == "--until-closed":
@@ -135,6 +253,7 @@ def main():
     port, mode, args = int(argv[0]), argv[1], argv[2:]
     _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # a flood of more than 1,024
+    kept = hold(held)
     conns = []
     if mode == "burst":
         n = int(args[0])
@@ -171,6 +290,13 @@ def main():
             except OSError:
                 break
         say("ok flood %d" % len(conns))
+    elif mode == "notices":
+        n = int(args[0])
+        for k in range(n):
+            s = connect(port)
+            conns.append(s)
+            send_all(s, ("0nav:https://page.example/%d;" % k).encode())
+        say("ok notices %d" % n)
     elif mode == "post":
         s = connect(port)
         conns.append(s)
@@ -179,9 +305,22 @@ def main():
                 "Content-Length: %d\r\n\r\n" % (port, len(body))).encode()
         send_all(s, head + body)
         say("ok post")
+    elif mode == "posts":
+        request, pace = browser_post(port), Pace(rate)
+        n = loops(int(args[1]), float(args[0]), lambda: post_once(port, request, pace))
+        say("ok posts %d" % n)
+    elif mode == "hold":
+        say("ok hold %d" % (len(kept) // 2))
+    elif mode == "knocks":
+        pace = Pace(rate)
+        n = loops(int(args[1]), float(args[0]), lambda: knock_once(port, pace))
+        say("ok knocks %d" % n)
     else:
         sys.exit("unknown mode " + mode)
-    sys.exit(wait(conns, until_closed))
+    status = wait(conns, until_closed)
+    for s in kept:
+        s.close()
+    sys.exit(status)
 
 
 if __name__ == "__main__":

@@ -22,3 +22,32 @@ vlspeak4_on() {
     done
     return 1
 }
+
+# in_own_network SCRIPT ARGUMENTS...: runs the test script again in a network namespace of its own,
+# since the bridge's port is the fixed 4282 and tests beside it listen on it too; in that
+# namespace, brings its loopback up. Exits 77 (skipped) where none can be made. As root the
+# namespace is made without a user namespace of its own, so that other users (nobody) stay users.
+in_own_network() {
+    if [[ ${VOCALINE_OWN_NETWORK:-} == 1 ]]; then
+        ip link set lo up || exit 1
+        return 0
+    fi
+    local unshare=(unshare -rn)
+    [[ $(id -u) -ne 0 ]] || unshare=(unshare -n)
+    "${unshare[@]}" true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
+    VOCALINE_OWN_NETWORK=1 exec "${unshare[@]}" "$@"
+}
+
+# test_folder: sets out to a temporary folder that goes when the test ends and root to a machine
+# root of the test's own inside it (own_machine_root); failed to 0, which fail MESSAGE... sets to
+# 1, saying why on standard error.
+test_folder() {
+    out=$(mktemp -d)
+    trap 'rm -rf "$out"' EXIT
+    own_machine_root "$out"
+    failed=0
+}
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}

@@ -1,22 +1,17 @@
 #!/usr/bin/env bash
 # Runs scripts/run-vlspeak4 as a user gives it pages and arguments: each row of page_runs.txt on a
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
-# row's status and prints the row's words (or says what the row expects); then two runs at once
+# row's status and prints the row's words (or says what the row expects); then two pages made
+# here (a frameset whose first frame is named by a file: address with an escaped blank, and an
+# element of 131,072 attributes, read within 15 s of the same page without them), two runs at once
 # on one root (the second refused at once, the first read to its end) and a voice refused after a
 # run (the run's speech, picture and root left as they were).
 # SECONDS bounds each run, only so that a run that hangs ends.
 #   page_runs_test.sh SOURCE BUILD [SECONDS]
 set -uo pipefail
 source=$1 build=$2 bound=${3:-60}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 source "$source/tests/peers/program_on_root.sh"
-own_machine_root "$out"
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
+test_folder
 # run NAME ARGUMENTS...: scripts/run-vlspeak4 on the test's root; its words in $out/NAME.words,
 # what it says in $out/NAME.err, its speech and picture in the pages' folder; the run's status.
 run() {
@@ -57,6 +52,44 @@ while IFS='|' read -r why page arguments status expected; do
     fi
 done <"$source/tests/run_scenario/page_runs.txt"
 ((row > 0)) || fail "page_runs.txt has no row"
+
+# read_made NAME WORDS...: reads the page $pages/NAME.html made here, which must end with status
+# 0 having printed these words; the milliseconds it took go into $out/NAME.ms.
+read_made() {
+    local name=$1 started status
+    shift
+    started=$(date +%s%N)
+    run "$name" --page "$pages/$name.html"
+    status=$?
+    echo $((($(date +%s%N) - started) / 1000000)) >"$out/$name.ms"
+    if [[ $status -ne 0 ]]; then
+        fail "$name: the run ended with status $status: $(tail -3 "$out/$name.err")"
+        return
+    fi
+    printed=$(tr '\n' ' ' <"$out/$name.words" | sed 's/ $//')
+    [[ $printed == "$*" ]] || fail "$name: printed \"$printed\", not \"$*\""
+}
+
+# A frameset whose first frame is named by a file: address (the blanks of the folder's name
+# escaped, a fragment after it), its second by an absolute path.
+folder=$(sed -e 's/%/%25/g' -e 's/ /%20/g' <<<"$pages")
+printf '<frameset rows="50%%,*"><frame src="file://%s/frames/left.html#top"><frame src="%s"></frameset>\n' \
+    "$folder" "$pages/frames/right.html" >"$pages/frameset-absolute.html"
+read_made frameset-absolute The left frame is read first. Its words end here.
+
+# One element of 131,072 attributes (a megabyte) costs about what the same page without them does.
+for kind in plain attributes; do
+    {
+        printf '<html><body><p>Before the element.</p><div'
+        [[ $kind == plain ]] || seq -f ' a%.0f' 0 131071 | tr -d '\n'
+        printf '>Inside the element.</div><p>After the element.</p></body></html>\n'
+    } >"$pages/$kind.html"
+    read_made "$kind" Before the element. Inside the element. After the element.
+done
+plain=$(cat "$out/plain.ms") attributes=$(cat "$out/attributes.ms")
+echo "the page without the attributes read in $plain ms, with them in $attributes ms"
+((attributes <= plain + 15000)) ||
+    fail "the page of 131,072 attributes took $attributes ms, $plain ms without them"
 
 # Two runs at once on one root: the second is refused at once, saying so, and the first goes on
 # to the page's last word. Once the first holds the root (its marker made), its processes are

@@ -18,17 +18,11 @@
 #   run_scenario_test.sh SOURCE BUILD hover|play|firefox|pages|long [SECONDS]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60}
-if [[ $mode == firefox && ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
-    unshare -rn true 2>/dev/null || { echo "SKIPPED: no network namespace" >&2; exit 77; }
-    VOCALINE_OWN_NETWORK=1 exec unshare -rn "$0" "$@"
-fi
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
 source "$source/tests/peers/program_on_root.sh"
-own_machine_root "$out"
+if [[ $mode == firefox ]]; then in_own_network "$0" "$@"; fi
+test_folder
 args=(--root "$root" --wav "$out/speech.wav" --png "$out/screen.png")
 if [[ $mode == firefox ]]; then
-    ip link set lo up || exit 1
     # Exit is chosen once the extension has been told the sentence's end (or, when that never
     # comes, once the bound has passed).
     VOCALINE_BUILD_DIR=$build timeout $((bound + 30)) "$source/scripts/run-vlspeak4" "${args[@]}" \
@@ -47,8 +41,7 @@ if [[ $mode == firefox ]]; then
     wait "$program"
     status=$?
     say quit
-    failed=0
-    [[ $status -eq 0 ]] || { echo "FAILED: run-vlspeak4 ended with status $status" >&2 && failed=1; }
+    [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
     words=$(grep -o "DoSelection:[0-9-]*" "$out/extension" | head -6 | tr '\n' ' ')
     if [[ $words != "DoSelection:0 DoSelection:1 DoSelection:2 DoSelection:3 DoSelection:-2 "* ]]; then
         echo "FAILED: the extension was told \"$words\"; what it read:" >&2
@@ -57,11 +50,6 @@ if [[ $mode == firefox ]]; then
     fi
     exit $failed
 fi
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
 # Reads a page; the words, speech and picture go into $out/NAME.*; the status is the run's.
 read_page() {
     local page=$1 name=$2

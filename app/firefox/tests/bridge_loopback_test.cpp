@@ -22,6 +22,7 @@
 
 #include "app/firefox/MessageAssembler.h"
 #include "app/firefox/SocketManager.h"
+#include "app/firefox/tests/bridge_fixture.h"
 #include "app/firefox/tests/extension_peer.h"
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
@@ -34,71 +35,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using vl::app::firefox::SocketManager;
+using vl::app::firefox::testing::BridgeTest;
+using vl::app::firefox::testing::Count;
+using vl::app::firefox::testing::HostileSenderTest;
+using vl::app::firefox::testing::PumpFor;
 using vl::app::firefox::testing::PumpUntil;
+using vl::app::firefox::testing::ResidentMiB;
 using vl::app::firefox::testing::U8;
-
-int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-class BridgeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        bridge.ListenPort = 0;
-        bridge.Log = [this](std::u16string_view line) { log.push_back(U8(line)); };
-        bridge.TextReaderTicked = [this] { return textReader; };
-        bridge.StopSpeech = [this] { events.push_back("StopSpeech"); };
-        bridge.StopEv = [this] { events.push_back("StopEv"); };
-        bridge.Navigate = [this](const std::u16string& url) {
-            events.push_back("Navigate " + U8(url) + " " + U8(bridge.CurrentURL));
-        };
-        bridge.ReadyToSpeakEvent = [this](bool flag) {
-            events.push_back(flag ? "ReadyToSpeak 1" : "ReadyToSpeak 0");
-        };
-        // As the interface object answers a connection: the options go out.
-        bridge.Connection = [this](const std::u16string& info) {
-            events.push_back("Connection " + U8(info));
-            bridge.SendSettings();
-        };
-    }
-    void TearDown() override {
-        ext.Stop();
-        if (bridge.Winsock) bridge.Winsock->Unload();
-    }
-    void Start() {
-        bridge.Init();
-        ASSERT_TRUE(bridge.Winsock);
-        port = bridge.Winsock->sockMain(0).LocalPort();
-    }
-    void StartPeer(std::vector<std::string> arguments = {}) {
-        ext.Start(port, std::move(arguments));
-    }
-    void Script(const std::string& line) { ext.Script(line); }
-    // Opens the peer's connection `n` and waits until the bridge has it set up.
-    void Connect(int n) {
-        const std::size_t before = Connections();
-        ext.Open(n);
-        ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
-    }
-    std::size_t Connections() const {
-        std::size_t n = 0;
-        for (const std::string& e : events)
-            n += e.rfind("Connection ", 0) == 0;
-        return n;
-    }
-    std::vector<std::string> Commands(int n = 1) const { return ext.Commands(n); }
-    bool WaitForCommands(std::size_t count, int n = 1) { return ext.WaitForCommands(count, n); }
-    std::string Status() { return U8(bridge.Winsock->txtStatus->Text()); }
-
-    SocketManager bridge;
-    vl::app::firefox::testing::ExtensionPeer ext;
-    std::vector<std::string> log, events;
-    bool textReader = false;
-    int port = 0;
-};
 
 TEST_F(BridgeTest, NewConnectionHearsAddressScriptHoverAndColours) {
     Start();
@@ -389,8 +332,8 @@ TEST_F(BridgeTest, PeerOfAnotherUserIsRefusedAndLogged) {
     StartPeer({"--user", "nobody"});
     Script("connect");
     ASSERT_TRUE(PumpUntil([&] { return !log.empty(); }));
-    EXPECT_EQ(log, std::vector<std::string>{
-                       "Firefox bridge: refused a connection from 127.0.0.1 of another user"});
+    EXPECT_EQ(log,
+              std::vector<std::string>{"Firefox bridge: refused a connection of another user"});
     EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
     EXPECT_EQ(Connections(), 0u);
     EXPECT_EQ(bridge.Winsock->NewestConnection(), 0);
@@ -437,97 +380,6 @@ TEST_F(BridgeTest, DiagnosticWindowListensOnItsPort) {
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(vl::forms::SaveAsPng(form, dir / "WinSockHostForm.png"));
 }
-
-// The program's resident memory, in MiB.
-long ResidentMiB() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
-}
-
-// Runs this thread's messages until `done`, given up after `seconds` of real time. The sender's
-// lines come on a pipe the thread does not watch, so the wait is woken every few milliseconds of
-// real time to look at them (whatever clock the test runs on).
-bool PumpFor(int seconds, const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::jthread waker([thread = vl::win::CurrentThreadId()](std::stop_token stop) {
-        std::mutex mutex;
-        std::condition_variable_any wake;
-        std::unique_lock lock(mutex);
-        while (!wake.wait_for(lock, stop, 5ms, [] { return false; }) && !stop.stop_requested())
-            vl::win::PostClosure(thread, [] {});
-    });
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        vl::win::WaitMessage(std::nullopt);
-        vl::win::DoEvents();
-    }
-    return done();
-}
-
-// A local program that misbehaves (tests/peers/hostile_sender.py) against the bridge, and the test
-// extension beside it as the real one.
-class HostileSenderTest : public BridgeTest {
-protected:
-    void SetUp() override {
-        BridgeTest::SetUp();
-        // The greeting without the options, whose pointer nudge pauses on the clock (some of
-        // these tests stop it).
-        bridge.Connection = [this](const std::u16string& info) {
-            events.push_back("Connection " + U8(info));
-        };
-    }
-    void TearDown() override {
-        sender.reset();
-        BridgeTest::TearDown();
-    }
-    void Send(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all{std::to_string(port)};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        sender.emplace(HOSTILE_SENDER_SCRIPT, all);
-    }
-    // Pumps until the sender has said `ok` for its mode.
-    void AwaitSent(int seconds = 30) {
-        ASSERT_TRUE(PumpFor(seconds, [&] {
-            Drain();
-            for (const std::string& line : sender->lines())
-                if (line.rfind("ok ", 0) == 0) return true;
-            return false;
-        }));
-    }
-    // Takes in what the sender has printed so far.
-    void Drain() {
-        sender->ReadUntil([](const auto&) { return false; }, 2);
-    }
-    int SenderClosed() {
-        Drain();
-        int n = 0;
-        for (const std::string& line : sender->lines())
-            n += line.rfind("closed ", 0) == 0;
-        return n;
-    }
-    int OpenConnections() const {
-        int n = 0;
-        for (auto* s : bridge.Winsock->sockMain.Elements())
-            n += s->Index() > 0 && s->State() == vl::forms::kSckConnected;
-        return n;
-    }
-    // The real extension connects after the attack and is greeted and heard.
-    void ExtensionIsServed() {
-        StartPeer();
-        Script("on JS:* text http://real.example/");
-        const int before = static_cast<int>(Connections());
-        ext.Open(1);
-        ASSERT_TRUE(PumpFor(10, [&] { return static_cast<int>(Connections()) > before; }));
-        ASSERT_TRUE(WaitForCommands(1));
-        Script("send speech Heard at last");
-        ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextOriginal == u"Heard at last"; }));
-    }
-
-    std::optional<vl::testing::ProgramProcess> sender;
-};
 
 // A burst of speech texts: each is handled once, in order, from one loop (a handler that pumps
 // meets no further message), while the thread's timers keep their turns.
@@ -586,15 +438,20 @@ TEST_F(HostileSenderTest, AMessageThatNeverEndsClosesItsConnection) {
 }
 
 // Connections that trickle out a message hold their place no longer than the bound from their
-// first byte; beyond kConnectionLimit they are refused at once.
+// first byte; beyond kConnectionLimit, kContenderLimit more wait as contenders, which send no
+// whole message and are closed after kGreetingDelay, and the others are refused at once.
 TEST_F(HostileSenderTest, SlowConnectionsAreBoundedInNumberAndTime) {
     Start();
     const long before = ResidentMiB();
     const int limit = vl::app::firefox::WinSockHostForm::kConnectionLimit;
+    const int contenders = vl::app::firefox::WinSockHostForm::kContenderLimit;
     {
         vl::win::ScopedVirtualClock clock;
         Send({"slow", "16", "3"});
         AwaitSent();
+        ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 16 - limit - contenders; }));
+        EXPECT_EQ(OpenConnections(), limit + contenders);
+        clock->Advance(vl::app::firefox::WinSockHostForm::kGreetingDelay);
         ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 16 - limit; }));
         EXPECT_EQ(OpenConnections(), limit);
         clock->Advance(vl::app::firefox::MessageAssembler::kIncompleteLimit);
@@ -606,19 +463,24 @@ TEST_F(HostileSenderTest, SlowConnectionsAreBoundedInNumberAndTime) {
     ExtensionIsServed();
 }
 
-// A flood of silent connections: never more than kConnectionLimit held, the rest refused at once,
-// the silent ones closed on their bound, and then the real extension is served.
+// A flood of silent connections: never more than kConnectionLimit held and kContenderLimit
+// contenders, the rest refused at once, the contenders closed once their kGreetingDelay has passed
+// without a message, the silent ones on their bound, and then the real extension is served.
 TEST_F(HostileSenderTest, AFloodOfSilentConnectionsLeavesRoomForTheExtension) {
     Start();
     constexpr int kFlood = 1100;
     const int limit = vl::app::firefox::WinSockHostForm::kConnectionLimit;
+    const int contenders = vl::app::firefox::WinSockHostForm::kContenderLimit;
     {
         vl::win::ScopedVirtualClock clock;
         Send({"flood", std::to_string(kFlood)});
         AwaitSent();
-        ASSERT_TRUE(PumpFor(60, [&] { return SenderClosed() == kFlood - limit; }))
+        ASSERT_TRUE(PumpFor(60, [&] { return SenderClosed() == kFlood - limit - contenders; }))
             << SenderClosed() << " closed, " << OpenConnections() << " open; "
             << sender->lines().front();
+        EXPECT_EQ(OpenConnections(), limit + contenders);
+        clock->Advance(vl::app::firefox::WinSockHostForm::kGreetingDelay);
+        ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == kFlood - limit; }));
         EXPECT_EQ(OpenConnections(), limit);
         clock->Advance(vl::app::firefox::WinSockHostForm::kSilenceLimit);
         vl::win::DoEvents();

@@ -165,6 +165,8 @@ TEST(MessageAssembler, AStrayFragmentDoesNotSwallowTheWholeMessageAfterIt) {
         {"a fragment ending in a token", {u"[41 4", stop}, {stop}, 5},
         {"a fragment ending in a blank", {u"[41 ", speech + stop}, {speech, stop}, 4},
         {"in one read", {u"[7E 48" + stop}, {stop}, 6},
+        {"a lone opening character", {u"[", Encoded("AB")}, {Encoded("AB")}, 1},
+        {"a lone opening character in the same read", {u"[" + stop}, {stop}, 1},
     };
     for (const Case& c : cases) {
         MessageAssembler a;

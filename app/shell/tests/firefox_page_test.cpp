@@ -460,8 +460,9 @@ TEST_F(FirefoxPage, AMessageCutOffByItsConnectionIsForgottenAndOneSentInPiecesIs
     const auto listener = Listener();
     ASSERT_EQ(listener->sockMain(1).State(), forms::kSckClosing);
     peer.Open(2);
-    ASSERT_TRUE(
-        PumpSocketsUntil([&] { return listener->sockMain(1).State() == forms::kSckConnected; }));
+    ASSERT_TRUE(PumpSocketsUntil([&] {
+        return listener->sockMain(1).State() == forms::kSckConnected && listener->HasConnection();
+    }));
     ASSERT_TRUE(peer.WaitForCommands(3, 2));
     peer.Script("send split 4 30 speech Read this page");
     ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() == 4; }));

@@ -192,6 +192,43 @@ TEST(Packets, BuildingRefusesMissingArgumentsTextsThatWouldNotArriveAndPacketsBe
     EXPECT_EQ(XPCreateDataPacket(1, 1, XP_KIND_METHOD, &huge), nullptr);
 }
 
+// A text's NUL is looked for sixteen characters at a time: texts of every length around that,
+// before a second text, arrive whole (in a copy made from bytes at an even and at an odd address),
+// a NUL at any place of one ends it there (so the packet's texts no longer fit it), and no packet
+// is built from a text holding one.
+TEST(Packets, ANulIsFoundAtEveryPlaceOfATextOfEveryLength) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE("a text of " + std::to_string(length) + " characters");
+        std::u16string text(length, u'x');
+        for (std::size_t i = 1; i < length; i += 2)
+            text[i] = u'\u0100';  // a zero low byte: only a whole character of zero ends a text
+        const PacketPtr built =
+            Build(1, XP_KIND_METHOD, {Variant(text), Variant::I4(7), Variant(u"z")});
+        ASSERT_TRUE(built);
+        const std::size_t size = built->size;
+        for (const std::size_t at : {0, 1}) {
+            std::vector<std::byte> bytes(at + size);
+            std::memcpy(bytes.data() + at, built.get(), size);
+            PacketPtr copy;
+            ASSERT_EQ(vl::xp::CopyPacket({bytes.data() + at, size}, copy), S_OK) << "at " << at;
+            EXPECT_EQ(vl::xp::TextOf(*copy, 0), text);
+            EXPECT_EQ(TextOf(XPArguments(copy.get())[0]), text);
+            EXPECT_EQ(vl::xp::TextOf(*copy, 2), u"z");
+        }
+        const std::size_t textAt = vl::xp::TextsOffset(3);
+        for (std::size_t nul = 0; nul < length; ++nul) {
+            std::vector<std::byte> bytes(size);
+            std::memcpy(bytes.data(), built.get(), size);
+            std::memset(bytes.data() + textAt + nul * sizeof(char16_t), 0, sizeof(char16_t));
+            PacketPtr copy;
+            EXPECT_EQ(vl::xp::CopyPacket(bytes, copy), XP_E_BADPACKET) << "a NUL at " << nul;
+            std::u16string holding = text;
+            holding[nul] = u'\0';
+            EXPECT_FALSE(Build(1, XP_KIND_METHOD, {Variant(holding)})) << "a NUL at " << nul;
+        }
+    }
+}
+
 TEST(Packets, CopyingFromBytesRefusesMissingInput) {
     unsigned char bytes[32] = {};
     _dataPacket* packet = nullptr;

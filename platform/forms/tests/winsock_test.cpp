@@ -242,11 +242,13 @@ TEST_F(WinsockTest, ARequestsHandlerThatPumpsLetsTheRequestsBehindItIn) {
     EXPECT_TRUE(servedInside);
 }
 
-TEST_F(WinsockTest, ARequestNobodyAcceptsIsClosed) {
+TEST_F(WinsockTest, ARequestNobodyAcceptsIsReset) {
     form->acceptRequests = false;
     vl::win::UniqueFd peer = ConnectTo(port);
     ASSERT_TRUE(PumpUntil([&] { return !form->log.empty(); }));
-    EXPECT_EQ(ReadSome(peer.get()), "");  // the end of the stream
+    char byte = 0;
+    EXPECT_EQ(::recv(peer.get(), &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
     EXPECT_EQ(form->sock.UBound(), 0);
 }
 

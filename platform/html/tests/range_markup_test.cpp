@@ -39,6 +39,18 @@ const MarkupCase kMarkupCases[] = {
      "a w1", "a<!--c--> <SPAN chunk=\"1\">w1</SPAN>", "P"},
     {"an empty element between words is kept", "<p>a <a name=x></a>b</p>", "a b",
      "a <A name=\"x\"></A>b", "P"},
+    // Text is written a stretch of characters at a time: the escapes and the characters that
+    // take two units amid a stretch, and a range that ends right after an escape.
+    {"a character beyond the basic plane amid escapes", "<p>a&lt;\xF0\x9F\x98\x80&amp;b</p>",
+     "a<\xF0\x9F\x98\x80&b", "a&lt;\xF0\x9F\x98\x80&amp;b", "P"},
+    {"quotes in text stay as they are", "<p>say \"hi\" &gt; 'yo'</p>", "say \"hi\" > 'yo'",
+     "say \"hi\" &gt; 'yo'", "P"},
+    {"a range ending right after an escape", "<p>x &amp; y z</p>", "x &", "x &amp;", "P"},
+    {"a tab inside preformatted text is written as it is", "<pre>a\tb\nc</pre>", "a\tb\r\nc",
+     "a\tb\r\nc", "PRE"},
+    {"an attribute escapes its quote, ampersand and no-break space, not its angle brackets",
+     "a <input name=q value='x\"&amp;&nbsp;<>'> b", "a  b",
+     "a <INPUT name=\"q\" value=\"x&quot;&amp;&nbsp;<>\"> b", "BODY"},
 };
 
 TEST(RangeMarkup, BoundariesAreTheFixtures) {

@@ -1,0 +1,117 @@
+// Who the bridge serves, over real loopback with real peers: a connection is greeted only once it
+// can be served, another user's is refused before anything is done for it, and while every place
+// is held a new connection that begins with a message takes the place of the one silent longest.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/firefox/WinSockHostForm.h"
+#include "app/firefox/tests/bridge_fixture.h"
+#include "platform/win/clock.h"
+#include "platform/win/debug_output.h"
+
+// A namespace of its own: the tests of one library share unity batches.
+namespace bridge_places_test {
+
+using vl::app::firefox::WinSockHostForm;
+using vl::app::firefox::testing::HostileSenderTest;
+using vl::app::firefox::testing::PumpFor;
+using vl::app::firefox::testing::PumpUntil;
+
+// A web page's request is closed unread and never greeted: no command goes to it, none of the
+// extension's connection is sent to it, and the pointer is not moved for it.
+TEST_F(HostileSenderTest, AWebPagesRequestIsNeverGreeted) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://real.example/");
+    Connect(1);
+    ASSERT_TRUE(WaitForCommands(1));
+    // Time stands still: the request is told apart by its first bytes alone, never greeted for
+    // having waited.
+    vl::win::ScopedVirtualClock clock;
+    Send({"post"});
+    AwaitSent();
+    ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 1; }));
+    EXPECT_EQ(Connections(), 1u) << "the request was greeted";
+    EXPECT_EQ(bridge.Winsock->NewestConnection(), 1);
+    bridge.Highlightword(2);
+    ASSERT_TRUE(WaitForCommands(2));
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"JS:$ql_doReturn(document.location.href);",
+                                                    "DoSelection:2"}))
+        << "the extension heard a greeting that was not its own";
+}
+
+// Four same-user connections that each send one navigation notice and then nothing hold every
+// place. The extension reconnecting after a page reload begins with a notice of its own: it takes
+// the place of the connection silent longest, which is closed, and is greeted and heard.
+TEST_F(HostileSenderTest, AConnectionThatBeginsWithAMessageTakesThePlaceOfTheOneSilentLongest) {
+    Start();
+    const int limit = WinSockHostForm::kConnectionLimit;
+    Send({"notices", std::to_string(limit)});
+    AwaitSent();
+    ASSERT_TRUE(PumpFor(10, [&] { return Connections() == std::size_t(limit); }));
+    ASSERT_TRUE(PumpFor(10, [&] {
+        return std::count_if(events.begin(), events.end(), [](const std::string& e) {
+                   return e.rfind("Navigate ", 0) == 0;
+               }) == limit;
+    }));
+    EXPECT_EQ(OpenConnections(), limit);
+
+    StartPeer();
+    Script("on JS:* text http://real.example/reloaded");
+    ext.Open(1);
+    Script("send nav http://real.example/reloaded");
+    ASSERT_TRUE(PumpFor(10, [&] { return Connections() == std::size_t(limit + 1); }));
+    ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == 1; }));
+    EXPECT_EQ(OpenConnections(), limit);
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) {
+                               return line.ends_with(
+                                   ": a newer connection took its place: it had been silent "
+                                   "longest");
+                           }),
+              log.end());
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(Commands().front(), "JS:$ql_doReturn(document.location.href);");
+    Script("send speech Heard after the reload");
+    ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextOriginal == u"Heard after the reload"; }));
+
+    // A connection that says nothing while every place is held is closed once it has waited.
+    ext.Open(2);
+    ASSERT_TRUE(PumpFor(10, [&] {
+        return log.back().ends_with(": every place was held and it sent no message in time");
+    })) << log.back();
+    EXPECT_TRUE(ext.process().WaitForLine("closed 2"));
+}
+
+// Another user's connections are refused before any element or state is made for them, and
+// every refusal and closing goes to the debugger output as well as to the program's log.
+TEST_F(HostileSenderTest, AnotherUsersConnectionsAreRefusedFirstAndTheRefusalsWrittenDown) {
+    if (::getuid() != 0) GTEST_SKIP() << "starting a peer as another user needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    vl::win::DebugOutputCapture output;
+    Start();
+    const int elements = bridge.Winsock->sockMain.Count();
+    StartPeer({"--user", "nobody"});
+    for (std::size_t i = 1; i <= 3; ++i) {
+        Script("connect");
+        ASSERT_TRUE(PumpUntil([&] { return log.size() == i; }));
+        ASSERT_TRUE(ext.process().WaitForLine("closed " + std::to_string(i)));
+    }
+    EXPECT_EQ(log,
+              std::vector<std::string>(3, "Firefox bridge: refused a connection of another user"));
+    EXPECT_EQ(bridge.Winsock->sockMain.Count(), elements) << "an element was made for one";
+    EXPECT_EQ(Connections(), 0u);
+    EXPECT_EQ(output.text(),
+              u"Firefox bridge: refused a connection of another user\n"
+              u"Firefox bridge: refused a connection of another user\n"
+              u"Firefox bridge: refused a connection of another user\n");
+}
+
+}  // namespace bridge_places_test
