@@ -1,13 +1,14 @@
 #include "platform/win/clock.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <ctime>
 #include <map>
 #include <optional>
 #include <set>
 #include <thread>
-
-#include "platform/win/message_queue.h"
 
 namespace vl::win {
 namespace {
@@ -29,6 +30,13 @@ std::optional<TimePoint> EarliestAwaitedAnswer() {
     std::lock_guard lock(gAwaitedMutex);
     if (gAwaited.empty()) return std::nullopt;
     return *gAwaited.begin();
+}
+
+// The calling thread as CurrentThreadId (message_queue.h) names it; the clock is built into
+// programs without the message queues too.
+ThreadId CallingThread() {
+    static thread_local const ThreadId id = static_cast<ThreadId>(::syscall(SYS_gettid));
+    return id;
 }
 
 RealClock& Real() {
@@ -204,13 +212,13 @@ void VirtualClock::LookAgain() {
 
 void VirtualClock::WaitBlocks(TimePoint seen, Deadline until) {
     std::lock_guard lock(state_->mutex);
-    state_->blocked[CurrentThreadId()] = {seen, until};
+    state_->blocked[CallingThread()] = {seen, until};
     state_->ChangedLocked();
 }
 
 void VirtualClock::WaitEnds() {
     std::lock_guard lock(state_->mutex);
-    state_->blocked.erase(CurrentThreadId());
+    state_->blocked.erase(CallingThread());
     state_->ChangedLocked();
 }
 
