@@ -80,6 +80,7 @@ std::uint64_t Sink::PauseCount() const {
 void Sink::NotifyAt(SampleCount position, std::function<void()> callback) {
     {
         std::unique_lock lock(mutex_);
+        NotificationAsked(position);
         // Unless paused, every pending notification lies ahead of the clock, so one already
         // reached goes first.
         if (position <= played_ && !paused_) {

@@ -78,6 +78,9 @@ protected:
 
     // The device receives played samples here, in order (called with the sink's lock held).
     virtual void Output(std::span<const std::int16_t>) {}
+    // Each notification asked for (NotifyAt), where it lies, before it can fire (called with the
+    // sink's lock held): a device of tests sees where an engine placed its events in its audio.
+    virtual void NotificationAsked(SampleCount /*position*/) {}
     // Something a device may react to happened: a write, a resume, a stop or a new notification.
     // Called without the lock.
     virtual void Changed() {}

@@ -27,16 +27,30 @@ using vl::audio::SampleCount;
 using vl::audio::VirtualSink;
 namespace reg = vl::win::registry;
 
-// A device the test plays by hand that keeps what it plays.
+// A device the test plays by hand that keeps what it plays, and where the engine placed the
+// events of its audio.
 class RecordingSink : public VirtualSink {
 public:
     explicit RecordingSink(int rate) : VirtualSink(rate, Pace::Manual) {}
     std::vector<std::int16_t> played;
 
+    std::vector<SampleCount> Asked() {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
 protected:
     void Output(std::span<const std::int16_t> samples) override {
         played.insert(played.end(), samples.begin(), samples.end());
     }
+    void NotificationAsked(SampleCount position) override {
+        std::lock_guard lock(mutex_);
+        asked_.push_back(position);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<SampleCount> asked_;
 };
 
 struct Event {
@@ -200,30 +214,16 @@ TEST_F(Sapi5PluginTest, ThreeWordsGiveStartEachWordAndEndEachNoEarlierThanItsAud
         EXPECT_EQ(h.session, 7);
     EXPECT_EQ(heard.back().playedAt, sink->End());  // the end comes with the end of the audio
 
-    // Where each word's audio begins: the same text through a voice of the layer directly.
-    auto reference = std::make_shared<RecordingSink>(sink->SampleRate());
-    auto voice = vl::sapi::Voice::Create(reference);
-    voice->SetVoice(vl::sapi::EnumerateTokens()[0]);
-    for (const auto& t : vl::sapi::EnumerateTokens())
-        if (t.description == u"eSpeak English (America)") voice->SetVoice(t);
-    voice->SetInterest(vl::sapi::SPFEI_ALL_TTS_EVENTS, vl::sapi::SPFEI_ALL_TTS_EVENTS);
-    voice->Speak(
-        u"<pitch absmiddle=\"0\"/><volume level=\"80\"/><rate speed=\"0\"/>"
-        u"<bookmark mark=\"007:-2\"/><bookmark mark=\"007:0\"/>One"
-        u"<bookmark mark=\"007:1\"/>two<bookmark mark=\"007:2\"/>three."
-        u"<bookmark mark=\"007:-1\"/>",
-        vl::sapi::SPF_ASYNC);
-    ASSERT_TRUE(voice->WaitForAudio(std::nullopt));
-    reference->AdvanceAll();
-    ASSERT_TRUE(voice->WaitUntilDone(std::nullopt));
-    std::vector<SampleCount> positions;
-    for (const auto& e : voice->GetEvents(100))
-        if (e.id == vl::sapi::SPEI_TTS_BOOKMARK) positions.push_back(e.position);
-    ASSERT_EQ(positions.size(), heard.size());
-    const SampleCount jitter = sink->SampleRate() / 100;  // the synthesiser varies a little
+    // Where this very synthesis placed each event in its audio (another synthesis of the same
+    // text is no measure: the synthesiser's output varies with what it spoke before). The voice
+    // asks the device for its stream's start, then for each of the plugin's bookmarks in order
+    // (and then for the stream's end, which may still be on its way: the plugin's end is its last
+    // bookmark).
+    const auto asked = sink->Asked();
+    ASSERT_GE(asked.size(), heard.size() + 1);
     for (std::size_t i = 0; i < heard.size(); ++i)
-        EXPECT_GE(heard[i].playedAt + jitter, positions[i]) << "event " << i;
-    EXPECT_GT(positions[3], positions[1] + sink->SampleRate() / 4);  // words take time
+        EXPECT_GE(heard[i].playedAt, asked[i + 1]) << "event " << i << " before its audio";
+    EXPECT_GT(asked[4], asked[2] + sink->SampleRate() / 4);  // words take time
 }
 
 TEST_F(Sapi5PluginTest, StopFiresTheEndOnceAndNothingOfThatSpeechAfterIt) {
@@ -331,11 +331,15 @@ TEST_F(Sapi5PluginTest, NoEventAfterUninitialise) {
     ASSERT_EQ(engine->Initialise(), S_OK);
     ASSERT_EQ(Speak({u"Quiet"}, 1), S_OK);
     ASSERT_EQ(engine->Uninitialise(), S_OK);
-    // Whatever was due is dropped, the end included.
+    // Whatever was due is dropped, the end included. Nothing has been played, so only an event
+    // whose audio begins at the very start may have been heard (the start, and the first word
+    // where the synthesiser places it there), and it came before anything was played.
     sink->AdvanceAll();
     EXPECT_EQ(engine->Stop(), S_OK);
-    for (LONG word : listener->Words())
-        EXPECT_EQ(word, -2);
+    for (const auto& h : listener->Heard()) {
+        EXPECT_NE(h.word, -1);
+        EXPECT_EQ(h.playedAt, 0) << "word " << h.word << " reported after Uninitialise";
+    }
 }
 
 // The prosody elements from the values the plug-in manager passes on (0..100, -1 = leave out).
