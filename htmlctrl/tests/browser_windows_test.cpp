@@ -244,6 +244,9 @@ TEST_F(BrowserWindows, OneBrowserIsFoundWithoutTheDialogAndNoneShowsAnEmptyList)
 }
 
 TEST_F(BrowserWindows, DocumentsAndBusyStatePerWindow) {
+    // Time stands still, so a document request ends by the browser's answer, however long a
+    // loaded machine keeps its thread from answering, and never by its time-out.
+    win::ScopedVirtualClock clock;
     TwoBrowsers b;
     DocumentPtr document;
     ASSERT_TRUE(ops.ihtmlDocFromHwnd(b.framed.documentWindow(), document));
@@ -311,6 +314,7 @@ TEST_F(BrowserWindows, AHungBrowserCostsAtMostItsTimeOutOnTheLayerClock) {
 }
 
 TEST_F(BrowserWindows, SelectionIsFoundThreeFramesDeepAndNotFour) {
+    win::ScopedVirtualClock clock;  // the document request ends by its answer, as above
     TwoBrowsers b;
     DocumentPtr top, found;
     ASSERT_TRUE(ops.ihtmlDocFromHwnd(b.framed.documentWindow(), top));
