@@ -246,6 +246,12 @@ bool HttpServer::WaitForStalls(int count) {
     return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return stalls_ >= count; });
 }
 
+bool HttpServer::WaitForExchanges(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60),
+                             [&] { return exchanges_.size() >= count; });
+}
+
 std::string OwnLoopbackAddress() {
     const auto pid = static_cast<unsigned>(getpid());
     return "127." + std::to_string(64 + ((pid >> 16) & 0x3F)) + "." +

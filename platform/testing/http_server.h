@@ -12,6 +12,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +86,8 @@ public:
     // Waits until `count` handlers in all have stalled; at most 60 s, which only ends a wait for
     // a request that never comes, however slow a sanitized build on a busy machine.
     bool WaitForStalls(int count);
+    // Waits until `count` requests in all have arrived whole; at most 60 s, as WaitForStalls.
+    bool WaitForExchanges(std::size_t count);
 
 private:
     friend class HttpReply;

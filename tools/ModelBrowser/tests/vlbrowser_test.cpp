@@ -6,7 +6,6 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -46,15 +45,21 @@ using vl::testing::HttpExchange;
 using vl::testing::HttpReply;
 using vl::testing::HttpServer;
 
+// The browser window of the model desktop that shows `address` now, if any.
+std::optional<vl::desktop::ShellWindow> ShownNow(const std::u16string& address) {
+    vl::desktop::ShellWindows windows;
+    for (long i = 0; i < windows.Count(); ++i)
+        if (auto item = windows.Item(i); item && item->LocationURL == address) return item;
+    return std::nullopt;
+}
+
 // The browser window of the model desktop that shows `address`, once one does (ten seconds at
 // most on the real clock by default: a real process and a fetch come between).
 std::optional<vl::desktop::ShellWindow> WindowShowing(
     const std::u16string& address, std::chrono::seconds within = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
-        vl::desktop::ShellWindows windows;
-        for (long i = 0; i < windows.Count(); ++i)
-            if (auto item = windows.Item(i); item && item->LocationURL == address) return item;
+        if (auto shown = ShownNow(address)) return shown;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return std::nullopt;
@@ -135,14 +140,11 @@ protected:
     // A page that never ends: its head, then a byte each time the test lets the stalls go.
     void Trickle(HttpReply& out) {
         if (!out.Write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p>")) return;
-        while (out.Deliver("x")) {
-            ++trickled_;
+        while (out.Deliver("x"))
             out.Stall();
-        }
     }
 
     std::unique_ptr<HttpServer> server_;
-    std::atomic<int> trickled_{0};
 };
 
 TEST_F(ModelBrowser, AnAddressOpenedByTheShellShowsItsPageInABrowserWindowInFront) {
@@ -173,23 +175,16 @@ TEST_F(ModelBrowser, APageThatTricklesEndsAtItsDeadlineAndTheNextAddressOpens) {
     ASSERT_EQ(Run({next}), 0);
     // Five seconds of the layer clock after each byte: never a wait of 15 s without one, so
     // only the page's deadline ends it; the clock stops there, and the fetch must end by itself.
-    const auto start = win::Now();
-    const auto deadline = start + win::Millis(vl::html::model::kPageDeadlineMs);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::optional<vl::desktop::ShellWindow> shown;
-    for (int seen = 0; !shown;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "still fetching";
-        if (trickled_ > seen && win::Now() < deadline) {
-            seen = trickled_;
-            (*clock)->Advance(std::min(win::Millis(5'000), std::chrono::duration_cast<win::Millis>(
-                                                               deadline - win::Now())));
-            server_->ReleaseStalls();
-        }
-        vl::desktop::ShellWindows windows;
-        for (long i = 0; i < windows.Count(); ++i)
-            if (auto item = windows.Item(i); item && item->LocationURL == trickling) shown = item;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto deadline = win::Now() + win::Millis(vl::html::model::kPageDeadlineMs);
+    for (int bytes = 1; win::Now() < deadline; ++bytes) {
+        ASSERT_TRUE(server_->WaitForStalls(bytes)) << "the page stopped coming";
+        (*clock)->Advance(std::min(win::Millis(5'000),
+                                   std::chrono::duration_cast<win::Millis>(deadline - win::Now())));
+        server_->ReleaseStalls();
     }
+    // The next address is fetched once the trickling page shows.
+    ASSERT_TRUE(server_->WaitForExchanges(2)) << "still fetching";
+    EXPECT_TRUE(ShownNow(trickling)) << "what came of the page shows";
     EXPECT_EQ(win::Now(), deadline) << "the page ended at its deadline";
     const auto served = WindowShowing(next);
     ASSERT_TRUE(served) << "the address that came next opens";
