@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/testing/child_process.h"
 #include "platform/win/clock.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
@@ -38,6 +39,8 @@ extern "C" __attribute__((weak)) const char* __asan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+    // A fresh run that a test started for a child's part (child_process.h) does only that.
+    vl::testing::RunChildEntryIfAsked(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Tests play audio into nothing, as fast as it is written, unless they choose a device.
     setenv("VOCALINE_AUDIO_DEVICE", "virtual", /*overwrite=*/0);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "htmlctrl/control/qlMessageHandler.h"
 #include "htmlctrl/control/tests/host_kit.h"
@@ -79,36 +81,47 @@ win::HWND WindowBesides(win::HWND other) {
     return 0;
 }
 
+constexpr std::uint32_t kOtherBrowser = 0x00ABCDEF;
+
+// The browser helper of another process: once told that the message window is there, it finds
+// it by its class and sends it records and halt checks about the window being read (its
+// arguments: the signal's reading end and that window).
+int SendAsTheBrowserHelper(const std::vector<std::string>& arguments) {
+    // However long a loaded machine takes to set the control up; a parent that ends first
+    // closes the pipe, which ends this wait too.
+    if (arguments.size() != 2 || vl::testing::PipeSignal::WaitOn(arguments[0], 120'000) != 1)
+        return 2;
+    const auto reading = static_cast<std::uint32_t>(std::stoul(arguments[1]));
+    const win::HWND target = win::FindWindow(kMessageWindowClass, kMessageWindowClass);
+    if (!target) return 3;
+    const bool sent =
+        SendRecord(target, Record(1, u"javascript:void(0)", reading)) &&  // suppressed
+        SendRecord(target, Record(1, u"http://x.test/", reading, kRecordSize - 1)) &&
+        SendRecord(target, Record(1, u"http://x.test/", reading, kRecordSize + 1)) &&
+        SendRecord(target, Record(1, u"http://x.test/", reading), 7) &&
+        SendRecord(target, Record(1, u"http://x.test/", kOtherBrowser)) &&
+        SendRecord(target, Record(7, u"http://x.test/", reading)) &&
+        SendRecord(target, Record(1, u"http://next.test/", reading)) &&
+        win::SendMessageTimeout(target, kHaltMessage, 0, win::LPARAM(kOtherBrowser),
+                                win::SMTO_NORMAL, 5000)
+                .status == win::SendStatus::Delivered &&
+        win::SendMessageTimeout(target, kHaltMessage, 0, win::LPARAM(reading), win::SMTO_NORMAL,
+                                5000)
+                .status == win::SendStatus::Delivered &&
+        SendRecord(target, Record(2, u"http://next.test/", kOtherBrowser));
+    return sent ? 0 : 1;
+}
+[[maybe_unused]] const bool kHelperRegistered =
+    vl::testing::RegisterChildEntry("browser-helper", SendAsTheBrowserHelper);
+
 TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations) {
     const Page page = Show("<p>First sentence here. Second one follows.</p>");
     const win::HWND reading = window();
-    constexpr std::uint32_t kOtherBrowser = 0x00ABCDEF;
     vl::testing::PipeSignal windowReady;
-    // Forked before the message window exists, so that the child knows it only as another
-    // process's window.
-    vl::testing::ChildProcess helper([&] {
-        // However long a loaded machine takes to set the control up; a parent that ends first
-        // closes the pipe, which ends this wait too.
-        if (windowReady.WaitFor(120'000) != 1) return 2;
-        const win::HWND target = win::FindWindow(kMessageWindowClass, kMessageWindowClass);
-        if (!target) return 3;
-        const bool sent =
-            SendRecord(target, Record(1, u"javascript:void(0)", reading)) &&  // suppressed
-            SendRecord(target, Record(1, u"http://x.test/", reading, kRecordSize - 1)) &&
-            SendRecord(target, Record(1, u"http://x.test/", reading, kRecordSize + 1)) &&
-            SendRecord(target, Record(1, u"http://x.test/", reading), 7) &&
-            SendRecord(target, Record(1, u"http://x.test/", kOtherBrowser)) &&
-            SendRecord(target, Record(7, u"http://x.test/", reading)) &&
-            SendRecord(target, Record(1, u"http://next.test/", reading)) &&
-            win::SendMessageTimeout(target, kHaltMessage, 0, win::LPARAM(kOtherBrowser),
-                                    win::SMTO_NORMAL, 5000)
-                    .status == win::SendStatus::Delivered &&
-            win::SendMessageTimeout(target, kHaltMessage, 0, win::LPARAM(reading), win::SMTO_NORMAL,
-                                    5000)
-                    .status == win::SendStatus::Delivered &&
-            SendRecord(target, Record(2, u"http://next.test/", kOtherBrowser));
-        return sent ? 0 : 1;
-    });
+    // A fresh run of this program, not a fork: the browser's threads run already, and a fork
+    // would keep any lock they held at that moment (the allocator's) held in the child for ever.
+    vl::testing::ChildProcess helper(vl::testing::FreshRun{
+        "browser-helper", {windowReady.ReadingEnd(), std::to_string(std::uint32_t(reading))}});
 
     const Host host = StartControl();
     vl::testing::DispatchEventLog sink(host.control(), IID__DHtmlctrlEvents);
