@@ -39,3 +39,13 @@ page_readable() {
     done
     return 1
 }
+
+# extension_run_ended PROGRAM TO_FD: waits for the run PROGRAM (scripts/run-vlspeak4) to end,
+# then has the extension quit; fails (fail, from program_on_root.sh) unless the run ended with
+# status 0.
+extension_run_ended() {
+    local status=0
+    wait "$1" || status=$?
+    echo quit >&"$2"
+    [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
+}

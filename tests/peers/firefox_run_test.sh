@@ -101,9 +101,6 @@ else
     fail "the extension was not greeted, or the page not readable in time"
 fi
 : >"$out/exit"
-wait "$program"
-status=$?
-say quit
-[[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
+extension_run_ended "$program" "${EXTENSION[1]}"
 ((failed == 0)) || cat "$out/program" "$out/extension" >&2 2>/dev/null
 exit $failed

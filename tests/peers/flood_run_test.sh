@@ -146,9 +146,6 @@ if sentence "$connection"; then
 else
     fail "the sentence after the flood was not read"
 fi
-wait "$program"
-status=$?
-say quit
-[[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
+extension_run_ended "$program" "${EXTENSION[1]}"
 ((failed == 0)) || cat "$out/program" "$out/extension" >&2 2>/dev/null
 exit $failed

@@ -38,10 +38,7 @@ if [[ $mode == firefox ]]; then
         say "send speech Read this. Then that" &&
         await "*DoSelection:-2"
     : >"$out/exit"
-    wait "$program"
-    status=$?
-    say quit
-    [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
+    extension_run_ended "$program" "${EXTENSION[1]}"
     words=$(grep -o "DoSelection:[0-9-]*" "$out/extension" | head -6 | tr '\n' ' ')
     if [[ $words != "DoSelection:0 DoSelection:1 DoSelection:2 DoSelection:3 DoSelection:-2 "* ]]; then
         echo "FAILED: the extension was told \"$words\"; what it read:" >&2
