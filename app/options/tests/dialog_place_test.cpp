@@ -1,13 +1,14 @@
 // Where the options dialog comes up: opened from the real toolbar's options button while the
 // always-on-top toolbar shows at the screen's corner, the dialog lies clear of it, so a click on
-// each tab caption reaches the caption and shows that tab's frames, in the small and in the large
-// dialog, however often it is shown again.
+// each tab caption reaches the caption and shows that tab's frames (and the pronunciation editor's
+// button its own), in the small and in the large dialog, however often it is shown again.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/options/frmProns.h"
 #include "app/options/tests/options_fixture.h"
 #include "app/shell/ComCalls.h"
 #include "interfaces/prjToolbar.h"
@@ -108,6 +109,11 @@ TEST_F(DialogPlace, WithTheToolbarShowingEveryTabCaptionTakesItsClick) {
     OpenFromTheToolbar();
     EXPECT_EQ(ClickEveryTab(), std::vector<std::string>{});
     EXPECT_TRUE(desktop::RenderScreen().SaveAsPng(Picture("options-under-toolbar-small.png")));
+    // The pronunciation editor's button on the second tab takes its click too.
+    drive::Press(Find(u"txtCustom"));
+    drive::Press(*form->cmdProns);
+    EXPECT_TRUE(form->PronunciationEditor().Visible());
+    form->PronunciationEditor().Unload();
 
     // The large dialog, closed by its close box after the user dragged it to the corner, comes
     // up clear of the toolbar again.
