@@ -90,6 +90,10 @@ public:
     void WriteTRSet();
     void SendSettingsToPDF();
     void cmdProns_Click();
+    // Shows the options dialog (the toolbar's options button, the tray icon and its menu):
+    // centred on the screen whenever it comes up hidden, whatever size it has then, so that the
+    // always-on-top toolbar, which rests in a corner of the screen, lies over none of it.
+    void ShowDialog();
     void cmbVoices_Click();
     void clDict_FormShown(win::HWND window);
     void clDict_OKClicked();

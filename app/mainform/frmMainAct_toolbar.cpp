@@ -198,7 +198,7 @@ void frmMainAct::VLToolbar_ShowSettings() {
     LoggedCommand(program(), u"VLToolbar_ShowSettings", [&] {
         DisarmHover(program().state.modMain);
         recorded::StopAll(program());
-        Show(forms::kModeless);
+        ShowDialog();
         Refresh();
     });
 }

@@ -100,7 +100,7 @@ void frmMainAct::Vl4tray_leftdbclick(std::int32_t /*x*/, std::int32_t /*y*/) {
         HtmlctrlReader html(f.HtmlctrlIE);
         html.killHover();
         html.resetHover();
-        if (!Visible()) Show();
+        if (!Visible()) ShowDialog();
         modMain::ForceForeground(hWnd());
     });
 }
@@ -279,7 +279,7 @@ void frmMainAct::ActOnTrayChoice(LONG chosen) {
         }
         f.blnMinimizeClickedLast = false;
     } else if (chosen == kTrayOptionsItem) {
-        if (!Visible()) Show();
+        if (!Visible()) ShowDialog();
         f.mhwndBringToFront = hWnd();
     }
 }

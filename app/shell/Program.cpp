@@ -1,9 +1,11 @@
 #include "app/shell/Program.h"
 
 #include "app/mainform/frmMainAct.h"
+#include "app/shell/ErrorHandling.h"
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/frmWindows8Notify.h"
 #include "app/shell/modHook.h"
+#include "platform/forms/event_errors.h"
 
 namespace vl::app {
 namespace {
@@ -28,7 +30,11 @@ FormType& Instance(std::shared_ptr<FormType>& form, Program& program) {
 
 }  // namespace
 
-Program::Program() = default;
+Program::Program()
+    : eventErrors_(
+          forms::ReportEventErrors([this](std::u16string_view where, const vb::ErrorInfo& error) {
+              LogUncontained(*this, where, error);
+          })) {}
 
 Program::~Program() {
     // A main form still loaded goes with its program; the program's end is then no news.

@@ -69,6 +69,9 @@ public:
     void UnloadWindows8Notice();
 
 private:
+    // An error that a timer's or a socket's handler of a form on this program's thread lets out
+    // is logged as the boundaries log theirs (LogUncontained), with the event's name.
+    std::shared_ptr<void> eventErrors_;
     std::optional<int> exitStatus_;
     std::shared_ptr<frmMainAct> mainForm_;
     std::shared_ptr<frmVLMessage> messageWindow_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/text.h"
+#include "platform/forms/event_errors.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/late_binding.h"
@@ -104,6 +105,18 @@ Control::EventGuard::EventGuard(Form& form) : form_(form), keep_(form.weak_from_
 
 Control::EventGuard::~EventGuard() {
     form_.EndEvent();
+}
+
+void Control::ReportEventError(std::u16string_view event) const noexcept {
+    std::u16string where;
+    try {
+        where = form_.Name() + u"." + name_;
+        if (index_ >= 0) where += u"(" + text::FromUtf8(std::to_string(index_)) + u")";
+        where += u"_" + std::u16string(event);
+    } catch (...) {
+        where.clear();  // no room for the name: the event's alone
+    }
+    detail::ReportEventError(where.empty() ? event : std::u16string_view(where));
 }
 
 bool Control::EventsOn() const {

@@ -184,6 +184,18 @@ protected:
         const EventGuard guard(form_);
         handler(std::forward<Args>(args)...);
     }
+    // Raises an event that the thread's message loop brings (a timer's tick, a socket's
+    // notification): an error its handler lets out ends here and is reported as
+    // "<form>.<control>_<event>" (event_errors.h).
+    template <class Handler, class... Args>
+    void RaiseFromLoop(std::u16string_view event, const Handler& handler, Args&&... args) noexcept {
+        try {
+            Raise(handler, std::forward<Args>(args)...);
+        } catch (...) {
+            ReportEventError(event);
+        }
+    }
+    void ReportEventError(std::u16string_view event) const noexcept;
     class EventGuard {
     public:
         explicit EventGuard(Form& form);

@@ -42,7 +42,7 @@ void TimerControl::Restart() {
     id_ = win::SetTimer(hwnd, id, static_cast<std::uint32_t>(interval_),
                         [this](win::HWND, win::UINT_PTR, std::uint32_t) {
                             Form::EventScope scope(form_);
-                            Raise(Timer);
+                            RaiseFromLoop(u"Timer", Timer);
                         });
 }
 

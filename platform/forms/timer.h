@@ -2,7 +2,8 @@
 // Enabled, its Interval is not 0 and its form is loaded. Setting Interval or Enabled starts the
 // count afresh. Ticks arrive through the form's thread's messages (win::SetTimer), so they run
 // only while that thread pumps, at most one waiting at a time; a handler that pumps may see the
-// next tick of the same timer inside it, as the language's timers do.
+// next tick of the same timer inside it, as the language's timers do. An error the handler lets
+// out ends at its tick and is reported (event_errors.h); the timer goes on ticking.
 #pragma once
 
 #include <functional>

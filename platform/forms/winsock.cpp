@@ -324,7 +324,8 @@ void Winsock::OnSendStalled() {
     if (state_ != kSckConnected || outgoing_.empty()) return ForgetQueue();
     Drop();
     Form::EventScope scope(form_);
-    Raise(Error, std::int32_t{kSckConnectAborted}, WinsockErrorText(kSckConnectAborted));
+    RaiseFromLoop(u"Error", Error, std::int32_t{kSckConnectAborted},
+                  WinsockErrorText(kSckConnectAborted));
 }
 
 void Winsock::Drop() {
@@ -415,7 +416,7 @@ void Winsock::Fail(int errnoValue) {
     state_ = kSckError;
     const std::int32_t number = WinsockErrorOf(errnoValue);
     Form::EventScope scope(form_);
-    Raise(Error, number, WinsockErrorText(number));
+    RaiseFromLoop(u"Error", Error, number, WinsockErrorText(number));
 }
 
 void Winsock::Ready(std::uint64_t registration, std::uint32_t events) {
@@ -455,7 +456,7 @@ void Winsock::OnListenerReady() {
         tPendingRequests.emplace(requestID, std::move(accepted));
         {
             Form::EventScope scope(form_);
-            Raise(ConnectionRequest, requestID);
+            RaiseFromLoop(u"ConnectionRequest", ConnectionRequest, requestID);
         }
         // Not taken by any control: the connection is reset. A refused flood so costs one packet
         // a request, and leaves no closing connections behind.
@@ -473,7 +474,7 @@ void Winsock::OnConnectDone() {
     state_ = kSckConnected;
     ArmConnected();
     Form::EventScope scope(form_);
-    Raise(ConnectEvent);
+    RaiseFromLoop(u"Connect", ConnectEvent);
 }
 
 void Winsock::OnReadable() {
@@ -483,7 +484,7 @@ void Winsock::OnReadable() {
         readPending_ = true;
         ArmConnected();
         Form::EventScope scope(form_);
-        Raise(DataArrival, waiting);
+        RaiseFromLoop(u"DataArrival", DataArrival, waiting);
         return;
     }
     char byte;
@@ -492,7 +493,7 @@ void Winsock::OnReadable() {
         state_ = kSckClosing;
         ForgetQueue();  // nobody reads it any more
         Form::EventScope scope(form_);
-        Raise(CloseEvent);
+        RaiseFromLoop(u"Close", CloseEvent);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         ArmConnected();
     } else if (n < 0) {

@@ -15,7 +15,8 @@
 // runs when that thread pumps. As with the language's
 // control, DataArrival is not raised again until the handler (or later code) has called GetData,
 // so a handler that reads nothing is not flooded; a request that ConnectionRequest does not
-// Accept is reset when the event returns.
+// Accept is reset when the event returns. An error a handler lets out ends at its event and is
+// reported (event_errors.h); the socket goes on as if the handler had returned.
 //
 // Text. SendData and GetData carry Windows-1252 text: one byte per character, characters without
 // a Windows-1252 form sent as "?".

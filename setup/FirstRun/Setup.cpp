@@ -30,7 +30,8 @@ constexpr int kEndReached = 999999999;
 constexpr std::u16string_view kLicence = u"licence", kReadme = u"Readme",
                               kPictureText = u"PictureText";
 
-// A text file as the wizard shows it: every line after a CR LF, so the text begins with a break.
+// A text file (ANSI, as the platform's line reads take it) as the wizard shows it: every line
+// after a CR LF, so the text begins with a break.
 std::u16string PageText(const std::u16string& path) {
     const auto bytes = win::files::ReadAll(path);
     std::u16string text;
@@ -41,7 +42,7 @@ std::u16string PageText(const std::u16string& path) {
         std::string_view line = rest.substr(0, end);
         rest.remove_prefix(std::min(end + 1, rest.size()));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        text += u"\r\n" + text::FromUtf8(line);
+        text += u"\r\n" + text::FromAnsi(line);
     }
     return text;
 }
@@ -187,9 +188,12 @@ void Setup::Prepare(const std::u16string& programFolder) {
 }
 
 void Setup::LocaliseWizard(const std::u16string& localeFile) {
+    // The file is ANSI text, as every INI file: a translation's accented letters are
+    // Windows-1252 bytes.
     const auto read = [&](std::string_view section, std::string_view key,
                           std::string_view fallback) {
-        return text::FromUtf8(win::profile::GetString(localeFile, section, key, fallback, 1024));
+        return win::profile::GetStringW(localeFile, text::FromAnsi(section), text::FromAnsi(key),
+                                        text::FromAnsi(fallback), 1024);
     };
     const auto caption = [&](std::string_view key) { return read("FrmSetup", key, "X"); };
     for (forms::CommandButton* b : {&*Back, &*Back2})

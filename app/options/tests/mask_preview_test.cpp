@@ -2,8 +2,7 @@
 // gives the mask windows the alpha 250, as the composed screen shows it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "app/options/tests/options_fixture.h"
 #include "app/shell/ComCalls.h"
@@ -23,12 +22,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(com::RegisterServer(TOOLBAR_MODULE), S_OK);
         ASSERT_EQ(com::RegisterServer(SHADEOVER_MODULE), S_OK);
-        // The toolbar's pictures in the program folder.
-        const auto folder = win::Machine::InstalledProgramFolder();
-        setenv("VOCALINE_PROGRAM_FOLDER", folder.c_str(), 1);
-        for (const auto& entry : std::filesystem::directory_iterator(VOCALINE_SOURCE_DATA_DIR))
-            if (entry.path().extension() == ".gif")
-                std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+        pictures_.emplace();
         OptionsDialogTest::SetUp();
         program.state.frmMainAct.VLToolbar = app::CreateObject<IDispatch>(CLSID_clsToolbar);
     }
@@ -38,8 +32,9 @@ protected:
         for (const auto& other : forms::Forms())
             if (other.get() != form.get()) other->Unload();
         OptionsDialogTest::TearDown();
-        unsetenv("VOCALINE_PROGRAM_FOLDER");
+        pictures_.reset();
     }
+    std::optional<ToolbarPicturesShipped> pictures_;
 };
 
 TEST_F(MaskPreview, OpacityTenGivesTheMaskWindowsAlpha250OnTheScreen) {

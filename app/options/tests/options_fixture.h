@@ -11,8 +11,24 @@
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/pointer.h"
 #include "platform/forms/screen_object.h"
+#include "platform/win/machine.h"
 
 namespace vl::app::testing {
+
+// The real toolbar's pictures in the program folder, which VOCALINE_PROGRAM_FOLDER names for as
+// long as this is held.
+class ToolbarPicturesShipped {
+public:
+    ToolbarPicturesShipped() {
+        for (const auto& entry : std::filesystem::directory_iterator(VOCALINE_SOURCE_DATA_DIR))
+            if (entry.path().extension() == ".gif")
+                std::filesystem::copy_file(entry.path(), folder_ / entry.path().filename());
+    }
+
+private:
+    const std::filesystem::path folder_ = win::Machine::InstalledProgramFolder();
+    ScopedEnvironment environment_{"VOCALINE_PROGRAM_FOLDER", folder_.string()};
+};
 
 class OptionsDialogTest : public ProgramTest {
 protected:

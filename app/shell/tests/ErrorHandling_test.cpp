@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "app/shell/tests/program_fixture.h"
+#include "platform/forms/form.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/winsock.h"
+#include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
 
 namespace vl::app::testing {
 namespace {
@@ -53,6 +60,52 @@ TEST_F(ErrorPattern, AScopedFlagIsClearedHoweverTheScopeEnds) {
         vb::Raise(13);
     });
     EXPECT_EQ(cleaned, 1);
+}
+
+// A plain form whose timer and listening socket have handlers that raise, with no trap of their
+// own.
+class frmPlain : public forms::Form {
+public:
+    frmPlain() : Form(u"frmPlain") {}
+    forms::Ref<forms::TimerControl> tmrPoll{*this, u"tmrPoll"};
+    forms::Ref<forms::Winsock> sockListen{*this, u"sockListen"}, sockPeer{*this, u"sockPeer"};
+    int ticks = 0, requests = 0;
+
+protected:
+    void Design() override {
+        auto& timer = Add<forms::TimerControl>(u"tmrPoll", {});
+        timer.Interval(50);
+        timer.Enabled(false);
+        timer.Timer = [this] {
+            ++ticks;
+            vb::Raise(5, u"frmPlain", u"Invalid procedure call");
+        };
+        Add<forms::Winsock>(u"sockListen", {}).ConnectionRequest = [this](long) {
+            ++requests;
+            vb::Raise(vb::kObjectRequired);
+        };
+        Add<forms::Winsock>(u"sockPeer", {});
+    }
+};
+
+TEST_F(ErrorPattern, AFormsTimerAndSocketErrorsAreLoggedAndTheProgramGoesOn) {
+    auto form = forms::New<frmPlain>();
+    form->sockListen->LocalPort(0);
+    form->sockListen->Listen();
+    form->sockPeer->Connect(u"127.0.0.1", form->sockListen->LocalPort());
+    ASSERT_TRUE(win::PumpUntil([&] { return form->requests >= 1; },
+                               win::CurrentClock().Now() + std::chrono::seconds(10)));
+    PassTimeAtOnce();
+    form->tmrPoll->Enabled(true);
+    ASSERT_TRUE(win::PumpUntil([&] { return form->ticks >= 2; },
+                               win::CurrentClock().Now() + std::chrono::seconds(10)));
+    form->Unload();
+    const std::u16string tick =
+        u"frmPlain.tmrPoll_Timer: error 5 (frmPlain): Invalid procedure call";
+    const std::u16string request =
+        u"frmPlain.sockListen_ConnectionRequest: error 424 (): Object required";
+    EXPECT_GE(std::count(logged.begin(), logged.end(), tick), 2);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), request), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // through WizardClass.ShowWizard as the main program runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
+#include "platform/forms/captioned.h"
 #include "platform/forms/form.h"
 #include "platform/sapi/tokens.h"
 #include "platform/win/files.h"
@@ -221,6 +223,68 @@ TEST_F(WizardReading, ThePagesArePictured) {
     wizard->Next2->Value(true);
     wizard->Speak3->Value(true);
     EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "page3.png"));
+}
+
+// The wizard as a new user meets it: every caption and both pages from the program folder as the
+// build lays it out, and the licence read aloud word by word.
+TEST_F(WizardReading, TheShippedProgramFolderCaptionsEveryControlAndTheLicenceIsRead) {
+    std::filesystem::copy(VOCALINE_SOURCE_DATA_DIR, program_,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    const auto shipped = [&](const char* name) {
+        const auto bytes = files::ReadAll(Program() + u"\\" + vl::text::FromUtf8(name));
+        EXPECT_TRUE(bytes) << name << " is shipped";
+        return bytes.value_or("");
+    };
+    EXPECT_NE(shipped("settings.ini"), "");
+    EXPECT_NE(shipped("voicemap.ini"), "");
+    auto wizard = Prepared();
+    EXPECT_EQ(wizard->Caption(), u"Vocaline Setup");
+    for (const vl::forms::Control* c : wizard->Controls()) {
+        const auto* captioned = dynamic_cast<const vl::forms::CaptionedControl*>(c);
+        if (!captioned) continue;
+        EXPECT_NE(captioned->Caption(), u"X") << vl::text::ToUtf8(c->Name());
+        if (c->kind() != vl::forms::ControlKind::Frame) {
+            EXPECT_NE(captioned->Caption(), u"") << vl::text::ToUtf8(c->Name());
+        }
+    }
+    EXPECT_EQ(wizard->txtOnlineHelp->Text(), u"Vocaline Online Help");
+    EXPECT_EQ(wizard->HelpAddress(), u"http://www.vocaline.example/help/");
+    for (auto [box, name] :
+         {std::pair{&*wizard->Text1, "Licence.txt"}, std::pair{&*wizard->Readme, "Readme.txt"}}) {
+        std::string text = shipped(name);
+        EXPECT_GT(text.size(), 200u) << name;
+        text.insert(0, "\r\n");
+        text.resize(text.size() - 2);  // each line after a break: the last break is not there
+        EXPECT_EQ(vl::text::ToUtf8(box->Text()), text) << name;
+    }
+    const std::filesystem::path review = FIRSTRUN_REVIEW_DIR;
+    std::filesystem::create_directories(review);
+    EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "shipped-page1.png"));
+
+    // Speak reads the licence: each bookmark marks a word of it, in order, and the end mark
+    // gives the button its caption back.
+    wizard->Speak1->Value(true);
+    EXPECT_EQ(wizard->Speak1->Caption(), u"S&top");
+    std::vector<std::u16string> marked;
+    PlayOut(*wizard, [&, index = 0]() mutable {
+        if (wizard->SpokenWordIndex() == index) return;
+        index = wizard->SpokenWordIndex();
+        if (const auto [start, word] = Marked(*wizard->Text1); start >= 0) marked.push_back(word);
+    });
+    EXPECT_GT(marked.size(), 100u) << "the licence's words are marked as they are read";
+    for (const std::u16string_view word : {u"install", u"liable", u"Cancel:"})
+        EXPECT_NE(std::find(marked.begin(), marked.end(), word), marked.end())
+            << vl::text::ToUtf8(word);
+    EXPECT_EQ(wizard->SpokenWordIndex(), 999999999) << "the end mark came";
+    EXPECT_FALSE(wizard->Reading());
+    EXPECT_EQ(wizard->Speak1->Caption(), u"&Speak");
+
+    wizard->Option1->Value(true);
+    wizard->Next->Value(true);
+    EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "shipped-page2.png"));
+    wizard->Next2->Value(true);
+    EXPECT_TRUE(vl::forms::SaveAsPng(*wizard, review / "shipped-page3.png"));
 }
 
 // ShowWizard as the main program calls it: the window runs its messages until Finish or Cancel.

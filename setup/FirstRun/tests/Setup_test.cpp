@@ -46,9 +46,11 @@ protected:
 };
 
 TEST_F(SetupWizard, AcceptingOpensTheWayOnAndTheMarkerComesWithFinish) {
-    Write("Licence.txt", "You agree.\r\nTo {all} of it \\ here.\r\n");
+    // Both files are ANSI text: the accented letters are Windows-1252 bytes.
+    Write("Licence.txt", "You agree.\r\nTo {all} of it \\ here, d\xe9j\xe0.\r\n");
     Write("LauncherLocale.ini",
-          "[FrmSetup]\r\n1=Zurueck\r\n3=Weiter\r\n5=Sprechen\r\n7=Lizenz\r\n20=Alt\r\n21="
+          "[FrmSetup]\r\n1=Zur\xfc"
+          "ck\r\n3=Weiter\r\n5=Sprechen\r\n7=Lizenz\r\n20=Alt\r\n21="
           "Assistent\r\n"
           "[FRm1Msg]\r\nOnlineHelp=http://help.example/\r\n");
     auto wizard = vl::forms::New<vl::firstrun::Setup>();
@@ -56,7 +58,7 @@ TEST_F(SetupWizard, AcceptingOpensTheWayOnAndTheMarkerComesWithFinish) {
     wizard->Show();
     EXPECT_EQ(wizard->Caption(), u"Assistent");
     EXPECT_EQ(wizard->Next->Caption(), u"Weiter");
-    EXPECT_EQ(wizard->Back2->Caption(), u"Zurueck");
+    EXPECT_EQ(wizard->Back2->Caption(), u"Zur\u00fcck");
     EXPECT_EQ(wizard->Speak3->Caption(), u"Sprechen");
     EXPECT_EQ(wizard->Label1->Caption(), u"Lizenz");
     EXPECT_EQ(wizard->Finish->Caption(), u"X");
@@ -68,7 +70,7 @@ TEST_F(SetupWizard, AcceptingOpensTheWayOnAndTheMarkerComesWithFinish) {
     EXPECT_EQ(opened[0].file, u"http://help.example/")
         << "no browser registered: the shell opens it";
     vl::win::model::ResetShellExecutions();
-    EXPECT_EQ(wizard->Text1->Text(), u"\r\nYou agree.\r\nTo {all} of it \\ here.");
+    EXPECT_EQ(wizard->Text1->Text(), u"\r\nYou agree.\r\nTo {all} of it \\ here, d\u00e9j\u00e0.");
     EXPECT_EQ(wizard->Readme->Text(), u"") << "a missing file leaves its box empty";
 
     EXPECT_FALSE(wizard->Next->Enabled());
