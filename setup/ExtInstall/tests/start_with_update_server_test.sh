@@ -157,11 +157,11 @@ run() {
         "$status"
 }
 
-# Bounds for a run that hangs, seconds: the first word after the start (about 1.5 s quiet, 4.5 s
+# Bounds for a run that hangs, seconds: the first word after the start (about 1 s quiet, 4 s
 # with the version file's deadline) and the end after Exit (about 1.9 s quiet: the unload's own
-# pauses take about 1.7 s).
-firstBound=$((15 * slowness))
-exitBound=$((6 * slowness))
+# pauses take about 1.7 s; 3.5 s seen on a loaded machine).
+firstBound=$((20 * slowness))
+exitBound=$((10 * slowness))
 
 check() {
     local what=$1 first=$2 end=$3 status=$4
