@@ -82,8 +82,9 @@ void NoteTheFetch(std::u16string_view address, std::string_view ending, win::Tim
 
 std::string Ending(const std::optional<http::DownloadOutcome>& outcome, std::int32_t deadlineMs) {
     const std::string deadline = "its " + std::to_string(deadlineMs) + " ms deadline passed";
+    if (!outcome) return "failed";
     // The wait's own deadline came first (the transfer was then cancelled), or the transfer's.
-    if (!outcome || outcome->result == http::DownloadResult::Cancelled ||
+    if (outcome->result == http::DownloadResult::Cancelled ||
         outcome->failure == http::Failure::Timeout)
         return deadline;
     if (outcome->result == http::DownloadResult::Transfer)
