@@ -1,8 +1,11 @@
 #include "setup/ExtInstall/Firefox4Plugin.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -10,6 +13,8 @@
 #include "platform/http/download.h"
 #include "platform/http/url.h"
 #include "platform/vb/error.h"
+#include "platform/win/clock.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
@@ -66,6 +71,27 @@ bool QuitWhileServing(const std::atomic<bool>& finished, win::TimePoint deadline
     return false;
 }
 
+// How a fetch ended, in the debugger output: whether the program's end gave it up or its deadline
+// passed is what tells that the start (and the tray's Exit) waited on it no longer than it should.
+void NoteTheFetch(std::u16string_view address, std::string_view ending, win::TimePoint started) {
+    const auto took = std::chrono::duration_cast<win::Millis>(win::Now() - started).count();
+    win::OutputDebugString(u"ExtInstall: " + std::u16string(address) + u": " +
+                           text::FromUtf8(ending) + u" after " +
+                           text::FromUtf8(std::to_string(took)) + u" ms\n");
+}
+
+std::string Ending(const std::optional<http::DownloadOutcome>& outcome, std::int32_t deadlineMs) {
+    const std::string deadline = "its " + std::to_string(deadlineMs) + " ms deadline passed";
+    if (!outcome) return "failed";
+    // The wait's own deadline came first (the transfer was then cancelled), or the transfer's.
+    if (outcome->result == http::DownloadResult::Cancelled ||
+        outcome->failure == http::Failure::Timeout)
+        return deadline;
+    if (outcome->result == http::DownloadResult::Transfer)
+        return std::string("failed: ") + http::Describe(outcome->failure);
+    return http::Describe(outcome->result);
+}
+
 // The download runs on a thread of its own while this thread serves its messages, so that the
 // program's events (the tray's Exit among them) are not held for the deadline. Once the program
 // ends (its quit comes) the download is given up at once.
@@ -82,20 +108,26 @@ Fetched FetchServingMessages(std::u16string_view address, std::u16string_view fi
     spec.replace = true;
     http::Cancellation cancel;
     std::atomic<bool> finished = false;
-    bool saved = false;
+    std::optional<http::DownloadOutcome> outcome;  // none when the download threw
     const win::ThreadId waiting = win::CurrentThreadId();
+    const win::TimePoint started = win::Now();
     std::thread download([&] {
         try {
-            saved = http::DownloadToFile(spec, {}, &cancel).result == http::DownloadResult::Saved;
+            outcome = http::DownloadToFile(spec, {}, &cancel);
         } catch (const std::exception&) {
         }
         finished = true;
         win::PostClosure(waiting, [] {});  // wakes the wait below
     });
-    const bool quit = QuitWhileServing(finished, win::Now() + win::Millis(deadlineMs));
+    const bool quit = QuitWhileServing(finished, started + win::Millis(deadlineMs));
     cancel.Cancel();
     download.join();
-    if (quit) return Fetched::ProgramEnding;
+    if (quit) {
+        NoteTheFetch(address, "given up, the program is ending", started);
+        return Fetched::ProgramEnding;
+    }
+    const bool saved = outcome && outcome->result == http::DownloadResult::Saved;
+    NoteTheFetch(address, Ending(outcome, deadlineMs), started);
     return saved ? Fetched::Saved : Fetched::Failed;
 }
 

@@ -14,7 +14,10 @@
 // server that does not answer, stalls or sends a byte now and then delays the start by no more.
 // While a fetch is waited on, the thread serves its messages (the tray's Exit is not held for
 // the deadline); when the program ends meanwhile (the thread's quit comes), the fetch is given up
-// at once and the step ends with run-time error 18, having offered nothing.
+// at once and the step ends with run-time error 18, having offered nothing. Each fetch's end is
+// a line of the debugger output: "ExtInstall: ADDRESS: ENDING after N ms" (the layer clock), where
+// ENDING is "saved", "given up, the program is ending", "its N ms deadline passed" or why it
+// failed.
 #pragma once
 
 #include <cstdint>

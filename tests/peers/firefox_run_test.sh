@@ -11,7 +11,9 @@
 #          in one burst and a sentence right after them on the same connection. The program takes
 #          a connection's messages in the order sent, so the sentence is read (its fourth word
 #          selected) only once the whole burst has been handled: the seconds that took are
-#          printed and must stay within a quarter of BOUND; the program's stack must not have
+#          printed and must stay within half of BOUND (about 5 s of 60 quiet in the plain build;
+#          a loaded machine takes longer, a burst handled in quadratic time far longer, and the
+#          sentence is waited for BOUND seconds in all); the program's stack must not have
 #          grown by a megabyte (messages are handled one after another, never inside each other),
 #          its resident memory by no more than 100 MB (not compared under the sanitizers, whose
 #          quarantine and shadow memory grow with every page the heap touches; the plain build's
@@ -87,7 +89,7 @@ if extension_ready; then
     if await "*DoSelection:3"; then
         took=$((SECONDS - started))
         echo "a burst of $count messages was handled in $took seconds"
-        ((took <= bound / 4)) || fail "the burst took $took seconds, more than $((bound / 4))"
+        ((took <= bound / 2)) || fail "the burst took $took seconds, more than $((bound / 2))"
         grown=$(($(status_of VmStk) - stack)) residentGrown=$((($(status_of VmRSS) - resident) / 1024))
         echo "the stack grew by $grown kB, resident memory by $residentGrown MB"
         ((grown < 1024)) || fail "the stack grew by $grown kB"

@@ -66,9 +66,13 @@ TEST(PrivateFolder, ARuntimeFolderOthersCouldWriteToOrMoveIsRefusedForObjectsAnd
              fs::permissions(Machine::Root(), fs::perms(0700));
          }},
     };
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        if (c.needsRoot && ::geteuid() != 0) continue;  // another user needs root to play
+        if (c.needsRoot && ::geteuid() != 0) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.why;
+            continue;
+        }
         c.make();
         const mode_t before = ModeOf(runtime);
         const auto mutex = NamedMutex::Create(kSingleInstanceMutex, true);
@@ -83,6 +87,8 @@ TEST(PrivateFolder, ARuntimeFolderOthersCouldWriteToOrMoveIsRefusedForObjectsAnd
         EXPECT_EQ(ModeOf(runtime), before) << "left as it was";
         fs::remove_all(runtime);
     }
+    // The other rows have run; the test says what it could not.
+    if (!skipped.empty()) GTEST_SKIP() << "playing another user needs root, skipped: " << skipped;
 }
 
 TEST(PrivateFolder, TheUsersOwnRuntimeFolderIsMadeOrKeptForTheUserAlone) {

@@ -22,6 +22,7 @@
 #include "platform/testing/advance_until.h"
 #include "platform/testing/http_server.h"
 #include "platform/win/clock.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
@@ -122,6 +123,8 @@ protected:
         std::lock_guard lock(mutex_);
         served_.erase(path);
     }
+    // The version file's address as the installer asks it of the test's server.
+    std::string VersionAddress() const { return "http://" + server_->authority() + kVersionPath; }
     void UpdateServer(const std::string& address) {
         Write(program_ + u"\\Update.ini", "[Addresses]\r\nUpdateServer=" + address + "\r\n");
     }
@@ -271,6 +274,7 @@ TEST_F(InjectFirefox, AServerThatStallsOrTricklesHoldsTheStepNoLongerThanTheVers
         auto done = answered.get_future();
         const auto start = vl::win::Now();
         const vl::win::Millis deadline{vl::extinstall::kVersionFileDeadline};
+        vl::win::DebugOutputCapture output;
         auto advance = std::async(std::launch::async, [&] {
             int seen = 0;
             const auto byteCame = [&] {
@@ -293,6 +297,10 @@ TEST_F(InjectFirefox, AServerThatStallsOrTricklesHoldsTheStepNoLongerThanTheVers
         server_->ReleaseStalls();
 
         EXPECT_EQ(took, deadline);
+        // What tells, from outside, that the start waited for the deadline and no longer.
+        EXPECT_EQ(
+            vl::text::ToUtf8(output.text()),
+            "ExtInstall: " + VersionAddress() + ": its 3000 ms deadline passed after 3000 ms\n");
         const auto exchanges = server_->Exchanges();
         ASSERT_EQ(exchanges.size(), before + 1) << "the version file, asked once";
         EXPECT_EQ(exchanges.back().target, kVersionPath);
@@ -320,12 +328,15 @@ TEST_F(InjectFirefox, TheProgramsEndWhileTheVersionFileIsWaitedOnEndsTheStepAtOn
         });
     });
     const auto start = vl::win::Now();
+    vl::win::DebugOutputCapture output;
     const auto outcome = Run();
     exit.get();
     server_->ReleaseStalls();
 
     EXPECT_TRUE(served);
     EXPECT_EQ(vl::win::Now(), start);
+    EXPECT_EQ(vl::text::ToUtf8(output.text()),
+              "ExtInstall: " + VersionAddress() + ": given up, the program is ending after 0 ms\n");
     // Nothing offered and no marker written after the end; the quit is left for the program's
     // own loop.
     outcome.ExpectInstallationFailed();
@@ -385,8 +396,10 @@ TEST_F(ShippedProgramFolder, WithNothingToOfferTheAnswerSaysWhetherFirefoxIsInst
     // Update.ini as shipped names no update server: nothing is fetched, no name looked up, and
     // the step takes no time worth the name whatever the network does.
     const auto start = std::chrono::steady_clock::now();
+    vl::win::DebugOutputCapture output;
     const auto installed = Run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(vl::text::ToUtf8(output.text()), "") << "no fetch began";
     EXPECT_TRUE(installed.result);
     EXPECT_EQ(installed.message, u"as it was");
     EXPECT_TRUE(installed.firefoxStarts.empty()) << "no package to offer";

@@ -2,25 +2,25 @@
 # The program's start while the add-on installer asks the update server, across real processes:
 # scripts/run-vlspeak4 reads a one-sentence page by hovering and ends by the tray's Exit, in a
 # network of its own whose only name server is a loopback port that reads every question and
-# answers none. Each run is timed from the moment VLspeak4 runs to its first highlighted word, and
-# from Exit to its end (after the last word the desktop script waits until the start is over,
+# answers none. Whether the start or an Exit waited on the update server, and for how long, is
+# judged by what the program did: the installer notes how each fetch ended in the debugger output
+# (its deadline passed, or it was given up because the program was ending). The seconds from the
+# start to the first highlighted word and from Exit to the end are printed; their bounds only
+# catch a run that hangs (after the last word the desktop script waits until the start is over,
 # since a hover tick inside the start may read the page first and the start ignores the tray's
 # clicks, then 1 s; then it chooses Exit).
-#   - Update.ini as shipped names no server: the first word within 5 s, the end within 3 s of Exit.
+#   - Update.ini as shipped names no server: nothing is fetched.
 #   - The same while the model browser fetches a page that sends a byte a second.
 #   - An update server named whose name is never answered, one that never answers, and one that
-#     sends a byte a second: the start is held no longer than the version file's deadline (3 s),
-#     and the version file is asked once.
+#     sends a byte a second: the version file's fetch ends when its deadline (3 s) passes, so the
+#     start is held no longer, and the version file is asked once.
 #   - Exit chosen 0.5, 1.5 and 2.5 s after the start, with each of those servers: the program
-#     ends within 3 s of Exit (the unload's own pauses take about 1.7 s), with status 0, timed
-#     from the moment the tray menu answered Exit; with each server at least one Exit came once
-#     the version file (or the server's name) was asked. (Later in the load the tray's clicks do
-#     nothing until the program runs; from then on the runs above time the end from Exit.)
-# SLOWNESS (default 1) scales the bounds of the program's own work, for builds that run slower
-# (the sanitizers'); the deadline stays 3 s. The bound from Exit to the end is 3 s plus 0.5 s for
-# each step of SLOWNESS above 1 (4.5 s at the sanitizers' 4): the unload's pauses do not grow
-# with the build's slowness, and the bound stays below the 4.7 s that an Exit held for the
-# version file's deadline would take.
+#     ends with status 0; an Exit chosen while the version file (or the server's name) was waited
+#     on, that is after it was asked and before its fetch ended, gives the fetch up (had the Exit
+#     waited on it, the fetch would have ended at its deadline); with each server at least one
+#     Exit came so. (Later in the load the tray's clicks do nothing until the program runs.)
+# SLOWNESS (default 1) scales the bounds for a hung run, for builds that run slower (the
+# sanitizers').
 #   start_with_update_server_test.sh SOURCE BUILD [SLOWNESS]
 set -uo pipefail
 source=$1 build=$2 slowness=${3:-1}
@@ -97,6 +97,12 @@ fail() {
 }
 now() { cut -d' ' -f1 /proc/uptime; }
 
+# The program's debugger output, each run's own: the installer's line for each fetch.
+export VOCALINE_DEBUG_OUTPUT=$out/debug
+# The installer's line for the version file's fetch ("" when none was made): "... its 3000 ms
+# deadline passed after 3004 ms", "... given up, the program is ending after 812 ms", ...
+version_fetch() { grep -a '^ExtInstall: .*/Firefox4Version.ini: ' "$out/debug" 2>/dev/null; }
+
 # The moment VLspeak4 runs, looked for while the run script prepares it; nothing when it never
 # does.
 program_started() {
@@ -118,6 +124,7 @@ exit_chosen() {
 # the machine's web browser (the model desktop's) is handed that address at the first word.
 run() {
     local words=$out/words
+    rm -f "$out/debug"
     (VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --root "$root" \
         --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
         while IFS= read -r word; do
@@ -150,14 +157,14 @@ run() {
         "$status"
 }
 
-exitBound=$(echo "3 + 0.5 * ($slowness - 1)" | bc)
+# Bounds for a run that hangs, seconds: the first word after the start (about 1 s quiet, 4 s
+# with the version file's deadline) and the end after Exit (about 1.9 s quiet: the unload's own
+# pauses take about 1.7 s; 3.5 s seen on a loaded machine).
+firstBound=$((20 * slowness))
+exitBound=$((10 * slowness))
 
-# Seconds: the first word after the start (5 s, and what the update server may hold it); the end
-# after Exit.
 check() {
-    local what=$1 first=$2 end=$3 status=$4 held=$5
-    local firstBound
-    firstBound=$(echo "5 * $slowness + $held" | bc)
+    local what=$1 first=$2 end=$3 status=$4
     echo "$what: first word after ${first} s, ended ${end} s after Exit, status $status"
     [[ $status == 0 ]] || fail "$what: the run ended with status $status"
     [[ $first != - ]] || { fail "$what: no word was read, or no Exit chosen"; return; }
@@ -168,37 +175,46 @@ check() {
 }
 
 read -r first end status < <(run)
-check "Update.ini as shipped" "$first" "$end" "$status" 0
+check "Update.ini as shipped" "$first" "$end" "$status"
 [[ ! -s $out/asked ]] || fail "a server was asked: $(cat "$out/asked")"
+[[ -z $(version_fetch) ]] || fail "Update.ini as shipped: the version file was fetched"
 
 # A page that sends a byte a second, opened in the model browser while the program reads: Exit
 # does not wait for it.
 read -r first end status < <(OPEN=http://127.0.0.1:8082/slow.html run)
-check "a trickling page in the model browser" "$first" "$end" "$status" 0
+check "a trickling page in the model browser" "$first" "$end" "$status"
 grep -q '^/slow.html$' "$out/asked" || fail "the model browser did not ask for the page"
 
 for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
     : >"$out/asked"
     read -r first end status < <(run --update-server "$server")
-    check "update server $server" "$first" "$end" "$status" 3
+    check "update server $server" "$first" "$end" "$status"
+    fetched=$(version_fetch)
+    echo "update server $server: ${fetched:-no version file fetched}"
+    [[ $fetched == *": its 3000 ms deadline passed after "* ]] ||
+        fail "$server: the version file's fetch did not end at its deadline: ${fetched:-none}"
     if [[ $server == *127.0.0.1* ]]; then
         asked=$(grep -c Firefox4Version.ini "$out/asked")
         [[ $asked -eq 1 ]] || fail "$server: the version file was asked $asked times"
     fi
 done
 
-# One run that chooses Exit MS milliseconds after the program's start: "SECONDS STATUS EXIT", the
-# seconds from Exit (when the tray menu, the pop-up menu library's stand-in, was last written
-# to: its answer is Exit) to the program's end, the program's exit status and the moment of Exit
-# (seconds since the epoch); "- STATUS -" when no Exit was chosen.
+# One run that chooses Exit MS milliseconds after the program's start: "SECONDS STATUS WAITING",
+# the seconds from Exit (when the tray menu, the pop-up menu library's stand-in, was last written
+# to: its answer is Exit) to the program's end, the program's exit status, and 1 when Exit came
+# while the version file was waited on: ASKED (the file of the server's requests, or of the
+# names looked up) was written before Exit, and the installer's line after it or never (the
+# line's moment is the debugger output's when nothing wrote there after it; else the run does
+# not count); "- STATUS -" when no Exit was chosen.
 exit_run() {
-    local ms=$1
-    shift
+    local ms=$1 asked=$2
+    shift 2
+    rm -f "$out/debug"
     VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --root "$root" \
         --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" \
         --exit-after "$ms" "$@" \
         >/dev/null 2>"$out/program"
-    local status=$? end exit
+    local status=$? end exit waiting=0
     end=$(date +%s.%N)
     exit=$(exit_chosen)
     if [[ -z $exit ]]; then
@@ -206,10 +222,18 @@ exit_run() {
         echo "- $status -"
         return
     fi
-    printf '%.2f %s %s\n' "$(echo "$end - $exit" | bc -l)" "$status" "$exit"
+    local fetchEnded=""
+    [[ -z $(version_fetch) ]] || [[ $(tail -1 "$out/debug") != ExtInstall:* ]] ||
+        fetchEnded=$(stat -c %.9Y "$out/debug")
+    if [[ -s $asked ]] && (($(echo "$(stat -c %.9Y "$asked") <= $exit" | bc))) &&
+        { [[ -z $(version_fetch) ]] ||
+            { [[ -n $fetchEnded ]] && (($(echo "$exit < $fetchEnded" | bc))); }; }; then
+        waiting=1
+    fi
+    printf '%.2f %s %s\n' "$(echo "$end - $exit" | bc -l)" "$status" "$waiting"
 }
 
-# With each server at least one Exit must have come once the version file was asked, or its
+# With each server at least one Exit must have come while the version file was waited on, or its
 # name (a slow build may choose the earliest before the installer asks: that Exit must end it
 # too).
 for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
@@ -218,18 +242,21 @@ for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.
         what="Exit ${ms} ms after the start, update server $server"
         : >"$out/asked"
         : >"$out/looked-up"
-        read -r took status exit < <(exit_run "$ms" --update-server "$server")
-        echo "$what: ended ${took} s after Exit, status $status"
         asked=$out/asked
         [[ $server == *127.0.0.1* ]] || asked=$out/looked-up
-        if [[ -s $asked && $exit != - ]] &&
-            (($(echo "$(stat -c %.9Y "$asked") <= $exit" | bc))); then
-            duringFetch=$((duringFetch + 1))
-        fi
+        read -r took status waiting < <(exit_run "$ms" "$asked" --update-server "$server")
+        fetched=$(version_fetch)
+        echo "$what: ended ${took} s after Exit, status $status; ${fetched:-no version file fetched}"
         [[ $took != - ]] || { fail "$what: no Exit was chosen (status $status)"; continue; }
         [[ $status == 0 ]] || { cat "$out/program" >&2; fail "$what: status $status"; }
         (($(echo "$took <= $exitBound" | bc))) ||
             fail "$what: the program ended ${took} s after Exit (at most $exitBound s)"
+        if [[ $waiting == 1 ]]; then
+            duringFetch=$((duringFetch + 1))
+            [[ $fetched == *": given up, the program is ending after "* ]] ||
+                fail "$what: Exit came while the version file was waited on, and waited on" \
+                    "it: ${fetched:-no fetch noted}"
+        fi
     done
     echo "update server $server: $duringFetch of 3 Exits while the version file was waited on"
     [[ $duringFetch -gt 0 ]] || fail "$server: no Exit came while the version file was waited on"
