@@ -155,6 +155,68 @@ TEST_F(EngineStart, LookingAheadAndSteppingBack) {
     EXPECT_FALSE(engine.rewind()) << "the page's first sentence";
 }
 
+// A unit read from an element's name rather than from its text: the name is spoken, the element
+// it names is coloured while it is, and reading goes on after the element.
+TEST_F(EngineStart, ANameReadInPlaceOfAnElementGoesOnAfterIt) {
+    struct Case {
+        const char* name;
+        const char* html;  // the element read has the id "e"; the pointer on its first text
+        long code;
+        std::string text;  // what the unit reads
+        bool coloured;     // highlighting colours the element
+        std::string next;  // the unit reading goes on to
+    };
+    const Case cases[] = {
+        {"a titled link",
+         "<div><a id=e href=other.html title='Some other title'>Link words here</a></div>"
+         "<p>Tail paragraph after the part.</p>",
+         TXTCODE_ALTTEXT, "Some other title", true, "Tail paragraph after the part."},
+        {"a titled span",
+         "<div><span id=e title='Span title'>Span words</span></div><p>Tail end.</p>",
+         TXTCODE_ALTTEXT, "Span title", true, "Tail end."},
+        {"an abbreviation within a sentence: the rest of the sentence",
+         "<p><abbr id=e title='World Health Organization'>WHO</abbr> publishes reports.</p>"
+         "<p>Tail end.</p>",
+         TXTCODE_ALTTEXT, "World Health Organization", true, "publishes reports."},
+        {"a button under the pointer: its label, the field not coloured",
+         "<div><button id=e>Press here</button></div><p>Tail end.</p>", TXTCODE_FORMFIELD,
+         "Press here", false, "Tail end."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page = Show(c.html);
+        const std::string original = Markup(page);
+        const auto element = page.byId("e");
+        ASSERT_TRUE(element->innerText().has_value());
+        const win::POINT at = OnText(U8(*element->innerText()).substr(0, 3));
+        ASSERT_TRUE(engine.initFromPoint(at.x, at.y));
+        EXPECT_EQ(engine.getTextType(), c.code);
+        EXPECT_EQ(Text(), c.text);
+        if (c.code == TXTCODE_ALTTEXT) {
+            std::u16string speech;
+            EXPECT_FALSE(engine.getCurrentLacedText(speech)) << "a name has no page words";
+        }
+
+        ASSERT_TRUE(engine.highlightcurrentrange());
+        auto elementText = page.all();
+        elementText->moveToElementText(*element);
+        EXPECT_EQ(U8(elementText->queryCommandValue(u"BackColor")), c.coloured ? "ffff00" : "");
+        EXPECT_TRUE(engine.highlightWord(0)) << "the name's words show nothing of the page";
+
+        EXPECT_TRUE(engine.canFastForward());
+        ASSERT_TRUE(engine.fastForward());
+        EXPECT_EQ(Markup(page), original) << "the element's colour taken off";
+        EXPECT_EQ(engine.getTextType(), TXTCODE_RANGE);
+        EXPECT_EQ(Text(), c.next);
+        std::u16string speech;  // the host takes the speech text before it speaks
+        ASSERT_TRUE(engine.getCurrentLacedText(speech));
+        ASSERT_TRUE(engine.highlightcurrentrange());
+        ASSERT_TRUE(engine.highlightWord(0));
+        EXPECT_EQ(SelectionText(page), c.next.substr(0, c.next.find(' ')) + " ");
+        engine.unHighlightCurrentRange();
+    }
+}
+
 TEST_F(EngineStart, SelectionAndHeaderOfAPage) {
     std::u16string text = u"old";
     EXPECT_TRUE(engine.getSelectionFromHwnd(window(), text));
