@@ -8,6 +8,7 @@
 #include "htmlctrl/tests/engine_kit.h"
 #include "platform/html/element.h"
 #include "platform/html/faults.h"
+#include "platform/html/rect.h"
 #include "platform/oleacc/model.h"
 #include "platform/win/window.h"
 
@@ -128,6 +129,10 @@ TEST_F(EngineStart, AFailedSentenceKeepsTheUnitOrGivesAccessibleText) {
     std::u16string speech;
     EXPECT_FALSE(engine.getCurrentLacedText(speech));
     EXPECT_EQ(U8(speech), "");
+    // Reading goes on after the element whose accessible text was read.
+    ASSERT_TRUE(engine.fastForward());
+    EXPECT_EQ(engine.getTextType(), TXTCODE_FORMFIELD);
+    EXPECT_EQ(Text(), "two");
 }
 
 TEST_F(EngineStart, LookingAheadAndSteppingBack) {
@@ -178,6 +183,10 @@ TEST_F(EngineStart, ANameReadInPlaceOfAnElementGoesOnAfterIt) {
          "<p><abbr id=e title='World Health Organization'>WHO</abbr> publishes reports.</p>"
          "<p>Tail end.</p>",
          TXTCODE_ALTTEXT, "World Health Organization", true, "publishes reports."},
+        {"an image: its alternative text",
+         "<div><img id=e src=sea.png alt='A picture of the sea' width=60 height=30></div>"
+         "<p>Tail end.</p>",
+         TXTCODE_ALTTEXT, "A picture of the sea", true, "Tail end."},
         {"a button under the pointer: its label, the field not coloured",
          "<div><button id=e>Press here</button></div><p>Tail end.</p>", TXTCODE_FORMFIELD,
          "Press here", false, "Tail end."},
@@ -187,8 +196,11 @@ TEST_F(EngineStart, ANameReadInPlaceOfAnElementGoesOnAfterIt) {
         page = Show(c.html);
         const std::string original = Markup(page);
         const auto element = page.byId("e");
-        ASSERT_TRUE(element->innerText().has_value());
-        const win::POINT at = OnText(U8(*element->innerText()).substr(0, 3));
+        const auto box = element->getBoundingClientRect();
+        const win::RECT origin = win::GetWindowRect(window());
+        const win::POINT at{
+            int(origin.left + box->left().value_or(0) + 3),
+            int(origin.top + (box->top().value_or(0) + box->bottom().value_or(0)) / 2)};
         ASSERT_TRUE(engine.initFromPoint(at.x, at.y));
         EXPECT_EQ(engine.getTextType(), c.code);
         EXPECT_EQ(Text(), c.text);
