@@ -150,11 +150,12 @@ bool qlEngine::getCurrentText(std::u16string& out) {
     trace(u"qlEngine::getCurrentText - enter");
     out.clear();
     const long code = m_speakInfo.getTextCode();
-    // An equation reached by reading on has a range over it, but its text is its own, not
-    // the words the ranger holds from the unit before it.
-    if (m_speakInfo.hasRange() && code != TextCode::FormField && code != TextCode::ListText &&
-        code != TextCode::DropDownText && code != TextCode::SpeakOnly &&
-        code != TextCode::Equation) {
+    // An equation reached by reading on, or a name read in place of an element's text, has a
+    // range over its place, but its text is its own, not the words the ranger holds from the
+    // unit before it.
+    if (m_speakInfo.hasRange() && code != TextCode::AltText && code != TextCode::FormField &&
+        code != TextCode::ListText && code != TextCode::DropDownText &&
+        code != TextCode::SpeakOnly && code != TextCode::Equation) {
         trace(u"qlEngine::getCurrentText - range only, get realtext");
         return m_ranger.getRangeText(out);
     }
@@ -182,8 +183,10 @@ bool qlEngine::getCurrentLacedText(std::u16string& out) {
     out.clear();
     if (IsEquation(m_speakInfo)) return qlMathPlayer().getSapiString(out), true;
     trace(u"qlEngine::getCurrentLacedText - enter");
-    // Accessible text is spoken from its text; the word list still holds the unit before it.
-    if (!m_speakInfo.hasRange() || m_speakInfo.getTextCode() == TextCode::SpeakOnly) {
+    // Accessible text and a name read in place of an element are spoken from their text; the
+    // word list still holds the unit before them.
+    const long code = m_speakInfo.getTextCode();
+    if (!m_speakInfo.hasRange() || code == TextCode::SpeakOnly || code == TextCode::AltText) {
         trace(u"qlEngine::getCurrentLacedText - exit");
         return false;
     }

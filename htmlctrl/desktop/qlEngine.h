@@ -197,6 +197,10 @@ protected:
     // A combo box, drop-down or list box under the point, read into the current unit.
     bool initFromFormWindow(win::HWND window, long x, long y);
     bool initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& unit);
+    // A unit read from an element rather than from the page's text (a title, an alternative
+    // text, a control's label or value) takes the element's text range as its place on the
+    // page: highlighting colours the element it names, and reading goes on after it.
+    void placeOnPage(qlHtmlInfoClass& unit) const;
 
     qlRangerClass m_ranger;
     qlRangeFromPointClass m_fromPoint;

@@ -14,6 +14,14 @@ bool StartFails(std::u16string_view line) {
     return false;
 }
 
+// The units that reading goes on from, to the next unit of the page: every unit that stands for
+// a place in the page. A name spoken in place of an element's text (a title, an alternative
+// text), or accessible text, goes on after the element as a sentence or a form field does.
+bool ReadsOnFrom(long code) {
+    return code == TextCode::Range || code == TextCode::AltText || code == TextCode::FormField ||
+           code == TextCode::SpeakOnly || code == TextCode::Equation;
+}
+
 }  // namespace
 
 bool qlEngine::initFromHwnd(win::HWND window) {
@@ -44,8 +52,7 @@ bool qlEngine::fastForward() {
     if (!m_speakInfo.hasRange())
         return StartFails(u"qlEngine::fastForward - no start range stored");
     const long code = m_speakInfo.getTextCode();
-    if (code != TextCode::Range && code != TextCode::FormField && code != TextCode::Equation)
-        return false;
+    if (!ReadsOnFrom(code)) return false;
     trace(u"qlEngine::fastForward - getRangeOnly");
     if (m_speakInfo.getRangeOnly()) {
         trace(u"qlEngine::fastForward - calling ffwdsentence");
@@ -135,6 +142,7 @@ bool qlEngine::initFromPoint(long x, long y) {
     if (unit.getTextCode() != TextCode::Point) {
         trace(u"qlEngine::initFromPoint- non-inplace highlight");
         unHighlightCurrentRange();
+        placeOnPage(unit);
         trace(u"qlEngine::initFromPoint- pre-clone");
         m_speakInfo.clone(unit);
         trace(u"qlEngine::initFromPoint- cloned");
@@ -146,6 +154,12 @@ bool qlEngine::initFromPoint(long x, long y) {
     trace(u"qlEngine::initFromPoint- setting rangeonly (2)");
     unit.setRangeOnly(true);
     return initFromText(window, x, y, unit);
+}
+
+void qlEngine::placeOnPage(qlHtmlInfoClass& unit) const {
+    ElementPtr element;
+    if (unit.hasRange() || !unit.getElement(element)) return;
+    if (const RangePtr named = m_htmlOps.getElementTextRange(element)) unit.setRange(named);
 }
 
 bool qlEngine::initFromText(win::HWND window, long x, long y, qlHtmlInfoClass& unit) {
@@ -221,8 +235,7 @@ bool qlEngine::canFastForward() {
     trace(u"qlEngine::canFastForward - enter");
     if (hoverWindowMismatch()) return StartFails(u"qlEngine::canFastForward - window mismatch");
     if (!m_speakInfo.hasRange()) return StartFails(u"qlEngine::canFastForward - no range");
-    const long code = m_speakInfo.getTextCode();
-    if (code != TextCode::Range && code != TextCode::FormField && code != TextCode::Equation)
+    if (!ReadsOnFrom(m_speakInfo.getTextCode()))
         return StartFails(u"qlEngine::canFastForward - not inplace, form or mathplayer");
     RangePtr range;
     if (!m_speakInfo.getRange(range))

@@ -8,6 +8,7 @@
 #include "htmlctrl/tests/engine_kit.h"
 #include "platform/html/element.h"
 #include "platform/html/faults.h"
+#include "platform/html/rect.h"
 #include "platform/oleacc/model.h"
 #include "platform/win/window.h"
 
@@ -128,6 +129,10 @@ TEST_F(EngineStart, AFailedSentenceKeepsTheUnitOrGivesAccessibleText) {
     std::u16string speech;
     EXPECT_FALSE(engine.getCurrentLacedText(speech));
     EXPECT_EQ(U8(speech), "");
+    // Reading goes on after the element whose accessible text was read.
+    ASSERT_TRUE(engine.fastForward());
+    EXPECT_EQ(engine.getTextType(), TXTCODE_FORMFIELD);
+    EXPECT_EQ(Text(), "two");
 }
 
 TEST_F(EngineStart, LookingAheadAndSteppingBack) {
@@ -153,6 +158,75 @@ TEST_F(EngineStart, LookingAheadAndSteppingBack) {
     ASSERT_TRUE(engine.rewind());
     EXPECT_EQ(Text(), "First sentence here. ");
     EXPECT_FALSE(engine.rewind()) << "the page's first sentence";
+}
+
+// A unit read from an element's name rather than from its text: the name is spoken, the element
+// it names is coloured while it is, and reading goes on after the element.
+TEST_F(EngineStart, ANameReadInPlaceOfAnElementGoesOnAfterIt) {
+    struct Case {
+        const char* name;
+        const char* html;  // the element read has the id "e"; the pointer on its first text
+        long code;
+        std::string text;  // what the unit reads
+        bool coloured;     // highlighting colours the element
+        std::string next;  // the unit reading goes on to
+    };
+    const Case cases[] = {
+        {"a titled link",
+         "<div><a id=e href=other.html title='Some other title'>Link words here</a></div>"
+         "<p>Tail paragraph after the part.</p>",
+         TXTCODE_ALTTEXT, "Some other title", true, "Tail paragraph after the part."},
+        {"a titled span",
+         "<div><span id=e title='Span title'>Span words</span></div><p>Tail end.</p>",
+         TXTCODE_ALTTEXT, "Span title", true, "Tail end."},
+        {"an abbreviation within a sentence: the rest of the sentence",
+         "<p><abbr id=e title='World Health Organization'>WHO</abbr> publishes reports.</p>"
+         "<p>Tail end.</p>",
+         TXTCODE_ALTTEXT, "World Health Organization", true, "publishes reports."},
+        {"an image: its alternative text",
+         "<div><img id=e src=sea.png alt='A picture of the sea' width=60 height=30></div>"
+         "<p>Tail end.</p>",
+         TXTCODE_ALTTEXT, "A picture of the sea", true, "Tail end."},
+        {"a button under the pointer: its label, the field not coloured",
+         "<div><button id=e>Press here</button></div><p>Tail end.</p>", TXTCODE_FORMFIELD,
+         "Press here", false, "Tail end."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page = Show(c.html);
+        const std::string original = Markup(page);
+        const auto element = page.byId("e");
+        const auto box = element->getBoundingClientRect();
+        const win::RECT origin = win::GetWindowRect(window());
+        const win::POINT at{
+            int(origin.left + box->left().value_or(0) + 3),
+            int(origin.top + (box->top().value_or(0) + box->bottom().value_or(0)) / 2)};
+        ASSERT_TRUE(engine.initFromPoint(at.x, at.y));
+        EXPECT_EQ(engine.getTextType(), c.code);
+        EXPECT_EQ(Text(), c.text);
+        if (c.code == TXTCODE_ALTTEXT) {
+            std::u16string speech;
+            EXPECT_FALSE(engine.getCurrentLacedText(speech)) << "a name has no page words";
+        }
+
+        ASSERT_TRUE(engine.highlightcurrentrange());
+        auto elementText = page.all();
+        elementText->moveToElementText(*element);
+        EXPECT_EQ(U8(elementText->queryCommandValue(u"BackColor")), c.coloured ? "ffff00" : "");
+        EXPECT_TRUE(engine.highlightWord(0)) << "the name's words show nothing of the page";
+
+        EXPECT_TRUE(engine.canFastForward());
+        ASSERT_TRUE(engine.fastForward());
+        EXPECT_EQ(Markup(page), original) << "the element's colour taken off";
+        EXPECT_EQ(engine.getTextType(), TXTCODE_RANGE);
+        EXPECT_EQ(Text(), c.next);
+        std::u16string speech;  // the host takes the speech text before it speaks
+        ASSERT_TRUE(engine.getCurrentLacedText(speech));
+        ASSERT_TRUE(engine.highlightcurrentrange());
+        ASSERT_TRUE(engine.highlightWord(0));
+        EXPECT_EQ(SelectionText(page), c.next.substr(0, c.next.find(' ')) + " ");
+        engine.unHighlightCurrentRange();
+    }
 }
 
 TEST_F(EngineStart, SelectionAndHeaderOfAPage) {

@@ -3,11 +3,14 @@
 
     check_page_reading.py PAGE WORDS PICTURE
 
-WORDS holds the highlighted words, one a line. The page's words (its text outside head, script
-and style, split at blanks) must be read from the first to the last, in page order: each
-highlighted word lies in the page's text after the one before, nearly every word of the page is
-highlighted, and the last is the page's last word. PICTURE, the screen at the last word, must
-show the highlighted word (white on the selection's blue) inside the browser's window.
+WORDS holds the highlighted words, one a line. The page's words (its text outside head, script,
+style and the like, split at blanks) must be read from the first to the last, in page order:
+each highlighted word lies in the page's text after the one before, nearly every word of the
+page is highlighted, and the last is the page's last word. A page whose first word lies in an
+element read by its name (a titled link, span, abbreviation or label, a button) has that name
+spoken in place of the element's words, which no word highlights: its reading begins after that
+element, and those words are not counted. PICTURE, the screen at the last word, must show the
+highlighted word (white on the selection's blue) inside the browser's window.
 Prints what is wrong and exits 1; exits 0 when all holds.
 """
 import html.parser
@@ -20,24 +23,52 @@ BROWSER = (120, 60, 1100, 900)  # the browser window on the screen: left, top, r
 
 
 class PageText(html.parser.HTMLParser):
-    HIDDEN = {"head", "title", "script", "style"}
+    """The page's text as a browser shows it; beside each character, the element read by its
+    name that the character's innermost element is, or lies in (None when there is none)."""
+    HIDDEN = {"head", "title", "script", "style", "noscript", "template", "noframes"}
+    TITLED = {"a", "abbr", "acronym", "span", "label"}  # html.ini's [titledthings]
+    VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+            "source", "track", "wbr"}
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.hidden = 0
         self.text = ""
+        self.names = []
+        self.open = []  # (tag, title, number) of the elements open around the text
+        self.count = 0
 
     def handle_starttag(self, tag, attrs):
         if tag in self.HIDDEN:
             self.hidden += 1
+        if tag not in self.VOID:
+            self.count += 1
+            self.open.append((tag, (dict(attrs).get("title") or "").strip(), self.count))
 
     def handle_endtag(self, tag):
         if tag in self.HIDDEN and self.hidden:
             self.hidden -= 1
+        for at in range(len(self.open) - 1, -1, -1):
+            if self.open[at][0] == tag:
+                del self.open[at:]
+                break
+
+    def named(self):
+        """The element read by its name that holds the text here: a button, or a titled
+        element (its own title, or the first of the titled elements around it that has one)."""
+        if self.open and self.open[-1][0] == "button":
+            return self.open[-1][2]
+        for tag, title, number in reversed(self.open):
+            if tag not in self.TITLED:
+                return None
+            if title:
+                return number
+        return None
 
     def handle_data(self, data):
         if not self.hidden:
             self.text += data
+            self.names += [self.named()] * len(data)
 
 
 def readable(word):
@@ -91,13 +122,28 @@ def main():
     page, words_file, picture = sys.argv[1:4]
     parser = PageText()
     parser.feed(open(page, encoding="utf-8", errors="replace").read())
-    text = " ".join(parser.text.split())
-    # The page's readable words, by where they lie in its text.
-    tokens, at = [], 0
-    for token in text.split(" "):
+    parser.close()
+    # The page's readable words, by where they lie in its text with its blanks joined, and the
+    # named element each begins in.
+    text, tokens, names = "", [], []
+    raw, at = parser.text, 0
+    while at < len(raw):
+        if raw[at].isspace():
+            at += 1
+            continue
+        end = at
+        while end < len(raw) and not raw[end].isspace():
+            end += 1
+        token = raw[at:end]
+        text += (" " if text else "") + token
         if readable(token):
-            tokens.append((at, at + len(token)))
-        at += len(token) + 1
+            tokens.append((len(text) - len(token), len(text)))
+            names.append(parser.names[at])
+        at = end
+    # The words of a first element read by its name are spoken as that name.
+    first = names[0] if names else None
+    if first is not None:
+        tokens = [t for t, n in zip(tokens, names) if n != first]
     read = [w for w in open(words_file, encoding="utf-8").read().split("\n") if w]
     faults, spans, offset = [], [], 0
     # Each highlighted word lies in the page's text after the one before; the page's markup may

@@ -7,10 +7,12 @@
 # on the Firefox path: it is greeted, answers the address, sends a sentence, and is told each word
 # by the number it counts; the program then ends with status 0. The bridge's port is the fixed
 # 4282, so that mode runs in a network of its own (unshare), and is skipped (77) where there is none.
-# With pages, real pages of this machine's documentation (those of the table below that are
-# installed; skipped, 77, with none) are each read from the first text the window shows to their
-# last word in page order, the picture at the last word showing it highlighted in the window
-# (check_page_reading.py); a page that shows no readable text ends at once with a failure status.
+# With pages, a page of API documentation in its generator's shape (pages/, its first text a
+# titled link, which is read by its title) and real pages of this machine's documentation (those
+# of the table below that are installed) are each read from the first text the window shows to
+# their last word in page order, the picture at the last word showing it highlighted in the
+# window (check_page_reading.py); a page that shows no readable text ends at once with a failure
+# status.
 # (Pages and arguments of the suite's own are page_runs_test.sh's.) With long, a page of 60 paragraphs is read whole, the page scrolling so
 # that the picture at its last word shows that word.
 # SECONDS bounds the program's run (default 60; the Firefox run has 30 more), only so that a run
@@ -57,15 +59,11 @@ if [[ $mode == pages ]]; then
     # Pages with a table, lists, preformatted code, repeated navigation words, and one long page
     # (two thousand words, a minute of the "wav" device) that the window shows a part of.
     docs=/usr/share/doc
-    pages=()
+    pages=("$source/tests/run_scenario/pages/javadoc-package-summary.html")
     for page in "$docs/libffi-dev/html/Index.html" "$docs/espeak-ng/docs/index.html" \
         "$docs/espeak-ng/docs/numbers.html" "$docs/base-passwd/users-and-groups.html"; do
         [[ -r $page ]] && pages+=("$page")
     done
-    if ((${#pages[@]} == 0)); then
-        echo "SKIPPED: none of the documentation pages of the table is installed" >&2
-        exit 77
-    fi
     for page in "${pages[@]}"; do
         name=$(basename "$(dirname "$page")")-$(basename "$page" .html)
         read_page "$page" "$name"

@@ -20,6 +20,7 @@
 #include "platform/html/collection.h"
 #include "platform/html/document.h"
 #include "platform/html/element.h"
+#include "platform/html/element_kinds.h"
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 #include "platform/vb/strings.h"
@@ -153,6 +154,41 @@ TEST_F(PageReaderControlTest, ContinuousReadingGoesToThePagesEndAndThenClosesThe
     access().ContinuousReadIE(browser.documentWindow(), 0, at);
     EXPECT_FALSE(program.state.frmMainAct.TRW);
     EXPECT_EQ(Spoken().size(), 4u);
+}
+
+// A page whose first text is a link read by its title: the title is spoken, and continuous
+// reading goes on after the link to the page's end, its words heard as they are highlighted.
+TEST_F(PageReaderControlTest, ContinuousReadingGoesOnAfterALinkReadByItsTitle) {
+    page = browser.navigate(u"http://vocaline.test/titled.html",
+                            "<div><a href=other.html title='Some other title'>Link words here</a>"
+                            "</div><p>Tail paragraph after the part.</p>");
+    ASSERT_TRUE(page);
+    const auto link = page->all()->tags(u"A")->item(0)->getBoundingClientRect();
+    const win::RECT window = win::GetWindowRect(browser.documentWindow());
+    const win::POINT at{int(window.left + link->left().value_or(0) + 5),
+                        int(window.top + link->top().value_or(0) + 6)};
+    const auto linkColour = [&] {
+        auto text = page->body()->asBody()->createTextRange();
+        text->moveToElementText(*page->all()->tags(u"A")->item(0));
+        return text::ToUtf8(text->queryCommandValue(u"BackColor").value_or(u""));
+    };
+    auto& m = program.state.modMain;
+    std::vector<std::string> heard;
+    std::string colouredWhileNamed = "<never spoken>";
+    for (int tick = 0; tick < 12; ++tick) {
+        access().ContinuousReadIE(browser.documentWindow(), 0, at);
+        if (Spoken().size() == 1 && heard.empty()) colouredWhileNamed = linkColour();
+        for (auto& word : HeardWords())
+            heard.push_back(std::move(word));
+        m.glngReadState = 1;  // the end of text's stop
+    }
+    ASSERT_EQ(Spoken().size(), 2u);
+    EXPECT_EQ(Spoken()[0], "A.Speak 1 -1 [Some][other][title]");
+    EXPECT_NE(colouredWhileNamed, "") << "the link is highlighted while its title is spoken";
+    EXPECT_EQ(linkColour(), "") << "and given back after";
+    EXPECT_EQ(Spoken()[1], "A.Speak 2 -1 [Tail ][paragraph ][after ][the ][part.][]");
+    EXPECT_EQ(heard, (std::vector<std::string>{"Tail", "paragraph", "after", "the", "part."}));
+    EXPECT_FALSE(m.gblnUnitReady) << "the page's end";
 }
 
 // On a busy machine a pass can come between a sentence's request and its first word event: the

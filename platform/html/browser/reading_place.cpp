@@ -28,8 +28,9 @@ struct PageOnScreen {
 };
 
 // What a page answers: its first readable word, shown; a first readable word that is not
-// shown (which ends the search: the reader does not start further on); or no readable word,
-// which leaves the search to go on after it.
+// shown (which ends the search in that page: its later words lie further down); or no readable
+// word. A frame that shows none of its text leaves the search to go on after the frame, in
+// the page around it or the next frame: what lies there may well be shown.
 struct Search {
     enum class Found { Shown, NotShown, NoReadableWord } found = Found::NoReadableWord;
     std::optional<ShownWord> word;
@@ -80,7 +81,7 @@ Search FirstShownIn(const std::shared_ptr<Document>& page, const PageOnScreen& s
         // A frameset: its frames in their order.
         for (const FrameAt& frame : frames)
             if (auto found = InFrame(*page, frame, screen, depth);
-                found.found != Search::Found::NoReadableWord)
+                found.found == Search::Found::Shown)
                 return found;
         return {};
     }
@@ -92,7 +93,7 @@ Search FirstShownIn(const std::shared_ptr<Document>& page, const PageOnScreen& s
         for (; nextFrame != frames.end() && long(nextFrame->cell) < at.end; ++nextFrame) {
             if (long(nextFrame->cell) < at.start) continue;  // a frame that takes no place
             if (auto found = InFrame(*page, *nextFrame, screen, depth);
-                found.found != Search::Found::NoReadableWord)
+                found.found == Search::Found::Shown)
                 return found;
         }
         const auto rects =

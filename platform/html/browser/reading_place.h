@@ -3,7 +3,7 @@
 // window; a page whose readable text starts below the window, or that has none, shows none) and
 // the page's last readable word, by its place in the page's text. The pages of the page's
 // frames are read where the frames stand: the first readable word may be a frame's, whose page
-// the reader then reads.
+// the reader then reads; a frame that shows none of its text is passed over.
 #pragma once
 
 #include <memory>

@@ -180,8 +180,13 @@ TEST_F(LocalFrames, TheReaderStartsInTheFrameThatShowsTheFirstWord) {
         {"the page's text before an inline frame", "<p>Top</p><iframe src=left.html></iframe>",
          "Top"},
         {"a frame without a page is passed by", "<iframe src=none.html></iframe><p>Top</p>", "Top"},
-        {"a frame whose first word lies below its box shows none",
-         "<iframe src=low.html height=100></iframe><p>Top</p>", ""},
+        {"a frame whose first word lies below its box is passed over: the page's text below it",
+         "<iframe src=low.html height=100></iframe><p>Top</p>", "Top"},
+        {"a frame of a frameset that shows no word: the next frame's",
+         "<frameset rows='100,*'><frame src=low.html><frame src=right.html></frameset>",
+         "Right words"},
+        {"neither the frame nor the page below it shows a word",
+         "<iframe src=low.html height=100></iframe>" + breaks + "<p>Top</p>", ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.reason);
