@@ -22,6 +22,55 @@ absolute_path() {
     if [[ $2 == /* ]]; then printf -v "$1" '%s' "$2"; else printf -v "$1" '%s' "$PWD/$2"; fi
 }
 
+# What a run makes is writable by the user alone, whatever the user's umask: another user's file
+# in a folder of the run's would be followed or read as the run's own.
+umask "$(printf '%04o' $(($(umask) | 8#022)))"
+
+# resolved_path VARIABLE PATH: sets VARIABLE to PATH with every symbolic link of the parts that
+# are there resolved, every character kept.
+resolved_path() {
+    local resolved
+    resolved=$(realpath -m -- "$2" && echo .)
+    printf -v "$1" '%s' "${resolved%$'\n.'}"
+}
+
+# file_identity VARIABLE FILE: sets VARIABLE to what names FILE whatever its spelling: its device
+# and inode when it is there (a link's target's), else its folder's and its name as a link to it
+# resolves.
+file_identity() {
+    local file=$2
+    if [[ ! -e $file ]]; then resolved_path file "$file"; fi
+    local folder
+    if [[ -e $file ]]; then
+        printf -v "$1" '%s' "$(stat -L -c '%d:%i' -- "$file")"
+    elif folder=$(stat -L -c '%d:%i' -- "$(dirname -- "$file")" 2>/dev/null); then
+        printf -v "$1" '%s/%s' "$folder" "$(basename -- "$file")"
+    else
+        printf -v "$1" 'path:%s' "$file"
+    fi
+}
+
+# check_distinct_files PROGRAM OPTION FILE OPTION FILE...: no two of the files, each given for its
+# option's role, are one file (by identity, not by spelling), else the run would write one role's
+# file over another's.
+check_distinct_files() {
+    local program=$1 i j
+    shift
+    local -a options=() files=() identities=()
+    while (($#)); do
+        options+=("$1") files+=("$2")
+        file_identity "identities[${#identities[@]}]" "$2"
+        shift 2
+    done
+    for ((i = 0; i < ${#files[@]}; i++)); do
+        for ((j = i + 1; j < ${#files[@]}; j++)); do
+            [[ ${identities[i]} != "${identities[j]}" ]] ||
+                usage_error "$program" "${options[i]} and ${options[j]} name one file,\
+ ${files[j]}; each takes a file of its own"
+        done
+    done
+}
+
 # check_input_file PROGRAM OPTION FILE: FILE is a file that can be read.
 check_input_file() {
     local program=$1 option=$2 file=$3
@@ -30,17 +79,37 @@ check_input_file() {
     [[ -f $file && -r $file ]] || usage_error "$program" "$option: cannot read $file"
 }
 
+# The largest page the run reads, as the model browser reads a page from the disk.
+page_limit_bytes=$((8 << 20))
+
+# check_page_file PROGRAM FILE: FILE is a page that can be read, of at most page_limit_bytes.
+check_page_file() {
+    local program=$1 file=$2 size
+    check_input_file "$program" --page "$file"
+    size=$(stat -L -c %s -- "$file")
+    ((size <= page_limit_bytes)) || usage_error "$program" "--page: $file holds $size bytes;\
+ a page is at most 8 MB ($page_limit_bytes bytes)"
+}
+
 # check_output_file PROGRAM OPTION FILE: FILE can be written: not a folder, and a file can be made
-# in its folder (which is made when missing, as the run would make it).
+# in its folder, or where the run would make that folder (the nearest folder above it that is
+# there). Nothing is left made: the run makes the folder once every argument is checked.
 check_output_file() {
     local program=$1 option=$2 file=$3 folder trial
     [[ ! -d $file ]] || usage_error "$program" "$option takes a file; $file is a folder"
-    folder=$(dirname "$file")
-    if ! mkdir -p "$folder" 2>/dev/null || ! trial=$(mktemp -p "$folder" 2>/dev/null); then
+    folder=$(dirname -- "$file")
+    while [[ ! -e $folder && $folder != / ]]; do folder=$(dirname -- "$folder"); done
+    if [[ ! -d $folder ]] || ! trial=$(mktemp -p "$folder" 2>/dev/null); then
         usage_error "$program" "$option: cannot write $file (no file can be made in $folder)"
     fi
     rm -f "$trial"
     [[ ! -e $file || -w $file ]] || usage_error "$program" "$option: cannot write $file"
+}
+
+# make_output_folders FILE...: the folders the files go into, made once the arguments are checked.
+make_output_folders() {
+    local file
+    for file in "$@"; do mkdir -p -- "$(dirname -- "$file")"; done
 }
 
 # check_number PROGRAM OPTION VALUE WHAT DIGITS: VALUE is a whole number of at most DIGITS digits.
@@ -111,9 +180,15 @@ parse_vlspeak4_arguments() {
         local other=${firefox:+--firefox}${exit_after:+--exit-after}
         usage_error "$program" "--play selects a paragraph for Play to read; $other reads none"
     fi
-    check_input_file "$program" --page "$page"
+    check_page_file "$program" "$page"
     check_output_file "$program" --wav "$wav"
     check_output_file "$program" --png "$png"
+    resolved_path root "$root"
+    check_root_folder "$program" "$root"
+    local -a roles=(--page "$page" --wav "$wav" --png "$png")
+    if [[ -n $exit_on ]]; then roles+=(--exit-on "$exit_on"); fi
+    check_distinct_files "$program" "${roles[@]}"
+    check_outside_root "$program" "$root" "${roles[@]}"
     # A root given is emptied only when a run laid it out (its marker), never a folder of other
     # files; the build's own run-machine folder always is.
     if $rootGiven && [[ -e $root ]] &&
@@ -124,9 +199,16 @@ parse_vlspeak4_arguments() {
 }
 
 # parse_vlrun_arguments PROGRAM MODE ARGUMENTS...: checks the arguments of vlrun's speech scenario
-# (MODE vlrun) or its page mode (MODE page), as vlrun itself does, before it is built.
+# (MODE vlrun) or its page mode (MODE page), as vlrun itself does, before it is built (in $build,
+# where its speech and screen go unless the arguments say otherwise); sets vlrun_outputs to the
+# files it writes.
 parse_vlrun_arguments() {
     local program=$1 mode=$2 realtime=false wavGiven=false speechServer=false text=false
+    local -a input=(--text "$here/data/Sample.txt") wavFile=(--wav "$build/speech.wav")
+    local -a screen=(--screen "$build/screen.png")
+    if [[ $mode == page ]]; then
+        input=(--page "$here/data/Sample.html") screen=(--screen "$build/page.png")
+    fi
     shift 2
     while (($#)); do
         case $1 in
@@ -136,10 +218,10 @@ parse_vlrun_arguments() {
         --text | --wav | --page | --screen | --voice)
             (($# >= 2)) || usage_error "$program" "$1 needs a value"
             case $1 in
-            --text) check_input_file "$program" --text "$2" && text=true ;;
-            --page) check_input_file "$program" --page "$2" ;;
-            --wav) check_output_file "$program" --wav "$2" && wavGiven=true ;;
-            --screen) check_output_file "$program" --screen "$2" ;;
+            --text) check_input_file "$program" --text "$2" && text=true && input=(--text "$2") ;;
+            --page) check_input_file "$program" --page "$2" && input=(--page "$2") ;;
+            --wav) check_output_file "$program" --wav "$2" && wavGiven=true && wavFile=(--wav "$2") ;;
+            --screen) check_output_file "$program" --screen "$2" && screen=(--screen "$2") ;;
             --voice) [[ -n $2 ]] || usage_error "$program" "--voice takes a voice's name" ;;
             esac
             shift 2
@@ -156,22 +238,89 @@ parse_vlrun_arguments() {
     fi
     ! ($realtime && $wavGiven) ||
         usage_error "$program" "--realtime plays the speech: it takes no --wav"
+    if $realtime; then wavFile=(); fi
+    check_distinct_files "$program" "${input[@]}" "${wavFile[@]}" "${screen[@]}"
+    vlrun_outputs=("${wavFile[@]:1}" "${screen[1]}")
 }
 
-# claim_machine_root PROGRAM ROOT: holds the machine root ROOT (made when missing) for this run and
-# every program it starts, or refuses with status 2 when another run holds it, leaving that run
-# untouched. The hold is a lock on the folder, which ends when the last of them has ended; a
-# script this one runs keeps the hold (it finds it in VOCALINE_ROOT_CLAIM).
+# folder_fault FOLDER: says on standard output why FOLDER may not hold a machine root's files: it
+# is not a folder, or it is another user's, or another user may write in it; nothing when it may.
+folder_fault() {
+    local owner mode
+    [[ -d $1 && ! -L $1 ]] || { echo "is not a folder" && return; }
+    read -r owner mode < <(stat -c '%u %a' -- "$1")
+    if ((owner != $(id -u))); then
+        echo "belongs to another user (uid $owner)"
+    elif ((8#$mode & 8#022)); then
+        echo "may be written by other users (mode $mode; chmod go-w makes it the user's alone)"
+    fi
+}
+
+# check_root_folder PROGRAM ROOT: the machine root ROOT (a resolved path) and the folders above it
+# leave its files to the user: ROOT, when it is there, is the user's and writable by the user
+# alone, and no folder above it lets another user put another folder in its place (each is the
+# user's or the system's, and writable by others only when its sticky bit keeps their hands off
+# what is not theirs, as /tmp's does).
+check_root_folder() {
+    local program=$1 root=$2 fault folder owner mode
+    if [[ -e $root || -L $root ]]; then
+        fault=$(folder_fault "$root")
+        [[ -z $fault ]] || usage_error "$program" "the machine root $root $fault"
+    fi
+    folder=$(dirname -- "$root")
+    while :; do
+        if [[ -e $folder ]]; then
+            read -r owner mode < <(stat -L -c '%u %a' -- "$folder")
+            if ((owner != 0 && owner != $(id -u))); then
+                usage_error "$program" "the machine root $root lies in $folder, another user's\
+ (uid $owner); give a root in a folder of your own"
+            fi
+            local sticky=$((8#$mode & 8#1000)) others=$((8#$mode & 8#002))
+            local group=$((8#$mode & 8#020 && owner != $(id -u)))
+            if ((!sticky && (others || group))); then
+                usage_error "$program" "the machine root $root lies in $folder, where other users\
+ may write (mode $mode); give a root in a folder of your own"
+            fi
+        fi
+        [[ $folder != / ]] || break
+        folder=$(dirname -- "$folder")
+    done
+}
+
+# check_outside_root PROGRAM ROOT OPTION FILE...: no file given lies inside the machine root ROOT
+# (resolved), which the run empties and lays out anew.
+check_outside_root() {
+    local program=$1 root=$2 file
+    shift 2
+    while (($#)); do
+        resolved_path file "$2"
+        [[ $file != "$root"/* ]] || usage_error "$program" "$1: $2 lies in the machine root $root,\
+ which the run empties first; give a file outside it"
+        shift 2
+    done
+}
+
+# claim_machine_root PROGRAM ROOT [OTHERWISE]: holds the machine root ROOT (made when missing) for
+# this run and every program it starts, or refuses with status 2 when another run holds it,
+# leaving that run untouched, and saying OTHERWISE (what the user may do instead; by default, give
+# a root of one's own). A root that is not the user's alone is refused (check_root_folder), looked
+# at again once held, in case another user made it meanwhile. The hold is a lock on the folder,
+# which ends when the last of them has ended; a script this one runs keeps the hold (it finds it in
+# VOCALINE_ROOT_CLAIM).
 claim_machine_root() {
-    local program=$1 root=$2 held
+    local program=$1 root=$2 held fault
+    local otherwise=${3:-"to run two side by side, give this one a root of its own: --root DIR"}
     if [[ ${VOCALINE_ROOT_CLAIM:-} =~ ^([0-9]+):(.*)$ && ${BASH_REMATCH[2]} == "$root" &&
         /proc/$$/fd/${BASH_REMATCH[1]} -ef $root ]]; then
         return 0
     fi
+    check_root_folder "$program" "$root"
     mkdir -p "$root" || usage_error "$program" "cannot make the machine root $root"
     exec {held}<"$root"
+    fault=$(folder_fault "/proc/$$/fd/$held/.")
+    [[ -z $fault ]] || usage_error "$program" "the machine root $root $fault"
     flock -n "$held" || usage_error "$program" "the machine root $root is in use by another run,\
- which goes on untouched; to run two side by side, give this one a root of its own: --root DIR"
+ which goes on untouched; $otherwise"
     export VOCALINE_ROOT_CLAIM="$held:$root"
 }
 

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,12 +13,16 @@
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"
+#include "platform/win/notify_icon.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::app {
 namespace {
 
 constexpr win::Millis kAskAgain{50};
+// How long a click on the tray icon waits for the program to show it and to take clicks: its
+// whole start, as the steps that wait for the start allow it.
+constexpr win::Millis kTrayTime{30'000};
 
 // Asked on the program's thread, between its messages, so that no pass is half done.
 bool PageNoticed(const Program& program) {
@@ -35,12 +40,44 @@ bool StartOver(const Program& program) {
     return program.mainForm() && !f.mblnInFormLoad && !f.blnMidLoading;
 }
 
-// One question to the program's thread and its answer.
+// The program takes its tray icon's clicks: from the load's mark until the load is over they are
+// ignored, and a click made then is lost for good (the start's first steps, before the mark,
+// take them).
+bool TakesTrayClicks(const Program& program) {
+    return program.mainForm() && !program.state.frmMainAct.blnMidLoading;
+}
+
+// One question to the program's thread and its answer; a question whose asker gave up (its
+// deadline passed) is not asked, since it may act.
 struct Question {
     std::mutex mutex;
     std::condition_variable answered;
     std::optional<bool> answer;
+    bool abandoned = false;
 };
+
+// Asks `ask` on the program's thread, whenever it next takes its messages, until it answers true
+// (then true), or until `deadline` passes on the layer's clock (then false).
+bool AskProgramUntil(Program& program, win::ThreadId programThread, win::Deadline deadline,
+                     const std::function<bool(Program&)>& ask) {
+    for (;;) {
+        const auto question = std::make_shared<Question>();
+        win::PostClosure(programThread, [&program, question, ask] {
+            std::lock_guard lock(question->mutex);
+            if (question->abandoned) return;
+            question->answer = ask(program);
+            question->answered.notify_all();
+        });
+        std::unique_lock lock(question->mutex);
+        win::WaitUntil(question->answered, lock, deadline,
+                       [&] { return question->answer.has_value(); });
+        if (question->answer.value_or(false)) return true;
+        if (!question->answer) question->abandoned = true;
+        lock.unlock();
+        if (win::Now() >= *deadline) return false;
+        win::Sleep(kAskAgain);
+    }
+}
 
 using Condition = bool (*)(const Program&);
 
@@ -52,23 +89,32 @@ desktop::model::ScriptVerb AskUntil(Program& program, win::ThreadId programThrea
                const desktop::model::ScriptArguments& a, std::string& error) {
         const long ms = a.size() == 1 ? std::strtol(a[0].c_str(), nullptr, 10) : 0;
         if (ms <= 0) return error = name + " takes milliseconds", false;
-        const auto deadline = win::DeadlineAfter(win::Millis(ms));
-        for (;;) {
-            const auto question = std::make_shared<Question>();
-            win::PostClosure(programThread, [&program, question, condition] {
-                const bool holds = condition(program);
-                std::lock_guard lock(question->mutex);
-                question->answer = holds;
-                question->answered.notify_all();
+        if (!AskProgramUntil(program, programThread, win::DeadlineAfter(win::Millis(ms)),
+                             [condition](Program& p) { return condition(p); }))
+            return error = late, false;
+        return true;
+    };
+}
+
+// tray left|right: the user clicks the program's tray icon once it takes clicks: at once when it
+// does, else once the start that ignores them is over. The click is made and handled on the
+// program's thread in the same turn as the look at its state, so the start cannot begin to ignore
+// it in between. Fails when the icon has taken no click within kTrayTime.
+desktop::model::ScriptVerb TrayClick(Program& program, win::ThreadId programThread) {
+    return [&program, programThread](const desktop::model::ScriptArguments& a, std::string& error) {
+        if (a.size() != 1 || (a[0] != "left" && a[0] != "right"))
+            return error = "tray takes left or right", false;
+        const auto click =
+            a[0] == "left" ? win::model::IconClick::Left : win::model::IconClick::Right;
+        const bool clicked = AskProgramUntil(
+            program, programThread, win::DeadlineAfter(kTrayTime), [click](Program& p) {
+                const auto icons = win::model::NotifyIcons();
+                if (icons.empty() || !TakesTrayClicks(p)) return false;
+                return win::model::ClickNotifyIcon(icons.front().hwnd, icons.front().id, click,
+                                                   win::model::IconDelivery::Send);
             });
-            std::unique_lock lock(question->mutex);
-            win::WaitUntil(question->answered, lock, deadline,
-                           [&] { return question->answer.has_value(); });
-            if (question->answer.value_or(false)) return true;
-            lock.unlock();
-            if (win::Now() >= *deadline) return error = late, false;
-            win::Sleep(kAskAgain);
-        }
+        if (!clicked) return error = "the program's tray icon took no click in time", false;
+        return true;
     };
 }
 
@@ -81,6 +127,7 @@ void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread) {
     desktop::model::RegisterScriptVerb(
         "wait-start-over", AskUntil(program, programThread, "wait-start-over", StartOver,
                                     "the program's start was not over in time"));
+    desktop::model::RegisterScriptVerb("tray", TrayClick(program, programThread));
 }
 
 }  // namespace vl::app

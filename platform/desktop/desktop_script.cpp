@@ -180,10 +180,12 @@ struct Registry {
             return true;
         };
         // mark FILE: makes FILE, empty, so that a program beside the script (a test that drives
-        // an extension, say) learns that the steps before it are done.
+        // an extension, say) learns that the steps before it are done. A symbolic link in its
+        // place is not followed: it would make the mark empty whatever file the link names.
         verbs["mark"] = [](const ScriptArguments& a, std::string& error) {
             if (a.size() != 1) return error = "mark takes a file", false;
-            const int fd = ::open(a[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int fd =
+                ::open(a[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
             if (fd < 0) return error = "cannot make " + a[0] + ": " + std::strerror(errno), false;
             ::close(fd);
             return true;
@@ -253,9 +255,11 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::s
             error = "line " + std::to_string(number) + ": " + why;
             return std::nullopt;
         };
+        // A comment is skipped before it is split: what it says (a lone quote, say) is not read.
+        const std::size_t first = line.find_first_not_of(" \t\r\v\f");
+        if (first == std::string_view::npos || line[first] == '#') continue;
         auto words = ScriptLineWords(line);
         if (!words) return fail(words.error());
-        if (words->empty() || words->front().starts_with('#')) continue;
         ScriptStep step{.line = number,
                         .verb = words->front(),
                         .arguments = {words->begin() + 1, words->end()}};

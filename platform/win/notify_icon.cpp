@@ -144,7 +144,7 @@ std::vector<NotifyIcon> model::NotifyIcons() {
     return area.icons;
 }
 
-bool model::ClickNotifyIcon(HWND hwnd, UINT id, IconClick click) {
+bool model::ClickNotifyIcon(HWND hwnd, UINT id, IconClick click, IconDelivery delivery) {
     UINT callback = 0;
     bool versioned = false;
     {
@@ -165,7 +165,13 @@ bool model::ClickNotifyIcon(HWND hwnd, UINT id, IconClick click) {
         events.push_back(left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK);
         events.push_back(up);
     }
-    NotifyOwner(hwnd, callback, id, events);
+    if (delivery == IconDelivery::Post) {
+        NotifyOwner(hwnd, callback, id, events);
+        return true;
+    }
+    // Without a callback message the icon notifies nothing, sent or posted.
+    for (const UINT event : events)
+        if (callback) SendMessage(hwnd, callback, WPARAM(id), LPARAM(event));
     return true;
 }
 

@@ -97,8 +97,13 @@ struct NotifyIcon {
 std::vector<NotifyIcon> NotifyIcons();
 
 enum class IconClick { Left, LeftDouble, Right, RightDouble };
+// How a click's notifications reach the owner: posted, as the platform delivers them, or sent,
+// for a caller on the owner's thread that must have the click handled before it returns (its
+// procedure then runs at once, the program in the state the caller saw).
+enum class IconDelivery { Post, Send };
 // The user clicks an icon; false when there is no such icon.
-bool ClickNotifyIcon(HWND hwnd, UINT id, IconClick click);
+bool ClickNotifyIcon(HWND hwnd, UINT id, IconClick click,
+                     IconDelivery delivery = IconDelivery::Post);
 // The user clicks the icon's balloon, or it times out; false when it shows none.
 bool ClickBalloon(HWND hwnd, UINT id);
 bool TimeOutBalloon(HWND hwnd, UINT id);

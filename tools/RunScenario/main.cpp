@@ -23,8 +23,8 @@
 // A voice the speech manager does not offer is refused before anything is spoken, naming those it
 // offers. --voices lists them, one a line, on the machine root as it is set up
 // (scripts/run-vlspeak4's), without setting it up. Arguments refused (unknown ones, a --text or
-// --page that is not a file to read, a voice not offered) end with status 2; a run that fails,
-// with status 1.
+// --page that is not a file to read, one file named for two roles, a voice not offered) end with
+// status 2; a run that fails, with status 1.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +34,8 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
@@ -121,6 +123,34 @@ std::string Unreadable(const char* option, const fs::path& file) {
     return {};
 }
 
+// Whether `a` and `b` name one file, however spelled: the same file when both are there, else
+// the same place once the links of the folders that are there are resolved.
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const auto placeOfA = fs::weakly_canonical(fs::absolute(a), ec);
+    if (ec) return false;
+    const auto placeOfB = fs::weakly_canonical(fs::absolute(b), ec);
+    return !ec && placeOfA == placeOfB;
+}
+
+// Two roles given one file (the speech written over the page read, say); else empty.
+std::string NamedTwice(const Arguments& args) {
+    std::vector<std::pair<std::string, fs::path>> roles;
+    if (args.page.empty())
+        roles.emplace_back("--text", args.text);
+    else
+        roles.emplace_back("--page", args.page);
+    if (!args.wav.empty()) roles.emplace_back("--wav", args.wav);
+    if (!args.screen.empty()) roles.emplace_back("--screen", args.screen);
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        for (std::size_t j = i + 1; j < roles.size(); ++j)
+            if (SameFile(roles[i].second, roles[j].second))
+                return roles[i].first + " and " + roles[j].first + " name one file, " +
+                       roles[j].second.string() + "; each takes a file of its own";
+    return {};
+}
+
 // A voice asked for by name that the speech manager does not offer is refused before anything is
 // spoken or written, with those it offers: 0 when it offers it, else the status to end with.
 int RefusedVoice(const Arguments& args) {
@@ -202,6 +232,7 @@ int main(int argc, char** argv) {
     if (!unreadable.empty()) return Fail(unreadable, kUsageError);
     if (!args.realtime && args.wav.empty())
         args.wav = vl::win::Machine::RuntimeFolder() / "speech.wav";
+    if (const std::string twice = NamedTwice(args); !twice.empty()) return Fail(twice, kUsageError);
     if (args.listVoices) return ListVoices();
     if (!args.page.empty()) return ReadPage(args);
     std::ifstream in(args.text, std::ios::binary);

@@ -1,9 +1,10 @@
 // The main program's steps of the desktop script: the user's script waits until the program has
 // loaded and a pass of its hover reader has seen the page under the pointer, or until the start
-// is over and the tray takes clicks.
+// is over and the tray takes clicks; a click on the tray icon is made once the program takes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/form.h"
+#include "platform/win/notify_icon.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::app::testing {
@@ -41,7 +43,9 @@ protected:
 
     // Runs the script's step while this thread, the program's, takes its messages; with
     // `timePasses` the clock moves on meanwhile, 50 ms at a time, until the step has ended.
-    std::string Run(const char* step, bool timePasses) {
+    // `eachTurn` runs on the program's thread after each turn of its messages.
+    std::string Run(
+        const char* step, bool timePasses, const std::function<void()>& eachTurn = [] {}) {
         std::string error;
         auto steps = dm::ParseScript(step, error);
         if (!steps) return error;
@@ -49,6 +53,7 @@ protected:
         auto ended = std::async(std::launch::async, [run] { return run->Wait(); });
         while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             forms::DoEvents();
+            eachTurn();
             if (timePasses) (*clock_)->Advance(win::Millis(50));
         }
         return ended.get();
@@ -106,6 +111,35 @@ TEST_F(ProgramScriptTest, TheStartIsOverOnlyOnceTheLoadHasClearedBothItsMarks) {
     f.blnMidLoading = false;
     EXPECT_EQ(Run("wait-start-over 1000\n", false), "");
     EXPECT_EQ(Run("wait-start-over 0\n", false), "line 1: wait-start-over takes milliseconds");
+}
+
+// The load ignores the tray icon's clicks: a user's click asked for meanwhile is made once the
+// load is over, so that the tray menu (Exit in it) opens whenever the user chose it; a load that
+// never ends fails the step on its bound rather than keeping it waiting. (The menu chooses
+// nothing here: an Exit would unload the form on a clock that stands still.)
+TEST_F(ProgramScriptTest, ATrayClickDuringTheLoadIsMadeOnceTheLoadTakesIt) {
+    auto& f = program.state.frmMainAct;
+    Script("VLMenu.clsMenu", "ShowTray=0\n");
+    const auto menuShown = [] {
+        for (const auto& call : Calls("VLMenu.clsMenu"))
+            if (call.starts_with("ShowTray(")) return true;
+        return false;
+    };
+    ASSERT_FALSE(win::model::NotifyIcons().empty()) << "the load's first steps show the icon";
+    f.blnMidLoading = true;
+    EXPECT_EQ(Run("tray right\n", true), "line 1: the program's tray icon took no click in time");
+    EXPECT_FALSE(menuShown()) << "no menu while the load ignores the tray";
+
+    int turns = 0;
+    EXPECT_EQ(Run("tray right\n", true,
+                  [&] {
+                      if (++turns != 20) return;
+                      EXPECT_FALSE(menuShown()) << "no menu before the load is over";
+                      f.blnMidLoading = false;
+                  }),
+              "");
+    EXPECT_TRUE(menuShown());
+    EXPECT_EQ(Run("tray middle\n", false), "line 1: tray takes left or right");
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ TEST(DesktopScript, LinesBecomeStepsAndUnknownVerbsRefuseTheWholeScript) {
          "line 1: a quoted word takes \\\\, \\\", \\n, \\r or \\t, not \\q"},
         {"text right after a closing quote", "mark \"a\"b\n",
          "line 1: a closing quote is followed by text"},
+        {"a comment is not read, whatever quotes it holds",
+         "# the user's \"quote\n\t#\"\\q\nwait 1\n", "wait:1;"},
     };
     for (const auto& c : cases) {
         std::string error, got;
@@ -154,6 +156,17 @@ TEST(DesktopScript, AMarkIsMadeOnceTheStepsBeforeItAreDoneAndAFolderThatIsNotThe
     ASSERT_TRUE(steps) << error;
     EXPECT_NE(dm::ScriptRun(std::move(*steps)).Wait().find("line 1: cannot make "),
               std::string::npos);
+
+    // A link in the mark's place (another user's, in a folder they could write) is not followed:
+    // the file it names keeps its bytes.
+    const auto kept = folder / "kept";
+    std::ofstream(kept) << "the user's own";
+    std::filesystem::create_symlink(kept, folder / "linked");
+    steps = dm::ParseScript("mark " + (folder / "linked").string() + "\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_NE(dm::ScriptRun(std::move(*steps)).Wait().find("line 1: cannot make "),
+              std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(kept), 14u);
     std::filesystem::remove_all(folder);
 }
 

@@ -97,6 +97,30 @@ TEST_F(NotifyIcons, AddBalloonClickAndRemove) {
     EXPECT_FALSE(w::model::ClickNotifyIcon(window, 1, w::model::IconClick::Left));
 }
 
+// A click sent from the owner's thread reaches the window's procedure before the call returns,
+// in the order a posted one would, and leaves nothing in the queue.
+TEST_F(NotifyIcons, ASentClickIsHandledBeforeTheCallReturns) {
+    std::vector<w::UINT> handled;
+    w::RegisterClass({u"TrayOwner", [&handled](w::HWND h, w::UINT m, w::WPARAM wp, w::LPARAM lp) {
+                          if (m == kTrayMessage) handled.push_back(w::UINT(lp));
+                          return w::DefWindowProc(h, m, wp, lp);
+                      }});
+    const w::HWND window = Make({.title = u"tray owner", .className = u"TrayOwner"});
+    w::NotifyIconData data{.hwnd = window,
+                           .id = 1,
+                           .flags = w::NIF_MESSAGE | w::NIF_ICON,
+                           .callbackMessage = kTrayMessage,
+                           .icon = w::LoadCursor(w::IDC_ARROW)};
+    ASSERT_TRUE(w::Shell_NotifyIcon(w::NIM_ADD, data));
+    data.version = w::NOTIFYICON_VERSION;
+    ASSERT_TRUE(w::Shell_NotifyIcon(w::NIM_SETVERSION, data));
+    ASSERT_TRUE(w::model::ClickNotifyIcon(window, 1, w::model::IconClick::Right,
+                                          w::model::IconDelivery::Send));
+    EXPECT_EQ(handled,
+              (std::vector<w::UINT>{w::WM_RBUTTONDOWN, w::WM_RBUTTONUP, w::WM_CONTEXTMENU}));
+    EXPECT_TRUE(Notifications(window).empty()) << "nothing posted besides";
+}
+
 TEST_F(NotifyIcons, AnEmptyBalloonTakesItAwayAndATimeOutIsTold) {
     const w::HWND window = Make({.title = u"balloons"});
     w::NotifyIconData data{.hwnd = window,

@@ -200,8 +200,8 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
 
 // A page mode run that can speak nothing of what the user sees fails, saying why (status 1);
 // arguments it cannot take (a voice that is not installed, named with those that are; a folder
-// as the page; an argument it does not know) are refused with status 2, before anything is
-// spoken or written.
+// as the page; an argument it does not know; one file for two roles) are refused with status 2,
+// before anything is spoken or written.
 TEST(RunScenario, ThePageModeFailsWhenItCanSpeakNothingAndRefusesWhatItCannotTake) {
     const auto root = vl::win::Machine::Root();
     std::string below;
@@ -236,6 +236,16 @@ TEST(RunScenario, ThePageModeFailsWhenItCanSpeakNothingAndRefusesWhatItCannotTak
          "--page takes a file; " + root.string() + " is a folder",
          2},
         {"an unknown argument", "<p>Read me.</p>", {"--pages"}, "usage: vlrun", 2},
+        {"the speech named as the page, by another spelling",
+         "<p>Read me.</p>",
+         {"--wav", (root / "." / "case.html").string()},
+         "--page and --wav name one file",
+         2},
+        {"the speech and the screen named as one file",
+         "<p>Read me.</p>",
+         {"--screen", (root / "case.wav").string()},
+         "--wav and --screen name one file",
+         2},
     };
     for (const auto& c : cases) {
         std::ofstream(page) << "<html><body>" << c.html << "</body></html>";
@@ -256,6 +266,9 @@ TEST(RunScenario, ThePageModeFailsWhenItCanSpeakNothingAndRefusesWhatItCannotTak
         EXPECT_NE(printed.find(c.said), std::string::npos) << c.what << "\n" << printed;
         if (c.status == 2) {
             EXPECT_FALSE(std::filesystem::exists(wav)) << c.what << ": refused before speaking";
+            std::stringstream kept;
+            kept << std::ifstream(page).rdbuf();
+            EXPECT_EQ(kept.str(), "<html><body>" + c.html + "</body></html>") << c.what;
         }
         if (c.arguments.size() == 2 && c.arguments[0] == "--voice") {
             EXPECT_NE(printed.find("\"American English\""), std::string::npos) << printed;
