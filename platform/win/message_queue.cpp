@@ -642,6 +642,10 @@ InvokeStatus InvokeOnThreadUntil(ThreadId thread, std::function<void()> work, De
     return Invoke(thread, std::move(guarded), deadline).status;
 }
 
+bool ServeSentWorkUntil(const std::function<bool()>& done, Deadline deadline) {
+    return Own().RunSentUntil(done, deadline);
+}
+
 bool HasMessageQueue(ThreadId thread) {
     return Find(thread) != nullptr;
 }
