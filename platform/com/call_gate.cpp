@@ -56,8 +56,9 @@ void CallGate::Reopen() {
 }
 
 bool CallGate::OthersInFlightLocked(win::ThreadId self) const {
-    return std::any_of(calls_.begin(), calls_.end(),
-                       [&](win::ThreadId thread) { return thread != self; });
+    return std::any_of(calls_.begin(), calls_.end(), [&](win::ThreadId thread) {
+        return thread != self && !win::WaitsOnCurrentThread(thread);
+    });
 }
 
 }  // namespace vl::com

@@ -11,9 +11,11 @@
 // What a caller may rely on:
 //   - Once Close has returned, no call through the gate runs on another thread, and none starts
 //     until Reopen.
-//   - Closing from inside a call (the call's own thread, at any depth) refuses later calls but
-//     does not wait for the calls of its own thread, which are the frames below it: they end as
-//     it returns to them.
+//   - Closing from inside a call refuses later calls but does not wait for the call it is made
+//     from, which ends as Close returns to it: a call of the closing thread itself (at any
+//     depth), or one that waits for the work the closing thread runs (a hop to it through
+//     InvokeOnThread or SendMessage, directly or through other threads; see
+//     win::WaitsOnCurrentThread).
 //   - While Close waits it serves work sent to its thread (win::SendToThread, InvokeOnThread,
 //     SendMessage), as a thread waiting for its own call does: a call that hops to the closing
 //     thread and waits there (an event handed to a form's thread) is served and ends. Posted
@@ -62,7 +64,8 @@ public:
 
 private:
     void Leave();
-    // Under mutex_: whether a call of a thread other than `self` is running.
+    // Under mutex_: whether a call is running that Close must wait for: one of a thread other
+    // than `self` that does not wait on `self`.
     bool OthersInFlightLocked(win::ThreadId self) const;
 
     mutable std::mutex mutex_;

@@ -95,6 +95,11 @@ InvokeStatus InvokeOnThreadUntil(ThreadId thread, std::function<void()> work, De
 // lock: it may take the caller's own locks, never call the layer. Answers done().
 bool ServeSentWorkUntil(const std::function<bool()>& done, Deadline deadline);
 
+// Whether `thread` waits for work that the calling thread runs now (InvokeOnThread, SendMessage,
+// InvokeOnThreadUntil until its deadline), directly or through a thread that waits on it: such a
+// thread goes on only after the calling thread has returned from that work.
+bool WaitsOnCurrentThread(ThreadId thread);
+
 // Runs `work` on `thread` the next time it pumps, without waiting for it. False when the thread
 // has no queue.
 bool SendToThread(ThreadId thread, std::function<void()> work);

@@ -171,6 +171,31 @@ TEST_F(PointThreadsTest, ASinkUnadvisedFromInsideItsEventEndsAfterTheEvent) {
     EXPECT_NE(endedOn, self);
 }
 
+// The event hops to another thread, whose work unadvises the sink: the event waits for that
+// work, so Unadvise there does not wait for it (it would never end), and the sink is not called
+// again.
+TEST_F(PointThreadsTest, UnadvisedFromAThreadTheEventWaitsOnItIsNotWaitedFor) {
+    DWORD cookie = 0;
+    std::atomic<int> calls{0};
+    std::atomic<bool> unadvised{false};
+    auto sink = Make<Sink>([&](LONG) {
+        ++calls;
+        win::InvokeOnThread(self, [&] {
+            EXPECT_EQ(Point()->Unadvise(cookie), S_OK);
+            unadvised = true;
+        });
+    });
+    ASSERT_EQ(Point()->Advise(sink->Identity(), &cookie), S_OK);
+    std::thread firing([&] {
+        ticker->Tick(1);
+        ticker->Tick(2);
+    });
+    EXPECT_TRUE(win::PumpUntil([&] { return unadvised.load(); },
+                               win::DeadlineAfter(std::chrono::seconds(60))));
+    firing.join();
+    EXPECT_EQ(calls, 1);
+}
+
 // The gate alone: closing from inside a call refuses the next without waiting for its own; a
 // gate reopened lets calls in again.
 TEST(CallGate, ClosingFromInsideACallAndReopening) {
