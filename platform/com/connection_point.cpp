@@ -118,24 +118,37 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
         return CONNECT_E_CANNOTCONNECT;
     std::lock_guard lock(mutex_);
     *cookie = nextCookie_++;
-    sinks_.emplace(*cookie, std::move(asked));
+    sinks_.emplace(*cookie, std::make_shared<Advised>(std::move(asked)));
     return S_OK;
 }
 
 HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
-    ComPtr<IUnknown> removed;  // released after the lock: a sink's end may call back
-    std::lock_guard lock(mutex_);
-    const auto it = sinks_.find(cookie);
-    if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
-    removed = std::move(it->second);
-    sinks_.erase(it);
+    std::shared_ptr<Advised> removed;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = sinks_.find(cookie);
+        if (it == sinks_.end()) return CONNECT_E_NOCONNECTION;
+        removed = std::move(it->second);
+        sinks_.erase(it);
+    }
+    // Outside the lock, so that an event being fired can finish (and other sinks be advised or
+    // unadvised) meanwhile. The sink is released here, after its last call and on this thread;
+    // its end may call back.
+    removed->gate.Close();
+    removed->object.reset();
     return S_OK;
 }
 
 HRESULT ConnectionPoint::EnumConnections(IEnumConnections** out) {
     if (!out) return E_POINTER;
-    return CreateInstance<ConnectionsEnumerator>(IID_IEnumConnections,
-                                                 reinterpret_cast<void**>(out), Snapshot());
+    std::vector<std::pair<DWORD, ComPtr<IUnknown>>> connections;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [cookie, sink] : sinks_)
+            connections.emplace_back(cookie, sink->object);
+    }
+    return CreateInstance<ConnectionsEnumerator>(
+        IID_IEnumConnections, reinterpret_cast<void**>(out), std::move(connections));
 }
 
 std::size_t ConnectionPoint::Count() const {
@@ -143,14 +156,13 @@ std::size_t ConnectionPoint::Count() const {
     return sinks_.size();
 }
 
-std::vector<std::pair<DWORD, ComPtr<IUnknown>>> ConnectionPoint::Snapshot() const {
+std::vector<std::shared_ptr<ConnectionPoint::Advised>> ConnectionPoint::Snapshot() const {
+    std::vector<std::shared_ptr<Advised>> sinks;
     std::lock_guard lock(mutex_);
-    return {sinks_.begin(), sinks_.end()};
-}
-
-bool ConnectionPoint::IsAdvised(DWORD cookie) const {
-    std::lock_guard lock(mutex_);
-    return sinks_.contains(cookie);
+    sinks.reserve(sinks_.size());
+    for (const auto& entry : sinks_)
+        sinks.push_back(entry.second);
+    return sinks;
 }
 
 void ConnectionPoint::FireDispatch(DISPID id, const std::vector<Variant>& args) const {

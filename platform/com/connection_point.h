@@ -14,13 +14,22 @@
 // or others, or advise new ones, while an event is fired: a sink unadvised meanwhile is not called
 // again, the others are all called, and sinks advised meanwhile wait for the next event. Events
 // are called on the firing thread.
+//
+// Unadvise and the events of other threads: every call into a sink goes through that sink's
+// CallGate (call_gate.h), so once Unadvise has returned no call into the sink runs on another
+// thread and none starts; the client may then destroy what the sink uses. Unadvise waits for a
+// call of another thread that is running, serving work sent to its own thread meanwhile (an event
+// that hops to the unadvising thread and waits there ends). Unadvised from inside its own event,
+// a sink is not called again, and the call it is in ends as the sink returns to it.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/com/call_gate.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
 
@@ -101,21 +110,32 @@ public:
     // interface (or IDispatch for a dispatch-only event interface).
     template <typename Sink, typename F>
     void ForEach(F&& fire) const {
-        for (auto& [cookie, sink] : Snapshot())
-            if (IsAdvised(cookie)) fire(*static_cast<Sink*>(sink.get()));
+        for (const auto& sink : Snapshot())
+            if (const auto pass = sink->gate.Enter()) {
+                // Released inside the pass: a sink that unadvised itself ends here.
+                const ComPtr<IUnknown> held = sink->object;
+                fire(*static_cast<Sink*>(held.get()));
+            }
     }
     // Fires a dispatch event: Invoke(id, DISPATCH_METHOD) with the arguments in natural order on
     // every sink (which is an IDispatch for a dispatch-only interface). Sink results are ignored.
     void FireDispatch(DISPID id, const std::vector<Variant>& args) const;
 
 private:
-    std::vector<std::pair<DWORD, ComPtr<IUnknown>>> Snapshot() const;
-    bool IsAdvised(DWORD cookie) const;
+    // A sink as advised: the point's reference to its interface, and the gate its calls go
+    // through. Snapshots share it and read `object` only inside a pass; Unadvise releases it once
+    // the gate is closed, so a sink unadvised from another thread never ends on a firing thread.
+    struct Advised {
+        explicit Advised(ComPtr<IUnknown> sink) : object(std::move(sink)) {}
+        ComPtr<IUnknown> object;
+        CallGate gate;
+    };
+    std::vector<std::shared_ptr<Advised>> Snapshot() const;
 
     ConnectionPointContainer& container_;
     const IID iid_;
     mutable std::mutex mutex_;
-    std::map<DWORD, ComPtr<IUnknown>> sinks_;
+    std::map<DWORD, std::shared_ptr<Advised>> sinks_;
     DWORD nextCookie_ = 1;
 };
 

@@ -65,6 +65,8 @@ public:
     }
 
     // Unadvises now; nothing when not connected. The source's answer is not the caller's concern.
+    // With a source of this layer's connection points, it returns once no event runs into the
+    // sink on another thread (connection_point.h).
     void Disconnect() noexcept {
         if (point_) point_->Unadvise(cookie_);
         point_.reset();

@@ -548,21 +548,33 @@ bool SendToThread(ThreadId thread, std::function<void()> work) {
 
 namespace {
 
+struct InvocationCompletion {
+    std::mutex mutex;
+    bool started = false;
+    bool withdrawn = false;
+    bool finished = false;
+    bool ran = false;
+    std::exception_ptr error;
+};
+
+// A thread that waits for the work the current thread runs, through the call it waits on.
+struct Awaiting {
+    ThreadId thread;
+    std::shared_ptr<InvocationCompletion> call;
+};
+// Of the work running on this thread now: its caller and, through them, every thread that waits
+// on that caller's work, innermost last.
+thread_local std::vector<Awaiting> tAwaiting;
+
 // One call made through InvokeOnThread. It reports to the caller when it ran, and also when it
 // is destroyed without running (the target thread ended first). A caller that gives up withdraws
 // it; withdrawn work that has not started never runs.
 struct Invocation {
-    struct Completion {
-        std::mutex mutex;
-        bool started = false;
-        bool withdrawn = false;
-        bool finished = false;
-        bool ran = false;
-        std::exception_ptr error;
-    };
+    using Completion = InvocationCompletion;
     std::function<void()> work;
     std::shared_ptr<Completion> completion = std::make_shared<Completion>();
     ThreadId caller = 0;
+    std::vector<Awaiting> awaiting;  // the caller, and the threads that wait on it
 
     void Run() {
         {
@@ -570,12 +582,15 @@ struct Invocation {
             if (completion->withdrawn) return;
             completion->started = true;
         }
+        const std::size_t outer = tAwaiting.size();
+        tAwaiting.insert(tAwaiting.end(), awaiting.begin(), awaiting.end());
         std::exception_ptr error;
         try {
             work();
         } catch (...) {
             error = std::current_exception();
         }
+        tAwaiting.resize(outer);
         Finish(true, error);
     }
     void Finish(bool ran, std::exception_ptr error) {
@@ -607,6 +622,8 @@ InvokeOutcome Invoke(ThreadId thread, std::function<void()> work, Deadline deadl
     auto call = std::make_shared<Invocation>();
     call->work = std::move(work);
     call->caller = CurrentThreadId();
+    call->awaiting = tAwaiting;
+    call->awaiting.push_back({call->caller, call->completion});
     const auto completion = call->completion;
     if (!target->Send([call] { call->Run(); })) return {InvokeStatus::NoThread, nullptr};
     call.reset();  // the queue holds the only reference now
@@ -640,6 +657,19 @@ InvokeStatus InvokeOnThreadUntil(ThreadId thread, std::function<void()> work, De
         }
     };
     return Invoke(thread, std::move(guarded), deadline).status;
+}
+
+bool ServeSentWorkUntil(const std::function<bool()>& done, Deadline deadline) {
+    return Own().RunSentUntil(done, deadline);
+}
+
+bool WaitsOnCurrentThread(ThreadId thread) {
+    for (const Awaiting& a : tAwaiting) {
+        if (a.thread != thread) continue;
+        std::lock_guard lock(a.call->mutex);
+        if (!a.call->withdrawn) return true;
+    }
+    return false;
 }
 
 bool HasMessageQueue(ThreadId thread) {

@@ -88,6 +88,18 @@ enum class InvokeStatus { Ran, TimedOut, NoThread };
 // deadline is given. Exceptions thrown by `work` are swallowed.
 InvokeStatus InvokeOnThreadUntil(ThreadId thread, std::function<void()> work, Deadline deadline);
 
+// Waits until done() or the deadline as a thread waiting for its own call does: work sent to the
+// calling thread meanwhile runs, posted messages and timers wait. done() is looked at when the
+// wait begins and after each sent work, so a thread that makes it true wakes the waiter by
+// sending it work that does nothing (SendToThread(waiter, [] {})). done() runs under the queue's
+// lock: it may take the caller's own locks, never call the layer. Answers done().
+bool ServeSentWorkUntil(const std::function<bool()>& done, Deadline deadline);
+
+// Whether `thread` waits for work that the calling thread runs now (InvokeOnThread, SendMessage,
+// InvokeOnThreadUntil until its deadline), directly or through a thread that waits on it: such a
+// thread goes on only after the calling thread has returned from that work.
+bool WaitsOnCurrentThread(ThreadId thread);
+
 // Runs `work` on `thread` the next time it pumps, without waiting for it. False when the thread
 // has no queue.
 bool SendToThread(ThreadId thread, std::function<void()> work);

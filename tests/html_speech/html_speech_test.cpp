@@ -18,14 +18,16 @@
 namespace vl::htmlctrl::testing {
 namespace {
 
-// One word event at a time from the engine's thread, which waits until it has been handled.
+// One word event at a time from the engine's thread, which waits until it has been handled or
+// the events are let go (the session's close waits for an event being delivered).
 class WordEvents {
 public:
     void deliver(long word) {
         std::unique_lock lock(mutex_);
+        if (letGo_) return;
         event_ = word;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return !event_; });
+        changed_.wait(lock, [&] { return !event_ || letGo_; });
     }
     std::optional<long> next() {
         std::unique_lock lock(mutex_);
@@ -37,11 +39,25 @@ public:
         event_.reset();
         changed_.notify_all();
     }
+    // Every event waiting, and each that comes later, returns at once.
+    void letGo() {
+        std::lock_guard lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<long> event_;
+    bool letGo_ = false;
+};
+
+// Lets the events go as the test ends, before the session that delivers them closes: an
+// assertion may end the test while an event waits to be handled.
+struct LetGoAtEnd {
+    WordEvents& events;
+    ~LetGoAtEnd() { events.letGo(); }
 };
 
 class HtmlSpeech : public EngineTest {};
@@ -58,6 +74,7 @@ TEST_F(HtmlSpeech, EveryWordEventSelectsTheWordBeingSpoken) {
         run::DataFolder(), u"American English", [&](long word, long) { events.deliver(word); },
         &error);
     ASSERT_TRUE(session) << error;
+    const LetGoAtEnd letGo{events};
 
     const Page page = Show(FixturePage("links.html"));
     const std::string original = Markup(page);

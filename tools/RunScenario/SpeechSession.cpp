@@ -146,6 +146,8 @@ std::unique_ptr<SpeechSession> SpeechSession::Open(const std::u16string& dataFol
 }
 
 SpeechSession::~SpeechSession() {
+    // The point's Unadvise returns once no event runs in the listener (and the engines'
+    // Uninitialise once none is on its way), so onEvent's owner may go after this.
     if (point_ && cookie_) point_->Unadvise(cookie_);
     if (speech_) speech_->Uninitialise();
 }

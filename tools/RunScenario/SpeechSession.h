@@ -2,6 +2,13 @@
 // four data files, the voice list read once (which loads the engines), the pronunciation files
 // userprons.ini then pron.ini, a voice selected, and a listener on its word events. The calling
 // thread must have initialised COM; events arrive on the engine's thread.
+//
+// Closing (the destructor) and the events: once it has returned, `onEvent` is not running on
+// another thread and is never called again, so the caller may destroy what it uses. It waits for
+// an event being delivered, serving work sent to its thread meanwhile (an event that hops to the
+// closing thread and waits there ends); an event that waits on the closing thread in any other
+// way must be let go first. It may close from inside `onEvent`: it then waits for no event of its
+// own thread.
 #pragma once
 
 #include <condition_variable>
@@ -25,7 +32,7 @@ public:
     static std::unique_ptr<SpeechSession> Open(const std::u16string& dataFolder,
                                                const std::u16string& voice, EventFn onEvent,
                                                std::string* error);
-    ~SpeechSession();  // stops listening and uninitialises the speech manager
+    ~SpeechSession();  // stops listening and uninitialises the speech manager (see above)
 
     // The voice list as the user sees it.
     const std::vector<std::u16string>& Voices() const { return voices_; }

@@ -132,6 +132,43 @@ TEST(MessageQueue, CallsBackIntoTheCallerWhileItWaitsDoNotDeadlock) {
     owner.join();
 }
 
+// Work run for another thread knows who waits for it: its caller, and through a chain of calls
+// every thread waiting further back; once the work has returned, nobody.
+TEST(MessageQueue, InvokedWorkKnowsWhichThreadsWaitOnIt) {
+    EnsureMessageQueue();
+    const ThreadId first = CurrentThreadId();
+    std::atomic<bool> stop{false};
+    const auto pumping = [&](std::promise<ThreadId>& id) {
+        return std::thread([&] {
+            EnsureMessageQueue();
+            id.set_value(CurrentThreadId());
+            PumpUntil([&] { return stop.load(); }, std::nullopt);
+        });
+    };
+    std::promise<ThreadId> middleId, lastId;
+    std::thread middleThread = pumping(middleId), lastThread = pumping(lastId);
+    const ThreadId middle = middleId.get_future().get(), last = lastId.get_future().get();
+
+    bool direct = false, unrelated = true, chained = false, afterwards = true;
+    InvokeOnThread(middle, [&] {
+        direct = WaitsOnCurrentThread(first);
+        unrelated = WaitsOnCurrentThread(last);
+        InvokeOnThread(
+            last, [&] { chained = WaitsOnCurrentThread(first) && WaitsOnCurrentThread(middle); });
+    });
+    InvokeOnThread(last, [&] { afterwards = WaitsOnCurrentThread(middle); });
+    EXPECT_TRUE(direct);
+    EXPECT_FALSE(unrelated);
+    EXPECT_TRUE(chained);
+    EXPECT_FALSE(afterwards);
+    EXPECT_FALSE(WaitsOnCurrentThread(middle));
+    stop = true;
+    InvokeOnThread(middle, [] {});
+    InvokeOnThread(last, [] {});
+    middleThread.join();
+    lastThread.join();
+}
+
 TEST(MessageQueue, InvokeFailsWhenTheOwnerEndsWithoutRunningIt) {
     std::promise<ThreadId> ownerId;
     std::promise<void> release;

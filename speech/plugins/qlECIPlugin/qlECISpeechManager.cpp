@@ -86,12 +86,12 @@ HRESULT qlECISpeechManager::Initialise() {
         CurrentObject() = com::ComPtr<qlECISpeechManager>(this);
     }
     dialect_ = ECI_DIALECT_BRITISH_ENGLISH;
-    initialised_ = true;
+    firing_.Reopen();
     return S_OK;
 }
 
 HRESULT qlECISpeechManager::Uninitialise() {
-    initialised_ = false;
+    firing_.Close();
     Stop();
     voices_.Clear();
     voiceCount_ = 0;
@@ -245,7 +245,8 @@ HRESULT qlECISpeechManager::FireOnSpeech(LONG word, LONG session) {
         if (!started_.exchange(false)) return S_OK;  // an end without a start
         speaking_ = false;
     }
-    if (!initialised_) return S_OK;
+    const auto pass = firing_.Enter();
+    if (!pass) return S_OK;
     if (word == -2) {
         speaking_ = true;
         started_ = true;

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "interfaces/QLECIPLUGINLib.h"
+#include "platform/com/call_gate.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -31,6 +32,10 @@ public:
     HRESULT Stop() override;
     HRESULT Pause() override;
     HRESULT Initialise() override;
+    // Ends the events first: once it has returned, no event of this engine runs on another thread
+    // (it waits for one being fired, serving work sent to its thread meanwhile) and none starts
+    // until the next Initialise. Called from inside an event, it waits for none of its own
+    // thread's.
     HRESULT Uninitialise() override;
 
     // IqlVoiceManagerForPlugins
@@ -71,7 +76,8 @@ private:
     std::atomic<bool> speaking_{false};
     std::atomic<bool> started_{false};
     std::atomic<LONG> lastSession_{-999};
-    std::atomic<bool> initialised_{false};
+    // Open from Initialise to Uninitialise.
+    com::CallGate firing_{com::CallGate::State::Closed};
 };
 
 }  // namespace vl::speech

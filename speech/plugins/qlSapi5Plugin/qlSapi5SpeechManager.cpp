@@ -53,12 +53,12 @@ HRESULT qlSapi5SpeechManager::Initialise() {
         VL_RETURN_IF_FAILED(SafeArrayPutElement(voices_.parray, &voiceCount_, element));
         ++voiceCount_;
     }
-    initialised_ = true;
+    firing_.Reopen();
     return S_OK;
 }
 
 HRESULT qlSapi5SpeechManager::Uninitialise() {
-    initialised_ = false;
+    firing_.Close();
     return S_OK;
 }
 
@@ -196,7 +196,8 @@ void qlSapi5SpeechManager::NotifyCallback(sapi::Voice& voice) {
 }
 
 HRESULT qlSapi5SpeechManager::FireOnSpeech(LONG word, LONG session) {
-    if (!initialised_) return S_OK;
+    const auto pass = firing_.Enter();
+    if (!pass) return S_OK;
     if (word == -1) speaking_ = false;
     events_.Fire(word, session);
     return S_OK;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "interfaces/QLSAPI5PLUGINLib.h"
+#include "platform/com/call_gate.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -32,6 +33,9 @@ public:
     HRESULT Stop() override;
     HRESULT Pause() override;
     HRESULT Initialise() override;
+    // Ends the events: once it has returned, no event of this engine runs on another thread (it
+    // waits for one being fired, serving work sent to its thread meanwhile) and none starts until
+    // the next Initialise. Called from inside an event, it waits for none of its own thread's.
     HRESULT Uninitialise() override;
 
     // IqlVoiceManagerForPlugins
@@ -44,7 +48,8 @@ public:
     // IqlPluginConfig
     HRESULT put_ConfigurationSettings(IqlConfigurationSettings* settings) override;
 
-    // The event fan-out: nothing once uninitialised; a -1 ends the speaking state.
+    // The event fan-out, through the events' gate: nothing once uninitialised; a -1 ends the
+    // speaking state.
     HRESULT FireOnSpeech(LONG word, LONG session);
     // The first installed voice token with exactly this description.
     HRESULT FindVoiceToken(std::u16string_view description, sapi::VoiceToken& token) const;
@@ -65,7 +70,8 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<bool> speaking_{false};
     std::atomic<LONG> lastSession_{-999};
-    std::atomic<bool> initialised_{false};
+    // Open from Initialise to Uninitialise.
+    com::CallGate firing_{com::CallGate::State::Closed};
     // Last, so that its events stop before the members above go.
     std::unique_ptr<sapi::Voice> voice_;
 };

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "platform/com/creation.h"
 #include "platform/com/safearray.h"
 #include "platform/sapi/tokens.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/registry.h"
 #include "speech/common/SpeechPlugins.h"
 #include "speech/common/tests/VoiceRecords.h"
@@ -64,10 +67,15 @@ class Listener final : public Object<IqlVTBLSpeechEvents> {
 public:
     explicit Listener(std::function<SampleCount()> played) : played_(std::move(played)) {}
     HRESULT OnSpeech(LONG word, LONG session) override {
-        std::lock_guard lock(mutex_);
-        heard_.push_back({word, session, played_()});
+        {
+            std::lock_guard lock(mutex_);
+            heard_.push_back({word, session, played_()});
+        }
+        if (during) during(word);
         return S_OK;
     }
+    // Runs in each event after it has been recorded (set before speaking).
+    std::function<void(LONG word)> during;
     std::vector<Event> Heard() {
         std::lock_guard lock(mutex_);
         return heard_;
@@ -137,12 +145,17 @@ protected:
     // Plays the device 20 ms at a time until the session's end has been heard. The engine
     // writes audio while it is played, so an empty queue may only mean "not yet".
     void PlayUntilEnd(LONG session) {
+        PlayUntil([&] { return listener->HasEnd(session); });
+    }
+    // The same until `done()`; false when it never was.
+    bool PlayUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!listener->HasEnd(session)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no end of " << session;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
             if (sink->Advance(static_cast<SampleCount>(sink->SampleRate()) / 50) == 0)
                 std::this_thread::yield();
         }
+        return true;
     }
 
     ScopedApartment apartment;
@@ -340,6 +353,55 @@ TEST_F(Sapi5PluginTest, NoEventAfterUninitialise) {
         EXPECT_NE(h.word, -1);
         EXPECT_EQ(h.playedAt, 0) << "word " << h.word << " reported after Uninitialise";
     }
+}
+
+// An event held open at its end waits on the thread that uninitialises: Uninitialise serves it,
+// returns only once it has returned, and no event comes after.
+TEST_F(Sapi5PluginTest, UninitialiseWaitsForTheEventBeingFiredAndNothingComesAfter) {
+    ASSERT_EQ(engine->Initialise(), S_OK);
+    const vl::win::ThreadId self = vl::win::CurrentThreadId();
+    vl::win::EnsureMessageQueue();
+    std::atomic<bool> entered{false}, uninitialising{false}, hopped{false}, served{false},
+        returned{false};
+    listener->during = [&](LONG word) {
+        if (word != 0) return;
+        entered = true;
+        vl::win::InvokeOnThread(self, [&] {
+            hopped = true;
+            served = uninitialising.load();
+        });
+        returned = true;
+    };
+    ASSERT_EQ(Speak({u"Held", u"open"}, 1), S_OK);
+    ASSERT_TRUE(PlayUntil([&] { return entered.load(); })) << "the first word was never heard";
+    uninitialising = true;
+    ASSERT_EQ(engine->Uninitialise(), S_OK);
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(served);
+    // Had Uninitialise returned early, the event would still wait for this thread.
+    vl::win::PumpUntil([&] { return hopped.load(); }, vl::win::DeadlineAfter(30s));
+    const auto heard = listener->Words();
+    sink->AdvanceAll();
+    EXPECT_EQ(engine->Stop(), S_OK);
+    EXPECT_EQ(listener->Words(), heard);
+    EXPECT_EQ(heard, (std::vector<LONG>{-2, 0}));
+}
+
+// Uninitialised from inside its own event, the engine returns at once (it cannot wait for the
+// event it is in), and nothing comes after that event.
+TEST_F(Sapi5PluginTest, UninitialiseFromInsideAnEventReturnsAndEndsTheEvents) {
+    ASSERT_EQ(engine->Initialise(), S_OK);
+    std::atomic<bool> uninitialised{false};
+    listener->during = [&](LONG word) {
+        if (word != 0) return;
+        EXPECT_EQ(engine->Uninitialise(), S_OK);
+        uninitialised = true;
+    };
+    ASSERT_EQ(Speak({u"Ended", u"here"}, 1), S_OK);
+    ASSERT_TRUE(PlayUntil([&] { return uninitialised.load(); }));
+    sink->AdvanceAll();
+    EXPECT_EQ(engine->Stop(), S_OK);
+    EXPECT_EQ(listener->Words(), (std::vector<LONG>{-2, 0}));
 }
 
 // The prosody elements from the values the plug-in manager passes on (0..100, -1 = leave out).
