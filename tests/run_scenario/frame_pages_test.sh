@@ -23,29 +23,26 @@ padded() {
     local pad=$(($3 - ${#2} - 8))
     { printf '%s<!--' "$2" && head -c "$pad" /dev/zero | tr '\0' 'x' && printf -- '-->\n'; } >"$1"
 }
-# read_page NAME WORDS...: reads $pages/NAME.html, which must end with status 0 having printed
-# these words; its milliseconds go into $out/NAME.ms, its peak resident kilobytes into NAME.kb.
-read_page() {
-    local name=$1 started status
+# run NAME ARGUMENTS...: scripts/run-vlspeak4 on the test's root; its words in $out/NAME.words,
+# what it says in $out/NAME.err, the peak resident kilobytes of its largest process in
+# $out/NAME.kb; the run's status.
+run() {
+    local name=$1
     shift
-    started=$(date +%s%N)
-    VOCALINE_BUILD_DIR=$build timeout "$bound" /usr/bin/time -f %M -o "$out/$name.kb" \
-        "$source/scripts/run-vlspeak4" --root "$root" --page "$pages/$name.html" \
-        --wav "$out/$name.wav" --png "$out/$name.png" >"$out/$name.words" 2>"$out/$name.err"
-    status=$?
-    echo $((($(date +%s%N) - started) / 1000000)) >"$out/$name.ms"
-    if [[ $status -ne 0 ]]; then
-        fail "$name: the run ended with status $status: $(tail -3 "$out/$name.err")"
-        return
-    fi
-    printed=$(tr '\n' ' ' <"$out/$name.words" | sed 's/ $//')
-    [[ $printed == "$*" ]] || fail "$name: printed \"$printed\", not \"$*\""
+    VOCALINE_BUILD_DIR=$build timeout "$bound" python3 -c '
+import resource, subprocess, sys
+status = subprocess.call(sys.argv[2:])
+with open(sys.argv[1], "w") as kb:
+    print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, file=kb)
+sys.exit(status)' "$out/$name.kb" "$source/scripts/run-vlspeak4" --root "$root" \
+        --wav "$out/$name.wav" --png "$out/$name.png" "$@" >"$out/$name.words" 2>"$out/$name.err"
 }
+source "$source/tests/run_scenario/read_made.sh"
 # compare HOSTILE PLAIN WHAT: the hostile page's run against its counterpart's.
 compare() {
     local ms plain_ms kb plain_kb
     ms=$(cat "$out/$1.ms") plain_ms=$(cat "$out/$2.ms")
-    kb=$(tail -1 "$out/$1.kb") plain_kb=$(tail -1 "$out/$2.kb")
+    kb=$(cat "$out/$1.kb") plain_kb=$(cat "$out/$2.kb")
     echo "$3: $ms ms and $((kb >> 10)) MiB at most, $plain_ms ms and $((plain_kb >> 10)) MiB without"
     ((ms <= 2 * plain_ms)) || fail "$3 took $ms ms, $plain_ms ms without them"
     if [[ $sanitized != ON ]]; then
@@ -58,8 +55,8 @@ head='<p>Words before the frames.</p>'
 padded "$pages/self-plain.html" "$head" $((2 * 1024 * 1024))
 { cat "$pages/self-plain.html" && repeat '<iframe src=self.html><\/iframe>' 2000; } >"$pages/self.html"
 padded "$pages/self-plain.html" "$head" "$(stat -c %s "$pages/self.html")"
-read_page self-plain Words before the frames.
-read_page self Words before the frames.
+read_made self-plain Words before the frames.
+read_made self Words before the frames.
 compare self self-plain "2,000 frames naming the page itself"
 
 # A frame the reader starts in, then 2,000 frames naming one page of 6 MB, of which two show it
@@ -71,7 +68,7 @@ printf '%s%s\n' "$first" "$(repeat '<iframe src=large.html><\/iframe>' 2000)" \
     >"$pages/large-frames.html"
 padded "$pages/large-plain.html" "$first$(repeat '<iframe src=large.html><\/iframe>' 2)" \
     "$(stat -c %s "$pages/large-frames.html")"
-read_page large-plain The first frame is read.
-read_page large-frames The first frame is read.
+read_made large-plain The first frame is read.
+read_made large-frames The first frame is read.
 compare large-frames large-plain "2,000 frames naming a page of 6 MB"
 exit $failed
