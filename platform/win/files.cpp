@@ -257,11 +257,29 @@ std::optional<std::string> ReadHostFile(const fs::path& path) {
     return bytes;
 }
 
+std::optional<HostFileStatus> StatHostFile(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return HostFileStatus{.regular = S_ISREG(st.st_mode),
+                          .size = std::uintmax_t(st.st_size),
+                          .device = std::uint64_t(st.st_dev),
+                          .number = std::uint64_t(st.st_ino)};
+}
+
 std::optional<std::string> ReadRegularHostFile(const fs::path& path, std::size_t maxBytes) {
-    // Opening a pipe for reading waits for a writer unless it is not to block.
+    const auto seen = StatHostFile(path);
+    if (!seen) return std::nullopt;
+    return ReadRegularHostFile(path, *seen, maxBytes);
+}
+
+std::optional<std::string> ReadRegularHostFile(const fs::path& path, const HostFileStatus& seen,
+                                               std::size_t maxBytes) {
+    if (!seen.regular || seen.size > maxBytes) return std::nullopt;
+    // Should a pipe have taken the file's place since, opening it must not wait for a writer.
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::uint64_t(st.st_dev) != seen.device || std::uint64_t(st.st_ino) != seen.number ||
         std::uintmax_t(st.st_size) > maxBytes)
         return std::nullopt;
     std::string bytes(std::size_t(st.st_size), '\0');

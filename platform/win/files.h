@@ -59,11 +59,24 @@ std::optional<std::string> ReadAll(Path path);  // the file's bytes; nullopt whe
 // The same for a host path. Its descriptor is close-on-exec, as every descriptor of the program
 // is (a stream of the standard library's files is not): a program started meanwhile never gets it.
 std::optional<std::string> ReadHostFile(const std::filesystem::path& path);
+// What a host path names as stat shows it (through links), without opening it: its kind, its
+// size, and its identity, the same by whatever name the file is reached (device and number).
+struct HostFileStatus {
+    bool regular = false;
+    std::uintmax_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+};
+std::optional<HostFileStatus> StatHostFile(const std::filesystem::path& path);
 // The bytes of a regular file of at most `maxBytes`, for a path that outside input names;
-// nullopt for anything else: a folder, a device or a pipe (never waited on or read without
-// end), a larger file, one that cannot be read.
+// nullopt for anything else: a folder, a device or a pipe (refused before it is opened, so never
+// waited on or read without end), a larger file, one that cannot be read.
 std::optional<std::string> ReadRegularHostFile(const std::filesystem::path& path,
                                                std::size_t maxBytes);
+// The same for a file already weighed by StatHostFile: nullopt unless the path still names that
+// file when it is opened (not a pipe or a device put in its place meanwhile).
+std::optional<std::string> ReadRegularHostFile(const std::filesystem::path& path,
+                                               const HostFileStatus& seen, std::size_t maxBytes);
 // Replaces the file as a whole: writes a temporary file beside it, flushes it to the disk, then
 // renames it over the old one, so a failed write or a crash leaves the old file whole. The folder
 // must exist.

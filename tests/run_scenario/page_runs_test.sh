@@ -53,22 +53,7 @@ while IFS='|' read -r why page arguments status expected; do
 done <"$source/tests/run_scenario/page_runs.txt"
 ((row > 0)) || fail "page_runs.txt has no row"
 
-# read_made NAME WORDS...: reads the page $pages/NAME.html made here, which must end with status
-# 0 having printed these words; the milliseconds it took go into $out/NAME.ms.
-read_made() {
-    local name=$1 started status
-    shift
-    started=$(date +%s%N)
-    run "$name" --page "$pages/$name.html"
-    status=$?
-    echo $((($(date +%s%N) - started) / 1000000)) >"$out/$name.ms"
-    if [[ $status -ne 0 ]]; then
-        fail "$name: the run ended with status $status: $(tail -3 "$out/$name.err")"
-        return
-    fi
-    printed=$(tr '\n' ' ' <"$out/$name.words" | sed 's/ $//')
-    [[ $printed == "$*" ]] || fail "$name: printed \"$printed\", not \"$*\""
-}
+source "$source/tests/run_scenario/read_made.sh"
 
 # A frameset whose first frame is named by a file: address (the blanks of the folder's name
 # escaped, a fragment after it), its second by an absolute path.

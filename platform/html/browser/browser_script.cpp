@@ -24,7 +24,6 @@
 #include "platform/html/rect.h"
 #include "platform/html/text_range.h"
 #include "platform/win/clock.h"
-#include "platform/win/files.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
@@ -161,7 +160,8 @@ std::string WhereReadingStood(const ScriptPage& s) {
 bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     // A page is read as its frames are: a regular file within their bound, so that a device or
     // a pipe named as the page is refused at once rather than read without end.
-    const auto markup = win::files::ReadRegularHostFile(file, kMaxFramePageBytes);
+    const auto found = LocalPage(file);
+    const auto markup = found ? found->read(kMaxFramePageBytes) : std::nullopt;
     if (!markup)
         return error = "cannot read " + file + " as a regular file of at most " +
                        std::to_string(kMaxFramePageBytes >> 20) + " MB",
@@ -172,7 +172,7 @@ bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     // Its frames show the files beside it that they name, as a browser shows a page from the disk.
     const auto top = browser->navigate(
         u"http://vocaline.test/" + text::FromUtf8(std::filesystem::path(file).filename().string()),
-        *markup, PlaceOfFile(file), LocalFramePages());
+        *markup, *found, LocalFramePages());
     // The user points at the first text the window shows; a page that shows none has nothing
     // for a reader to start from. Text in a frame is read in the frame's page.
     const auto start = top ? FirstShownWord(top, browser->documentWindow()) : std::nullopt;

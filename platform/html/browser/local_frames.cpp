@@ -1,5 +1,6 @@
 #include "platform/html/browser/local_frames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string_view>
@@ -96,20 +97,28 @@ std::optional<fs::path> FileOf(std::u16string_view src, const fs::path& holder) 
 
 }  // namespace
 
-std::u16string PlaceOfFile(const fs::path& file) {
+std::optional<FramePage> LocalPage(const fs::path& file) {
+    const auto seen = win::files::StatHostFile(file);
+    if (!seen || !seen->regular || seen->size > kMaxFramePageBytes) return std::nullopt;
     std::error_code error;
     fs::path place = fs::weakly_canonical(fs::absolute(file, error), error);
     if (error) place = fs::absolute(file, error).lexically_normal();
-    return text::FromUtf8(place.string());
+    FramePage page;
+    page.place = text::FromUtf8(place.string());
+    page.identity =
+        text::FromUtf8(std::to_string(seen->device) + ":" + std::to_string(seen->number));
+    page.bytes = std::size_t(seen->size);
+    const std::size_t bound = seen->size == 0 ? kMaxUnsizedFramePageBytes : kMaxFramePageBytes;
+    page.read = [file, seen = *seen, bound](std::size_t maxBytes) {
+        return win::files::ReadRegularHostFile(file, seen, std::min(maxBytes, bound));
+    };
+    return page;
 }
 
 FramePages LocalFramePages() {
     return [](std::u16string_view src, std::u16string_view holder) -> std::optional<FramePage> {
         const auto file = FileOf(src, fs::path(text::ToUtf8(holder)));
-        if (!file) return std::nullopt;
-        auto markup = win::files::ReadRegularHostFile(*file, kMaxFramePageBytes);
-        if (!markup) return std::nullopt;
-        return FramePage{.place = PlaceOfFile(*file), .markup = std::move(*markup)};
+        return file ? LocalPage(*file) : std::nullopt;
     };
 }
 

@@ -28,12 +28,14 @@ std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
 }
 
 // Loads the frames of one page, and theirs, depth first, within the bounds of one navigation.
+// Each frame is weighed by what its src names before that is read: a page that holds the frame
+// or one past the bytes left is refused unread, and a page shown again is not read again.
 class FrameLoader {
 public:
     explicit FrameLoader(const FramePages& pages) : pages_(pages) {}
 
-    // `holders` are the places of the page and of the pages that hold it, the page's last.
-    void Load(const detail::Tree& page, std::vector<std::u16string>& holders) {
+    // `holders` are the page and the pages that hold it, the page's last.
+    void Load(const detail::Tree& page, std::vector<PagePlace>& holders) {
         for (const auto& embedding : page.embeddings) {
             const auto& frame = embedding.browser;
             if (!frame) continue;
@@ -43,17 +45,21 @@ public:
                 std::lock_guard lock(frame->mutex);
                 frame->url = url;
             }
-            if (int(holders.size()) > kMaxFrameDepth || pagesLeft_ <= 0) continue;
-            auto found = pages_(url, holders.back());
+            if (int(holders.size()) > kMaxFrameDepth || framesLeft_ <= 0) continue;
+            // Every frame looked at counts, whatever it names: finding what it names costs too.
+            --framesLeft_;
+            auto found = pages_(url, holders.back().place);
             // A page that is among those holding the frame would hold itself without end.
-            if (!found || found->markup.size() > bytesLeft_ ||
-                std::find(holders.begin(), holders.end(), found->place) != holders.end())
+            if (!found || found->bytes > bytesLeft_ ||
+                std::ranges::any_of(holders, [&](const PagePlace& holder) {
+                    return holder.identity == found->identity;
+                }))
                 continue;
-            --pagesLeft_;
-            bytesLeft_ -= found->markup.size();
-            auto framePage = model::Load(url, found->markup, frame);
-            std::string().swap(found->markup);
-            holders.push_back(std::move(found->place));
+            const auto markup = Markup(*found);
+            if (!markup || markup->size() > bytesLeft_) continue;
+            bytesLeft_ -= markup->size();
+            auto framePage = model::Load(url, *markup, frame);
+            holders.push_back(std::move(*found));
             Load(*framePage, holders);
             holders.pop_back();
             std::lock_guard lock(frame->mutex);
@@ -62,9 +68,18 @@ public:
     }
 
 private:
+    // The page's markup, read the first time a frame shows it, within the bytes left; null when
+    // it cannot be read. What is kept is within the bytes the frames' pages may hold together.
+    const std::string* Markup(const FramePage& found) {
+        auto it = read_.find(found.identity);
+        if (it == read_.end()) it = read_.emplace(found.identity, found.read(bytesLeft_)).first;
+        return it->second ? &*it->second : nullptr;
+    }
+
     const FramePages& pages_;
-    int pagesLeft_ = kMaxFramePages;
+    int framesLeft_ = kMaxFramePages;
     std::size_t bytesLeft_ = kMaxFrameBytes;
+    std::map<std::u16string, std::optional<std::string>> read_;
 };
 
 // A site's pages by their src; each is its own place.
@@ -72,7 +87,14 @@ FramePages SitePages(const Site& site) {
     return [&site](std::u16string_view src, std::u16string_view) -> std::optional<FramePage> {
         const auto it = site.find(std::u16string(src));
         if (it == site.end()) return std::nullopt;
-        return FramePage{.place = it->first, .markup = it->second};
+        const std::string& markup = it->second;
+        FramePage page;
+        page.place = page.identity = it->first;
+        page.bytes = markup.size();
+        page.read = [&markup](std::size_t maxBytes) {
+            return markup.size() <= maxBytes ? std::optional(markup) : std::nullopt;
+        };
+        return page;
     };
 }
 
@@ -139,13 +161,13 @@ std::shared_ptr<BrowserEvents> Browser::openNewWindow(std::u16string_view url,
 
 std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
                                             const Site& site) {
-    return navigate(std::move(url), html, u"", SitePages(site));
+    return navigate(std::move(url), html, {}, SitePages(site));
 }
 
 std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
-                                            std::u16string place, const FramePages& frames) {
+                                            PagePlace place, const FramePages& frames) {
     auto page = Load(url, html, state_);
-    std::vector<std::u16string> holders{std::move(place)};
+    std::vector<PagePlace> holders{std::move(place)};
     FrameLoader(frames).Load(*page, holders);
     {
         std::lock_guard lock(state_->mutex);

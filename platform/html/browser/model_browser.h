@@ -41,11 +41,18 @@ namespace model {
 // The pages that frames can show: the frame's src, exactly as the page writes it, and markup.
 using Site = std::map<std::u16string, std::string>;
 
-// A page a frame shows, and the place it came from: the frames in it are found from that place,
-// and no frame below it shows it again.
-struct FramePage {
+// Where a page came from: the frames in it are found from its place; its identity is the same by
+// whatever name the page is reached, so that no frame below it shows it again.
+struct PagePlace {
     std::u16string place;
-    std::string markup;
+    std::u16string identity;
+};
+// A page a frame can show, found but not yet read: how many bytes it holds as found, and how to
+// read it, at most a number of bytes (nothing when it cannot be read, or holds more). A frame
+// is weighed by what was found before its page is read.
+struct FramePage : PagePlace {
+    std::size_t bytes = 0;
+    std::function<std::optional<std::string>(std::size_t maxBytes)> read;
 };
 // Finds the page for a frame's src, as the page that holds the frame writes it, from the place
 // that page came from; nothing when there is none. local_frames.h finds them in files.
@@ -54,8 +61,9 @@ using FramePages = std::function<std::optional<FramePage>(std::u16string_view sr
 
 // How deeply frames are loaded into frames; a frame below that shows no page.
 inline constexpr int kMaxFrameDepth = 16;
-// How many frame pages one page loads, and their bytes together, however its frames repeat;
-// a frame past either shows no page.
+// How many frames one page looks at, whether they show a page or not, and the bytes of the
+// pages they show together, however its frames repeat; a frame past either shows no page. Each
+// page is read once however many frames show it.
 inline constexpr int kMaxFramePages = 256;
 inline constexpr std::size_t kMaxFrameBytes = 16u << 20;
 
@@ -76,8 +84,8 @@ public:
                                        const Site& site = {});
     // The same with the frames' pages found from `place`, where the page came from; a frame
     // that would show a page it is in (itself, or a page that holds it) shows no page.
-    std::shared_ptr<Document> navigate(std::u16string url, std::string_view html,
-                                       std::u16string place, const FramePages& frames);
+    std::shared_ptr<Document> navigate(std::u16string url, std::string_view html, PagePlace place,
+                                       const FramePages& frames);
     // The user goes to `url`: BeforeNavigate2 first; a watcher that cancels it keeps the page
     // shown. Answers whether the page now shows `url`.
     bool userNavigate(std::u16string url, std::string_view html, const Site& site = {});

@@ -2,19 +2,29 @@
 // within the browser's bounds, and the reader starts at the first word the window shows, in a
 // frame's page when the word is a frame's.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "platform/desktop/program.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/html/browser/local_frames.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/browser/reading_place.h"
+#include "platform/html/page_arrays.h"
 #include "platform/html/tests/page.h"
 #include "platform/html/web_browser.h"
+#include "platform/testing/process_memory.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
+#include "platform/win/unique_fd.h"
 #include "platform/win/window.h"
 
 namespace vl::html::testing {
@@ -38,6 +48,36 @@ void Listed(const Document& page, int depth, std::vector<std::string>& out) {
     }
 }
 
+// How many times each file of `folder` was opened while `step` ran, as the kernel tells.
+std::map<std::string, int> OpensDuring(const fs::path& folder, const std::function<void()>& step) {
+    const win::UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    // Each open is followed by its close, so that no two events in a row are the same (the
+    // kernel would count them as one).
+    EXPECT_GE(::inotify_add_watch(watch.get(), folder.c_str(), IN_OPEN | IN_CLOSE), 0);
+    step();
+    std::map<std::string, int> opens;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(watch.get(), buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            EXPECT_FALSE(event->mask & IN_Q_OVERFLOW) << "more opens than the kernel keeps";
+            if ((event->mask & IN_OPEN) && event->len > 0) ++opens[event->name];
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return opens;
+}
+
+std::string Repeated(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * std::size_t(times));
+    for (int n = 0; n < times; ++n)
+        out += piece;
+    return out;
+}
+
 class LocalFrames : public ::testing::Test {
 protected:
     // Writes a page into the folder of pages (of the test's machine root); answers its path.
@@ -50,10 +90,18 @@ protected:
 
     // Shows the page of a file, as the run's `page` step does.
     std::shared_ptr<Document> Show(const fs::path& file) {
-        const auto markup = win::files::ReadHostFile(file);
+        const auto [markup, place] = Read(file);
+        return Navigate(markup, place);
+    }
+    std::pair<std::string, model::PagePlace> Read(const fs::path& file) {
+        const auto found = model::LocalPage(file);
+        const auto markup = found ? found->read(model::kMaxFramePageBytes) : std::nullopt;
         EXPECT_TRUE(markup) << file;
-        return browser_.navigate(u"http://vocaline.test/page.html", markup.value_or(""),
-                                 model::PlaceOfFile(file), model::LocalFramePages());
+        return {markup.value_or(""), found.value_or(model::FramePage{})};
+    }
+    std::shared_ptr<Document> Navigate(const std::string& markup, const model::PagePlace& place) {
+        return browser_.navigate(u"http://vocaline.test/page.html", markup, place,
+                                 model::LocalFramePages());
     }
 
     std::vector<std::string> Frames(const std::shared_ptr<Document>& page) {
@@ -69,9 +117,12 @@ protected:
 
 // A frame's src names a file as an address would: relative to the page's folder, absolute, a
 // file: address with escapes, a query and a fragment; anything that names no readable file of
-// at most 8 MB here shows no page, at once.
+// at most 8 MB here shows no page, at once. A file that stat shows empty is read only to a small
+// bound: an empty page shows empty, a short pseudo-file of the kernel's what it holds, one
+// without end nothing.
 TEST_F(LocalFrames, AFrameShowsTheFileItsSourceNames) {
     Write("sub/left.html", "<p>left</p>");
+    Write("empty.html", "");
     Write("right page.html", "<p>right</p>");
     Write("big.html", std::string(model::kMaxFramePageBytes + 1, 'x'));
     fs::create_directories(folder_ / "folder.html");
@@ -98,7 +149,9 @@ TEST_F(LocalFrames, AFrameShowsTheFileItsSourceNames) {
                        "'></iframe>"
                        "<iframe src='missing.html'></iframe><iframe src='folder.html'></iframe>"
                        "<iframe src='pipe.html'></iframe><iframe src='/dev/zero'></iframe>"
-                       "<iframe src='big.html'></iframe><iframe></iframe>"));
+                       "<iframe src='big.html'></iframe><iframe></iframe>"
+                       "<iframe src=empty.html></iframe><iframe src=/proc/sys/kernel/ostype>"
+                       "</iframe><iframe src=/proc/self/pagemap></iframe>"));
     const std::string file = "file://" + folder_.string();
     EXPECT_EQ(Frames(page), (std::vector<std::string>{
                                 "sub/left.html: left",
@@ -115,6 +168,9 @@ TEST_F(LocalFrames, AFrameShowsTheFileItsSourceNames) {
                                 "/dev/zero: <no page>",
                                 "big.html: <no page>",
                                 ": <no page>",
+                                "empty.html: ",
+                                "/proc/sys/kernel/ostype: Linux",
+                                "/proc/self/pagemap: <no page>",
                             }));
 }
 
@@ -154,6 +210,111 @@ TEST_F(LocalFrames, FramesThatHoldThemselvesOrGoOnWithoutEndStopAtTheBounds) {
     ASSERT_EQ(large.size(), 3u);
     EXPECT_NE(large[1], "large1.html: <no page>");
     EXPECT_EQ(large[2], "large2.html: <no page>");
+}
+
+// What a frame names is weighed before anything is read: the page itself, a page past the bytes
+// the page's frames may still hold and a pipe are refused unopened, a page that many frames show
+// is read once, and every frame looked at counts against the bound of frames one page loads,
+// whether it shows a page or not.
+TEST_F(LocalFrames, AFrameIsWeighedBeforeItsPageIsRead) {
+    Write("large.html", "<p>" + std::string(model::kMaxFramePageBytes - 64, 'w') + "</p>");
+    Write("left.html", "<p>left</p>");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe.html").c_str(), 0600), 0);
+    const struct {
+        const char* reason;
+        std::string src;
+        int frames;
+        int shown;  // how many frames, the first ones, show a page
+        int opens;  // of the file src names, while the page is shown
+    } kCases[] = {
+        {"2,000 frames naming a page of 8 MB: two show it, the bytes frames may hold", "large.html",
+         2000, 2, 1},
+        {"20,000 frames naming the page itself", "top.html", 20000, 0, 0},
+        {"300 frames naming a pipe", "pipe.html", 300, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.reason);
+        const auto [markup, place] =
+            Read(Write("top.html", Repeated("<iframe src=" + c.src + "></iframe>", c.frames)));
+        std::shared_ptr<Document> page;
+        const auto opens = OpensDuring(folder_, [&] { page = Navigate(markup, place); });
+        EXPECT_EQ(opens.contains(c.src) ? opens.at(c.src) : 0, c.opens);
+        const auto frames = Frames(page);
+        ASSERT_EQ(frames.size(), std::size_t(c.frames));
+        const auto blank = [](const std::string& f) { return f.ends_with(": <no page>"); };
+        EXPECT_EQ(std::ranges::find_if(frames, blank) - frames.begin(), c.shown);
+        EXPECT_EQ(std::ranges::count_if(frames, blank), c.frames - c.shown);
+    }
+
+    // The frame after as many frames as a page loads shows no page, though none before it did.
+    for (const int before : {model::kMaxFramePages - 1, model::kMaxFramePages}) {
+        const auto frames =
+            Frames(Show(Write("top.html", Repeated("<iframe src=missing.html></iframe>", before) +
+                                              "<iframe src=left.html></iframe>")));
+        EXPECT_EQ(frames.back(),
+                  before < model::kMaxFramePages ? "left.html: left" : "left.html: <no page>")
+            << before << " frames before it";
+    }
+}
+
+// Pages whose frames name what no frame may show (a page past the bytes left, the page itself,
+// a pseudo-file of the kernel's that stat shows empty and that never ends) cost about what pages
+// of the same size do whose frames are only those that show a page: in time, and in memory where
+// memory a process frees leaves it.
+TEST_F(LocalFrames, PagesOfRefusedFramesCostAboutWhatPagesWithoutThemDo) {
+    Write("large.html", "<p>" + std::string(model::kMaxFramePageBytes - 64, 'w') + "</p>");
+    const struct {
+        const char* reason;
+        std::string src;
+        int frames;
+        int shown;
+    } kCases[] = {
+        {"2,000 frames naming a page of 8 MB", "large.html", 2000, 2},
+        {"20,000 frames naming the page itself", "top.html", 20000, 0},
+        {"1,024 frames naming /proc/self/pagemap", "/proc/self/pagemap", 1024, 0},
+    };
+    struct Cost {
+        std::chrono::milliseconds time;
+        std::size_t memory;  // the peak above what the process held before
+    };
+    const auto cost = [&](const std::string& markup) {
+        const auto [bytes, place] = Read(Write("top.html", markup));
+        // The page shown before goes, painted over; each page is measured until it is painted.
+        browser_.navigate(u"about:blank", "");
+        gdi::UpdateWindow(browser_.documentWindow());
+        detail::ReleaseFreedPageMemory();
+        malloc_trim(0);
+        EXPECT_TRUE(vl::testing::ResetOwnPeakMemory());
+        const auto before = vl::testing::ReadOwnMemory();
+        const auto start = std::chrono::steady_clock::now();
+        const auto page = Navigate(bytes, place);
+        gdi::UpdateWindow(browser_.documentWindow());
+        const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        const auto after = vl::testing::ReadOwnMemory();
+        return Cost{time, before && after ? after->peakResident - before->resident : 0};
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.reason);
+        const std::string frame = "<iframe src=" + c.src + "></iframe>";
+        const std::string hostile = Repeated(frame, c.frames);
+        std::string plain = Repeated(frame, c.shown) + "<p>";
+        while (plain.size() < hostile.size() - 4)
+            plain += "word ";
+        plain.resize(hostile.size() - 4);
+        plain += "</p>";
+        const Cost without = cost(plain);
+        const Cost with = cost(hostile);
+        std::printf("%s: %lld ms and %zu MB, %lld ms and %zu MB without them\n", c.reason,
+                    static_cast<long long>(with.time.count()), with.memory >> 20,
+                    static_cast<long long>(without.time.count()), without.memory >> 20);
+        EXPECT_LE(with.time, 3 * without.time + std::chrono::seconds(1));
+        if (vl::testing::kFreedMemoryLeavesResidentSize) {
+            EXPECT_LE(with.memory, 2 * without.memory + (16u << 20));
+        }
+    }
+    if (!vl::testing::kFreedMemoryLeavesResidentSize)
+        std::printf("memory not compared: this build keeps freed memory resident\n");
 }
 
 // The reader starts at the first readable word the window shows, where frames stand among the

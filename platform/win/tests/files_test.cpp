@@ -170,4 +170,34 @@ TEST(Files, ARegularFileIsReadWithinItsBoundAndNothingElse) {
     }
 }
 
+// A file weighed by stat is read only while its path still names it: a pipe or another file put
+// in its place afterwards is refused at once, the pipe never waited on.
+TEST(Files, AWeighedFileIsReadOnlyWhileItsPathNamesIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = Machine::Root() / "weighed";
+    fs::create_directories(folder);
+    const fs::path page = folder / "page", other = folder / "other", fifo = folder / "fifo";
+    ASSERT_EQ(files::WriteAll(FromHostPath(page), "page"), ERROR_SUCCESS);
+    ASSERT_EQ(files::WriteAll(FromHostPath(other), "other"), ERROR_SUCCESS);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(page, folder / "link");
+
+    const auto seen = files::StatHostFile(page);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->regular);
+    EXPECT_EQ(seen->size, 4u);
+    const auto link = files::StatHostFile(folder / "link");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(std::pair(link->device, link->number), std::pair(seen->device, seen->number));
+    EXPECT_FALSE(files::StatHostFile(fifo)->regular);
+    EXPECT_FALSE(files::StatHostFile(folder / "none"));
+
+    EXPECT_EQ(files::ReadRegularHostFile(folder / "link", *seen, 100), "page");
+    EXPECT_EQ(files::ReadRegularHostFile(page, *seen, 3), std::nullopt) << "past the bound";
+    fs::rename(other, page);
+    EXPECT_EQ(files::ReadRegularHostFile(page, *seen, 100), std::nullopt) << "another file";
+    fs::rename(fifo, page);
+    EXPECT_EQ(files::ReadRegularHostFile(page, *seen, 100), std::nullopt) << "a pipe";
+}
+
 }  // namespace
