@@ -446,6 +446,9 @@ void Winsock::OnListenerReady() {
     // pumps (a greeting that waits on its answer) lets them be taken, or refused, meanwhile
     // instead of only once its wait is over.
     Arm(EPOLLIN);
+    // Where the peers' users come from the tables of TCP sockets (tcp_peer_user.h), one read of
+    // them serves the requests of this turn.
+    const PeerTableScope tables;
     // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
     // are refused at once) without holding the thread's other work off.
     for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
