@@ -194,12 +194,8 @@ std::shared_ptr<const std::string> PeerTableScope::Table(const char* path) {
     return scope->reads_.emplace_back(Read{path, read()}).text;
 }
 
-bool PeerTableScope::Holds() {
-    return tPeerTables && !tPeerTables->reads_.empty();
-}
-
-void PeerTableScope::Forget() {
-    if (tPeerTables) tPeerTables->reads_.clear();
+bool PeerUsersFromTables() {
+    return gFromTable.load(std::memory_order_relaxed);
 }
 
 bool FirstLookupFromTable() {
@@ -224,20 +220,12 @@ std::optional<uid_t> LoopbackPeerUserId(int fd) {
     // which it shows by not finding ours either.
     if (theirs.error == 0 && FindSocketInKernel(ours, peer).found) return std::nullopt;
     gFromTable.store(true, std::memory_order_relaxed);
-    const auto fromTables = [&]() -> std::optional<uid_t> {
-        if (const auto table = PeerTableScope::Table("/proc/net/tcp"))
-            if (const auto user = PeerUserIdInTable(*table, ours, peer)) return user;
-        // A dual-stack peer is listed with the IPv6 sockets.
-        const auto table6 = PeerTableScope::Table("/proc/net/tcp6");
-        if (!table6) return std::nullopt;
-        return PeerUserIdInTable(*table6, ours, peer, PeerFamily::MappedIPv6);
-    };
-    // Tables the scope read for an earlier lookup hold every connection made before them: one not
-    // there came later, or is gone, which tables read now tell.
-    const bool earlier = PeerTableScope::Holds();
-    if (const auto user = fromTables(); user || !earlier) return user;
-    PeerTableScope::Forget();
-    return fromTables();
+    if (const auto table = PeerTableScope::Table("/proc/net/tcp"))
+        if (const auto user = PeerUserIdInTable(*table, ours, peer)) return user;
+    // A dual-stack peer is listed with the IPv6 sockets.
+    const auto table6 = PeerTableScope::Table("/proc/net/tcp6");
+    if (!table6) return std::nullopt;
+    return PeerUserIdInTable(*table6, ours, peer, PeerFamily::MappedIPv6);
 }
 
 }  // namespace vl::forms

@@ -31,12 +31,11 @@ namespace vl::forms {
 // connected, not on this machine, already gone).
 std::optional<uid_t> LoopbackPeerUserId(int fd);
 
-// While one lives on a thread, that thread's lookups share their reads of the tables of TCP
-// sockets: a table read for one lookup holds every connection made before it, so the requests a
-// listener takes in a turn (it makes one scope for them) cost one read in all. A peer not in the
-// tables held is looked for in tables read afresh (it may have come after them), so that a
-// lookup never misses a peer that is there; a peer already gone costs that one read. Scopes nest:
-// the innermost one holds the tables.
+// While one lives on a thread, that thread's lookups read each table of TCP sockets at most once.
+// A table holds the connections made before it was read: a scope serves the connections accepted
+// before it was made (a listener makes one for the requests it has taken in a turn, so that they
+// cost one read in all), and lookups for those alone. Scopes nest: the innermost one holds the
+// tables.
 class PeerTableScope {
 public:
     PeerTableScope();
@@ -47,10 +46,6 @@ public:
     // The table at `path` (read at the first call, null when it cannot be); with no scope on the
     // thread, read every time.
     static std::shared_ptr<const std::string> Table(const char* path);
-    // Whether the thread's scope holds tables read earlier; forgets them (the next Table reads
-    // afresh).
-    static bool Holds();
-    static void Forget();
 
 private:
     struct Read {
@@ -61,6 +56,8 @@ private:
     std::vector<Read> reads_;
 };
 
+// Whether a lookup of this process has had to read the tables (the kernel could not be asked).
+bool PeerUsersFromTables();
 // True once in a process: at the first call after one of its lookups had to read the tables (the
 // kernel could not be asked), for the one log line that says so; false otherwise.
 bool FirstLookupFromTable();

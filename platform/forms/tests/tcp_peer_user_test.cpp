@@ -159,12 +159,7 @@ TEST(TcpPeerUser, ATableIsReadOnceInAScope) {
             EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "second");
         }
         EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "first");
-        EXPECT_TRUE(PeerTableScope::Holds());
-        PeerTableScope::Forget();  // a peer not found in them: read afresh
-        EXPECT_FALSE(PeerTableScope::Holds());
-        EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "second");
     }
-    EXPECT_FALSE(PeerTableScope::Holds());
     write("third");
     EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "third") << "without a scope, read each time";
     std::remove(path.c_str());
