@@ -147,10 +147,12 @@ SocketInKernel AskKernel(const sockaddr_in& local, const sockaddr_in& remote, Pe
 }  // namespace
 
 SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& remote) {
-    SocketInKernel found = AskKernel(local, remote, PeerFamily::IPv4);
+    const SocketInKernel found = AskKernel(local, remote, PeerFamily::IPv4);
     if (found.found || found.error != 0) return found;
-    // A dual-stack socket: an IPv6 socket whose ends are mapped IPv4 addresses.
-    return AskKernel(local, remote, PeerFamily::MappedIPv6);
+    // A dual-stack socket: an IPv6 socket whose ends are mapped IPv4 addresses. A kernel without
+    // IPv6 may fail the question: the socket is not there.
+    const SocketInKernel mapped = AskKernel(local, remote, PeerFamily::MappedIPv6);
+    return mapped.error != 0 ? found : mapped;
 }
 
 std::optional<uid_t> PeerUserIdInTable(std::string_view table, const sockaddr_in& ours,
