@@ -80,8 +80,13 @@ if [[ $mode == silent ]]; then
     exit $failed
 fi
 
-# Exit once the test's steps are done (or, when one hangs, after BOUND seconds).
-run "$bound" --exit-on "$out/exit"
+# Exit once the test's steps are done (or, when one hangs, after BOUND seconds; the silent
+# connections' steps take 30 seconds and more of their own: twice BOUND).
+if [[ $mode == preconnect ]]; then
+    run $((bound * 2)) --exit-on "$out/exit"
+else
+    run "$bound" --exit-on "$out/exit"
+fi
 
 # preconnect: the extension idle beside a silent connection, then beside one every 4 seconds.
 sentences=0
