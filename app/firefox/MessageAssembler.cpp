@@ -6,8 +6,8 @@ namespace vl::app::firefox {
 
 namespace {
 
-// "0nav", a character and an address: the shortest notice with a character of address.
-constexpr std::size_t kShortestNavigation = 7;
+// An encoded message's first blank comes after its opening character and first token.
+constexpr std::size_t kFirstBlank = 3;
 
 bool IsTokenDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -42,7 +42,9 @@ std::vector<std::u16string> MessageAssembler::Take(std::u16string_view data, win
     while (start < held_.size()) {
         const std::u16string_view rest = std::u16string_view(held_).substr(start);
         std::size_t length = 0;
-        if (rest.starts_with(kNavigationNotice) && rest.size() >= kShortestNavigation) {
+        if (rest.starts_with(kNavigationNotice)) {
+            // Whole or not (a bare "0nav" in a send of its own), it ends with its read: the reader
+            // judges it, and what comes next is a message of its own.
             length = NavigationLength(start);
         } else if (kNavigationNotice.starts_with(rest.substr(0, kNavigationNotice.size()))) {
             break;  // perhaps the start of a navigation notice: its address is still to come
@@ -131,9 +133,10 @@ std::optional<MessageAssembler::Extent> MessageAssembler::EncodedExtent(std::siz
 std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
     const std::u16string_view text = held_;
     std::size_t end = text.size();
+    const std::size_t after = start + kNavigationNotice.size();
     // A further notice right after this one.
-    for (std::size_t at = text.find(kNavigationNotice, start + kShortestNavigation);
-         at != std::u16string_view::npos; at = text.find(kNavigationNotice, at + 1)) {
+    for (std::size_t at = text.find(kNavigationNotice, after); at != std::u16string_view::npos;
+         at = text.find(kNavigationNotice, at + 1)) {
         if (NavigationStartsAt(text, at)) {
             end = at;
             break;
@@ -141,7 +144,7 @@ std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
     }
     // An encoded message: its opening character and first token come just before its first
     // blank, and an address holds no blank.
-    for (std::size_t blank = text.find(u' ', start + kShortestNavigation + 3);
+    for (std::size_t blank = text.find(u' ', after + kFirstBlank);
          blank != std::u16string_view::npos && blank < end; blank = text.find(u' ', blank + 1)) {
         const bool nextIsToken = blank + 1 == text.size() || IsTokenDigit(text[blank + 1]);
         if (IsTokenDigit(text[blank - 1]) && IsTokenDigit(text[blank - 2]) && nextIsToken) {

@@ -46,6 +46,10 @@ void SocketManager::Send(std::u16string_view text) {
     if (Winsock) Winsock->SendData(text);
 }
 
+void SocketManager::SendGreetingCommand(std::u16string_view text) {
+    if (Winsock) Winsock->SendGreetingCommand(text);
+}
+
 void SocketManager::Hover() {
     if (HoverOnOff) return;
     HoverOnOff = true;
@@ -132,7 +136,7 @@ void SocketManager::Highlightword(long word) {
 void SocketManager::GetURL() {
     pumpevents();
     WaitingOnURL = true;
-    Send(kAddressScript);
+    SendGreetingCommand(kAddressScript);
     pumpevents();
 }
 
@@ -147,9 +151,9 @@ void SocketManager::FastForward() {
 }
 
 void SocketManager::SendSettings() {
-    Send(HoverOnOff ? u"CY" : u"CN");
+    SendGreetingCommand(HoverOnOff ? u"CY" : u"CN");
     pumpevents();
-    Send(u"Backcolor:" + FgColor + u"," + BgColor);
+    SendGreetingCommand(u"Backcolor:" + FgColor + u"," + BgColor);
     pumpevents();
     // A nudge of the pointer, so that the extension sees the pointer over the page again.
     const win::POINT at = desktop::GetCursorPos();

@@ -69,6 +69,8 @@ public:
     int getWordCount();
     void Highlightword(long word);
     void StopIt() {}
+    // The address command, and the hover switch and colours: part of a connection's greeting
+    // while one runs (to the connection greeted), otherwise to the extension as any command.
     void GetURL();
     // Word `index` followed by a blank while it is below the word list's upper bound; else empty.
     std::u16string getSpeechTextArrayEntry(long index) const;
@@ -94,6 +96,7 @@ public:
 
 private:
     void Send(std::u16string_view text);
+    void SendGreetingCommand(std::u16string_view text);
     void RequestText(std::u16string_view command);
     bool TextReader() const { return TextReaderTicked && TextReaderTicked(); }
 

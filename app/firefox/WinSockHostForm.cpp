@@ -12,6 +12,7 @@
 #include "app/firefox/BridgeMessage.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
+#include "platform/forms/tcp_peer_user.h"
 #include "platform/vb/error.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
@@ -136,7 +137,7 @@ void WinSockHostForm::Form_Unload(int& /*cancel*/) {
     if (boundsTimer_ != 0) win::KillTimer(0, boundsTimer_);
     boundsTimer_ = 0;
     incoming_.clear();
-    newest_ = 0;
+    greeted_ = 0;
     lastDelivered_ = 0;
 }
 
@@ -200,29 +201,36 @@ void WinSockHostForm::SendData(std::u16string_view text) {
     // A send after the unload (a reading pass that ends after the bridge was shut down) reaches
     // nobody: it must not load the form again.
     if (!IsLoaded()) return;
-    const std::u16string n = Number(newest_);
-    // The newest connection's element may since hold a connection not yet greeted.
-    const auto greeted = incoming_.find(newest_);
-    if (forms::Winsock* newest =
-            greeted != incoming_.end() && greeted->second.greeted ? Element(newest_) : nullptr;
-        newest && newest->State() == forms::kSckConnected) {
-        AddStatus(u"SEND DATA -- Socket Connected -- " + n + u" DATA = " + std::u16string(text));
-        newest->SendData(text);
-        return;
-    }
-    AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + n + u" DATA = " +
+    const int newest = NewestConnection();
+    if (IsOpen(newest)) return SendTo(newest, text);
+    AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + Number(newest) + u" DATA = " +
               std::u16string(text));
-    // The older connections the extension holds; never one that has not been greeted (a web
-    // page's request, say).
+    // The older connections the extension holds; never one that has said nothing (a web page's
+    // request, a browser's pre-connection).
     for (const auto& [index, in] : incoming_) {
-        forms::Winsock* s = in.greeted ? Element(index) : nullptr;
-        if (!s || s->State() != forms::kSckConnected) continue;
+        if (!Speaks(index) || !IsOpen(index)) continue;
         try {
-            s->SendData(text);
+            Element(index)->SendData(text);
         } catch (const vb::RuntimeError&) {
             // The next one may still be there.
         }
     }
+}
+
+void WinSockHostForm::SendGreetingCommand(std::u16string_view text) {
+    if (!IsLoaded()) return;
+    if (greeted_ == 0) return SendData(text);
+    // Only the greeting's own sends come here: the reading's commands sent meanwhile (its pumping
+    // runs speech events) go through SendData to the connections that have spoken.
+    if (IsOpen(greeted_)) return SendTo(greeted_, text);
+    AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + Number(greeted_) + u" DATA = " +
+              std::u16string(text));
+}
+
+void WinSockHostForm::SendTo(int index, std::u16string_view text) {
+    AddStatus(u"SEND DATA -- Socket Connected -- " + Number(index) + u" DATA = " +
+              std::u16string(text));
+    Element(index)->SendData(text);
 }
 
 void WinSockHostForm::pumpevents() {
@@ -266,9 +274,26 @@ bool WinSockHostForm::IsOpen(int index) const {
     return s && s->State() == forms::kSckConnected;
 }
 
+bool WinSockHostForm::Speaks(int index) const {
+    const auto it = incoming_.find(index);
+    return it != incoming_.end() && it->second.greeted && it->second.said;
+}
+
+int WinSockHostForm::NewestConnection() const {
+    int newest = 0;
+    std::uint64_t latest = 0;
+    for (const auto& [index, in] : incoming_) {
+        if (Speaks(index) && in.greeting >= latest) {
+            newest = index;
+            latest = in.greeting;
+        }
+    }
+    return newest;
+}
+
 bool WinSockHostForm::HasConnection() const {
     for (const auto& [index, in] : incoming_)
-        if (in.greeted && IsOpen(index)) return true;
+        if (Speaks(index) && IsOpen(index)) return true;
     return false;
 }
 
@@ -289,7 +314,13 @@ int WinSockHostForm::Contenders() const {
 void WinSockHostForm::sockMain_ConnectionRequest(int index, long requestID) {
     // Another user's connection costs no more than this question: it is reset as the event
     // returns, before any element or state is made for it.
-    if (const auto user = sockMain(index).RequestUserId(requestID); user != ::getuid()) {
+    const auto user = sockMain(index).RequestUserId(requestID);
+    if (forms::FirstLookupFromTable())
+        WriteLog(
+            u"Firefox bridge: the kernel's socket diagnostics cannot be used: the owners of "
+            u"connections are read from its tables of TCP sockets, once a turn for all those "
+            u"waiting");
+    if (user != ::getuid()) {
         WriteLog(user ? u"Firefox bridge: refused a connection of another user"
                       : u"Firefox bridge: refused a connection of an unknown user");
         return;
@@ -433,8 +464,10 @@ void WinSockHostForm::Read(int index) {
     if (!Admit(index, data) || data.empty()) return;
     in = &incoming_[index];
     std::optional<MessageAssembler::Dropped> dropped;
-    for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped))
+    for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped)) {
         in->messages.push_back(std::move(message));
+        in->said = true;
+    }
     if (dropped) DropIncomplete(index, *dropped, u"a new message began before it ended");
     if (in->assembler.Held() > MessageAssembler::kMessageLimit) {
         const MessageAssembler::Dropped held{in->assembler.Held()};
@@ -473,7 +506,7 @@ void WinSockHostForm::Settle(int index) {
 }
 
 bool WinSockHostForm::GreetingDue(int index, const Incoming& in, win::TimePoint now) const {
-    if (greeting_ || in.greeted || in.contending || !IsOpen(index)) return false;
+    if (greeted_ != 0 || in.greeted || in.contending || !IsOpen(index)) return false;
     // Bytes that may still begin an HTTP request wait for the rest.
     return in.spoken || (in.head.empty() && now - in.accepted >= kGreetingDelay);
 }
@@ -529,17 +562,18 @@ void WinSockHostForm::DeliverTurn() {
 }
 
 void WinSockHostForm::Greet(int index) {
-    incoming_[index].greeted = true;
-    newest_ = index;
+    Incoming& in = incoming_[index];
+    in.greeted = true;
+    in.greeting = ++greetings_;
     const forms::Winsock* socket = Element(index);
     AddStatus(u"Connected to Socket " + Number(index) + u": " +
               (socket ? socket->RemoteHostIP() : std::u16string()));
     const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
-    greeting_ = true;
+    greeted_ = index;
     Contained(u"WinSockHostForm Connection", [&] {
         if (Connection) Connection(Number(index));
     });
-    greeting_ = false;
+    greeted_ = 0;
 }
 
 void WinSockHostForm::Deliver(Incoming& in) {

@@ -9,8 +9,10 @@
 // as serving the extension. The owner hears of a connection (Connection) once it can be served:
 // its first bytes began one of the extension's messages, or it said nothing for kGreetingDelay
 // (the extension waits to be greeted; a browser sends its request at once). A connection closed
-// before that is never greeted, and the program never sends to it. The connection greeted last
-// is the newest.
+// before that is never greeted, and the program never sends to it. The greeting goes to the
+// connection greeted (SendGreetingCommand); the reading's commands only to connections that have
+// spoken since, the newest of them first: a browser opens connections that say nothing at all
+// (a pre-connection for a page), and the reading must neither go to them nor wait on them.
 //
 // DataArrived carries one whole message of the extension: each connection's reads go through a
 // MessageAssembler, and the greetings and the messages it completes are raised from one delivery
@@ -55,6 +57,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -95,20 +98,28 @@ public:
 
     // Element 0: closed, then listening on 127.0.0.1:port. Errors go to the caller.
     void Listen(int port);
-    // To the newest connection when it is connected (a send error goes to the caller); otherwise
-    // to every older greeted connection that is (their errors ignored), or to none. Nothing at all
-    // while the form is not loaded.
+    // To the newest connection that has spoken when it is connected (a send error goes to the
+    // caller); otherwise to every older one that is (their errors ignored), or to none. A
+    // connection has spoken once it has sent a whole message (an answer to its greeting, a notice):
+    // one that says nothing (a browser's pre-connection, say) hears none of the reading's commands,
+    // and nothing waits on it. Nothing at all while the form is not loaded.
     void SendData(std::u16string_view text);
+    // A command of the greeting (the address command, the hover switch, the colours): while a
+    // greeting runs, to the connection greeted, spoken or not; otherwise as SendData.
+    void SendGreetingCommand(std::u16string_view text);
     void pumpevents();
     // Pumps once, then sends "DoSelection:-2".
     void StopAndRemoveSelection();
     void GetText() {}
     void CleanSocketArray(int /*connection*/) {}
 
-    // The index of the newest connection's element (the one greeted last); 0 before the first.
-    int NewestConnection() const { return newest_; }
-    // Whether any greeted connection is connected (a command can reach the extension); false
-    // while the form is not loaded.
+    // The index of the newest connection's element (of those that have spoken, the one greeted
+    // last); 0 while none has spoken.
+    int NewestConnection() const;
+    // How many connections have been greeted so far.
+    std::uint64_t Greetings() const { return greetings_; }
+    // Whether any connection that has spoken is connected (a command can reach the extension);
+    // false while the form is not loaded.
     bool HasConnection() const;
     // The characters held for connection `index` of a message not yet whole.
     std::size_t HeldCharacters(int index) const {
@@ -148,12 +159,14 @@ private:
         MessageAssembler assembler;
         std::deque<std::u16string> messages;
         win::TimePoint accepted{};
-        win::TimePoint heard{};   // when its last bytes came; when it was accepted until then
-        std::u16string head;      // the first bytes, while it is not yet clear what they begin
-        bool spoken = false;      // its first bytes began a message of the extension
-        bool unread = false;      // data waits that was left unread while its messages queued
-        bool greeted = false;     // the owner has been told of it (Connection)
-        bool contending = false;  // came while every place was held (see Bounds)
+        win::TimePoint heard{};      // when its last bytes came; when it was accepted until then
+        std::u16string head;         // the first bytes, while it is not yet clear what they begin
+        bool spoken = false;         // its first bytes began a message of the extension
+        bool unread = false;         // data waits that was left unread while its messages queued
+        bool greeted = false;        // the owner has been told of it (Connection)
+        bool said = false;           // it has sent a whole message: the reading's commands go to it
+        std::uint64_t greeting = 0;  // greetings before its own, when it has been greeted
+        bool contending = false;     // came while every place was held (see Bounds)
     };
 
     // Runs an event's handler: an error it raises ends there (ErrorRaised).
@@ -210,13 +223,17 @@ private:
     void WriteToText_Click();
     void WriteLog(std::u16string_view line);
 
-    int newest_ = 0;
+    // Whether connection `index` has been greeted and has spoken (see SendData).
+    bool Speaks(int index) const;
+    void SendTo(int index, std::u16string_view text);
+
+    std::uint64_t greetings_ = 0;  // connections greeted so far
     std::map<int, Incoming> incoming_;
     BridgeLog log_;
     int lastDelivered_ = 0;        // the connection the loop raised a message of last
     bool deliveryPosted_ = false;  // a turn of the loop waits
     bool delivering_ = false;      // a message's handler runs
-    bool greeting_ = false;        // a greeting runs
+    int greeted_ = 0;              // the connection whose greeting runs, 0 while none does
     std::uintptr_t boundsTimer_ = 0;
 };
 

@@ -428,7 +428,7 @@ void frmMainAct::EndOfFirefoxText(FirefoxReader& firefox, bool textReader) {
     step([&] {
         if (!firefox.raisingSpeak()) firefox.unHighlightIt();
     });
-    bool ended = false;
+    bool nextRead = false;  // Play goes on with the next sentence
     step([&] {
         if (!f.blnSpeakingSelection) return;
         forms::DoEvents();
@@ -444,14 +444,16 @@ void frmMainAct::EndOfFirefoxText(FirefoxReader& firefox, bool textReader) {
         if (next == f.mstrLastFirefoxText) {
             frmMainActCalls::access_StopAll(program());
             f.mstrLastFirefoxText.clear();
-            ended = true;
             return;
         }
         f.mstrLastFirefoxText = next;
+        nextRead = true;
         access_AccessibilityText(u"", next, SelectionStatus(m), 1, TextCode::Range);
     });
-    if (ended) return;
-    step([&] { firefox.bridgeReadyToSpeakFlag(false); });
+    // The next sentence is being read: a hover tick must not read it again. Only then: a text the
+    // extension sent while this end pumped (the sentence the pointer has moved on to) is a new one,
+    // and is read next.
+    if (nextRead) step([&] { firefox.bridgeReadyToSpeakFlag(false); });
 }
 
 void frmMainAct::EndOfText(FirefoxReader& firefox, bool textReader) {

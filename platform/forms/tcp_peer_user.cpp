@@ -6,9 +6,11 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -20,13 +22,21 @@ namespace vl::forms {
 namespace {
 
 // An address as the table writes it: the 32-bit address as stored (network order) and the port
-// (host order), both upper-case hexadecimal.
-std::string TableAddress(const sockaddr_in& a) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X:%04X", unsigned(a.sin_addr.s_addr),
-                  unsigned(ntohs(a.sin_port)));
+// (host order), both upper-case hexadecimal; for the IPv6 table, the mapped address's four 32-bit
+// words so.
+std::string TableAddress(const sockaddr_in& a, PeerFamily family) {
+    char text[48];
+    if (family == PeerFamily::IPv4)
+        std::snprintf(text, sizeof text, "%08X:%04X", unsigned(a.sin_addr.s_addr),
+                      unsigned(ntohs(a.sin_port)));
+    else
+        std::snprintf(text, sizeof text, "%08X%08X%08X%08X:%04X", 0u, 0u, unsigned(htonl(0xffff)),
+                      unsigned(a.sin_addr.s_addr), unsigned(ntohs(a.sin_port)));
     return text;
 }
+
+std::atomic<bool> gFromTable = false;
+thread_local PeerTableScope* tPeerTables = nullptr;
 
 constexpr std::string_view kTimeWait = "06";  // such rows have lost their owner (uid 0)
 
@@ -48,6 +58,14 @@ bool OwnedConnectionState(unsigned state) {
     }
 }
 
+// Whether an address the kernel answers (four 32-bit words: an IPv4 socket's in the first, an IPv6
+// socket's all four) is `a`'s, as the socket's family holds it.
+bool SameAddress(std::uint8_t family, const std::uint32_t (&words)[4], const sockaddr_in& a) {
+    if (family == AF_INET) return words[0] == a.sin_addr.s_addr;
+    return family == AF_INET6 && words[0] == 0 && words[1] == 0 && words[2] == htonl(0xffff) &&
+           words[3] == a.sin_addr.s_addr;
+}
+
 // The kernel's answer (one message) for the socket with the ends `local` and `remote`.
 SocketInKernel Answer(const nlmsghdr& m, const sockaddr_in& local, const sockaddr_in& remote) {
     if (m.nlmsg_type == NLMSG_ERROR) {
@@ -59,8 +77,8 @@ SocketInKernel Answer(const nlmsghdr& m, const sockaddr_in& local, const sockadd
     const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(&m));
     // A lookup may answer a listening socket of the local port whatever the remote end.
     if (found->id.idiag_sport != local.sin_port || found->id.idiag_dport != remote.sin_port ||
-        found->id.idiag_src[0] != local.sin_addr.s_addr ||
-        found->id.idiag_dst[0] != remote.sin_addr.s_addr)
+        !SameAddress(found->idiag_family, found->id.idiag_src, local) ||
+        !SameAddress(found->idiag_family, found->id.idiag_dst, remote))
         return {};
     return {.found = true,
             .state = found->idiag_state,
@@ -68,9 +86,18 @@ SocketInKernel Answer(const nlmsghdr& m, const sockaddr_in& local, const sockadd
             .inode = found->idiag_inode};
 }
 
-}  // namespace
+// `a`'s address in the request's four words: as an IPv4 socket holds it, or mapped.
+void RequestAddress(std::uint32_t (&words)[4], const sockaddr_in& a, PeerFamily family) {
+    if (family == PeerFamily::IPv4) {
+        words[0] = a.sin_addr.s_addr;
+        return;
+    }
+    words[0] = words[1] = 0;
+    words[2] = htonl(0xffff);
+    words[3] = a.sin_addr.s_addr;
+}
 
-SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& remote) {
+SocketInKernel AskKernel(const sockaddr_in& local, const sockaddr_in& remote, PeerFamily family) {
     // One socket of the thread's for its questions: a flood of connections asks once each.
     thread_local win::UniqueFd diag;
     thread_local std::uint32_t asked = 0;
@@ -85,13 +112,13 @@ SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& r
     ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     ask.header.nlmsg_flags = NLM_F_REQUEST;
     ask.header.nlmsg_seq = ++asked;
-    ask.request.sdiag_family = AF_INET;
+    ask.request.sdiag_family = family == PeerFamily::IPv4 ? AF_INET : AF_INET6;
     ask.request.sdiag_protocol = IPPROTO_TCP;
     ask.request.idiag_states = ~0u;
     ask.request.id.idiag_sport = local.sin_port;
     ask.request.id.idiag_dport = remote.sin_port;
-    ask.request.id.idiag_src[0] = local.sin_addr.s_addr;
-    ask.request.id.idiag_dst[0] = remote.sin_addr.s_addr;
+    RequestAddress(ask.request.id.idiag_src, local, family);
+    RequestAddress(ask.request.id.idiag_dst, remote, family);
     ask.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
     ask.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
     sockaddr_nl kernel{};
@@ -117,27 +144,65 @@ SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& r
     return {.error = EAGAIN};
 }
 
+}  // namespace
+
+SocketInKernel FindSocketInKernel(const sockaddr_in& local, const sockaddr_in& remote) {
+    const SocketInKernel found = AskKernel(local, remote, PeerFamily::IPv4);
+    if (found.found || found.error != 0) return found;
+    // A dual-stack socket: an IPv6 socket whose ends are mapped IPv4 addresses. A kernel without
+    // IPv6 may fail the question: the socket is not there.
+    const SocketInKernel mapped = AskKernel(local, remote, PeerFamily::MappedIPv6);
+    return mapped.error != 0 ? found : mapped;
+}
+
 std::optional<uid_t> PeerUserIdInTable(std::string_view table, const sockaddr_in& ours,
-                                       const sockaddr_in& peer) {
-    const std::string wantLocal = TableAddress(peer);
-    const std::string wantRemote = TableAddress(ours);
-    std::istringstream lines{std::string(table)};
-    std::string line;
-    std::getline(lines, line);  // the heading
-    while (std::getline(lines, line)) {
-        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout
-        // inode ...
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits;
+                                       const sockaddr_in& peer, PeerFamily family) {
+    // The peer's row: its local end is our remote one, and its remote end ours. Only such rows
+    // are parsed: the table holds every connection of the machine.
+    const std::string ends = TableAddress(peer, family) + " " + TableAddress(ours, family);
+    for (std::size_t at = table.find(ends); at != std::string_view::npos;
+         at = table.find(ends, at + 1)) {
+        if (at == 0 || table[at - 1] != ' ') continue;  // the local address follows the slot
+        const std::size_t from = at + ends.size();
+        const std::size_t end = table.find('\n', from);
+        // st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ...
+        std::istringstream fields{std::string(table.substr(from, end - from))};
+        std::string state, queues, timer, retransmits;
         long long uid = -1, timeout = 0, inode = 0;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
-              timeout >> inode))
+        if (!(fields >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
             continue;
-        if (local == wantLocal && remote == wantRemote && state != kTimeWait && uid >= 0 &&
-            inode != 0)
-            return static_cast<uid_t>(uid);
+        if (state != kTimeWait && uid >= 0 && inode != 0) return static_cast<uid_t>(uid);
     }
     return std::nullopt;
+}
+
+PeerTableScope::PeerTableScope() : outer_(tPeerTables) {
+    tPeerTables = this;
+}
+
+PeerTableScope::~PeerTableScope() {
+    tPeerTables = outer_;
+}
+
+std::shared_ptr<const std::string> PeerTableScope::Table(const char* path) {
+    const auto read = [path]() -> std::shared_ptr<const std::string> {
+        auto text = win::files::ReadHostFile(path);
+        return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
+    };
+    PeerTableScope* scope = tPeerTables;
+    if (!scope) return read();
+    for (const Read& done : scope->reads_)
+        if (std::string_view(done.path) == path) return done.text;
+    return scope->reads_.emplace_back(Read{path, read()}).text;
+}
+
+bool PeerUsersFromTables() {
+    return gFromTable.load(std::memory_order_relaxed);
+}
+
+bool FirstLookupFromTable() {
+    static std::atomic<bool> told = false;
+    return gFromTable.load(std::memory_order_relaxed) && !told.exchange(true);
 }
 
 std::optional<uid_t> LoopbackPeerUserId(int fd) {
@@ -156,9 +221,13 @@ std::optional<uid_t> LoopbackPeerUserId(int fd) {
     // Not found: the peer's socket is gone, unless the kernel cannot look sockets up at all,
     // which it shows by not finding ours either.
     if (theirs.error == 0 && FindSocketInKernel(ours, peer).found) return std::nullopt;
-    const auto table = win::files::ReadHostFile("/proc/net/tcp");
-    if (!table) return std::nullopt;
-    return PeerUserIdInTable(*table, ours, peer);
+    gFromTable.store(true, std::memory_order_relaxed);
+    if (const auto table = PeerTableScope::Table("/proc/net/tcp"))
+        if (const auto user = PeerUserIdInTable(*table, ours, peer)) return user;
+    // A dual-stack peer is listed with the IPv6 sockets.
+    const auto table6 = PeerTableScope::Table("/proc/net/tcp6");
+    if (!table6) return std::nullopt;
+    return PeerUserIdInTable(*table6, ours, peer, PeerFamily::MappedIPv6);
 }
 
 }  // namespace vl::forms

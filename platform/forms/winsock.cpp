@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
@@ -447,14 +448,15 @@ void Winsock::OnListenerReady() {
     // pumps (a greeting that waits on its answer) lets them be taken, or refused, meanwhile
     // instead of only once its wait is over.
     Arm(EPOLLIN);
-    // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
-    // are refused at once) without holding the thread's other work off.
-    for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
+    const auto take = [this]() -> long {
         win::UniqueFd accepted(::accept4(fd(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!accepted) break;
+        if (!accepted) return -1;
         const long requestID = accepted.get();
         tPendingRequests.emplace(requestID, std::move(accepted));
-        {
+        return requestID;
+    };
+    const auto offer = [&](long requestID) {
+        if (registration_ == registration) {  // else closed by a handler: refused
             Form::EventScope scope(form_);
             RaiseFromLoop(u"ConnectionRequest", ConnectionRequest, requestID);
         }
@@ -465,6 +467,27 @@ void Winsock::OnListenerReady() {
             ::setsockopt(left->second.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             tPendingRequests.erase(left);
         }
+    };
+    // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
+    // are refused at once) without holding the thread's other work off.
+    if (!PeerUsersFromTables()) {
+        for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
+            const long requestID = take();
+            if (requestID < 0) break;
+            offer(requestID);
+        }
+    } else {
+        // The peers' users come from the kernel's tables of TCP sockets, whose every read costs
+        // as much as the machine has connections: the turn's requests are all taken first, so
+        // that one read of the tables, made after them, serves them all. (A handler that pumps
+        // then lets in only the requests that came after its turn's.)
+        std::vector<long> requests;
+        for (long requestID;
+             static_cast<int>(requests.size()) < kRequestsPerTurn && (requestID = take()) >= 0;)
+            requests.push_back(requestID);
+        const PeerTableScope tables;
+        for (const long requestID : requests)
+            offer(requestID);
     }
     if (registration_ == registration) Arm(EPOLLIN);
 }

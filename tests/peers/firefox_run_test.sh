@@ -19,9 +19,16 @@
 #          quarantine and shadow memory grow with every page the heap touches; the plain build's
 #          run asserts it), and once the sentence is read to its end Exit is chosen
 #          (run-vlspeak4 --exit-on), which ends the program with status 0.
+#   preconnect: the test extension is greeted and answers, then stays idle while a connection
+#          that says nothing (a browser's pre-connection for a page; here from a dual-stack IPv6
+#          socket to ::ffff:127.0.0.1) is opened beside it and greeted: the extension's sentence is
+#          read to its last word. Then one such connection opens every 4 seconds for 20 seconds
+#          (tests/peers/hostile_sender.py) while the extension sends sentence after sentence: every
+#          one is read to its last word, and the silent connections, each greeted, read none of
+#          the reading's commands (DoSelection).
 # The bridge's port is the fixed 4282, so the test runs in a network of its own (unshare), and is
 # skipped (77) where there is none.
-#   firefox_run_test.sh SOURCE BUILD alone|silent|burst [BOUND [COUNT [SANITIZED]]]
+#   firefox_run_test.sh SOURCE BUILD alone|silent|burst|preconnect [BOUND [COUNT [SANITIZED]]]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60} count=${5:-100000} sanitized=${6:-OFF}
 source "$source/tests/peers/program_on_root.sh"
@@ -75,14 +82,69 @@ if [[ $mode == silent ]]; then
     exit $failed
 fi
 
-# Exit once the test's steps are done (or, when one hangs, after BOUND seconds).
-run "$bound" --exit-on "$out/exit"
+# Exit once the test's steps are done (or, when one hangs, after BOUND seconds; the silent
+# connections' steps take 30 seconds and more of their own: twice BOUND).
+if [[ $mode == preconnect ]]; then
+    run $((bound * 2)) --exit-on "$out/exit"
+else
+    run "$bound" --exit-on "$out/exit"
+fi
+
+# preconnect: the extension idle beside a silent connection, then beside one every 4 seconds.
+sentences=0
+# sentence: the extension's next sentence, read to its last word (each one word longer than
+# the one before, so that its last word is its own).
+sentence() {
+    local words="" last=$((9 + sentences))
+    sentences=$((sentences + 1))
+    for i in $(seq 0 "$last"); do words+=" s${sentences}w$i"; done
+    say "send speech$words"
+    await "cmd 1 * DoSelection:$last"
+}
+# silent ARGUMENTS: hostile_sender.py's silent connections, in the background (silent_pid),
+# their lines on silent_fd.
+silent() {
+    exec {silent_fd}< <(python3 "$source/tests/peers/hostile_sender.py" 4282 silent "$@" \
+        </dev/null 2>&1)
+    silent_pid=$!
+}
+# silent_line PATTERN: the silent connections' lines until one matches PATTERN.
+silent_line() { extension_await "$silent_fd" "$out/silent" "$bound" "$1"; }
+silent_report() { # the "ok silent" line: every connection greeted, none read a DoSelection
+    grep -q "^ok silent" "$out/silent" 2>/dev/null || silent_line "ok silent *" ||
+        { fail "the silent connections did not end: $(cat "$out/silent")"; return; }
+    read -r _ _ opened _ greeted _ reading < <(grep "^ok silent" "$out/silent")
+    : >"$out/silent"
+    echo "$opened silent connections, $greeted greeted, read $reading DoSelection"
+    ((greeted == opened)) || fail "$greeted of $opened silent connections were greeted"
+    ((reading == 0)) || fail "the silent connections read $reading DoSelection commands"
+}
+preconnect_steps() {
+    silent 1 1 dual
+    if silent_line "greeted 1"; then
+        sentence || fail "the sentence beside the silent connection was not read to its end"
+    else
+        fail "the dual-stack silent connection was not greeted: $(cat "$out/silent")"
+    fi
+    silent_report
+    silent 20 4
+    from=$sentences
+    while kill -0 "$silent_pid" 2>/dev/null && ! grep -q "^ok silent" "$out/silent" 2>/dev/null; do
+        sentence || { fail "sentence $sentences was not read to its last word"; break; }
+        # The sender's lines so far (it says each greeting), without waiting.
+        while IFS= read -r -t 0.01 line <&"$silent_fd"; do echo "$line" >>"$out/silent"; done
+    done
+    echo "$((sentences - from)) sentences were read while the silent connections came"
+    silent_report
+}
+
 status_of() { # FIELD of the program's /proc status, in kB
     local pid
     pid=$(vlspeak4_on "$root")
     awk -v field="$1:" '$1 == field {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0
 }
-if extension_ready; then
+# burst: a burst of messages, then the sentence after it.
+burst_steps() {
     stack=$(status_of VmStk) resident=$(status_of VmRSS)
     started=$SECONDS
     say "send burst $count && speech Read this. Then that"
@@ -99,6 +161,10 @@ if extension_ready; then
     else
         fail "the sentence after the burst was not read"
     fi
+}
+
+if extension_ready; then
+    "${mode}_steps"
 else
     fail "the extension was not greeted, or the page not readable in time"
 fi

@@ -4,6 +4,12 @@
 # on being served. The flood comes from processes of its own (tests/peers/hostile_sender.py):
 #   posts:  a web page has the browser post to the bridge's port, 4 loops at 100 connections a
 #           second in all (each is closed unread);
+#   posts_without_diagnostics: the same where the kernel's socket diagnostics are refused, as in a
+#           sandbox (a preload, tests/peers/no_sock_diag, fails the netlink socket): the owner of
+#           each connection comes from the kernel's tables of TCP sockets, read once a turn for all
+#           those waiting, and the program says so once in its log. A real-clock bound here is
+#           three times the figure below (6 s, 3 s), and the CPU is not compared: each turn's read
+#           grows with the machine's connections;
 #   nobody: another local user (nobody) holds 9,000 loopback connections of its own, so that the
 #           machine's table of TCP sockets is long, and connects and closes in 4 loops, at most
 #           5,000 connections a second in all (each is refused): fifty times a browser's rate,
@@ -23,7 +29,7 @@
 # them.
 # The bridge's port is the fixed 4282, so the test runs in a network of its own (unshare), and is
 # skipped (77) where there is none.
-#   flood_run_test.sh SOURCE BUILD posts|nobody [FLOOD [SANITIZED [WAVES]]]
+#   flood_run_test.sh SOURCE BUILD posts|nobody|posts_without_diagnostics [FLOOD [SANITIZED [WAVES]]]
 set -uo pipefail
 source=$1 build=$2 mode=$3 flood=${4:-30} sanitized=${5:-OFF} waves=${6:-6}
 if [[ $mode == nobody && $(id -u) -ne 0 ]]; then
@@ -41,7 +47,13 @@ wave=$((flood / waves))
 # desktop script chooses Exit.
 margin=30
 [[ $sanitized == ON ]] && margin=120
-VOCALINE_BUILD_DIR=$build timeout $((flood * 3 + margin * 3)) "$source/scripts/run-vlspeak4" \
+preload=()
+if [[ $mode == posts_without_diagnostics ]]; then
+    # The sanitizers' runtime would insist on coming first among the program's libraries.
+    preload=(env "LD_PRELOAD=$build/tests/peers/libvl_no_sock_diag.so" VOCALINE_DEBUG_OUTPUT=-
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+fi
+VOCALINE_BUILD_DIR=$build "${preload[@]}" timeout $((flood * 3 + margin * 3)) "$source/scripts/run-vlspeak4" \
     --root "$root" --wav "$out/speech.wav" --png "$out/screen.png" --firefox $((flood + margin)) \
     >/dev/null 2>"$out/program" &
 program=$!
@@ -92,14 +104,14 @@ reconnect() {
 # wave: one wave of the flood, in the background (its pid in attacker).
 wave() {
     case $mode in
-    posts) "$sender" --rate 100 4282 posts "$wave" 4 ;;
+    posts | posts_without_diagnostics) "$sender" --rate 100 4282 posts "$wave" 4 ;;
     nobody) "${nobody[@]}" "$sender" --rate 5000 4282 knocks "$wave" 4 ;;
     esac </dev/null >>"$out/attack" 2>&1 &
     attacker=$!
 }
 
 case $mode in
-posts) ;;
+posts | posts_without_diagnostics) ;;
 nobody)
     # The long table, held through the whole flood (until its standard input ends).
     mkfifo "$out/held"
@@ -134,7 +146,14 @@ echo "over $flood_ms ms of flood the program used $cpu_per_mille/1000 of a core;
     "sentence took $slowest_sentence ms, the slowest greeting $slowest_greeting ms"
 (($(grep -c "^ok " "$out/attack") == waves)) || fail "the flood did not run to its end"
 ((rounds == waves - 1)) || fail "$rounds rounds of $((waves - 1)) were run under the flood"
-if [[ $sanitized != ON ]]; then # the plain build asserts the bounds
+if [[ $mode == posts_without_diagnostics ]]; then
+    told=$(grep -c "socket diagnostics cannot be used" "$out/program")
+    ((told == 1)) || fail "the program said $told times that it reads the tables, not once"
+    if [[ $sanitized != ON ]]; then
+        ((slowest_sentence <= 6000)) || fail "a sentence took $slowest_sentence ms, more than 6 s"
+        ((slowest_greeting <= 3000)) || fail "a greeting took $slowest_greeting ms, more than 3 s"
+    fi
+elif [[ $sanitized != ON ]]; then # the plain build asserts the bounds
     ((slowest_sentence <= 2000)) || fail "a sentence took $slowest_sentence ms, more than 2 s"
     ((slowest_greeting <= 1000)) || fail "a greeting took $slowest_greeting ms, more than 1 s"
     ((cpu_per_mille < 500)) || fail "the program used $cpu_per_mille/1000 of a core"

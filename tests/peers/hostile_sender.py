@@ -29,6 +29,14 @@ standard input, keeping its connections open):
                    for SECONDS, LOOPS loops that each connect and close at once, and again;
                    "ok knocks N" with the connections made
     hold           nothing but what --hold opens: "ok hold N" with the connections held
+    silent SECONDS EVERY [dual]
+                   a connection that says nothing every EVERY seconds for SECONDS (the first at
+                   once), as a browser's pre-connection; with "dual", each from an IPv6 socket to
+                   ::ffff:127.0.0.1 (a dual-stack client). Each reads what it is sent until the
+                   program closes it; "greeted K" once connection K has read its greeting (the
+                   colours). Once the last is closed (or 30 s after the last was opened), "ok silent
+                   N greeted G reading R": R is how many of the reading's commands (DoSelection)
+                   they read in all
 Lines on standard output: "ok ...", and "closed K" for each connection the program closed (K from
 1 in order of opening; reported for the modes that wait).
 """
@@ -220,6 +228,50 @@ def knock_once(port, pace):
     return True
 
 
+def silent(port, seconds, every, dual):
+    """Opens a silent connection every `every` seconds for `seconds`; answers how many were
+    opened, how many greeted and how many reading commands they read."""
+    greeted, reading, lock, threads = [0], [0], threading.Lock(), []
+
+    def listen(k, s):
+        got = b""
+        told = False
+        s.settimeout(30 + seconds)
+        while True:
+            try:
+                data = s.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                break
+            got += data
+            if not told and b"Backcolor:" in got:
+                told = True
+                with lock:
+                    greeted[0] += 1
+                say("greeted %d" % k)
+        s.close()
+        with lock:
+            reading[0] += got.count(b"DoSelection")
+
+    started = time.monotonic()
+    k = 0
+    while k * every < seconds or k == 0:
+        k += 1
+        if dual:
+            s = socket.socket(socket.AF_INET6, socket.SOCK_STREAM)
+            s.connect(("::ffff:127.0.0.1", port))
+        else:
+            s = connect(port)
+        t = threading.Thread(target=listen, args=(k, s))
+        t.start()
+        threads.append(t)
+        time.sleep(max(0.0, started + k * every - time.monotonic()))
+    for t in threads:
+        t.join()
+    return k, greeted[0], reading[0]
+
+
 def hold(n):
     """N loopback connections of the sender's own, held while it runs."""
     server = socket.socket()
@@ -309,6 +361,9 @@ def main():
         request, pace = browser_post(port), Pace(rate)
         n = loops(int(args[1]), float(args[0]), lambda: post_once(port, request, pace))
         say("ok posts %d" % n)
+    elif mode == "silent":
+        n, g, r = silent(port, float(args[0]), float(args[1]), args[2:] == ["dual"])
+        say("ok silent %d greeted %d reading %d" % (n, g, r))
     elif mode == "hold":
         say("ok hold %d" % (len(kept) // 2))
     elif mode == "knocks":

@@ -72,6 +72,11 @@ protected:
         ext.Open(n);
         ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
     }
+    // Waits until the reading's commands go to element `index`: its connection has answered its
+    // greeting (the page's address, as the extension does) or sent a message.
+    void Served(int index) {
+        ASSERT_TRUE(PumpUntil([&] { return bridge.Winsock->NewestConnection() == index; }));
+    }
     std::size_t Connections() const {
         std::size_t n = 0;
         for (const std::string& e : events)

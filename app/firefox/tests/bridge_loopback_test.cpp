@@ -1,5 +1,7 @@
 // The bridge over real loopback: SocketManager with its listener form in this process, the test
 // extension as the peer.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +32,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/unique_fd.h"
 
 namespace {
 
@@ -64,11 +67,13 @@ TEST_F(BridgeTest, NewConnectionHearsAddressScriptHoverAndColours) {
 TEST_F(BridgeTest, RequestsAndReplies) {
     Start();
     StartPeer();
+    Script("on JS:* text http://page.example/");
     Script("on GetSelectedText text h\xc3\xa9llo");
     Script("on GetBodyText text it\xe2\x80\x99s  a.www");
     Script("on P speech Hello world");
     Script("on DoSelection:-1 stop");
     Connect(1);
+    Served(1);
 
     // Text replies are taken as they stand.
     bridge.GetText();
@@ -239,7 +244,8 @@ TEST_F(BridgeTest, APeerThatStopsReadingIsDroppedWhileTheProgramGoesOn) {
     Script("hold 1");
     // Time passes whenever the program waits: the first peer's bound runs out as soon as nothing
     // else is to be done.
-    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
+    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place,
+                                                     vl::win::VirtualTime::AutoAdvance);
     // Every send returns at once; once the system's buffers are full, the rest waits. The
     // program's buffer is fixed, as the peer's are: the system would otherwise grow it as it
     // likes, and take what waits after all.
@@ -255,12 +261,15 @@ TEST_F(BridgeTest, APeerThatStopsReadingIsDroppedWhileTheProgramGoesOn) {
         return Status().find("SOCKET ERROR -- 1 ERROR = Connection aborted by the local system") !=
                std::string::npos;
     }));
-    // The program goes on: the next peer is greeted and served. (Connected only now: had it come
-    // while the first one's bound ran, its own silence bound would have run out with it.)
+    // The program goes on: the next peer is greeted and served. (Connected only now, and on the
+    // real clock: had it come while the first one's bound ran, its own silence bound would have
+    // run out with it, before its answer to the greeting came.)
+    clock.reset();
     Connect(2);
     ASSERT_TRUE(WaitForCommands(3, 2));
     Script("read 1");
     EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
+    Served(1);  // on the element the first one left; it answered its greeting too
     bridge.Highlightword(4);
     ASSERT_TRUE(WaitForCommands(4, 2));
     EXPECT_EQ(Commands(2).back(), "DoSelection:4");
@@ -284,8 +293,10 @@ TEST_F(BridgeTest, NavigationNoticeSetsTheAddressBeforeItIsRaised) {
 TEST_F(BridgeTest, HoverCommands) {
     Start();
     StartPeer();
+    Script("on JS:* text http://page.example/");
     Connect(1);
     ASSERT_TRUE(WaitForCommands(3));  // the greeting
+    Served(1);
     bridge.Hover();
     bridge.KillHover();
     bridge.Hover();  // hover is still on as far as the bridge knows: nothing is sent
@@ -303,8 +314,11 @@ TEST_F(BridgeTest, NewestConnectionThenTheOlderOneAndClosedElementsAreReused) {
     EXPECT_NE(Status().find("SEND DATA FAILED -- SOCKET NOT CONNECTED -- 0 DATA = CY\r\n"),
               std::string::npos);
     StartPeer();
+    Script("on JS:* text http://page.example/");
     Connect(1);
+    Served(1);
     Connect(2);
+    Served(2);
     bridge.FastForward();
     ASSERT_TRUE(WaitForCommands(4, 2));
     EXPECT_EQ(Commands(2).back(), "F");
@@ -320,10 +334,100 @@ TEST_F(BridgeTest, NewestConnectionThenTheOlderOneAndClosedElementsAreReused) {
 
     Connect(3);  // takes the closed element
     EXPECT_EQ(bridge.Winsock->sockMain.UBound(), 2);
-    EXPECT_EQ(bridge.Winsock->NewestConnection(), 2);
+    Served(2);
     bridge.FastForward();
     ASSERT_TRUE(WaitForCommands(4, 3));
     EXPECT_EQ(Commands(3).back(), "F");
+}
+
+// A browser opens connections that say nothing (a pre-connection for a page): one is greeted as
+// any connection, but the reading neither goes to it nor waits on it until it has spoken.
+TEST_F(BridgeTest, AConnectionThatSaysNothingIsGreetedButTheReadingGoesToTheExtension) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://page.example/");
+    Connect(1);
+    ASSERT_TRUE(WaitForCommands(3));  // the greeting, answered
+    ASSERT_TRUE(PumpUntil([&] { return bridge.Winsock->HasConnection(); }));
+    Script("off JS:*");
+    Connect(2);  // says nothing
+    ASSERT_TRUE(WaitForCommands(3, 2));
+    EXPECT_EQ(Commands(2), (std::vector<std::string>{"JS:$ql_doReturn(document.location.href);",
+                                                     "CN", "Backcolor:,"}));
+    EXPECT_EQ(bridge.Winsock->NewestConnection(), 1);
+    bridge.Highlightword(5);
+    bridge.FastForward();
+    ASSERT_TRUE(WaitForCommands(5, 1));
+    EXPECT_EQ(Commands(1).back(), "F");
+    EXPECT_EQ(Commands(2).size(), 3u) << Commands(2).back();
+
+    // With the extension's connection gone only the silent one is open: nothing is sent to it,
+    // and no request waits for its answer.
+    Script("close 1");
+    ASSERT_TRUE(
+        PumpUntil([&] { return bridge.Winsock->sockMain(1).State() == vl::forms::kSckClosing; }));
+    EXPECT_FALSE(bridge.Winsock->HasConnection());
+    EXPECT_FALSE(bridge.Connected());
+    bridge.Highlightword(6);
+    // Once it speaks (the extension's next connection, say), it is served.
+    Script("send nav http://page.example/next");
+    ASSERT_TRUE(PumpUntil([&] { return bridge.Winsock->HasConnection(); }));
+    EXPECT_EQ(bridge.Winsock->NewestConnection(), 2);
+    bridge.Highlightword(7);
+    ASSERT_TRUE(WaitForCommands(4, 2));
+    EXPECT_EQ(Commands(2).back(), "DoSelection:7");
+}
+
+// A client of the program's own user from an IPv6 socket to ::ffff:127.0.0.1 is greeted as any.
+TEST_F(BridgeTest, ADualStackClientOfTheSameUserIsGreeted) {
+    Start();
+    const vl::win::UniqueFd client(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!client) GTEST_SKIP() << "this machine makes no IPv6 sockets";
+    sockaddr_in6 mapped{};
+    mapped.sin6_family = AF_INET6;
+    mapped.sin6_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(::inet_pton(AF_INET6, "::ffff:127.0.0.1", &mapped.sin6_addr), 1);
+    ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&mapped), sizeof mapped), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Connections() == 1; })) << (log.empty() ? "" : log[0]);
+    EXPECT_TRUE(log.empty()) << log.front();
+    // Its greeting reaches it.
+    const timeval limit{10, 0};
+    ::setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string heard;
+    char chunk[256];
+    while (heard.find("Backcolor:") == std::string::npos) {
+        const ssize_t got = ::recv(client.get(), chunk, sizeof chunk, 0);
+        ASSERT_GT(got, 0) << heard;
+        heard.append(chunk, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(heard.rfind("JS:$ql_doReturn(document.location.href);", 0), 0u) << heard;
+}
+
+// A malformed message ends its own handling: "0nav" with no address, alone in its send or
+// followed at once by the next message, changes nothing, and the speech text after it is read.
+TEST_F(BridgeTest, ANavigationNoticeWithoutAnAddressChangesNothingAndTheNextMessageIsRead) {
+    Start();
+    StartPeer();
+    Connect(1);
+    const char* const notices[] = {"raw 0nav", "raw 0nav;"};
+    for (const char* notice : notices) {
+        SCOPED_TRACE(notice);
+        bridge.CurrentURL = u"http://page.example/";
+        bridge.ReadyToSpeakFlag = true;
+        events.clear();
+        const std::uint32_t before = bridge.SpeechTextsReceived;
+        Script(std::string("send ") + notice);
+        Script("send speech Read on");
+        ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == before + 1; }));
+        EXPECT_EQ(bridge.SpeechTextOriginal, u"Read on");
+        EXPECT_EQ(bridge.CurrentURL, u"http://page.example/");
+        EXPECT_EQ(events, std::vector<std::string>{"StopSpeech"});
+        Script(std::string("send ") + notice + " && speech And on");
+        ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextsReceived == before + 2; }));
+        EXPECT_EQ(bridge.SpeechTextOriginal, u"And on");
+        EXPECT_EQ(bridge.CurrentURL, u"http://page.example/");
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
 }
 
 TEST_F(BridgeTest, PeerOfAnotherUserIsRefusedAndLogged) {

@@ -37,7 +37,7 @@ TEST_F(BridgeTest, AnUnloadedListenerStaysUnloadedAndItsBoundsGoWithIt) {
     ASSERT_TRUE(PumpUntil([&] { return form->sockMain.UBound() == 1; }));
     clock->Advance(WinSockHostForm::kGreetingDelay);
     ASSERT_TRUE(PumpUntil([&] { return Connections() == 1; }));
-    ASSERT_EQ(form->NewestConnection(), 1);
+    ASSERT_EQ(form->Greetings(), 1u);
     ASSERT_TRUE(form->Unload());
     EXPECT_TRUE(ext.process().WaitForLine("closed 1"));
 

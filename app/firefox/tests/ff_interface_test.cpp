@@ -113,6 +113,10 @@ protected:
         ASSERT_TRUE(ext.WaitForCommands(3));
     }
     SocketManager& bridge() { return *object->socketManager(); }
+    // Waits until the peer has spoken (answered its greeting, say): the requests then wait for it.
+    void Served() {
+        ASSERT_TRUE(PumpUntil([&] { return bridge().Connected(); }));
+    }
 
     vl::com::ComPtr<FFInterface> object;
     vl::com::ComPtr<IDispatch> reader;
@@ -187,6 +191,8 @@ TEST_F(FFInterfaceTest, TheAddressIsAskedForWhileNoneIsKnown) {
     ext.Script("on JS:* none");  // the greeting's request goes unanswered
     ext.Script("on JS:* text https://asked.example/");
     Connect();
+    ext.Script("send speech Hovered text");  // it speaks, but the page's address is not known
+    Served();
     EXPECT_EQ(Call(u"GetURL").ToString(), u"https://asked.example/");
     ASSERT_TRUE(ext.WaitForCommands(4));
     EXPECT_EQ(ext.Commands().back(), "JS:$ql_doReturn(document.location.href);");
@@ -195,7 +201,9 @@ TEST_F(FFInterfaceTest, TheAddressIsAskedForWhileNoneIsKnown) {
 TEST_F(FFInterfaceTest, NextSentenceWordsAndHighlighting) {
     ext.Script("on DoSelection:-1 speech Next words");
     ext.Script("on DoSelection:-1 stop");
+    ext.Script("on JS:* text http://page.example/");
     Connect();
+    Served();
 
     EXPECT_TRUE(Call(u"moveforward").ToBool());
     EXPECT_EQ(Call(u"GetText").ToString(), u"Next words");
@@ -268,12 +276,15 @@ TEST_F(FFInterfaceTest, UnansweredRequestsEndOnTheirBoundWithNothing) {
     ext.Script("on P speech earlier play");
     ext.Script("on P none");
     ext.Script("on DoSelection:-1 none");
+    ext.Script("on JS:* text http://page.example/");  // the greeting, then no more
     ext.Script("on JS:* none");
     Connect();
+    Served();
     EXPECT_EQ(Call(u"GetSelection", {Variant(LONG{0})}).ToString(), u"earlier selection");
     EXPECT_EQ(Call(u"GetPageAsText").ToString(), u"earlier page");
     EXPECT_EQ(Call(u"GetSelectionPlay").ToString(), u"earlier play");
 
+    bridge().CurrentURL.clear();  // forgotten: the address is asked for again
     vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
     struct Row {
         const char16_t* member;

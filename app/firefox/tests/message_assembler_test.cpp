@@ -112,6 +112,10 @@ TEST(MessageAssembler, NavigationNoticesEndWhereTheirReadEndsOrTheNextMessageBeg
          {u"0na", u"v:https://a.example/;"},
          {u"0nav:https://a.example/;"}},
         {"a digit that opens an encoded message is no notice", {u"0", u"48 69]"}, {u"048 69]"}},
+        // A notice without an address is the reader's to judge; the message after it is whole.
+        {"a bare \"0nav\" in a send of its own", {u"0nav", speech}, {u"0nav", speech}},
+        {"a bare \"0nav\" and a speech text in one send", {u"0nav" + speech}, {u"0nav", speech}},
+        {"a bare \"0nav\" and a notice in one send", {u"0nav" + nav}, {u"0nav", nav}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Assembled(c.reads), c.messages) << c.why << ": " << Printed(Assembled(c.reads));

@@ -130,16 +130,14 @@ protected:
     void Connect(int n) {
         const auto listener = Listener();
         ASSERT_TRUE(listener);
-        // The newest element and its peer's port: a connection the program dropped leaves its
-        // element to the next one, so the element's number alone may stay the same.
-        const auto newest = [&] {
-            const int element = listener->NewestConnection();
-            return std::pair(element, element > 0 ? listener->sockMain(element).RemotePort() : 0);
-        };
-        const auto before = newest();
+        const std::uint64_t before = listener->Greetings();
         peer.Open(n);
-        ASSERT_TRUE(PumpSocketsUntil([&] { return newest() != before; }));
+        ASSERT_TRUE(PumpSocketsUntil([&] { return listener->Greetings() > before; }));
         ASSERT_TRUE(peer.WaitForCommands(3, n));
+    }
+    // Once the extension has answered its greeting, the reading's commands go to it.
+    void Served() {
+        ASSERT_TRUE(PumpSocketsUntil([&] { return Listener()->HasConnection(); }));
     }
     void ConnectPeer(const std::vector<std::string>& script = {},
                      std::vector<std::string> arguments = {}) {
@@ -377,8 +375,9 @@ TEST_F(FirefoxPage, PlayReadsTheExtensionsSelectionAndAsksForTheNextSentenceUnti
     // The pointer last passed over the Firefox page, which is in front.
     f.ReadingInFireFox = m.gblnOverFirefox = true;
     f.mhwndForeground = f.hwndLastFFWindow = ff.content;
-    ConnectPeer();
-    peer.Script("on JS:* text http://page.example/");  // the site check asks the page's address
+    // The page's address answers the greeting, and the site check.
+    ConnectPeer({"on JS:* text http://page.example/"});
+    Served();
     peer.Script("on GetSelectedText text Read this. Now");
     // The next sentence once, then the end of the page.
     peer.Script("on DoSelection:-1 speech Then that. Done");
@@ -504,7 +503,8 @@ TEST_F(FirefoxPage, ALongSpeechTextInOneSendIsHandedToTheSpeechWithEveryWordInPl
 }
 
 TEST_F(FirefoxPage, AnExtensionThatStopsReadingLeavesTheProgramFreeToGreetAnotherAndToEnd) {
-    ConnectPeer({}, {"--buffer", "4096"});
+    ConnectPeer({"on JS:* text http://page.example/"}, {"--buffer", "4096"});
+    Served();
     peer.Script("hold 1");
     // The program's commands pile up unread (as a long reading's selections would): every send
     // returns at once, and once the system's buffers are full the rest waits in the socket.

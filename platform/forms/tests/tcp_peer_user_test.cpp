@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -75,10 +76,15 @@ TEST(TcpPeerUser, TheTableIsBelievedOnlyForASocketThatStillHasAnOwner) {
     };
     const char* kPeer = "0100007F:9C40";
     const char* kOurs = "0100007F:10BA";
+    // The same ends in the IPv6 table (/proc/net/tcp6): a dual-stack peer's mapped addresses.
+    const char* kPeer6 = "0000000000000000FFFF00000100007F:9C40";
+    const char* kOurs6 = "0000000000000000FFFF00000100007F:10BA";
+    using vl::forms::PeerFamily;
     struct Case {
         const char* why;
         std::string rows;
         std::optional<uid_t> user;
+        PeerFamily family = PeerFamily::IPv4;
     };
     const Case cases[] = {
         {"an open connection", row(kPeer, kOurs, "01", 1000, 4711), 1000},
@@ -88,9 +94,75 @@ TEST(TcpPeerUser, TheTableIsBelievedOnlyForASocketThatStillHasAnOwner) {
         {"TIME_WAIT", row(kPeer, kOurs, "06", 0, 0), std::nullopt},
         {"a connection elsewhere, then the peer's",
          row("0100007F:9C41", kOurs, "01", 7, 1) + row(kPeer, kOurs, "01", 1001, 9), 1001},
+        {"a dual-stack peer in the IPv6 table", row(kPeer6, kOurs6, "01", 1002, 12), 1002,
+         PeerFamily::MappedIPv6},
+        {"the IPv6 table's row only in it", row(kPeer6, kOurs6, "01", 1002, 12), std::nullopt},
+        {"TIME_WAIT in the IPv6 table", row(kPeer6, kOurs6, "06", 0, 0), std::nullopt,
+         PeerFamily::MappedIPv6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(vl::forms::PeerUserIdInTable(heading + c.rows, ours, peer), c.user) << c.why;
+        EXPECT_EQ(vl::forms::PeerUserIdInTable(heading + c.rows, ours, peer, c.family), c.user)
+            << c.why;
+}
+
+// A client of this user from an IPv6 socket to ::ffff:127.0.0.1 (a dual-stack client): the
+// kernel holds the peer as an IPv6 socket with mapped addresses, and lists it only in its IPv6
+// table.
+TEST(TcpPeerUser, ADualStackPeerIsFoundAsTheKernelHoldsIt) {
+    Connection c = Connect();
+    ASSERT_TRUE(c.accepted);
+    UniqueFd client(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!client) GTEST_SKIP() << "this machine makes no IPv6 sockets";
+    sockaddr_in listening{};
+    socklen_t length = sizeof listening;
+    ASSERT_EQ(::getsockname(c.listener.get(), reinterpret_cast<sockaddr*>(&listening), &length), 0);
+    sockaddr_in6 mapped{};
+    mapped.sin6_family = AF_INET6;
+    mapped.sin6_port = listening.sin_port;
+    ASSERT_EQ(::inet_pton(AF_INET6, "::ffff:127.0.0.1", &mapped.sin6_addr), 1);
+    ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&mapped), sizeof mapped), 0);
+    const UniqueFd accepted(::accept4(c.listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(vl::forms::LoopbackPeerUserId(accepted.get()), ::getuid());
+
+    sockaddr_in ours{}, peer{};
+    length = sizeof ours;
+    ASSERT_EQ(::getsockname(accepted.get(), reinterpret_cast<sockaddr*>(&ours), &length), 0);
+    length = sizeof peer;
+    ASSERT_EQ(::getpeername(accepted.get(), reinterpret_cast<sockaddr*>(&peer), &length), 0);
+    const auto table = vl::forms::PeerTableScope::Table("/proc/net/tcp");
+    const auto table6 = vl::forms::PeerTableScope::Table("/proc/net/tcp6");
+    ASSERT_TRUE(table && table6);
+    EXPECT_EQ(vl::forms::PeerUserIdInTable(*table, ours, peer), std::nullopt);
+    EXPECT_EQ(vl::forms::PeerUserIdInTable(*table6, ours, peer, vl::forms::PeerFamily::MappedIPv6),
+              ::getuid());
+}
+
+// The tables are read once a scope (a listener's turn): the connections of the turn cost one read.
+TEST(TcpPeerUser, ATableIsReadOnceInAScope) {
+    const std::string path = ::testing::TempDir() + "tcp_peer_user_table";
+    const auto write = [&](const char* text) {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    using vl::forms::PeerTableScope;
+    write("first");
+    {
+        const PeerTableScope turn;
+        EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "first");
+        write("second");
+        EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "first") << "read once in the scope";
+        {
+            const PeerTableScope inner;  // a handler that pumps: a turn of its own
+            EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "second");
+        }
+        EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "first");
+    }
+    write("third");
+    EXPECT_EQ(*PeerTableScope::Table(path.c_str()), "third") << "without a scope, read each time";
+    std::remove(path.c_str());
 }
 
 }  // namespace tcp_peer_user_test
