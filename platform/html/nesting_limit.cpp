@@ -176,7 +176,7 @@ private:
             if (rest.size() <= 2 || !IsAsciiAlpha(rest[2]))
                 return FlushText(lt, SkipPast('>', lt + 2));
             const auto token = ReadTag(lt, true);
-            if (!token) return html_.size();
+            if (!token) return Unfinished();
             FlushText(lt, token->after);
             EndTag(*token);
             LeaveOutAttributes();
@@ -184,9 +184,17 @@ private:
         }
         if (rest.size() < 2 || !IsAsciiAlpha(rest[1])) return lt + 1;  // text
         const auto token = ReadTag(lt, false);
-        if (!token) return html_.size();
+        if (!token) return Unfinished();
         FlushText(lt, token->after);
         return StartTag(*token);
+    }
+
+    // The page ends inside the tag just read. The tokenizer drops such a tag, but only once it
+    // has read all its attributes, comparing each with those it kept: what is past the bound is
+    // left out as from any tag. Nothing follows.
+    std::size_t Unfinished() {
+        LeaveOutAttributes();
+        return html_.size();
     }
 
     // The attributes of the tag just read that the parser is not given, once what goes before
@@ -233,7 +241,8 @@ private:
 
     // A start or end tag, and the attributes of a start tag whose attributes matter (in
     // attributes_, first of each name); nothing when the page ends inside it (the tokenizer then
-    // drops it). The attributes past the parser's bound are noted in leftOut_.
+    // drops it). The attributes the parser is not given (repeated names, those past its bound)
+    // are noted in leftOut_, those of a tag the page ends inside too.
     std::optional<TagToken> ReadTag(std::size_t lt, bool end) {
         TagToken token;
         token.begin = lt;
@@ -277,7 +286,12 @@ private:
                     ++i;
                 if (i < html_.size() && (html_[i] == '"' || html_[i] == '\'')) {
                     const std::size_t close = html_.find(html_[i], i + 1);
-                    if (close == std::string_view::npos) return std::nullopt;
+                    if (close == std::string_view::npos) {
+                        // The value, and the tag, run to the end of the page.
+                        if (!attributeLimit_.Keep(name))
+                            leftOut_.push_back({nameStart, html_.size()});
+                        return std::nullopt;
+                    }
                     value = html_.substr(i + 1, close - i - 1);
                     i = close + 1;
                 } else {
