@@ -356,7 +356,10 @@ private:
     std::size_t StartTag(const TagToken& token) {
         const TagId t = token.tag;
         if (t == tag::html || t == tag::head || t == tag::body) {
+            // They open nothing the limit counts; but like any start tag they end SVG and MathML
+            // around them, and decide how the content of a template they begin is read.
             LeaveOutAttributes();
+            open_.Start(ModelToken(token));
             return token.after;
         }
         // SVG or MathML inside a table or a select is left out (its content stays): the
@@ -454,6 +457,8 @@ private:
             if (open_.depth() < before) {
                 EndedEarly(current, 1);
                 Flattened();
+            } else if (open_.currentTag() == current) {
+                break;  // the parser ignores its end tag here (a FORM the form pointer left)
             } else {
                 ++failed;
             }

@@ -275,6 +275,13 @@ void OpenElements::Counted(const Element& element, int by) {
     if (element.tag >= openOfTag_.size()) openOfTag_.resize(element.tag + 1);
     openOfTag_[element.tag] += std::uint32_t(by);
     if (SetsMode(element.tag)) modeSetters_ += std::uint32_t(by);
+    // A template's content is read in a mode of its own, which goes with the template.
+    if (element.tag == tag::template_) {
+        if (by > 0)
+            templateModes_.push_back(Mode::kTemplate);
+        else
+            templateModes_.pop_back();
+    }
 }
 
 void OpenElements::PopThrough(std::size_t index) {
@@ -488,7 +495,7 @@ OpenElements::Mode OpenElements::CurrentMode() const {
             case tag::table:
                 return Mode::kTable;
             case tag::template_:
-                return Mode::kTemplate;
+                return templateModes_.back();
             default:
                 break;
         }
@@ -607,27 +614,32 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
             return StartInTable(token);
         case Mode::kColumnGroup:
             if (t == tag::col) return Opened::kNothing;  // inserted and ended at once
-            if (t == tag::template_) return StartInBody(token);
+            if (t == tag::template_ || t == tag::html) return StartInBody(token);
             if (!Current(tag::colgroup)) return Opened::kNothing;
             Pop();
             return Start(token);
         case Mode::kTable:
             return StartInTable(token);
-        case Mode::kTemplate:
-            // A template holds table parts as a table would, each where it belongs.
-            if (t == tag::td || t == tag::th) {
-                Insert(t);
-                PushMarker();
-                return Opened::kElement;
-            }
-            if (t == tag::tr || t == tag::caption || t == tag::colgroup ||
-                (FlagsOf(t) & kTableSection)) {
-                if (t == tag::caption) PushMarker();
-                Insert(t);
-                return Opened::kElement;
-            }
-            if (t == tag::col) return Opened::kNothing;
-            return StartInBody(token);
+        case Mode::kTemplate: {
+            // Tags of the head are read as there. The first other start tag decides how the
+            // rest of the template's content is read: as a table's parts (each where it
+            // belongs), or as a body, where later table parts are ignored.
+            using namespace tag;
+            if (t == base || t == basefont || t == bgsound || t == link || t == meta ||
+                t == noframes || t == script || t == style || t == template_ || t == title)
+                return StartInBody(token);
+            Mode content = Mode::kBody;
+            if (t == caption || t == colgroup || (FlagsOf(t) & kTableSection))
+                content = Mode::kTable;
+            else if (t == col)
+                content = Mode::kColumnGroup;
+            else if (t == tr)
+                content = Mode::kTableBody;
+            else if (t == td || t == th)
+                content = Mode::kRow;
+            templateModes_.back() = content;
+            return StartInMode(content, token);
+        }
         case Mode::kSelect: {
             const bool inTable = SelectInTable();
             if (inTable && (tableLevel || t == tag::table)) {
@@ -727,6 +739,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
                 return;
             return EndInTable(t);
         case Mode::kColumnGroup:
+            if (t == tag::template_) return EndInBody(t);
             if (t == tag::colgroup) {
                 if (Current(tag::colgroup)) Pop();
                 return;
@@ -738,7 +751,9 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
         case Mode::kTable:
             return EndInTable(t);
         case Mode::kTemplate:
-            return EndInBody(t);
+            // Before its content has begun, a template ends only by its own end tag.
+            if (t == tag::template_) return EndInBody(t);
+            return;
         case Mode::kSelect: {
             const bool tableLevel = t == tag::caption || t == tag::table ||
                                     (FlagsOf(t) & kTableSection) || t == tag::tr || t == tag::td ||
@@ -949,8 +964,15 @@ void OpenElements::EndInBody(TagId t) {
         PopUntil(t);
         return;
     }
-    // Inside a template no form is the pointer's, and the parser then ignores the end tag.
-    if (t == form && TemplateOpen()) return;
+    // Inside a template no form is the pointer's: the end tag ends a form in scope only when
+    // that form is the current node once the implied end tags are generated (else the parser
+    // ignores it).
+    if (t == form && TemplateOpen()) {
+        if (!InScope(form)) return;
+        GenerateImpliedEndTags();
+        if (Current(form)) Pop();
+        return;
+    }
     if (t == form) {
         const auto node = form_;
         form_.reset();

@@ -8,9 +8,12 @@
 // and end tags in body, in tables (rows, cells, captions, column groups), in select, in foreign
 // content; paragraphs, list items and headings ended by what follows; implied table sections;
 // formatting elements re-opened after text (Noah's ark of three included) and moved by the
-// adoption agency when they are closed out of order. Where it differs from the parser (templates,
-// framesets, the document's head) it is near enough that the limit only acts a little earlier or
-// later. It builds no tree: only tag names, attributes that matter for identity, and counts.
+// adoption agency when they are closed out of order; a template's content, read as a body or as
+// a table's parts as its first start tag (other than the head's) says, and the parser's own way
+// with a FORM's end tag there. Where it differs from the parser (framesets, the document's head)
+// it is near enough that the limit only acts a little earlier or later: a difference in the mode
+// would let the parser nest without bound where the model sees none. It builds no tree: only tag
+// names, attributes that matter for identity, and counts.
 #pragma once
 
 #include <cstddef>
@@ -101,7 +104,7 @@ private:
         kCaption,
         kColumnGroup,
         kSelect,
-        kTemplate,  // a template's content before its first table part
+        kTemplate,  // a template's content before its first start tag other than the head's
     };
 
     Mode CurrentMode() const;
@@ -171,6 +174,10 @@ private:
     // each tag.
     std::vector<std::uint32_t> openOfTag_;
     std::uint32_t modeSetters_ = 0;
+    // The mode of each open template's content, in the order of the templates on the stack:
+    // kTemplate until its first start tag other than the head's, then the mode that tag chose
+    // (the body, or one of a table's).
+    std::vector<Mode> templateModes_;
 };
 
 }  // namespace vl::html::detail
