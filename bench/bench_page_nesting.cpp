@@ -10,7 +10,10 @@
 // start while the page was built and walked (the memory earlier pages left given back first), and
 // mem_vs_flat that over the flat page's. Pages of elements with many attributes, one element
 // with a page's worth of them (in a tag closed, and in one the page ends inside), and tag soup
-// around templates (beside the same soup without them) are set beside flat pages too.
+// around templates (beside the same soup without them) are set beside flat pages too. Measured
+// on 8 busy cores, 1 to 8 MB: the tag the page ends inside 0.13 of its flat page, as the closed
+// tag (49 s for 937 KB before); the soup around templates 0.97 to 1.04 of the soup without them
+// (10.8 s for 516 KB before).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
