@@ -355,11 +355,14 @@ private:
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
     std::size_t StartTag(const TagToken& token) {
         const TagId t = token.tag;
-        if (t == tag::html || t == tag::head || t == tag::body) {
+        const StartTagToken model = ModelToken(token);
+        // Inside SVG or MathML, a tag that does not end them is an element of theirs.
+        const bool foreign = open_.startsForeign(model);
+        if (!foreign && (t == tag::html || t == tag::head || t == tag::body)) {
             // They open nothing the limit counts; but like any start tag they end SVG and MathML
             // around them, and decide how the content of a template they begin is read.
             LeaveOutAttributes();
-            open_.Start(ModelToken(token));
+            open_.Start(model);
             return token.after;
         }
         // SVG or MathML inside a table or a select is left out (its content stays): the
@@ -380,8 +383,8 @@ private:
             ++framesets_;
         }
         const bool opensNothing =
-            IsVoid(t) ||
-            (token.selfClosing && (open_.inForeignContent() || t == tag::svg || t == tag::math));
+            foreign ? token.selfClosing
+                    : IsVoid(t) || (token.selfClosing && (t == tag::svg || t == tag::math));
         if (!opensNothing && !MakeRoomFor(token.begin)) {
             // No way to keep it within the limit: the parser does not see it, nor its end tag.
             Drop(token.begin, token.after);
@@ -390,7 +393,7 @@ private:
             return token.after;
         }
         LeaveOutAttributes();
-        switch (open_.Start(ModelToken(token))) {
+        switch (open_.Start(model)) {
             case Opened::kPlainText:
                 FlushText(html_.size(), html_.size());
                 return html_.size();

@@ -166,6 +166,12 @@ bool OpenElements::inForeignContent() const {
     return !stack_.empty() && stack_.back().foreign;
 }
 
+bool OpenElements::startsForeign(const StartTagToken& token) const {
+    if (!inForeignContent() || (stack_.back().flags & kIntegration)) return false;
+    return !(FlagsOf(token.tag) & kLeavesForeign) &&
+           !(token.tag == tag::font && token.fontWithLooks);
+}
+
 bool OpenElements::inTableOrSelect() const {
     return AnyOpen(tag::table) || AnyOpen(tag::select);
 }

@@ -71,6 +71,10 @@ public:
     // The tag of the current node; tag::kNone when nothing is open.
     TagId currentTag() const;
     bool inForeignContent() const;
+    // Whether the start tag would be an element of SVG or MathML: their content is the current
+    // node's and the tag does not end it. It then opens an element whatever HTML says of its name
+    // (INPUT, HTML), unless it closes itself.
+    bool startsForeign(const StartTagToken& tag) const;
     // Whether a table or a select is open.
     bool inTableOrSelect() const;
     // How many formatting elements text (and most start tags) would re-open now, and the tag of

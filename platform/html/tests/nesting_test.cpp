@@ -267,6 +267,20 @@ TEST(Nesting, ATemplatesContentNestsNoDeeperThanTheLimit) {
     }
 }
 
+// Inside SVG and MathML a tag that does not end them is an element of theirs, whatever HTML
+// says of its name: void elements and HTML's own tag nested there without bound, and each end
+// tag that matched none of them searched them all (440 KB took 69 s).
+TEST(Nesting, TagsInsideSvgAndMathMLNestAsTheirElementsWithinTheLimit) {
+    const struct {
+        const char* start;
+        const char* unit;
+    } kCases[] = {{"<svg>", "<input>"}, {"<svg>", "<html>"}, {"<math>", "<col>"}};
+    for (const auto& c : kCases) {
+        const std::string html = c.start + Repeat(c.unit, 4000);
+        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << c.start << c.unit;
+    }
+}
+
 // Inside a template an end tag ends a form that is the current node (none is the form pointer's),
 // so the limit ends forms nested past it and keeps each deeper one as a sibling, rather than
 // leaving them all out.
