@@ -21,6 +21,7 @@ enum Flag : std::uint32_t {
     kReconstructs = 1 << 10,  // its start tag in body re-opens formatting elements first
     kTableSection = 1 << 11,  // TBODY, THEAD, TFOOT
     kIntegration = 1 << 12,   // foreign element whose content is HTML again
+    kMathMl = 1 << 13,        // foreign element of MathML, not of SVG
 };
 
 using Table = std::array<std::uint32_t, tag::kCount>;
@@ -62,7 +63,6 @@ Table MakeFlags() {
          div,     dl,      fieldset, figcaption, figure, footer,  header,  hgroup, listing,
          main,    menu,    nav,      ol,         pre,    section, summary, ul});
     add(kTableSection, {tbody, thead, tfoot});
-    add(kIntegration, {foreignobject, desc, title, mi, mo, mn, ms, mtext});
     return flags;
 }
 
@@ -73,6 +73,18 @@ const Table& Flags() {
 
 std::uint32_t FlagsOf(std::uint32_t t) {
     return t < tag::kCount ? Flags()[t] : 0;
+}
+
+// The flags of an element of SVG or MathML: its content is HTML again only at the points of its
+// own language (an SVG element named "mi" is no such point, nor MathML's "desc").
+std::uint32_t ForeignFlagsOf(std::uint32_t t, bool mathMl) {
+    using namespace tag;
+    const bool integration = mathMl ? (t == mi || t == mo || t == mn || t == ms || t == mtext)
+                                    : (t == foreignobject || t == desc || t == title);
+    std::uint32_t flags = FlagsOf(t) & ~std::uint32_t(kIntegration);
+    if (integration) flags |= kIntegration;
+    if (mathMl) flags |= kMathMl;
+    return flags;
 }
 
 // Start tags in body that re-open formatting elements first: all but these.
@@ -166,9 +178,16 @@ bool OpenElements::inForeignContent() const {
     return !stack_.empty() && stack_.back().foreign;
 }
 
+bool OpenElements::ForeignRulesApply(TagId t) const {
+    if (!inForeignContent()) return false;
+    const Element& current = stack_.back();
+    if (current.flags & kIntegration) return false;
+    // SVG inside MathML's annotation-xml starts by HTML's rules.
+    return !(t == tag::svg && current.tag == tag::annotation_xml && (current.flags & kMathMl));
+}
+
 bool OpenElements::startsForeign(const StartTagToken& token) const {
-    if (!inForeignContent() || (stack_.back().flags & kIntegration)) return false;
-    return !(FlagsOf(token.tag) & kLeavesForeign) &&
+    return ForeignRulesApply(token.tag) && !(FlagsOf(token.tag) & kLeavesForeign) &&
            !(token.tag == tag::font && token.fontWithLooks);
 }
 
@@ -519,7 +538,7 @@ bool OpenElements::SelectInTable() const {
 
 Opened OpenElements::Start(const StartTagToken& token) {
     // Content of SVG and MathML follows its own rules, unless the current node lets HTML in.
-    if (inForeignContent() && !(stack_.back().flags & kIntegration)) return StartForeign(token);
+    if (ForeignRulesApply(token.tag)) return StartForeign(token);
     return StartInMode(CurrentMode(), token);
 }
 
@@ -940,7 +959,8 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
     }
     if (t == math || t == svg) {
         Reconstruct();
-        Insert(t, true);
+        Element& e = Insert(t, true);
+        e.flags = ForeignFlagsOf(t, t == math);
         if (token.selfClosing) {
             Pop();
             return Opened::kNothing;
@@ -1106,8 +1126,11 @@ Opened OpenElements::StartForeign(const StartTagToken& token) {
             Pop();
         return Start(token);
     }
+    // An element of the current node's language.
+    const bool mathMl = stack_.back().flags & kMathMl;
     Element& e = Insert(t, true);
-    if (t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
+    e.flags = ForeignFlagsOf(t, mathMl);
+    if (mathMl && t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
     if (token.selfClosing) {
         Pop();
         return Opened::kNothing;

@@ -6,7 +6,8 @@
 //
 // It follows the tree builder's rules for everything that changes the stack or the list: start
 // and end tags in body, in tables (rows, cells, captions, column groups), in select, in foreign
-// content; paragraphs, list items and headings ended by what follows; implied table sections;
+// content (SVG's and MathML's elements apart, each letting HTML in at points of its own);
+// paragraphs, list items and headings ended by what follows; implied table sections;
 // formatting elements re-opened after text (Noah's ark of three included) and moved by the
 // adoption agency when they are closed out of order; a template's content, read as a body or as
 // a table's parts as its first start tag (other than the head's) says, and the parser's own way
@@ -112,6 +113,8 @@ private:
     };
 
     Mode CurrentMode() const;
+    // Whether a start tag is read by the rules of SVG and MathML rather than HTML's.
+    bool ForeignRulesApply(TagId t) const;
     bool SelectInTable() const;
     bool TemplateOpen() const;
 

@@ -268,16 +268,26 @@ TEST(Nesting, ATemplatesContentNestsNoDeeperThanTheLimit) {
 }
 
 // Inside SVG and MathML a tag that does not end them is an element of theirs, whatever HTML
-// says of its name: void elements and HTML's own tag nested there without bound, and each end
-// tag that matched none of them searched them all (440 KB took 69 s).
+// says of its name, until a point of their own language lets HTML in again: void elements and
+// HTML's own tag nested there without bound, and each end tag that matched none of them
+// searched them all (440 KB took 69 s).
 TEST(Nesting, TagsInsideSvgAndMathMLNestAsTheirElementsWithinTheLimit) {
     const struct {
+        const char* reason;
         const char* start;
         const char* unit;
-    } kCases[] = {{"<svg>", "<input>"}, {"<svg>", "<html>"}, {"<math>", "<col>"}};
+    } kCases[] = {
+        {"a void element of HTML", "<svg>", "<input>"},
+        {"the HTML tag", "<svg>", "<html>"},
+        {"a table's column", "<math>", "<col>"},
+        {"DESC lets HTML in only in SVG: inside MathML it is MathML's", "<math><svg><desc>",
+         "<col>"},
+        {"MI lets it in only in MathML", "<svg><math><mi>", "<col>"},
+        {"so does ANNOTATION-XML", "<svg><math><annotation-xml encoding=text/html>", "<html>"},
+    };
     for (const auto& c : kCases) {
         const std::string html = c.start + Repeat(c.unit, 4000);
-        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << c.start << c.unit;
+        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << c.reason;
     }
 }
 
