@@ -8,20 +8,21 @@ namespace {
 
 // What the rules say of a tag, as flags.
 enum Flag : std::uint32_t {
-    kVoid = 1 << 0,           // opens nothing
-    kRawText = 1 << 1,        // its content is text up to its end tag
-    kClosesP = 1 << 2,        // its start tag in body ends an open P first
-    kHeading = 1 << 3,        // H1 to H6
-    kFormatting = 1 << 4,     // kept in the list of active formatting elements
-    kSpecial = 1 << 5,        // a furthest block, and the end of an "any other end tag" search
-    kScope = 1 << 6,          // bounds the search for an element in scope
-    kImpliedEnd = 1 << 7,     // ended by "generate implied end tags"
-    kLeavesForeign = 1 << 8,  // its start tag ends SVG or MathML content around it
-    kBlockEnd = 1 << 9,       // its end tag in body ends it with what is open inside it
-    kReconstructs = 1 << 10,  // its start tag in body re-opens formatting elements first
-    kTableSection = 1 << 11,  // TBODY, THEAD, TFOOT
-    kIntegration = 1 << 12,   // foreign element whose content is HTML again
-    kMathMl = 1 << 13,        // foreign element of MathML, not of SVG
+    kVoid = 1 << 0,            // opens nothing
+    kRawText = 1 << 1,         // its content is text up to its end tag
+    kClosesP = 1 << 2,         // its start tag in body ends an open P first
+    kHeading = 1 << 3,         // H1 to H6
+    kFormatting = 1 << 4,      // kept in the list of active formatting elements
+    kSpecial = 1 << 5,         // a furthest block, and the end of an "any other end tag" search
+    kScope = 1 << 6,           // bounds the search for an element in scope
+    kImpliedEnd = 1 << 7,      // ended by "generate implied end tags"
+    kLeavesForeign = 1 << 8,   // its start tag ends SVG or MathML content around it
+    kBlockEnd = 1 << 9,        // its end tag in body ends it with what is open inside it
+    kReconstructs = 1 << 10,   // its start tag in body re-opens formatting elements first
+    kTableSection = 1 << 11,   // TBODY, THEAD, TFOOT
+    kIntegration = 1 << 12,    // foreign element whose content is HTML again
+    kMathMl = 1 << 13,         // foreign element of MathML, not of SVG
+    kSelectInTable = 1 << 14,  // a SELECT opened where a table's parts were read
 };
 
 using Table = std::array<std::uint32_t, tag::kCount>;
@@ -533,7 +534,10 @@ bool OpenElements::TemplateOpen() const {
 }
 
 bool OpenElements::SelectInTable() const {
-    return AnyOpen(tag::table);
+    for (std::size_t k = stack_.size(); k-- > 0;)
+        if (!stack_[k].foreign && stack_[k].tag == tag::select)
+            return stack_[k].flags & kSelectInTable;
+    return false;
 }
 
 Opened OpenElements::Start(const StartTagToken& token) {
@@ -955,6 +959,16 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
     if (t == rb || t == rtc || t == rp || t == rt) {
         if (InScope(ruby)) GenerateImpliedEndTags(t == rp || t == rt ? std::uint32_t(rtc) : 0u);
         Insert(t);
+        return Opened::kElement;
+    }
+    if (t == select) {
+        // Opened among a table's parts (a template's too), table tags end it.
+        const Mode mode = CurrentMode();
+        const bool inTable = mode == Mode::kTable || mode == Mode::kCaption ||
+                             mode == Mode::kTableBody || mode == Mode::kRow || mode == Mode::kCell;
+        Reconstruct();
+        Element& e = Insert(t);
+        if (inTable) e.flags |= kSelectInTable;
         return Opened::kElement;
     }
     if (t == math || t == svg) {

@@ -260,6 +260,8 @@ TEST(Nesting, ATemplatesContentNestsNoDeeperThanTheLimit) {
         {"an HTML tag too", "<template><html>", "<tr><span><span>w "},
         {"a row first makes it a table's: blocks go where they can", "<template><tr>",
          "<td><div><b>w </td>"},
+        {"a select in a template's cell ends at a table tag, as in a table's cell",
+         "<template><td><select>", "<small>w <marquee>w <caption>w "},
     };
     for (const auto& c : kCases) {
         const std::string html = c.start + Repeat(c.unit, 4000);
