@@ -1,5 +1,7 @@
 #include "platform/html/open_elements.h"
 
+#include <gumbo.h>
+
 #include <algorithm>
 #include <array>
 
@@ -23,6 +25,7 @@ enum Flag : std::uint32_t {
     kIntegration = 1 << 12,    // foreign element whose content is HTML again
     kMathMl = 1 << 13,         // foreign element of MathML, not of SVG
     kSelectInTable = 1 << 14,  // a SELECT opened where a table's parts were read
+    kUnknownToTheParser = 1 << 15,  // a tag the parser reads as any unknown one
 };
 
 using Table = std::array<std::uint32_t, tag::kCount>;
@@ -64,6 +67,13 @@ Table MakeFlags() {
          div,     dl,      fieldset, figcaption, figure, footer,  header,  hgroup, listing,
          main,    menu,    nav,      ol,         pre,    section, summary, ul});
     add(kTableSection, {tbody, thead, tfoot});
+    // A tag the parser does not know (DIALOG, for this one) it reads as any unknown tag: none of
+    // the rules above applies, and any unknown end tag ends it.
+    for (TagId t = 1; t < tag::kCount; ++t) {
+        const std::string_view name = RuleTagName(t);
+        if (gumbo_tagn_enum(name.data(), unsigned(name.size())) == GUMBO_TAG_UNKNOWN)
+            flags[t] = kUnknownToTheParser;
+    }
     return flags;
 }
 
@@ -149,7 +159,14 @@ TagId OpenElements::TagOf(std::string_view lowerName) {
     const TagId id = TagId(tag::kCount + otherNames_.size());
     otherNames_.emplace_back(lowerName);
     otherTags_.emplace(otherNames_.back(), id);
+    otherUnknown_.push_back(gumbo_tagn_enum(lowerName.data(), unsigned(lowerName.size())) ==
+                            GUMBO_TAG_UNKNOWN);
     return id;
+}
+
+bool OpenElements::UnknownToTheParser(TagId t) const {
+    return t < tag::kCount ? (FlagsOf(t) & kUnknownToTheParser) != 0
+                           : otherUnknown_[t - tag::kCount];
 }
 
 std::string_view OpenElements::NameOf(TagId t) const {
@@ -478,9 +495,12 @@ bool OpenElements::Adopt(std::uint32_t subject) {
 }
 
 void OpenElements::AnyOtherEnd(std::uint32_t t) {
+    // The parser tells the tags it does not know by no name: any such end tag ends the latest
+    // element of any such tag.
+    const bool unknown = UnknownToTheParser(t);
     for (std::size_t k = stack_.size(); k-- > 0;) {
         const Element& e = stack_[k];
-        if (!e.foreign && e.tag == t) {
+        if (!e.foreign && (e.tag == t || (unknown && UnknownToTheParser(e.tag)))) {
             GenerateImpliedEndTags(t);
             PopThrough(k);
             return;

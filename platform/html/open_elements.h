@@ -11,10 +11,11 @@
 // formatting elements re-opened after text (Noah's ark of three included) and moved by the
 // adoption agency when they are closed out of order; a template's content, read as a body or as
 // a table's parts as its first start tag (other than the head's) says, and the parser's own way
-// with a FORM's end tag there. Where it differs from the parser (framesets, the document's head)
-// it is near enough that the limit only acts a little earlier or later: a difference in the mode
-// would let the parser nest without bound where the model sees none. It builds no tree: only tag
-// names, attributes that matter for identity, and counts.
+// with a FORM's end tag there; the tags the parser does not know, which it tells by no name, any
+// such end tag ending the latest such element. Where it differs from the parser (framesets, the
+// document's head) it is near enough that the limit only acts a little earlier or later: a
+// difference in the mode would let the parser nest without bound where the model sees none. It
+// builds no tree: only tag names, attributes that matter for identity, and counts.
 #pragma once
 
 #include <cstddef>
@@ -115,6 +116,7 @@ private:
     Mode CurrentMode() const;
     // Whether a start tag is read by the rules of SVG and MathML rather than HTML's.
     bool ForeignRulesApply(TagId t) const;
+    bool UnknownToTheParser(TagId t) const;
     bool SelectInTable() const;
     bool TemplateOpen() const;
 
@@ -175,6 +177,7 @@ private:
     // Tags the rules do not name, numbered as they come.
     ByText<TagId> otherTags_;
     std::deque<std::string> otherNames_;  // stays where it is as more come
+    std::vector<bool> otherUnknown_;      // by tag, from kCount: unknown to the parser
     std::size_t madeByTheParser_ = 0;
     // HTML elements on the stack, by tag, and those of them that set the insertion mode: most
     // pages open no table or select, and a deep page would otherwise be searched to its root for

@@ -293,6 +293,16 @@ TEST(Nesting, TagsInsideSvgAndMathMLNestAsTheirElementsWithinTheLimit) {
     }
 }
 
+// The parser tells the tags it does not know (DIALOG among them) by no name: any such end tag
+// ends the latest such element. Where the model took one for the end of an older element of its
+// name, the parser went on nesting, and each end tag searched all it held.
+TEST(Nesting, TagsTheParserDoesNotKnowEndAsItEndsThem) {
+    for (const char* unit : {"<x1>w <x2>w </x1>", "<dialog>w </path><path>w "}) {
+        const std::string html = "<div>" + Repeat(unit, 4000);
+        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << unit;
+    }
+}
+
 // Inside a template an end tag ends a form that is the current node (none is the form pointer's),
 // so the limit ends forms nested past it and keeps each deeper one as a sibling, rather than
 // leaving them all out.
