@@ -81,6 +81,29 @@ bool IsVoid(TagId t) {
     }
 }
 
+// Tags by which the parser chooses the mode it goes on in after it has closed a table, a cell, a
+// select or a template.
+bool SetsTheParsersMode(TagId t) {
+    switch (t) {
+        case tag::select:
+        case tag::td:
+        case tag::th:
+        case tag::tr:
+        case tag::tbody:
+        case tag::thead:
+        case tag::tfoot:
+        case tag::caption:
+        case tag::colgroup:
+        case tag::table:
+        case tag::template_:
+        case tag::frameset:
+        case tag::html:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)
@@ -370,6 +393,14 @@ private:
         // assertion, which ends the process.
         if ((t == tag::svg || t == tag::math) && open_.inTableOrSelect()) {
             Drop(token.begin, token.after);
+            return token.after;
+        }
+        // An element of theirs named as a table's part, a template or a select is left out too
+        // (its content stays, its end tag goes): when the parser looks for the mode to go on
+        // in, it takes such an element for HTML's, and goes on in a mode nothing else has.
+        if (foreign && SetsTheParsersMode(t)) {
+            Drop(token.begin, token.after);
+            EndedEarly(t, 1);
             return token.after;
         }
         // Framesets nest where the parser takes them (before the body has begun), which the

@@ -286,6 +286,9 @@ TEST(Nesting, TagsInsideSvgAndMathMLNestAsTheirElementsWithinTheLimit) {
          "<col>"},
         {"MI lets it in only in MathML", "<svg><math><mi>", "<col>"},
         {"so does ANNOTATION-XML", "<svg><math><annotation-xml encoding=text/html>", "<html>"},
+        {"an SVG element named as a table's row is left out: the parser took it for HTML's when "
+         "it chose its mode after a table",
+         "<svg><template><tr><svg><foreignObject>", "<listing><hgroup><i>w <table>w <dl>"},
     };
     for (const auto& c : kCases) {
         const std::string html = c.start + Repeat(c.unit, 4000);
