@@ -690,8 +690,10 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
             return StartInMode(content, token);
         }
         case Mode::kSelect: {
+            // Table tags end a select opened among a table's parts; a column's do not.
             const bool inTable = SelectInTable();
-            if (inTable && (tableLevel || t == tag::table)) {
+            if (inTable &&
+                ((tableLevel && t != tag::col && t != tag::colgroup) || t == tag::table)) {
                 PopUntil(tag::select);
                 return Start(token);
             }

@@ -262,6 +262,7 @@ TEST(Nesting, ATemplatesContentNestsNoDeeperThanTheLimit) {
          "<td><div><b>w </td>"},
         {"a select in a template's cell ends at a table tag, as in a table's cell",
          "<template><td><select>", "<small>w <marquee>w <caption>w "},
+        {"but not at a column group's", "<template><tr>", "<select/><li>w <colgroup><dd>w "},
     };
     for (const auto& c : kCases) {
         const std::string html = c.start + Repeat(c.unit, 4000);
