@@ -8,8 +8,12 @@
 // vs_flat is the page's processor time over the flat page's (each the best of three runs), at
 // most 3; elements counts what the page model holds; peak_MB is the most the process held above its
 // start while the page was built and walked (the memory earlier pages left given back first), and
-// mem_vs_flat that over the flat page's. Pages of elements with many attributes, and one element
-// with a page's worth of them, are set beside flat pages too.
+// mem_vs_flat that over the flat page's. Pages of elements with many attributes, one element
+// with a page's worth of them (in a tag closed, and in one the page ends inside), and tag soup
+// around templates (beside the same soup without them) are set beside flat pages too. Measured
+// on 8 busy cores, 1 to 8 MB: the tag the page ends inside 0.13 of its flat page, as the closed
+// tag (49 s for 937 KB before); the soup around templates 0.97 to 1.04 of the soup without them
+// (10.8 s for 516 KB before).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -27,6 +31,7 @@
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
 #include "platform/html/page_arrays.h"
+#include "platform/html/tests/tag_soup.h"
 #include "platform/html/text_range.h"
 #include "platform/html/tree.h"
 
@@ -126,29 +131,35 @@ double BestSeconds(const std::string& html) {
     return best;
 }
 
-// The flat page's time at this size, measured once.
-double FlatSeconds(const char* unit, std::size_t bytes) {
+// The flat page's time, measured once for its name and size.
+double FlatSeconds(const std::string& name, const std::string& flat) {
     static std::map<std::pair<std::string, std::size_t>, double> measured;
-    auto [it, added] = measured.try_emplace({unit, bytes}, 0.0);
-    if (added) it->second = BestSeconds(Repeated(unit, bytes));
+    auto [it, added] = measured.try_emplace({name, flat.size()}, 0.0);
+    if (added) it->second = BestSeconds(flat);
     return it->second;
 }
 
-// Times the page and measures its memory, each beside the flat page of its size.
-void MeasureBesideFlat(benchmark::State& state, const std::string& html, const char* flatUnit) {
-    const std::size_t bytes = std::size_t(state.range(0)) << 20;
-    const double flat = FlatSeconds(flatUnit, bytes);
+// Times the page and measures its memory, each beside `flat`, a page of its size without its
+// shape (named `flatName`).
+void MeasureBeside(benchmark::State& state, const std::string& html, const std::string& flatName,
+                   const std::string& flat) {
+    const double flatSeconds = FlatSeconds(flatName, flat);
     double seconds = 0;
     for (auto _ : state)
         seconds = BestSeconds(html);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(html.size()));
     state.SetComplexityN(std::int64_t(html.size()));
-    state.counters["vs_flat"] = seconds / flat;
+    state.counters["vs_flat"] = seconds / flatSeconds;
     long elements = 0;
     const double peak = PeakMegabytesOf(html, &elements);
     state.counters["elements"] = double(elements);
     state.counters["peak_MB"] = peak;
-    state.counters["mem_vs_flat"] = peak / PeakMegabytesOf(Repeated(flatUnit, bytes));
+    state.counters["mem_vs_flat"] = peak / PeakMegabytesOf(flat);
+}
+
+// Beside the flat page of its size made of `flatUnit`.
+void MeasureBesideFlat(benchmark::State& state, const std::string& html, const char* flatUnit) {
+    MeasureBeside(state, html, flatUnit, Repeated(flatUnit, std::size_t(state.range(0)) << 20));
 }
 
 void BM_Page(benchmark::State& state, const char* unit, const char* flatUnit) {
@@ -162,6 +173,22 @@ void BM_one_element_of_many_attributes(benchmark::State& state) {
     for (std::size_t n = 0; html.size() < std::size_t(state.range(0)) << 20; ++n)
         html += " a" + std::to_string(n);
     MeasureBesideFlat(state, html + ">w</div><p>after</p></body></html>", "<p>w% </p>");
+}
+
+// The same element's attributes in a tag the page ends inside (it took 49 s for 937 KB): the
+// tokenizer reads them all before it drops the tag.
+void BM_tag_the_page_ends_inside(benchmark::State& state) {
+    std::string html = "<html><body><p>before</p><div";
+    for (std::size_t n = 0; html.size() < std::size_t(state.range(0)) << 20; ++n)
+        html += " a" + std::to_string(n);
+    MeasureBesideFlat(state, html, "<p>w% </p>");
+}
+
+// Tag soup with five templates near its start (516 KB took 10.8 s), beside the same soup
+// without them.
+void BM_tag_soup_around_templates(benchmark::State& state) {
+    const std::string soup = vl::html::testing::TagSoup(std::size_t(state.range(0)) << 20, 5);
+    MeasureBeside(state, vl::html::testing::kTemplatesNearTheStart + soup, "tag_soup", soup);
 }
 
 }  // namespace
@@ -187,6 +214,10 @@ int main(int argc, char** argv) {
                                                       kAtTheBound.c_str(), "<i b%>w </i>"));
     registered.push_back(benchmark::RegisterBenchmark("BM_one_element_of_many_attributes",
                                                       BM_one_element_of_many_attributes));
+    registered.push_back(
+        benchmark::RegisterBenchmark("BM_tag_the_page_ends_inside", BM_tag_the_page_ends_inside));
+    registered.push_back(
+        benchmark::RegisterBenchmark("BM_tag_soup_around_templates", BM_tag_soup_around_templates));
     // 1, 2, 4 and 8 MB; a page of 8 MB takes seconds, so each size runs once.
     for (auto* b : registered)
         b->RangeMultiplier(2)

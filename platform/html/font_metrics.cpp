@@ -19,8 +19,8 @@ struct Current {
 };
 
 Current& TheCurrent() {
-    static Current current;
-    return current;
+    static auto* current = new Current;  // threads may outlive static destruction
+    return *current;
 }
 
 }  // namespace

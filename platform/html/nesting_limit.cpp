@@ -81,6 +81,29 @@ bool IsVoid(TagId t) {
     }
 }
 
+// Tags by which the parser chooses the mode it goes on in after it has closed a table, a cell, a
+// select or a template.
+bool SetsTheParsersMode(TagId t) {
+    switch (t) {
+        case tag::select:
+        case tag::td:
+        case tag::th:
+        case tag::tr:
+        case tag::tbody:
+        case tag::thead:
+        case tag::tfoot:
+        case tag::caption:
+        case tag::colgroup:
+        case tag::table:
+        case tag::template_:
+        case tag::frameset:
+        case tag::html:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t k = 0; k < a.size(); ++k)
@@ -176,7 +199,7 @@ private:
             if (rest.size() <= 2 || !IsAsciiAlpha(rest[2]))
                 return FlushText(lt, SkipPast('>', lt + 2));
             const auto token = ReadTag(lt, true);
-            if (!token) return html_.size();
+            if (!token) return Unfinished();
             FlushText(lt, token->after);
             EndTag(*token);
             LeaveOutAttributes();
@@ -184,9 +207,17 @@ private:
         }
         if (rest.size() < 2 || !IsAsciiAlpha(rest[1])) return lt + 1;  // text
         const auto token = ReadTag(lt, false);
-        if (!token) return html_.size();
+        if (!token) return Unfinished();
         FlushText(lt, token->after);
         return StartTag(*token);
+    }
+
+    // The page ends inside the tag just read. The tokenizer drops such a tag, but only once it
+    // has read all its attributes, comparing each with those it kept: what is past the bound is
+    // left out as from any tag. Nothing follows.
+    std::size_t Unfinished() {
+        LeaveOutAttributes();
+        return html_.size();
     }
 
     // The attributes of the tag just read that the parser is not given, once what goes before
@@ -233,7 +264,8 @@ private:
 
     // A start or end tag, and the attributes of a start tag whose attributes matter (in
     // attributes_, first of each name); nothing when the page ends inside it (the tokenizer then
-    // drops it). The attributes past the parser's bound are noted in leftOut_.
+    // drops it). The attributes the parser is not given (repeated names, those past its bound)
+    // are noted in leftOut_, those of a tag the page ends inside too.
     std::optional<TagToken> ReadTag(std::size_t lt, bool end) {
         TagToken token;
         token.begin = lt;
@@ -277,7 +309,12 @@ private:
                     ++i;
                 if (i < html_.size() && (html_[i] == '"' || html_[i] == '\'')) {
                     const std::size_t close = html_.find(html_[i], i + 1);
-                    if (close == std::string_view::npos) return std::nullopt;
+                    if (close == std::string_view::npos) {
+                        // The value, and the tag, run to the end of the page.
+                        if (!attributeLimit_.Keep(name))
+                            leftOut_.push_back({nameStart, html_.size()});
+                        return std::nullopt;
+                    }
                     value = html_.substr(i + 1, close - i - 1);
                     i = close + 1;
                 } else {
@@ -341,8 +378,14 @@ private:
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
     std::size_t StartTag(const TagToken& token) {
         const TagId t = token.tag;
-        if (t == tag::html || t == tag::head || t == tag::body) {
+        const StartTagToken model = ModelToken(token);
+        // Inside SVG or MathML, a tag that does not end them is an element of theirs.
+        const bool foreign = open_.startsForeign(model);
+        if (!foreign && (t == tag::html || t == tag::head || t == tag::body)) {
+            // They open nothing the limit counts; but like any start tag they end SVG and MathML
+            // around them, and decide how the content of a template they begin is read.
             LeaveOutAttributes();
+            open_.Start(model);
             return token.after;
         }
         // SVG or MathML inside a table or a select is left out (its content stays): the
@@ -350,6 +393,14 @@ private:
         // assertion, which ends the process.
         if ((t == tag::svg || t == tag::math) && open_.inTableOrSelect()) {
             Drop(token.begin, token.after);
+            return token.after;
+        }
+        // An element of theirs named as a table's part, a template or a select is left out too
+        // (its content stays, its end tag goes): when the parser looks for the mode to go on
+        // in, it takes such an element for HTML's, and goes on in a mode nothing else has.
+        if (foreign && SetsTheParsersMode(t)) {
+            Drop(token.begin, token.after);
+            EndedEarly(t, 1);
             return token.after;
         }
         // Framesets nest where the parser takes them (before the body has begun), which the
@@ -363,8 +414,8 @@ private:
             ++framesets_;
         }
         const bool opensNothing =
-            IsVoid(t) ||
-            (token.selfClosing && (open_.inForeignContent() || t == tag::svg || t == tag::math));
+            foreign ? token.selfClosing
+                    : IsVoid(t) || (token.selfClosing && (t == tag::svg || t == tag::math));
         if (!opensNothing && !MakeRoomFor(token.begin)) {
             // No way to keep it within the limit: the parser does not see it, nor its end tag.
             Drop(token.begin, token.after);
@@ -373,7 +424,7 @@ private:
             return token.after;
         }
         LeaveOutAttributes();
-        switch (open_.Start(ModelToken(token))) {
+        switch (open_.Start(model)) {
             case Opened::kPlainText:
                 FlushText(html_.size(), html_.size());
                 return html_.size();
@@ -440,6 +491,8 @@ private:
             if (open_.depth() < before) {
                 EndedEarly(current, 1);
                 Flattened();
+            } else if (open_.currentTag() == current) {
+                break;  // the parser ignores its end tag here (a FORM the form pointer left)
             } else {
                 ++failed;
             }

@@ -1,5 +1,7 @@
 #include "platform/html/node_text.h"
 
+#include <array>
+
 #include "platform/base/text.h"
 
 namespace vl::html::detail {
@@ -72,8 +74,9 @@ long SelectedIndex(const Tree& tree, NodeId select) {
 }
 
 const std::u16string& InputType(const Tree& tree, NodeId input) {
-    static const std::u16string kText = u"text";
-    static const std::u16string kKnown[] = {
+    // Never destroyed: a browser's thread may lay out a page as the process exits.
+    static const auto& kText = *new std::u16string(u"text");
+    static const auto& kKnown = *new std::array<std::u16string, 22>{
         u"button", u"checkbox", u"color", u"date",   u"datetime-local", u"email",
         u"file",   u"hidden",   u"image", u"month",  u"number",         u"password",
         u"radio",  u"range",    u"reset", u"search", u"submit",         u"tel",

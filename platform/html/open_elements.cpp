@@ -1,5 +1,7 @@
 #include "platform/html/open_elements.h"
 
+#include <gumbo.h>
+
 #include <algorithm>
 #include <array>
 
@@ -8,19 +10,22 @@ namespace {
 
 // What the rules say of a tag, as flags.
 enum Flag : std::uint32_t {
-    kVoid = 1 << 0,           // opens nothing
-    kRawText = 1 << 1,        // its content is text up to its end tag
-    kClosesP = 1 << 2,        // its start tag in body ends an open P first
-    kHeading = 1 << 3,        // H1 to H6
-    kFormatting = 1 << 4,     // kept in the list of active formatting elements
-    kSpecial = 1 << 5,        // a furthest block, and the end of an "any other end tag" search
-    kScope = 1 << 6,          // bounds the search for an element in scope
-    kImpliedEnd = 1 << 7,     // ended by "generate implied end tags"
-    kLeavesForeign = 1 << 8,  // its start tag ends SVG or MathML content around it
-    kBlockEnd = 1 << 9,       // its end tag in body ends it with what is open inside it
-    kReconstructs = 1 << 10,  // its start tag in body re-opens formatting elements first
-    kTableSection = 1 << 11,  // TBODY, THEAD, TFOOT
-    kIntegration = 1 << 12,   // foreign element whose content is HTML again
+    kVoid = 1 << 0,            // opens nothing
+    kRawText = 1 << 1,         // its content is text up to its end tag
+    kClosesP = 1 << 2,         // its start tag in body ends an open P first
+    kHeading = 1 << 3,         // H1 to H6
+    kFormatting = 1 << 4,      // kept in the list of active formatting elements
+    kSpecial = 1 << 5,         // a furthest block, and the end of an "any other end tag" search
+    kScope = 1 << 6,           // bounds the search for an element in scope
+    kImpliedEnd = 1 << 7,      // ended by "generate implied end tags"
+    kLeavesForeign = 1 << 8,   // its start tag ends SVG or MathML content around it
+    kBlockEnd = 1 << 9,        // its end tag in body ends it with what is open inside it
+    kReconstructs = 1 << 10,   // its start tag in body re-opens formatting elements first
+    kTableSection = 1 << 11,   // TBODY, THEAD, TFOOT
+    kIntegration = 1 << 12,    // foreign element whose content is HTML again
+    kMathMl = 1 << 13,         // foreign element of MathML, not of SVG
+    kSelectInTable = 1 << 14,  // a SELECT opened where a table's parts were read
+    kUnknownToTheParser = 1 << 15,  // a tag the parser reads as any unknown one
 };
 
 using Table = std::array<std::uint32_t, tag::kCount>;
@@ -62,7 +67,13 @@ Table MakeFlags() {
          div,     dl,      fieldset, figcaption, figure, footer,  header,  hgroup, listing,
          main,    menu,    nav,      ol,         pre,    section, summary, ul});
     add(kTableSection, {tbody, thead, tfoot});
-    add(kIntegration, {foreignobject, desc, title, mi, mo, mn, ms, mtext});
+    // A tag the parser does not know (DIALOG, for this one) it reads as any unknown tag: none of
+    // the rules above applies, and any unknown end tag ends it.
+    for (TagId t = 1; t < tag::kCount; ++t) {
+        const std::string_view name = RuleTagName(t);
+        if (gumbo_tagn_enum(name.data(), unsigned(name.size())) == GUMBO_TAG_UNKNOWN)
+            flags[t] = kUnknownToTheParser;
+    }
     return flags;
 }
 
@@ -73,6 +84,18 @@ const Table& Flags() {
 
 std::uint32_t FlagsOf(std::uint32_t t) {
     return t < tag::kCount ? Flags()[t] : 0;
+}
+
+// The flags of an element of SVG or MathML: its content is HTML again only at the points of its
+// own language (an SVG element named "mi" is no such point, nor MathML's "desc").
+std::uint32_t ForeignFlagsOf(std::uint32_t t, bool mathMl) {
+    using namespace tag;
+    const bool integration = mathMl ? (t == mi || t == mo || t == mn || t == ms || t == mtext)
+                                    : (t == foreignobject || t == desc || t == title);
+    std::uint32_t flags = FlagsOf(t) & ~std::uint32_t(kIntegration);
+    if (integration) flags |= kIntegration;
+    if (mathMl) flags |= kMathMl;
+    return flags;
 }
 
 // Start tags in body that re-open formatting elements first: all but these.
@@ -136,7 +159,14 @@ TagId OpenElements::TagOf(std::string_view lowerName) {
     const TagId id = TagId(tag::kCount + otherNames_.size());
     otherNames_.emplace_back(lowerName);
     otherTags_.emplace(otherNames_.back(), id);
+    otherUnknown_.push_back(gumbo_tagn_enum(lowerName.data(), unsigned(lowerName.size())) ==
+                            GUMBO_TAG_UNKNOWN);
     return id;
+}
+
+bool OpenElements::UnknownToTheParser(TagId t) const {
+    return t < tag::kCount ? (FlagsOf(t) & kUnknownToTheParser) != 0
+                           : otherUnknown_[t - tag::kCount];
 }
 
 std::string_view OpenElements::NameOf(TagId t) const {
@@ -164,6 +194,19 @@ TagId OpenElements::currentTag() const {
 
 bool OpenElements::inForeignContent() const {
     return !stack_.empty() && stack_.back().foreign;
+}
+
+bool OpenElements::ForeignRulesApply(TagId t) const {
+    if (!inForeignContent()) return false;
+    const Element& current = stack_.back();
+    if (current.flags & kIntegration) return false;
+    // SVG inside MathML's annotation-xml starts by HTML's rules.
+    return !(t == tag::svg && current.tag == tag::annotation_xml && (current.flags & kMathMl));
+}
+
+bool OpenElements::startsForeign(const StartTagToken& token) const {
+    return ForeignRulesApply(token.tag) && !(FlagsOf(token.tag) & kLeavesForeign) &&
+           !(token.tag == tag::font && token.fontWithLooks);
 }
 
 bool OpenElements::inTableOrSelect() const {
@@ -275,6 +318,13 @@ void OpenElements::Counted(const Element& element, int by) {
     if (element.tag >= openOfTag_.size()) openOfTag_.resize(element.tag + 1);
     openOfTag_[element.tag] += std::uint32_t(by);
     if (SetsMode(element.tag)) modeSetters_ += std::uint32_t(by);
+    // A template's content is read in a mode of its own, which goes with the template.
+    if (element.tag == tag::template_) {
+        if (by > 0)
+            templateModes_.push_back(Mode::kTemplate);
+        else
+            templateModes_.pop_back();
+    }
 }
 
 void OpenElements::PopThrough(std::size_t index) {
@@ -445,9 +495,12 @@ bool OpenElements::Adopt(std::uint32_t subject) {
 }
 
 void OpenElements::AnyOtherEnd(std::uint32_t t) {
+    // The parser tells the tags it does not know by no name: any such end tag ends the latest
+    // element of any such tag.
+    const bool unknown = UnknownToTheParser(t);
     for (std::size_t k = stack_.size(); k-- > 0;) {
         const Element& e = stack_[k];
-        if (!e.foreign && e.tag == t) {
+        if (!e.foreign && (e.tag == t || (unknown && UnknownToTheParser(e.tag)))) {
             GenerateImpliedEndTags(t);
             PopThrough(k);
             return;
@@ -488,7 +541,7 @@ OpenElements::Mode OpenElements::CurrentMode() const {
             case tag::table:
                 return Mode::kTable;
             case tag::template_:
-                return Mode::kTemplate;
+                return templateModes_.back();
             default:
                 break;
         }
@@ -501,12 +554,15 @@ bool OpenElements::TemplateOpen() const {
 }
 
 bool OpenElements::SelectInTable() const {
-    return AnyOpen(tag::table);
+    for (std::size_t k = stack_.size(); k-- > 0;)
+        if (!stack_[k].foreign && stack_[k].tag == tag::select)
+            return stack_[k].flags & kSelectInTable;
+    return false;
 }
 
 Opened OpenElements::Start(const StartTagToken& token) {
     // Content of SVG and MathML follows its own rules, unless the current node lets HTML in.
-    if (inForeignContent() && !(stack_.back().flags & kIntegration)) return StartForeign(token);
+    if (ForeignRulesApply(token.tag)) return StartForeign(token);
     return StartInMode(CurrentMode(), token);
 }
 
@@ -607,30 +663,37 @@ Opened OpenElements::StartInMode(Mode mode, const StartTagToken& token) {
             return StartInTable(token);
         case Mode::kColumnGroup:
             if (t == tag::col) return Opened::kNothing;  // inserted and ended at once
-            if (t == tag::template_) return StartInBody(token);
+            if (t == tag::template_ || t == tag::html) return StartInBody(token);
             if (!Current(tag::colgroup)) return Opened::kNothing;
             Pop();
             return Start(token);
         case Mode::kTable:
             return StartInTable(token);
-        case Mode::kTemplate:
-            // A template holds table parts as a table would, each where it belongs.
-            if (t == tag::td || t == tag::th) {
-                Insert(t);
-                PushMarker();
-                return Opened::kElement;
-            }
-            if (t == tag::tr || t == tag::caption || t == tag::colgroup ||
-                (FlagsOf(t) & kTableSection)) {
-                if (t == tag::caption) PushMarker();
-                Insert(t);
-                return Opened::kElement;
-            }
-            if (t == tag::col) return Opened::kNothing;
-            return StartInBody(token);
+        case Mode::kTemplate: {
+            // Tags of the head are read as there. The first other start tag decides how the
+            // rest of the template's content is read: as a table's parts (each where it
+            // belongs), or as a body, where later table parts are ignored.
+            using namespace tag;
+            if (t == base || t == basefont || t == bgsound || t == link || t == meta ||
+                t == noframes || t == script || t == style || t == template_ || t == title)
+                return StartInBody(token);
+            Mode content = Mode::kBody;
+            if (t == caption || t == colgroup || (FlagsOf(t) & kTableSection))
+                content = Mode::kTable;
+            else if (t == col)
+                content = Mode::kColumnGroup;
+            else if (t == tr)
+                content = Mode::kTableBody;
+            else if (t == td || t == th)
+                content = Mode::kRow;
+            templateModes_.back() = content;
+            return StartInMode(content, token);
+        }
         case Mode::kSelect: {
+            // Table tags end a select opened among a table's parts; a column's do not.
             const bool inTable = SelectInTable();
-            if (inTable && (tableLevel || t == tag::table)) {
+            if (inTable &&
+                ((tableLevel && t != tag::col && t != tag::colgroup) || t == tag::table)) {
                 PopUntil(tag::select);
                 return Start(token);
             }
@@ -727,6 +790,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
                 return;
             return EndInTable(t);
         case Mode::kColumnGroup:
+            if (t == tag::template_) return EndInBody(t);
             if (t == tag::colgroup) {
                 if (Current(tag::colgroup)) Pop();
                 return;
@@ -738,7 +802,9 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
         case Mode::kTable:
             return EndInTable(t);
         case Mode::kTemplate:
-            return EndInBody(t);
+            // Before its content has begun, a template ends only by its own end tag.
+            if (t == tag::template_) return EndInBody(t);
+            return;
         case Mode::kSelect: {
             const bool tableLevel = t == tag::caption || t == tag::table ||
                                     (FlagsOf(t) & kTableSection) || t == tag::tr || t == tag::td ||
@@ -917,9 +983,20 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
         Insert(t);
         return Opened::kElement;
     }
+    if (t == select) {
+        // Opened among a table's parts (a template's too), table tags end it.
+        const Mode mode = CurrentMode();
+        const bool inTable = mode == Mode::kTable || mode == Mode::kCaption ||
+                             mode == Mode::kTableBody || mode == Mode::kRow || mode == Mode::kCell;
+        Reconstruct();
+        Element& e = Insert(t);
+        if (inTable) e.flags |= kSelectInTable;
+        return Opened::kElement;
+    }
     if (t == math || t == svg) {
         Reconstruct();
-        Insert(t, true);
+        Element& e = Insert(t, true);
+        e.flags = ForeignFlagsOf(t, t == math);
         if (token.selfClosing) {
             Pop();
             return Opened::kNothing;
@@ -949,8 +1026,15 @@ void OpenElements::EndInBody(TagId t) {
         PopUntil(t);
         return;
     }
-    // Inside a template no form is the pointer's, and the parser then ignores the end tag.
-    if (t == form && TemplateOpen()) return;
+    // Inside a template no form is the pointer's: the end tag ends a form in scope only when
+    // that form is the current node once the implied end tags are generated (else the parser
+    // ignores it).
+    if (t == form && TemplateOpen()) {
+        if (!InScope(form)) return;
+        GenerateImpliedEndTags();
+        if (Current(form)) Pop();
+        return;
+    }
     if (t == form) {
         const auto node = form_;
         form_.reset();
@@ -1078,8 +1162,11 @@ Opened OpenElements::StartForeign(const StartTagToken& token) {
             Pop();
         return Start(token);
     }
+    // An element of the current node's language.
+    const bool mathMl = stack_.back().flags & kMathMl;
     Element& e = Insert(t, true);
-    if (t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
+    e.flags = ForeignFlagsOf(t, mathMl);
+    if (mathMl && t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
     if (token.selfClosing) {
         Pop();
         return Opened::kNothing;

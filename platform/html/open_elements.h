@@ -6,11 +6,16 @@
 //
 // It follows the tree builder's rules for everything that changes the stack or the list: start
 // and end tags in body, in tables (rows, cells, captions, column groups), in select, in foreign
-// content; paragraphs, list items and headings ended by what follows; implied table sections;
+// content (SVG's and MathML's elements apart, each letting HTML in at points of its own);
+// paragraphs, list items and headings ended by what follows; implied table sections;
 // formatting elements re-opened after text (Noah's ark of three included) and moved by the
-// adoption agency when they are closed out of order. Where it differs from the parser (templates,
-// framesets, the document's head) it is near enough that the limit only acts a little earlier or
-// later. It builds no tree: only tag names, attributes that matter for identity, and counts.
+// adoption agency when they are closed out of order; a template's content, read as a body or as
+// a table's parts as its first start tag (other than the head's) says, and the parser's own way
+// with a FORM's end tag there; the tags the parser does not know, which it tells by no name, any
+// such end tag ending the latest such element. Where it differs from the parser (framesets, the
+// document's head) it is near enough that the limit only acts a little earlier or later: a
+// difference in the mode would let the parser nest without bound where the model sees none. It
+// builds no tree: only tag names, attributes that matter for identity, and counts.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +73,10 @@ public:
     // The tag of the current node; tag::kNone when nothing is open.
     TagId currentTag() const;
     bool inForeignContent() const;
+    // Whether the start tag would be an element of SVG or MathML: their content is the current
+    // node's and the tag does not end it. It then opens an element whatever HTML says of its name
+    // (INPUT, HTML), unless it closes itself.
+    bool startsForeign(const StartTagToken& tag) const;
     // Whether a table or a select is open.
     bool inTableOrSelect() const;
     // How many formatting elements text (and most start tags) would re-open now, and the tag of
@@ -101,10 +110,13 @@ private:
         kCaption,
         kColumnGroup,
         kSelect,
-        kTemplate,  // a template's content before its first table part
+        kTemplate,  // a template's content before its first start tag other than the head's
     };
 
     Mode CurrentMode() const;
+    // Whether a start tag is read by the rules of SVG and MathML rather than HTML's.
+    bool ForeignRulesApply(TagId t) const;
+    bool UnknownToTheParser(TagId t) const;
     bool SelectInTable() const;
     bool TemplateOpen() const;
 
@@ -165,12 +177,17 @@ private:
     // Tags the rules do not name, numbered as they come.
     ByText<TagId> otherTags_;
     std::deque<std::string> otherNames_;  // stays where it is as more come
+    std::vector<bool> otherUnknown_;      // by tag, from kCount: unknown to the parser
     std::size_t madeByTheParser_ = 0;
     // HTML elements on the stack, by tag, and those of them that set the insertion mode: most
     // pages open no table or select, and a deep page would otherwise be searched to its root for
     // each tag.
     std::vector<std::uint32_t> openOfTag_;
     std::uint32_t modeSetters_ = 0;
+    // The mode of each open template's content, in the order of the templates on the stack:
+    // kTemplate until its first start tag other than the head's, then the mode that tag chose
+    // (the body, or one of a table's).
+    std::vector<Mode> templateModes_;
 };
 
 }  // namespace vl::html::detail

@@ -7,19 +7,37 @@ namespace {
 
 enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Undeclared };
 
-// Only the shape of the sequences; the converter replaces what is malformed beyond that.
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t extra = c < 0x80             ? 0
-                                  : (c & 0xE0) == 0xC0 ? 1
-                                  : (c & 0xF0) == 0xE0 ? 2
-                                  : (c & 0xF8) == 0xF0 ? 3
-                                                       : 4;
-        if (extra == 4 || s.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
+// Well-formed UTF-8 only: the range of a sequence's second byte rules out overlong forms
+// (C0 80, E0 80 80), surrogates (ED A0 80) and values past U+10FFFF, which bytes of another
+// encoding can take the shape of.
+bool IsWellFormedUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (std::size_t(end - p) <= extra || p[1] < low || p[1] > high) return false;
+        for (std::size_t k = 2; k <= extra; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += extra + 1;
     }
     return true;
 }
@@ -59,13 +77,13 @@ std::string Utf16AsUtf8(std::string_view bytes, Encoding order) {
 std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted) {
     switch (const Encoding encoding = TakeByteOrderMark(bytes)) {
         case Encoding::Utf8:
-            if (IsValidUtf8(bytes)) return bytes;
+            if (IsWellFormedUtf8(bytes)) return bytes;
             return converted = text::ToUtf8(text::FromUtf8(bytes));
         case Encoding::Utf16LittleEndian:
         case Encoding::Utf16BigEndian:
             return converted = Utf16AsUtf8(bytes, encoding);
         case Encoding::Undeclared:
-            if (IsValidUtf8(bytes)) return bytes;
+            if (IsWellFormedUtf8(bytes)) return bytes;
             return converted = text::AnsiToUtf8(bytes);
     }
     return bytes;

@@ -51,15 +51,16 @@ Flow FlowOfTag(std::u16string_view t) {
     return Flow::Inline;
 }
 
-// The upper-case names of the tags gumbo knows, by its number for them.
+// The upper-case names of the tags gumbo knows, by its number for them. Every page's nodes view
+// them, so they are never destroyed: a browser's thread may paint a page as the process exits.
 const std::vector<std::u16string>& KnownTagNames() {
-    static const std::vector<std::u16string> names = [] {
-        std::vector<std::u16string> out;
+    static const auto* names = [] {
+        auto* out = new std::vector<std::u16string>;
         for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
-            out.push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
+            out->push_back(UpperAscii(gumbo_normalized_tagname(GumboTag(t))));
         return out;
     }();
-    return names;
+    return *names;
 }
 
 // A known tag's flow is looked up by its number, not found by its name in the lists.
@@ -71,13 +72,13 @@ Flow FlowOf(const Node& e, GumboTag tag) {
         return Flow::Object;
     }
     if (tag >= GUMBO_TAG_UNKNOWN) return FlowOfTag(e.tag);
-    static const std::vector<Flow> flows = [] {
-        std::vector<Flow> out;
+    static const auto* flows = [] {  // never destroyed, as the names
+        auto* out = new std::vector<Flow>;
         for (const auto& name : KnownTagNames())
-            out.push_back(FlowOfTag(name));
+            out->push_back(FlowOfTag(name));
         return out;
     }();
-    return flows[tag];
+    return (*flows)[tag];
 }
 
 }  // namespace

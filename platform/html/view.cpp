@@ -49,9 +49,9 @@ double ZoomFromRegistry() {
         std::optional<reg::ChangeStamp> stamp;
         double zoom = 1.0;
     };
-    static Guarded<Read> last;
+    static auto* last = new Guarded<Read>;   // threads may outlive static destruction
     auto stamp = reg::CurrentChangeStamp();  // before the read: a change during it is seen next
-    const auto locked = last.Lock();
+    const auto locked = last->Lock();
     if (locked->stamp != stamp) {
         const auto factor = reg::ReadDword(
             reg::HKEY_CURRENT_USER, u"Software\\Microsoft\\Internet Explorer\\Zoom", u"ZoomFactor");

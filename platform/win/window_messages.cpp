@@ -276,7 +276,8 @@ void Subclass::Remove() {
 
 UINT RegisterWindowMessage(std::u16string_view name) {
     static std::mutex mutex;
-    static std::map<std::u16string, UINT> numbers;
+    // Never destroyed: threads may outlive static destruction.
+    static auto& numbers = *new std::map<std::u16string, UINT>;
     if (name.empty()) return 0;
     std::lock_guard lock(mutex);
     const auto key = text::Lower(name);

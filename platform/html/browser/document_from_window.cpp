@@ -18,8 +18,8 @@ struct Results {
 };
 
 Results& TheResults() {
-    static Results results;
-    return results;
+    static auto* results = new Results;  // threads may outlive static destruction
+    return *results;
 }
 
 }  // namespace

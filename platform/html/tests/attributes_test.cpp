@@ -81,6 +81,55 @@ TEST(Attributes, AnElementKeepsTheFirstOfEachNameUpToTheBound) {
     }
 }
 
+// The parser drops a repeated name, but when that name has no value it keeps its text and the
+// next name begins with it ("ismapalt"): every repeated name is left out of the markup first,
+// so the attribute after it comes whole.
+TEST(Attributes, ARepeatedNameLeavesTheNextAttributeWhole) {
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* reason;
+        const char* tag;  // after it the element's id, "e"
+        Attributes kept;  // after its id
+    } kCases[] = {
+        {"an image map keeps its alt text",
+         R"(<img ismap ismap alt="Site map">)",
+         {{"ismap", ""}, {"alt", "Site map"}}},
+        {"a disabled button keeps its label",
+         R"(<input type=submit disabled disabled value="Send now">)",
+         {{"type", "submit"}, {"disabled", ""}, {"value", "Send now"}}},
+        {"whatever the case of the repeat", "<p A a title=t>", {{"a", ""}, {"title", "t"}}},
+        {"the first has a value, the repeat none",
+         "<p a=1 a title=t>",
+         {{"a", "1"}, {"title", "t"}}},
+        {"repeated again and again", "<p a a a a title=t>", {{"a", ""}, {"title", "t"}}},
+        {"among more names than a tag usually has",
+         "<p n1 n2 n3 n4 n5 n6 n7 n8 n9 n3 title=t n9 lang=en>",
+         {{"n1", ""},
+          {"n2", ""},
+          {"n3", ""},
+          {"n4", ""},
+          {"n5", ""},
+          {"n6", ""},
+          {"n7", ""},
+          {"n8", ""},
+          {"n9", ""},
+          {"title", "t"},
+          {"lang", "en"}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.reason);
+        std::string tag = c.tag;
+        tag.insert(tag.find(' '), " id=e");
+        const Page page("<p>before</p>" + tag + "<p>after</p>");
+        const auto e = page.byId("e");
+        ASSERT_TRUE(e);
+        Attributes kept;
+        for (const auto& a : page.doc->tree()->node(e->node()).attributes)
+            if (a.name != u"id") kept.emplace_back(text::ToUtf8(a.name), text::ToUtf8(a.value));
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 // Later HTML and BODY tags add their attributes to the one element of each: the bound counts
 // across the tags, and a name the element holds keeps its first value.
 TEST(Attributes, TheBodyCountsTheAttributesOfAllItsTags) {
@@ -121,6 +170,14 @@ TEST(Attributes, TheMarkupIsRewrittenAroundWhatIsLeftOut) {
          "<frameset><frameset><frameset" + Names(0, kBound) + past +
              "><frame></frameset></frameset></frameset>",
          "<frameset><frameset><frame></frameset></frameset>", 2},
+        {"a repeated name goes within the bound too, and its value with it",
+         "<img ismap ismap alt=x a=1 A='2'>", "<img ismap  alt=x a=1 >"},
+        {"a tag the page ends inside: the tokenizer reads its attributes before it drops it",
+         "<p>x</p><div" + Names(0, kBound) + past, "<p>x</p><div" + Names(0, kBound) + blanks},
+        {"a quoted value the page ends inside", "<p>x</p><div" + Names(0, kBound) + past + " t='x>",
+         "<p>x</p><div" + Names(0, kBound) + blanks + " "},
+        {"an end tag the page ends inside", "<p>x</p" + Names(0, kBound) + past,
+         "<p>x</p" + Names(0, kBound) + blanks},
         {"the rest of the page after PLAINTEXT is its text",
          "<plaintext" + Names(0, kBound) + past + "><p" + past + ">",
          "<plaintext" + Names(0, kBound) + blanks + "><p" + past + ">"},
@@ -135,6 +192,19 @@ TEST(Attributes, AnElementOfAHundredThousandAttributesKeepsTheBound) {
     const Page page("<p>before</p><div id=e" + Names(0, 131'072) + ">in</div><p>after</p>");
     EXPECT_EQ(page.doc->tree()->node(page.byId("e")->node()).attributes.size(), kBound);
     EXPECT_EQ(U8(page.all()->text()), "before\r\nin\r\nafter");
+}
+
+// The same tag the page ends inside took 49 s (the square of its attributes) where the closed
+// one took 0.13 s: it is bounded as the closed one is.
+TEST(Attributes, ATagThePageEndsInsideBuildsAsFastAsTheSameTagClosed) {
+    const std::string start = "<p>before</p><div id=e" + Names(0, 131'072);
+    const std::string closed = start + ">in</div><p>after</p>";
+    BuildSeconds(closed);  // the page memory made ready for all alike
+    const double quiet = BuildSeconds(closed);
+    for (const std::string& html : {start, start + " title='never closed", start + " '"}) {
+        EXPECT_LT(BuildSeconds(html), 4 * quiet + 0.25) << html.substr(html.size() - 20);
+        EXPECT_EQ(U8(Page(html).all()->text()), "before") << "the tokenizer drops the tag";
+    }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 // left exactly as they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/html/nesting_limit.h"
 #include "platform/html/parser_arena.h"
 #include "platform/html/tests/page.h"
+#include "platform/html/tests/tag_soup.h"
 #include "platform/html/tree.h"
 
 namespace vl::html::testing {
@@ -93,8 +98,8 @@ TEST(Nesting, WhatTheParserReopensOrMovesStaysWithinTheLimit) {
         {"a select holding blocks, which it ignores", "<select><div>w ", false},
         {"SVG and MathML inside each other", "<svg><foreignObject><math><mi>w "},
         {"a form ended around a block that stays open", "<form><div>w </form>"},
-        {"forms in a template, whose end tags the parser ignores", "<template><form><div>w </form>",
-         false},
+        {"forms in a template, whose end tags the parser ignores around a block",
+         "<template><form><div>w </form>", false},
     };
     constexpr std::size_t kUnits = 3000;
     for (const auto& p : patterns) {
@@ -217,6 +222,123 @@ TEST(Nesting, DeepInlineTextReadsAsItWouldNested) {
     Page page(html);
     EXPECT_EQ(U8(page.all()->text()), expected);
     EXPECT_LE(DeepestElement(*page.doc->tree()), detail::kMaxNesting + 3);
+}
+
+// How deep the parser's own tree goes for the markup the limit leaves it: how many open
+// elements it searches for each tag.
+std::size_t ParserDepth(std::string_view html) {
+    const auto limited = detail::LimitNesting(html);
+    detail::ParserArena arena;
+    const GumboOutput* output = arena.Parse(limited ? *limited : html);
+    std::size_t deepest = 0;
+    std::vector<std::pair<const GumboNode*, std::size_t>> pending{{output->root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+        for (unsigned i = 0; i < node->v.element.children.length; ++i)
+            pending.emplace_back(static_cast<const GumboNode*>(node->v.element.children.data[i]),
+                                 depth + 1);
+    }
+    return deepest;
+}
+
+// A template's content is read as a body or as a table's parts, as its first start tag other
+// than the head's says; table parts in a body are ignored. Where the limit took them for a table
+// (or never saw the tag that decided), the parser nested thousands deep and searched them all
+// for each tag.
+TEST(Nesting, ATemplatesContentNestsNoDeeperThanTheLimit) {
+    const struct {
+        const char* reason;
+        const char* start;
+        const char* unit;
+    } kCases[] = {
+        {"table sections in a template's body are ignored", "<template>", "<ul><tbody><b>w "},
+        {"captions too", "<template>", "<div><caption><b>w "},
+        {"a head tag first makes the content a body", "<template><head>", "<tr><desc><desc>w "},
+        {"an HTML tag too", "<template><html>", "<tr><span><span>w "},
+        {"a row first makes it a table's: blocks go where they can", "<template><tr>",
+         "<td><div><b>w </td>"},
+        {"a select in a template's cell ends at a table tag, as in a table's cell",
+         "<template><td><select>", "<small>w <marquee>w <caption>w "},
+        {"but not at a column group's", "<template><tr>", "<select/><li>w <colgroup><dd>w "},
+    };
+    for (const auto& c : kCases) {
+        const std::string html = c.start + Repeat(c.unit, 4000);
+        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << c.reason;
+    }
+}
+
+// Inside SVG and MathML a tag that does not end them is an element of theirs, whatever HTML
+// says of its name, until a point of their own language lets HTML in again: void elements and
+// HTML's own tag nested there without bound, and each end tag that matched none of them
+// searched them all (440 KB took 69 s).
+TEST(Nesting, TagsInsideSvgAndMathMLNestAsTheirElementsWithinTheLimit) {
+    const struct {
+        const char* reason;
+        const char* start;
+        const char* unit;
+    } kCases[] = {
+        {"a void element of HTML", "<svg>", "<input>"},
+        {"the HTML tag", "<svg>", "<html>"},
+        {"a table's column", "<math>", "<col>"},
+        {"DESC lets HTML in only in SVG: inside MathML it is MathML's", "<math><svg><desc>",
+         "<col>"},
+        {"MI lets it in only in MathML", "<svg><math><mi>", "<col>"},
+        {"so does ANNOTATION-XML", "<svg><math><annotation-xml encoding=text/html>", "<html>"},
+        {"an SVG element named as a table's row is left out: the parser took it for HTML's when "
+         "it chose its mode after a table",
+         "<svg><template><tr><svg><foreignObject>", "<listing><hgroup><i>w <table>w <dl>"},
+    };
+    for (const auto& c : kCases) {
+        const std::string html = c.start + Repeat(c.unit, 4000);
+        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << c.reason;
+    }
+}
+
+// The parser tells the tags it does not know (DIALOG among them) by no name: any such end tag
+// ends the latest such element. Where the model took one for the end of an older element of its
+// name, the parser went on nesting, and each end tag searched all it held.
+TEST(Nesting, TagsTheParserDoesNotKnowEndAsItEndsThem) {
+    for (const char* unit : {"<x1>w <x2>w </x1>", "<dialog>w </path><path>w "}) {
+        const std::string html = "<div>" + Repeat(unit, 4000);
+        EXPECT_LE(ParserDepth(html), detail::kMaxNesting + 4) << unit;
+    }
+}
+
+// Inside a template an end tag ends a form that is the current node (none is the form pointer's),
+// so the limit ends forms nested past it and keeps each deeper one as a sibling, rather than
+// leaving them all out.
+TEST(Nesting, FormsInATemplateEndAtTheLimit) {
+    const Page page("<template>" + Repeat("<form>w ", 3000));
+    EXPECT_EQ(*page.doc->all()->tags(u"FORM")->length(), 3000);
+    EXPECT_LE(ParserDepth("<template>" + Repeat("<form>w ", 3000)), detail::kMaxNesting + 4);
+}
+
+// Tag soup of 512 KB with five templates near its start took 10.8 s, in the square of its size
+// (the templates' content nested thousands deep); it now builds in about the time of the same
+// soup without them.
+TEST(Nesting, TagSoupAroundTemplatesBuildsAsFastAsWithout) {
+    const std::string soup = TagSoup(512 << 10, 5);
+    BuildSeconds(soup);  // the page memory made ready for both alike
+    const double without = BuildSeconds(soup);
+    const double with = BuildSeconds(kTemplatesNearTheStart + soup);
+    EXPECT_LT(with, 4 * without + 0.25) << "without the templates: " << without << " s";
+}
+
+// A FORM the form pointer has left (the pointer names another form, one a table cell ended)
+// takes no end tag. Once the page has gone on shallower, such a form open deeper can no longer
+// be ended at the limit: its end tag is tried once before each tag left out, not eight times
+// (a page's markup grew six times over), and the words stay.
+TEST(Nesting, AFormThatCannotBeEndedAtTheLimitIsTriedOnce) {
+    const std::string html = Repeat("<div>", 40) + "<form><table><td></form><form></td></table>" +
+                             Repeat("<span>w ", 3000);
+    const auto limited = detail::LimitNesting(html);
+    ASSERT_TRUE(limited);
+    EXPECT_LE(limited->size(), html.size() * 3 / 2);
+    const std::string text = U8(Page(html).all()->text());
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 3000);
 }
 
 // SVG and MathML among table parts and selects make the parser fail an assertion, which ends

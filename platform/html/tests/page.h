@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -25,6 +27,16 @@ inline std::string U8(const std::optional<std::u16string>& s) {
 }
 inline std::u16string U16(std::string_view s) {
     return text::FromUtf8(s);
+}
+
+// The processor time this thread takes to build a page, in seconds: the machine's other work
+// hardly moves it, so two pages' times can be compared.
+inline double BuildSeconds(std::string_view html) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const auto document = Document::Parse(html);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 // Lays pages out in FixedFontMetrics while it lives, so that a test can reckon geometry by hand.

@@ -126,6 +126,18 @@ TEST(TextStream, APageIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows1252) {
         {"bytes that are not UTF-8 and no mark: Windows-1252",
          "<title>Caf\xE9</title><p>caf\xE9 \x93quoted\x94</p>",
          "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D", "Caf\xC3\xA9"},
+        {"overlong forms, a surrogate and a value past U+10FFFF only look like UTF-8: "
+         "Windows-1252",
+         "<p>\xC0\x80 \xE0\x80\x80 \xED\xB0\x80 \xF4\xB0\x80\x80</p>",
+         "\xC3\x80\xE2\x82\xAC \xC3\xA0\xE2\x82\xAC\xE2\x82\xAC "
+         "\xC3\xAD\xC2\xB0\xE2\x82\xAC \xC3\xB4\xC2\xB0\xE2\x82\xAC\xE2\x82\xAC",
+         ""},
+        {"the characters next to those ranges are UTF-8",
+         "<p>\xC2\xA9\xDF\xBF \xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80 "
+         "\xF0\x90\x80\x80\xF4\x8F\xBF\xBD</p>",
+         "\xC2\xA9\xDF\xBF \xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80 "
+         "\xF0\x90\x80\x80\xF4\x8F\xBF\xBD",
+         ""},
         {"a UTF-8 mark keeps a malformed byte from turning the page into Windows-1252",
          "\xEF\xBB\xBF<p>caf\xC3\xA9 \xE9</p>", "caf\xC3\xA9 \xEF\xBF\xBD", ""},
         {"a lone surrogate and a last half unit in UTF-16 read as replacement characters",
