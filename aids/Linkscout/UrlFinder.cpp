@@ -6,13 +6,17 @@
 #include "platform/desktop/shell_windows.h"
 #include "platform/html/browser/document_from_window.h"
 #include "platform/html/web_browser.h"
+#include "platform/win/clock.h"
 #include "platform/win/window.h"
 
 namespace vl::linkscout {
 namespace {
 
-// The document request's time-out: a browser that does not answer in it shows nothing.
-constexpr std::uint32_t kDocumentTimeoutMs = 1000;
+// The whole reading of a window, the document request and the walk of its frames together: a
+// browser that does not answer in it shows nothing, and frames not reached by then are left out.
+// The site check reads the window in front on every focus tick, so it may not grow with a page's
+// frames.
+constexpr std::uint32_t kReadingTimeoutMs = 1000;
 // The class-name buffer: longer names are read cut to its size.
 constexpr std::size_t kClassNameChars = 255;
 
@@ -44,11 +48,14 @@ WindowKind KindOfClass(std::u16string_view className) {
     return WindowKind::Other;
 }
 
-std::vector<std::u16string> FrameUrls(const html::Document& page) {
+std::vector<std::u16string> FrameUrls(const html::Document& page, win::Deadline until) {
     std::vector<std::u16string> frames;
     const auto objects = page.embeddedObjects();
     if (!objects) return frames;
-    while (const auto object = objects->next()) {
+    for (std::size_t walked = 0; walked < kMaxObjectsWalked; ++walked) {
+        if (until && win::Now() >= *until) break;
+        const auto object = objects->next();
+        if (!object) break;
         try {
             const auto url = FrameUrl(*object);
             if (url && *url != u"about:blank") frames.push_back(*url);
@@ -80,10 +87,11 @@ FoundUrl FindUrl(win::HWND hwnd) {
             case WindowKind::DocumentWindow:
                 break;
         }
-        const auto page = html::DocumentFromWindow(hwnd, kDocumentTimeoutMs);
+        const auto until = win::DeadlineAfterMs(kReadingTimeoutMs);
+        const auto page = html::DocumentFromWindow(hwnd, kReadingTimeoutMs);
         if (!page) return {};
         FoundUrl found;
-        found.frames = FrameUrls(*page);
+        found.frames = FrameUrls(*page, until);
         found.url = page->url().value_or(u"");
         return found;
     } catch (const std::exception&) {

@@ -194,7 +194,7 @@ struct PageAddress {
 };
 
 // 3: Firefox's page, through its add-on or its accessibility; a new address stops the reading.
-// 4: any other window's through the URL finder, whose first answer only primes the frame count.
+// 4: any other window's through the URL finder, read once for its address and frame count.
 PageAddress AddressOfPage(Program& program, win::HWND hwnd) {
     auto& m = program.state.modMain;
     auto& f = program.state.frmMainAct;
@@ -215,11 +215,12 @@ PageAddress AddressOfPage(Program& program, win::HWND hwnd) {
             frmMainActCalls::access_StopAll(program);
         return page;
     }
+    // One reading of the window gives both its address and its frames: a second one would only
+    // read the same page again, a second each for a browser that does not answer.
     forms::HostedControl& finder = *MainForm(program).Linkscout;
     const com::Variant window(static_cast<std::int32_t>(hwnd));
-    finder.Call(DISPID_Linkscout_getUrl, {window});
-    page.withFrames = finder.Call(DISPID_Linkscout_getNumUrls).ToLong() != 0;
     page.url = finder.Call(DISPID_Linkscout_getUrl, {window}).ToString();
+    page.withFrames = finder.Call(DISPID_Linkscout_getNumUrls).ToLong() != 0;
     return page;
 }
 

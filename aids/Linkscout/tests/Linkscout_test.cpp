@@ -1,5 +1,6 @@
 // The URL finder on a model desktop: the window classes it knows, a page's frames in document
-// order, a PDF view inside a browser, a hung browser, and the frame list describing each call.
+// order, a PDF view inside a browser, a hung browser, the bounds of a walk of many frames, and
+// the frame list describing each call.
 #include <gtest/gtest.h>
 
 #include "aids/Linkscout/CLinkscoutCtrl.h"
@@ -144,6 +145,34 @@ TEST_F(UrlFinder, AHungBrowserGivesNothingWithinItsSecond) {
     EXPECT_LE(vl::win::TickCount() - before, 1000u);
     EXPECT_EQ(NumUrls(), 0);
     ie.Resume();
+}
+
+TEST_F(UrlFinder, TheFramesWalkEndsAfterItsTurnsAndAtItsDeadline) {
+    // A frame, more plug-ins than one walk looks at, then another frame: the walk never reaches
+    // the second, whatever the page holds after its turns.
+    std::string markup = "<body><iframe src='a.html'></iframe>";
+    for (std::size_t i = 0; i < ls::kMaxObjectsWalked; ++i)
+        markup += "<object data='movie.swf'></object>";
+    markup += "<iframe src='b.html'></iframe></body>";
+    vl::html::model::Browser news(ie, u"News", {0, 0, 800, 600});
+    const auto page = news.navigate(u"http://news.test/", markup,
+                                    {{u"a.html", "<p>A</p>"}, {u"b.html", "<p>B</p>"}});
+    vl::html::Faults::ResetCounts();
+    EXPECT_EQ(GetUrl(news.documentWindow()), u"http://news.test/");
+    EXPECT_EQ(Frames(), std::vector<std::u16string>{u"a.html"});
+    EXPECT_EQ(vl::html::Faults::Calls(vl::html::Op::EmbeddedObjectsNext),
+              long(ls::kMaxObjectsWalked));
+
+    // The walk shares the window's second with the document's answer: once it is up, no frame
+    // is looked at.
+    vl::win::ScopedVirtualClock clock;
+    const auto until = vl::win::DeadlineAfterMs(1000);
+    clock->Advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(ls::FrameUrls(*page, until), std::vector<std::u16string>{u"a.html"});
+    clock->Advance(std::chrono::milliseconds(1));
+    vl::html::Faults::ResetCounts();
+    EXPECT_EQ(ls::FrameUrls(*page, until), std::vector<std::u16string>{});
+    EXPECT_EQ(vl::html::Faults::Calls(vl::html::Op::EmbeddedObjectsNext), 0);
 }
 
 TEST_F(UrlFinder, PropertiesAreKeptAndChangeNoResult) {

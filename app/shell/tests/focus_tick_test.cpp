@@ -203,8 +203,8 @@ TEST_F(FocusTick, TheOnlinePdfQuestionIsAskedOnceWhileTicksRunUnderTheOpenBox) {
     const win::TimePoint start = win::Now();
     TickWith(ie.frame);
     EXPECT_GE(win::Now() - start, 2000ms) << "the ticks fell due under the box";
-    // The tick asked the URL finder once, its site check twice; the ticks under the box nothing.
-    EXPECT_EQ(CountOf(Calls(kFocusFinder), "getUrl("), 3u);
+    // The tick asked the URL finder once, its site check once; the ticks under the box nothing.
+    EXPECT_EQ(CountOf(Calls(kFocusFinder), "getUrl("), 2u);
     EXPECT_EQ(desktop::model::ShownMessageBoxes().size(), 1u);
     (*clock_)->Advance(1000ms);
     win::DoEvents();

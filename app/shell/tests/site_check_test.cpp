@@ -299,11 +299,15 @@ TEST_F(SiteCheck, PagesGetTheirSitesOptionsInTurn) {
                                    std::nullopt, u"");
         std::filesystem::remove(DoublesFolder() / (std::string(kSiteTray) + ".calls"));
         std::filesystem::remove(DoublesFolder() / (std::string(kSiteNotice) + ".calls"));
+        std::filesystem::remove(DoublesFolder() / (std::string(kSiteFinder) + ".calls"));
         m.gobjSites = nullptr;  // a site list made during the row was consulted
         const std::u16string url = FromUtf8(row.url);
         const bool result = row.direct ? modMain::ValidateSite(program, url, url)
                                        : modMain::ValidBrowserURL(program, 0);
         EXPECT_EQ(result, row.result);
+        // The window is read once for its address and its frames: a browser that does not
+        // answer holds the check up for one wait, not two.
+        EXPECT_EQ(Count(Calls(kSiteFinder), "getUrl("), row.direct ? 0u : 1u);
         // An expectation left out of the row is not checked.
         const auto expect = [](const auto& wanted, const auto& actual, const char* what) {
             if (wanted) {
