@@ -13,6 +13,7 @@
 #include "platform/com/call_gate.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/object.h"
+#include "platform/testing/signal.h"
 #include "platform/win/message_queue.h"
 
 // Named: the test programs are built as one unit, beside connection_point_test.cpp's own types.
@@ -53,25 +54,6 @@ private:
     std::atomic<win::ThreadId>* endedOn_;
 };
 
-// A flag one thread raises and another waits for, bounded, without pumping.
-class Signal {
-public:
-    void Raise() {
-        std::lock_guard lock(mutex_);
-        raised_ = true;
-        changed_.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 60s, [&] { return raised_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool raised_ = false;
-};
-
 class PointThreadsTest : public ::testing::Test {
 protected:
     void SetUp() override { win::EnsureMessageQueue(); }
@@ -87,7 +69,7 @@ protected:
 // The event, held open at its end, waits on the unadvising thread: Unadvise serves it, returns
 // only once the call has returned, and releases the sink on its own thread.
 TEST_F(PointThreadsTest, UnadviseWaitsForTheRunningCallAndServesWhatItSendsBack) {
-    Signal entered;
+    vl::testing::Signal entered;
     std::atomic<bool> unadvising{false}, hopped{false}, servedWhileUnadvising{false},
         returned{false};
     std::atomic<win::ThreadId> endedOn{0};
@@ -121,7 +103,7 @@ TEST_F(PointThreadsTest, UnadviseWaitsForTheRunningCallAndServesWhatItSendsBack)
 TEST_F(PointThreadsTest, NoCallStartsAfterUnadviseHasReturned) {
     std::atomic<bool> unadvised{false};
     std::atomic<int> calls{0}, callsAfter{0};
-    Signal called;
+    vl::testing::Signal called;
     auto sink = Make<Sink>([&](LONG) {
         if (unadvised) ++callsAfter;
         if (++calls == 1) called.Raise();

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/com/apartment.h"
+#include "platform/testing/signal.h"
 #include "platform/win/message_queue.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/RunScenarioConfig.h"
@@ -18,25 +19,6 @@ namespace {
 
 using namespace vl::run;
 namespace win = vl::win;
-
-// The event thread's word that the test waits for, without pumping its own thread.
-class Entered {
-public:
-    void Raise() {
-        std::lock_guard lock(mutex_);
-        raised_ = true;
-        changed_.notify_all();
-    }
-    bool Wait() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return raised_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool raised_ = false;
-};
 
 // The first word's event is held open at its end: it waits on the closing thread, which serves it
 // while it closes. The close returns only after the event has returned, and nothing is called
@@ -48,7 +30,7 @@ TEST(SpeechSession, ClosingWaitsForTheEventOnItsWayAndNothingIsCalledAfter) {
     win::EnsureMessageQueue();
     const win::ThreadId self = win::CurrentThreadId();
 
-    Entered entered;
+    vl::testing::Signal entered;  // the event thread's word, waited for without pumping
     std::atomic<bool> closing{false}, closed{false}, hopped{false}, servedWhileClosing{false},
         returned{false};
     std::atomic<int> callsAfterClose{0};
