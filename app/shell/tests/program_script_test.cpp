@@ -16,6 +16,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/form.h"
+#include "platform/testing/advance_until.h"
 #include "platform/win/notify_icon.h"
 #include "platform/win/window_walk.h"
 
@@ -43,7 +44,9 @@ protected:
 
     // Runs the script's step while this thread, the program's, takes its messages; with
     // `timePasses` the clock moves on meanwhile, 50 ms at a time, until the step has ended.
-    // `eachTurn` runs on the program's thread after each turn of its messages.
+    // `eachTurn` runs on the program's thread after each turn of its messages. Time moves only
+    // once the step's thread waits on the clock having seen the time as it stands: a step thread
+    // that a loaded machine lets run late would otherwise find its bound long passed.
     std::string Run(
         const char* step, bool timePasses, const std::function<void()>& eachTurn = [] {}) {
         std::string error;
@@ -51,10 +54,24 @@ protected:
         if (!steps) return error;
         auto run = std::make_shared<dm::ScriptRun>(std::move(*steps));
         auto ended = std::async(std::launch::async, [run] { return run->Wait(); });
+        auto giveUp = std::chrono::steady_clock::now() + vl::testing::kWaitsSettleWithin;
         while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             forms::DoEvents();
             eachTurn();
-            if (timePasses) (*clock_)->Advance(win::Millis(50));
+            if (!timePasses) continue;
+            const bool settled = (**clock_).AwaitBlockedWaits(
+                [](const auto& blocked) {
+                    return vl::testing::detail::Settled(blocked, std::nullopt);
+                },
+                std::chrono::milliseconds(5));
+            if (settled) {
+                (*clock_)->Advance(win::Millis(50));
+                giveUp = std::chrono::steady_clock::now() + vl::testing::kWaitsSettleWithin;
+            } else if (std::chrono::steady_clock::now() >= giveUp) {
+                ADD_FAILURE() << "the step's thread never came to wait on the clock";
+                (*clock_)->Advance(win::Millis(100'000'000));  // ends the step's waits
+                giveUp = std::chrono::steady_clock::now() + vl::testing::kWaitsSettleWithin;
+            }
         }
         return ended.get();
     }
