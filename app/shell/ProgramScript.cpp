@@ -14,6 +14,7 @@
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/window_input.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::app {
@@ -31,6 +32,15 @@ bool PageNoticed(const Program& program) {
     return program.mainForm() && !f.mblnInFormLoad && !m.gblnRetrieving &&
            f.hwndLastIEWindow != 0 &&
            f.hwndLastIEWindow == win::WindowFromPoint(desktop::GetCursorPos());
+}
+
+// The focus tick has seen the address of the window in front. A new address stops all reading,
+// so a reading the user starts on that page before then ends before its first word. The address is
+// kept last, after that stop, in the same tick.
+bool AddressNoticed(const Program& program) {
+    const auto& f = program.state.frmMainAct;
+    return program.mainForm() && !f.mstrLastFocusURL.empty() && f.mhwndLastURLWindow != 0 &&
+           f.mhwndLastURLWindow == win::GetForegroundWindow();
 }
 
 // The start is over: the tray icon's clicks, which the load ignores, are taken. Reading may
@@ -121,6 +131,10 @@ desktop::model::ScriptVerb TrayClick(Program& program, win::ThreadId programThre
 }  // namespace
 
 void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread) {
+    desktop::model::RegisterScriptVerb(
+        "wait-address-noticed",
+        AskUntil(program, programThread, "wait-address-noticed", AddressNoticed,
+                 "the program did not notice the address of the window in front in time"));
     desktop::model::RegisterScriptVerb(
         "wait-page-noticed", AskUntil(program, programThread, "wait-page-noticed", PageNoticed,
                                       "the program did not notice the page in time"));

@@ -1,6 +1,9 @@
 // The main program's steps of the desktop script (platform/desktop/desktop_script.h), which the
 // user's script waits on when it must act on what the program has noticed:
 //
+//   wait-address-noticed MS  waits until the program's focus tick has seen the address of the
+//                          window in front (a new address stops all reading, so the pointer
+//                          is put on the page after it); fails after MS milliseconds
 //   wait-page-noticed MS   waits until the program has loaded and a pass of its hover reader has
 //                          seen the window under the pointer (the page whose selection Play
 //                          reads); fails after MS milliseconds on the layer's clock

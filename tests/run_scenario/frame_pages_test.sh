@@ -6,7 +6,7 @@
 # would cost what its page does. Each page is read to its end within twice the time of its
 # counterpart and, unless SANITIZED is ON, with a peak of resident memory at most 100 MB above it
 # (the address sanitizer keeps freed memory in quarantine, so its figures say nothing about what
-# the program holds). The suite runs it in the plain build only (tests/run_scenario/CMakeLists.txt).
+# the program holds).
 # SECONDS bounds each run, only so that a run that hangs ends.
 #   frame_pages_test.sh SOURCE BUILD [SECONDS [SANITIZED]]
 set -uo pipefail

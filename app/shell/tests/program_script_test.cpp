@@ -1,6 +1,7 @@
-// The main program's steps of the desktop script: the user's script waits until the program has
-// loaded and a pass of its hover reader has seen the page under the pointer, or until the start
-// is over and the tray takes clicks; a click on the tray icon is made once the program takes it.
+// The main program's steps of the desktop script: the user's script waits until the focus tick has
+// seen the address of the window in front, until the program has loaded and a pass of its hover
+// reader has seen the page under the pointer, or until the start is over and the tray takes
+// clicks; a click on the tray icon is made once the program takes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "platform/forms/form.h"
 #include "platform/testing/advance_until.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/window_input.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::app::testing {
@@ -110,6 +112,29 @@ TEST_F(ProgramScriptTest, TheStepWaitsForTheLoadAndForAPassOverTheWindowUnderThe
     f.hwndLastIEWindow = browser_.document;
     EXPECT_EQ(Run("wait-page-noticed 1000\n", false), "") << "answered without time passing";
     EXPECT_EQ(Run("wait-page-noticed\n", false), "line 1: wait-page-noticed takes milliseconds");
+}
+
+// The user points at the page only once the focus tick has seen the address of the window in
+// front: the tick stops all reading on a new address, a reading begun before it too.
+TEST_F(ProgramScriptTest, TheAddressIsNoticedOnceTheFocusTickHasSeenTheWindowInFront) {
+    auto& f = program.state.frmMainAct;
+    win::model::ActivateWindow(browser_.frame);
+    const auto stillWaits = [&](win::HWND window, const char16_t* url) {
+        f.mhwndLastURLWindow = window;
+        f.mstrLastFocusURL = url;
+        return Run("wait-address-noticed 1000\n", true) ==
+               "line 1: the program did not notice the address of the window in front in time";
+    };
+    EXPECT_TRUE(stillWaits(0, u"")) << "no tick has seen an address";
+    EXPECT_TRUE(stillWaits(browser_.frame, u"")) << "a tick midway, before the address is kept";
+    EXPECT_TRUE(stillWaits(browser_.document, u"http://vocaline.test/a.html"))
+        << "another window's address";
+
+    f.mhwndLastURLWindow = browser_.frame;
+    f.mstrLastFocusURL = u"http://vocaline.test/a.html";
+    EXPECT_EQ(Run("wait-address-noticed 1000\n", false), "") << "answered without time passing";
+    EXPECT_EQ(Run("wait-address-noticed x\n", false),
+              "line 1: wait-address-noticed takes milliseconds");
 }
 
 TEST_F(ProgramScriptTest, TheStartIsOverOnlyOnceTheLoadHasClearedBothItsMarks) {

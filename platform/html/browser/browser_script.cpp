@@ -88,6 +88,7 @@ struct ScriptPage {
     std::unique_ptr<Browser> browser;
     std::unique_ptr<dm::Program> firefox;  // the program of the window `firefox` opened
     std::shared_ptr<Document> page;
+    win::POINT firstText{};            // on the screen, on the first text the window shows
     TextRange::Span lastWord{-1, -1};  // where the reading ends
     TextRange::Span lastHighlight{-1, -1};
     long furthest = -1;      // where the furthest word highlighted so far starts
@@ -157,7 +158,11 @@ std::string WhereReadingStood(const ScriptPage& s) {
            std::to_string(s.behind) + " highlights at earlier places since";
 }
 
-bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
+// Whether the pointer is put on the page's first text as the window opens, or kept beside it (the
+// user points once the reader has noticed the page: `point-at-text`).
+enum class Pointer { OnText, Beside };
+
+bool OpenPage(ScriptPage& state, const std::string& file, Pointer pointer, std::string& error) {
     // A page is read as its frames are: a regular file within their bound, so that a device or
     // a pipe named as the page is refused at once rather than read without end.
     const auto found = LocalPage(file);
@@ -166,9 +171,12 @@ bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
         return error = "cannot read " + file + " as a regular file of at most " +
                        std::to_string(kMaxFramePageBytes >> 20) + " MB",
                false;
+    const win::RECT frame{120, 60, 1100, 900};
+    // Off the window before it shows, which would otherwise open under the pointer.
+    if (pointer == Pointer::Beside)
+        dm::MovePointer({frame.right + 40, (frame.top + frame.bottom) / 2});
     auto program = std::make_unique<dm::Program>(u"iexplore.exe");
-    auto browser =
-        std::make_unique<Browser>(*program, u"Sample page", win::RECT{120, 60, 1100, 900});
+    auto browser = std::make_unique<Browser>(*program, u"Sample page", frame);
     // Its frames show the files beside it that they name, as a browser shows a page from the disk.
     const auto top = browser->navigate(
         u"http://vocaline.test/" + text::FromUtf8(std::filesystem::path(file).filename().string()),
@@ -180,13 +188,14 @@ bool OpenPage(ScriptPage& state, const std::string& file, std::string& error) {
     const auto last = page ? LastReadableWord(*page) : std::nullopt;
     if (!start || !last) return error = file + " shows no readable text in the window", false;
     win::model::ActivateWindow(browser->windows().frame);
-    dm::MovePointer(start->point);
+    if (pointer == Pointer::OnText) dm::MovePointer(start->point);
     ScriptPage* watcher = &state;
     browser->onDisplayChange([watcher] { watcher->DisplayChanged(); });
     std::lock_guard lock(state.mutex);
     state.browser = std::move(browser);
     state.program = std::move(program);
     state.page = page;
+    state.firstText = start->point;
     state.WatchAnew(*last);
     return true;
 }
@@ -218,12 +227,28 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
             return step(*state, arguments, error);
         };
     };
-    dm::RegisterScriptVerb("page", [weak](const dm::ScriptArguments& a, std::string& error) {
-        const auto state = weak.lock();
-        if (!state) return error = "the browser has closed", false;
-        if (a.size() != 1) return error = "page takes a file", false;
-        return OpenPage(*state, a[0], error);
-    });
+    // page and open-page: the window opened with the pointer on its text, or beside it.
+    const auto opener = [weak](std::string name, Pointer pointer) {
+        return [weak, name = std::move(name), pointer](const dm::ScriptArguments& a,
+                                                       std::string& error) {
+            const auto state = weak.lock();
+            if (!state) return error = "the browser has closed", false;
+            if (a.size() != 1) return error = name + " takes a file", false;
+            return OpenPage(*state, a[0], pointer, error);
+        };
+    };
+    dm::RegisterScriptVerb("page", opener("page", Pointer::OnText));
+    dm::RegisterScriptVerb("open-page", opener("open-page", Pointer::Beside));
+    dm::RegisterScriptVerb("point-at-text", withPage([](ScriptPage& s, const dm::ScriptArguments& a,
+                                                        std::string& error) {
+                               if (!a.empty()) return error = "point-at-text takes nothing", false;
+                               const win::POINT at = [&] {
+                                   std::lock_guard lock(s.mutex);
+                                   return s.firstText;
+                               }();
+                               dm::MovePointer(at);
+                               return true;
+                           }));
     dm::RegisterScriptVerb("firefox", [weak](const dm::ScriptArguments& a, std::string& error) {
         const auto state = weak.lock();
         if (!state) return error = "the browser has closed", false;

@@ -7,6 +7,10 @@
 //                             (reading_place.h), whose page (a frame's, when the text is a
 //                             frame's) the other steps then watch; fails at once when it shows
 //                             none
+//   open-page FILE            as `page`, but the pointer is moved beside the window before it
+//                             opens and stays there: a reader sees the page before the text
+//   point-at-text             rests the pointer on the first readable text the window of the
+//                             last `page` or `open-page` showed
 //   select first-paragraph    selects the text of the first paragraph the window shows (the
 //                             first <p> that holds a readable word and whose box is in the
 //                             window), as the user's drag would; the last word the other steps
@@ -26,7 +30,8 @@
 //                             Firefox extension's (docs/firefox-bridge.md), which the program
 //                             reads it through
 //
-// The steps but `firefox` act on the page the last `page` opened; before one, they fail.
+// The steps but `firefox` act on the page the last `page` or `open-page` opened; before one, they
+// fail.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The model browser's steps of the desktop script: the page opened with the pointer on the first
-// text the window shows, the first paragraph selected, each highlighted word printed once for
-// each place, and the screen saved when the last word (by its place) is highlighted.
+// text the window shows (at once or when the script says), the first paragraph selected, each
+// highlighted word printed once for each place, and the screen saved when the last word (by its
+// place) is highlighted.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -74,6 +75,7 @@ protected:
 
 TEST_F(BrowserScript, StepsNeedAPageFirst) {
     EXPECT_EQ(Run("print highlights\n"), "line 1: no page is open");
+    EXPECT_EQ(Run("point-at-text\n"), "line 1: no page is open");
     // What is not a page file is refused at once: a device or a pipe is never read without end.
     for (const std::string& file :
          {Path("missing.html"), folder_.string(), std::string("/dev/zero")})
@@ -240,6 +242,21 @@ TEST_F(BrowserScript, ThePointerRestsOnTheFirstTextTheWindowShows) {
         word->expand(u"word");
         EXPECT_EQ(U8(word->text()), c.word) << c.what;
     }
+}
+
+// The user may open the page first and point at its text later, once a reader has noticed the
+// page: till then the pointer rests beside the window, wherever it was before.
+TEST_F(BrowserScript, APageOpenedWithoutPointingIsPointedAtWherePageWouldRestThePointer) {
+    ASSERT_EQ(Run("page " + Path("Page.html") + "\n"), "");
+    const win::POINT onText = desktop::GetCursorPos();
+    dm::MovePointer({500, 400});  // where the window opens
+    ASSERT_EQ(Run("open-page " + Path("Page.html") + "\nprint highlights\n"), "");
+    EXPECT_FALSE(PageUnderThePointer()) << "the pointer rests beside the window";
+    ASSERT_EQ(Run("point-at-text\n"), "");
+    EXPECT_TRUE(PageUnderThePointer());
+    EXPECT_EQ(desktop::GetCursorPos().x, onText.x);
+    EXPECT_EQ(desktop::GetCursorPos().y, onText.y);
+    EXPECT_EQ(Run("point-at-text now\n"), "line 1: point-at-text takes nothing");
 }
 
 // Reading is waited for while it goes on; a reader that stops highlighting fails the wait.
