@@ -114,7 +114,7 @@ make_output_files() {
     local program=$1 file
     shift
     while (($#)); do
-        resolved_folder_of file "$2"
+        absolute_path file "$2"
         run_folders "$program" output "$1" "$file"
         shift 2
     done
@@ -127,19 +127,10 @@ check_output_folders() {
     local program=$1 file
     shift
     while (($#)); do
-        resolved_folder_of file "$2"
+        absolute_path file "$2"
         run_folders "$program" check-output "$1" "$file"
         shift 2
     done
-}
-
-# resolved_folder_of VARIABLE FILE: sets VARIABLE to FILE with the links of its folder resolved,
-# its own name kept: the programs replace that name, never what a link there names.
-resolved_folder_of() {
-    local folder=. name=$2
-    if [[ $2 == */* ]]; then folder=${2%/*} name=${2##*/}; fi
-    resolved_path folder "${folder:-/}"
-    printf -v "$1" '%s/%s' "${folder%/}" "$name"
 }
 
 # check_number PROGRAM OPTION VALUE WHAT DIGITS: VALUE is a whole number of at most DIGITS digits.
@@ -150,7 +141,8 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, root and rootGiven from them (paths absolute); refuses them
+# exit_on, update_server, exit_after, root (resolved), root_as_given and rootGiven from them (paths
+# absolute); refuses them
 # with status 2. The folders (check_vlspeak4_folders) and what needs the build, the voice's name,
 # are checked later, before anything is removed.
 parse_vlspeak4_arguments() {
@@ -214,6 +206,7 @@ parse_vlspeak4_arguments() {
     check_page_file "$program" "$page"
     check_output_file "$program" --wav "$wav"
     check_output_file "$program" --png "$png"
+    root_as_given=$root
     resolved_path root "$root"
     local -a roles=(--page "$page" --wav "$wav" --png "$png")
     if [[ -n $exit_on ]]; then roles+=(--exit-on "$exit_on"); fi
@@ -228,7 +221,7 @@ parse_vlspeak4_arguments() {
 check_vlspeak4_folders() {
     local program=$1
     check_output_folders "$program" --wav "$wav" --png "$png"
-    run_folders "$program" check-root "$root" >/dev/null
+    run_folders "$program" check-root "$root_as_given" >/dev/null
     if $rootGiven && [[ -e $root ]] &&
         ! [[ -d $root && (-e $root/.run-vlspeak4 || -z $(ls -A "$root")) ]]; then
         usage_error "$program" \
@@ -347,11 +340,12 @@ check_outside_root() {
 # claim_machine_root PROGRAM ROOT [OTHERWISE]: holds the machine root ROOT (a resolved path, made
 # when missing) for this run and every program it starts, or refuses with status 2 when another
 # run holds it, leaving that run untouched, and saying OTHERWISE (what the user may do instead; by
-# default, give a root of one's own). ROOT and every folder above it are checked, and the missing
-# ones made, by vlfolders (run_folders): a root that is not the user's alone, or that another user
-# could put in a folder of theirs, is refused. The folder held is the one checked, by its device
-# and inode. The hold is a lock on the folder, which ends when the last of them has ended; a
-# script this one runs keeps the hold (it finds it in VOCALINE_ROOT_CLAIM).
+# default, give a root of one's own). The root as the user gave it (root_as_given, else ROOT) and
+# every folder on its way are checked, and the missing ones made, by vlfolders (run_folders): a
+# root that is not the user's alone, or that another user could put in a folder of theirs, is
+# refused. The folder held is the one checked, by its device and inode. The hold is a lock on the
+# folder, which ends when the last of them has ended; a script this one runs keeps the hold (it
+# finds it in VOCALINE_ROOT_CLAIM).
 claim_machine_root() {
     local program=$1 root=$2 held identity
     local otherwise=${3:-"to run two side by side, give this one a root of its own: --root DIR"}
@@ -359,7 +353,7 @@ claim_machine_root() {
         /proc/$$/fd/${BASH_REMATCH[1]} -ef $root ]]; then
         return 0
     fi
-    identity=$(run_folders "$program" root "$root") || exit
+    identity=$(run_folders "$program" root "${root_as_given:-$root}") || exit
     # Once checked, no other user can change what the path names; a change by anyone else is
     # refused all the same.
     if ! { exec {held}<"$root"; } 2>/dev/null ||

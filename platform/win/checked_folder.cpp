@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -55,56 +56,118 @@ std::optional<uid_t> UserId(const std::string& name) {
     }
 }
 
+// Links followed on the way, as the system allows (40), and the times a folder missing when looked
+// at is there when the walk makes it: someone keeps making and taking it away.
+constexpr int kMaxLinks = 40;
+constexpr int kMaxRemade = 8;
+
+// A folder on the way, held open: its descriptor, as it was when opened, and its path.
+struct Frame {
+    UniqueFd fd;
+    struct stat st {};
+    fs::path at;
+};
+
+std::optional<Frame> OpenTop() {
+    Frame top{UniqueFd(::open("/", kFolderFlags)), {}, "/"};
+    if (!top.fd || ::fstat(top.fd.get(), &top.st) != 0) return std::nullopt;
+    return top;
+}
+
+// The parts of `path` put at the end of `parts`, or before the rest with `atFront`.
+void Append(std::deque<std::string>& parts, const fs::path& path, bool atFront = false) {
+    std::vector<std::string> names;
+    for (const auto& part : path.relative_path())
+        names.push_back(part.string());
+    parts.insert(atFront ? parts.begin() : parts.end(), names.begin(), names.end());
+}
+
+// What the link `name` in `folder` (`seen` as it was looked at) names; nothing when it is no
+// longer that link.
+std::optional<fs::path> ReadLink(int folder, const std::string& name, const struct stat& seen) {
+    std::string target(static_cast<std::size_t>(seen.st_size) + 1, '\0');
+    const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size() || length == 0)
+        return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    return fs::path(target);
+}
+
 class Walk {
 public:
     Walk(const FolderCheck& check, uid_t user) : check_(check), user_(user) {}
 
-    Result<CheckedFolder, std::string> Run(const fs::path& resolved) {
-        if (!resolved.is_absolute()) return Refused(" is not an absolute path");
-        std::vector<std::string> parts;
-        for (const auto& part : resolved.relative_path()) {
-            const std::string name = part.string();
-            if (name.empty()) continue;
-            if (name == "." || name == "..") return Refused(" is not a resolved path");
-            parts.push_back(name);
-        }
-        UniqueFd folder(::open("/", kFolderFlags));
-        fs::path at = "/";
-        struct stat st {};
-        if (!folder || ::fstat(folder.get(), &st) != 0)
+    Result<CheckedFolder, std::string> Run(const fs::path& path) {
+        if (!path.is_absolute()) return Refused(" is not an absolute path");
+        std::deque<std::string> parts;
+        Append(parts, path);
+        std::vector<Frame> frames;
+        if (auto top = OpenTop()) {
+            frames.push_back(std::move(*top));
+        } else {
             return Refused(": cannot open /: " + std::string(std::strerror(errno)));
-        for (std::size_t i = 0;; ++i) {
-            if (i == parts.size()) {
-                if (auto fault = TargetFault(st)) return Failure(std::move(*fault));
-                return CheckedFolder{std::move(folder), true, st.st_dev, st.st_ino};
+        }
+        int links = 0;
+        int remade = 0;
+        while (!parts.empty()) {
+            const std::string name = std::move(parts.front());
+            parts.pop_front();
+            if (name == "." || name.empty()) continue;
+            if (name == "..") {
+                if (frames.size() > 1) frames.pop_back();
+                continue;
             }
+            Frame& here = frames.back();
             bool othersWriteSticky = false;
-            if (auto fault = AboveFault(at, st, othersWriteSticky))
+            if (auto fault = AboveFault(here.at, here.st, othersWriteSticky))
                 return Failure(std::move(*fault));
-            const fs::path next = at / parts[i];
-            UniqueFd child(::openat(folder.get(), parts[i].c_str(), kFolderFlags));
-            if (!child && errno == ENOENT) {
+            const fs::path next = here.at / name;
+            struct stat seen {};
+            if (::fstatat(here.fd.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) return Failure(OpenFault(next));
                 if (check_.missing == MissingFolders::Stop)
-                    return CheckedFolder{std::move(folder), false, st.st_dev, st.st_ino};
-                // Made here or, between the two calls, by someone else: what is there is checked
-                // either way.
-                if (::mkdirat(folder.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST)
-                    return Failure(check_.subject + ": cannot make " + next.string() + ": " +
-                                   std::strerror(errno));
-                child = UniqueFd(::openat(folder.get(), parts[i].c_str(), kFolderFlags));
+                    return CheckedFolder{std::move(here.fd), false, here.st.st_dev, here.st.st_ino};
+                // Made here or, between the two calls, by someone else: what is there is looked at
+                // again either way, as if it had been there.
+                if (::mkdirat(here.fd.get(), name.c_str(), 0777) != 0) {
+                    if (errno != EEXIST)
+                        return Failure(check_.subject + ": cannot make " + next.string() + ": " +
+                                       std::strerror(errno));
+                    if (++remade > kMaxRemade) return Failure(Changed(next));
+                }
+                parts.push_front(name);
+                continue;
             }
+            if (othersWriteSticky && seen.st_uid != user_)
+                return Failure(check_.subject + " lies in " + next.string() + ", another user's (" +
+                               Uid(seen.st_uid) + "), in " + here.at.string() +
+                               ", where other users may make folders; give a " + check_.kind +
+                               " in a folder of your own");
+            if (S_ISLNK(seen.st_mode)) {
+                // Followed as the system follows it, when only the user or root can have made or
+                // changed it there: the folder holding it passed the checks above.
+                if (seen.st_uid != user_ && seen.st_uid != 0)
+                    return Failure(check_.subject + ": " + next.string() +
+                                   " is a link of another user's (" + Uid(seen.st_uid) + ")");
+                if (++links > kMaxLinks)
+                    return Failure(check_.subject + ": too many links on the way to it");
+                const auto target = ReadLink(here.fd.get(), name, seen);
+                if (!target) return Failure(Changed(next));
+                Append(parts, *target, /*atFront=*/true);
+                if (target->is_absolute()) frames.resize(1);
+                continue;
+            }
+            UniqueFd child(::openat(here.fd.get(), name.c_str(), kFolderFlags));
             if (!child) return Failure(OpenFault(next));
             struct stat childSt {};
             if (::fstat(child.get(), &childSt) != 0) return Failure(OpenFault(next));
-            if (othersWriteSticky && childSt.st_uid != user_)
-                return Failure(check_.subject + " lies in " + next.string() + ", another user's (" +
-                               Uid(childSt.st_uid) + "), in " + at.string() +
-                               ", where other users may make folders; give a " + check_.kind +
-                               " in a folder of your own");
-            folder = std::move(child);
-            st = childSt;
-            at = next;
+            if (childSt.st_dev != seen.st_dev || childSt.st_ino != seen.st_ino)
+                return Failure(Changed(next));
+            frames.push_back({std::move(child), childSt, next});
         }
+        Frame& target = frames.back();
+        if (auto fault = TargetFault(target.st)) return Failure(std::move(*fault));
+        return CheckedFolder{std::move(target.fd), true, target.st.st_dev, target.st.st_ino};
     }
 
 private:
@@ -142,15 +205,17 @@ private:
                "; chmod go-w makes it the user's alone)";
     }
 
+    std::string Changed(const fs::path& folder) const {
+        return check_.subject + ": " + folder.string() + " changed while it was checked";
+    }
+
     // Why a folder of the path, there or just made, could not be opened as one.
     std::string OpenFault(const fs::path& folder) const {
         const int error = errno;
         if (error == ENOENT)
             return check_.subject + ": " + folder.string() + " went away while it was checked";
-        // The path was resolved: a link found now was put there since.
-        if (error == ELOOP)
-            return check_.subject + ": " + folder.string() +
-                   " changed while it was checked (it is a link now)";
+        // It was no link when it was looked at.
+        if (error == ELOOP) return Changed(folder);
         if (error == ENOTDIR) return check_.subject + ": " + folder.string() + " is not a folder";
         return check_.subject + ": cannot open " + folder.string() + ": " + std::strerror(error);
     }
@@ -199,9 +264,9 @@ bool GroupHasOthers(gid_t group, uid_t user) {
     return others;
 }
 
-Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& resolved,
+Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& path,
                                                      const FolderCheck& check) {
-    return Walk(check, ::geteuid()).Run(resolved);
+    return Walk(check, ::geteuid()).Run(path);
 }
 
 }  // namespace vl::win

@@ -1,9 +1,9 @@
 // A folder that holds the user's files only where no other user can reach it: every folder on its
-// path, from "/" down, is opened one at a time by its name in the folder above (a link is never
-// followed), checked as it is opened and held open while the next one is, so that what is checked
-// is what is used. Another user who could write in one of them could put a folder of theirs (or a
-// link to one) in the place of the next, and whatever the user's run then lays out or writes there
-// is theirs to take or to replace.
+// path, from "/" down, is opened one at a time by its name in the folder above (never through a
+// link: a link is read, checked, and its target walked the same way), checked as it is opened and
+// held open while the next one is, so that what is checked is what is used. Another user who could
+// write in one of them could put a folder of theirs (or a link to one) in the place of the next,
+// and whatever the user's run then lays out or writes there is theirs to take or to replace.
 //
 // The rules, for each folder above the one asked for:
 //   - it is the user's or root's;
@@ -15,14 +15,20 @@
 // user alone, group as above), or one that will hold a new file (`Role::Holder`: any folder; the
 // file goes in under a name of its own and is renamed over the name given, win/new_file.h).
 //
-//   auto root = OpenCheckedFolder(resolved, {.role = Role::Own, .missing = Missing::Make,
-//                                            .subject = "the machine root " + resolved.string(),
-//                                            .kind = "root"});
+// A link on the way is followed as the system follows it (".." as the folder above the one reached,
+// as a resolved path has it) when only the user or root can have put it there: it is the user's or
+// root's, in a folder that passed the rules (in a sticky one, the user's). Another user's link, as
+// the system's fs.protected_symlinks would refuse it in /tmp, is refused on any machine.
+//
+//   auto root = OpenCheckedFolder(path, {.role = FolderRole::Own,
+//                                        .missing = MissingFolders::Make,
+//                                        .subject = "the machine root " + path.string(),
+//                                        .kind = "root"});
 //   if (!root) return Refuse(root.error());          // a sentence that says why
 //   ... root->fd, root->device, root->number ...
 //
-// The path must be absolute and resolved (no link, "." or ".."): a link in it, there when the
-// path was resolved or put there since, is refused as a change.
+// Anything found changed between being looked at and being opened (a folder become a link, one
+// gone) is refused as a change.
 #pragma once
 
 #include <sys/types.h>
@@ -56,10 +62,10 @@ struct CheckedFolder {
     ino_t number = 0;
 };
 
-// Walks `resolved` as above; the refusal is a sentence that names the folder at fault and why
-// (another user's, writable by others, not a folder, gone or changed while it was checked, not
-// made).
-Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& resolved,
+// Walks the absolute `path` as above; the refusal is a sentence that names the folder at fault and
+// why (another user's, writable by others, not a folder, another user's link, gone or changed
+// while it was checked, not made).
+Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& path,
                                                      const FolderCheck& check);
 
 // Whether a group whose id is `group` may write where the user alone should: true when any user
