@@ -280,8 +280,8 @@ parse_vlrun_arguments() {
 # or opened. What it prints goes to standard output; a refusal is a usage error (status 2), with
 # what it says. It is compiled on first use from its sources alone, for the sources as they are
 # now, into the user's cache folder (so a build made earlier gets it too, and every build folder
-# and checkout of the same sources shares it), with the C++ compiler that building needs
-# (scripts/setup installs it).
+# and checkout of the same sources shares it; the build folder where that cannot be made), with
+# the C++ compiler that building needs (scripts/setup installs it).
 run_folders() {
     local program=$1 said status=0
     shift
@@ -308,7 +308,10 @@ folders_tool() {
             "scripts/setup installs one" >&2
         exit 1
     fi
-    mkdir -p "$folder"
+    if ! mkdir -p "$folder" 2>/dev/null; then
+        folder=$build/.cache folders_tool_path=$build/.cache/vlfolders-$stamp
+        mkdir -p "$folder"
+    fi
     exec {lock}>>"$folder/.vlfolders-lock"
     flock -w 600 "$lock" || true
     if [[ ! -x $folders_tool_path ]]; then

@@ -16,7 +16,8 @@
 # saying why, or takes the root in a folder of the user's alone, never status 1, and nothing is
 # made in the user's folder. It keeps putting links to the user's files at the names of a whole
 # run's speech and picture (a folder others may write in, and a sticky one): the user's files
-# keep their bytes. A picture that cannot be written at the end ends a run with a failure, saying so.
+# keep their bytes. A picture that cannot be written at the end ends a run with a failure, saying
+# so.
 # SECONDS bounds each run, only so that a run that hangs ends.
 #   run_arguments_test.sh SOURCE BUILD refusals|exit_after|other_users [SECONDS]
 set -uo pipefail
@@ -116,7 +117,8 @@ if [[ $mode == other_users ]]; then
         status=$?
         kill "$racer"
         wait "$racer"
-        ((status == 0)) || fail "outputs in the $folder folder: status $status: $(tail -3 "$out/err")"
+        ((status == 0)) ||
+            fail "outputs in the $folder folder: status $status: $(tail -3 "$out/err")"
         [[ $(cd "$out/user" && md5sum notes.txt picture.txt) == "$kept" ]] ||
             fail "outputs in the $folder folder: the user's files were written through a link"
     done
@@ -135,7 +137,8 @@ if [[ $mode == other_users ]]; then
     fi
     wait "$run"
     status=$?
-    ((status != 0)) && grep -q "cannot write the picture at the last word, $out/late.png" "$out/err" ||
+    ((status != 0)) &&
+        grep -q "cannot write the picture at the last word, $out/late.png" "$out/err" ||
         fail "a picture that cannot be written: status $status: $(tail -3 "$out/err")"
     exit $failed
 fi
@@ -225,7 +228,8 @@ if (($(id -u) == 0)); then
     chown -h nobody "$out/sticky/link"
     mkdir -m 2775 "$out/grouped"
     chgrp nogroup "$out/grouped"
-    refused "a root whose parent another user made in a sticky folder" "another user's (uid $nobody)" \
+    refused "a root whose parent another user made in a sticky folder" \
+        "another user's (uid $nobody)" \
         --root "$out/sticky/theirs/machine" --page "$page"
     refused "a root through another user's link in a sticky folder" "another user's (uid $nobody)" \
         --root "$out/sticky/link/machine" --page "$page"
@@ -235,8 +239,9 @@ if (($(id -u) == 0)); then
         --root "$out/grouped" --page "$page"
     refused "a root in a folder that a group with another member may write in" \
         "where other users may write" --root "$out/grouped/machine" --page "$page"
-    [[ $(cat "$out/own/s.wav") == "the user's own" && -z $(find "$out/sticky/theirs" "$out/grouped" \
-        -mindepth 1) && ! -e $out/own/machine ]] || fail "a folder another user could change was used"
+    [[ $(cat "$out/own/s.wav") == "the user's own" && ! -e $out/own/machine &&
+        -z $(find "$out/sticky/theirs" "$out/grouped" -mindepth 1) ]] ||
+        fail "a folder another user could change was used"
 else
     echo "SKIPPED: the rows of folders another user could change need root" >&2
 fi

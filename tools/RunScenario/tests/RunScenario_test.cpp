@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -150,6 +151,18 @@ namespace {
 
 using namespace vl::run;
 
+// The word of a line vlrun prints for a word event ("    0.14 s     1  home"); nothing for the
+// other lines.
+std::optional<std::string> WordOfEventLine(const std::string& line) {
+    std::istringstream fields(line);
+    double seconds = 0;
+    std::string unit;
+    long index = 0;
+    std::string word;
+    if (fields >> seconds >> unit >> index >> word && unit == "s") return word;
+    return std::nullopt;
+}
+
 // `scripts/run page` as the user runs it: vlrun's page mode in a process of its own, on a fresh
 // machine root. The control is set up as the main program sets it up, so the shipped html.ini's
 // abbreviations keep the sentence whole.
@@ -181,12 +194,7 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
             words.push_back(line.substr(line.find('[')));
             continue;
         }
-        std::istringstream fields(line);
-        double seconds = 0;
-        std::string unit;
-        long index = 0;
-        std::string word;
-        if (fields >> seconds >> unit >> index >> word && unit == "s") words.push_back(word);
+        if (auto word = WordOfEventLine(line)) words.push_back(*word);
     }
     EXPECT_EQ(words, (std::vector<std::string>{"[speech started]", "Then", "Mr.", "Smith", "walked",
                                                "home.", "[speech ended]"}))
@@ -238,12 +246,7 @@ TEST(RunScenario, ThePageModeSpeaksAUnitReadByItsNameIntoFilesOfTheWorkingFolder
         std::vector<std::string> words;
         for (const auto& line : vlrun.lines()) {
             printed += line + "\n";
-            std::istringstream fields(line);
-            double seconds = 0;
-            std::string unit;
-            long index = 0;
-            std::string word;
-            if (fields >> seconds >> unit >> index >> word && unit == "s") words.push_back(word);
+            if (auto word = WordOfEventLine(line)) words.push_back(*word);
         }
         ASSERT_EQ(status, 0) << printed;
         EXPECT_NE(printed.find("Reading from the first text the window shows: \"" + c.unit + "\""),
