@@ -282,6 +282,7 @@ parse_vlrun_arguments() {
 # now, into the user's cache folder (so a build made earlier gets it too, and every build folder
 # and checkout of the same sources shares it; the build folder where that cannot be made), with
 # the C++ compiler that building needs (scripts/setup installs it).
+folders_tool_path=""
 run_folders() {
     local program=$1 said status=0
     shift
@@ -291,9 +292,11 @@ run_folders() {
     [[ -z $said ]] || printf '%s\n' "$said"
 }
 
-# folders_tool PROGRAM: sets folders_tool_path to vlfolders compiled from this checkout's sources;
+# folders_tool PROGRAM: sets folders_tool_path to vlfolders compiled from this checkout's sources
+# (once a script: each run of the tool costs a process, on a loaded machine a noticeable one);
 # compiles it when the cache has none for them (once, when runs side by side both need it).
 folders_tool() {
+    [[ -n ${folders_tool_path:-} && -x $folders_tool_path ]] && return 0
     local -a sources=(tools/RunFolders/main.cpp platform/win/checked_folder.cpp
         platform/win/unique_fd.cpp platform/base/check.cpp)
     local -a headers=(platform/win/checked_folder.h platform/win/unique_fd.h platform/base/result.h
