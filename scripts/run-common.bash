@@ -111,26 +111,28 @@ check_output_file() {
 # earlier run left under each file's name goes, so that a run that fails leaves none of it. The
 # programs write each file new and rename it over its name (platform/win/new_file.h).
 make_output_files() {
-    local program=$1 file
-    shift
-    while (($#)); do
-        absolute_path file "$2"
-        run_folders "$program" output "$1" "$file"
-        shift 2
-    done
+    run_folders_of_outputs output "$@"
 }
 
 # check_output_folders PROGRAM OPTION FILE...: no folder above a file given lets another user put
 # a folder of theirs in the place of the next one (vlfolders check-output), which would send the
 # file where that user chooses.
 check_output_folders() {
-    local program=$1 file
-    shift
+    run_folders_of_outputs check-output "$@"
+}
+
+# run_folders_of_outputs COMMAND PROGRAM OPTION FILE...: vlfolders COMMAND for every file, made
+# absolute, in one run of it.
+run_folders_of_outputs() {
+    local command=$1 program=$2 file
+    shift 2
+    local -a pairs=()
     while (($#)); do
         absolute_path file "$2"
-        run_folders "$program" check-output "$1" "$file"
+        pairs+=("$1" "$file")
         shift 2
     done
+    run_folders "$program" "$command" "${pairs[@]}"
 }
 
 # check_number PROGRAM OPTION VALUE WHAT DIGITS: VALUE is a whole number of at most DIGITS digits.
@@ -143,8 +145,8 @@ check_number() {
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
 # exit_on, update_server, exit_after, root (resolved), root_as_given and rootGiven from them (paths
 # absolute); refuses them
-# with status 2. The folders (check_vlspeak4_folders) and what needs the build, the voice's name,
-# are checked later, before anything is removed.
+# with status 2. The folders (check_vlspeak4_folders: here when check_folders_while_parsing is
+# true) and what needs the build, the voice's name, are checked later, before anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
@@ -208,6 +210,11 @@ parse_vlspeak4_arguments() {
     check_output_file "$program" --png "$png"
     root_as_given=$root
     resolved_path root "$root"
+    # run-vlspeak4, which a build made earlier runs, checks the folders here, before the rest;
+    # scripts/run once the packages are there (check_vlspeak4_folders).
+    if ${check_folders_while_parsing:-false} && ! $listVoices; then
+        check_vlspeak4_folders "$program"
+    fi
     local -a roles=(--page "$page" --wav "$wav" --png "$png")
     if [[ -n $exit_on ]]; then roles+=(--exit-on "$exit_on"); fi
     check_distinct_files "$program" "${roles[@]}"
@@ -220,8 +227,8 @@ parse_vlspeak4_arguments() {
 # run-machine folder always is).
 check_vlspeak4_folders() {
     local program=$1
-    check_output_folders "$program" --wav "$wav" --png "$png"
     run_folders "$program" check-root "$root_as_given" >/dev/null
+    check_output_folders "$program" --wav "$wav" --png "$png"
     if $rootGiven && [[ -e $root ]] &&
         ! [[ -d $root && (-e $root/.run-vlspeak4 || -z $(ls -A "$root")) ]]; then
         usage_error "$program" \
@@ -302,7 +309,8 @@ folders_tool() {
     local -a headers=(platform/win/checked_folder.h platform/win/unique_fd.h platform/base/result.h
         platform/base/check.h)
     local stamp folder=${XDG_CACHE_HOME:-${HOME:-$build}/.cache}/vocaline lock
-    stamp=$(cd "$here" && cat -- "${sources[@]}" "${headers[@]}" | md5sum | cut -c1-16)
+    read -r stamp _ < <(cd "$here" && cat -- "${sources[@]}" "${headers[@]}" | md5sum)
+    stamp=${stamp:0:16}
     folders_tool_path=$folder/vlfolders-$stamp
     [[ -x $folders_tool_path ]] && return 0
     local compiler=${CXX:-c++}

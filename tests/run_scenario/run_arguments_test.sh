@@ -10,8 +10,9 @@
 # skipped, saying so, without it.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
-# With other_users (as root; skipped, saying so, without it): another user (nobody) racing the
-# run. It makes the missing parent of a root in a sticky folder, or puts a link to the user's
+# With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
+# and links where a root or an output would go are refused as the refusals are; then nobody races
+# the run. It makes the missing parent of a root in a sticky folder, or puts a link to the user's
 # folder there, as fast as it can while the user's runs start: each run is refused with status 2,
 # saying why, or takes the root in a folder of the user's alone, never status 1, and nothing is
 # made in the user's folder. It keeps putting links to the user's files at the names of a whole
@@ -42,6 +43,22 @@ if [[ $mode == exit_after ]]; then
     exit $failed
 fi
 
+# refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2 within
+# five seconds (nothing is built or started), saying EXPECTED.
+refused() {
+    local why=$1 expected=$2 started=$SECONDS status
+    shift 2
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "$@" \
+        >/dev/null 2>"$out/err"
+    status=$?
+    if ((status != 2)); then
+        fail "$why: status $status, not 2: $(tail -3 "$out/err")"
+    elif ! grep -qF -- "$expected" "$out/err"; then
+        fail "$why: did not say \"$expected\": $(cat "$out/err")"
+    elif ((SECONDS - started > 5)); then
+        fail "$why: refused after $((SECONDS - started)) s, not at once"
+    fi
+}
 if [[ $mode == other_users ]]; then
     if (($(id -u) != 0)); then
         echo "SKIPPED: playing another user (nobody) needs root" >&2
@@ -54,6 +71,34 @@ if [[ $mode == other_users ]]; then
     echo "the user's own" >"$out/user/notes.txt"
     echo "the user's picture" >"$out/user/picture.txt"
     kept=$(cd "$out/user" && md5sum notes.txt picture.txt)
+
+    # Folders another user could change under the run, refused at once: nobody's folder or link
+    # where a root's or an output's missing folder would be made in a sticky folder, and a folder
+    # of the user's that a group with another member may write in, as the root or above it.
+    nobody=$(id -u nobody)
+    mkdir -m 0700 "$out/own"
+    echo "the user's own" >"$out/own/s.wav"
+    mkdir "$out/sticky/theirs"
+    chown nobody "$out/sticky/theirs"
+    ln -s "$out/own" "$out/sticky/link"
+    chown -h nobody "$out/sticky/link"
+    mkdir -m 2775 "$out/grouped"
+    chgrp nogroup "$out/grouped"
+    refused "a root whose parent another user made in a sticky folder" \
+        "another user's (uid $nobody)" \
+        --root "$out/sticky/theirs/machine" --page "$page"
+    refused "a root through another user's link in a sticky folder" "another user's (uid $nobody)" \
+        --root "$out/sticky/link/machine" --page "$page"
+    refused "--wav through another user's link in a sticky folder" "another user's (uid $nobody)" \
+        --root "$root" --page "$page" --wav "$out/sticky/link/s.wav"
+    refused "a root that a group with another member may write in" "may be written by other users" \
+        --root "$out/grouped" --page "$page"
+    refused "a root in a folder that a group with another member may write in" \
+        "where other users may write" --root "$out/grouped/machine" --page "$page"
+    [[ $(cat "$out/own/s.wav") == "the user's own" && ! -e $out/own/machine &&
+        -z $(find "$out/sticky/theirs" "$out/grouped" -mindepth 1) ]] ||
+        fail "a folder another user could change was used"
+
     # as_nobody SCRIPT ARGUMENTS...: SCRIPT as the other user, looping until the test ends it (a
     # bound all the same); its process id in $! .
     as_nobody() {
@@ -143,22 +188,6 @@ if [[ $mode == other_users ]]; then
     exit $failed
 fi
 
-# refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2 within
-# five seconds (nothing is built or started), saying EXPECTED.
-refused() {
-    local why=$1 expected=$2 started=$SECONDS status
-    shift 2
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "$@" \
-        >/dev/null 2>"$out/err"
-    status=$?
-    if ((status != 2)); then
-        fail "$why: status $status, not 2: $(tail -3 "$out/err")"
-    elif ! grep -qF -- "$expected" "$out/err"; then
-        fail "$why: did not say \"$expected\": $(cat "$out/err")"
-    elif ((SECONDS - started > 5)); then
-        fail "$why: refused after $((SECONDS - started)) s, not at once"
-    fi
-}
 kept=$(md5sum "$page")
 user=$out/user
 mkdir "$user"
@@ -212,38 +241,6 @@ if (($(id -u) == 0)); then
     [[ -z $(find "$out/theirs" "$out/their-folder" -mindepth 1) ]] || fail "another user's folder was written"
 else
     echo "SKIPPED: the rows of another user's folders need root, to make a folder nobody's" >&2
-fi
-
-# Folders another user could change under the run: nobody's folder or link where a root's or an
-# output's missing folder would be made in a sticky folder, and a folder of the user's that a
-# group with another member may write in, as the root or above it.
-if (($(id -u) == 0)); then
-    nobody=$(id -u nobody)
-    mkdir -m 1777 "$out/sticky"
-    mkdir -m 0700 "$out/own"
-    echo "the user's own" >"$out/own/s.wav"
-    mkdir "$out/sticky/theirs"
-    chown nobody "$out/sticky/theirs"
-    ln -s "$out/own" "$out/sticky/link"
-    chown -h nobody "$out/sticky/link"
-    mkdir -m 2775 "$out/grouped"
-    chgrp nogroup "$out/grouped"
-    refused "a root whose parent another user made in a sticky folder" \
-        "another user's (uid $nobody)" \
-        --root "$out/sticky/theirs/machine" --page "$page"
-    refused "a root through another user's link in a sticky folder" "another user's (uid $nobody)" \
-        --root "$out/sticky/link/machine" --page "$page"
-    refused "--wav through another user's link in a sticky folder" "another user's (uid $nobody)" \
-        --root "$root" --page "$page" --wav "$out/sticky/link/s.wav"
-    refused "a root that a group with another member may write in" "may be written by other users" \
-        --root "$out/grouped" --page "$page"
-    refused "a root in a folder that a group with another member may write in" \
-        "where other users may write" --root "$out/grouped/machine" --page "$page"
-    [[ $(cat "$out/own/s.wav") == "the user's own" && ! -e $out/own/machine &&
-        -z $(find "$out/sticky/theirs" "$out/grouped" -mindepth 1) ]] ||
-        fail "a folder another user could change was used"
-else
-    echo "SKIPPED: the rows of folders another user could change need root" >&2
 fi
 
 # A mode refused on the build's root, held by a run, is told to wait rather than to give --root.

@@ -7,9 +7,9 @@
 //   vlfolders root ROOT                 the same, each missing folder made as it is reached; then
 //                                       prints the root's DEVICE:INODE, by which the script makes
 //                                       sure that the folder it holds is the one checked
-//   vlfolders check-output OPTION FILE  the folders above the file FILE (given for OPTION)
-//   vlfolders output OPTION FILE        the same, made; then what an earlier run left under
-//                                       FILE's name goes, so that a run that fails leaves none
+//   vlfolders check-output OPTION FILE...  the folders above each file FILE (given for OPTION)
+//   vlfolders output OPTION FILE...        the same, made; then what an earlier run left under
+//                                          FILE's name goes, so that a run that fails leaves none
 //
 // ROOT and FILE's folder are resolved paths. A refusal says why on standard error and ends with
 // status 2; nothing else but a wrong call ends otherwise than 0.
@@ -78,11 +78,15 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc == 3 && command == "root") return Root(argv[2], MissingFolders::Make);
     if (argc == 3 && command == "check-root") return Root(argv[2], MissingFolders::Stop);
-    if (argc == 4 && command == "output") return Output(argv[2], argv[3], MissingFolders::Make);
-    if (argc == 4 && command == "check-output")
-        return Output(argv[2], argv[3], MissingFolders::Stop);
+    if (argc >= 4 && argc % 2 == 0 && (command == "output" || command == "check-output")) {
+        const auto missing = command == "output" ? MissingFolders::Make : MissingFolders::Stop;
+        for (int i = 2; i < argc; i += 2) {
+            if (const int refused = Output(argv[i], argv[i + 1], missing)) return refused;
+        }
+        return 0;
+    }
     std::fprintf(stderr,
                  "usage: vlfolders root|check-root ROOT\n"
-                 "       vlfolders output|check-output OPTION FILE\n");
+                 "       vlfolders output|check-output OPTION FILE [OPTION FILE...]\n");
     return kRefused;
 }
