@@ -6,6 +6,7 @@
 // sources: platform/gdi/picture.cpp platform/gdi/gif_decoder.cpp platform/gdi/pixbuf_decoder.cpp
 // sources: platform/gdi/image.cpp platform/gdi/png_file.cpp platform/gdi/bitmap.cpp
 // sources: platform/win/paths.cpp platform/win/machine.cpp platform/base/text.cpp
+// sources: platform/win/new_file.cpp platform/win/unique_fd.cpp platform/base/check.cpp
 // packages: cairo gdk-pixbuf-2.0
 // links: gif
 // clang-format on

@@ -106,10 +106,33 @@ check_output_file() {
     [[ ! -e $file || -w $file ]] || usage_error "$program" "$option: cannot write $file"
 }
 
-# make_output_folders FILE...: the folders the files go into, made once the arguments are checked.
-make_output_folders() {
-    local file
-    for file in "$@"; do mkdir -p -- "$(dirname -- "$file")"; done
+# make_output_files PROGRAM OPTION FILE...: the folders the files go into, made once the arguments
+# are checked, one at a time and each checked as it is made (vlfolders output); and what an
+# earlier run left under each file's name goes, so that a run that fails leaves none of it. The
+# programs write each file new and rename it over its name (platform/win/new_file.h).
+make_output_files() {
+    run_folders_of_outputs output "$@"
+}
+
+# check_output_folders PROGRAM OPTION FILE...: no folder above a file given lets another user put
+# a folder of theirs in the place of the next one (vlfolders check-output), which would send the
+# file where that user chooses.
+check_output_folders() {
+    run_folders_of_outputs check-output "$@"
+}
+
+# run_folders_of_outputs COMMAND PROGRAM OPTION FILE...: vlfolders COMMAND for every file, made
+# absolute, in one run of it.
+run_folders_of_outputs() {
+    local command=$1 program=$2 file
+    shift 2
+    local -a pairs=()
+    while (($#)); do
+        absolute_path file "$2"
+        pairs+=("$1" "$file")
+        shift 2
+    done
+    run_folders "$program" "$command" "${pairs[@]}"
 }
 
 # check_number PROGRAM OPTION VALUE WHAT DIGITS: VALUE is a whole number of at most DIGITS digits.
@@ -120,8 +143,10 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, root and rootGiven from them (paths absolute); refuses them
-# with status 2. What needs the build, the voice's name, is checked later, before anything is removed.
+# exit_on, update_server, exit_after, root (resolved), root_as_given and rootGiven from them (paths
+# absolute); refuses them
+# with status 2. The folders (check_vlspeak4_folders: here when check_folders_while_parsing is
+# true) and what needs the build, the voice's name, are checked later, before anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
@@ -183,14 +208,27 @@ parse_vlspeak4_arguments() {
     check_page_file "$program" "$page"
     check_output_file "$program" --wav "$wav"
     check_output_file "$program" --png "$png"
+    root_as_given=$root
     resolved_path root "$root"
-    check_root_folder "$program" "$root"
+    # run-vlspeak4, which a build made earlier runs, checks the folders here, before the rest;
+    # scripts/run once the packages are there (check_vlspeak4_folders).
+    if ${check_folders_while_parsing:-false} && ! $listVoices; then
+        check_vlspeak4_folders "$program"
+    fi
     local -a roles=(--page "$page" --wav "$wav" --png "$png")
     if [[ -n $exit_on ]]; then roles+=(--exit-on "$exit_on"); fi
     check_distinct_files "$program" "${roles[@]}"
     check_outside_root "$program" "$root" "${roles[@]}"
-    # A root given is emptied only when a run laid it out (its marker), never a folder of other
-    # files; the build's own run-machine folder always is.
+}
+
+# check_vlspeak4_folders PROGRAM: the folders of the main job's outputs and root, as
+# parse_vlspeak4_arguments set them, checked by vlfolders (nothing is made); and a root given is
+# emptied only when a run laid it out (its marker), never a folder of other files (the build's own
+# run-machine folder always is).
+check_vlspeak4_folders() {
+    local program=$1
+    run_folders "$program" check-root "$root_as_given" >/dev/null
+    check_output_folders "$program" --wav "$wav" --png "$png"
     if $rootGiven && [[ -e $root ]] &&
         ! [[ -d $root && (-e $root/.run-vlspeak4 || -z $(ls -A "$root")) ]]; then
         usage_error "$program" \
@@ -201,7 +239,7 @@ parse_vlspeak4_arguments() {
 # parse_vlrun_arguments PROGRAM MODE ARGUMENTS...: checks the arguments of vlrun's speech scenario
 # (MODE vlrun) or its page mode (MODE page), as vlrun itself does, before it is built (in $build,
 # where its speech and screen go unless the arguments say otherwise); sets vlrun_outputs to the
-# files it writes.
+# files it writes, each after its option.
 parse_vlrun_arguments() {
     local program=$1 mode=$2 realtime=false wavGiven=false speechServer=false text=false
     local -a input=(--text "$here/data/Sample.txt") wavFile=(--wav "$build/speech.wav")
@@ -240,51 +278,64 @@ parse_vlrun_arguments() {
         usage_error "$program" "--realtime plays the speech: it takes no --wav"
     if $realtime; then wavFile=(); fi
     check_distinct_files "$program" "${input[@]}" "${wavFile[@]}" "${screen[@]}"
-    vlrun_outputs=("${wavFile[@]:1}" "${screen[1]}")
+    vlrun_outputs=("${wavFile[@]}" "${screen[@]}")
 }
 
-# folder_fault FOLDER: says on standard output why FOLDER may not hold a machine root's files: it
-# is not a folder, or it is another user's, or another user may write in it; nothing when it may.
-folder_fault() {
-    local owner mode
-    [[ -d $1 && ! -L $1 ]] || { echo "is not a folder" && return; }
-    read -r owner mode < <(stat -c '%u %a' -- "$1")
-    if ((owner != $(id -u))); then
-        echo "belongs to another user (uid $owner)"
-    elif ((8#$mode & 8#022)); then
-        echo "may be written by other users (mode $mode; chmod go-w makes it the user's alone)"
-    fi
+# run_folders PROGRAM COMMAND ARGUMENTS...: vlfolders (tools/RunFolders/main.cpp), which checks the
+# machine root's folders and the outputs' as no script can: each folder from / down opened by its
+# name in the one above, never through a link, checked and held open while the next one is made
+# or opened. What it prints goes to standard output; a refusal is a usage error (status 2), with
+# what it says. It is compiled on first use from its sources alone, for the sources as they are
+# now, into the user's cache folder (so a build made earlier gets it too, and every build folder
+# and checkout of the same sources shares it; the build folder where that cannot be made), with
+# the C++ compiler that building needs (scripts/setup installs it).
+folders_tool_path=""
+run_folders() {
+    local program=$1 said status=0
+    shift
+    folders_tool "$program"
+    said=$("$folders_tool_path" "$@" 2>&1) || status=$?
+    ((status == 0)) || usage_error "$program" "$said"
+    [[ -z $said ]] || printf '%s\n' "$said"
 }
 
-# check_root_folder PROGRAM ROOT: the machine root ROOT (a resolved path) and the folders above it
-# leave its files to the user: ROOT, when it is there, is the user's and writable by the user
-# alone, and no folder above it lets another user put another folder in its place (each is the
-# user's or the system's, and writable by others only when its sticky bit keeps their hands off
-# what is not theirs, as /tmp's does).
-check_root_folder() {
-    local program=$1 root=$2 fault folder owner mode
-    if [[ -e $root || -L $root ]]; then
-        fault=$(folder_fault "$root")
-        [[ -z $fault ]] || usage_error "$program" "the machine root $root $fault"
+# folders_tool PROGRAM: sets folders_tool_path to vlfolders compiled from this checkout's sources
+# (once a script: each run of the tool costs a process, on a loaded machine a noticeable one);
+# compiles it when the cache has none for them (once, when runs side by side both need it).
+folders_tool() {
+    [[ -n ${folders_tool_path:-} && -x $folders_tool_path ]] && return 0
+    local -a sources=(tools/RunFolders/main.cpp platform/win/checked_folder.cpp
+        platform/win/unique_fd.cpp platform/base/check.cpp)
+    local -a headers=(platform/win/checked_folder.h platform/win/unique_fd.h platform/base/result.h
+        platform/base/check.h)
+    local stamp folder=${XDG_CACHE_HOME:-${HOME:-$build}/.cache}/vocaline lock
+    read -r stamp _ < <(cd "$here" && cat -- "${sources[@]}" "${headers[@]}" | md5sum)
+    stamp=${stamp:0:16}
+    folders_tool_path=$folder/vlfolders-$stamp
+    [[ -x $folders_tool_path ]] && return 0
+    local compiler=${CXX:-c++}
+    if ! command -v "$compiler" >/dev/null; then
+        echo "$1: no C++ compiler ($compiler) to check the run's folders with;" \
+            "scripts/setup installs one" >&2
+        exit 1
     fi
-    folder=$(dirname -- "$root")
-    while :; do
-        if [[ -e $folder ]]; then
-            read -r owner mode < <(stat -L -c '%u %a' -- "$folder")
-            if ((owner != 0 && owner != $(id -u))); then
-                usage_error "$program" "the machine root $root lies in $folder, another user's\
- (uid $owner); give a root in a folder of your own"
-            fi
-            local sticky=$((8#$mode & 8#1000)) others=$((8#$mode & 8#002))
-            local group=$((8#$mode & 8#020 && owner != $(id -u)))
-            if ((!sticky && (others || group))); then
-                usage_error "$program" "the machine root $root lies in $folder, where other users\
- may write (mode $mode); give a root in a folder of your own"
-            fi
+    if ! mkdir -p "$folder" 2>/dev/null; then
+        folder=$build/.cache folders_tool_path=$build/.cache/vlfolders-$stamp
+        mkdir -p "$folder"
+    fi
+    exec {lock}>>"$folder/.vlfolders-lock"
+    flock -w 600 "$lock" || true
+    if [[ ! -x $folders_tool_path ]]; then
+        local made
+        made=$(mktemp "$folder/vlfolders.XXXXXX")
+        if ! (cd "$here" && "$compiler" -std=c++20 -O1 -I. -o "$made" "${sources[@]}") >&2; then
+            rm -f "$made"
+            echo "$1: cannot compile the checker of the run's folders (tools/RunFolders)" >&2
+            exit 1
         fi
-        [[ $folder != / ]] || break
-        folder=$(dirname -- "$folder")
-    done
+        mv -f "$made" "$folders_tool_path"
+    fi
+    exec {lock}>&-
 }
 
 # check_outside_root PROGRAM ROOT OPTION FILE...: no file given lies inside the machine root ROOT
@@ -300,25 +351,29 @@ check_outside_root() {
     done
 }
 
-# claim_machine_root PROGRAM ROOT [OTHERWISE]: holds the machine root ROOT (made when missing) for
-# this run and every program it starts, or refuses with status 2 when another run holds it,
-# leaving that run untouched, and saying OTHERWISE (what the user may do instead; by default, give
-# a root of one's own). A root that is not the user's alone is refused (check_root_folder), looked
-# at again once held, in case another user made it meanwhile. The hold is a lock on the folder,
-# which ends when the last of them has ended; a script this one runs keeps the hold (it finds it in
-# VOCALINE_ROOT_CLAIM).
+# claim_machine_root PROGRAM ROOT [OTHERWISE]: holds the machine root ROOT (a resolved path, made
+# when missing) for this run and every program it starts, or refuses with status 2 when another
+# run holds it, leaving that run untouched, and saying OTHERWISE (what the user may do instead; by
+# default, give a root of one's own). The root as the user gave it (root_as_given, else ROOT) and
+# every folder on its way are checked, and the missing ones made, by vlfolders (run_folders): a
+# root that is not the user's alone, or that another user could put in a folder of theirs, is
+# refused. The folder held is the one checked, by its device and inode. The hold is a lock on the
+# folder, which ends when the last of them has ended; a script this one runs keeps the hold (it
+# finds it in VOCALINE_ROOT_CLAIM).
 claim_machine_root() {
-    local program=$1 root=$2 held fault
+    local program=$1 root=$2 held identity
     local otherwise=${3:-"to run two side by side, give this one a root of its own: --root DIR"}
     if [[ ${VOCALINE_ROOT_CLAIM:-} =~ ^([0-9]+):(.*)$ && ${BASH_REMATCH[2]} == "$root" &&
         /proc/$$/fd/${BASH_REMATCH[1]} -ef $root ]]; then
         return 0
     fi
-    check_root_folder "$program" "$root"
-    mkdir -p "$root" || usage_error "$program" "cannot make the machine root $root"
-    exec {held}<"$root"
-    fault=$(folder_fault "/proc/$$/fd/$held/.")
-    [[ -z $fault ]] || usage_error "$program" "the machine root $root $fault"
+    identity=$(run_folders "$program" root "${root_as_given:-$root}") || exit
+    # Once checked, no other user can change what the path names; a change by anyone else is
+    # refused all the same.
+    if ! { exec {held}<"$root"; } 2>/dev/null ||
+        [[ $(stat -L -c '%d:%i' -- "/proc/$$/fd/$held") != "$identity" ]]; then
+        usage_error "$program" "the machine root $root changed while it was checked"
+    fi
     flock -n "$held" || usage_error "$program" "the machine root $root is in use by another run,\
  which goes on untouched; $otherwise"
     export VOCALINE_ROOT_CLAIM="$held:$root"

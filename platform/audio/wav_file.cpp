@@ -1,10 +1,13 @@
 #include "platform/audio/wav_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "platform/win/files.h"
+#include "platform/win/new_file.h"
 
 namespace vl::audio {
 namespace {
@@ -29,16 +32,29 @@ std::uint32_t GetLe(const std::string& in, std::size_t at, int bytes) {
 
 std::unique_ptr<WavWriter> WavWriter::Create(const std::filesystem::path& path, int sampleRate,
                                              std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wbe");  // close on exec
+    auto made = win::NewFile::Create(path);
+    if (!made) {
+        if (error) *error = made.error();
+        return nullptr;
+    }
+    // The stream writes through a descriptor of its own, closed on exec as the new file's is.
+    win::UniqueFd own(::fcntl(made->fd(), F_DUPFD_CLOEXEC, 0));
+    std::FILE* file = own ? ::fdopen(own.get(), "wb") : nullptr;
     if (!file) {
         if (error) *error = path.string() + ": " + std::strerror(errno);
         return nullptr;
     }
+    own.release();  // the stream's now
     std::unique_ptr<WavWriter> writer(new WavWriter(file, sampleRate));
     // On disk at once, as after every write: a writer that writes nothing more must not leave a
-    // header in its buffer to land on the file when it closes.
+    // header in its buffer to land on the file when it closes. The file takes the name only once
+    // it is a whole WAV file.
     if (!writer->WriteHeader() || std::fflush(file) != 0) {
         if (error) *error = path.string() + ": cannot write";
+        return nullptr;
+    }
+    if (auto placed = std::move(*made).Place(); !placed) {
+        if (error) *error = placed.error();
         return nullptr;
     }
     return writer;

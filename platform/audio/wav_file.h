@@ -14,7 +14,8 @@ namespace vl::audio {
 
 class WavWriter {
 public:
-    // Creates (or truncates) the file; nullptr with `error` filled when it cannot.
+    // A new file in the place of `path` (win/new_file.h: whatever stood there is replaced, never
+    // written through), holding the header; nullptr with `error` filled when it cannot be made.
     static std::unique_ptr<WavWriter> Create(const std::filesystem::path& path, int sampleRate,
                                              std::string* error = nullptr);
     ~WavWriter();

@@ -1,37 +1,37 @@
 #include "platform/gdi/png_file.h"
 
-#include <cstdio>
-#include <system_error>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/win/new_file.h"
 
 namespace vl::gdi::detail {
 
 namespace {
 
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-    auto* file = static_cast<std::FILE*>(closure);
-    return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS
-                                                        : CAIRO_STATUS_WRITE_ERROR;
+    const int fd = *static_cast<const int*>(closure);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += written;
+        length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
 
 bool WritePng(cairo_surface_t* surface, const std::filesystem::path& path) {
-    std::filesystem::path partial = path;
-    partial += ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wbe");  // close on exec
+    auto file = win::NewFile::Create(path);
     if (!file) return false;
-    const bool written =
-        cairo_surface_write_to_png_stream(surface, WriteToFile, file) == CAIRO_STATUS_SUCCESS;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code ignored;
-    if (!written || !closed) {
-        std::filesystem::remove(partial, ignored);
-        return false;
-    }
-    std::error_code renamed;
-    std::filesystem::rename(partial, path, renamed);
-    if (renamed) std::filesystem::remove(partial, ignored);
-    return !renamed;
+    int fd = file->fd();
+    if (cairo_surface_write_to_png_stream(surface, WriteToFile, &fd) != CAIRO_STATUS_SUCCESS)
+        return false;  // the new file goes with `file`
+    auto placed = std::move(*file).Place();
+    return placed.has_value() && ::close(placed->release()) == 0;
 }
 
 }  // namespace vl::gdi::detail

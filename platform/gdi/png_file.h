@@ -1,5 +1,6 @@
-// PNG output of a surface (internal): written beside the target and renamed over it, so a failed
-// write leaves no partial file under the target's name.
+// PNG output of a surface (internal): written into a new file beside the target and renamed over
+// it (win/new_file.h), so a failed write leaves no partial file under the target's name and
+// nothing that stood there, a link included, is written through.
 #pragma once
 
 #include <cairo.h>

@@ -10,8 +10,17 @@
 # skipped, saying so, without it.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
+# With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
+# and links where a root or an output would go are refused as the refusals are; then nobody races
+# the run. It makes the missing parent of a root in a sticky folder, or puts a link to the user's
+# folder there, as fast as it can while the user's runs start: each run is refused with status 2,
+# saying why, or takes the root in a folder of the user's alone, never status 1, and nothing is
+# made in the user's folder. It keeps putting links to the user's files at the names of a whole
+# run's speech and picture (a folder others may write in, and a sticky one): the user's files
+# keep their bytes. A picture that cannot be written at the end ends a run with a failure, saying
+# so.
 # SECONDS bounds each run, only so that a run that hangs ends.
-#   run_arguments_test.sh SOURCE BUILD refusals|exit_after [SECONDS]
+#   run_arguments_test.sh SOURCE BUILD refusals|exit_after|other_users [SECONDS]
 set -uo pipefail
 source=$1 build=$2 mode=$3 bound=${4:-60}
 source "$source/tests/peers/program_on_root.sh"
@@ -50,6 +59,135 @@ refused() {
         fail "$why: refused after $((SECONDS - started)) s, not at once"
     fi
 }
+if [[ $mode == other_users ]]; then
+    if (($(id -u) != 0)); then
+        echo "SKIPPED: playing another user (nobody) needs root" >&2
+        exit 77
+    fi
+    chmod 0711 "$out" # nobody reaches the folders below, and no further
+    mkdir -m 1777 "$out/sticky"
+    mkdir -m 0777 "$out/open"
+    mkdir -m 0700 "$out/user"
+    echo "the user's own" >"$out/user/notes.txt"
+    echo "the user's picture" >"$out/user/picture.txt"
+    kept=$(cd "$out/user" && md5sum notes.txt picture.txt)
+
+    # Folders another user could change under the run, refused at once: nobody's folder or link
+    # where a root's or an output's missing folder would be made in a sticky folder, and a folder
+    # of the user's that a group with another member may write in, as the root or above it.
+    nobody=$(id -u nobody)
+    mkdir -m 0700 "$out/own"
+    echo "the user's own" >"$out/own/s.wav"
+    mkdir "$out/sticky/theirs"
+    chown nobody "$out/sticky/theirs"
+    ln -s "$out/own" "$out/sticky/link"
+    chown -h nobody "$out/sticky/link"
+    mkdir -m 2775 "$out/grouped"
+    chgrp nogroup "$out/grouped"
+    refused "a root whose parent another user made in a sticky folder" \
+        "another user's (uid $nobody)" \
+        --root "$out/sticky/theirs/machine" --page "$page"
+    refused "a root through another user's link in a sticky folder" "another user's (uid $nobody)" \
+        --root "$out/sticky/link/machine" --page "$page"
+    refused "--wav through another user's link in a sticky folder" "another user's (uid $nobody)" \
+        --root "$root" --page "$page" --wav "$out/sticky/link/s.wav"
+    refused "a root that a group with another member may write in" "may be written by other users" \
+        --root "$out/grouped" --page "$page"
+    refused "a root in a folder that a group with another member may write in" \
+        "where other users may write" --root "$out/grouped/machine" --page "$page"
+    [[ $(cat "$out/own/s.wav") == "the user's own" && ! -e $out/own/machine &&
+        -z $(find "$out/sticky/theirs" "$out/grouped" -mindepth 1) ]] ||
+        fail "a folder another user could change was used"
+
+    # as_nobody SCRIPT ARGUMENTS...: SCRIPT as the other user, looping until the test ends it (a
+    # bound all the same); its process id in $! .
+    as_nobody() {
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            bash -c "for ((turn = 0; turn < 10000000; turn++)); do $1; done" nobody "${@:2}" \
+            2>/dev/null &
+    }
+    # wait_for FILE: until FILE is there, for SECONDS at most.
+    wait_for() {
+        local _
+        for _ in $(seq $((bound * 10))); do
+            [[ -e $1 || -L $1 ]] && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+
+    # The root's missing parent, raced: made by nobody or a link of nobody's to the user's folder.
+    as_nobody 'mkdir "$1"; ln -sT "$2" "$1"' "$out/sticky/a" "$out/user"
+    racer=$!
+    wait_for "$out/sticky/a" || fail "the other user never made the folder"
+    taken=0 refusedRuns=0 tries=6
+    for ((try = 1; try <= tries; try++)); do
+        rm -rf "$out/sticky/a"
+        VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" \
+            --root "$out/sticky/a/root" --page "$page" --wav "$out/s.wav" --png "$out/s.png" \
+            --voice Nope >/dev/null 2>"$out/err"
+        status=$?
+        if ((status != 2)); then
+            fail "try $try: status $status, not 2: $(tail -3 "$out/err")"
+        elif grep -q 'no voice is called "Nope"' "$out/err"; then
+            # Past the root's checks: the root and its parent are the user's alone.
+            taken=$((taken + 1))
+            [[ ! -L $out/sticky/a && $(stat -c '%u %a' "$out/sticky/a") == "0 755" &&
+                $(stat -c %u "$out/sticky/a/root") == 0 ]] ||
+                fail "try $try: the root was taken in a folder not the user's alone"
+        elif grep -q "another user's (uid $(id -u nobody))" "$out/err"; then
+            refusedRuns=$((refusedRuns + 1))
+        else
+            fail "try $try: refused without saying whose the folder is: $(cat "$out/err")"
+        fi
+        [[ ! -e $out/user/root ]] || fail "try $try: a root was made in the user's folder"
+    done
+    kill "$racer"
+    wait "$racer"
+    echo "the root raced $tries times: taken $taken times, refused $refusedRuns times"
+    ((taken + refusedRuns == tries)) || fail "$tries tries, $taken taken and $refusedRuns refused"
+
+    # Links to the user's files put at the outputs' names, again and again, through a whole run.
+    small=$out/small.html
+    printf '<html><body><p>Two words.</p></body></html>\n' >"$small"
+    for folder in open sticky; do
+        as_nobody 'ln -sfT "$1" "$3"; ln -sfT "$2" "$4"; ln -sfT "$2" "$4.partial"' \
+            "$out/user/notes.txt" "$out/user/picture.txt" "$out/$folder/s.wav" "$out/$folder/s.png"
+        racer=$!
+        wait_for "$out/$folder/s.png.partial" || fail "the other user never put a link"
+        rm -rf "$root"
+        VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+            --page "$small" --wav "$out/$folder/s.wav" --png "$out/$folder/s.png" \
+            >"$out/words" 2>"$out/err"
+        status=$?
+        kill "$racer"
+        wait "$racer"
+        ((status == 0)) ||
+            fail "outputs in the $folder folder: status $status: $(tail -3 "$out/err")"
+        [[ $(cd "$out/user" && md5sum notes.txt picture.txt) == "$kept" ]] ||
+            fail "outputs in the $folder folder: the user's files were written through a link"
+    done
+
+    # A picture that cannot be written at the last word (a folder put at its name once the run
+    # has made its outputs' folders) fails the run, saying so. The run's processes are stopped
+    # meanwhile, so that however loaded the machine, the picture is not yet taken.
+    rm -rf "$root"
+    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+        --page "$small" --wav "$out/late.wav" --png "$out/late.png" >/dev/null 2>"$out/err" &
+    run=$! # timeout, which leads a process group of the run's own
+    if wait_for "$root/desktop-script.txt"; then
+        kill -STOP -- "-$run"
+        mkdir -p "$out/late.png/inside"
+        kill -CONT -- "-$run"
+    fi
+    wait "$run"
+    status=$?
+    ((status != 0)) &&
+        grep -q "cannot write the picture at the last word, $out/late.png" "$out/err" ||
+        fail "a picture that cannot be written: status $status: $(tail -3 "$out/err")"
+    exit $failed
+fi
+
 kept=$(md5sum "$page")
 user=$out/user
 mkdir "$user"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "interfaces/HtmlctrlIE.h"
+#include "interfaces/ReadingCodes.h"
 #include "platform/base/text.h"
 #include "platform/com/apartment.h"
 #include "platform/com/creation.h"
@@ -160,15 +161,25 @@ bool ReadPage(const PageReadingOptions& options, std::string* error) {
         *error = "the control found nothing to read at the page's first text";
         return false;
     }
-    if (options.onUnit) options.onUnit(control.text(ie::getText));
-    control.text(ie::getSpeechText);  // makes the unit's word list
-    const long count = control.call(ie::getSpeechTextArraySize).lVal;
+    const std::u16string unit = control.text(ie::getText);
+    if (options.onUnit) options.onUnit(unit);
     ReadAloudOptions speech = options.speech;
-    speech.words.clear();
     std::vector<std::u16string> pageWords;
-    for (long i = 0; i < count; ++i) {
-        speech.words.push_back(control.text(ie::getSpeechTextArrayEntry, {LONG(i)}));
-        pageWords.push_back(control.text(ie::getOrigTextArrayEntry, {LONG(i)}));
+    // A unit read by its name (a link's or an abbreviation's title, a field's text) is spoken
+    // once as that text, as the main program's hover reader speaks it, with its element
+    // highlighted: the page holds no word of it to highlight on its own.
+    const bool byName = !TextCode::HasBookmarks(control.call(ie::getTextType).ToLong());
+    if (byName) {
+        speech.words = SplitWords(unit);
+        pageWords = speech.words;
+    } else {
+        control.text(ie::getSpeechText);  // makes the unit's word list
+        const long count = control.call(ie::getSpeechTextArraySize).lVal;
+        speech.words.clear();
+        for (long i = 0; i < count; ++i) {
+            speech.words.push_back(control.text(ie::getSpeechTextArrayEntry, {LONG(i)}));
+            pageWords.push_back(control.text(ie::getOrigTextArrayEntry, {LONG(i)}));
+        }
     }
     control.call(ie::highlight);
 
@@ -184,7 +195,7 @@ bool ReadPage(const PageReadingOptions& options, std::string* error) {
     long wordsSpoken = 0;
     while (const auto event = relay.next()) {
         // The end (-1) would take the word highlight away: the picture keeps the last word.
-        if (event->word != -1) control.call(ie::highlightWord, {LONG(event->word)});
+        if (event->word != -1 && !byName) control.call(ie::highlightWord, {LONG(event->word)});
         const bool isWord = event->word >= 0 && event->word < long(pageWords.size());
         wordsSpoken += isWord;
         if (options.onWord) options.onWord(*event, isWord ? pageWords[event->word] : u"");

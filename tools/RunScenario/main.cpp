@@ -167,6 +167,14 @@ int RefusedVoice(const Arguments& args) {
                 kUsageError);
 }
 
+// Makes the folder a file is written into when it is missing (a bare name is in the working
+// folder): 0 when it is there, else the status the run ends with, having said why.
+int MakeFolderOf(const fs::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    return ec ? Fail("cannot make the folder of " + file.string() + ": " + ec.message()) : 0;
+}
+
 void PrintWord(const vl::run::WordEvent& e, const std::u16string& word) {
     if (e.word == -2)
         std::printf("%8.2f s  [speech started]\n", e.seconds);
@@ -183,7 +191,9 @@ int ReadPage(const Arguments& args) {
     setup.components.push_back(VL_RUN_HTMLCTRL_MODULE);
     if (!vl::run::SetUpMachine(setup, &error)) return Fail(error);
     if (const int refused = RefusedVoice(args)) return refused;
-    if (!args.realtime) fs::create_directories(args.wav.parent_path());
+    if (!args.realtime) {
+        if (const int failed = MakeFolderOf(args.wav)) return failed;
+    }
     vl::run::PageReadingOptions options;
     options.page = args.page;
     options.picture =
@@ -250,7 +260,9 @@ int main(int argc, char** argv) {
         std::cout << "Test speech server: http://" << server->server() << "\n";
     }
     if (const int refused = RefusedVoice(args)) return refused;
-    if (!args.realtime) fs::create_directories(args.wav.parent_path());
+    if (!args.realtime) {
+        if (const int failed = MakeFolderOf(args.wav)) return failed;
+    }
 
     vl::run::ReadAloudOptions options;
     options.dataFolder = vl::run::DataFolder();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/audio/devices.h"
 #include "platform/audio/null_sink.h"
@@ -110,6 +113,26 @@ TEST(Devices, AWavDeviceThatRecordsNothingLeavesAnotherOnTheSameFileIntact) {
     const auto audio = Ramp(500);
     speaking->Write(audio);
     silent.reset();
+    const auto wav = ReadWav(path);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->samples, audio);
+}
+
+// A link at the file's name, put there by whoever may write in its folder, is replaced by the
+// recording, never written through: the file it names keeps its bytes.
+TEST(Devices, AWavDeviceReplacesALinkAtItsNameAndLeavesWhatItNamesAlone) {
+    const auto own = vl::win::Machine::Root() / "notes.txt";
+    const auto path = vl::win::Machine::Root() / "linked.wav";
+    std::ofstream(own) << "the user's own";
+    std::filesystem::create_symlink(own, path);
+    auto sink = Opened("wav:" + path.string(), 8000);
+    ASSERT_NE(sink, nullptr);
+    const auto audio = Ramp(100);
+    sink->Write(audio);
+    std::stringstream kept;
+    kept << std::ifstream(own).rdbuf();
+    EXPECT_EQ(kept.str(), "the user's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
     const auto wav = ReadWav(path);
     ASSERT_TRUE(wav.has_value());
     EXPECT_EQ(wav->samples, audio);

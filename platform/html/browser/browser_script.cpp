@@ -99,6 +99,9 @@ struct ScriptPage {
     bool printing = false;
     bool reachedLastWord = false;
     std::filesystem::path pictureAtLastWord;
+    // While the picture at the last word is being saved; then why it could not be, if it could not.
+    bool savingPicture = false;
+    std::string pictureError;
 
     ~ScriptPage() {
         if (browser) browser->onDisplayChange({});
@@ -143,9 +146,15 @@ struct ScriptPage {
         if (reachedLastWord || !last) return highlighted.notify_all();
         reachedLastWord = true;
         const std::filesystem::path picture = pictureAtLastWord;
+        savingPicture = !picture.empty();
         lock.unlock();
+        std::string failure;
         if (!picture.empty() && !desktop::SaveScreenAsPng(picture))
-            std::fprintf(stderr, "desktop script: cannot write %s\n", picture.string().c_str());
+            failure = "cannot write the picture at the last word, " + picture.string();
+        lock.lock();
+        savingPicture = false;
+        pictureError = std::move(failure);
+        lock.unlock();
         highlighted.notify_all();
     }
 };
@@ -308,6 +317,13 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
                                    " ms before the page's last word (" + WhereReadingStood(s) + ")",
                            false;
             }
+            // The picture at the last word is the step's too: one that is not written fails it.
+            if (!win::WaitUntil(s.highlighted, lock, *win::DeadlineAfter(win::Millis(ms)),
+                                [&] { return !s.savingPicture; }))
+                return error = "the picture at the last word was not saved within " +
+                               std::to_string(ms) + " ms",
+                       false;
+            if (!s.pictureError.empty()) return error = s.pictureError, false;
             return true;
         }));
     return state;

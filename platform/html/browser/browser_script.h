@@ -23,7 +23,8 @@
 //                             not its text), saves the screen as FILE
 //   wait-last-word MS         waits until the page has highlighted its last word, for as long as
 //                             reading goes on: fails when MS milliseconds pass on the layer's
-//                             clock without a word further on highlighted
+//                             clock without a word further on highlighted, and when the picture
+//                             png-at-last-word names could not be written
 //   firefox TITLE...          opens a Firefox window (of a program "firefox.exe") titled
 //                             "TITLE - Mozilla Firefox", brings it to the front and rests the
 //                             pointer on the middle of its page; what the page holds is the

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -150,6 +151,18 @@ namespace {
 
 using namespace vl::run;
 
+// The word of a line vlrun prints for a word event ("    0.14 s     1  home"); nothing for the
+// other lines.
+std::optional<std::string> WordOfEventLine(const std::string& line) {
+    std::istringstream fields(line);
+    double seconds = 0;
+    std::string unit;
+    long index = 0;
+    std::string word;
+    if (fields >> seconds >> unit >> index >> word && unit == "s") return word;
+    return std::nullopt;
+}
+
 // `scripts/run page` as the user runs it: vlrun's page mode in a process of its own, on a fresh
 // machine root. The control is set up as the main program sets it up, so the shipped html.ini's
 // abbreviations keep the sentence whole.
@@ -181,12 +194,7 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
             words.push_back(line.substr(line.find('[')));
             continue;
         }
-        std::istringstream fields(line);
-        double seconds = 0;
-        std::string unit;
-        long index = 0;
-        std::string word;
-        if (fields >> seconds >> unit >> index >> word && unit == "s") words.push_back(word);
+        if (auto word = WordOfEventLine(line)) words.push_back(*word);
     }
     EXPECT_EQ(words, (std::vector<std::string>{"[speech started]", "Then", "Mr.", "Smith", "walked",
                                                "home.", "[speech ended]"}))
@@ -196,6 +204,79 @@ TEST(RunScenario, ThePageModeReadsTheFirstSentenceThroughTheHtmlControl) {
         << printed;
     EXPECT_GT(std::filesystem::file_size(root / "page.png"), 0u);
     EXPECT_GT(std::filesystem::file_size(root / "page.wav"), 0u);
+}
+
+// A first text read by its name (a link's or an abbreviation's title) is the unit the page mode
+// speaks, as the main program's hover reader speaks it: the name's words, the element
+// highlighted. Outputs named without a folder go into the working folder.
+TEST(RunScenario, ThePageModeSpeaksAUnitReadByItsNameIntoFilesOfTheWorkingFolder) {
+    const auto root = vl::win::Machine::Root();
+    const std::filesystem::path pages = VL_RUN_TEST_PAGES;
+    std::ofstream(root / "go-home.html")
+        << "<p><a href=\"x\" title=\"Go home\">Home</a> and more text.</p>\n";
+    const struct {
+        const char* what;
+        std::filesystem::path page;
+        std::string unit;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"a titled link", root / "go-home.html", "Go home", {"Go", "home"}},
+        {"a titled link in a block",
+         pages / "named-link.html",
+         "Some other title",
+         {"Some", "other", "title"}},
+        {"a titled abbreviation",
+         pages / "named-abbr.html",
+         "World Health Organization",
+         {"World", "Health", "Organization"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = root / "working";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        vl::testing::ProgramProcess vlrun(
+            "/bin/sh", {"-c",
+                        "cd \"$0\" && exec \"$1\" --page \"$2\" --wav page.wav --screen "
+                        "page.png 2>&1",
+                        folder.string(), VL_RUN_PROGRAM, c.page.string()});
+        vlrun.ReadUntil([](const std::vector<std::string>&) { return false; }, 60'000);
+        const int status = vlrun.Wait();
+        std::string printed;
+        std::vector<std::string> words;
+        for (const auto& line : vlrun.lines()) {
+            printed += line + "\n";
+            if (auto word = WordOfEventLine(line)) words.push_back(*word);
+        }
+        ASSERT_EQ(status, 0) << printed;
+        EXPECT_NE(printed.find("Reading from the first text the window shows: \"" + c.unit + "\""),
+                  std::string::npos)
+            << printed;
+        EXPECT_EQ(words, c.words) << printed;
+        const auto wav = vl::audio::ReadWav(folder / "page.wav");
+        ASSERT_TRUE(wav.has_value()) << printed;
+        EXPECT_GT(wav->samples.size(), std::size_t(wav->sampleRate / 4)) << "speech, not silence";
+        EXPECT_GT(std::filesystem::file_size(folder / "page.png"), 0u);
+    }
+}
+
+// The speech scenario's --wav named without a folder is a file of the working folder.
+TEST(RunScenario, TheSpeechScenarioWritesASpeechFileNamedWithoutAFolderIntoTheWorkingFolder) {
+    const auto folder = vl::win::Machine::Root() / "working";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "words.txt") << "Two words.\n";
+    vl::testing::ProgramProcess vlrun(
+        "/bin/sh", {"-c", "cd \"$0\" && exec \"$1\" --text words.txt --wav speech.wav 2>&1",
+                    folder.string(), VL_RUN_PROGRAM});
+    vlrun.ReadUntil([](const std::vector<std::string>&) { return false; }, 60'000);
+    const int status = vlrun.Wait();
+    std::string printed;
+    for (const auto& line : vlrun.lines())
+        printed += line + "\n";
+    ASSERT_EQ(status, 0) << printed;
+    const auto wav = vl::audio::ReadWav(folder / "speech.wav");
+    ASSERT_TRUE(wav.has_value()) << printed;
+    EXPECT_GT(wav->samples.size(), std::size_t(wav->sampleRate / 4)) << "speech, not silence";
 }
 
 // A page mode run that can speak nothing of what the user sees fails, saying why (status 1);

@@ -1,0 +1,91 @@
+#include "platform/win/new_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+
+namespace vl::win {
+namespace {
+
+// Names taken by other files (or put there by someone racing) are passed over; this many tries
+// of random names all taken means something other than chance.
+constexpr int kNameTries = 100;
+
+std::string RandomSuffix() {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(10, 'x');
+    for (char& c : suffix)
+        c = kLetters[random() % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+}  // namespace
+
+Result<NewFile, std::string> NewFile::Create(const std::filesystem::path& path) {
+    const auto fail = [&](const std::string& why) { return Failure(path.string() + ": " + why); };
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return fail("names no file");
+    const std::filesystem::path parent = path.parent_path();
+    UniqueFd folder(
+        ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return fail(std::string("cannot open its folder: ") + std::strerror(errno));
+    for (int i = 0; i < kNameTries; ++i) {
+        std::string own = "." + name + "." + RandomSuffix();
+        UniqueFd file(::openat(folder.get(), own.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file) return NewFile(path, std::move(folder), std::move(own), std::move(file));
+        if (errno != EEXIST)
+            return fail(std::string("cannot make a file: ") + std::strerror(errno));
+    }
+    return fail("cannot make a file: every name tried was taken");
+}
+
+NewFile::~NewFile() {
+    RemoveUnplaced();
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      folder_(std::move(other.folder_)),
+      name_(std::exchange(other.name_, {})),
+      file_(std::move(other.file_)) {}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        RemoveUnplaced();
+        path_ = std::move(other.path_);
+        folder_ = std::move(other.folder_);
+        name_ = std::exchange(other.name_, {});
+        file_ = std::move(other.file_);
+    }
+    return *this;
+}
+
+void NewFile::RemoveUnplaced() {
+    if (folder_ && !name_.empty()) ::unlinkat(folder_.get(), name_.c_str(), 0);
+    name_.clear();
+}
+
+Result<UniqueFd, std::string> NewFile::Place() && {
+    if (::renameat(folder_.get(), name_.c_str(), folder_.get(), path_.filename().c_str()) != 0) {
+        const int error = errno;
+        RemoveUnplaced();
+        // A sticky folder keeps an entry of another user's from being replaced.
+        if (error == EPERM || error == EACCES)
+            return Failure(path_.string() +
+                           ": cannot replace what is there (another user's, in a folder where "
+                           "only its owner may replace it): " +
+                           std::strerror(error));
+        return Failure(path_.string() + ": cannot put the file in place: " + std::strerror(error));
+    }
+    name_.clear();
+    folder_.reset();
+    return std::move(file_);
+}
+
+}  // namespace vl::win

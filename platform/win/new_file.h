@@ -1,0 +1,53 @@
+// A file written in the place of a name, never through what the name stands for now: it is made
+// new in the name's folder under a name of its own (O_EXCL, a link there never followed), then
+// renamed over the name given. Whatever stood there, another user's link to the user's own file
+// among them, is replaced as an entry of the folder, not written; in a sticky folder another
+// user's entry cannot be replaced at all, and Place() says so.
+//
+//   auto file = NewFile::Create(path);
+//   if (!file) return Fail(file.error());
+//   ... write(file->fd(), ...) ...          // nothing under `path` yet
+//   auto placed = std::move(*file).Place();  // now `path` names it; the descriptor stays open
+//   if (!placed) return Fail(placed.error());
+//
+// A file that is never placed is removed when its NewFile ends. The folder is the one `path`
+// names when Create runs (a bare name is in the working folder); it is held open until then.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/base/result.h"
+#include "platform/win/unique_fd.h"
+
+namespace vl::win {
+
+class NewFile {
+public:
+    // The new file, empty, with the mode 0666 less the umask; the error names `path` and why.
+    static Result<NewFile, std::string> Create(const std::filesystem::path& path);
+    ~NewFile();
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&&) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int fd() const { return file_.get(); }
+    // Renames the file over the name given; the descriptor, still open, is the caller's.
+    Result<UniqueFd, std::string> Place() &&;
+
+private:
+    NewFile(std::filesystem::path path, UniqueFd folder, std::string name, UniqueFd file)
+        : path_(std::move(path)),
+          folder_(std::move(folder)),
+          name_(std::move(name)),
+          file_(std::move(file)) {}
+    void RemoveUnplaced();
+
+    std::filesystem::path path_;
+    UniqueFd folder_;
+    std::string name_;  // its own name in the folder while it is not placed; "" once it is
+    UniqueFd file_;
+};
+
+}  // namespace vl::win

@@ -1,0 +1,314 @@
+// The folders of a run's machine root and outputs, walked from "/": taken where only the user (or
+// root) could have put each folder and link on the way, refused where another user could have,
+// and never walked through another user's folder however that user races the walk.
+#include "platform/win/checked_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/testing/child_process.h"
+#include "platform/win/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vl::win;
+
+constexpr uid_t kNobody = 65534;   // nobody
+constexpr gid_t kNogroup = 65534;  // nogroup, nobody's own group
+
+void MakeTestFolder(const fs::path& folder, mode_t mode, uid_t owner = ::geteuid(),
+                    gid_t group = ::getegid()) {
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
+    ASSERT_EQ(::chown(folder.c_str(), owner, group), 0) << folder;
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
+}
+
+void MakeTestLink(const fs::path& target, const fs::path& link, uid_t owner = ::geteuid()) {
+    fs::create_directory_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), owner, static_cast<gid_t>(-1)), 0) << link;
+}
+
+struct stat StatOf(const fs::path& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+vl::Result<CheckedFolder, std::string> WalkTo(const fs::path& path, FolderRole role,
+                                              MissingFolders missing) {
+    return OpenCheckedFolder(path, {.role = role,
+                                    .missing = missing,
+                                    .subject = "the machine root " + path.string(),
+                                    .kind = "root"});
+}
+
+TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldReplace) {
+    const fs::path base = Machine::Root() / "walk";
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* why;
+        bool needsRoot;
+        std::function<void()> make;
+        fs::path path;  // under `base`
+        FolderRole role;
+        std::string refusal;  // a part of what the walk says; "": the folder is taken
+        fs::path is;          // when taken, the folder it is (by identity), when not `path`
+    };
+    const Case cases[] = {
+        {"the user's own folders, the missing ones made",
+         false,
+         [] {},
+         "own/a/b",
+         FolderRole::Own,
+         "",
+         {}},
+        {"a root others may write in",
+         false,
+         [&] { MakeTestFolder(base / "open", 0777); },
+         "open",
+         FolderRole::Own,
+         "may be written by other users (mode 777",
+         {}},
+        {"a root in a folder others may write in",
+         false,
+         [&] { MakeTestFolder(base / "open", 0777); },
+         "open/root",
+         FolderRole::Own,
+         "lies in " + (base / "open").string() + ", where other users may write",
+         {}},
+        {"a folder others may write in holds a new output file",
+         false,
+         [&] { MakeTestFolder(base / "open", 0777); },
+         "open",
+         FolderRole::Holder,
+         "",
+         {}},
+        {"a sticky folder others may write in, whose next folder is made the user's",
+         false,
+         [&] { MakeTestFolder(base / "sticky", 01777); },
+         "sticky/mine/root",
+         FolderRole::Own,
+         "",
+         {}},
+        {"the user's own link in a sticky folder, to a folder of the user's", false,
+         [&] {
+             MakeTestFolder(base / "sticky", 01777);
+             MakeTestFolder(base / "target", 0755);
+             MakeTestLink(base / "target", base / "sticky" / "link");
+         },
+         "sticky/link/root", FolderRole::Own, "", "target/root"},
+        {"\"..\" after a link: the folder above the link's target", false,
+         [&] {
+             MakeTestFolder(base / "target", 0755);
+             MakeTestFolder(base / "target" / "inner", 0755);
+             MakeTestLink(base / "target" / "inner", base / "link");
+         },
+         "link/../root", FolderRole::Own, "", "target/root"},
+        {"a file where a folder should be",
+         false,
+         [&] { ASSERT_TRUE(std::ofstream(base / "file").good()); },
+         "file/root",
+         FolderRole::Own,
+         "file is not a folder",
+         {}},
+        {"another user's folder in a sticky folder",
+         true,
+         [&] {
+             MakeTestFolder(base / "sticky", 01777);
+             MakeTestFolder(base / "sticky" / "a", 0755, kNobody, kNogroup);
+         },
+         "sticky/a/root",
+         FolderRole::Own,
+         "another user's (uid 65534)",
+         {}},
+        {"another user's link in a sticky folder, to a folder of the user's",
+         true,
+         [&] {
+             MakeTestFolder(base / "sticky", 01777);
+             MakeTestFolder(base / "target", 0755);
+             MakeTestLink(base / "target", base / "sticky" / "a", kNobody);
+         },
+         "sticky/a/root",
+         FolderRole::Own,
+         "another user's (uid 65534)",
+         {}},
+        {"another user's link in a folder only root may write in",
+         true,
+         [&] {
+             MakeTestFolder(base / "target", 0755);
+             MakeTestLink(base / "target", base / "link", kNobody);
+         },
+         "link/root",
+         FolderRole::Own,
+         "is a link of another user's (uid 65534)",
+         {}},
+        {"another user's root",
+         true,
+         [&] { MakeTestFolder(base / "theirs", 0755, kNobody, kNogroup); },
+         "theirs",
+         FolderRole::Own,
+         "belongs to another user (uid 65534)",
+         {}},
+        {"a root in another user's folder",
+         true,
+         [&] { MakeTestFolder(base / "theirs", 0755, kNobody, kNogroup); },
+         "theirs/root",
+         FolderRole::Own,
+         "another user's (uid 65534)",
+         {}},
+        {"the user's root that a group with another member may write in",
+         true,
+         [&] { MakeTestFolder(base / "grouped", 02775, ::geteuid(), kNogroup); },
+         "grouped",
+         FolderRole::Own,
+         "may be written by other users (its group, gid 65534",
+         {}},
+        {"a root in the user's folder that a group with another member may write in",
+         true,
+         [&] { MakeTestFolder(base / "grouped", 02775, ::geteuid(), kNogroup); },
+         "grouped/root",
+         FolderRole::Own,
+         "where other users may write (its group, gid 65534",
+         {}},
+        {"a group that only root is in may write: no one else can",
+         true,
+         [&] { MakeTestFolder(base / "grouped", 02775, ::geteuid(), 0); },
+         "grouped/root",
+         FolderRole::Own,
+         "",
+         {}},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.needsRoot && !root) {
+            skipped += std::string(skipped.empty() ? "" : "; ") + c.why;
+            continue;
+        }
+        fs::remove_all(base);
+        MakeTestFolder(base, 0755);
+        c.make();
+        const fs::path path = base / c.path;
+        const auto walked = WalkTo(path, c.role, MissingFolders::Make);
+        if (!c.refusal.empty()) {
+            ASSERT_FALSE(walked) << "taken";
+            EXPECT_NE(walked.error().find(c.refusal), std::string::npos) << walked.error();
+            EXPECT_EQ(walked.error().rfind("the machine root " + path.string(), 0), 0u)
+                << walked.error();
+            EXPECT_FALSE(fs::exists(base / "target" / "root")) << "made through the link";
+            continue;
+        }
+        ASSERT_TRUE(walked) << walked.error();
+        ASSERT_TRUE(walked->whole);
+        const struct stat is = StatOf(c.is.empty() ? path : base / c.is);
+        EXPECT_EQ(walked->device, is.st_dev);
+        EXPECT_EQ(walked->number, is.st_ino);
+        struct stat held {};
+        ASSERT_EQ(::fstat(walked->fd.get(), &held), 0);
+        EXPECT_EQ(held.st_ino, is.st_ino) << "the descriptor is the folder checked";
+        if (c.role == FolderRole::Own) {
+            EXPECT_EQ(held.st_mode & 022, 0u) << "writable by the user alone";
+        }
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "playing another user needs root, skipped: " << skipped;
+}
+
+// Checking without making stops at the first folder missing and makes nothing; a root that is
+// there is found whole.
+TEST(CheckedFolder, ACheckMakesNothingAndStopsWhereTheFoldersEnd) {
+    const fs::path base = Machine::Root() / "check";
+    MakeTestFolder(base, 0755);
+    const auto missing = WalkTo(base / "a" / "b", FolderRole::Own, MissingFolders::Stop);
+    ASSERT_TRUE(missing) << missing.error();
+    EXPECT_FALSE(missing->whole);
+    EXPECT_EQ(missing->number, StatOf(base).st_ino) << "the last folder there";
+    EXPECT_FALSE(fs::exists(base / "a"));
+    const auto there = WalkTo(base, FolderRole::Own, MissingFolders::Stop);
+    ASSERT_TRUE(there) << there.error();
+    EXPECT_TRUE(there->whole);
+    const auto relative = WalkTo("a/b", FolderRole::Own, MissingFolders::Make);
+    ASSERT_FALSE(relative);
+    EXPECT_NE(relative.error().find("is not an absolute path"), std::string::npos);
+}
+
+// Another user (nobody) makes the folder the walk is to make, in a sticky folder both may write
+// in, or puts there a link to a folder of the user's, as fast as it can while the user walks to a
+// root below it, and the test takes away what it made after each try. However the race goes, no
+// walk takes the other user's folder or link: each either makes the folder itself first (the
+// user's, writable by the user alone) or refuses, saying whose it is.
+TEST(CheckedFolder, AnotherUserRacingToMakeTheMissingFolderNeverGetsTheWalkThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path base = Machine::Root() / "race";
+    // The other user reaches the sticky folder through the test's machine root.
+    const fs::perms rootMode = fs::status(Machine::Root()).permissions();
+    fs::permissions(Machine::Root(), fs::perms(0711));
+    MakeTestFolder(base, 0755);
+    MakeTestFolder(base / "sticky", 01777);
+    MakeTestFolder(base / "users", 0700);
+    const fs::path contested = base / "sticky" / "a";
+    std::error_code ec;
+    vl::testing::PipeSignal started;
+    vl::testing::ChildProcess other([&] {
+        if (::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            return 10;
+        // At work once it has made the folder the user's walk is to make.
+        for (int turn = 0; ::mkdir(contested.c_str(), 0777) != 0; ++turn) {
+            if (turn == 1'000'000) return 11;
+        }
+        started.Notify();
+        // Until the test ends it; bounded all the same.
+        for (long turn = 0; turn < 100'000'000; ++turn) {
+            if (turn % 2 == 0)
+                ::mkdir(contested.c_str(), 0777);
+            else
+                ::symlink((base / "users").c_str(), contested.c_str());
+        }
+        return 0;
+    });
+    // The other user is at work before the first try.
+    ASSERT_EQ(started.WaitFor(30'000), 1) << "the other user did not start";
+    // At least this many tries, and more (to a bound) until the other user has won one.
+    constexpr int kTries = 200;
+    constexpr int kMostTries = 5'000;
+    int made = 0;
+    int refused = 0;
+    int tries = 0;
+    for (; tries < kMostTries && (tries < kTries || refused == 0); ++tries) {
+        fs::remove_all(contested);
+        const auto walked = WalkTo(contested / "root", FolderRole::Own, MissingFolders::Make);
+        if (walked) {
+            ++made;
+            const struct stat a = StatOf(contested);
+            EXPECT_TRUE(S_ISDIR(a.st_mode) && a.st_uid == 0 && (a.st_mode & 022) == 0)
+                << "try " << tries << ": taken through a folder or link not the user's";
+        } else {
+            ++refused;
+            EXPECT_NE(walked.error().find("another user's (uid 65534)"), std::string::npos)
+                << "try " << tries << ": " << walked.error();
+        }
+        EXPECT_FALSE(fs::exists(base / "users" / "root", ec))
+            << "try " << tries << ": made through a link";
+    }
+    other.Kill();
+    fs::permissions(Machine::Root(), rootMode);
+    std::printf("%d tries: %d made by the user, %d refused\n", tries, made, refused);
+    EXPECT_EQ(made + refused, tries);
+    EXPECT_GT(refused, 0) << "the other user never won a race in " << tries << " tries";
+}
+
+TEST(CheckedFolder, AGroupHasOthersWhenAnotherUserIsInItAsTheirOwnOrItCannotBeNamed) {
+    EXPECT_TRUE(GroupHasOthers(kNogroup, 0)) << "nogroup is nobody's own";
+    EXPECT_TRUE(GroupHasOthers(4'000'000'000u, 0)) << "a group the system cannot name";
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// A file written in the place of a name: whatever stood there, a link to the user's own file
+// included, is replaced as an entry of the folder and never written through; a file never placed
+// leaves nothing behind.
+#include "platform/win/new_file.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/win/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vl::win::NewFile;
+
+std::string ContentsOf(const fs::path& file) {
+    std::stringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+void WriteText(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Writes `bytes` into a new file for `name` and places it; the error, if any step failed.
+std::string WriteNew(const fs::path& name, const std::string& bytes) {
+    auto file = NewFile::Create(name);
+    if (!file) return file.error();
+    if (::write(file->fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return "cannot write";
+    auto placed = std::move(*file).Place();
+    return placed ? "" : placed.error();
+}
+
+TEST(NewFile, ReplacesWhatStandsAtTheNameWithoutWritingThroughIt) {
+    const fs::path folder = vl::win::Machine::Root() / "outputs";
+    const fs::path own = vl::win::Machine::Root() / "own.txt";
+    struct Case {
+        const char* why;
+        std::function<void(const fs::path& name)> make;
+    };
+    const Case cases[] = {
+        {"nothing there", [](const fs::path&) {}},
+        {"an earlier file", [](const fs::path& name) { WriteText(name, "earlier"); }},
+        {"a link to the user's own file",
+         [&](const fs::path& name) { fs::create_symlink(own, name); }},
+        {"a link to a file that is not there yet",
+         [&](const fs::path& name) { fs::create_symlink(folder / "elsewhere", name); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteText(own, "the user's own");
+        const fs::path name = folder / "speech.wav";
+        c.make(name);
+        ASSERT_EQ(WriteNew(name, "new bytes"), "");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << "a file of its own";
+        EXPECT_EQ(ContentsOf(name), "new bytes");
+        EXPECT_EQ(ContentsOf(own), "the user's own");
+        EXPECT_FALSE(fs::exists(folder / "elsewhere"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+            << "nothing left beside it";
+    }
+}
+
+TEST(NewFile, AFileNeverPlacedOrThatCannotBePlacedLeavesNothingBehind) {
+    const fs::path folder = vl::win::Machine::Root() / "outputs";
+    fs::create_directories(folder / "taken" / "inside");
+    {
+        auto file = NewFile::Create(folder / "dropped.png");
+        ASSERT_TRUE(file) << file.error();
+    }
+    const std::string error = WriteNew(folder / "taken", "bytes");
+    EXPECT_NE(error.find((folder / "taken").string() + ": cannot put the file in place"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(fs::exists(folder / "taken" / "inside")) << "the folder at the name is kept";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "no new file left beside it";
+    const std::string missing = WriteNew(folder / "none" / "s.wav", "bytes");
+    EXPECT_NE(missing.find("cannot open its folder"), std::string::npos) << missing;
+}
+
+// A bare name is a file of the working folder.
+TEST(NewFile, ABareNameIsInTheWorkingFolder) {
+    const fs::path folder = vl::win::Machine::Root() / "working";
+    fs::create_directories(folder);
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const std::string error = WriteNew("speech.wav", "bytes");
+    fs::current_path(before);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(ContentsOf(folder / "speech.wav"), "bytes");
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// vlfolders: the folders of a run of scripts/run, checked and made as win/checked_folder.h says,
+// for the scripts, which cannot open a folder relative to another or refuse a link at each step.
+// The scripts compile it on first use from these sources alone (scripts/run-common.bash), before
+// anything else is built, so it needs nothing but the C++ library and the system's.
+//
+//   vlfolders check-root ROOT           the machine root ROOT and the folders above it
+//   vlfolders root ROOT                 the same, each missing folder made as it is reached; then
+//                                       prints the root's DEVICE:INODE, by which the script makes
+//                                       sure that the folder it holds is the one checked
+//   vlfolders check-output OPTION FILE...  the folders above each file FILE (given for OPTION)
+//   vlfolders output OPTION FILE...        the same, made; then what an earlier run left under
+//                                          FILE's name goes, so that a run that fails leaves none
+//
+// ROOT and FILE's folder are resolved paths. A refusal says why on standard error and ends with
+// status 2; nothing else but a wrong call ends otherwise than 0.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/win/checked_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vl::win::FolderCheck;
+using vl::win::FolderRole;
+using vl::win::MissingFolders;
+
+constexpr int kRefused = 2;
+
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return kRefused;
+}
+
+int Root(const fs::path& root, MissingFolders missing) {
+    const auto checked =
+        vl::win::OpenCheckedFolder(root, {.role = FolderRole::Own,
+                                          .missing = missing,
+                                          .subject = "the machine root " + root.string(),
+                                          .kind = "root"});
+    if (!checked) return Refuse(checked.error());
+    if (checked->whole)
+        std::printf("%llu:%llu\n", static_cast<unsigned long long>(checked->device),
+                    static_cast<unsigned long long>(checked->number));
+    return 0;
+}
+
+int Output(const std::string& option, const fs::path& file, MissingFolders missing) {
+    const std::string subject = option + ": " + file.string();
+    const auto checked = vl::win::OpenCheckedFolder(
+        file.parent_path(),
+        {.role = FolderRole::Holder, .missing = missing, .subject = subject, .kind = "file"});
+    if (!checked) return Refuse(checked.error());
+    if (missing == MissingFolders::Stop) return 0;
+    const std::string name = file.filename().string();
+    if (::unlinkat(checked->fd.get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+        if (errno == EISDIR)
+            return Refuse(option + " takes a file; " + file.string() + " is a folder");
+        if (errno == EPERM || errno == EACCES)
+            return Refuse(subject +
+                          ": cannot take away what is there (another user's, in a folder"
+                          " where only its owner may): " +
+                          std::strerror(errno));
+        return Refuse(subject + ": cannot take away what is there: " + std::strerror(errno));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 3 && command == "root") return Root(argv[2], MissingFolders::Make);
+    if (argc == 3 && command == "check-root") return Root(argv[2], MissingFolders::Stop);
+    if (argc >= 4 && argc % 2 == 0 && (command == "output" || command == "check-output")) {
+        const auto missing = command == "output" ? MissingFolders::Make : MissingFolders::Stop;
+        for (int i = 2; i < argc; i += 2) {
+            if (const int refused = Output(argv[i], argv[i + 1], missing)) return refused;
+        }
+        return 0;
+    }
+    std::fprintf(stderr,
+                 "usage: vlfolders root|check-root ROOT\n"
+                 "       vlfolders output|check-output OPTION FILE [OPTION FILE...]\n");
+    return kRefused;
+}
