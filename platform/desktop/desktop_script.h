@@ -24,7 +24,8 @@
 //   tray left|right|double    the user clicks the first icon of the notification area, once there
 //                             is one, or double-clicks it with the left button
 //   png FILE                  the screen as it is now, once every window has painted what it owes
-//                             (a window whose thread does not answer in 10 s shows what it has)
+//                             (the windows whose threads have not answered within 10 s in all
+//                             show what they painted last)
 //   mark FILE                 makes FILE, empty, for a program beside the script that waits on
 //                             the steps before it
 //   wait-file FILE MS         the user waits, at most MS milliseconds, until a program beside the

@@ -1,5 +1,7 @@
 #include "platform/desktop/thread_turn.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -18,7 +20,6 @@ namespace {
 struct Turn {
     std::mutex mutex;
     std::condition_variable ran;
-    bool started = false;
     bool done = false;
     bool abandoned = false;
 };
@@ -31,7 +32,6 @@ TurnTaken TakeTurnOn(win::ThreadId thread, std::function<void()> work, win::Mill
         {
             std::lock_guard lock(turn->mutex);
             if (turn->abandoned) return;
-            turn->started = true;
         }
         if (work) work();
         std::lock_guard lock(turn->mutex);
@@ -60,6 +60,7 @@ std::vector<win::HWND> PaintWhatIsOwed(win::Millis within) {
         return true;
     });
     std::vector<win::HWND> late;
+    const auto deadline = win::Now() + within;
     for (const auto& [thread, windows] : byThread) {
         // Each window and its descendants paint on their thread, as its next pump would.
         const auto paint = [windows] {
@@ -71,7 +72,9 @@ std::vector<win::HWND> PaintWhatIsOwed(win::Millis within) {
                 });
             }
         };
-        if (TakeTurnOn(thread, paint, within) == TurnTaken::TimedOut)
+        const auto left = std::max(win::Millis(0),
+                                   std::chrono::duration_cast<win::Millis>(deadline - win::Now()));
+        if (TakeTurnOn(thread, paint, left) == TurnTaken::TimedOut)
             late.insert(late.end(), windows.begin(), windows.end());
     }
     return late;

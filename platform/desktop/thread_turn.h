@@ -24,7 +24,8 @@ TurnTaken TakeTurnOn(win::ThreadId thread, std::function<void()> work, win::Mill
 TurnTaken TakeTurnOnWindowThread(win::HWND window, win::Millis within);
 
 // Every visible top-level window's thread paints what its windows owe (their update regions),
-// each waited for at most `within`; answers the windows whose threads did not answer in time.
+// all of them waited for at most `within` in all; answers the windows whose threads did not
+// answer in time.
 std::vector<win::HWND> PaintWhatIsOwed(win::Millis within);
 
 }  // namespace vl::desktop::model
