@@ -126,6 +126,10 @@ struct FormStep {
         const win::HWND root = win::GetAncestor(window, win::Ancestor::Root);
         for (win::HWND w = window; w && w != root; w = win::GetParent(w))
             if (!win::IsWindowEnabled(w)) return Fail(Named() + " is disabled");
+        // A modal window of its program disables the others, which then take no clicks.
+        if (!win::IsWindowEnabled(root))
+            return Fail("\"" + text::ToUtf8(win::GetWindowText(root)) +
+                        "\" is disabled: a modal window of its program is up");
         const win::HWND hit = win::WindowFromPoint(at);
         if (hit == window || win::IsChild(window, hit)) return true;
         const win::HWND over = win::GetAncestor(hit, win::Ancestor::Root);

@@ -99,6 +99,10 @@ TEST_F(FormsScript, AControlTheUserCannotReachFailsTheStep) {
     form->Show();
     form->cmdCancel->Enabled(false);
     EXPECT_EQ(RunServed("press cmdCancel Sample\n"), "line 1: cmdCancel in \"Sample\" is disabled");
+    form->Enabled(false);  // as while a modal window of the program is up
+    EXPECT_EQ(RunServed("press cmdOK Sample\n"),
+              "line 1: \"Sample\" is disabled: a modal window of its program is up");
+    form->Enabled(true);
 
     // Another program's window over the buttons, and then in front.
     dm::Program notes(u"notes.exe");
