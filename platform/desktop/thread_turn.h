@@ -17,7 +17,10 @@ enum class TurnTaken { Taken, TimedOut, NoThread };
 // Posts `work` (empty: nothing) to `thread` behind everything queued there and waits until it has
 // run, for at most `within` on the layer's clock: the thread has then taken every message posted
 // to it before. Work that has not started by then never runs; work that has started runs on while
-// the caller goes on, so it must own what it uses. NoThread when the thread has no queue.
+// the caller goes on, so it must own what it uses. NoThread when the thread has no queue. Under an
+// auto-advancing virtual clock a turn not taken before the caller waits times out at once, as
+// every wait with a deadline does (platform/win/README.md): tests of the steps keep the real
+// clock or advance theirs.
 TurnTaken TakeTurnOn(win::ThreadId thread, std::function<void()> work, win::Millis within);
 
 // The same on the thread of `window` (NoThread when it is no window).
