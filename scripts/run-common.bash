@@ -4,7 +4,8 @@
 
 # The main program's run (scripts/run-vlspeak4), and the other modes of scripts/run.
 vlspeak4_usage="[--page FILE] [--wav FILE] [--png FILE] [--voice NAME] [--play]
-        [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS] [--root DIR]"
+        [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS]
+        [--steps FILE] [--root DIR [--restart]]"
 vlrun_usage="[--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] [--screen FILE]"
 page_usage="[--page FILE] [--voice NAME] [--wav FILE | --realtime] [--screen FILE]"
 
@@ -143,10 +144,10 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, root (resolved), root_as_given and rootGiven from them (paths
-# absolute); refuses them
-# with status 2. The folders (check_vlspeak4_folders: here when check_folders_while_parsing is
-# true) and what needs the build, the voice's name, are checked later, before anything is removed.
+# exit_on, update_server, exit_after, steps, restart, root (resolved), root_as_given and rootGiven
+# from them (paths absolute); refuses them with status 2. The folders (check_vlspeak4_folders: here
+# when check_folders_while_parsing is true) and what needs the build, the voice's name, are checked
+# later, before anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
@@ -154,11 +155,12 @@ parse_vlspeak4_arguments() {
     page=$here/data/Sample.html wav=$build/speech.wav png=$build/screen.png
     voice="American English" voiceGiven=false listVoices=false play=false
     firefox="" exit_on="" update_server="" exit_after="" root=$build/run-machine rootGiven=false
+    steps="" restart=false
     local pageGiven=false
     while (($#)); do
         case $1 in
         --page | --wav | --png | --voice | --firefox | --exit-on | --update-server | --exit-after | \
-            --root)
+            --steps | --root)
             (($# >= 2)) || usage_error "$program" "$1 needs a value"
             case $1 in
             --page) absolute_path page "$2" && pageGiven=true ;;
@@ -166,6 +168,7 @@ parse_vlspeak4_arguments() {
             --png) absolute_path png "$2" ;;
             --root) absolute_path root "$2" && rootGiven=true ;;
             --exit-on) absolute_path exit_on "$2" ;;
+            --steps) absolute_path steps "$2" && check_input_file "$program" --steps "$steps" ;;
             --voice)
                 [[ -n $2 ]] ||
                     usage_error "$program" "--voice takes a voice's name (--voices lists them)"
@@ -189,6 +192,7 @@ parse_vlspeak4_arguments() {
             shift 2
             ;;
         --play) play=true && shift ;;
+        --restart) restart=true && shift ;;
         --voices) listVoices=true && shift ;;
         *) usage_error "$program" "unknown argument \"$1\"; the arguments: $vlspeak4_usage" ;;
         esac
@@ -205,6 +209,22 @@ parse_vlspeak4_arguments() {
         local other=${firefox:+--firefox}${exit_after:+--exit-after}
         usage_error "$program" "--play selects a paragraph for Play to read; $other reads none"
     fi
+    if [[ -n $steps ]]; then
+        local others=${firefox:+ --firefox}${exit_after:+ --exit-after}
+        if $play; then others+=" --play"; fi
+        [[ -z $others ]] ||
+            usage_error "$program" "--steps plays the user's own steps; it takes no$others"
+    fi
+    if $restart; then
+        $rootGiven || usage_error "$program" "--restart starts the program again on a root that\
+ an earlier run laid out: name it with --root"
+        local changes=""
+        if $voiceGiven; then changes+=" --voice"; fi
+        if [[ -n $update_server ]]; then changes+=" --update-server"; fi
+        if $play; then changes+=" --play"; fi
+        [[ -z $changes ]] || usage_error "$program" "--restart keeps the settings the root holds;\
+ it takes no$changes"
+    fi
     check_page_file "$program" "$page"
     check_output_file "$program" --wav "$wav"
     check_output_file "$program" --png "$png"
@@ -217,6 +237,7 @@ parse_vlspeak4_arguments() {
     fi
     local -a roles=(--page "$page" --wav "$wav" --png "$png")
     if [[ -n $exit_on ]]; then roles+=(--exit-on "$exit_on"); fi
+    if [[ -n $steps ]]; then roles+=(--steps "$steps"); fi
     check_distinct_files "$program" "${roles[@]}"
     check_outside_root "$program" "$root" "${roles[@]}"
 }
@@ -233,6 +254,9 @@ check_vlspeak4_folders() {
         ! [[ -d $root && (-e $root/.run-vlspeak4 || -z $(ls -A "$root")) ]]; then
         usage_error "$program" \
             "--root: $root is not a missing or empty folder, nor a root laid out before"
+    fi
+    if $restart && [[ ! -e $root/.run-vlspeak4 ]]; then
+        usage_error "$program" "--restart: no earlier run laid out $root"
     fi
 }
 

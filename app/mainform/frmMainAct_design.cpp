@@ -103,6 +103,7 @@ void frmMainAct::Design() {
     auto& cancel = Add<forms::CommandButton>(u"cmdCancel", {4380, 5100, 1215, 375});
     cancel.Caption(u"Cancel");
     cancel.Cancel(true);
+    cancel.Click = [this] { Contained(program(), u"cmdCancel_Click", [&] { cmdCancel_Click(); }); };
 
     DesignHiddenParts();
     DesignHostedControls();
@@ -276,8 +277,9 @@ void frmMainAct::DesignProgramTabs() {
         .Caption(u"Update &now");
     AsCaption(AddTo<forms::TextBox>(&updates, u"txtLastUpdate", {kInset, 840, kRowWidth, 255}), u"",
               false);
-    Add<forms::CommandButton>(u"cmdReset", {kFrameLeft, 2940, 1935, 375})
-        .Caption(u"&Reset to defaults");
+    auto& reset = Add<forms::CommandButton>(u"cmdReset", {kFrameLeft, 2940, 1935, 375});
+    reset.Caption(u"&Reset to defaults");
+    reset.Click = [this] { Contained(program(), u"cmdReset_Click", [&] { cmdReset_Click(); }); };
 
     // Tab 6: about the program.
     auto& about = Add<forms::Frame>(u"fraAbout", {kFrameLeft, kTabTop, kFrameWidth, 3855});

@@ -106,16 +106,15 @@ desktop::model::ScriptVerb AskUntil(Program& program, win::ThreadId programThrea
     };
 }
 
-// tray left|right: the user clicks the program's tray icon once it takes clicks: at once when it
-// does, else once the start that ignores them is over. The click is made and handled on the
-// program's thread in the same turn as the look at its state, so the start cannot begin to ignore
-// it in between. Fails when the icon has taken no click within kTrayTime.
+// tray left|right|double: the user clicks (or double-clicks) the program's tray icon once it
+// takes clicks: at once when it does, else once the start that ignores them is over. The click is
+// made and handled on the program's thread in the same turn as the look at its state, so the start
+// cannot begin to ignore it in between. Fails when the icon has taken no click within kTrayTime.
 desktop::model::ScriptVerb TrayClick(Program& program, win::ThreadId programThread) {
     return [&program, programThread](const desktop::model::ScriptArguments& a, std::string& error) {
-        if (a.size() != 1 || (a[0] != "left" && a[0] != "right"))
-            return error = "tray takes left or right", false;
-        const auto click =
-            a[0] == "left" ? win::model::IconClick::Left : win::model::IconClick::Right;
+        const auto named = a.size() == 1 ? desktop::model::TrayClickNamed(a[0]) : std::nullopt;
+        if (!named) return error = "tray takes left, right or double", false;
+        const win::model::IconClick click = *named;
         const bool clicked = AskProgramUntil(
             program, programThread, win::DeadlineAfter(kTrayTime), [click](Program& p) {
                 const auto icons = win::model::NotifyIcons();

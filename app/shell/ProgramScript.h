@@ -10,10 +10,11 @@
 //   wait-start-over MS     waits until the program's start is over, so that its tray icon takes
 //                          clicks (the start ignores them, and a hover tick inside it may read
 //                          a page to its end first); fails after MS milliseconds
-//   tray left|right        (in place of the desktop's own step) clicks the program's tray icon
-//                          once the program takes the click: at once, or once the start that
-//                          ignores the tray is over, so that an Exit chosen at any moment is
-//                          never lost; fails when no click was taken within 30 seconds
+//   tray left|right|double (in place of the desktop's own step) clicks the program's tray icon
+//                          (double: twice with the left button) once the program takes the
+//                          click: at once, or once the start that ignores the tray is over, so
+//                          that an Exit chosen at any moment is never lost; fails when no click
+//                          was taken within 30 seconds
 #pragma once
 
 #include "platform/win/message_queue.h"

@@ -14,6 +14,7 @@
 
 #include "platform/base/result.h"
 #include "platform/base/text.h"
+#include "platform/desktop/desktop_script_steps.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/clock.h"
@@ -25,18 +26,18 @@
 namespace vl::desktop::model {
 namespace {
 
-// How long a step looks for a window or an icon that a starting program is to show.
-constexpr win::Millis kShowTime{30'000};
-constexpr win::Millis kLookAgain{50};
+using script_steps::kScriptLookAgain;
+using script_steps::kScriptShowTime;
+using script_steps::ScriptTitle;
 
 // Looks until `found` answers something, or the time is up (then 0).
 template <class Find>
 auto LookFor(Find found) -> decltype(found()) {
-    const auto deadline = win::Now() + kShowTime;
+    const auto deadline = win::Now() + kScriptShowTime;
     for (;;) {
         if (const auto result = found()) return result;
         if (win::Now() >= deadline) return {};
-        win::Sleep(kLookAgain);
+        win::Sleep(kScriptLookAgain);
     }
 }
 
@@ -67,25 +68,6 @@ win::HWND FindWindowTitled(const std::u16string& title) {
         return found == 0;
     });
     return found;
-}
-
-// The arguments from `first` on, as the line had them: a window title.
-std::string TitleFrom(const ScriptArguments& a, std::size_t first) {
-    std::string title;
-    for (std::size_t i = first; i < a.size(); ++i)
-        title += (i > first ? " " : "") + a[i];
-    return title;
-}
-
-// A whole decimal number that fits an int, or nullopt.
-std::optional<int> Number(const std::string& text) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 // What a quoted word writes as a backslash and a letter.
@@ -138,20 +120,50 @@ Result<std::vector<std::string>, std::string> ScriptLineWords(std::string_view l
     }
 }
 
+}  // namespace
+
+win::HWND VisibleWindowTitled(std::u16string_view title) {
+    win::HWND found = 0;
+    win::EnumWindows([&](win::HWND top) {
+        if (win::IsWindowVisible(top) && win::GetWindowText(top) == title) found = top;
+        return found == 0;
+    });
+    return found;
+}
+
+std::optional<int> ScriptNumber(const std::string& word) {
+    if (word.empty() || word.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<win::model::IconClick> TrayClickNamed(const std::string& name) {
+    if (name == "left") return win::model::IconClick::Left;
+    if (name == "right") return win::model::IconClick::Right;
+    if (name == "double") return win::model::IconClick::LeftDouble;
+    return std::nullopt;
+}
+
+namespace {
+
 struct Registry {
     std::mutex mutex;
     std::map<std::string, ScriptVerb> verbs;
 
     Registry() {
         verbs["wait"] = [](const ScriptArguments& a, std::string& error) {
-            const auto ms = a.size() == 1 ? Number(a[0]) : std::nullopt;
+            const auto ms = a.size() == 1 ? ScriptNumber(a[0]) : std::nullopt;
             if (!ms) return error = "wait takes milliseconds", false;
             win::Sleep(win::Millis(*ms));
             return true;
         };
         verbs["point"] = [](const ScriptArguments& a, std::string& error) {
-            const auto x = a.size() == 2 ? Number(a[0]) : std::nullopt;
-            const auto y = a.size() == 2 ? Number(a[1]) : std::nullopt;
+            const auto x = a.size() == 2 ? ScriptNumber(a[0]) : std::nullopt;
+            const auto y = a.size() == 2 ? ScriptNumber(a[1]) : std::nullopt;
             if (!x || !y) return error = "point takes a screen pixel: X Y", false;
             model::MovePointer({*x, *y});
             return true;
@@ -161,20 +173,20 @@ struct Registry {
         verbs["click"] = [](const ScriptArguments& a, std::string& error) {
             if (a.size() < 2)
                 return error = "click takes a control's text and a window title", false;
-            const std::string title = TitleFrom(a, 1);
+            const std::string title = ScriptTitle(a, 1);
             const win::HWND control =
                 LookFor([&] { return FindControl(text::FromUtf8(title), text::FromUtf8(a[0])); });
             if (!control) return error = "no \"" + a[0] + "\" shows in \"" + title + "\"", false;
             const win::RECT r = win::GetWindowRect(control);
             model::MovePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
             model::Click();
-            return true;
+            return script_steps::InputTakenAtPointer(error);
         };
         // wait-window TITLE...: the user waits until a window whose title contains the line
         // shows (a program's own window, once its start is done).
         verbs["wait-window"] = [](const ScriptArguments& a, std::string& error) {
             if (a.empty()) return error = "wait-window takes a window title", false;
-            const std::string title = TitleFrom(a, 0);
+            const std::string title = ScriptTitle(a, 0);
             if (!LookFor([&] { return FindWindowTitled(text::FromUtf8(title)); }))
                 return error = "no window titled \"" + title + "\" shows", false;
             return true;
@@ -194,31 +206,31 @@ struct Registry {
         // script once its own steps are done), for at most MS milliseconds: a program beside the
         // script that hangs must not keep the run from its end.
         verbs["wait-file"] = [](const ScriptArguments& a, std::string& error) {
-            const auto ms = a.size() == 2 ? Number(a[1]) : std::nullopt;
+            const auto ms = a.size() == 2 ? ScriptNumber(a[1]) : std::nullopt;
             if (!ms) return error = "wait-file takes a file and milliseconds", false;
             const auto deadline = win::Now() + win::Millis(*ms);
             while (::access(a[0].c_str(), F_OK) != 0) {
                 if (win::Now() >= deadline)
                     return error = a[0] + " was not made within " + a[1] + " ms", false;
-                win::Sleep(kLookAgain);
+                win::Sleep(kScriptLookAgain);
             }
             return true;
         };
-        // tray left|right: the user clicks the first icon of the notification area.
+        // tray left|right|double: the user clicks the first icon of the notification area, or
+        // double-clicks it with the left button.
         verbs["tray"] = [](const ScriptArguments& a, std::string& error) {
-            if (a.size() != 1 || (a[0] != "left" && a[0] != "right"))
-                return error = "tray takes left or right", false;
+            const auto click = a.size() == 1 ? TrayClickNamed(a[0]) : std::nullopt;
+            if (!click) return error = "tray takes left, right or double", false;
             const auto icon = LookFor([] {
                 const auto icons = win::model::NotifyIcons();
                 return icons.empty() ? std::optional<win::model::NotifyIcon>()
                                      : std::optional(icons.front());
             });
             if (!icon) return error = "no icon shows in the notification area", false;
-            win::model::ClickNotifyIcon(
-                icon->hwnd, icon->id,
-                a[0] == "left" ? win::model::IconClick::Left : win::model::IconClick::Right);
+            win::model::ClickNotifyIcon(icon->hwnd, icon->id, *click);
             return true;
         };
+        script_steps::AddPointerAndScreenSteps(verbs);
     }
 };
 

@@ -8,16 +8,36 @@
 // line that cannot be read so (a quote left open, another escape, text right after a closing
 // quote) refuses the whole script, as an unknown verb does. The steps run in order on a thread of
 // their own, as a user acts beside the program, and a step may wait (for a window to appear, for
-// the page to reach its last word). The desktop has `wait MS`, `point X Y` (the user moves the
-// pointer to that screen pixel), `click TEXT TITLE...` (the user clicks the control showing TEXT in
-// the window whose title contains the rest of the line, once one shows), `wait-window TITLE...`
-// (the user waits until a window whose title contains the line shows), `tray left|right` (the user
-// clicks the first icon of the notification area, once there is one), `mark FILE` (makes FILE,
-// empty, for a program beside the script that waits on the steps before it) and `wait-file FILE
-// MS` (the user waits, at most MS milliseconds, until a program beside the script has made FILE);
-// the layers that model other programs add theirs with RegisterScriptVerb before the script is
-// read (the model browser's, html/browser/browser_script.h). A file naming a verb that nobody
-// registered is refused whole, before any step runs.
+// the page to reach its last word). Every wait has a deadline. The desktop's own steps:
+//
+//   wait MS                   the user waits MS milliseconds
+//   point X Y                 the user moves the pointer to that screen pixel
+//   click TEXT TITLE...       the user clicks the middle of the control showing TEXT in the window
+//                             whose title contains the rest of the line, once one shows
+//   double-click              the user double-clicks the left button where the pointer is
+//   drag X1 Y1 X2 Y2          the left button goes down at one screen pixel, the pointer moves to
+//                             the other in even steps, and the button comes up there
+//   wait-window TITLE...      the user waits until a window whose title contains the line shows
+//                             (fails after 30 s)
+//   wait-gone TITLE...        the user waits until no window titled exactly the line shows
+//                             (fails after 30 s)
+//   tray left|right|double    the user clicks the first icon of the notification area, once there
+//                             is one, or double-clicks it with the left button
+//   png FILE                  the screen as it is now, once every window has painted what it owes
+//                             (the windows whose threads have not answered within 10 s in all
+//                             show what they painted last)
+//   mark FILE                 makes FILE, empty, for a program beside the script that waits on
+//                             the steps before it
+//   wait-file FILE MS         the user waits, at most MS milliseconds, until a program beside the
+//                             script has made FILE
+//
+// The buttons' steps go through the desktop's input (mouse.h, pointer.h): the
+// window under the pointer takes them, and the step goes on once that window's thread has taken
+// them (fails when it does not within 30 s). The layers that model other programs add theirs with
+// RegisterScriptVerb before the script is read (the model browser's,
+// html/browser/browser_script.h; the forms' `press`, `type`, `key` and `pick`,
+// forms/forms_script.h). A file naming a verb that nobody registered is refused whole, before any
+// step runs.
 #pragma once
 
 #include <functional>
@@ -26,6 +46,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/win/notify_icon.h"
 
 namespace vl::desktop::model {
 
@@ -49,6 +71,17 @@ std::optional<std::vector<ScriptStep>> ParseScript(std::string_view text, std::s
 
 // `word` as one word of a script's line, whatever it holds: quoted and escaped.
 std::string QuoteScriptWord(std::string_view word);
+
+// The visible top-level window titled exactly `title` (the topmost such), or 0: the window a
+// step names by its whole title.
+win::HWND VisibleWindowTitled(std::u16string_view title);
+
+// A step's whole decimal number of at most nine digits (so that it fits an int), or nullopt.
+std::optional<int> ScriptNumber(const std::string& word);
+
+// The click a `tray` step names: left, right or double (the left button twice); nullopt for any
+// other word.
+std::optional<win::model::IconClick> TrayClickNamed(const std::string& name);
 
 // Called on the script's thread when a step fails, with what Wait will answer: the program beside
 // the script can end then instead of waiting for steps that never come.

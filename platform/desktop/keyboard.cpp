@@ -94,6 +94,7 @@ win::UINT Generic(win::UINT vk) {
 void PostKey(win::UINT vk, bool down, bool alt) {
     const win::HWND target = detail::KeyboardTarget();
     if (!target) return;
+    win::model::NoteUserInput(target);
     const win::UINT message =
         alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     // lParam: repeat count 1, the previous state bit and the transition bit for a key going up.

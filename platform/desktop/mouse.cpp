@@ -5,6 +5,7 @@
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/pointer.h"
 #include "platform/win/window.h"
+#include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_walk.h"
 
@@ -57,6 +58,7 @@ win::WPARAM detail::ButtonsHeld() {
 void detail::PostMouseEvent(win::UINT message, win::POINT at, win::HWND target,
                             win::WPARAM wParam) {
     if (!target) return;
+    win::model::NoteUserInput(target);  // its process may bring a window it opens to the front
     const auto thread = win::GetWindowThreadProcessId(target).thread;
     if (win::model::RunMouseHooks(thread, message, {at, target, HTCLIENT, 0})) return;
     const bool screenPoint = message == win::WM_MOUSEWHEEL;

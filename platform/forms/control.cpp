@@ -342,6 +342,7 @@ void Control::Mouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
             if (button == kLeftButton) {
                 pressed_ = true;
                 if (CanTakeFocus() && win::GetFocus() != hwnd_) SetFocus();
+                if (form_.EventsOn()) UserPress(at);
             }
             Raise(MouseDown, button, ShiftNow(), x, y);
             return;

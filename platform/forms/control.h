@@ -147,6 +147,10 @@ public:
     void Mouse(win::UINT message, win::WPARAM wParam, win::POINT at);
     // A point of the window the control sits in, in the control's client coordinates.
     win::POINT PointFrom(win::POINT inContainer) const;
+    // What the left button going down at a point of the control does (pixels, control client
+    // coordinates) before MouseDown is raised: a list box selects the row there, so that the
+    // form's MouseDown and MouseUp see the row the user chose.
+    virtual void UserPress(win::POINT) {}
     // What a press of the user's at a point of the control does (pixels, control client
     // coordinates), after MouseDown/MouseUp, when the left button went down and up on it.
     virtual void UserClick(win::POINT) {}

@@ -42,19 +42,6 @@ void ClickScreen(win::POINT screen, int button) {
     Then([&] { desktop::model::ReleaseButton(DesktopButton(button)); });
 }
 
-// The key (and Shift) that types a character that is not a letter, on the layout CharOfKey uses.
-struct KeyStroke {
-    int keyCode;
-    int shift;
-};
-KeyStroke KeyOfCharacter(char16_t ch) {
-    for (int key = 0x08; key <= 0xDE; ++key) {
-        if (CharOfKey(key, 0) == ch) return {key, 0};
-        if (CharOfKey(key, kShiftMask) == ch) return {key, kShiftMask};
-    }
-    return {0, 0};
-}
-
 // The keys held with a key, as the desktop's keyboard presses them.
 std::vector<win::UINT> ModifiersOf(int shift) {
     std::vector<win::UINT> keys;
@@ -122,15 +109,9 @@ void PressKey(int keyCode, int shift) {
 
 void Type(std::u16string_view text) {
     for (char16_t ch : text) {
-        if (ch >= u'a' && ch <= u'z') {
-            PressKey(ch - u'a' + 'A');
-        } else if (ch >= u'A' && ch <= u'Z') {
-            PressKey(ch, kShiftMask);
-        } else {
-            const KeyStroke stroke = KeyOfCharacter(ch);
-            if (stroke.keyCode == 0) vb::Raise(vb::kInvalidProcedureCall);  // no key types it
-            PressKey(stroke.keyCode, stroke.shift);
-        }
+        const auto stroke = KeyStrokeOf(ch);
+        if (!stroke) vb::Raise(vb::kInvalidProcedureCall);  // no key types it
+        PressKey(stroke->keyCode, stroke->shift ? kShiftMask : 0);
     }
 }
 

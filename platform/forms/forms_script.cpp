@@ -1,78 +1,296 @@
 #include "platform/forms/forms_script.h"
 
-#include <chrono>
-#include <future>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/base/text.h"
 #include "platform/desktop/desktop_script.h"
+#include "platform/desktop/keyboard.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
+#include "platform/desktop/thread_turn.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/lists.h"
+#include "platform/forms/text_box.h"
 #include "platform/win/clock.h"
-#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
 
 namespace vl::forms {
 namespace {
 
+namespace dm = desktop::model;
+using dm::ScriptArguments;
+
+// How long a step waits for a form to show, and for its thread to answer or take the input.
 constexpr win::Millis kShowTime{30'000};
 constexpr win::Millis kLookAgain{50};
-constexpr std::chrono::seconds kFormThreadAnswer{10};
 
-// The visible top-level window titled exactly `title`, or 0.
-win::HWND FindTitled(const std::u16string& title) {
-    win::HWND found = 0;
-    win::EnumWindows([&](win::HWND window) {
-        if (win::IsWindowVisible(window) && win::GetWindowText(window) == title) found = window;
-        return found == 0;
-    });
-    return found;
+struct KeyName {
+    const char* name;
+    win::UINT vk;
+};
+constexpr KeyName kKeys[] = {
+    {"Enter", vbKeyReturn},  {"Escape", vbKeyEscape},
+    {"Tab", vbKeyTab},       {"Delete", vbKeyDelete},
+    {"Home", vbKeyHome},     {"End", vbKeyEnd},
+    {"Up", vbKeyUp},         {"Down", vbKeyDown},
+    {"PageUp", vbKeyPageUp}, {"PageDown", vbKeyPageDown},
+};
+
+// What a step needs to know of a control, read on its form's thread.
+struct ControlSeen {
+    win::HWND window = 0;
+    win::ThreadId thread = 0;
+    std::optional<std::u16string> text;  // a text or combo box's text
+    bool list = false;                   // a list or combo box, with:
+    bool combo = false;
+    int listCount = 0;
+    int listIndex = -1;
+    int rowHeight = 1;
+    int topIndex = 0;
+    win::HWND dropDown = 0;  // a combo box's open list
+};
+
+// One step on a form: the form's window, the control's name and the words for what fails.
+struct FormStep {
+    std::string control;
+    std::string title;
+    win::HWND form = 0;
+    std::string& error;
+
+    bool Fail(const std::string& why) {
+        error = why;
+        return false;
+    }
+    std::string Named() const { return control + " in \"" + title + "\""; }
+
+    // Waits for the form's window to show.
+    bool FindForm() {
+        const std::u16string wanted = text::FromUtf8(title);
+        const auto deadline = win::Now() + kShowTime;
+        while ((form = dm::VisibleWindowTitled(wanted)) == 0 && win::Now() < deadline)
+            win::Sleep(kLookAgain);
+        return form != 0 || Fail("no window \"" + title + "\" shows");
+    }
+
+    // The control as its form's thread sees it now; nullopt (the step failed) when the form has
+    // none of that name with a window, or its thread does not answer.
+    std::optional<ControlSeen> See() {
+        const win::ThreadId thread = win::GetWindowThreadProcessId(form).thread;
+        auto seen = std::make_shared<std::optional<ControlSeen>>();
+        const auto look = [seen, form = form, name = text::FromUtf8(control), thread] {
+            for (const auto& f : Forms()) {
+                if (f->hWnd() != form) continue;
+                Control* c = f->FindControl(name);
+                if (!c || !c->hWnd()) return;
+                ControlSeen s;
+                s.window = c->hWnd();
+                s.thread = thread;
+                if (const auto* box = dynamic_cast<TextBox*>(c)) s.text = box->Text();
+                if (const auto* list = dynamic_cast<ListControl*>(c)) {
+                    s.list = true;
+                    s.listCount = list->ListCount();
+                    s.listIndex = list->ListIndex();
+                    s.rowHeight = std::max(1, list->RowHeight());
+                }
+                if (const auto* box = dynamic_cast<ListBox*>(c)) s.topIndex = box->TopIndex();
+                if (const auto* combo = dynamic_cast<ComboBox*>(c)) {
+                    s.combo = true;
+                    s.text = combo->Text();
+                    s.dropDown = combo->DropDownWindow();
+                }
+                *seen = s;
+            }
+        };
+        const auto taken = dm::TakeTurnOn(thread, look, kShowTime);
+        if (taken != dm::TurnTaken::Taken) {
+            Fail("\"" + title + "\" did not answer within 30 s");
+            return std::nullopt;
+        }
+        if (!*seen) {
+            Fail("\"" + title + "\" has no control " + control);
+            return std::nullopt;
+        }
+        return **seen;
+    }
+
+    // Whether the user's click at `at` reaches `window` (the control's, or its open list's).
+    bool Reaches(win::HWND window, win::POINT at) {
+        if (!win::IsWindowVisible(window)) return Fail("\"" + title + "\" shows no " + control);
+        const win::HWND root = win::GetAncestor(window, win::Ancestor::Root);
+        for (win::HWND w = window; w && w != root; w = win::GetParent(w))
+            if (!win::IsWindowEnabled(w)) return Fail(Named() + " is disabled");
+        // A modal window of its program disables the others, which then take no clicks.
+        if (!win::IsWindowEnabled(root))
+            return Fail("\"" + text::ToUtf8(win::GetWindowText(root)) +
+                        "\" is disabled: a modal window of its program is up");
+        const win::HWND hit = win::WindowFromPoint(at);
+        if (hit == window || win::IsChild(window, hit)) return true;
+        const win::HWND over = win::GetAncestor(hit, win::Ancestor::Root);
+        const std::string what = over == form ? "another control of the form"
+                                 : over && over != win::GetDesktopWindow()
+                                     ? "\"" + text::ToUtf8(win::GetWindowText(over)) + "\""
+                                     : "nothing";
+        return Fail(Named() + " is under another window: a click there reaches " + what);
+    }
+
+    // The form's thread has taken the input posted to it.
+    bool Taken(win::ThreadId thread) {
+        if (dm::TakeTurnOn(thread, {}, kShowTime) == dm::TurnTaken::TimedOut)
+            return Fail("\"" + title + "\" did not take the input within 30 s");
+        return true;
+    }
+
+    // The user clicks `window` at a screen point, once it is reached there.
+    bool ClickAt(win::HWND window, win::POINT at, win::ThreadId thread) {
+        if (!Reaches(window, at)) return false;
+        dm::MovePointer(at);
+        dm::Click();
+        return Taken(thread);
+    }
+    bool ClickMiddle(const ControlSeen& c) {
+        const win::RECT r = win::GetWindowRect(c.window);
+        return ClickAt(c.window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, c.thread);
+    }
+
+    // Keys go to the control: the keyboard's focus in the window in front is it or inside it.
+    bool HasKeys(const ControlSeen& c) {
+        const win::HWND target = desktop::detail::KeyboardTarget();
+        return target && (target == c.window || win::IsChild(c.window, target));
+    }
+    bool KeysReach(const ControlSeen& c) {
+        if (HasKeys(c)) return true;
+        const win::HWND target = desktop::detail::KeyboardTarget();
+        const win::HWND over = target ? win::GetAncestor(target, win::Ancestor::Root) : 0;
+        return Fail("the keys go to " +
+                    (over ? "\"" + text::ToUtf8(win::GetWindowText(over)) + "\"" : "no window") +
+                    ", not to " + Named());
+    }
+
+    // The user presses and releases a key where the keys go (with Shift held around it), and
+    // the form's thread takes it before the next: it reads Shift as the keyboard is when it
+    // handles the key, as a person's keys come slower than a program takes them.
+    bool Key(win::UINT vk, win::ThreadId thread, bool shift = false) {
+        if (shift) dm::PressKey(desktop::VK_SHIFT);
+        dm::TypeKey(vk);
+        const bool taken = Taken(thread);
+        if (shift) dm::ReleaseKey(desktop::VK_SHIFT);
+        return taken;
+    }
+};
+
+// The step's control and form from its arguments: the control's name first, `between` words
+// after it, then the title.
+using FormStepBody = bool (*)(FormStep& step, const ScriptArguments& a);
+dm::ScriptVerb FormVerb(std::string verb, std::string usage, std::size_t between,
+                        FormStepBody body) {
+    return [verb = std::move(verb), usage = std::move(usage), between, body](
+               const ScriptArguments& a, std::string& error) {
+        if (a.size() < 2 + between) return error = verb + " takes " + usage, false;
+        std::string title = a[1 + between];
+        for (std::size_t i = 2 + between; i < a.size(); ++i)
+            title += " " + a[i];
+        FormStep step{.control = a[0], .title = title, .error = error};
+        return step.FindForm() && body(step, a);
+    };
 }
 
-// The window of the control `name` of the form shown in `formWindow`, asked on the form's
-// thread; 0 when the form has no such control shown or its thread does not answer.
-win::HWND ControlWindow(win::HWND formWindow, const std::u16string& name) {
-    auto answer = std::make_shared<std::promise<win::HWND>>();
-    auto future = answer->get_future();
-    const bool posted = win::PostClosure(win::GetWindowThreadProcessId(formWindow).thread, [=] {
-        win::HWND control = 0;
-        for (const auto& form : Forms()) {
-            if (form->hWnd() != formWindow) continue;
-            if (Control* found = form->FindControl(name)) control = found->hWnd();
-        }
-        answer->set_value(control);
-    });
-    if (!posted || future.wait_for(kFormThreadAnswer) != std::future_status::ready) return 0;
-    return future.get();
+bool Press(FormStep& step, const ScriptArguments&) {
+    const auto c = step.See();
+    return c && step.ClickMiddle(*c);
+}
+
+bool Type(FormStep& step, const ScriptArguments& a) {
+    const std::u16string text = text::FromUtf8(a[1]);
+    std::vector<KeyStroke> strokes;
+    for (const char16_t ch : text) {
+        const auto stroke = KeyStrokeOf(ch);
+        if (!stroke) return step.Fail("no key types a character of \"" + a[1] + "\"");
+        strokes.push_back(*stroke);
+    }
+    const auto c = step.See();
+    if (!c) return false;
+    if (!c->text) return step.Fail(step.Named() + " takes no text");
+    if (!step.ClickMiddle(*c) || !step.KeysReach(*c)) return false;
+    // The text the box holds after the click (a click may change it), taken away key by key.
+    const auto clicked = step.See();
+    if (!clicked) return false;
+    if (!step.Key(vbKeyEnd, c->thread)) return false;
+    for (std::size_t i = 0; i < clicked->text.value_or(u"").size(); ++i)
+        if (!step.Key(vbKeyBack, c->thread)) return false;
+    for (const KeyStroke& stroke : strokes)
+        if (!step.Key(win::UINT(stroke.keyCode), c->thread, stroke.shift)) return false;
+    return true;
+}
+
+bool Key(FormStep& step, const ScriptArguments& a) {
+    const KeyName* key = nullptr;
+    for (const KeyName& k : kKeys)
+        if (a[1] == k.name) key = &k;
+    if (!key)
+        return step.Fail(
+            "key takes Enter, Escape, Tab, Delete, Home, End, Up, Down, PageUp or "
+            "PageDown, not \"" +
+            a[1] + "\"");
+    const auto c = step.See();
+    if (!c) return false;
+    if (!step.HasKeys(*c) && !step.ClickMiddle(*c)) return false;
+    if (!step.KeysReach(*c)) return false;
+    return step.Key(key->vk, c->thread);
+}
+
+bool Pick(FormStep& step, const ScriptArguments& a) {
+    const auto index = dm::ScriptNumber(a[1]);
+    if (!index) return step.Fail("pick takes an item's index from 0, not \"" + a[1] + "\"");
+    const auto c = step.See();
+    if (!c) return false;
+    if (!c->list) return step.Fail(step.Named() + " is no list or combo box");
+    if (*index >= c->listCount)
+        return step.Fail(step.Named() + " holds " + std::to_string(c->listCount) +
+                         " items: there is no item " + a[1]);
+    win::HWND rows = c->window;
+    int first = c->topIndex;
+    if (c->combo) {
+        if (!c->dropDown && !step.ClickMiddle(*c)) return false;
+        const auto opened = step.See();
+        if (!opened) return false;
+        if (!opened->dropDown) return step.Fail(step.Named() + " did not open its list");
+        rows = opened->dropDown;
+        first = 0;
+    }
+    const int shown = win::GetClientRect(rows).height() / c->rowHeight;
+    if (*index < first || *index >= first + shown)
+        return step.Fail("item " + a[1] + " of " + step.Named() + " is not in view (items " +
+                         std::to_string(first) + " to " + std::to_string(first + shown - 1) +
+                         " show)");
+    const win::POINT at =
+        win::ClientToScreen(rows, {4, (*index - first) * c->rowHeight + c->rowHeight / 2});
+    if (!step.ClickAt(rows, at, c->thread)) return false;
+    const auto picked = step.See();
+    if (!picked) return false;
+    if (picked->listIndex != *index)
+        return step.Fail(step.Named() + " shows item " + std::to_string(picked->listIndex) +
+                         " after the click, not " + a[1]);
+    return true;
 }
 
 }  // namespace
 
 void RegisterFormsScriptVerbs() {
-    desktop::model::RegisterScriptVerb(
-        "press", [](const desktop::model::ScriptArguments& a, std::string& error) {
-            if (a.size() < 2)
-                return error = "press takes a control's name and a form's title", false;
-            std::string title = a[1];
-            for (std::size_t i = 2; i < a.size(); ++i)
-                title += " " + a[i];
-            const std::u16string wanted = text::FromUtf8(title);
-            const auto deadline = win::Now() + kShowTime;
-            win::HWND form = 0;
-            while ((form = FindTitled(wanted)) == 0 && win::Now() < deadline)
-                win::Sleep(kLookAgain);
-            if (!form) return error = "no window \"" + title + "\" shows", false;
-            const win::HWND control = ControlWindow(form, text::FromUtf8(a[0]));
-            if (!control || !win::IsWindowVisible(control))
-                return error = "\"" + title + "\" shows no control " + a[0], false;
-            const win::RECT r = win::GetWindowRect(control);
-            desktop::model::MovePointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-            desktop::model::Click();
-            return true;
-        });
+    dm::RegisterScriptVerb("press",
+                           FormVerb("press", "a control's name and a form's title", 0, Press));
+    dm::RegisterScriptVerb(
+        "type", FormVerb("type", "a control's name, a text and a form's title", 1, Type));
+    dm::RegisterScriptVerb(
+        "key", FormVerb("key", "a control's name, a key's name and a form's title", 1, Key));
+    dm::RegisterScriptVerb(
+        "pick", FormVerb("pick", "a control's name, an item's index and a form's title", 1, Pick));
 }
 
 }  // namespace vl::forms

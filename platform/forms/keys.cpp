@@ -81,4 +81,14 @@ int CharOfKey(int keyCode, int shift) {
     }
 }
 
+std::optional<KeyStroke> KeyStrokeOf(char16_t ch) {
+    if (ch >= u'a' && ch <= u'z') return KeyStroke{ch - u'a' + 'A', false};
+    if (ch >= u'A' && ch <= u'Z') return KeyStroke{ch, true};
+    for (int key = vbKeyBack; key <= 0xDE; ++key) {
+        if (CharOfKey(key, 0) == ch) return KeyStroke{key, false};
+        if (CharOfKey(key, kShiftMask) == ch) return KeyStroke{key, true};
+    }
+    return std::nullopt;
+}
+
 }  // namespace vl::forms

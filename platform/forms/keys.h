@@ -3,6 +3,8 @@
 // translate keys into KeyPress themselves, as the language's message loop does).
 #pragma once
 
+#include <optional>
+
 #include "platform/win/message_types.h"
 
 namespace vl::forms {
@@ -61,5 +63,13 @@ int ShiftNow();
 // The character a key types with these modifiers on a US keyboard layout (Ctrl with a letter
 // gives its control character; Alt gives none), 0 when it types none.
 int CharOfKey(int keyCode, int shift);
+
+// The key that types a character on that layout, and whether Shift is held with it; nullopt when
+// no key types it (a letter beyond the layout's, say).
+struct KeyStroke {
+    int keyCode;
+    bool shift;
+};
+std::optional<KeyStroke> KeyStrokeOf(char16_t ch);
 
 }  // namespace vl::forms

@@ -169,7 +169,7 @@ void ListBox::Selected() {
     if (ListIndex() >= topIndex_ + rows) topIndex_ = ListIndex() - rows + 1;
 }
 
-void ListBox::UserClick(win::POINT point) {
+void ListBox::UserPress(win::POINT point) {
     const int row = topIndex_ + point.y / std::max(1, RowHeight());
     if (row >= 0 && row < ListCount()) ListIndex(row);
 }

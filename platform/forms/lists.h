@@ -75,7 +75,9 @@ public:
     // The first row shown.
     int TopIndex() const { return topIndex_; }
     void TopIndex(int index);
-    void UserClick(win::POINT point) override;
+    // The row under the pointer is selected as the button goes down (Click when it changes), as
+    // the platform's list box does, before MouseDown is raised.
+    void UserPress(win::POINT point) override;
     bool UserDoubleClick(win::POINT) override;
 
 protected:

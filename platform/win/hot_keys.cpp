@@ -8,6 +8,7 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_attachment.h"
+#include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
 
 namespace vl::win {
@@ -102,7 +103,10 @@ bool model::PressHotKey(UINT modifiers, UINT vk) {
         found = *it;
     }
     const LPARAM lParam = MakeLParam(int(modifiers), int(vk));
-    if (found.hwnd) return PostMessage(found.hwnd, WM_HOTKEY, WPARAM(found.id), lParam);
+    if (found.hwnd) {
+        NoteUserInput(found.hwnd);  // the key was the user's input to the holder
+        return PostMessage(found.hwnd, WM_HOTKEY, WPARAM(found.id), lParam);
+    }
     if (PostThreadMessage(found.thread, WM_HOTKEY, WPARAM(found.id), lParam)) return true;
     // The thread has ended: its hot key goes with it.
     auto& table = HotKeyRegistrations();

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/win/window_attachment.h"
+#include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
 
 namespace vl::win {
@@ -155,6 +156,9 @@ bool model::ClickNotifyIcon(HWND hwnd, UINT id, IconClick click, IconDelivery de
         callback = it->callbackMessage;
         versioned = it->version >= NOTIFYICON_VERSION;
     }
+    // The shell hands the icon's owner the right to come to the front, as the user's click was
+    // meant for it.
+    NoteUserInput(hwnd);
     const bool left = click == IconClick::Left || click == IconClick::LeftDouble;
     const bool twice = click == IconClick::LeftDouble || click == IconClick::RightDouble;
     const UINT down = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;

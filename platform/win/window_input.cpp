@@ -23,6 +23,7 @@ bool CallerMayTakeForegroundLocked() {
     const Window* foreground = FindLocked(System().foreground);
     if (!foreground) return true;
     return foreground->process == CurrentProcessId() ||
+           System().lastInputProcess == CurrentProcessId() ||
            SharesInputLocked(CurrentThreadId(), foreground->thread);
 }
 
@@ -181,12 +182,18 @@ bool AttachThreadInput(ThreadId thread, ThreadId attachTo, bool attach) {
     return true;
 }
 
+void model::NoteUserInput(HWND hwnd) {
+    std::lock_guard lock(System().mutex);
+    if (const Window* w = FindLocked(hwnd)) System().lastInputProcess = w->process;
+}
+
 bool model::ActivateWindow(HWND hwnd) {
     Notices notices;
     {
         std::lock_guard lock(System().mutex);
         const Window* w = FindOrdinaryLocked(hwnd);
         if (!w || w->destroying) return false;
+        System().lastInputProcess = w->process;
         ActivateLocked(hwnd, /*asUser=*/true, notices);
     }
     Deliver(notices);

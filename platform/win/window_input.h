@@ -7,10 +7,12 @@
 //
 // Taking the foreground from a program: SetForegroundWindow, and showing or activating a window
 // (ShowWindow, SetWindowPos, SetFocus), take the foreground only when there is no foreground
-// window, when the calling thread shares its input state with the foreground window's thread, or
-// when the foreground window belongs to the caller's process. Otherwise they fail (activation
-// then stays within the window's thread). The user's own moves on the model desktop are not
-// bound by this (model::ActivateWindow).
+// window, when the calling thread shares its input state with the foreground window's thread,
+// when the foreground window belongs to the caller's process, or when the user's last input (a
+// pointer move, a button, the wheel, a key, a click on a notification icon) went to a window of
+// the caller's process: a window the user opens with a click or a key comes up in front, as on
+// the platform. Otherwise they fail (activation then stays within the window's thread). The
+// user's own moves on the model desktop are not bound by this (model::ActivateWindow).
 //
 // Changes send WM_ACTIVATE to the window that loses and the one that gains the activation, and
 // WM_KILLFOCUS and WM_SETFOCUS as the focus moves, as window.h says for every change.
@@ -56,8 +58,13 @@ bool AttachThreadInput(ThreadId thread, ThreadId attachTo, bool attach);
 
 namespace model {
 // The user brings hwnd's top-level window to the front (a click on it): it becomes the foreground
-// window whoever holds the foreground now. False when hwnd is not a window.
+// window whoever holds the foreground now, and its process has had the user's last input. False
+// when hwnd is not a window.
 bool ActivateWindow(HWND hwnd);
+// The user's input went to hwnd (the model desktop's pointer, buttons, wheel and keys, and the
+// notification area's clicks, say so): its process may take the foreground until input goes to
+// another process's window.
+void NoteUserInput(HWND hwnd);
 }  // namespace model
 
 }  // namespace vl::win

@@ -76,6 +76,9 @@ struct WindowSystem {
     std::map<std::pair<ProcessId, std::u16string>, std::shared_ptr<ClassRecord>> classes;
     std::unordered_map<ThreadId, std::shared_ptr<InputState>> inputs;
     HWND foreground = 0;
+    // The process that the user's last input went to (0: none yet), which may take the
+    // foreground (window_input.h).
+    ProcessId lastInputProcess = 0;
 };
 
 // The process's one window system (never destroyed: threads may outlive static destruction).

@@ -205,6 +205,10 @@ done <<'EOF'
 --png and --wav name one file that is not there yet|--wav and --png name one file|--page {out}/page.html --wav {out}/new/s.wav --png {out}/new/../new/s.wav
 --exit-on names the speech|--wav and --exit-on name one file|--wav {out}/s.wav --png {out}/s.png --firefox 5 --exit-on {out}/s.wav
 an output inside the root, which the run empties|lies in the machine root|--page {out}/page.html --wav {out}/machine/s.wav
+--steps names the page|--page and --steps name one file|--page {out}/page.html --steps {out}/page.html
+--steps with Play, which plays steps of its own|it takes no --play|--steps {out}/page.html --play
+--restart on a root no run laid out|no earlier run laid out|--restart --page {out}/page.html
+--restart with a voice, which the kept root's settings name|it takes no --voice|--restart --voice Nope
 EOF
 [[ $(md5sum "$page") == "$kept" ]] || fail "a refused run changed the page"
 [[ ! -e $root && ! -e $out/new && ! -e $out/s.wav ]] || fail "a refused run made a file or a folder"

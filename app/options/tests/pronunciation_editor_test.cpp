@@ -8,6 +8,9 @@
 #include "app/shell/frmVLMessage.h"
 #include "app/shell/modMain_browser.h"
 #include "app/shell/tests/speech_fixture.h"
+#include "platform/base/text.h"
+#include "platform/forms/driving.h"
+#include "platform/forms/keys.h"
 
 namespace vl::app::testing {
 namespace {
@@ -59,12 +62,6 @@ TEST_F(PronunciationEditorTest, SaveStoresThePairOnceAndDeleteOfAnUnknownWordCha
     EXPECT_EQ(Items(*editor.lstPron), std::vector<std::u16string>{u"Vocaline"});
     EXPECT_EQ(Items(*editor.lstNewPron), std::vector<std::u16string>{u"vocal line"});
 
-    // A click on the line fills both boxes from it.
-    editor.lstPron->ListIndex(0);
-    editor.lstPron->MouseUp(forms::kLeftButton, 0, 0, 0);
-    EXPECT_EQ(editor.txtOriginal->Text(), u"Vocaline");
-    EXPECT_EQ(editor.txtReplace->Text(), u"vocal line");
-
     const std::string before = File();
     Enter(editor, u"unknown", u"x");
     editor.cmdDel_Click();
@@ -80,6 +77,38 @@ TEST_F(PronunciationEditorTest, SaveStoresThePairOnceAndDeleteOfAnUnknownWordCha
     editor.cmdCancel_Click();
     EXPECT_FALSE(editor.IsLoaded());
     EXPECT_FALSE(program.state.modMain.gblnPronsOpen);
+}
+
+// The user chooses a row with the pointer (or moves to one with the arrow keys): both boxes show
+// its entry, and Delete takes that entry from the list and the file.
+TEST_F(PronunciationEditorTest, AnEntryChosenFromTheListFillsTheBoxesAndDeleteRemovesIt) {
+    frmProns& editor = Open();
+    for (const auto& [word, said] : {std::pair{u"Vocaline", u"voh cah line"},
+                                     {u"colonel", u"kernel"},
+                                     {u"Leicester", u"lester"}}) {
+        Enter(editor, word, said);
+        editor.cmdAdd_Click();
+    }
+    ASSERT_EQ(editor.lstPron->ListCount(), 3);
+    const int chosen = 1;
+    const std::u16string word = editor.lstPron->List(chosen);
+    const std::u16string said = editor.lstNewPron->List(chosen);
+    forms::drive::Pick(*editor.lstPron, chosen);
+    EXPECT_EQ(editor.txtOriginal->Text(), word);
+    EXPECT_EQ(editor.txtReplace->Text(), said);
+
+    forms::drive::PressKey(forms::vbKeyUp);
+    EXPECT_EQ(editor.txtOriginal->Text(), editor.lstPron->List(0)) << "filled on the key's release";
+    EXPECT_EQ(editor.txtReplace->Text(), editor.lstNewPron->List(0));
+    forms::drive::PressKey(forms::vbKeyDown);
+
+    forms::drive::Press(*editor.cmdDel);
+    EXPECT_EQ(File().find(text::ToUtf8(word) + "="), std::string::npos) << File();
+    EXPECT_EQ(editor.lstPron->ListCount(), 2);
+    for (int i = 0; i < editor.lstPron->ListCount(); ++i)
+        EXPECT_NE(editor.lstPron->List(i), word);
+    EXPECT_EQ(editor.txtOriginal->Text(), u"");
+    EXPECT_EQ(editor.txtReplace->Text(), u"");
 }
 
 TEST_F(PronunciationEditorTest, DeleteTakesTheEntryFromThePersonalListWhateverWasReadMeanwhile) {

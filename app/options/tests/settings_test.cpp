@@ -15,7 +15,9 @@
 #include "interfaces/prjToolbar.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
+#include "platform/forms/driving.h"
 #include "platform/forms/form.h"
+#include "platform/forms/keys.h"
 #include "platform/testing/program_process.h"
 #include "platform/win/files.h"
 
@@ -263,6 +265,8 @@ TEST_F(DialogSettings, CancelRestoresTheControlsButNotTheReaderFontAndMode) {
     form->SetDefaultTRFont();
     form->LoadSettings();
     form->LoadTRSettings();
+    const auto stored = win::files::ReadAll(File(u"settings.ini"));
+    form->Show();
     form->chkContRead->Value(0);
     form->cpFore->Value(0);
     form->txtHyper->Text(u"Other");
@@ -271,7 +275,9 @@ TEST_F(DialogSettings, CancelRestoresTheControlsButNotTheReaderFontAndMode) {
     form->cmbVoices->ListIndex(0);
     form->cmbReaderWin->ListIndex(0);
     form->m_FontName = u"Arial";
-    form->cmdCancel_Click();
+    forms::drive::Press(*form->FindControl(u"cmdCancel"));
+    EXPECT_FALSE(form->Visible()) << "Cancel hides the dialog";
+    EXPECT_EQ(win::files::ReadAll(File(u"settings.ini")), stored);
     EXPECT_EQ(form->chkContRead->Value(), 1);
     EXPECT_EQ(form->cpFore->Value(), 255);
     EXPECT_EQ(form->txtHyper->Text(), u"Link here");
@@ -281,6 +287,14 @@ TEST_F(DialogSettings, CancelRestoresTheControlsButNotTheReaderFontAndMode) {
     EXPECT_EQ(form->cmbReaderWin->ListIndex(), 0);
     EXPECT_EQ(form->m_FontName, u"Arial");
     EXPECT_TRUE(program.state.frmMainAct.TRW) << "the reader box is ticked again";
+
+    // Escape is Cancel too.
+    form->Show();
+    form->chkContRead->Value(0);
+    forms::drive::PressKey(forms::vbKeyEscape);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(form->chkContRead->Value(), 1);
+    EXPECT_EQ(win::files::ReadAll(File(u"settings.ini")), stored);
     form->Unload();
 }
 
@@ -297,15 +311,19 @@ TEST_F(DialogSettings, ResetAsksThenFillsTheDefaultsWithoutSaving) {
     auto form = Dialog();
     form->LoadSettings();
     form->LoadTRSettings();
-    form->tbtab->SelectedItem(form->tbtab->Tabs(3));
+    // The user presses the button on the Program tab, the one that shows it.
+    form->tbtab->SelectedItem(form->tbtab->Tabs(4));
+    form->Show();
+    forms::Control& reset = *form->FindControl(u"cmdReset");
 
     desktop::model::QueueMessageBoxAnswer(desktop::kNo);
-    form->cmdReset_Click();
+    forms::drive::Press(reset);
     EXPECT_EQ(form->sldSpeed->Value(), 5);
     EXPECT_TRUE(win::files::Exists(File(u"ShowPopup.ini")));
+    EXPECT_EQ(form->tbtab->SelectedItem().Index(), 4);
 
     desktop::model::QueueMessageBoxAnswer(desktop::kYes);
-    form->cmdReset_Click();
+    forms::drive::Press(reset);
     EXPECT_EQ(form->sldSpeed->Value(), 3);
     EXPECT_EQ(form->chkContRead->Value(), 0);
     EXPECT_EQ(form->txtHyper->Text(), u"Link");

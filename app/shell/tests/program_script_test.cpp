@@ -181,7 +181,18 @@ TEST_F(ProgramScriptTest, ATrayClickDuringTheLoadIsMadeOnceTheLoadTakesIt) {
                   }),
               "");
     EXPECT_TRUE(menuShown());
-    EXPECT_EQ(Run("tray middle\n", false), "line 1: tray takes left or right");
+    EXPECT_EQ(Run("tray middle\n", false), "line 1: tray takes left, right or double");
+}
+
+// A double click on the tray icon opens the options dialog in front of the browser the user
+// works in, with the focus.
+TEST_F(ProgramScriptTest, ADoubleClickOnTheTrayIconOpensTheDialogInFront) {
+    ASSERT_TRUE(win::model::ActivateWindow(browser_.frame));
+    ASSERT_FALSE(form_->Visible());
+    EXPECT_EQ(Run("tray double\n", false), "");
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(win::GetForegroundWindow(), form_->hWnd());
+    EXPECT_TRUE(win::IsChild(form_->hWnd(), win::GetFocus()) || win::GetFocus() == form_->hWnd());
 }
 
 }  // namespace

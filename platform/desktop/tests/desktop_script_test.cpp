@@ -7,6 +7,7 @@
 #include <future>
 
 #include "platform/desktop/desktop_script.h"
+#include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/win/clock.h"
@@ -107,22 +108,29 @@ TEST(DesktopScript, StepsRunInOrderAndTheFirstFailureEndsTheRun) {
               "line 1: no window titled \"No such window\" shows");
 }
 
-TEST(DesktopScript, TheUserWaitsForAWindowClicksAControlByItsTextAndTheFirstTrayIcon) {
-    dm::Program notes(u"notes.exe");
+// A notes program's window at (100, 100)-(500, 400), with the first icon of the notification
+// area, whose clicks come as WM_USER + 9.
+win::HWND NotesWithTrayIcon(dm::Program& notes) {
     const win::HWND frame = notes.CreateWindow({.className = u"Frame",
                                                 .title = u"My notes - Notes",
                                                 .style = win::WS_VISIBLE,
                                                 .rect = {100, 100, 500, 400}});
+    notes.Run([&] {
+        win::NotifyIconData icon{
+            .hwnd = frame, .id = 7, .flags = win::NIF_MESSAGE, .callbackMessage = win::WM_USER + 9};
+        EXPECT_TRUE(win::Shell_NotifyIcon(win::NIM_ADD, icon));
+    });
+    return frame;
+}
+
+TEST(DesktopScript, TheUserWaitsForAWindowClicksAControlByItsTextAndTheFirstTrayIcon) {
+    dm::Program notes(u"notes.exe");
+    const win::HWND frame = NotesWithTrayIcon(notes);
     const win::HWND button = notes.CreateWindow({.className = u"Button",
                                                  .title = u"Save",
                                                  .style = win::WS_VISIBLE,
                                                  .rect = {10, 10, 90, 40},
                                                  .parent = frame});
-    notes.Run([&] {
-        win::NotifyIconData icon{
-            .hwnd = frame, .id = 7, .flags = win::NIF_MESSAGE, .callbackMessage = win::WM_USER + 9};
-        ASSERT_TRUE(win::Shell_NotifyIcon(win::NIM_ADD, icon));
-    });
     std::string error;
     auto steps = dm::ParseScript("wait-window My notes\nclick Save My notes\ntray right\n", error);
     ASSERT_TRUE(steps) << error;
@@ -139,6 +147,99 @@ TEST(DesktopScript, TheUserWaitsForAWindowClicksAControlByItsTextAndTheFirstTray
     };
     EXPECT_TRUE(got(button, win::WM_LBUTTONDOWN, 0)) << "a click in the middle of the button";
     EXPECT_TRUE(got(frame, win::WM_USER + 9, win::WM_RBUTTONUP)) << "the icon's right click";
+}
+
+// The pointer's steps reach the window under the pointer as the user's own moves do, each step
+// going on once that window's program has taken them; a picture is the whole screen.
+TEST(DesktopScript, TheUserDoubleClicksDragsDoubleClicksTheTrayAndTakesAPicture) {
+    dm::Program notes(u"notes.exe");
+    const win::HWND frame = NotesWithTrayIcon(notes);
+    const auto picture =
+        std::filesystem::temp_directory_path() / ("desktop_png_" + std::to_string(getpid()));
+    std::string error;
+    auto steps = dm::ParseScript(
+        "point 200 200\ndouble-click\ndrag 150 150 310 250\n"
+        "tray double\npng " +
+            picture.string() + "\n",
+        error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+    std::vector<std::string> seen;
+    for (const auto& m : notes.Received(frame)) {
+        const auto at =
+            std::to_string(win::LowWord(m.lParam)) + "," + std::to_string(win::HighWord(m.lParam));
+        switch (m.message) {
+            case win::WM_LBUTTONDOWN:
+                seen.push_back("down " + at);
+                break;
+            case win::WM_LBUTTONUP:
+                seen.push_back("up " + at);
+                break;
+            case win::WM_LBUTTONDBLCLK:
+                seen.push_back("double " + at);
+                break;
+            case win::WM_MOUSEMOVE:
+                if (m.wParam & MK_LBUTTON) seen.push_back("drag " + at);
+                break;
+            case win::WM_USER + 9:
+                if (m.lParam == win::WM_LBUTTONDBLCLK) seen.push_back("tray double");
+                break;
+        }
+    }
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "down 100,100", "up 100,100", "double 100,100", "up 100,100", "down 50,50",
+                  "drag 70,62", "drag 90,75", "drag 110,87", "drag 130,100", "drag 150,112",
+                  "drag 170,125", "drag 190,137", "drag 210,150", "up 210,150", "tray double"}));
+    // A PNG of the whole screen: its header's width and height.
+    std::ifstream file(picture, std::ios::binary);
+    std::string header(24, '\0');
+    file.read(header.data(), 24);
+    const auto number = [&](int at) {
+        return (std::uint8_t(header[at]) << 24) | (std::uint8_t(header[at + 1]) << 16) |
+               (std::uint8_t(header[at + 2]) << 8) | std::uint8_t(header[at + 3]);
+    };
+    EXPECT_EQ(header.substr(1, 3), "PNG");
+    EXPECT_EQ(number(16), 1920);
+    EXPECT_EQ(number(20), 1080);
+    std::filesystem::remove(picture);
+
+    steps = dm::ParseScript("png /nonexistent-folder/screen.png\ndouble-click 3\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
+              "line 1: cannot write /nonexistent-folder/screen.png");
+    for (const auto& [line, why] :
+         {std::pair{"double-click 3", "double-click takes nothing: it acts at the pointer"},
+          {"drag 1 2 3", "drag takes two screen pixels: X1 Y1 X2 Y2"},
+          {"tray middle", "tray takes left, right or double"}}) {
+        steps = dm::ParseScript(std::string(line) + "\n", error);
+        ASSERT_TRUE(steps) << error;
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), std::string("line 1: ") + why);
+    }
+}
+
+// The user waits for a window to go, by its whole title; one that stays fails the step once its
+// bound has passed.
+TEST(DesktopScript, TheUserWaitsUntilAWindowTitledSoIsGone) {
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
+    dm::Program notes(u"notes.exe");
+    const win::HWND frame = notes.CreateWindow({.className = u"Frame",
+                                                .title = u"My notes - Notes",
+                                                .style = win::WS_VISIBLE,
+                                                .rect = {100, 100, 500, 400}});
+    const auto run = [](const std::string& script) {
+        std::string error;
+        auto steps = dm::ParseScript(script, error);
+        return steps ? dm::ScriptRun(std::move(*steps)).Wait() : error;
+    };
+    const auto started = win::TickCount();
+    EXPECT_EQ(run("wait-gone My notes - Notes\n"),
+              "line 1: \"My notes - Notes\" still shows after 30 s");
+    EXPECT_GE(win::TickCount() - started, 30'000u);
+    EXPECT_EQ(run("wait-gone My notes\n"), "") << "the whole title, not a part of it";
+    notes.Run([&] { win::ShowWindow(frame, win::SW_HIDE); });
+    EXPECT_EQ(run("wait-gone My notes - Notes\n"), "");
+    EXPECT_EQ(run("wait-gone\n"), "line 1: wait-gone takes a window title");
 }
 
 TEST(DesktopScript, AMarkIsMadeOnceTheStepsBeforeItAreDoneAndAFolderThatIsNotThereFails) {

@@ -1,4 +1,5 @@
-// The forms' step of the desktop script: the user presses a control found by its design name.
+// The forms' steps of the desktop script: the user presses, types into, presses keys at and picks
+// items of controls found by their design names, through the desktop's pointer and keyboard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,11 +7,13 @@
 #include <thread>
 
 #include "platform/desktop/desktop_script.h"
+#include "platform/desktop/program.h"
 #include "platform/forms/forms_script.h"
 #include "platform/forms/tests/forms_fixture.h"
 #include "platform/forms/tests/sample_form.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window_input.h"
 
 namespace forms_test {
 namespace {
@@ -41,14 +44,83 @@ std::string RunServed(const std::string& script) {
     return result;
 }
 
-TEST_F(FormsScript, PressClicksTheNamedControlOfTheTitledForm) {
+bool Logged(const frmSample& form, std::u16string_view entry) {
+    return std::find(form.log.begin(), form.log.end(), entry) != form.log.end();
+}
+
+TEST_F(FormsScript, TheUserPressesTypesPressesKeysAndPicksItems) {
     vl::forms::RegisterFormsScriptVerbs();
     auto form = f::New<frmSample>();
     form->Show();
     EXPECT_EQ(RunServed("press cmdOK Sample\n"), "");
-    EXPECT_NE(std::find(form->log.begin(), form->log.end(), u"cmdOK_Click"), form->log.end());
-    EXPECT_EQ(RunServed("press cmdNothing Sample\n"),
-              "line 1: \"Sample\" shows no control cmdNothing");
+    EXPECT_TRUE(Logged(*form, u"cmdOK_Click"));
+
+    // The old text goes key by key; the '!' that the box's KeyPress refuses is refused here too.
+    EXPECT_EQ(RunServed("type txtName \"Ann Lee!\" Sample\n"), "");
+    EXPECT_EQ(form->txtName->Text(), u"Ann Lee");
+
+    EXPECT_EQ(RunServed("pick lstWords 2 Sample\n"), "");
+    EXPECT_EQ(form->lstWords->ListIndex(), 2);
+    EXPECT_TRUE(Logged(*form, u"lstWords_Click"));
+    EXPECT_EQ(RunServed("key lstWords Up Sample\n"), "") << "the list has the keys: no click";
+    EXPECT_EQ(form->lstWords->ListIndex(), 1);
+
+    EXPECT_EQ(RunServed("pick cmbVoices 2 Sample\n"), "");
+    EXPECT_EQ(form->cmbVoices->ListIndex(), 2);
+    EXPECT_EQ(form->cmbVoices->DropDownWindow(), 0u) << "the list closed with the choice";
+
+    EXPECT_EQ(RunServed("key txtName Escape Sample\n"), "");
+    EXPECT_TRUE(Logged(*form, u"cmdCancel_Click")) << "Escape presses the cancel button";
+
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"press cmdNothing Sample", "\"Sample\" has no control cmdNothing"},
+        {"pick lstWords 9 Sample", "lstWords in \"Sample\" holds 4 items: there is no item 9"},
+        {"pick txtName 0 Sample", "txtName in \"Sample\" is no list or combo box"},
+        {"type lstWords abc Sample", "lstWords in \"Sample\" takes no text"},
+        {"type txtName \"\xc3\xa9t\xc3\xa9\" Sample",
+         "no key types a character of \"\xc3\xa9t\xc3\xa9\""},
+        {"key txtName Space Sample",
+         "key takes Enter, Escape, Tab, Delete, Home, End, Up, Down, PageUp or PageDown, not "
+         "\"Space\""},
+        {"pick lstWords", "pick takes a control's name, an item's index and a form's title"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(RunServed(std::string(r.line) + "\n"), std::string("line 1: ") + r.error);
+    EXPECT_EQ(form->txtName->Text(), u"Ann Lee") << "no refused step typed anything";
+}
+
+// What the user cannot reach fails the step, saying why, and nothing happens in the form.
+TEST_F(FormsScript, AControlTheUserCannotReachFailsTheStep) {
+    vl::forms::RegisterFormsScriptVerbs();
+    auto form = f::New<frmSample>();
+    form->Show();
+    form->cmdCancel->Enabled(false);
+    EXPECT_EQ(RunServed("press cmdCancel Sample\n"), "line 1: cmdCancel in \"Sample\" is disabled");
+    form->Enabled(false);  // as while a modal window of the program is up
+    EXPECT_EQ(RunServed("press cmdOK Sample\n"),
+              "line 1: \"Sample\" is disabled: a modal window of its program is up");
+    form->Enabled(true);
+
+    // Another program's window over the buttons, and then in front.
+    dm::Program notes(u"notes.exe");
+    const vl::win::RECT ok = vl::win::GetWindowRect(form->cmdOK->hWnd());
+    const vl::win::HWND cover =
+        notes.CreateWindow({.className = u"Notes",
+                            .title = u"Notes",
+                            .style = vl::win::WS_VISIBLE,
+                            .rect = {ok.left - 10, ok.top - 10, ok.right + 200, ok.bottom + 100}});
+    EXPECT_EQ(RunServed("press cmdOK Sample\n"),
+              "line 1: cmdOK in \"Sample\" is under another window: a click there reaches "
+              "\"Notes\"");
+    ASSERT_TRUE(vl::win::model::ActivateWindow(cover));
+    EXPECT_EQ(RunServed("type txtName Zoe Sample\n"),
+              "line 1: the keys go to \"Notes\", not to txtName in \"Sample\"");
+    EXPECT_EQ(form->txtName->Text(), u"Kate");
+    EXPECT_FALSE(Logged(*form, u"cmdOK_Click"));
+    EXPECT_FALSE(Logged(*form, u"cmdCancel_Click"));
 }
 
 }  // namespace

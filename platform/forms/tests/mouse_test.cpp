@@ -90,6 +90,27 @@ TEST_F(MouseOnForms, DoubleClickRaisesDblClickAfterTheFirstClick) {
     EXPECT_EQ(form->log, (EventLog{u"lblName_Click", u"lstWords_Click"}));
 }
 
+// The row is chosen as the button goes down, so that the form's MouseDown and MouseUp handlers
+// (an editor filling its boxes from the chosen row) see it; Click comes with the choice.
+TEST_F(MouseOnForms, AListBoxChoosesTheRowBeforeItsMouseDown) {
+    auto& words = *form->lstWords;
+    words.MouseDown = [&](int button, int, double, double) {
+        log.push_back(u"MouseDown " + Number(button) + u" " + words.Text());
+    };
+    words.MouseUp = [&](int button, int, double, double) {
+        log.push_back(u"MouseUp " + Number(button) + u" " + words.Text());
+    };
+    words.Click = [&] { log.push_back(u"Click " + words.Text()); };
+    const int row = words.RowHeight();
+    drive::ClickAt(words, {4, 1 * row + row / 2});
+    drive::ClickAt(words, {4, 1 * row + row / 2});  // the same row again: no Click
+    drive::ClickAt(words, {4, 3 * row + row / 2}, f::kRightButton);
+    drive::ClickAt(words, {4, 4 * row + row / 2});  // below the last row: the choice stays
+    EXPECT_EQ(log, (EventLog{u"Click bravo", u"MouseDown 1 bravo", u"MouseUp 1 bravo",
+                             u"MouseDown 1 bravo", u"MouseUp 1 bravo", u"MouseDown 2 bravo",
+                             u"MouseUp 2 bravo", u"MouseDown 1 bravo", u"MouseUp 1 bravo"}));
+}
+
 TEST_F(MouseOnForms, KindsWithoutDblClickTakeTheSecondPressAsAPress) {
     drive::DoubleClick(*form->chkSpeak);
     EXPECT_EQ(form->chkSpeak->Value(), 0);  // ticked and cleared again

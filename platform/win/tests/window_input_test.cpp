@@ -83,6 +83,33 @@ TEST_F(Focus, AProgramTakesTheForegroundFromAnotherOnlyThroughAttachedInput) {
     EXPECT_FALSE(GetGUIThreadInfo(0x7FFFFFF0).has_value()) << "no such thread";
 }
 
+// As on the platform, the process the user's last input went to may bring a window to the front
+// (a dialog its toolbar's button opens over the browser), until input goes elsewhere.
+TEST_F(Focus, TheProcessThatHadTheUsersLastInputTakesTheForeground) {
+    PumpingThread other([] {
+        model::PlayProcess(kOtherProgram);
+        RegisterClass({u"Browser", nullptr});
+        return CreateWindow({.className = u"Browser", .style = WS_VISIBLE});
+    });
+    EXPECT_TRUE(model::ActivateWindow(other.window())) << "the user clicks the browser";
+    const HWND toolbar = Make({u"toolbar"});
+    const HWND dialog = Make({.title = u"dialog", .style = 0});
+    EXPECT_EQ(GetForegroundWindow(), other.window());
+
+    model::NoteUserInput(toolbar);  // the user clicks a button of the toolbar
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    EXPECT_EQ(GetFocus(), dialog);
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), dialog) << "at the top of the z-order";
+
+    model::NoteUserInput(other.window());  // the user moves on in the browser
+    EXPECT_TRUE(model::ActivateWindow(other.window()));
+    EXPECT_FALSE(SetForegroundWindow(dialog));
+    ShowWindow(dialog, SW_SHOW);
+    EXPECT_EQ(GetForegroundWindow(), other.window()) << "the program has not had the input since";
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), other.window());
+}
+
 TEST_F(Focus, TheForegroundPassesToTheOwnerWhenItsWindowLeaves) {
     const HWND owner = Make({u"owner"});
     const HWND dialog = Make({.title = u"dialog", .owner = owner});
