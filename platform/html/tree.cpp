@@ -272,10 +272,11 @@ void Tree::ParseInto(Tree& tree, std::string_view utf8) {
     tree.parserPeakBytes_ = arena.peakBytes();
 }
 
-std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
+std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url,
+                                  std::string_view contentType) {
     // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
     std::string rewritten;
-    std::string_view utf8 = PageTextAsUtf8(bytes, rewritten);
+    std::string_view utf8 = PageTextAsUtf8(bytes, rewritten, contentType);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
     // What the page's arrays take is what freed pages keep for the next one.
     PageBuild build;

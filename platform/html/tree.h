@@ -139,9 +139,9 @@ private:
 
 class Tree {
 public:
-    // Bytes are read by their byte order mark, else as UTF-8, or as Windows-1252 when they are
-    // not valid UTF-8 (page_encoding.h).
-    static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url);
+    // Bytes are read in the encoding a browser would read them in (page_encoding.h).
+    static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url,
+                                       std::string_view contentType = {});
 
     const Node& node(NodeId id) const { return nodes_[id]; }
     Node& node(NodeId id) { return nodes_[id]; }
