@@ -30,11 +30,13 @@ enum class NodeKind : std::uint8_t { Element, Text, Comment };
 // How an element takes part in the text stream.
 enum class Flow : std::uint8_t {
     Inline,        // its text flows with the text around it
+    InlineApart,   // inline, but its edges end a word (an SVG text element, a ruby's reading)
     Block,         // a block boundary before and after it
     Preformatted,  // a block whose blanks and line breaks are kept
     LineBreak,     // BR: one break position
     Object,        // image, form control, frame: one position, its content not shown
-    Hidden,        // not shown at all (head, script, style, hidden input, area ...)
+    Hidden,        // not shown at all (head, script, style, hidden input, area, what the page hides
+             // by display:none or the hidden attribute ...); text nodes too (a closed details')
 };
 
 // A page has one per element, text and comment: kept small, its text in the tree's one store
@@ -46,6 +48,9 @@ struct Node {
     Flow flow = Flow::Inline;
     // Elements whose content is in the text stream: their part of it, [cellBegin, cellEnd).
     bool rendered = false;
+    // Its own text (or, for an object, itself) not shown: visibility:hidden on it or the nearest
+    // element above it that says.
+    bool invisible = false;
     NodeId parent = kNoNode;
     NodeId firstChild = kNoNode;
     NodeId nextSibling = kNoNode;
