@@ -92,24 +92,21 @@ const std::u16string* AttributeOf(const Node& e, std::u16string_view name) {
 // element's markup hide. A page's HTML and BODY show whatever they say: a page that hides them
 // while it loads shows them by a script, which the model does not run.
 Flow FlowOf(const Node& e, const GumboElement& g) {
-    if (g.tag_namespace == GUMBO_NAMESPACE_SVG) {
-        // An SVG's description, metadata and title (a tooltip) are not drawn; each text
-        // element is drawn where it is placed, apart from the text around it.
-        if (TagIsOneOf(e.tag, {u"DESC", u"METADATA", u"TITLE"})) return Flow::Hidden;
-        if (e.tag == u"TEXT") return Flow::InlineApart;
-    }
-    const Flow flow = FlowOfHtmlTag(e, g.tag);
+    const bool svg = g.tag_namespace == GUMBO_NAMESPACE_SVG;
+    const bool html = g.tag_namespace == GUMBO_NAMESPACE_HTML;
+    // An SVG's description, metadata and title (a tooltip) are never drawn.
+    if (svg && TagIsOneOf(e.tag, {u"DESC", u"METADATA", u"TITLE"})) return Flow::Hidden;
+    Flow flow = FlowOfHtmlTag(e, g.tag);
     if (flow == Flow::Hidden || e.tag == u"HTML" || e.tag == u"BODY") return flow;
-    // The hidden attribute is HTML's (the browser's sheet hides it for HTML elements only).
-    const bool hiddenAttribute =
-        g.tag_namespace == GUMBO_NAMESPACE_HTML && AttributeOf(e, u"hidden") != nullptr;
-    if (IsDisplayedNone(AttributeOf(e, u"style"), hiddenAttribute)) return Flow::Hidden;
-    if (g.tag_namespace != GUMBO_NAMESPACE_HTML) return flow;
-    // A ruby's parentheses are for browsers that cannot set its reading above its base.
-    if (e.tag == u"RP") return Flow::Hidden;
-    if (e.tag == u"RT") return Flow::InlineApart;
-    if (e.tag == u"DIALOG" && !AttributeOf(e, u"open")) return Flow::Hidden;
-    return flow;
+    // An SVG's text element is drawn where it is placed, a ruby's reading above its base: apart
+    // from the text around them.
+    if ((svg && e.tag == u"TEXT") || (html && e.tag == u"RT")) flow = Flow::InlineApart;
+    // What the browser's own sheet hides, unless the element's style says otherwise: HTML
+    // elements with the hidden attribute, a closed dialog, a ruby's parentheses (which are for
+    // browsers that cannot set its reading above its base).
+    const bool hiddenBySheet = html && (AttributeOf(e, u"hidden") || e.tag == u"RP" ||
+                                        (e.tag == u"DIALOG" && !AttributeOf(e, u"open")));
+    return IsDisplayedNone(AttributeOf(e, u"style"), hiddenBySheet) ? Flow::Hidden : flow;
 }
 
 // The visibility an element's style attribute gives it and what it holds.

@@ -60,10 +60,12 @@ const StreamCase kStreamCases[] = {
      "style='display:inline; display:none'>x</i><i style='/* display:none */ color:red'>2</i><i "
      "style='content:\"a;display:none\"'>3</i></p>",
      "123", 3},
-    {"the hidden attribute, which a style's display overrides and display:revert does not",
+    {"the hidden attribute and a closed dialog, which a style's display overrides and "
+     "display:revert does not",
      "<p hidden>x</p><p>a</p><p hidden style='display:block'>b</p><p hidden "
-     "style='display:revert'>x</p><dialog>x</dialog><dialog open>c</dialog>",
-     "a\r\nb\r\nc", 5},
+     "style='display:revert'>x</p><dialog>x</dialog><dialog open>c</dialog><dialog "
+     "style='display:block'>d</dialog>",
+     "a\r\nb\r\nc\r\nd", 7},
     {"visibility:hidden hides an element's own text; a visible child within it shows",
      "<div style='visibility:hidden'><p>x</p>x<img src=i.png> <b style='visibility: visible'>a"
      "</b> x<i style='visibility:inherit'>x</i></div><p style='visibility:collapse'>x</p><p>b</p>",
@@ -74,7 +76,8 @@ const StreamCase kStreamCases[] = {
      "One\r\nTwo\r\nmore", 12},
     {"an SVG's description, title and metadata are not read; its text elements are words apart",
      "<p>see<svg><desc>x</desc><title>x</title><metadata>x</metadata><text>shown</text><text>"
-     "label</text></svg>end <svg><text hidden>a</text></svg></p>",
+     "label</text></svg>end <svg><text hidden>a</text><text style='display:none'>x</text></svg>"
+     "</p>",
      "see shown label end a", 21},
     {"a ruby's base and its reading are words apart; its parentheses are not read",
      "<p><ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby> ji</p>", "\xE6\xBC\xA2 kan ji",
