@@ -1,5 +1,6 @@
 #include "platform/html/page_encoding.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -108,6 +109,28 @@ std::optional<std::string> Decoded(std::string_view bytes, const Encoding& encod
     return std::nullopt;
 }
 
+// Whether the encoding reads bytes below 0x80 as ASCII, as all do but UTF-16, ISO-2022-JP (whose
+// escapes are such bytes) and those browsers refuse: a page of such bytes alone is its own UTF-8.
+bool ReadsAsciiAsIs(const Encoding& encoding) {
+    switch (encoding.decoder) {
+        case Decoder::Utf8:
+        case Decoder::Windows1252:
+        case Decoder::UserDefined:
+            return true;
+        case Decoder::Converter:
+            return encoding.name != "ISO-2022-JP";
+        case Decoder::Utf16LittleEndian:
+        case Decoder::Utf16BigEndian:
+        case Decoder::Replacement:
+            return false;
+    }
+    return false;
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
@@ -116,6 +139,7 @@ std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
     if (!encoding) encoding = ServedOrDeclaredEncoding(bytes, contentType);
     if (encoding) {
         if (encoding->decoder == Decoder::Utf8 && IsWellFormedUtf8(bytes)) return bytes;
+        if (ReadsAsciiAsIs(*encoding) && IsAscii(bytes)) return bytes;
         if (auto text = Decoded(bytes, *encoding)) return converted = std::move(*text);
     }
     if (IsWellFormedUtf8(bytes)) return bytes;

@@ -1,7 +1,6 @@
 #include "platform/html/shown_by_markup.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -114,43 +113,19 @@ bool IsCssWideKeyword(std::u16string_view k) {
 // A display value CSS accepts: none, one of the CSS-wide keywords, or up to three of the
 // keywords that lay an element out (with the prefixed ones pages still write).
 bool IsDisplayValue(const std::vector<std::u16string_view>& keywords) {
-    static constexpr std::array<std::u16string_view, 32> kLayout = {u"block",
-                                                                    u"inline",
-                                                                    u"run-in",
-                                                                    u"flow",
-                                                                    u"flow-root",
-                                                                    u"table",
-                                                                    u"flex",
-                                                                    u"grid",
-                                                                    u"ruby",
-                                                                    u"list-item",
-                                                                    u"contents",
-                                                                    u"math",
-                                                                    u"inline-block",
-                                                                    u"inline-table",
-                                                                    u"inline-flex",
-                                                                    u"inline-grid",
-                                                                    u"inline-list-item",
-                                                                    u"table-row-group",
-                                                                    u"table-header-group",
-                                                                    u"table-footer-group",
-                                                                    u"table-row",
-                                                                    u"table-cell",
-                                                                    u"table-column-group",
-                                                                    u"table-column",
-                                                                    u"table-caption",
-                                                                    u"ruby-base",
-                                                                    u"ruby-text",
-                                                                    u"ruby-base-container",
-                                                                    u"ruby-text-container",
-                                                                    u"-webkit-box",
-                                                                    u"-webkit-inline-box",
-                                                                    u"-ms-flexbox"};
+    // Each between blanks, so that a keyword is found whole.
+    static constexpr std::u16string_view kLayout =
+        u" block inline run-in flow flow-root table flex grid ruby list-item contents math"
+        u" inline-block inline-table inline-flex inline-grid inline-list-item table-row-group"
+        u" table-header-group table-footer-group table-row table-cell table-column-group"
+        u" table-column table-caption ruby-base ruby-text ruby-base-container"
+        u" ruby-text-container -webkit-box -webkit-inline-box -webkit-flex -webkit-inline-flex"
+        u" -moz-box -moz-inline-box -ms-flexbox -ms-inline-flexbox -ms-grid -ms-inline-grid ";
     if (keywords.size() == 1 && (keywords[0] == u"none" || IsCssWideKeyword(keywords[0])))
         return true;
     return !keywords.empty() && keywords.size() <= 3 &&
            std::ranges::all_of(keywords, [](std::u16string_view k) {
-               return std::ranges::find(kLayout, k) != kLayout.end();
+               return kLayout.find(u" " + std::u16string(k) + u" ") != std::u16string_view::npos;
            });
 }
 

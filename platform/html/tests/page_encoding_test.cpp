@@ -6,6 +6,7 @@
 #include "platform/html/charset_converter.h"
 #include "platform/html/declared_charset.h"
 #include "platform/html/encoding_labels.h"
+#include "platform/html/page_encoding.h"
 #include "platform/html/tests/page.h"
 
 namespace vl::html::testing {
@@ -52,6 +53,8 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
          kRussianRead},
         {"EUC-KR by one of its labels", "<meta charset=ks_c_5601-1987><p>" + kKoreanEucKr,
          kKoreanRead},
+        {"ISO-2022-JP, whose escapes are ASCII bytes",
+         "<meta charset=iso-2022-jp><p>\x1B$B$3$s$K$A$O\x1B(B!", "こんにちは!"},
         {"a charset in a comment or in another tag's attribute declares nothing",
          "<!-- <meta charset=koi8-r> --><div title='<meta charset=koi8-r>'>"
          "<meta charset=windows-1251><p>" +
@@ -94,6 +97,19 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
     for (const auto& c : kCases) {
         const auto document = Document::Parse(c.bytes, u"", c.contentType);
         EXPECT_EQ(U8(document->body()->innerText()), c.read) << c.rule;
+    }
+}
+
+// A page of ASCII bytes in an encoding that reads them as ASCII is its own UTF-8: it is parsed
+// where it lies, not copied.
+TEST(PageEncoding, APageOfAsciiIsReadWhereItLies) {
+    for (const std::string_view page :
+         {"<meta charset=windows-1252><p>plain", "<meta charset=shift_jis><p>plain",
+          "<p>plain, undeclared"}) {
+        std::string converted;
+        const auto text = detail::PageTextAsUtf8(page, converted);
+        EXPECT_EQ(text.data(), page.data()) << page;
+        EXPECT_TRUE(converted.empty()) << page;
     }
 }
 
