@@ -173,6 +173,8 @@ bool qlRangeFromHwndClass::getFirstSpeakableElement(const DocumentPtr& document,
         std::u16string text = m_helper.getInnerText(element).value_or(u"");
         toLowerText(text);
         if (text.empty()) continue;
+        // What the page hides keeps its text but has no part of the page to read from.
+        if (!m_helper.getElementRange(element)) continue;
         out = element;
         return true;
     }

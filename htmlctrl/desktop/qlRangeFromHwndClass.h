@@ -1,9 +1,9 @@
 // qlRangeFromHwndClass: the unit to read when reading starts from a window rather than a point.
 // When the window's page, or a page in one of its frames, has a selection, the unit is that
 // selection, in its own document. Otherwise, unless a selection is required, it is the first
-// clean sentence of the page's first speakable element ([speakseek] tags with text); when the top
-// page is not readable, the whole text of the first speakable element of the first frame that
-// has one.
+// clean sentence of the page's first speakable element ([speakseek] tags with text that the page
+// shows); when the top page is not readable, the whole text of the first speakable element of
+// the first frame that has one.
 #pragma once
 
 #include "htmlctrl/qlHtmlOpsClass.h"

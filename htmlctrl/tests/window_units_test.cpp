@@ -76,6 +76,10 @@ TEST_F(WindowUnits, NoSelectionGivesTheFirstSpeakableSentence) {
          "<iframe src=empty.html></iframe><iframe src=first.html></iframe>"
          "<iframe src=second.html></iframe>",
          true, "First frame text. More of it."},
+        {"text the page hides passed over",
+         "<h1 style='display:none'>Hidden heading.</h1><div hidden><p>Hidden.</p></div><details>"
+         "<summary>Summary.</summary><p>Closed.</p></details><p>Shown first. Then.</p>",
+         true, "Shown first. "},
         {"readable page without a listed element", "<span>Plenty of text but no paragraph.</span>",
          false, "<none>"},
     };

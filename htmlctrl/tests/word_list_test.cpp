@@ -63,6 +63,17 @@ TEST_F(WordList, WordsAreThePagesWordUnitsWithTheirBlanks) {
          "<p>end</p><p>next</p>",
          "end\r\nnext",
          {"end", "\r\n", "next"}},
+        {"what the page hides is no word, and the words around it stay apart",
+         "<p>Shown <span style='display:none'>secret</span>words <span hidden>x</span><span "
+         "style='visibility:hidden'>gone</span>stay <details><summary>Sum</summary>inside"
+         "</details></p>",
+         "Shown words stay\r\nSum",
+         {"Shown ", "words ", "stay", "\r\n", "Sum"}},
+        {"an SVG's text elements and a ruby's reading end a word; its description is no word",
+         "<p><svg><desc>A description</desc><text>shown</text></svg>label and "
+         "<ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby>read.</p>",
+         "shown label and \xE6\xBC\xA2 kan read.",
+         {"shown ", "label ", "and ", "\xE6\xBC\xA2 ", "kan ", "read."}},
     };
     for (const auto& c : cases) {
         Page page(c.html);

@@ -12,8 +12,9 @@ namespace vl::html {
 
 using detail::Faulted;
 
-std::shared_ptr<Document> Document::Parse(std::string_view html, std::u16string url) {
-    return std::make_shared<Document>(detail::Tree::Parse(html, std::move(url)));
+std::shared_ptr<Document> Document::Parse(std::string_view html, std::u16string url,
+                                          std::string_view contentType) {
+    return std::make_shared<Document>(detail::Tree::Parse(html, std::move(url), contentType));
 }
 
 Document::Document(std::shared_ptr<detail::Tree> tree) : tree_(std::move(tree)) {}

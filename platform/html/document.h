@@ -31,9 +31,11 @@ struct ScrollRequest {
 
 class Document {
 public:
-    // The page's bytes (UTF-8 or UTF-16 by a byte order mark, else UTF-8, or Windows-1252 when
-    // they are not valid UTF-8) and its address.
-    static std::shared_ptr<Document> Parse(std::string_view html, std::u16string url = u"");
+    // The page's bytes, read in the encoding a browser would read them in (page_encoding.h:
+    // a byte order mark, the charset of the Content-Type its server sent, the charset the page
+    // declares, else UTF-8 or Windows-1252), and its address.
+    static std::shared_ptr<Document> Parse(std::string_view html, std::u16string url = u"",
+                                           std::string_view contentType = {});
     explicit Document(std::shared_ptr<detail::Tree> tree);
 
     std::optional<std::u16string> url() const;

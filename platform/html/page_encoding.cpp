@@ -1,11 +1,16 @@
 #include "platform/html/page_encoding.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "platform/base/text.h"
+#include "platform/html/charset_converter.h"
+#include "platform/html/declared_charset.h"
+#include "platform/html/encoding_labels.h"
 
 namespace vl::html::detail {
 namespace {
-
-enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Undeclared };
 
 // Well-formed UTF-8 only: the range of a sequence's second byte rules out overlong forms
 // (C0 80, E0 80 80), surrogates (ED A0 80) and values past U+10FFFF, which bytes of another
@@ -42,51 +47,103 @@ bool IsWellFormedUtf8(std::string_view s) {
     return true;
 }
 
-// The encoding the byte order mark names, which it takes off the bytes.
-Encoding TakeByteOrderMark(std::string_view& bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-        return Encoding::Utf8;
+// The encoding the byte order mark names, which it takes off the bytes; null without one.
+const Encoding* TakeByteOrderMark(std::string_view& bytes) {
+    for (const auto& [mark, label] :
+         {std::pair{"\xEF\xBB\xBF", "utf-8"}, std::pair{"\xFF\xFE", "utf-16le"},
+          std::pair{"\xFE\xFF", "utf-16be"}}) {
+        if (bytes.starts_with(mark)) {
+            bytes.remove_prefix(std::string_view(mark).size());
+            return EncodingOfLabel(label);
+        }
     }
-    if (bytes.starts_with("\xFF\xFE")) {
-        bytes.remove_prefix(2);
-        return Encoding::Utf16LittleEndian;
-    }
-    if (bytes.starts_with("\xFE\xFF")) {
-        bytes.remove_prefix(2);
-        return Encoding::Utf16BigEndian;
-    }
-    return Encoding::Undeclared;
+    return nullptr;
 }
 
-std::string Utf16AsUtf8(std::string_view bytes, Encoding order) {
+std::string Utf16AsUtf8(std::string_view bytes, bool littleEndian) {
     std::u16string units;
     units.reserve(bytes.size() / 2 + 1);
-    const bool little = order == Encoding::Utf16LittleEndian;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(little ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+        units.push_back(littleEndian ? char16_t(first | second << 8)
+                                     : char16_t(first << 8 | second));
     }
     if (bytes.size() % 2 != 0) units.push_back(u'\uFFFD');  // half a unit: what was cut off
     return text::ToUtf8(units);
 }
 
+std::string UserDefinedAsUtf8(std::string_view bytes) {
+    std::u16string units;
+    units.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        units.push_back(b < 0x80 ? char16_t(b) : char16_t(0xF780 + b - 0x80));
+    }
+    return text::ToUtf8(units);
+}
+
+// The encoding the server named, else the one the page declares, else none.
+const Encoding* ServedOrDeclaredEncoding(std::string_view bytes, std::string_view contentType) {
+    if (const Encoding* sent = EncodingOfLabel(CharsetOfContentType(contentType))) return sent;
+    return DeclaredEncoding(bytes);
+}
+
+// The bytes read in an encoding; nothing when the machine cannot read it.
+std::optional<std::string> Decoded(std::string_view bytes, const Encoding& encoding) {
+    switch (encoding.decoder) {
+        case Decoder::Utf8:
+            return text::ToUtf8(text::FromUtf8(bytes));
+        case Decoder::Utf16LittleEndian:
+        case Decoder::Utf16BigEndian:
+            return Utf16AsUtf8(bytes, encoding.decoder == Decoder::Utf16LittleEndian);
+        case Decoder::Windows1252:
+            return text::AnsiToUtf8(bytes);
+        case Decoder::UserDefined:
+            return UserDefinedAsUtf8(bytes);
+        case Decoder::Replacement:
+            return bytes.empty() ? "" : "\xEF\xBF\xBD";
+        case Decoder::Converter:
+            return ConvertToUtf8(bytes, encoding.converter);
+    }
+    return std::nullopt;
+}
+
+// Whether the encoding reads bytes below 0x80 as ASCII, as all do but UTF-16, ISO-2022-JP (whose
+// escapes are such bytes) and those browsers refuse: a page of such bytes alone is its own UTF-8.
+bool ReadsAsciiAsIs(const Encoding& encoding) {
+    switch (encoding.decoder) {
+        case Decoder::Utf8:
+        case Decoder::Windows1252:
+        case Decoder::UserDefined:
+            return true;
+        case Decoder::Converter:
+            return encoding.name != "ISO-2022-JP";
+        case Decoder::Utf16LittleEndian:
+        case Decoder::Utf16BigEndian:
+        case Decoder::Replacement:
+            return false;
+    }
+    return false;
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
-std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted) {
-    switch (const Encoding encoding = TakeByteOrderMark(bytes)) {
-        case Encoding::Utf8:
-            if (IsWellFormedUtf8(bytes)) return bytes;
-            return converted = text::ToUtf8(text::FromUtf8(bytes));
-        case Encoding::Utf16LittleEndian:
-        case Encoding::Utf16BigEndian:
-            return converted = Utf16AsUtf8(bytes, encoding);
-        case Encoding::Undeclared:
-            if (IsWellFormedUtf8(bytes)) return bytes;
-            return converted = text::AnsiToUtf8(bytes);
+std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
+                                std::string_view contentType) {
+    const Encoding* encoding = TakeByteOrderMark(bytes);
+    if (!encoding) encoding = ServedOrDeclaredEncoding(bytes, contentType);
+    if (encoding) {
+        if (encoding->decoder == Decoder::Utf8 && IsWellFormedUtf8(bytes)) return bytes;
+        if (ReadsAsciiAsIs(*encoding) && IsAscii(bytes)) return bytes;
+        if (auto text = Decoded(bytes, *encoding)) return converted = std::move(*text);
     }
-    return bytes;
+    if (IsWellFormedUtf8(bytes)) return bytes;
+    return converted = text::AnsiToUtf8(bytes);
 }
 
 }  // namespace vl::html::detail

@@ -1,11 +1,16 @@
 // How a page's bytes are read as text: the parser takes UTF-8, and a page comes in whatever its
-// author saved it in.
+// author saved it in. The encoding is decided as browsers decide it for a page:
 //
-// A byte order mark decides first, as browsers let it decide before any charset the page
-// declares: EF BB BF is UTF-8 (a malformed sequence then reads as U+FFFD), FF FE is UTF-16 little
-// endian and FE FF UTF-16 big endian (a lone surrogate, or an odd byte at the end, reads as
-// U+FFFD). Without one, bytes that are well-formed UTF-8 are UTF-8 and any others are
-// Windows-1252, the encoding of the pages a Windows user writes without saying so.
+// 1. A byte order mark: EF BB BF is UTF-8 (a malformed sequence then reads as U+FFFD), FF FE is
+//    UTF-16 little endian and FE FF UTF-16 big endian (a lone surrogate, or an odd byte at the
+//    end, reads as U+FFFD), whatever the page or its server says.
+// 2. The charset its server named in the page's Content-Type, by a label browsers know.
+// 3. The encoding the page declares in its first 1,024 bytes (declared_charset.h).
+// 4. UTF-8 when the bytes are well-formed UTF-8, else Windows-1252, the encoding of the pages a
+//    Windows user writes without saying so.
+//
+// A label browsers do not know, or an encoding the machine's converter lacks, is passed over.
+// Legacy encodings are read by the C library's converter (charset_converter.h).
 #pragma once
 
 #include <string>
@@ -14,7 +19,9 @@
 namespace vl::html::detail {
 
 // The page's text as UTF-8, without its byte order mark: a view into `bytes` when they are
-// UTF-8 already, else into `converted`, which holds the conversion.
-std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted);
+// UTF-8 already, else into `converted`, which holds the conversion. `contentType` is the
+// Content-Type its server sent ("text/html; charset=windows-1251"), empty for a file.
+std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
+                                std::string_view contentType = {});
 
 }  // namespace vl::html::detail

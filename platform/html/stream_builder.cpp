@@ -63,18 +63,21 @@ void StreamBuilder::AddTag(NodeId id, TagKind kind) {
 
 bool StreamBuilder::Visit(NodeId id) {
     Node& node = tree_.node(id);
+    // What is not shown keeps its place in the markup only.
+    const bool hidden =
+        node.flow == Flow::Hidden ||
+        (node.invisible && (node.kind == NodeKind::Text || node.flow == Flow::Object));
+    if (node.kind == NodeKind::Comment || hidden) {
+        AddTag(id, TagKind::Whole);
+        return false;
+    }
     if (node.kind == NodeKind::Text) {
         Text(id);
         return false;
     }
-    if (node.kind == NodeKind::Comment) {
-        AddTag(id, TagKind::Whole);
-        return false;
-    }
     switch (node.flow) {
         case Flow::Hidden:
-            AddTag(id, TagKind::Whole);
-            return false;
+            break;
         case Flow::Object:
         case Flow::LineBreak: {
             const auto kind = node.flow == Flow::Object ? CellKind::Object : CellKind::LineBreak;
@@ -88,6 +91,9 @@ bool StreamBuilder::Visit(NodeId id) {
         case Flow::Preformatted:
             Boundary();
             if (node.flow == Flow::Preformatted) ++preDepth_;
+            break;
+        case Flow::InlineApart:
+            WordEdge(node.parent);
             break;
         case Flow::Inline:
             break;
@@ -103,6 +109,7 @@ void StreamBuilder::Exit(NodeId id) {
     Node& node = tree_.node(id);
     node.cellEnd = std::uint32_t(s_.tags.size());
     AddTag(id, TagKind::Close);
+    if (node.flow == Flow::InlineApart) WordEdge(node.parent);
     if (node.flow == Flow::Block || node.flow == Flow::Preformatted) Boundary();
     if (node.flow == Flow::Preformatted) --preDepth_;
 }
@@ -128,11 +135,7 @@ void StreamBuilder::Text(NodeId textNode) {
                     false);
             }
         } else if (IsCollapsible(c)) {
-            if (!lineStart_ && !pendingSpace_) {
-                pendingSpace_ = true;
-                spaceNode_ = element;
-                spaceTagPos_ = std::uint32_t(s_.tags.size());
-            }
+            WordEdge(element);
         } else {
             Content({.ch = c,
                      .kind = c == U'\u00A0' ? CellKind::Blank : CellKind::Char,
@@ -156,6 +159,15 @@ void StreamBuilder::Content(Cell cell, bool ownTag) {
     if (ownTag) AddTag(cell.node, TagKind::Whole);
     afterContentTag_ = std::uint32_t(s_.tags.size());
     lineStart_ = isBreak;
+}
+
+// Where the words on either side must not run together, as a blank between them: kept if
+// text follows on the line, and one with any blanks beside it.
+void StreamBuilder::WordEdge(NodeId element) {
+    if (lineStart_ || pendingSpace_) return;
+    pendingSpace_ = true;
+    spaceNode_ = element;
+    spaceTagPos_ = std::uint32_t(s_.tags.size());
 }
 
 void StreamBuilder::Boundary() {

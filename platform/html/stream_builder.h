@@ -19,6 +19,7 @@ private:
     void AddTag(NodeId id, TagKind kind);
     void Content(Cell cell, bool ownTag);
     void Boundary();
+    void WordEdge(NodeId element);
     void PlaceBlockBreak();
     void SetCellRanges();
 

@@ -13,6 +13,7 @@
 #include "platform/html/nesting_limit.h"
 #include "platform/html/page_encoding.h"
 #include "platform/html/parser_arena.h"
+#include "platform/html/shown_by_markup.h"
 #include "platform/html/stream_builder.h"
 
 namespace vl::html::detail {
@@ -64,7 +65,7 @@ const std::vector<std::u16string>& KnownTagNames() {
 }
 
 // A known tag's flow is looked up by its number, not found by its name in the lists.
-Flow FlowOf(const Node& e, GumboTag tag) {
+Flow FlowOfHtmlTag(const Node& e, GumboTag tag) {
     if (e.tag == u"INPUT") {
         for (const auto& a : e.attributes)
             if (text::EqualsNoCase(a.name, u"type") && text::EqualsNoCase(a.value, u"hidden"))
@@ -79,6 +80,42 @@ Flow FlowOf(const Node& e, GumboTag tag) {
         return out;
     }();
     return (*flows)[tag];
+}
+
+const std::u16string* AttributeOf(const Node& e, std::u16string_view name) {
+    for (const auto& a : e.attributes)
+        if (text::EqualsNoCase(a.name, name)) return &a.value;
+    return nullptr;
+}
+
+// How an element takes part in the text stream, with what the browser's own style sheet and the
+// element's markup hide. A page's HTML and BODY show whatever they say: a page that hides them
+// while it loads shows them by a script, which the model does not run.
+Flow FlowOf(const Node& e, const GumboElement& g) {
+    const bool svg = g.tag_namespace == GUMBO_NAMESPACE_SVG;
+    const bool html = g.tag_namespace == GUMBO_NAMESPACE_HTML;
+    // An SVG's description, metadata and title (a tooltip) are never drawn.
+    if (svg && TagIsOneOf(e.tag, {u"DESC", u"METADATA", u"TITLE"})) return Flow::Hidden;
+    Flow flow = FlowOfHtmlTag(e, g.tag);
+    if (flow == Flow::Hidden || e.tag == u"HTML" || e.tag == u"BODY") return flow;
+    // An SVG's text element is drawn where it is placed, a ruby's reading above its base: apart
+    // from the text around them.
+    if ((svg && e.tag == u"TEXT") || (html && e.tag == u"RT")) flow = Flow::InlineApart;
+    // What the browser's own sheet hides, unless the element's style says otherwise: HTML
+    // elements with the hidden attribute, a closed dialog, a ruby's parentheses (which are for
+    // browsers that cannot set its reading above its base).
+    const bool hiddenBySheet = html && (AttributeOf(e, u"hidden") || e.tag == u"RP" ||
+                                        (e.tag == u"DIALOG" && !AttributeOf(e, u"open")));
+    return IsDisplayedNone(AttributeOf(e, u"style"), hiddenBySheet) ? Flow::Hidden : flow;
+}
+
+// The visibility an element's style attribute gives it and what it holds.
+bool IsInvisible(const Node& e, bool parentInvisible) {
+    const auto* style = AttributeOf(e, u"style");
+    const Visibility declared = style ? DeclaredShowing(*style).visibility : Visibility::Inherited;
+    if (declared == Visibility::Inherited || e.tag == u"HTML" || e.tag == u"BODY")
+        return parentInvisible;
+    return declared == Visibility::Hidden;
 }
 
 }  // namespace
@@ -130,11 +167,6 @@ public:
                 break;
             }
         }
-        for (NodeId e : tree_.elements_)
-            if (tree_.nodes_[e].tag == u"TITLE") {
-                tree_.title_ = e;
-                break;
-            }
     }
 
 private:
@@ -177,7 +209,7 @@ private:
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
                     node.attributes.push_back({text::FromUtf8(a->name), text::FromUtf8(a->value)});
                 }
-                node.flow = FlowOf(node, g.v.element.tag);
+                node.flow = FlowOf(node, g.v.element);
                 node.sourceIndex = std::uint32_t(tree_.elements_.size());
                 break;
             case GUMBO_NODE_TEXT:
@@ -199,9 +231,19 @@ private:
         if (parent != kNoNode && tree_.nodes_[parent].depth >= kMaxTreeDepth)
             parent = tree_.nodes_[parent].parent;
         node.parent = parent;
-        if (parent != kNoNode) node.depth = tree_.nodes_[parent].depth + 1;
+        if (parent != kNoNode) {
+            const Node& above = tree_.nodes_[parent];
+            node.depth = above.depth + 1;
+            if (InClosedDetails(node, above, parent)) node.flow = Flow::Hidden;
+            node.invisible = node.kind == NodeKind::Element ? IsInvisible(node, above.invisible)
+                                                            : above.invisible;
+        }
         const NodeId id = NodeId(tree_.nodes_.size());
         if (node.kind == NodeKind::Element) tree_.elements_.push_back(id);
+        // The page's title is its first HTML TITLE, not an SVG's (a tooltip).
+        if (tree_.title_ == kNoNode && node.kind == NodeKind::Element && node.tag == u"TITLE" &&
+            g.v.element.tag_namespace == GUMBO_NAMESPACE_HTML)
+            tree_.title_ = id;
         tree_.nodes_.push_back(std::move(node));
         lastChild_.push_back(kNoNode);
         if (parent != kNoNode) {
@@ -212,6 +254,17 @@ private:
             lastChild_[parent] = id;
         }
         return id;
+    }
+
+    // A closed DETAILS shows only its first SUMMARY.
+    bool InClosedDetails(const Node& node, const Node& details, NodeId detailsId) {
+        if (details.kind != NodeKind::Element || details.tag != u"DETAILS" ||
+            AttributeOf(details, u"open"))
+            return false;
+        if (node.kind == NodeKind::Element && node.tag == u"SUMMARY" &&
+            detailsWithSummary_.insert(detailsId).second)
+            return false;
+        return node.kind != NodeKind::Comment;
     }
 
     // Known tags are named from one table for every page; others are kept by the tree.
@@ -228,8 +281,9 @@ private:
     static constexpr std::size_t kMaxTextBlock = 1 << 20;   // after the first
 
     Tree& tree_;
-    PageArray<NodeId> lastChild_;   // per node, while its children are added
-    char16_t* textNext_ = nullptr;  // room in the last block of the text store
+    PageArray<NodeId> lastChild_;                    // per node, while its children are added
+    std::unordered_set<NodeId> detailsWithSummary_;  // closed DETAILS whose SUMMARY was added
+    char16_t* textNext_ = nullptr;                   // room in the last block of the text store
     std::size_t textRoom_ = 0;
     std::size_t firstTextBlock_ = kMinTextBlock;
     std::size_t textBlock_ = 0;  // the size of the last block
@@ -272,10 +326,11 @@ void Tree::ParseInto(Tree& tree, std::string_view utf8) {
     tree.parserPeakBytes_ = arena.peakBytes();
 }
 
-std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url) {
+std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url,
+                                  std::string_view contentType) {
     // The caller's bytes are parsed as they are, unless they must be converted or rewritten.
     std::string rewritten;
-    std::string_view utf8 = PageTextAsUtf8(bytes, rewritten);
+    std::string_view utf8 = PageTextAsUtf8(bytes, rewritten, contentType);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
     // What the page's arrays take is what freed pages keep for the next one.
     PageBuild build;

@@ -30,11 +30,13 @@ enum class NodeKind : std::uint8_t { Element, Text, Comment };
 // How an element takes part in the text stream.
 enum class Flow : std::uint8_t {
     Inline,        // its text flows with the text around it
+    InlineApart,   // inline, but its edges end a word (an SVG text element, a ruby's reading)
     Block,         // a block boundary before and after it
     Preformatted,  // a block whose blanks and line breaks are kept
     LineBreak,     // BR: one break position
     Object,        // image, form control, frame: one position, its content not shown
-    Hidden,        // not shown at all (head, script, style, hidden input, area ...)
+    Hidden,        // not shown at all (head, script, style, hidden input, area, what the page hides
+             // by display:none or the hidden attribute ...); text nodes too (a closed details')
 };
 
 // A page has one per element, text and comment: kept small, its text in the tree's one store
@@ -46,6 +48,9 @@ struct Node {
     Flow flow = Flow::Inline;
     // Elements whose content is in the text stream: their part of it, [cellBegin, cellEnd).
     bool rendered = false;
+    // Its own text (or, for an object, itself) not shown: visibility:hidden on it or the nearest
+    // element above it that says.
+    bool invisible = false;
     NodeId parent = kNoNode;
     NodeId firstChild = kNoNode;
     NodeId nextSibling = kNoNode;
@@ -139,9 +144,9 @@ private:
 
 class Tree {
 public:
-    // Bytes are read by their byte order mark, else as UTF-8, or as Windows-1252 when they are
-    // not valid UTF-8 (page_encoding.h).
-    static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url);
+    // Bytes are read in the encoding a browser would read them in (page_encoding.h).
+    static std::shared_ptr<Tree> Parse(std::string_view bytes, std::u16string url,
+                                       std::string_view contentType = {});
 
     const Node& node(NodeId id) const { return nodes_[id]; }
     Node& node(NodeId id) { return nodes_[id]; }

@@ -100,11 +100,13 @@ PageFetch::PageFetch(std::u16string url, std::function<void(FetchedPage)> done)
                 page.error = text::FromUtf8(http::Describe(failure));
                 break;
             }
-            if (body.empty() && request.Status() >= 400)
+            if (body.empty() && request.Status() >= 400) {
                 page.error = u"The server answered with status " +
                              text::FromUtf8(std::to_string(request.Status())) + u".";
-            else
+            } else {
                 page.markup = std::move(body);
+                page.contentType = request.Header("Content-Type").value_or("");
+            }
             break;
         }
         {

@@ -11,9 +11,11 @@
 namespace vl::forms::browser {
 
 struct FetchedPage {
-    std::u16string url{};    // where the page came from, after redirects
-    std::string markup{};    // the page's bytes, when it came
-    std::u16string error{};  // why there is no page; empty when it came
+    std::u16string url{};       // where the page came from, after redirects
+    std::string markup{};       // the page's bytes, when it came
+    std::string contentType{};  // the Content-Type the server sent with them, which may name
+                                // their charset
+    std::u16string error{};     // why there is no page; empty when it came
 };
 
 inline constexpr int kMaxRedirects = 5;

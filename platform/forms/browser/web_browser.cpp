@@ -82,13 +82,14 @@ void WebBrowser::Navigate(std::u16string_view url) {
 
 void WebBrowser::Arrived(browser::FetchedPage page) {
     if (page.error.empty())
-        Show(page.url, page.markup);
+        Show(page.url, page.markup, page.contentType);
     else
         Show(page.url, ErrorPage(page.url, page.error));
 }
 
-void WebBrowser::Show(const std::u16string& url, std::string_view markup) {
-    auto page = html::Document::Parse(markup, url)->tree();
+void WebBrowser::Show(const std::u16string& url, std::string_view markup,
+                      std::string_view contentType) {
+    auto page = html::Document::Parse(markup, url, contentType)->tree();
     page->host = state_;
     if (!state_->window && hWnd())
         state_->window = std::make_shared<html::detail::DocumentWindow>(hWnd());

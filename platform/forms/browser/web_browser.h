@@ -53,7 +53,8 @@ protected:
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;
 
 private:
-    void Show(const std::u16string& url, std::string_view markup);
+    void Show(const std::u16string& url, std::string_view markup,
+              std::string_view contentType = {});
     void Arrived(browser::FetchedPage page);
 
     std::shared_ptr<html::detail::BrowserState> state_;

@@ -62,12 +62,19 @@ std::string ErrorPage(const std::string& address, const std::string& why) {
            escaped + "</p><p>" + why + "</p></body></html>";
 }
 
+// A page fetched: its bytes, and the Content-Type its server sent, which may name their charset
+// (empty for a page of ours saying why there is none).
+struct FetchedPage {
+    std::string markup;
+    std::string contentType;
+};
+
 // The page at an http or https address, or a page saying why there is none; `cancel` gives it up
 // from another thread.
-std::string FetchPage(const std::string& address, http::Cancellation& cancel) {
+FetchedPage FetchPage(const std::string& address, http::Cancellation& cancel) {
     const auto parts = http::CrackUrl(address);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https"))
-        return ErrorPage(address, "The address is not a web address.");
+        return {ErrorPage(address, "The address is not a web address."), {}};
     const bool secure = parts->scheme == "https";
     http::Request request({.host = parts->host,
                            .port = parts->port.value_or(secure ? 443 : 80),
@@ -75,20 +82,21 @@ std::string FetchPage(const std::string& address, http::Cancellation& cancel) {
                            .timeouts = kTimeouts,
                            .secure = secure});
     const http::Cancellation::Attached attached(&cancel, request);
-    if (!attached) return ErrorPage(address, http::Describe(http::Failure::Cancelled));
+    if (!attached) return {ErrorPage(address, http::Describe(http::Failure::Cancelled)), {}};
     if (const auto failure = request.Send(); failure != http::Failure::None)
-        return ErrorPage(address, http::Describe(failure));
+        return {ErrorPage(address, http::Describe(failure)), {}};
     if (request.Status() != 200)
-        return ErrorPage(address, "The server answered " + std::to_string(request.Status()) + ".");
+        return {ErrorPage(address, "The server answered " + std::to_string(request.Status()) + "."),
+                {}};
     std::string page;
     std::array<char, 16384> buffer{};
     for (;;) {
         std::size_t count = 0;
         if (const auto failure = request.Available(count); failure != http::Failure::None)
-            return ErrorPage(address, http::Describe(failure));
-        if (count == 0) return page;
+            return {ErrorPage(address, http::Describe(failure)), {}};
+        if (count == 0) return {std::move(page), request.Header("Content-Type").value_or("")};
         page.append(buffer.data(), request.Read(std::span(buffer)));
-        if (page.size() > kMaxPageBytes) return ErrorPage(address, "The page is too large.");
+        if (page.size() > kMaxPageBytes) return {ErrorPage(address, "The page is too large."), {}};
     }
 }
 
@@ -98,7 +106,7 @@ std::string FetchPage(const std::string& address, http::Cancellation& cancel) {
 // still waiting: it never waits for a server.
 class PageFetcher {
 public:
-    using Fetched = std::function<void(std::string address, std::string page)>;
+    using Fetched = std::function<void(std::string address, FetchedPage page)>;
 
     explicit PageFetcher(Fetched fetched)
         : fetched_(std::move(fetched)), thread_([this] { Run(); }) {}
@@ -152,7 +160,7 @@ private:
                 address = std::move(waiting_.front());
                 waiting_.pop_front();
             }
-            std::string page = FetchPage(address, cancel_);
+            FetchedPage page = FetchPage(address, cancel_);
             {
                 std::lock_guard lock(mutex_);
                 if (stopped_) return;
@@ -231,7 +239,7 @@ private:
         return fetcher_.Add(std::move(address)) ? 1 : 0;
     }
 
-    void Show(const std::string& address, const std::string& page) {
+    void Show(const std::string& address, const FetchedPage& page) {
         const int step = 30 * static_cast<int>(shown_.size() % 8);
         Shown shown{std::make_unique<desktop::model::Program>(u"iexplore.exe"), nullptr};
         shown.browser =
@@ -241,7 +249,8 @@ private:
         ForgetWhenClosed(shown);
         // In front before its page shows: whoever finds the page finds the window in front.
         win::model::ActivateWindow(shown.browser->windows().frame);
-        const auto document = shown.browser->navigate(text::FromUtf8(address), page);
+        const auto document =
+            shown.browser->navigate(text::FromUtf8(address), page.markup, {}, page.contentType);
         fetcher_.Taken();
         // Laid out in its window, as it is about to be painted: what the page holds.
         detail::View(*document->tree());
@@ -281,7 +290,7 @@ private:
     std::size_t shownBytes_ = 0;  // what their pages hold together
     // Its pages are shown on the opener's thread; a fetch comes only after that thread has
     // taken an address, so its identity is known by then.
-    PageFetcher fetcher_{[this](std::string address, std::string page) {
+    PageFetcher fetcher_{[this](std::string address, FetchedPage page) {
         win::PostClosure(*thread_id_, [this, address = std::move(address), page = std::move(page)] {
             Show(address, page);
         });

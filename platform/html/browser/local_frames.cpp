@@ -58,9 +58,10 @@ bool HasOtherScheme(std::string_view src) {
     return true;
 }
 
-// The file a frame's src names, from the folder of the page that holds it; nothing for an
-// address that names no file here.
-std::optional<fs::path> FileOf(std::u16string_view src, const fs::path& holder) {
+// The file an address names (a frame's src, a page's base), relative to `holder` as an address
+// is to the page it is in (beside it: a path ending in '/' is a folder's); nothing for an
+// address that names no file here, or a relative one without a holder.
+std::optional<fs::path> FileOf(std::u16string_view src, const std::optional<fs::path>& holder) {
     std::string s = text::ToUtf8(src);
     // An address's blanks at its ends are not part of it.
     const auto blank = [](char c) {
@@ -92,7 +93,20 @@ std::optional<fs::path> FileOf(std::u16string_view src, const fs::path& holder) 
     s = WithoutEscapes(s);
     if (s.empty() || s.find('\0') != std::string::npos) return std::nullopt;
     const fs::path named(s);
-    return (named.is_absolute() ? named : holder.parent_path() / named).lexically_normal();
+    if (named.is_absolute()) return named.lexically_normal();
+    if (!holder) return std::nullopt;
+    return (holder->parent_path() / named).lexically_normal();
+}
+
+// Where a page's relative srcs are taken from: the file its base names, taken against the page
+// (a base of blanks, a query or a fragment alone is the page's own address); nothing when the
+// base names no file here.
+std::optional<fs::path> BaseFile(std::u16string_view base, const fs::path& page) {
+    if (auto file = FileOf(base, page)) return file;
+    const std::size_t first = base.find_first_not_of(u" \t\n\r\f");
+    if (first == std::u16string_view::npos || base[first] == u'?' || base[first] == u'#')
+        return page;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -116,8 +130,12 @@ std::optional<FramePage> LocalPage(const fs::path& file) {
 }
 
 FramePages LocalFramePages() {
-    return [](std::u16string_view src, std::u16string_view holder) -> std::optional<FramePage> {
-        const auto file = FileOf(src, fs::path(text::ToUtf8(holder)));
+    return [](std::u16string_view src, std::u16string_view holder,
+              std::u16string_view base) -> std::optional<FramePage> {
+        // A relative src is taken against the page's base, itself taken against the page; a
+        // base that names no file here (an http: address) leaves relative srcs nothing to name.
+        const fs::path page(text::ToUtf8(holder));
+        const auto file = FileOf(src, base.empty() ? page : BaseFile(base, page));
         return file ? LocalPage(*file) : std::nullopt;
     };
 }

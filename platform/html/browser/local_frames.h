@@ -1,7 +1,9 @@
 // The frames of a page read from a file, as a browser loads them for a page it opened from the
-// disk: a frame's src names a file beside the page (a path relative to the page's folder), an
-// absolute path, or a file: address; a query or a fragment after it, and %-escapes in it, are
-// read as in an address. Other addresses (http:, about: ...) show no page here.
+// disk: a frame's src names a file beside the page (a path relative to the page's folder, or to
+// the page's base when it has one: the href of its first BASE, itself taken against the page),
+// an absolute path, or a file: address; a query or a fragment after it, and %-escapes in it,
+// are read as in an address. Other addresses (http:, about: ...) show no page here, and neither
+// does a relative src of a page whose base is one.
 //
 // A frame's page is read only when it is a regular file of at most kMaxFramePageBytes, never
 // waited on (a pipe) or read without end (a device): what the src names is weighed by stat, its

@@ -1,6 +1,7 @@
 #include "platform/html/browser/model_browser.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/desktop/shell_windows.h"
 #include "platform/gdi/window_paint.h"
@@ -21,10 +22,19 @@ namespace {
 constexpr win::UINT kListBoxItemHeight = 0x01A1;  // LB_GETITEMHEIGHT
 
 std::shared_ptr<detail::Tree> Load(std::u16string url, std::string_view html,
-                                   const std::shared_ptr<detail::BrowserState>& browser) {
-    auto page = Document::Parse(html, std::move(url))->tree();
+                                   const std::shared_ptr<detail::BrowserState>& browser,
+                                   std::string_view contentType = {}) {
+    auto page = Document::Parse(html, std::move(url), contentType)->tree();
     page->host = browser;
     return page;
+}
+
+// The href of the page's first BASE that has one, as written; empty when none.
+std::u16string BaseOf(const detail::Tree& page) {
+    for (const detail::NodeId e : page.elements())
+        if (page.node(e).tag == u"BASE")
+            if (const auto* href = page.attribute(e, u"href")) return *href;
+    return {};
 }
 
 // Loads the frames of one page, and theirs, depth first, within the bounds of one navigation.
@@ -36,6 +46,7 @@ public:
 
     // `holders` are the page and the pages that hold it, the page's last.
     void Load(const detail::Tree& page, std::vector<PagePlace>& holders) {
+        std::optional<std::u16string> base;  // found at the first frame
         for (const auto& embedding : page.embeddings) {
             const auto& frame = embedding.browser;
             if (!frame) continue;
@@ -48,7 +59,8 @@ public:
             if (int(holders.size()) > kMaxFrameDepth || framesLeft_ <= 0) continue;
             // Every frame looked at counts, whatever it names: finding what it names costs too.
             --framesLeft_;
-            auto found = pages_(url, holders.back().place);
+            if (!base) base = BaseOf(page);
+            auto found = pages_(url, holders.back().place, *base);
             // A page that is among those holding the frame would hold itself without end.
             if (!found || found->bytes > bytesLeft_ ||
                 std::ranges::any_of(holders, [&](const PagePlace& holder) {
@@ -82,9 +94,10 @@ private:
     std::map<std::u16string, std::optional<std::string>> read_;
 };
 
-// A site's pages by their src; each is its own place.
+// A site's pages by their src as written (whatever the page's base); each is its own place.
 FramePages SitePages(const Site& site) {
-    return [&site](std::u16string_view src, std::u16string_view) -> std::optional<FramePage> {
+    return [&site](std::u16string_view src, std::u16string_view,
+                   std::u16string_view) -> std::optional<FramePage> {
         const auto it = site.find(std::u16string(src));
         if (it == site.end()) return std::nullopt;
         const std::string& markup = it->second;
@@ -160,13 +173,14 @@ std::shared_ptr<BrowserEvents> Browser::openNewWindow(std::u16string_view url,
 }
 
 std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
-                                            const Site& site) {
-    return navigate(std::move(url), html, {}, SitePages(site));
+                                            const Site& site, std::string_view contentType) {
+    return navigate(std::move(url), html, {}, SitePages(site), contentType);
 }
 
 std::shared_ptr<Document> Browser::navigate(std::u16string url, std::string_view html,
-                                            PagePlace place, const FramePages& frames) {
-    auto page = Load(url, html, state_);
+                                            PagePlace place, const FramePages& frames,
+                                            std::string_view contentType) {
+    auto page = Load(url, html, state_, contentType);
     std::vector<PagePlace> holders{std::move(place)};
     FrameLoader(frames).Load(*page, holders);
     {

@@ -55,9 +55,11 @@ struct FramePage : PagePlace {
     std::function<std::optional<std::string>(std::size_t maxBytes)> read;
 };
 // Finds the page for a frame's src, as the page that holds the frame writes it, from the place
-// that page came from; nothing when there is none. local_frames.h finds them in files.
-using FramePages = std::function<std::optional<FramePage>(std::u16string_view src,
-                                                          std::u16string_view holderPlace)>;
+// that page came from and that page's base (the href of its first BASE that has one, as
+// written; empty when none), against which a browser resolves the src; nothing when there is
+// none. local_frames.h finds them in files.
+using FramePages = std::function<std::optional<FramePage>(
+    std::u16string_view src, std::u16string_view holderPlace, std::u16string_view base)>;
 
 // How deeply frames are loaded into frames; a frame below that shows no page.
 inline constexpr int kMaxFrameDepth = 16;
@@ -77,15 +79,16 @@ public:
     const desktop::model::InternetExplorerWindow& windows() const { return windows_; }
     win::HWND documentWindow() const { return windows_.document; }
 
-    // Shows the page `html` from `url`, and in each of its frames (and theirs) the site's page
-    // for the frame's src; a frame whose src the site does not have shows no page. The browser
-    // is no longer busy. Answers the page.
+    // Shows the page `html` from `url` (read in the charset `contentType` names, as its server
+    // sent it, if any), and in each of its frames (and theirs) the site's page for the frame's
+    // src; a frame whose src the site does not have shows no page. The browser is no longer
+    // busy. Answers the page.
     std::shared_ptr<Document> navigate(std::u16string url, std::string_view html,
-                                       const Site& site = {});
+                                       const Site& site = {}, std::string_view contentType = {});
     // The same with the frames' pages found from `place`, where the page came from; a frame
     // that would show a page it is in (itself, or a page that holds it) shows no page.
     std::shared_ptr<Document> navigate(std::u16string url, std::string_view html, PagePlace place,
-                                       const FramePages& frames);
+                                       const FramePages& frames, std::string_view contentType = {});
     // The user goes to `url`: BeforeNavigate2 first; a watcher that cancels it keeps the page
     // shown. Answers whether the page now shows `url`.
     bool userNavigate(std::u16string url, std::string_view html, const Site& site = {});

@@ -236,6 +236,33 @@ TEST(ModelBrowser, ThePageIsPaintedAndWhatIsDrawnOverItGoesWhenTheAreaIsInvalida
               RGB(255, 255, 0));
 }
 
+// What the browser paints of a page is what it paints of the page the reader sees: a page in
+// Windows-1251 that says so is painted as the same page in UTF-8 (its Cyrillic letters, not
+// the Latin ones the same bytes make in Windows-1252), and a page that hides text as the same
+// page without that text.
+TEST(ModelBrowser, APageIsPaintedInItsDeclaredEncodingAndWithoutWhatItHides) {
+    desk::Program ie(u"iexplore.exe");
+    model::Browser browser(ie, u"Paint", {0, 0, 500, 300});
+    const auto painted = [&](std::string_view html) {
+        browser.navigate(u"http://paint.test/", html);
+        bool updated = false;
+        ie.Run([&] { updated = gdi::UpdateWindow(browser.documentWindow()); });
+        EXPECT_TRUE(updated);
+        return gdi::WindowSurface(browser.documentWindow())->Clone();
+    };
+    const auto declared = painted(
+        "<meta http-equiv='Content-Type' content='text/html; charset=windows-1251'>"
+        "<h1>\xC3\xEB\xE0\xE2\xE0 1. \xC2\xE2\xE5\xE4\xE5\xED\xE8\xE5</h1>");
+    EXPECT_TRUE(declared.SamePixels(painted("<h1>Глава 1. Введение</h1>")));
+    EXPECT_FALSE(declared.SamePixels(painted("<h1>Ãëàâà 1. Ââåäåíèå</h1>")));
+
+    const auto hiding = painted(
+        "<h2 style='display: none'>Hidden heading</h2><p>Shown <span hidden>x</span>words <span "
+        "style='visibility:hidden'>gone</span>here.</p><svg><desc>A description</desc></svg>"
+        "<details><summary>Summary</summary>Closed text</details>");
+    EXPECT_TRUE(hiding.SamePixels(painted("<p>Shown words here.</p><p>Summary</p>")));
+}
+
 TEST(ModelBrowser, EveryStepOfTheBusyTestCanFail) {
     desk::Program ie(u"iexplore.exe");
     model::Browser browser(ie, u"Busy", {0, 0, 800, 600});

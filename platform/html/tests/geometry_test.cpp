@@ -367,5 +367,32 @@ TEST(Geometry, TheDisplayListHasRunsOfTextByElementAndColourAndTheObjects) {
                                                                    {"e", false}}));
 }
 
+// What the page hides is neither drawn nor reached by a point: the page is drawn as the same page
+// without it, and a point over each word drawn gives that word.
+TEST(Geometry, WhatThePageHidesIsNotDrawnAndNoPointReachesIt) {
+    const FixedMetrics fixed;
+    const Page hiding = ViewedPage(
+        "<h2 style='display:none'>Hidden heading</h2><p>one <span hidden>secret</span><b "
+        "style='visibility:hidden'>gone <i style='visibility:visible'>two</i></b> three</p>"
+        "<details><summary>four</summary><p>closed</p></details>",
+        400);
+    const Page shown = ViewedPage("<p>one <b><i>two</i></b> three</p><p>four</p>", 400);
+    using Run = std::pair<std::string, Sides>;
+    const auto drawn = [](const Page& page) {
+        std::vector<Run> out;
+        for (const auto& r : detail::DisplayList(*page.doc->tree(), {0, 0, 400, 300}))
+            out.push_back(
+                {text::ToUtf8(r.text), {r.box.left, r.box.top, r.box.right, r.box.bottom}});
+        return out;
+    };
+    EXPECT_EQ(drawn(hiding), drawn(shown));
+    for (const char* word : {"one ", "two ", "three", "four"}) {
+        const auto rects = Rects(*hiding.find(word));
+        ASSERT_FALSE(rects.empty()) << word;
+        const auto& r = rects[0];
+        EXPECT_EQ(WordAt(hiding, (r[0] + r[2]) / 2, (r[1] + r[3]) / 2), word);
+    }
+}
+
 }  // namespace
 }  // namespace vl::html::testing

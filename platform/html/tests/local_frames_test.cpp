@@ -176,6 +176,50 @@ TEST_F(LocalFrames, AFrameShowsTheFileItsSourceNames) {
 
 // A frame that would show a page it is in, by any name, shows none; frames nest as deep as the
 // browser goes, and one page's frames load no more pages or bytes than the browser's bounds.
+// A relative src is taken against the page's base, as a browser takes it: the href of the first
+// BASE that has one, itself taken against the page (a folder's address ending in '/', a file's
+// naming the folder it is in); each frame's page by its own base. A base that names no file
+// here leaves relative srcs showing no page, absolute ones showing theirs.
+TEST_F(LocalFrames, AFramesSourceIsTakenAgainstThePagesBase) {
+    Write("inner.html", "<p>beside the page</p>");
+    Write("sub/inner.html", "<p>in sub</p>");
+    Write("sub/deeper/inner.html", "<p>deeper</p>");
+    Write("other/inner.html", "<p>in other</p>");
+    Write("sub/nested.html",
+          "<base href='deeper/'><p>nested</p><iframe src='inner.html'></iframe>");
+    const std::string absolute = (folder_ / "other/inner.html").string();
+    const struct {
+        const char* base;
+        std::vector<std::string> frames;
+    } kCases[] = {
+        {"<base href='sub/'>", {"inner.html: in sub"}},
+        {"<base target=_top><base href=' sub/page.html?q#f '><base href='other/'>",
+         {"inner.html: in sub"}},
+        {"<base href='sub'>", {"inner.html: beside the page"}},
+        {"<base href='sub/deeper/../'>", {"inner.html: in sub"}},
+        {"<base href='?query'>", {"inner.html: beside the page"}},
+        {"", {"inner.html: beside the page"}},
+    };
+    for (const auto& c : kCases) {
+        const auto page = Show(Write(
+            "top.html", std::string(c.base) + "<p>top</p><iframe src='inner.html'></iframe>"));
+        EXPECT_EQ(Frames(page), c.frames) << c.base;
+    }
+    const std::string folder = "file://" + (folder_ / "other/").string();
+    EXPECT_EQ(Frames(Show(Write("top.html",
+                                "<base href='" + folder + "'><iframe src='inner.html'></iframe>"))),
+              std::vector<std::string>{"inner.html: in other"});
+    EXPECT_EQ(Frames(Show(Write("top.html",
+                                "<base href='http://example.test/'><iframe "
+                                "src='inner.html'></iframe><iframe src='" +
+                                    absolute + "'></iframe>"))),
+              (std::vector<std::string>{"inner.html: <no page>", absolute + ": in other"}));
+    EXPECT_EQ(Frames(Show(Write("top.html",
+                                "<base href='sub/'><iframe src='nested.html'>"
+                                "</iframe>"))),
+              (std::vector<std::string>{"nested.html: nested\r\n", "  inner.html: deeper"}));
+}
+
 TEST_F(LocalFrames, FramesThatHoldThemselvesOrGoOnWithoutEndStopAtTheBounds) {
     Write("self.html", "<p>self</p><iframe src=self.html></iframe>");
     Write("a.html", "<p>a</p><iframe src=b.html></iframe>");

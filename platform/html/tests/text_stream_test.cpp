@@ -1,6 +1,10 @@
 // The text stream: what a page reads as, and that every element's part of it is its innerText.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+
 #include "platform/html/tests/page.h"
 
 namespace vl::html::testing {
@@ -44,6 +48,43 @@ const StreamCase kStreamCases[] = {
      "abcdefghij abcdefghij abcdefghij abcdefghij \xF0\x9F\x98\x80\xF0\x9F\x98\x80 "
      "abcdefghij\r\nabcdefghij abcdefghij",
      80},
+    // What the page hides is not read; its markup stays.
+    {"display:none in a style attribute, in any case, with blanks, comments and !important",
+     "<p>a <span style='display:none'>x</span><span style='color:red; DISPLAY : None "
+     "!IMPORTANT'>x</span><span style='display:/* c */none;'>x</span>b</p>"
+     "<h2 style=\"display:none\">Hidden heading</h2><p>c</p>",
+     "a b\r\nc", 5},
+    {"the last valid display wins, an important one over later ones",
+     "<p><i style='display:none;display:inline'>1</i><i style='display:none!important;"
+     "display:inline'>x</i><i style='display:none; display:nonsense'>x</i><i "
+     "style='display:inline; display:none'>x</i><i style='/* display:none */ color:red'>2</i><i "
+     "style='content:\"a;display:none\"'>3</i></p>",
+     "123", 3},
+    {"the hidden attribute and a closed dialog, which a style's display overrides and "
+     "display:revert does not",
+     "<p hidden>x</p><p>a</p><p hidden style='display:block'>b</p><p hidden "
+     "style='display:revert'>x</p><dialog>x</dialog><dialog open>c</dialog><dialog "
+     "style='display:block'>d</dialog>",
+     "a\r\nb\r\nc\r\nd", 7},
+    {"visibility:hidden hides an element's own text; a visible child within it shows",
+     "<div style='visibility:hidden'><p>x</p>x<img src=i.png> <b style='visibility: visible'>a"
+     "</b> x<i style='visibility:inherit'>x</i></div><p style='visibility:collapse'>x</p><p>b</p>",
+     "a\r\nb", 3},
+    {"a closed details shows its first summary; an open one all it holds",
+     "<details><summary>One</summary>x<p>x</p><summary>x</summary></details><details "
+     "open><summary>Two</summary>more</details>",
+     "One\r\nTwo\r\nmore", 12},
+    {"an SVG's description, title and metadata are not read; its text elements are words apart",
+     "<p>see<svg><desc>x</desc><title>x</title><metadata>x</metadata><text>shown</text><text>"
+     "label</text></svg>end <svg><text hidden>a</text><text style='display:none'>x</text></svg>"
+     "</p>",
+     "see shown label end a", 21},
+    {"a ruby's base and its reading are words apart; its parentheses are not read",
+     "<p><ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby> ji</p>", "\xE6\xBC\xA2 kan ji",
+     8},
+    {"the page's body and html show whatever they say",
+     "<html style='visibility:hidden' hidden><body style='display:none'><p>a</p></body></html>",
+     "a", 1},
 };
 
 TEST(TextStream, ReadsAsTheFixturesSay) {
@@ -88,6 +129,12 @@ TEST(TextStream, ElementsThatAreNotShownHaveNoRangeButKeepTheirText) {
     EXPECT_EQ(U8(range->text()), "text");
 }
 
+// An SVG's title is a tooltip, not the page's title.
+TEST(TextStream, ThePagesTitleIsItsFirstHtmlTitle) {
+    EXPECT_EQ(U8(Page("<svg><title>Tip</title></svg><p>x</p>").doc->title()), "");
+    EXPECT_EQ(U8(Page("<svg><title>Tip</title></svg><title>Page</title>").doc->title()), "Page");
+}
+
 TEST(TextStream, BlockBreaksBelongToNeitherBlock) {
     Page page("<div id=d><p id=a>one</p><p id=b>two</p></div>");
     EXPECT_EQ(U8(page.byId("a")->innerText()), "one");
@@ -122,7 +169,8 @@ TEST(TextStream, APageIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows1252) {
         {"UTF-16 big endian by its mark", Utf16Page(page, true), read, "Caf\xC3\xA9"},
         {"UTF-8 by its mark, which is no text", "\xEF\xBB\xBF" + text::ToUtf8(page), read,
          "Caf\xC3\xA9"},
-        {"UTF-8 without a mark", text::ToUtf8(page), read, "Caf\xC3\xA9"},
+        {"UTF-8 without a mark or a declaration",
+         text::ToUtf8(page).replace(text::ToUtf8(page).find("<meta"), 27, ""), read, "Caf\xC3\xA9"},
         {"bytes that are not UTF-8 and no mark: Windows-1252",
          "<title>Caf\xE9</title><p>caf\xE9 \x93quoted\x94</p>",
          "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D", "Caf\xC3\xA9"},
@@ -157,6 +205,26 @@ TEST(TextStream, APageIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows1252) {
         EXPECT_EQ(U8(read.all()->text()), c.text) << c.reason;
         EXPECT_EQ(U8(read.doc->title()), c.title) << c.reason;
     }
+}
+
+// A real page of the machine's documentation that hides a heading before each of its 74
+// sections (148 words): it reads as the same page without them, and none of them has a range.
+TEST(TextStream, ARealPageReadsAsItsVisibleText) {
+    const char* const path = "/usr/share/doc/sqlite3/pragma.html";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) GTEST_SKIP() << path << " is not installed (sqlite3-doc)";
+    const std::string html{std::istreambuf_iterator<char>(file), {}};
+    const std::regex heading(R"re(<h _id=[^>]* style="display:none">[^<]*</h>)re");
+    const auto headings = std::distance(std::sregex_iterator(html.begin(), html.end(), heading),
+                                        std::sregex_iterator());
+    ASSERT_EQ(headings, 74);
+    const Page page(html);
+    const Page without(std::regex_replace(html, heading, ""));
+    EXPECT_TRUE(U8(page.all()->text()) == U8(without.all()->text()));
+    auto all = page.doc->all()->tags(u"H");
+    ASSERT_EQ(*all->length(), 74);
+    for (long i = 0; i < 74; ++i)
+        EXPECT_FALSE(page.all()->moveToElementText(*all->item(i))) << U8(all->item(i)->innerText());
 }
 
 TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {

@@ -107,6 +107,9 @@ protected:
                     Trickle(out);
                 else if (in.target == "/page.html")
                     out.Send(200, "<html><body><p>Served words</p></body></html>");
+                else if (in.target == "/cyrillic.html")  // "Глава 1" in Windows-1251
+                    out.Send(200, "<p>\xC3\xEB\xE0\xE2\xE0 1</p>",
+                             {"Content-Type: text/html; charset=windows-1251"});
                 else if (in.target.starts_with("/big"))
                     out.Send(200, BigPage());
                 else if (in.target.starts_with("/hostile"))
@@ -153,8 +156,10 @@ TEST_F(ModelBrowser, AnAddressOpenedByTheShellShowsItsPageInABrowserWindowInFron
     ASSERT_TRUE(win::registry::ReadString(win::registry::HKEY_CLASSES_ROOT,
                                           u"https\\shell\\open\\command", u""));
 
-    for (const auto& [path, text] : {std::pair{"/page.html", u"Served words"},
-                                     std::pair{"/missing.html", u"The server answered 404."}}) {
+    // A page is read in the charset its server names.
+    for (const auto& [path, text] :
+         {std::pair{"/page.html", u"Served words"}, std::pair{"/cyrillic.html", u"Глава 1"},
+          std::pair{"/missing.html", u"The server answered 404."}}) {
         const std::u16string address = Address(path);
         SCOPED_TRACE(vl::text::ToUtf8(address));
         ASSERT_GT(win::ShellExecute(0, u"open", address, u"", u"", 1), 32);

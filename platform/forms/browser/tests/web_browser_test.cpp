@@ -108,6 +108,31 @@ TEST_F(WebBrowserControl, FetchesFollowsRedirectsWithoutTheFragmentAndPaintsTheP
     EXPECT_EQ(ShownText(), u"");
 }
 
+// A page is read in the charset its server names, before the one the page declares; without
+// one, in the page's own.
+TEST_F(WebBrowserControl, APageIsReadInTheCharsetItsServerNames) {
+    const std::string cyrillic1251 = "\xC3\xEB\xE0\xE2\xE0 1";   // "Глава 1"
+    const std::string russianKoi8 = "\xF0\xD2\xC9\xD7\xC5\xD4";  // "Привет"
+    Serve([&](const HttpExchange& in, HttpReply& out) {
+        if (in.target == "/served")
+            out.Send(200, "<p>" + cyrillic1251, {"Content-Type: text/html; charset=windows-1251"});
+        else if (in.target == "/both")
+            out.Send(200, "<meta charset=windows-1251><p>" + russianKoi8,
+                     {"Content-Type: text/html;charset=\"KOI8-R\""});
+        else
+            out.Send(200, "<meta charset=windows-1251><p>" + cyrillic1251,
+                     {"Content-Type: text/html"});
+    });
+    form_->Show();
+    for (const auto& [path, text] :
+         {std::pair{"/served", u"Глава 1"}, std::pair{"/both", u"Привет"},
+          std::pair{"/declared", u"Глава 1"}}) {
+        form_->Browser->Navigate(Address(path));
+        ASSERT_TRUE(Settle()) << path;
+        EXPECT_EQ(ShownText(), text) << path;
+    }
+}
+
 TEST_F(WebBrowserControl, AFailedFetchShowsTheAddressAndTheReasonAsText) {
     auto closed = HttpServer::Start("127.0.0.1", 0, nullptr);
     const std::string authority = closed->authority();
