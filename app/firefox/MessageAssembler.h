@@ -36,8 +36,8 @@ namespace vl::app::firefox {
 class MessageAssembler {
 public:
     static constexpr std::chrono::milliseconds kIncompleteLimit{5000};
-    // The longest message its owner holds: a page's whole text of a million characters and more,
-    // encoded (three characters a byte).
+    // The longest message its owner takes, from its opening character to its closing one: a
+    // page's whole text of a million characters and more, encoded (three characters a byte).
     static constexpr std::size_t kMessageLimit = std::size_t{4} << 20;
 
     // What a drop threw away: the held characters.

@@ -487,14 +487,22 @@ void WinSockHostForm::Read(int index) {
     if (!Admit(index, data) || data.empty()) return;
     in = &incoming_[index];
     std::optional<MessageAssembler::Dropped> dropped;
+    // The bound is on a message from its opening character to its closing one: a held part of
+    // the limit's length can only end past it.
+    std::optional<MessageAssembler::Dropped> tooLong;
     for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped)) {
+        if (message.size() > MessageAssembler::kMessageLimit) {
+            tooLong = MessageAssembler::Dropped{message.size()};
+            break;  // what came after it goes with the connection
+        }
         in->messages.push_back({++completed_, std::move(message)});
         in->said = true;
     }
     if (dropped) DropIncomplete(index, *dropped, u"a new message began before it ended");
-    if (in->assembler.Held() > MessageAssembler::kMessageLimit) {
-        const MessageAssembler::Dropped held{in->assembler.Held()};
-        DropIncomplete(index, held, u"it passed the size limit");
+    if (!tooLong && in->assembler.Held() >= MessageAssembler::kMessageLimit)
+        tooLong = MessageAssembler::Dropped{in->assembler.Held()};
+    if (tooLong) {
+        DropIncomplete(index, *tooLong, u"it passed the size limit");
         Disconnect(index, u"it sent a message longer than the limit");
         return;
     }

@@ -38,10 +38,10 @@
 //     navigations and selections from its peer;
 //   - a connection is read a chunk (kReadLimit) a turn, and not at all while kQueuedMessages of
 //     its messages wait to be raised: a sender that outruns the program is held by TCP itself;
-//   - a connection that holds more than MessageAssembler::kMessageLimit characters of a message
-//     not yet whole is closed, and so is one whose message is still incomplete kIncompleteLimit
-//     after its first character came (the message is dropped with a log line; the whole messages
-//     before it are still raised);
+//   - a connection whose message passes MessageAssembler::kMessageLimit characters (from its
+//     opening character to its closing one) is closed as soon as its held part shows that, and so
+//     is one whose message is still incomplete kIncompleteLimit after its first character came
+//     (the message is dropped with a log line; the whole messages before it are still raised);
 //   - kConnectionLimit connections hold a place at once. While every place is held, up to
 //     kContenderLimit more are taken as contenders for kGreetingDelay: one that sends a whole
 //     message meanwhile takes the place of a held connection (closed), as the extension
