@@ -132,22 +132,18 @@ std::optional<MessageAssembler::Extent> MessageAssembler::EncodedExtent(std::siz
 
 std::size_t MessageAssembler::NavigationLength(std::size_t start) const {
     const std::u16string_view text = held_;
-    std::size_t end = text.size();
     const std::size_t after = start + kNavigationNotice.size();
-    // A further notice right after this one.
-    for (std::size_t at = text.find(kNavigationNotice, after); at != std::u16string_view::npos;
-         at = text.find(kNavigationNotice, at + 1)) {
-        if (NavigationStartsAt(text, at)) {
-            end = at;
-            break;
-        }
-    }
+    // A bare "0nav" with a notice right after it. Further on, "0nav" is part of the address: a
+    // page's address may hold "0nav", a character and a scheme, and must not make a notice of its
+    // own.
+    std::size_t end = NavigationStartsAt(text, after) ? after : text.size();
     // An encoded message: its opening character and first token come just before its first
-    // blank, and an address holds no blank.
+    // blank, and its next token right after it; an address holds no blank. A blank with no token
+    // after it (the last character of the read, say) is the notice's own closing character.
     for (std::size_t blank = text.find(u' ', after + kFirstBlank);
          blank != std::u16string_view::npos && blank < end; blank = text.find(u' ', blank + 1)) {
-        const bool nextIsToken = blank + 1 == text.size() || IsTokenDigit(text[blank + 1]);
-        if (IsTokenDigit(text[blank - 1]) && IsTokenDigit(text[blank - 2]) && nextIsToken) {
+        const bool tokenFollows = blank + 1 < text.size() && IsTokenDigit(text[blank + 1]);
+        if (IsTokenDigit(text[blank - 1]) && IsTokenDigit(text[blank - 2]) && tokenFollows) {
             end = blank - 3;
             break;
         }

@@ -8,9 +8,10 @@
 //     neither a blank nor the token's second digit. Until that character has come, the message is
 //     held.
 //   - A navigation notice ("0nav", a character, the address, a character) has no end mark: it ends
-//     where the data that came with it ends, or where a next message begins right after it (a
-//     further "0nav" before a character and an address scheme, or an encoded message, whose first
-//     blank an address cannot hold).
+//     where the data that came with it ends, or where an encoded message begins right after it
+//     (found by its first blank, which an address cannot hold, between its first token and the
+//     next). A further "0nav" is part of the address (a page's address may hold "0nav", a
+//     character and a scheme), unless the notice is a bare "0nav".
 //
 // A held part that is still incomplete kIncompleteLimit after its first character came is dropped
 // (Expire), as is one that the connection's end cuts off (End). A part left unfinished (a stray
@@ -36,8 +37,8 @@ namespace vl::app::firefox {
 class MessageAssembler {
 public:
     static constexpr std::chrono::milliseconds kIncompleteLimit{5000};
-    // The longest message its owner holds: a page's whole text of a million characters and more,
-    // encoded (three characters a byte).
+    // The longest message its owner takes, from its opening character to its closing one: a
+    // page's whole text of a million characters and more, encoded (three characters a byte).
     static constexpr std::size_t kMessageLimit = std::size_t{4} << 20;
 
     // What a drop threw away: the held characters.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/firefox/BridgeMessage.h"
@@ -137,7 +138,7 @@ void WinSockHostForm::Form_Unload(int& /*cancel*/) {
     if (boundsTimer_ != 0) win::KillTimer(0, boundsTimer_);
     boundsTimer_ = 0;
     incoming_.clear();
-    greeted_ = 0;
+    greeting_.reset();
     lastDelivered_ = 0;
 }
 
@@ -219,11 +220,13 @@ void WinSockHostForm::SendData(std::u16string_view text) {
 
 void WinSockHostForm::SendGreetingCommand(std::u16string_view text) {
     if (!IsLoaded()) return;
-    if (greeted_ == 0) return SendData(text);
+    if (!greeting_) return SendData(text);
     // Only the greeting's own sends come here: the reading's commands sent meanwhile (its pumping
-    // runs speech events) go through SendData to the connections that have spoken.
-    if (IsOpen(greeted_)) return SendTo(greeted_, text);
-    AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + Number(greeted_) + u" DATA = " +
+    // runs speech events) go through SendData to the connections that have spoken. A greeted
+    // connection that has gone hears nothing more, and neither does a newer one on its element.
+    const int index = greeting_->index;
+    if (Find(*greeting_) && IsOpen(index)) return SendTo(index, text);
+    AddStatus(u"SEND DATA FAILED -- SOCKET NOT CONNECTED -- " + Number(index) + u" DATA = " +
               std::u16string(text));
 }
 
@@ -244,6 +247,10 @@ void WinSockHostForm::StopAndRemoveSelection() {
 
 forms::Winsock& WinSockHostForm::FreeElement() {
     forms::Winsock* reusable = nullptr;
+    // Closed connections whose messages still wait for their turns, and the oldest of them.
+    int waiting = 0;
+    forms::Winsock* oldest = nullptr;
+    std::uint64_t oldestSerial = 0;
     for (forms::Winsock* s : sockMain.Elements()) {
         if (s->Index() == 0) continue;
         const int state = s->State();
@@ -254,10 +261,16 @@ forms::Winsock& WinSockHostForm::FreeElement() {
             reusable = s;
             break;
         }
-        // Its connection's messages still wait: taken only when no other element is free.
-        if (!reusable) reusable = s;
+        ++waiting;
+        if (!oldest || it->second.serial < oldestSerial) {
+            oldest = s;
+            oldestSerial = it->second.serial;
+        }
     }
-    if (!reusable) return sockMain.Load(sockMain.UBound() + 1);
+    if (!reusable) {
+        if (waiting < kClosedWaitingLimit) return sockMain.Load(sockMain.UBound() + 1);
+        reusable = oldest;
+    }
     if (const auto it = incoming_.find(reusable->Index()); it != incoming_.end()) {
         if (!it->second.messages.empty())
             WriteLog(u"Firefox bridge: " + Number(static_cast<long>(it->second.messages.size())) +
@@ -339,6 +352,7 @@ void WinSockHostForm::sockMain_ConnectionRequest(int index, long requestID) {
     const int taken = socket->Index();
     // What an earlier connection of the element left is not this one's.
     Incoming& in = incoming_[taken] = Incoming{};
+    in.serial = ++accepted_;
     in.accepted = in.heard = win::Now();
     in.contending = full;
     // A browser's request is mostly there already: closed now, it holds no place.
@@ -381,7 +395,16 @@ void WinSockHostForm::SetUp(forms::Winsock& socket) {
 
 void WinSockHostForm::Disconnect(int index, std::u16string_view why) {
     if (forms::Winsock* s = Element(index)) s->Close();
-    incoming_.erase(index);
+    if (const auto it = incoming_.find(index); it != incoming_.end()) {
+        // The messages it completed are raised as a closed connection's are.
+        if (it->second.messages.empty()) {
+            incoming_.erase(it);
+        } else {
+            it->second.assembler.End();
+            it->second.unread = false;
+            it->second.contending = false;
+        }
+    }
     WriteLog(u"Firefox bridge: closed connection " + Number(index) + u": " + std::u16string(why));
     ScheduleChecks();
 }
@@ -464,14 +487,22 @@ void WinSockHostForm::Read(int index) {
     if (!Admit(index, data) || data.empty()) return;
     in = &incoming_[index];
     std::optional<MessageAssembler::Dropped> dropped;
+    // The bound is on a message from its opening character to its closing one: a held part of
+    // the limit's length can only end past it.
+    std::optional<MessageAssembler::Dropped> tooLong;
     for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped)) {
-        in->messages.push_back(std::move(message));
+        if (message.size() > MessageAssembler::kMessageLimit) {
+            tooLong = MessageAssembler::Dropped{message.size()};
+            break;  // what came after it goes with the connection
+        }
+        in->messages.push_back({++completed_, std::move(message)});
         in->said = true;
     }
     if (dropped) DropIncomplete(index, *dropped, u"a new message began before it ended");
-    if (in->assembler.Held() > MessageAssembler::kMessageLimit) {
-        const MessageAssembler::Dropped held{in->assembler.Held()};
-        DropIncomplete(index, held, u"it passed the size limit");
+    if (!tooLong && in->assembler.Held() >= MessageAssembler::kMessageLimit)
+        tooLong = MessageAssembler::Dropped{in->assembler.Held()};
+    if (tooLong) {
+        DropIncomplete(index, *tooLong, u"it passed the size limit");
         Disconnect(index, u"it sent a message longer than the limit");
         return;
     }
@@ -483,14 +514,19 @@ void WinSockHostForm::Read(int index) {
 void WinSockHostForm::TakePlace(int index) {
     incoming_[index].contending = false;
     if (Held() <= kConnectionLimit) return;  // a place came free meanwhile
-    // The program speaks to its newest connection: the one heard from longest ago gives way.
+    // The program speaks to its newest connection: one that has never sent a message (a browser's
+    // pre-connection) gives way first, so that the extension reading beside such connections is
+    // not closed for the newcomer; of those alike, the one heard from longest ago.
     int quietest = 0;
     win::TimePoint since{};
+    bool quietestSaid = false;
     for (const auto& [other, in] : incoming_) {
         if (other == index || in.contending || !IsOpen(other)) continue;
-        if (quietest == 0 || in.heard < since) {
+        const bool before = in.said != quietestSaid ? !in.said : in.heard < since;
+        if (quietest == 0 || before) {
             quietest = other;
             since = in.heard;
+            quietestSaid = in.said;
         }
     }
     if (quietest != 0)
@@ -506,16 +542,19 @@ void WinSockHostForm::Settle(int index) {
 }
 
 bool WinSockHostForm::GreetingDue(int index, const Incoming& in, win::TimePoint now) const {
-    if (greeted_ != 0 || in.greeted || in.contending || !IsOpen(index)) return false;
+    if (greeting_ || in.greeted || in.contending || !IsOpen(index)) return false;
     // Bytes that may still begin an HTTP request wait for the rest.
     return in.spoken || (in.head.empty() && now - in.accepted >= kGreetingDelay);
 }
 
-bool WinSockHostForm::HasWork(int index, const Incoming& in, win::TimePoint now) const {
-    if (GreetingDue(index, in, now)) return true;
+bool WinSockHostForm::MessageDue(int index, const Incoming& in) const {
     // A connection's messages follow its greeting; those of one that ended before it was greeted
     // are raised all the same.
     return !in.messages.empty() && !in.contending && (in.greeted || !IsOpen(index));
+}
+
+bool WinSockHostForm::HasWork(int index, const Incoming& in, win::TimePoint now) const {
+    return GreetingDue(index, in, now) || MessageDue(index, in);
 }
 
 void WinSockHostForm::ScheduleDelivery() {
@@ -532,61 +571,87 @@ void WinSockHostForm::ScheduleDelivery() {
     }
 }
 
+WinSockHostForm::Incoming* WinSockHostForm::Find(const ConnectionId& id) {
+    const auto it = incoming_.find(id.index);
+    return it != incoming_.end() && it->second.serial == id.serial ? &it->second : nullptr;
+}
+
+std::optional<WinSockHostForm::Turn> WinSockHostForm::NextTurn(win::TimePoint now) const {
+    const auto first = incoming_.upper_bound(lastDelivered_);
+    const auto greeting = [&](const auto& entry) -> std::optional<Turn> {
+        const auto& [index, in] = entry;
+        if (!GreetingDue(index, in, now)) return std::nullopt;
+        return Turn{{index, in.serial}, true};
+    };
+    for (auto it = first; it != incoming_.end(); ++it)
+        if (const auto turn = greeting(*it)) return turn;
+    for (auto it = incoming_.begin(); it != first; ++it)
+        if (const auto turn = greeting(*it)) return turn;
+    // Messages in the order they came: a notice of the extension's new connection is handled
+    // before a text its old one sent after it.
+    std::optional<Turn> earliest;
+    std::uint64_t order = 0;
+    for (const auto& [index, in] : incoming_) {
+        if (!MessageDue(index, in) || (earliest && in.messages.front().order >= order)) continue;
+        earliest = Turn{{index, in.serial}, false};
+        order = in.messages.front().order;
+    }
+    return earliest;
+}
+
 void WinSockHostForm::DeliverTurn() {
     deliveryPosted_ = false;
     // Inside a message's handler: the loop goes on once that has returned. (Inside a greeting,
     // which pumps while it waits for the address, messages go on and greetings wait.)
     if (delivering_ || !IsLoaded()) return;
-    const win::TimePoint now = win::Now();
-    // The next connection after the one served last that has something to raise.
-    auto it = incoming_.upper_bound(lastDelivered_);
-    for (int looked = 0; looked < 2; ++looked, it = incoming_.begin()) {
-        while (it != incoming_.end() && !HasWork(it->first, it->second, now))
-            ++it;
-        if (it != incoming_.end()) break;
-    }
-    if (it == incoming_.end()) return;
-    const int index = it->first;
-    lastDelivered_ = index;
-    if (GreetingDue(index, it->second, now))
-        Greet(index);
+    // What it was posted for may have been done by a turn inside a greeting, or gone with its
+    // connection, meanwhile.
+    const std::optional<Turn> turn = NextTurn(win::Now());
+    if (!turn) return;
+    lastDelivered_ = turn->connection.index;
+    if (turn->greeting)
+        Greet(turn->connection);
     else
-        Deliver(it->second);
+        Deliver(turn->connection);
     if (!IsLoaded()) return;
-    // Data left in the socket while the messages queued.
-    const auto left = incoming_.find(index);
-    if (left != incoming_.end() && left->second.unread &&
-        left->second.messages.size() < kQueuedMessages)
-        Read(index);
+    // Data left in the socket while the messages queued; the handler pumped, so the connection is
+    // looked up again (it may be gone, or its element another's).
+    const Incoming* left = Find(turn->connection);
+    if (left && left->unread && left->messages.size() < kQueuedMessages)
+        Read(turn->connection.index);
     ScheduleDelivery();
 }
 
-void WinSockHostForm::Greet(int index) {
-    Incoming& in = incoming_[index];
-    in.greeted = true;
-    in.greeting = ++greetings_;
-    const forms::Winsock* socket = Element(index);
-    AddStatus(u"Connected to Socket " + Number(index) + u": " +
+void WinSockHostForm::Greet(const ConnectionId& id) {
+    Incoming* in = Find(id);
+    if (!in) return;
+    in->greeted = true;
+    in->greeting = ++greetings_;
+    const forms::Winsock* socket = Element(id.index);
+    AddStatus(u"Connected to Socket " + Number(id.index) + u": " +
               (socket ? socket->RemoteHostIP() : std::u16string()));
     const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
-    greeted_ = index;
+    greeting_ = id;
     Contained(u"WinSockHostForm Connection", [&] {
-        if (Connection) Connection(Number(index));
+        if (Connection) Connection(Number(id.index));
     });
-    greeted_ = 0;
+    greeting_.reset();
 }
 
-void WinSockHostForm::Deliver(Incoming& in) {
-    const std::u16string message = std::move(in.messages.front());
-    in.messages.pop_front();
+void WinSockHostForm::Deliver(const ConnectionId& id) {
+    Incoming* in = Find(id);
+    if (!in || in->messages.empty()) return;
+    // Taken out before the handler runs: nothing of the queue is held while it pumps.
+    const std::u16string message = std::move(in->messages.front().text);
+    in->messages.pop_front();
     const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
-    delivering_ = true;
+    const bool outer = std::exchange(delivering_, true);
     try {
         if (DataArrived) DataArrived(message);
     } catch (...) {
         // The message is lost; the bridge goes on with the next one.
     }
-    delivering_ = false;
+    delivering_ = outer;
 }
 
 void WinSockHostForm::DropIncomplete(int index, const MessageAssembler::Dropped& dropped,

@@ -1,8 +1,8 @@
 // WinSockHostForm: the TCP end of the Firefox bridge. Element 0 of the socket array `sockMain`
-// listens; each accepted connection takes an element (a closed one again when there is one, else
-// a new one). The form turns the sockets' events into its own two for its owner (DataArrived,
-// Connection) and sends the owner's commands to the newest connection, or to the older ones still
-// connected when that one is not.
+// listens; each accepted connection takes an element (a closed one again when there is one whose
+// messages have all been raised, else a new one). The form turns the sockets' events into its own
+// two for its owner (DataArrived, Connection) and sends the owner's commands to the newest
+// connection, or to the older ones still connected when that one is not.
 //
 // A new connection is not greeted at once: a web page can have the browser post to this port, and
 // greeting a request (the address command, the options, the pointer's nudge) would cost as much
@@ -16,11 +16,20 @@
 //
 // DataArrived carries one whole message of the extension: each connection's reads go through a
 // MessageAssembler, and the greetings and the messages it completes are raised from one delivery
-// loop, one a turn of the form's thread (win::PostTurn), in order (a connection's messages after
-// its greeting), never inside another message's handler (a handler that pumps meets no further
-// message; the loop raises the next once it has returned) and no greeting inside another (a
-// greeting pumps while it waits for the address, and meets messages). Timers, input and the other
-// connections take their turns between two.
+// loop, one a turn of the form's thread (win::PostTurn): a greeting that is due first (the
+// connections in turn), else the message that came first, whichever connection it came on (a
+// connection's messages after its greeting), never inside another message's handler (a handler that
+// pumps meets no further message; the loop raises the next once it has returned) and no greeting
+// inside another (a greeting pumps while it waits for the address, and meets messages). Timers,
+// input and the other connections take their turns between two.
+//
+// Since a greeting's handler pumps, the turns that raise messages run inside the turn that greets,
+// and anything may happen to the connections meanwhile: a connection closes or is closed, its
+// element goes to a new connection, the form unloads. So a turn holds nothing of a connection
+// across a handler: it knows the connection by value (its element and its serial, as elements are
+// reused), takes the message out before raising it, and looks the connection up again afterwards.
+// A turn that finds nothing to do (what it was posted for was done or went away before it ran)
+// does nothing.
 //
 // Bounds, so that no local program (nor a web page, which can post to any local port) can hold the
 // program up or take its memory:
@@ -29,15 +38,22 @@
 //     navigations and selections from its peer;
 //   - a connection is read a chunk (kReadLimit) a turn, and not at all while kQueuedMessages of
 //     its messages wait to be raised: a sender that outruns the program is held by TCP itself;
-//   - a connection that holds more than MessageAssembler::kMessageLimit characters of a message
-//     not yet whole is closed, and so is one whose message is still incomplete kIncompleteLimit
-//     after its first character came (the message is dropped with a log line);
+//   - a connection whose message passes MessageAssembler::kMessageLimit characters (from its
+//     opening character to its closing one) is closed as soon as its held part shows that, and so
+//     is one whose message is still incomplete kIncompleteLimit after its first character came
+//     (the message is dropped with a log line; the whole messages before it are still raised);
 //   - kConnectionLimit connections hold a place at once. While every place is held, up to
 //     kContenderLimit more are taken as contenders for kGreetingDelay: one that sends a whole
-//     message meanwhile takes the place of the held connection that has been silent longest
-//     (closed), as the extension reconnecting after a page reload does; one for which a place
-//     comes free takes it; the others are then closed. Any further connection is refused (reset
-//     at once, so a flood holds no descriptors);
+//     message meanwhile takes the place of a held connection (closed), as the extension
+//     reconnecting after a page reload does: of one that has never sent a message if there is
+//     one (a browser's pre-connection), else of the one silent longest, so that the extension
+//     reading beside silent pre-connections keeps its place; one for which a place comes free
+//     takes it; the others are then closed. Any further connection is refused (reset at once, so
+//     a flood holds no descriptors);
+//   - the messages of a closed connection wait for their turns on its element; a new connection
+//     takes another element, a new one if need be, unless kClosedWaitingLimit closed connections
+//     already have messages waiting (the oldest of them then gives its element up, its messages
+//     dropped with a log line);
 //   - a connection that says nothing for kSilenceLimit after it was accepted is closed;
 //   - the extension never speaks HTTP: a connection whose first bytes are an HTTP request line, or
 //     any bytes that cannot begin one of the extension's messages, is closed unread.
@@ -61,6 +77,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +110,8 @@ public:
     static constexpr int kContenderLimit = 4;
     static constexpr std::size_t kReadLimit = 64 * 1024;
     static constexpr std::size_t kQueuedMessages = 64;
+    // Closed connections whose messages still wait to be raised (see Bounds).
+    static constexpr int kClosedWaitingLimit = kConnectionLimit + kContenderLimit;
     // The diagnostic window's port text.
     static constexpr std::u16string_view kDiagnosticPort = u"4281";
 
@@ -155,9 +174,15 @@ protected:
 
 private:
     // Per connection element: its messages being rebuilt and those not yet raised.
+    // A whole message waiting to be raised, and its place among all the connections' messages.
+    struct Queued {
+        std::uint64_t order;
+        std::u16string text;
+    };
     struct Incoming {
+        std::uint64_t serial = 0;  // which connection: an element is reused for later ones
         MessageAssembler assembler;
-        std::deque<std::u16string> messages;
+        std::deque<Queued> messages;
         win::TimePoint accepted{};
         win::TimePoint heard{};      // when its last bytes came; when it was accepted until then
         std::u16string head;         // the first bytes, while it is not yet clear what they begin
@@ -193,29 +218,46 @@ private:
     // Whether the connection's first bytes may begin the extension's messages; closes it (and
     // answers false) when they cannot.
     bool Admit(int index, std::u16string& data);
-    // Closes connection `index` and forgets what it sent, with a log line.
+    // Closes connection `index` with a log line; a part of a message it left unfinished is
+    // dropped, its whole messages still wait for their turns.
     void Disconnect(int index, std::u16string_view why);
     // A contender that sent a whole message takes a place: a free one, else that of the held
     // connection silent longest, which is closed.
     void TakePlace(int index);
     // A contender whose kGreetingDelay has passed: a place if one is free, else closed.
     void Settle(int index);
-    // Whether connection `index` is to be greeted now, and whether it has work for the loop.
+    // A connection as a turn knows it across a handler: its element and its serial.
+    struct ConnectionId {
+        int index = 0;
+        std::uint64_t serial = 0;
+    };
+    // What connection `id` holds, while its element still holds it; null once it is gone.
+    Incoming* Find(const ConnectionId& id);
+    // Whether connection `index` is to be greeted now, has a message to raise, has either.
     bool GreetingDue(int index, const Incoming& in, win::TimePoint now) const;
+    bool MessageDue(int index, const Incoming& in) const;
     bool HasWork(int index, const Incoming& in, win::TimePoint now) const;
     // The delivery loop: one greeting or message a turn, the connections in turn.
     void ScheduleDelivery();
     void DeliverTurn();
-    void Greet(int index);
-    void Deliver(Incoming& in);
+    // The connection whose turn is next, and whether its turn greets it: of those due a greeting
+    // the first after the one served last, else the one whose waiting message came first;
+    // nothing when none has work.
+    struct Turn {
+        ConnectionId connection;
+        bool greeting = false;
+    };
+    std::optional<Turn> NextTurn(win::TimePoint now) const;
+    void Greet(const ConnectionId& id);
+    void Deliver(const ConnectionId& id);
     // Drops what a connection's assembler holds (its end, or the bound) with a log line.
     void DropIncomplete(int index, const MessageAssembler::Dropped& dropped,
                         std::u16string_view why);
     // The bounds in time: incomplete messages and silent connections.
     void CheckBounds();
     void ScheduleChecks();
-    // An element for a new connection: a closed one after element 0 (one with no messages
-    // waiting first), else a new one.
+    // An element for a new connection: a closed one after element 0 with no messages waiting,
+    // else a new one (see Bounds for the closed connections' messages).
     forms::Winsock& FreeElement();
     void SetUp(forms::Winsock& socket);
     void cmdListen_Click();
@@ -228,12 +270,14 @@ private:
     void SendTo(int index, std::u16string_view text);
 
     std::uint64_t greetings_ = 0;  // connections greeted so far
+    std::uint64_t accepted_ = 0;   // connections accepted so far: the last one's serial
+    std::uint64_t completed_ = 0;  // messages completed so far: the last one's order
     std::map<int, Incoming> incoming_;
     BridgeLog log_;
-    int lastDelivered_ = 0;        // the connection the loop raised a message of last
-    bool deliveryPosted_ = false;  // a turn of the loop waits
-    bool delivering_ = false;      // a message's handler runs
-    int greeted_ = 0;              // the connection whose greeting runs, 0 while none does
+    int lastDelivered_ = 0;                 // the connection the loop raised a message of last
+    bool deliveryPosted_ = false;           // a turn of the loop waits
+    bool delivering_ = false;               // a message's handler runs
+    std::optional<ConnectionId> greeting_;  // the connection whose greeting runs
     std::uintptr_t boundsTimer_ = 0;
 };
 

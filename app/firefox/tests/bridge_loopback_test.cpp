@@ -541,6 +541,66 @@ TEST_F(HostileSenderTest, AMessageThatNeverEndsClosesItsConnection) {
     ExtensionIsServed();
 }
 
+// The bound on one message counts its characters from its opening character to its closing one,
+// whatever the reads it comes in: a message of the limit's length is raised and its connection
+// goes on; one longer is dropped, and its connection closed, the message after it with it.
+TEST_F(BridgeTest, AMessageIsTakenUpToTheLimitFromItsOpeningToItsClosingCharacter) {
+    using vl::app::firefox::MessageAssembler;
+    constexpr std::size_t kLimit = MessageAssembler::kMessageLimit;
+    // "[41 41 ... 41]" of `length` characters: tokens of one digit make up the rest.
+    const auto message = [](std::size_t length) {
+        std::string tokens;
+        const std::size_t oneDigit = (3 - (length - 1) % 3) % 3;
+        const std::size_t count = (length - 1 + oneDigit) / 3;
+        for (std::size_t i = 0; i < count; ++i)
+            tokens += std::string(i == 0 ? "" : " ") + (i < oneDigit ? "4" : "41");
+        return "[" + tokens + "]";
+    };
+    struct Case {
+        const char* why;
+        std::size_t length;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the limit", kLimit, true},
+        {"one character more", kLimit + 1, false},
+        {"six more", kLimit + 6, false},
+    };
+    Start();
+    StartPeer();  // leaves the address command unanswered: only the test's messages are raised
+    std::vector<std::size_t> raised;
+    const auto handler = bridge.Winsock->DataArrived;
+    bridge.Winsock->DataArrived = [&](const std::u16string& m) {
+        raised.push_back(m.size());
+        handler(m);
+    };
+    // The connections closed for a message past the limit so far.
+    const auto closings = [&] {
+        return std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line.ends_with(": it sent a message longer than the limit");
+        });
+    };
+    int connection = 0;
+    for (const Case& c : cases) {
+        ext.Open(++connection);
+        raised.clear();
+        const auto closedBefore = closings();
+        const std::string sent = message(c.length);
+        ASSERT_EQ(sent.size(), c.length) << c.why;
+        // Not waited on: the peer's send needs this thread to read.
+        ext.process().Send("send raw " + sent + " && raw [41 42]");
+        const auto closed = [&] { return closings() > closedBefore; };
+        ASSERT_TRUE(PumpFor(60, [&] { return raised.size() == 2 || closed(); })) << c.why;
+        if (c.taken) {
+            EXPECT_EQ(raised, (std::vector<std::size_t>{c.length, 7})) << c.why;
+            EXPECT_FALSE(closed()) << c.why;
+        } else {
+            EXPECT_TRUE(raised.empty()) << c.why;
+            EXPECT_TRUE(ext.process().WaitForLine("closed " + std::to_string(connection))) << c.why;
+        }
+    }
+}
+
 // Connections that trickle out a message hold their place no longer than the bound from their
 // first byte; beyond kConnectionLimit, kContenderLimit more wait as contenders, which send no
 // whole message and are closed after kGreetingDelay, and the others are refused at once.

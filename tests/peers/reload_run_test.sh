@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox) while connections come and
+# go around the extension's reading, so that greetings run (and pump) while other connections'
+# messages and closings wait:
+#   - the test extension (tests/peers/ff_extension), connected and reading sentence after sentence;
+#   - the same user's silent connections, 20 a second, each left open until the program closes it,
+#     as a browser's pre-connections (tests/peers/hostile_sender.py silent);
+#   - ROUNDS connections of the extension after a page reload (tests/peers/page_reloads.py), one a
+#     round: each begins with a navigation notice, answers the address command each time it reads
+#     it and closes as soon as it reads the colours, in the middle of its greeting.
+# A round: a reload is greeted, then a sentence is read to its last word (a navigation stops what
+# is read, so the sentence comes after the reload; the program handles messages in the order they
+# came, the notice before the sentence). Every round must be done, the extension's connection must
+# stay open (the reloads take the place of a silent connection, not the extension's), and once the
+# rounds are done Exit is chosen (run-vlspeak4 --exit-on): the program must end with status 0,
+# never by a signal. The waits are bounds for a hung program, BOUND seconds each (default 60;
+# more under the sanitizers). The bridge's port is the fixed 4282, so the test runs in a network of
+# its own (unshare), and is skipped (77) where there is none.
+#   reload_run_test.sh SOURCE BUILD [ROUNDS [BOUND]]
+set -uo pipefail
+source=$1 build=$2 rounds=${3:-10} bound=${4:-60}
+source "$source/tests/peers/program_on_root.sh"
+in_own_network "$0" "$@"
+test_folder
+source "$source/tests/peers/extension_lines.sh"
+# Each round waits at most twice BOUND (its reload, its sentence): the program waits that long for
+# the exit mark, and the whole run is bounded a little beyond.
+VOCALINE_BUILD_DIR=$build timeout $((bound * (2 * rounds + 4))) "$source/scripts/run-vlspeak4" \
+    --root "$root" --wav "$out/speech.wav" --png "$out/screen.png" \
+    --firefox $((bound * (2 * rounds + 2))) --exit-on "$out/exit" >/dev/null 2>"$out/program" &
+program=$!
+coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
+say() { echo "$1" >&"${EXTENSION[1]}"; }
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
+
+# sentence: the extension's next sentence, read to its last word (each one word longer than the
+# one before, so that its last word is its own).
+sentences=0
+sentence() {
+    local words="" last=$((9 + sentences))
+    sentences=$((sentences + 1))
+    for i in $(seq 0 "$last"); do words+=" s${sentences}w$i"; done
+    say "send speech$words"
+    await "cmd 1 * DoSelection:$last"
+}
+
+rounds_steps() {
+    say "on JS:* text http://vocaline.test/page"
+    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
+        page_readable "$root" "$bound" ||
+        { fail "the extension was not greeted, or the page not readable in time"; return; }
+    sentence || { fail "the first sentence was not read"; return; }
+    "$source/tests/peers/hostile_sender.py" 4282 silent $((bound * (2 * rounds + 2))) 0.05 </dev/null \
+        >"$out/silent" 2>&1 &
+    silent=$!
+    local round
+    for ((round = 1; round <= rounds; ++round)); do
+        timeout "$bound" "$source/tests/peers/page_reloads.py" 4282 1 "$bound" >>"$out/reloads"
+        grep -q "^ok reloads 1 " <(tail -1 "$out/reloads") ||
+            { fail "round $round: the reload was not greeted: $(tail -1 "$out/reloads")"; break; }
+        sentence || { fail "round $round: the sentence after the reload was not read"; break; }
+    done
+    kill "$silent" 2>/dev/null
+    wait "$silent" 2>/dev/null
+    echo "$((round - 1)) rounds: $(grep -c "^greeted" "$out/reloads") reloads greeted" \
+        "($(awk '/^ok reloads/ {n += $5} END {print n + 0}' "$out/reloads") refused first," \
+        "$(awk '/^ok reloads/ {n += $9} END {print n + 0}' "$out/reloads") address commands" \
+        "answered), $sentences sentences read, $(grep -c "^greeted" "$out/silent")" \
+        "silent connections greeted"
+    ! grep -q "^closed 1" "$out/extension" || fail "the program closed the extension's connection"
+}
+rounds_steps
+: >"$out/exit"
+extension_run_ended "$program" "${EXTENSION[1]}"
+if ((failed != 0)); then
+    cat "$out/program" "$out/extension" >&2 2>/dev/null
+    tail -5 "$out/reloads" >&2 2>/dev/null
+fi
+exit $failed
