@@ -13,8 +13,10 @@
 // the window whose title contains the rest of the line, once one shows), `wait-window TITLE...`
 // (the user waits until a window whose title contains the line shows), `tray left|right` (the user
 // clicks the first icon of the notification area, once there is one), `mark FILE` (makes FILE,
-// empty, for a program beside the script that waits on the steps before it) and `wait-file FILE
-// MS` (the user waits, at most MS milliseconds, until a program beside the script has made FILE);
+// empty, for a program beside the script that waits on the steps before it), `wait-file FILE
+// MS` (the user waits, at most MS milliseconds, until a program beside the script has made FILE)
+// and `patience MS` (from then on, a step that looks for what a program is to show and has no
+// milliseconds of its own looks for MS rather than 30 s);
 // the layers that model other programs add theirs with RegisterScriptVerb before the script is
 // read (the model browser's, html/browser/browser_script.h). A file naming a verb that nobody
 // registered is refused whole, before any step runs.
@@ -27,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/clock.h"
+
 namespace vl::desktop::model {
 
 inline constexpr const char* kDesktopScriptVariable = "VOCALINE_DESKTOP_SCRIPT";
@@ -37,6 +41,11 @@ using ScriptVerb = std::function<bool(const ScriptArguments& arguments, std::str
 
 // Adds a verb (or replaces the one of that name); any thread, before the script is read.
 void RegisterScriptVerb(const std::string& name, ScriptVerb verb);
+
+// On a script's thread: how long a step that looks for what a program is to show, and has no
+// milliseconds of its own, looks (30 s, or what the script's `patience` step said). Verbs of
+// other layers that wait so use it too.
+win::Millis ScriptPatience();
 
 struct ScriptStep {
     int line = 0;
