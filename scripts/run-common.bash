@@ -4,7 +4,8 @@
 
 # The main program's run (scripts/run-vlspeak4), and the other modes of scripts/run.
 vlspeak4_usage="[--page FILE] [--wav FILE] [--png FILE] [--voice NAME] [--play]
-        [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS] [--root DIR]"
+        [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS]
+        [--patience SECONDS] [--root DIR]"
 vlrun_usage="[--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] [--screen FILE]"
 page_usage="[--page FILE] [--voice NAME] [--wav FILE | --realtime] [--screen FILE]"
 
@@ -120,20 +121,22 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, root and rootGiven from them (paths absolute); refuses them
-# with status 2. What needs the build, the voice's name, is checked later, before anything is removed.
+# exit_on, update_server, exit_after, patience, root and rootGiven from them (paths absolute);
+# refuses them with status 2. What needs the build, the voice's name, is checked later, before
+# anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
     shift 2
     page=$here/data/Sample.html wav=$build/speech.wav png=$build/screen.png
     voice="American English" voiceGiven=false listVoices=false play=false
-    firefox="" exit_on="" update_server="" exit_after="" root=$build/run-machine rootGiven=false
+    firefox="" exit_on="" update_server="" exit_after="" patience=30 root=$build/run-machine
+    rootGiven=false
     local pageGiven=false
     while (($#)); do
         case $1 in
         --page | --wav | --png | --voice | --firefox | --exit-on | --update-server | --exit-after | \
-            --root)
+            --patience | --root)
             (($# >= 2)) || usage_error "$program" "$1 needs a value"
             case $1 in
             --page) absolute_path page "$2" && pageGiven=true ;;
@@ -159,6 +162,12 @@ parse_vlspeak4_arguments() {
             --exit-after)
                 check_number "$program" --exit-after "$2" milliseconds 9
                 exit_after=$2
+                ;;
+            --patience)
+                # As milliseconds, the desktop script's steps take at most nine digits.
+                check_number "$program" --patience "$2" seconds 6
+                ((10#$2 > 0)) || usage_error "$program" "--patience takes seconds, more than 0"
+                patience=$((10#$2))
                 ;;
             esac
             shift 2
