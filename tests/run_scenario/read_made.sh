@@ -16,3 +16,19 @@ read_made() {
     printed=$(tr '\n' ' ' <"$out/$name.words" | sed 's/ $//')
     [[ $printed == "$*" ]] || fail "$name: printed \"$printed\", not \"$*\""
 }
+
+# read_side_by_side NAME OTHER WORDS...: reads the pages NAME and OTHER as read_made does, both at
+# once (OTHER on a machine root of its own beside $root), so that the milliseconds of each are the
+# same machine's under the same load: the one is judged against the other.
+read_side_by_side() {
+    local name=$1 other=$2
+    shift 2
+    (
+        root=$root-beside
+        read_made "$other" "$@"
+        exit "$failed"
+    ) &
+    local beside=$!
+    read_made "$name" "$@"
+    wait "$beside" || failed=1
+}

@@ -3,17 +3,18 @@
 # With refusals: arguments that name one file for two roles (whatever the spelling, a link or a
 # second name of it), a file inside the root, a page over 8 MB, and a root that is another user's
 # or that others may write in (or that lies in a folder they may write in) are each refused at
-# once with status 2, saying why, and nothing of the user's is touched: the files keep their
-# bytes, and no root or output folder is made. Another user's link planted in a root others may
-# write in is neither followed nor removed. A mode refused on a root in use is not told to give
-# --root, which no mode takes. The rows that need another user (nobody) need root, and are
-# skipped, saying so, without it.
+# once with status 2, saying why (in at most twice the time the same script takes, beside it, to
+# check arguments that fail only its last check), and nothing of the user's is touched: the files
+# keep their bytes, and no root or output folder is made. Another user's link planted in a root
+# others may write in is neither followed nor removed. A mode refused on a root in use is not told
+# to give --root, which no mode takes. The rows that need another user (nobody) need root, and
+# are skipped, saying so, without it.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
-# SECONDS bounds each run, only so that a run that hangs ends.
-#   run_arguments_test.sh SOURCE BUILD refusals|exit_after [SECONDS]
+# BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
+#   run_arguments_test.sh SOURCE BUILD refusals|exit_after BACKSTOP
 set -uo pipefail
-source=$1 build=$2 mode=$3 bound=${4:-60}
+source=$1 build=$2 mode=$3 backstop=$4
 source "$source/tests/peers/program_on_root.sh"
 test_folder
 page=$out/page.html
@@ -21,9 +22,9 @@ printf '<html><body><p>The user keeps this page.</p></body></html>\n' >"$page"
 
 if [[ $mode == exit_after ]]; then
     for ms in 0 500 1000; do
-        VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-            --page "$page" --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" \
-            >/dev/null 2>"$out/err"
+        VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+            --root "$root" --page "$page" --wav "$out/speech.wav" --png "$out/screen.png" \
+            --exit-after "$ms" --patience "$backstop" >/dev/null 2>"$out/err"
         status=$?
         if ((status != 0)); then
             fail "Exit $ms ms after the start: status $status: $(tail -3 "$out/err")"
@@ -34,20 +35,26 @@ if [[ $mode == exit_after ]]; then
     exit $failed
 fi
 
-# refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2 within
-# five seconds (nothing is built or started), saying EXPECTED.
-refused() {
-    local why=$1 expected=$2 started=$SECONDS status
-    shift 2
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "$@" \
+# attempt ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS, what it says in $out/err.
+attempt() {
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" "$@" \
         >/dev/null 2>"$out/err"
+}
+# refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2,
+# saying EXPECTED, at once (nothing is built or started): in at most twice the time of the same
+# script's refusal after every check, beside it.
+refused() {
+    local why=$1 expected=$2 status took beside
+    shift 2
+    timed_beside took beside refusal_after_every_check attempt "$@"
     status=$?
     if ((status != 2)); then
         fail "$why: status $status, not 2: $(tail -3 "$out/err")"
     elif ! grep -qF -- "$expected" "$out/err"; then
         fail "$why: did not say \"$expected\": $(cat "$out/err")"
-    elif ((SECONDS - started > 5)); then
-        fail "$why: refused after $((SECONDS - started)) s, not at once"
+    else
+        echo "$why: refused in $took ms; beside it, a refusal after every check took $beside ms"
+        at_most_times "$why: the refusal" "$took" 2 "$beside" "a refusal after every check"
     fi
 }
 kept=$(md5sum "$page")
@@ -76,8 +83,7 @@ EOF
 truncate -s $((8 << 20)) "$out/limit.html"
 truncate -s $(((8 << 20) + 1)) "$out/over.html"
 refused "a page over 8 MB" "a page is at most 8 MB" --root "$root" --page "$out/over.html"
-VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-    --page "$out/limit.html" --wav "$out/s.wav" --png "$out/s.png" --voice Nope 2>"$out/err"
+attempt --root "$root" --page "$out/limit.html" --wav "$out/s.wav" --png "$out/s.png" --voice Nope
 grep -q 'no voice is called "Nope"' "$out/err" || fail "a page of 8 MB was refused: $(cat "$out/err")"
 rm -rf "$root"
 
