@@ -3,8 +3,8 @@
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
 # row's status and prints the row's words (or says what the row expects); then two pages made
 # here (a frameset whose first frame is named by a file: address with an escaped blank, and an
-# element of 131,072 attributes, read beside the same page without them, at once, within twice its
-# time), two runs at once on one root (the second refused at once, the first read to its end) and
+# element of 131,072 attributes, read beside the same page without them, at once, with at most
+# twice its processor time), two runs at once on one root (the second refused at once, the first read to its end) and
 # a voice refused after a run (the run's speech, picture and root left as they were).
 # BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
 #   page_runs_test.sh SOURCE BUILD BACKSTOP
@@ -72,8 +72,11 @@ for kind in plain attributes; do
 done
 read_side_by_side attributes plain Before the element. Inside the element. After the element.
 plain=$(cat "$out/plain.ms") attributes=$(cat "$out/attributes.ms")
-echo "the page without the attributes read in $plain ms, with them in $attributes ms"
-at_most_times "the page of 131,072 attributes" "$attributes" 2 "$plain" "the page without them"
+plain_cpu=$(cat "$out/plain.cpu") attributes_cpu=$(cat "$out/attributes.cpu")
+echo "the page without the attributes read in $plain ms ($plain_cpu ms of processor time), with" \
+    "them in $attributes ms ($attributes_cpu ms)"
+at_most_times "the page of 131,072 attributes, in processor time," "$attributes_cpu" 2 \
+    "$plain_cpu" "the page without them"
 
 # Two runs at once on one root: the second is refused at once, saying so, and the first goes on
 # to the page's last word. Once the first holds the root (its marker made), its processes are
