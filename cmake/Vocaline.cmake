@@ -75,3 +75,15 @@ function(vocaline_com_component name)
         COMMAND ${CMAKE_COMMAND} -E env VOCALINE_ROOT=${VOCALINE_BUILD_ROOT} $<TARGET_FILE:vlregsvr> $<TARGET_FILE:${name}>
         VERBATIM)
 endfunction()
+
+# The real program's runs in tests (VLspeak4Run.*, ExtInstallStart.*) end when their test says they
+# are done or by themselves, and an elapsed time is judged against a figure the test measures
+# beside it (tests/peers/program_on_root.sh): a machine kept busy by a parallel build stretches
+# them all. A fixed number of seconds only ends what hangs: VOCALINE_RUN_BACKSTOP bounds one run of
+# the program, or one wait of a test for it, at ten times the longest run on such a machine, and a
+# test's ctest TIMEOUT is what its runs' backstops add up to, so that ctest ends no test that its
+# own bounds would not have ended.
+set(VOCALINE_RUN_BACKSTOP 600)
+if(VOCALINE_SANITIZE)
+    set(VOCALINE_RUN_BACKSTOP 1800)
+endif()

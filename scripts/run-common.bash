@@ -5,7 +5,7 @@
 # The main program's run (scripts/run-vlspeak4), and the other modes of scripts/run.
 vlspeak4_usage="[--page FILE] [--wav FILE] [--png FILE] [--voice NAME] [--play]
         [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS]
-        [--steps FILE] [--root DIR [--restart]]"
+        [--steps FILE] [--patience SECONDS] [--root DIR [--restart]]"
 vlrun_usage="[--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] [--screen FILE]"
 page_usage="[--page FILE] [--voice NAME] [--wav FILE | --realtime] [--screen FILE]"
 
@@ -144,23 +144,23 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, steps, restart, root (resolved), root_as_given and rootGiven
-# from them (paths absolute); refuses them with status 2. The folders (check_vlspeak4_folders: here
-# when check_folders_while_parsing is true) and what needs the build, the voice's name, are checked
-# later, before anything is removed.
+# exit_on, update_server, exit_after, steps, patience, restart, root (resolved), root_as_given and
+# rootGiven from them (paths absolute); refuses them with status 2. The folders
+# (check_vlspeak4_folders: here when check_folders_while_parsing is true) and what needs the build,
+# the voice's name, are checked later, before anything is removed.
 parse_vlspeak4_arguments() {
     local program=$1
     build=$2
     shift 2
     page=$here/data/Sample.html wav=$build/speech.wav png=$build/screen.png
     voice="American English" voiceGiven=false listVoices=false play=false
-    firefox="" exit_on="" update_server="" exit_after="" root=$build/run-machine rootGiven=false
-    steps="" restart=false
+    firefox="" exit_on="" update_server="" exit_after="" patience=30 root=$build/run-machine
+    rootGiven=false steps="" restart=false
     local pageGiven=false
     while (($#)); do
         case $1 in
         --page | --wav | --png | --voice | --firefox | --exit-on | --update-server | --exit-after | \
-            --steps | --root)
+            --steps | --patience | --root)
             (($# >= 2)) || usage_error "$program" "$1 needs a value"
             case $1 in
             --page) absolute_path page "$2" && pageGiven=true ;;
@@ -187,6 +187,12 @@ parse_vlspeak4_arguments() {
             --exit-after)
                 check_number "$program" --exit-after "$2" milliseconds 9
                 exit_after=$2
+                ;;
+            --patience)
+                # As milliseconds, the desktop script's steps take at most nine digits.
+                check_number "$program" --patience "$2" seconds 6
+                ((10#$2 > 0)) || usage_error "$program" "--patience takes seconds, more than 0"
+                patience=$((10#$2))
                 ;;
             esac
             shift 2

@@ -21,9 +21,6 @@ namespace vl::app {
 namespace {
 
 constexpr win::Millis kAskAgain{50};
-// How long a click on the tray icon waits for the program to show it and to take clicks: its
-// whole start, as the steps that wait for the start allow it.
-constexpr win::Millis kTrayTime{30'000};
 
 // Asked on the program's thread, between its messages, so that no pass is half done.
 bool PageNoticed(const Program& program) {
@@ -109,14 +106,16 @@ desktop::model::ScriptVerb AskUntil(Program& program, win::ThreadId programThrea
 // tray left|right|double: the user clicks (or double-clicks) the program's tray icon once it
 // takes clicks: at once when it does, else once the start that ignores them is over. The click is
 // made and handled on the program's thread in the same turn as the look at its state, so the start
-// cannot begin to ignore it in between. Fails when the icon has taken no click within kTrayTime.
+// cannot begin to ignore it in between. Fails when the icon has taken no click within the script's
+// patience (the time its steps give the program's start, desktop::model::ScriptPatience).
 desktop::model::ScriptVerb TrayClick(Program& program, win::ThreadId programThread) {
     return [&program, programThread](const desktop::model::ScriptArguments& a, std::string& error) {
         const auto named = a.size() == 1 ? desktop::model::TrayClickNamed(a[0]) : std::nullopt;
         if (!named) return error = "tray takes left, right or double", false;
         const win::model::IconClick click = *named;
         const bool clicked = AskProgramUntil(
-            program, programThread, win::DeadlineAfter(kTrayTime), [click](Program& p) {
+            program, programThread, win::DeadlineAfter(desktop::model::ScriptPatience()),
+            [click](Program& p) {
                 const auto icons = win::model::NotifyIcons();
                 if (icons.empty() || !TakesTrayClicks(p)) return false;
                 return win::model::ClickNotifyIcon(icons.front().hwnd, icons.front().id, click,

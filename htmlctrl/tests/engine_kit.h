@@ -2,12 +2,14 @@
 // engine reads, and the browser's selection as text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "htmlctrl/desktop/qlEngine.h"
 #include "htmlctrl/tests/kit.h"
 #include "platform/desktop/program.h"
 #include "platform/html/browser/model_browser.h"
+#include "platform/win/clock.h"
 
 namespace vl::htmlctrl::testing {
 
@@ -37,6 +39,11 @@ protected:
     // The selection is the engine's page word n (placeholders select nothing new).
     static void ExpectSelectedWord(const qlEngine& engine, const Page& page, long n);
 
+    // Time stands still: a document request to the browser's thread (1000 ms on the layer clock)
+    // ends by the browser's answer, however long a loaded machine keeps that thread from
+    // running, and never by its time-out (BrowserWindows asserts what the time-out does). A test
+    // that waits on another process resets it: such a wait is bounded on the real clock.
+    std::optional<win::ScopedVirtualClock> stillClock{std::in_place};
     desktop::model::Program ie{u"iexplore.exe"};
     html::model::Browser browser{ie, u"Engine", {0, 0, 800, 600}};
 };

@@ -29,11 +29,12 @@ namespace {
 using script_steps::kScriptLookAgain;
 using script_steps::kScriptShowTime;
 using script_steps::ScriptTitle;
+thread_local win::Millis scriptPatience = kScriptShowTime;
 
 // Looks until `found` answers something, or the time is up (then 0).
 template <class Find>
 auto LookFor(Find found) -> decltype(found()) {
-    const auto deadline = win::Now() + kScriptShowTime;
+    const auto deadline = win::Now() + scriptPatience;
     for (;;) {
         if (const auto result = found()) return result;
         if (win::Now() >= deadline) return {};
@@ -155,6 +156,15 @@ struct Registry {
     std::map<std::string, ScriptVerb> verbs;
 
     Registry() {
+        // patience MS: each later step that looks for what a program is to show, and has no
+        // milliseconds of its own, looks for MS rather than 30 s (a caller that bounds the run
+        // itself gives a loaded machine the time it takes).
+        verbs["patience"] = [](const ScriptArguments& a, std::string& error) {
+            const auto ms = a.size() == 1 ? Number(a[0]) : std::nullopt;
+            if (!ms || *ms == 0) return error = "patience takes milliseconds", false;
+            scriptPatience = win::Millis(*ms);
+            return true;
+        };
         verbs["wait"] = [](const ScriptArguments& a, std::string& error) {
             const auto ms = a.size() == 1 ? ScriptNumber(a[0]) : std::nullopt;
             if (!ms) return error = "wait takes milliseconds", false;
@@ -248,6 +258,10 @@ std::optional<ScriptVerb> FindVerb(const std::string& name) {
 }
 
 }  // namespace
+
+win::Millis ScriptPatience() {
+    return scriptPatience;
+}
 
 void RegisterScriptVerb(const std::string& name, ScriptVerb verb) {
     Registry& registry = Verbs();

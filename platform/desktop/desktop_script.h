@@ -18,9 +18,9 @@
 //   drag X1 Y1 X2 Y2          the left button goes down at one screen pixel, the pointer moves to
 //                             the other in even steps, and the button comes up there
 //   wait-window TITLE...      the user waits until a window whose title contains the line shows
-//                             (fails after 30 s)
+//                             (fails after the script's patience, 30 s unless it says)
 //   wait-gone TITLE...        the user waits until no window titled exactly the line shows
-//                             (fails after 30 s)
+//                             (fails after the script's patience)
 //   tray left|right|double    the user clicks the first icon of the notification area, once there
 //                             is one, or double-clicks it with the left button
 //   png FILE                  the screen as it is now, once every window has painted what it owes
@@ -30,11 +30,14 @@
 //                             the steps before it
 //   wait-file FILE MS         the user waits, at most MS milliseconds, until a program beside the
 //                             script has made FILE
+//   patience MS               from then on, a step that looks for what a program is to show, or
+//                             waits for a window's thread, and has no milliseconds of its own,
+//                             gives up after MS rather than 30 s (ScriptPatience)
 //
 // The buttons' steps go through the desktop's input (mouse.h, pointer.h): the
 // window under the pointer takes them, and the step goes on once that window's thread has taken
-// them (fails when it does not within 30 s). The layers that model other programs add theirs with
-// RegisterScriptVerb before the script is read (the model browser's,
+// them (fails when it does not within the script's patience). The layers that model other programs
+// add theirs with RegisterScriptVerb before the script is read (the model browser's,
 // html/browser/browser_script.h; the forms' `press`, `type`, `key` and `pick`,
 // forms/forms_script.h). A file naming a verb that nobody registered is refused whole, before any
 // step runs.
@@ -47,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/clock.h"
 #include "platform/win/notify_icon.h"
 
 namespace vl::desktop::model {
@@ -59,6 +63,11 @@ using ScriptVerb = std::function<bool(const ScriptArguments& arguments, std::str
 
 // Adds a verb (or replaces the one of that name); any thread, before the script is read.
 void RegisterScriptVerb(const std::string& name, ScriptVerb verb);
+
+// On a script's thread: how long a step that looks for what a program is to show, and has no
+// milliseconds of its own, looks (30 s, or what the script's `patience` step said). Verbs of
+// other layers that wait so use it too.
+win::Millis ScriptPatience();
 
 struct ScriptStep {
     int line = 0;

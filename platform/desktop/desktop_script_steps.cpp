@@ -25,9 +25,16 @@ constexpr int kDragMoves = 8;
 bool InputTakenAtPointer(std::string& error) {
     const win::HWND under = win::WindowFromPoint(GetCursorPos());
     if (!under || under == win::GetDesktopWindow()) return true;
-    if (TakeTurnOnWindowThread(under, kScriptShowTime) == TurnTaken::TimedOut)
-        return error = "the window under the pointer did not take the input within 30 s", false;
+    if (TakeTurnOnWindowThread(under, ScriptPatience()) == TurnTaken::TimedOut)
+        return error =
+                   "the window under the pointer did not take the input within " + PatienceText(),
+               false;
     return true;
+}
+
+std::string PatienceText() {
+    const auto ms = ScriptPatience().count();
+    return ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s";
 }
 
 std::string ScriptTitle(const ScriptArguments& a, std::size_t first) {
@@ -77,10 +84,10 @@ void AddPointerAndScreenSteps(std::map<std::string, ScriptVerb>& verbs) {
         if (a.empty()) return error = "wait-gone takes a window title", false;
         const std::string title = ScriptTitle(a, 0);
         const std::u16string wanted = text::FromUtf8(title);
-        const auto deadline = win::Now() + kScriptShowTime;
+        const auto deadline = win::Now() + ScriptPatience();
         while (VisibleWindowTitled(wanted)) {
             if (win::Now() >= deadline)
-                return error = "\"" + title + "\" still shows after 30 s", false;
+                return error = "\"" + title + "\" still shows after " + PatienceText(), false;
             win::Sleep(kScriptLookAgain);
         }
         return true;

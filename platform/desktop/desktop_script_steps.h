@@ -12,9 +12,12 @@
 namespace vl::desktop::model::script_steps {
 
 // How long a step looks for a window or an icon that a starting program is to show, and how long
-// it waits for a program to take the user's input.
+// it waits for a program to take the user's input, unless the script's `patience` step says.
 inline constexpr win::Millis kScriptShowTime{30'000};
 inline constexpr win::Millis kScriptLookAgain{50};
+
+// The script's patience as a message says it: "30 s", "1500 ms".
+std::string PatienceText();
 
 // The arguments from `first` on, as the line had them: a window title.
 std::string ScriptTitle(const ScriptArguments& a, std::size_t first);

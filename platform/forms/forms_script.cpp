@@ -27,8 +27,8 @@ namespace {
 namespace dm = desktop::model;
 using dm::ScriptArguments;
 
-// How long a step waits for a form to show, and for its thread to answer or take the input.
-constexpr win::Millis kShowTime{30'000};
+// A step waits for a form to show, and for its thread to answer or take the input, for the
+// script's patience (dm::ScriptPatience).
 constexpr win::Millis kLookAgain{50};
 
 struct KeyName {
@@ -73,7 +73,7 @@ struct FormStep {
     // Waits for the form's window to show.
     bool FindForm() {
         const std::u16string wanted = text::FromUtf8(title);
-        const auto deadline = win::Now() + kShowTime;
+        const auto deadline = win::Now() + dm::ScriptPatience();
         while ((form = dm::VisibleWindowTitled(wanted)) == 0 && win::Now() < deadline)
             win::Sleep(kLookAgain);
         return form != 0 || Fail("no window \"" + title + "\" shows");
@@ -108,9 +108,10 @@ struct FormStep {
                 *seen = s;
             }
         };
-        const auto taken = dm::TakeTurnOn(thread, look, kShowTime);
+        const auto taken = dm::TakeTurnOn(thread, look, dm::ScriptPatience());
         if (taken != dm::TurnTaken::Taken) {
-            Fail("\"" + title + "\" did not answer within 30 s");
+            Fail("\"" + title + "\" did not answer within " +
+                 std::to_string(dm::ScriptPatience().count()) + " ms");
             return std::nullopt;
         }
         if (!*seen) {
@@ -142,8 +143,9 @@ struct FormStep {
 
     // The form's thread has taken the input posted to it.
     bool Taken(win::ThreadId thread) {
-        if (dm::TakeTurnOn(thread, {}, kShowTime) == dm::TurnTaken::TimedOut)
-            return Fail("\"" + title + "\" did not take the input within 30 s");
+        if (dm::TakeTurnOn(thread, {}, dm::ScriptPatience()) == dm::TurnTaken::TimedOut)
+            return Fail("\"" + title + "\" did not take the input within " +
+                        std::to_string(dm::ScriptPatience().count()) + " ms");
         return true;
     }
 

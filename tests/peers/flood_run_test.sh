@@ -8,8 +8,8 @@
 #           sandbox (a preload, tests/peers/no_sock_diag, fails the netlink socket): the owner of
 #           each connection comes from the kernel's tables of TCP sockets, read once a turn for all
 #           those waiting, and the program says so once in its log. A real-clock bound here is
-#           three times the figure below (6 s, 3 s), and the CPU is not compared: each turn's read
-#           grows with the machine's connections;
+#           three times the one below (nine times the figure without the flood), and the CPU is
+#           not compared: each turn's read grows with the machine's connections;
 #   nobody: another local user (nobody) holds 9,000 loopback connections of its own, so that the
 #           machine's table of TCP sockets is long, and connects and closes in 4 loops, at most
 #           5,000 connections a second in all (each is refused): fifty times a browser's rate,
@@ -20,18 +20,23 @@
 # The flood lasts FLOOD seconds (default 30: the goal is under a flood of 60 s, and half of that
 # shows it), in WAVES waves of equal length, one right after the other. The first wave runs alone;
 # as each later one begins, the extension, connected before the flood, does what a user's does:
-# a sentence of 40 words (or more) is read (its last word highlighted) within 2 seconds of being
-# sent, and a fresh connection of the extension (as after a page reload) is greeted within 1
-# second, after which the older one closes. Over the whole flood the program's CPU time stays under half a
-# core. After the flood the program runs on: a last sentence is read, and Exit ends it with
-# status 0. Every round's milliseconds and the CPU are printed; under the sanitizers (SANITIZED
-# ON), whose program runs several times slower, they are not compared: the plain build asserts
-# them.
+# a sentence of 40 words (or more) is read (its last word highlighted), and a fresh connection of
+# the extension (as after a page reload) is greeted, after which the older one closes. As many
+# rounds run without the flood, three before it and two after: what the same machine takes without
+# the flood, at about the same moment. Each sentence and each greeting under the flood takes at
+# most three times the slowest step (a sentence or a greeting) of a round without it: a greeting
+# is a small step that a machine kept busy by other work delays most when the flood's own
+# connections are many. Over the whole flood the program's CPU time stays under half a core.
+# Every round's milliseconds and the CPU are printed; under the sanitizers (SANITIZED ON), whose
+# program runs several times slower and unevenly, they are not compared: the plain build asserts
+# them. The program runs until the test has done its rounds (it makes
+# the run's --exit-on file), then Exit ends it with status 0.
 # The bridge's port is the fixed 4282, so the test runs in a network of its own (unshare), and is
-# skipped (77) where there is none.
-#   flood_run_test.sh SOURCE BUILD posts|nobody|posts_without_diagnostics [FLOOD [SANITIZED [WAVES]]]
+# skipped (77) where there is none. BACKSTOP (seconds) only ends a run or a wait that hangs.
+#   flood_run_test.sh SOURCE BUILD posts|nobody|posts_without_diagnostics FLOOD BACKSTOP
+#                     [SANITIZED [WAVES]]
 set -uo pipefail
-source=$1 build=$2 mode=$3 flood=${4:-30} sanitized=${5:-OFF} waves=${6:-6}
+source=$1 build=$2 mode=$3 flood=$4 backstop=$5 sanitized=${6:-OFF} waves=${7:-6}
 if [[ $mode == nobody && $(id -u) -ne 0 ]]; then
     echo "SKIPPED: running a peer as another user (nobody) needs root" >&2
     exit 77
@@ -43,21 +48,17 @@ source "$source/tests/peers/extension_lines.sh"
 sender=$source/tests/peers/hostile_sender.py
 nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 wave=$((flood / waves))
-# The program reads once the page is readable for the flood and a margin of its own, then the
-# desktop script chooses Exit.
-margin=30
-[[ $sanitized == ON ]] && margin=120
 preload=()
 if [[ $mode == posts_without_diagnostics ]]; then
     # The sanitizers' runtime would insist on coming first among the program's libraries.
     preload=(env "LD_PRELOAD=$build/tests/peers/libvl_no_sock_diag.so" VOCALINE_DEBUG_OUTPUT=-
         "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 fi
-VOCALINE_BUILD_DIR=$build "${preload[@]}" timeout $((flood * 3 + margin * 3)) "$source/scripts/run-vlspeak4" \
-    --root "$root" --wav "$out/speech.wav" --png "$out/screen.png" --firefox $((flood + margin)) \
-    >/dev/null 2>"$out/program" &
+# The program reads what the extension sends until the test makes the exit file.
+VOCALINE_BUILD_DIR=$build "${preload[@]}" timeout "$backstop" "$source/scripts/run-vlspeak4" \
+    --root "$root" --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$backstop" \
+    --exit-on "$out/exit" --patience "$backstop" >/dev/null 2>"$out/program" &
 program=$!
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 cpu_ticks() { # the program's user and system time, in clock ticks
     local pid
     pid=$(vlspeak4_on "$root") || return 1
@@ -68,8 +69,8 @@ coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
 await() { extension_await "${EXTENSION[0]}" "$out/extension" "$1" "$2"; }
 say "on JS:* text http://vocaline.test/page"
-extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" 120 9 &&
-    page_readable "$root" 120 || {
+extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$backstop" \
+    $((backstop / 15)) && page_readable "$root" "$backstop" || {
     fail "the extension was not greeted, or the page not readable in time"
     kill "$program" 2>/dev/null
     wait "$program"
@@ -88,7 +89,7 @@ sentence() {
     for i in $(seq 0 "$last"); do words+=" s${sentences}w$i"; done
     from=$(now_ms)
     say "send speech$words"
-    await 60 "cmd $1 * DoSelection:$last" || return 1
+    await "$backstop" "cmd $1 * DoSelection:$last" || return 1
     took=$(($(now_ms) - from))
 }
 # reconnect CONNECTION: connection CONNECTION opens; took is the milliseconds to its greeting.
@@ -97,9 +98,28 @@ reconnect() {
     local from
     from=$(now_ms)
     say "connect"
-    await 60 "cmd $1 * Backcolor:*" || return 1
+    await "$backstop" "cmd $1 * Backcolor:*" || return 1
     took=$(($(now_ms) - from))
     say "close $(($1 - 1))"
+}
+# round WHAT: a sentence on the newest connection, then a fresh connection greeted; read_in and
+# greeted_in are their milliseconds.
+connection=1
+round() {
+    sentence "$connection" || { fail "$1: the sentence was not read"; return 1; }
+    read_in=$took
+    reconnect $((connection + 1)) || { fail "$1: a fresh connection was not greeted"; return 1; }
+    greeted_in=$took connection=$((connection + 1))
+    echo "$1: the sentence read in $read_in ms, the fresh connection greeted in $greeted_in ms"
+}
+# quiet_round WHAT: a round without the flood, whose slowest step is the same machine's figure
+# (quiet_step).
+quiet_step=0
+quiet_round() {
+    round "$1" || return 1
+    ((read_in > quiet_step)) && quiet_step=$read_in
+    ((greeted_in > quiet_step)) && quiet_step=$greeted_in
+    return 0
 }
 # wave: one wave of the flood, in the background (its pid in attacker).
 wave() {
@@ -110,30 +130,28 @@ wave() {
     attacker=$!
 }
 
+for _ in 1 2 3; do quiet_round "before the flood" || break; done
 case $mode in
 posts | posts_without_diagnostics) ;;
 nobody)
     # The long table, held through the whole flood (until its standard input ends).
     mkfifo "$out/held"
     exec {holder}> >("${nobody[@]}" "$sender" --hold 9000 4282 hold >"$out/held" 2>&1)
-    read -rt 120 held <"$out/held"
+    read -rt "$backstop" held <"$out/held"
     [[ ${held:-} == "ok hold 9000" ]] || fail "nobody's connections were not held: ${held:-}"
     ;;
 *) fail "no such flood: $mode" && exit 1 ;;
 esac
 cpu_before=$(cpu_ticks) flood_from=$(now_ms)
-connection=1 rounds=0 slowest_sentence=0 slowest_greeting=0
+rounds=0 slowest_sentence=0 slowest_greeting=0
 wave
 wait "$attacker"
 for ((w = 2; w <= waves; ++w)); do
     wave
-    sentence "$connection" || { fail "round $rounds: the sentence was not read"; break; }
-    read_in=$took
-    reconnect $((connection + 1)) || { fail "round $rounds: a fresh connection was not greeted"; break; }
-    connection=$((connection + 1)) rounds=$((rounds + 1))
+    round "wave $w of the flood" || break
+    rounds=$((rounds + 1))
     ((read_in > slowest_sentence)) && slowest_sentence=$read_in
-    ((took > slowest_greeting)) && slowest_greeting=$took
-    echo "wave $w of the flood: the sentence read in $read_in ms, the fresh connection greeted in $took ms"
+    ((greeted_in > slowest_greeting)) && slowest_greeting=$greeted_in
     wait "$attacker"
 done
 wait "$attacker"
@@ -141,30 +159,31 @@ cpu_after=$(cpu_ticks) || fail "the program ended during the flood"
 flood_ms=$(($(now_ms) - flood_from))
 [[ -n ${holder:-} ]] && exec {holder}>&-
 cat "$out/attack"
+# The program runs on after the flood.
+quiet_round "after the flood" && quiet_round "after the flood"
 cpu_per_mille=$(((cpu_after - cpu_before) * 1000 * 1000 / $(getconf CLK_TCK) / flood_ms))
 echo "over $flood_ms ms of flood the program used $cpu_per_mille/1000 of a core; the slowest" \
-    "sentence took $slowest_sentence ms, the slowest greeting $slowest_greeting ms"
+    "sentence took $slowest_sentence ms, the slowest greeting $slowest_greeting ms; the slowest" \
+    "step without the flood $quiet_step ms"
 (($(grep -c "^ok " "$out/attack") == waves)) || fail "the flood did not run to its end"
 ((rounds == waves - 1)) || fail "$rounds rounds of $((waves - 1)) were run under the flood"
+# The bounds: three times what the same machine takes without the flood, three times as much
+# where the tables are read instead.
+factor=3
 if [[ $mode == posts_without_diagnostics ]]; then
+    factor=9
     told=$(grep -c "socket diagnostics cannot be used" "$out/program")
     ((told == 1)) || fail "the program said $told times that it reads the tables, not once"
-    if [[ $sanitized != ON ]]; then
-        ((slowest_sentence <= 6000)) || fail "a sentence took $slowest_sentence ms, more than 6 s"
-        ((slowest_greeting <= 3000)) || fail "a greeting took $slowest_greeting ms, more than 3 s"
-    fi
-elif [[ $sanitized != ON ]]; then # the plain build asserts the bounds
-    ((slowest_sentence <= 2000)) || fail "a sentence took $slowest_sentence ms, more than 2 s"
-    ((slowest_greeting <= 1000)) || fail "a greeting took $slowest_greeting ms, more than 1 s"
-    ((cpu_per_mille < 500)) || fail "the program used $cpu_per_mille/1000 of a core"
 fi
-
-# The program runs on after the flood, then Exit ends it.
-if sentence "$connection"; then
-    echo "after the flood the sentence was read in $took ms"
-else
-    fail "the sentence after the flood was not read"
+if [[ $sanitized != ON ]] && ((quiet_step > 0)); then # the plain build asserts the bounds
+    at_most_times "the slowest sentence under the flood" "$slowest_sentence" "$factor" \
+        "$quiet_step" "the slowest step without it"
+    at_most_times "the slowest greeting under the flood" "$slowest_greeting" "$factor" \
+        "$quiet_step" "the slowest step without it"
+    [[ $mode == posts_without_diagnostics ]] || ((cpu_per_mille < 500)) ||
+        fail "the program used $cpu_per_mille/1000 of a core"
 fi
+: >"$out/exit"
 extension_run_ended "$program" "${EXTENSION[1]}"
 ((failed == 0)) || cat "$out/program" "$out/extension" >&2 2>/dev/null
 exit $failed

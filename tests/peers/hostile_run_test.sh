@@ -9,26 +9,23 @@
 # extension is greeted and its sentence read word by word, the program's resident memory is within
 # 100 MB of where it was before the attacks, and only then is Exit chosen (run-vlspeak4 --exit-on),
 # which ends the program with status 0. The bridge's port is the fixed 4282, so the test runs in a
-# network of its own (unshare), and is skipped (77) where there is none. The waits are bounds for
-# a hung program only, scaled by SECONDS (default 60; more under the sanitizers, whose start and
-# messages take several times as long).
+# network of its own (unshare), and is skipped (77) where there is none. BACKSTOP (seconds) only
+# ends the run, or a wait for it, when it hangs.
 # Under the sanitizers (SANITIZED ON) resident memory is not compared: the address sanitizer keeps
 # freed memory in quarantine and its shadow grows with every page the heap has touched, so the
 # figure says nothing about what the program still holds; the plain build's run asserts it.
-#   hostile_run_test.sh SOURCE BUILD [SECONDS [SANITIZED]]
+#   hostile_run_test.sh SOURCE BUILD BACKSTOP [SANITIZED]
 set -uo pipefail
-source=$1 build=$2 bound=${3:-60} sanitized=${4:-OFF}
-half=$((bound / 2))
+source=$1 build=$2 backstop=$3 sanitized=${4:-OFF}
 source "$source/tests/peers/program_on_root.sh"
 in_own_network "$0" "$@"
 test_folder
 sender=$source/tests/peers/hostile_sender.py
 source "$source/tests/peers/extension_lines.sh"
-# The steps after the page became readable end with the exit mark; the program waits for it at
-# most twice SECONDS (a test that hangs), and the whole run is bounded at three times.
-VOCALINE_BUILD_DIR=$build timeout $((bound * 3)) "$source/scripts/run-vlspeak4" --root "$root" \
-    --wav "$out/speech.wav" --png "$out/screen.png" --firefox $((bound * 2)) \
-    --exit-on "$out/exit" >/dev/null 2>"$out/program" &
+# The steps after the page became readable end with the exit mark.
+VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+    --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$backstop" \
+    --exit-on "$out/exit" --patience "$backstop" >/dev/null 2>"$out/program" &
 program=$!
 resident() { # VLspeak4's resident memory in MiB
     local pid
@@ -43,34 +40,35 @@ mkfifo "$out/first.in" "$out/first.out"
 exec 5>"$out/first.in" 6<"$out/first.out"
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
-await() { extension_await "${EXTENSION[0]}" "$out/extension" "$half" "$1"; }
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$backstop" "$1"; }
 
 # Each step returns at the first failure: what comes after it waits on it.
 steps() {
     echo "on JS:* text http://vocaline.test/page" >&5
-    extension_greeted 5 6 "$out/first" "$half" $((half / 15 + 1)) ||
+    extension_greeted 5 6 "$out/first" "$backstop" $((backstop / 15)) ||
         { fail "the first extension was not greeted"; return; }
     took "the first extension greeted"
     cat <&6 >>"$out/first" & # what it is told from now on, so that its output never fills
     # Until the start is over, its own steps stop what is read.
-    page_readable "$root" "$bound" || { fail "the page was not readable in time"; return; }
+    page_readable "$root" "$backstop" || { fail "the page was not readable in time"; return; }
     took "the start over"
-    timeout "$bound" "$sender" --until-closed "$half" 4282 post </dev/null >"$out/post" ||
+    # The sender bounds its wait for the program's close; timeout bounds its sending too.
+    timeout "$backstop" "$sender" --until-closed "$backstop" 4282 post </dev/null >"$out/post" ||
         { fail "the HTTP post was not closed: $(cat "$out/post")"; return; }
     took "the post closed"
     before=$(resident)
-    timeout "$bound" "$sender" 4282 burst 2000 </dev/null >"$out/burst"
+    timeout "$backstop" "$sender" 4282 burst 2000 </dev/null >"$out/burst"
     grep -q "^ok burst 2000" "$out/burst" ||
         { fail "the burst was not read: $(cat "$out/burst")"; return; }
     took "the burst sent"
-    if ! timeout "$bound" "$sender" --until-closed "$half" 4282 stream $((256 << 20)) </dev/null \
-        >"$out/stream"; then
+    if ! timeout "$backstop" "$sender" --until-closed "$backstop" 4282 stream $((256 << 20)) \
+        </dev/null >"$out/stream"; then
         fail "the endless message's connection was not closed: $(tail -1 "$out/stream")"
         return
     fi
     took "the endless message closed"
-    if ! timeout "$bound" "$sender" --until-closed "$half" 4282 flood 1100 </dev/null >"$out/flood"
-    then
+    if ! timeout "$backstop" "$sender" --until-closed "$backstop" 4282 flood 1100 </dev/null \
+        >"$out/flood"; then
         fail "the silent connections were not all closed: $(head -1 "$out/flood")," \
             "$(grep -c '^closed' "$out/flood") closed"
         return

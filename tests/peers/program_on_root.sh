@@ -51,3 +51,64 @@ fail() {
     echo "FAILED: $*" >&2
     failed=1
 }
+
+# Time in these tests. A machine kept busy by other work stretches every real-clock figure, so
+# none is judged against a fixed number of seconds: an elapsed time is judged against a figure
+# that the test measures beside it, on the same machine at the same moment (the same script
+# refusing arguments that fail only its last check, the same page without what makes it costly),
+# or by what the program did. A run lives until the test says it is done (scripts/run-vlspeak4
+# --exit-on) or until it ends by itself; a fixed number of seconds only ends what hangs: the
+# BACKSTOP that CMake gives each test (far beyond what a loaded machine takes) bounds each run
+# (timeout) and each of its waits for the program (--patience), and the test's waits for it.
+
+# now_ms: the system clock in milliseconds, for elapsed times.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# timed_beside TOOK REFERENCE_MS REFERENCE COMMAND...: runs COMMAND and, at the same time, the
+# function REFERENCE (the same machine's figure, under the same load), which answers whether it
+# did what makes it that figure (else the test fails, saying so); sets TOOK and REFERENCE_MS to
+# the milliseconds each took. COMMAND's status.
+timed_beside() {
+    # The caller's variables are set by name: these names are the function's own.
+    local _took_=$1 _reference_=$2 _function_=$3 _from_ _status_=0 _figure_
+    shift 3
+    _figure_=$(mktemp)
+    _from_=$(now_ms)
+    {
+        local _made_=0
+        "$_function_" >/dev/null 2>&1 </dev/null || _made_=$?
+        echo "$(($(now_ms) - _from_)) $_made_" >"$_figure_"
+    } &
+    local _beside_=$!
+    "$@" || _status_=$?
+    printf -v "$_took_" '%s' $(($(now_ms) - _from_))
+    wait "$_beside_"
+    local _ms_ _done_
+    read -r _ms_ _done_ <"$_figure_"
+    rm -f "$_figure_"
+    ((_done_ == 0)) || fail "the same machine's figure, $_function_, did not come (status $_done_)"
+    printf -v "$_reference_" '%s' "$_ms_"
+    return $_status_
+}
+
+# at_most_times WHAT TOOK FACTOR REFERENCE_MS REFERENCE_WHAT: fails unless TOOK (ms) is at most
+# FACTOR times REFERENCE_MS (ms, a figure measured beside it); says both.
+at_most_times() {
+    local what=$1 took=$2 factor=$3 reference=$4 reference_what=$5
+    ((took <= factor * reference)) ||
+        fail "$what took $took ms, more than $factor times the $reference ms of $reference_what"
+}
+
+# refusal_after_every_check: a figure for a refusal of scripts/run-vlspeak4 (for timed_beside),
+# of the build BUILD in the checkout SOURCE, in the test's folder OUT (BACKSTOP bounds it, as any
+# run): arguments that pass every check but the last, a root that holds other files, so that the
+# script checks them all and refuses them (status 2). A refusal at once takes no longer; a run
+# that laid the root out or started the program first would take many times as long.
+refusal_after_every_check() {
+    local beside=$out/every-check
+    mkdir -p "$beside/root" && : >"$beside/root/kept.txt" && : >"$beside/page.html" || return 1
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+        --root "$beside/root" --page "$beside/page.html" --wav "$beside/speech.wav" \
+        --png "$beside/screen.png" 2>"$beside/said"
+    (($? == 2)) && grep -q "is not a missing or empty folder" "$beside/said"
+}

@@ -13,25 +13,23 @@
 # came, the notice before the sentence). Every round must be done, the extension's connection must
 # stay open (the reloads take the place of a silent connection, not the extension's), and once the
 # rounds are done Exit is chosen (run-vlspeak4 --exit-on): the program must end with status 0,
-# never by a signal. The waits are bounds for a hung program, BOUND seconds each (default 60;
-# more under the sanitizers). The bridge's port is the fixed 4282, so the test runs in a network of
+# never by a signal. BACKSTOP (seconds) only ends the run or a wait that hangs. The bridge's port is the fixed 4282, so the test runs in a network of
 # its own (unshare), and is skipped (77) where there is none.
-#   reload_run_test.sh SOURCE BUILD [ROUNDS [BOUND]]
+#   reload_run_test.sh SOURCE BUILD ROUNDS BACKSTOP
 set -uo pipefail
-source=$1 build=$2 rounds=${3:-10} bound=${4:-60}
+source=$1 build=$2 rounds=$3 backstop=$4
 source "$source/tests/peers/program_on_root.sh"
 in_own_network "$0" "$@"
 test_folder
 source "$source/tests/peers/extension_lines.sh"
-# Each round waits at most twice BOUND (its reload, its sentence): the program waits that long for
-# the exit mark, and the whole run is bounded a little beyond.
-VOCALINE_BUILD_DIR=$build timeout $((bound * (2 * rounds + 4))) "$source/scripts/run-vlspeak4" \
-    --root "$root" --wav "$out/speech.wav" --png "$out/screen.png" \
-    --firefox $((bound * (2 * rounds + 2))) --exit-on "$out/exit" >/dev/null 2>"$out/program" &
+# The program reads what the extension sends until the test makes the exit file.
+VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+    --root "$root" --wav "$out/speech.wav" --png "$out/screen.png" --firefox "$backstop" \
+    --exit-on "$out/exit" --patience "$backstop" >/dev/null 2>"$out/program" &
 program=$!
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
-await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$backstop" "$1"; }
 
 # sentence: the extension's next sentence, read to its last word (each one word longer than the
 # one before, so that its last word is its own).
@@ -46,16 +44,16 @@ sentence() {
 
 rounds_steps() {
     say "on JS:* text http://vocaline.test/page"
-    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
-        page_readable "$root" "$bound" ||
+    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$backstop" $((backstop / 15)) &&
+        page_readable "$root" "$backstop" ||
         { fail "the extension was not greeted, or the page not readable in time"; return; }
     sentence || { fail "the first sentence was not read"; return; }
-    "$source/tests/peers/hostile_sender.py" 4282 silent $((bound * (2 * rounds + 2))) 0.05 </dev/null \
+    "$source/tests/peers/hostile_sender.py" 4282 silent "$backstop" 0.05 </dev/null \
         >"$out/silent" 2>&1 &
     silent=$!
     local round
     for ((round = 1; round <= rounds; ++round)); do
-        timeout "$bound" "$source/tests/peers/page_reloads.py" 4282 1 "$bound" >>"$out/reloads"
+        timeout "$backstop" "$source/tests/peers/page_reloads.py" 4282 1 "$backstop" >>"$out/reloads"
         grep -q "^ok reloads 1 " <(tail -1 "$out/reloads") ||
             { fail "round $round: the reload was not greeted: $(tail -1 "$out/reloads")"; break; }
         sentence || { fail "round $round: the sentence after the reload was not read"; break; }

@@ -19,10 +19,10 @@
 # Each step that acts on a window goes through the desktop's pointer and keyboard, so a window
 # that comes up behind another, or a control it cannot reach, fails the step. The pictures of
 # every step are left in the build's pictures/dialogs folder for a person to look at.
-#   dialogs_test.sh SOURCE BUILD [SECONDS]
-# SECONDS bounds each run (default 60), only so that a run that hangs ends.
+# BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
+#   dialogs_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
-source=$1 build=$2 bound=${3:-60}
+source=$1 build=$2 backstop=$3
 source "$source/tests/peers/program_on_root.sh"
 test_folder
 pictures=$build/pictures/dialogs
@@ -52,8 +52,8 @@ printf '%s\n' Reading links This sentence has a linked word in the middle of it.
 run() {
     local name=$1
     shift
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-        --steps "$out/$name.steps" --wav "$out/$name.wav" --png "$pictures/$name-last-word.png" \
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+        --patience "$backstop" --steps "$out/$name.steps" --wav "$out/$name.wav" --png "$pictures/$name-last-word.png" \
         "$@" >"$out/$name.words" 2>"$out/$name.err"
 }
 # setting KEY: the value settings.ini holds for KEY.
@@ -92,7 +92,7 @@ press cmdOK $options
 wait-gone $options
 png $pictures/options-09-after-ok.png
 point-at-text
-wait-last-word 30000
+wait-last-word $((backstop * 1000))
 EOF
 run options --page "$out/links.html"
 status=$?
@@ -108,8 +108,8 @@ diff "$out/links.expected" "$out/options.words" >&2 || fail "the words read afte
 cp "$data/settings.ini" "$out/settings.saved"
 
 # The same page read with the voice chosen and the settings as shipped, on a root of its own.
-VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$out/baseline" \
-    --page "$out/links.html" --voice "$voice" --wav "$out/baseline.wav" \
+VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$out/baseline" \
+    --patience "$backstop" --page "$out/links.html" --voice "$voice" --wav "$out/baseline.wav" \
     --png "$out/baseline.png" >"$out/baseline.words" 2>"$out/baseline.err" ||
     fail "the run as shipped failed: $(tail -2 "$out/baseline.err")"
 shipped=$(size "$out/baseline.wav")
@@ -132,8 +132,10 @@ press cmdCancel $options
 wait-gone $options
 png $pictures/cancel-04-gone.png
 point-at-text
-wait-last-word 30000
-# The dialog is gone: this step fails, and the run ends with status 3.
+wait-last-word $((backstop * 1000))
+# The dialog is gone (the wait above saw it go): this step fails, and the run ends with status 3,
+# after looking for it 5 s rather than the run's patience.
+patience 5000
 press cmdOK $options
 EOF
 run cancel --restart --page "$out/links.html"

@@ -3,13 +3,13 @@
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
 # row's status and prints the row's words (or says what the row expects); then two pages made
 # here (a frameset whose first frame is named by a file: address with an escaped blank, and an
-# element of 131,072 attributes, read within 15 s of the same page without them), two runs at once
-# on one root (the second refused at once, the first read to its end) and a voice refused after a
-# run (the run's speech, picture and root left as they were).
-# SECONDS bounds each run, only so that a run that hangs ends.
-#   page_runs_test.sh SOURCE BUILD [SECONDS]
+# element of 131,072 attributes, read beside the same page without them, at once, with at most
+# twice its processor time), two runs at once on one root (the second refused at once, the first read to its end) and
+# a voice refused after a run (the run's speech, picture and root left as they were).
+# BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
+#   page_runs_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
-source=$1 build=$2 bound=${3:-60}
+source=$1 build=$2 backstop=$3
 source "$source/tests/peers/program_on_root.sh"
 test_folder
 # run NAME ARGUMENTS...: scripts/run-vlspeak4 on the test's root; its words in $out/NAME.words,
@@ -17,8 +17,8 @@ test_folder
 run() {
     local name=$1
     shift
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-        --wav "$pages/$name.wav" --png "$pages/$name écran.png" "$@" \
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+        --wav "$pages/$name.wav" --png "$pages/$name écran.png" --patience "$backstop" "$@" \
         >"$out/$name.words" 2>"$out/$name.err"
 }
 trim() { sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' <<<"$1"; }
@@ -69,35 +69,41 @@ for kind in plain attributes; do
         [[ $kind == plain ]] || seq -f ' a%.0f' 0 131071 | tr -d '\n'
         printf '>Inside the element.</div><p>After the element.</p></body></html>\n'
     } >"$pages/$kind.html"
-    read_made "$kind" Before the element. Inside the element. After the element.
 done
+read_side_by_side attributes plain Before the element. Inside the element. After the element.
 plain=$(cat "$out/plain.ms") attributes=$(cat "$out/attributes.ms")
-echo "the page without the attributes read in $plain ms, with them in $attributes ms"
-((attributes <= plain + 15000)) ||
-    fail "the page of 131,072 attributes took $attributes ms, $plain ms without them"
+plain_cpu=$(cat "$out/plain.cpu") attributes_cpu=$(cat "$out/attributes.cpu")
+echo "the page without the attributes read in $plain ms ($plain_cpu ms of processor time), with" \
+    "them in $attributes ms ($attributes_cpu ms)"
+at_most_times "the page of 131,072 attributes, in processor time," "$attributes_cpu" 2 \
+    "$plain_cpu" "the page without them"
 
 # Two runs at once on one root: the second is refused at once, saying so, and the first goes on
 # to the page's last word. Once the first holds the root (its marker made), its processes are
 # stopped until the second has been answered, so that however loaded the machine, the first has
 # not ended when the second starts.
 rm -rf "$root"
-VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
+VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
     --page "$source/data/Sample.html" --wav "$pages/first.wav" --png "$pages/first écran.png" \
-    >"$out/first.words" 2>"$out/first.err" &
+    --patience "$backstop" >"$out/first.words" 2>"$out/first.err" &
 first=$! # timeout, which leads a process group of the run's own
-for _ in $(seq $((bound * 10))); do
+for _ in $(seq $((backstop * 10))); do
     [[ -e $root/.run-vlspeak4 ]] && break
     sleep 0.1
 done
 kill -STOP -- "-$first"
-started=$SECONDS
-run second --page "$pages/pre-tabs.html"
-status=$? took=$((SECONDS - started))
+# At once: while the first stays stopped, and in at most twice the time the same script takes,
+# beside it, to check arguments that fail only its last check.
+timed_beside took beside refusal_after_every_check run second --page "$pages/pre-tabs.html"
+status=$?
 kill -CONT -- "-$first"
 [[ $status -eq 2 ]] || fail "a second run on a root in use ended with status $status, not 2"
 grep -q "is in use by another run" "$out/second.err" ||
     fail "a second run on a root in use did not say so: $(cat "$out/second.err")"
-((took <= 5)) || fail "a second run on a root in use was refused after $took seconds, not at once"
+echo "a second run on a root in use was refused in $took ms; beside it, a refusal after every" \
+    "check took $beside ms"
+at_most_times "the refusal of a second run on a root in use" "$took" 2 "$beside" \
+    "a refusal after every check"
 wait "$first"
 status=$?
 [[ $status -eq 0 ]] || fail "the first of two runs ended with status $status: $(tail -3 "$out/first.err")"

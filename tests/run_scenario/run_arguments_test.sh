@@ -3,11 +3,12 @@
 # With refusals: arguments that name one file for two roles (whatever the spelling, a link or a
 # second name of it), a file inside the root, a page over 8 MB, and a root that is another user's
 # or that others may write in (or that lies in a folder they may write in) are each refused at
-# once with status 2, saying why, and nothing of the user's is touched: the files keep their
-# bytes, and no root or output folder is made. Another user's link planted in a root others may
-# write in is neither followed nor removed. A mode refused on a root in use is not told to give
-# --root, which no mode takes. The rows that need another user (nobody) need root, and are
-# skipped, saying so, without it.
+# once with status 2, saying why (in at most twice the time the same script takes, beside it, to
+# check arguments that fail only its last check), and nothing of the user's is touched: the files
+# keep their bytes, and no root or output folder is made. Another user's link planted in a root
+# others may write in is neither followed nor removed. A mode refused on a root in use is not told
+# to give --root, which no mode takes. The rows that need another user (nobody) need root, and
+# are skipped, saying so, without it.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
 # With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
@@ -19,10 +20,10 @@
 # run's speech and picture (a folder others may write in, and a sticky one): the user's files
 # keep their bytes. A picture that cannot be written at the end ends a run with a failure, saying
 # so.
-# SECONDS bounds each run, only so that a run that hangs ends.
-#   run_arguments_test.sh SOURCE BUILD refusals|exit_after|other_users [SECONDS]
+# BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
+#   run_arguments_test.sh SOURCE BUILD refusals|exit_after|other_users BACKSTOP
 set -uo pipefail
-source=$1 build=$2 mode=$3 bound=${4:-60}
+source=$1 build=$2 mode=$3 backstop=$4
 source "$source/tests/peers/program_on_root.sh"
 test_folder
 page=$out/page.html
@@ -30,9 +31,9 @@ printf '<html><body><p>The user keeps this page.</p></body></html>\n' >"$page"
 
 if [[ $mode == exit_after ]]; then
     for ms in 0 500 1000; do
-        VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-            --page "$page" --wav "$out/speech.wav" --png "$out/screen.png" --exit-after "$ms" \
-            >/dev/null 2>"$out/err"
+        VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+            --root "$root" --page "$page" --wav "$out/speech.wav" --png "$out/screen.png" \
+            --exit-after "$ms" --patience "$backstop" >/dev/null 2>"$out/err"
         status=$?
         if ((status != 0)); then
             fail "Exit $ms ms after the start: status $status: $(tail -3 "$out/err")"
@@ -43,20 +44,26 @@ if [[ $mode == exit_after ]]; then
     exit $failed
 fi
 
-# refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2 within
-# five seconds (nothing is built or started), saying EXPECTED.
-refused() {
-    local why=$1 expected=$2 started=$SECONDS status
-    shift 2
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "$@" \
+# attempt ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS, what it says in $out/err.
+attempt() {
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" "$@" \
         >/dev/null 2>"$out/err"
+}
+# refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2,
+# saying EXPECTED, at once (nothing is built or started): in at most twice the time of the same
+# script's refusal after every check, beside it.
+refused() {
+    local why=$1 expected=$2 status took beside
+    shift 2
+    timed_beside took beside refusal_after_every_check attempt "$@"
     status=$?
     if ((status != 2)); then
         fail "$why: status $status, not 2: $(tail -3 "$out/err")"
     elif ! grep -qF -- "$expected" "$out/err"; then
         fail "$why: did not say \"$expected\": $(cat "$out/err")"
-    elif ((SECONDS - started > 5)); then
-        fail "$why: refused after $((SECONDS - started)) s, not at once"
+    else
+        echo "$why: refused in $took ms; beside it, a refusal after every check took $beside ms"
+        at_most_times "$why: the refusal" "$took" 2 "$beside" "a refusal after every check"
     fi
 }
 if [[ $mode == other_users ]]; then
@@ -106,10 +113,10 @@ if [[ $mode == other_users ]]; then
             bash -c "for ((turn = 0; turn < 10000000; turn++)); do $1; done" nobody "${@:2}" \
             2>/dev/null &
     }
-    # wait_for FILE: until FILE is there, for SECONDS at most.
+    # wait_for FILE: until FILE is there, for BACKSTOP at most.
     wait_for() {
         local _
-        for _ in $(seq $((bound * 10))); do
+        for _ in $(seq $((backstop * 10))); do
             [[ -e $1 || -L $1 ]] && return 0
             sleep 0.1
         done
@@ -123,8 +130,8 @@ if [[ $mode == other_users ]]; then
     taken=0 refusedRuns=0 tries=6
     for ((try = 1; try <= tries; try++)); do
         rm -rf "$out/sticky/a"
-        VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" \
-            --root "$out/sticky/a/root" --page "$page" --wav "$out/s.wav" --png "$out/s.png" \
+        VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+            --patience "$backstop" --root "$out/sticky/a/root" --page "$page" --wav "$out/s.wav" --png "$out/s.png" \
             --voice Nope >/dev/null 2>"$out/err"
         status=$?
         if ((status != 2)); then
@@ -156,8 +163,8 @@ if [[ $mode == other_users ]]; then
         racer=$!
         wait_for "$out/$folder/s.png.partial" || fail "the other user never put a link"
         rm -rf "$root"
-        VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-            --page "$small" --wav "$out/$folder/s.wav" --png "$out/$folder/s.png" \
+        VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+            --patience "$backstop" --page "$small" --wav "$out/$folder/s.wav" --png "$out/$folder/s.png" \
             >"$out/words" 2>"$out/err"
         status=$?
         kill "$racer"
@@ -172,8 +179,8 @@ if [[ $mode == other_users ]]; then
     # has made its outputs' folders) fails the run, saying so. The run's processes are stopped
     # meanwhile, so that however loaded the machine, the picture is not yet taken.
     rm -rf "$root"
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-        --page "$small" --wav "$out/late.wav" --png "$out/late.png" >/dev/null 2>"$out/err" &
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+        --patience "$backstop" --page "$small" --wav "$out/late.wav" --png "$out/late.png" >/dev/null 2>"$out/err" &
     run=$! # timeout, which leads a process group of the run's own
     if wait_for "$root/desktop-script.txt"; then
         kill -STOP -- "-$run"
@@ -218,8 +225,7 @@ EOF
 truncate -s $((8 << 20)) "$out/limit.html"
 truncate -s $(((8 << 20) + 1)) "$out/over.html"
 refused "a page over 8 MB" "a page is at most 8 MB" --root "$root" --page "$out/over.html"
-VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-    --page "$out/limit.html" --wav "$out/s.wav" --png "$out/s.png" --voice Nope 2>"$out/err"
+attempt --root "$root" --page "$out/limit.html" --wav "$out/s.wav" --png "$out/s.png" --voice Nope
 grep -q 'no voice is called "Nope"' "$out/err" || fail "a page of 8 MB was refused: $(cat "$out/err")"
 rm -rf "$root"
 

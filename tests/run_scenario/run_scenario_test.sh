@@ -15,28 +15,26 @@
 # status.
 # (Pages and arguments of the suite's own are page_runs_test.sh's.) With long, a page of 60 paragraphs is read whole, the page scrolling so
 # that the picture at its last word shows that word.
-# SECONDS bounds the program's run (default 60; the Firefox run has 30 more), only so that a run
-# that hangs ends.
-#   run_scenario_test.sh SOURCE BUILD hover|play|firefox|pages|long [SECONDS]
+# BACKSTOP (seconds) bounds each run of the program, only so that a run that hangs ends.
+#   run_scenario_test.sh SOURCE BUILD hover|play|firefox|pages|long BACKSTOP
 set -uo pipefail
-source=$1 build=$2 mode=$3 bound=${4:-60}
+source=$1 build=$2 mode=$3 backstop=$4
 source "$source/tests/peers/program_on_root.sh"
 if [[ $mode == firefox ]]; then in_own_network "$0" "$@"; fi
 test_folder
-args=(--root "$root" --wav "$out/speech.wav" --png "$out/screen.png")
+args=(--root "$root" --wav "$out/speech.wav" --png "$out/screen.png" --patience "$backstop")
 if [[ $mode == firefox ]]; then
-    # Exit is chosen once the extension has been told the sentence's end (or, when that never
-    # comes, once the bound has passed).
-    VOCALINE_BUILD_DIR=$build timeout $((bound + 30)) "$source/scripts/run-vlspeak4" "${args[@]}" \
-        --firefox "$bound" --exit-on "$out/exit" >/dev/null 2>"$out/program" &
+    # Exit is chosen once the extension has been told the sentence's end.
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" "${args[@]}" \
+        --firefox "$backstop" --exit-on "$out/exit" >/dev/null 2>"$out/program" &
     program=$!
     source "$source/tests/peers/extension_lines.sh"
     coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
     say() { echo "$1" >&"${EXTENSION[1]}"; }
-    await() { extension_await "${EXTENSION[0]}" "$out/extension" "$bound" "$1"; }
+    await() { extension_await "${EXTENSION[0]}" "$out/extension" "$backstop" "$1"; }
     say "on JS:* text http://vocaline.test/page"
-    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$bound" $((bound / 15)) &&
-        page_readable "$root" "$bound" &&
+    extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$backstop" \
+        $((backstop / 15)) && page_readable "$root" "$backstop" &&
         say "send speech Read this. Then that" &&
         await "*DoSelection:-2"
     : >"$out/exit"
@@ -52,8 +50,9 @@ fi
 # Reads a page; the words, speech and picture go into $out/NAME.*; the status is the run's.
 read_page() {
     local page=$1 name=$2
-    VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" --root "$root" \
-        --page "$page" --wav "$out/$name.wav" --png "$out/$name.png" >"$out/$name.words" 2>"$out/$name.err"
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+        --page "$page" --wav "$out/$name.wav" --png "$out/$name.png" --patience "$backstop" \
+        >"$out/$name.words" 2>"$out/$name.err"
 }
 if [[ $mode == pages ]]; then
     # Pages with a table, lists, preformatted code, repeated navigation words, and one long page
@@ -111,7 +110,8 @@ if [[ $mode == play ]]; then
     args+=(--play)
     paragraphs='<p id=start>'
 fi
-VOCALINE_BUILD_DIR=$build timeout "$bound" "$source/scripts/run-vlspeak4" "${args[@]}" >"$out/words"
+VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" "${args[@]}" \
+    >"$out/words"
 status=$?
 [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
 # The words read, one a line, as the page shows them.

@@ -169,7 +169,15 @@ TEST_F(ProgramScriptTest, ATrayClickDuringTheLoadIsMadeOnceTheLoadTakesIt) {
     };
     ASSERT_FALSE(win::model::NotifyIcons().empty()) << "the load's first steps show the icon";
     f.blnMidLoading = true;
+    // The bound is the script's patience: 30 s, or what its patience step says.
+    auto started = win::Now();
     EXPECT_EQ(Run("tray right\n", true), "line 1: the program's tray icon took no click in time");
+    EXPECT_GE(win::Now() - started, win::Millis(30'000));
+    EXPECT_LT(win::Now() - started, win::Millis(90'000));
+    started = win::Now();
+    EXPECT_EQ(Run("patience 90000\ntray right\n", true),
+              "line 2: the program's tray icon took no click in time");
+    EXPECT_GE(win::Now() - started, win::Millis(90'000));
     EXPECT_FALSE(menuShown()) << "no menu while the load ignores the tray";
 
     int turns = 0;

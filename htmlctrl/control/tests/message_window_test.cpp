@@ -115,6 +115,7 @@ int SendAsTheBrowserHelper(const std::vector<std::string>& arguments) {
     vl::testing::RegisterChildEntry("browser-helper", SendAsTheBrowserHelper);
 
 TEST_F(MessageWindow, ASecondProcessHaltsTheWindowBeingReadAndReportsNavigations) {
+    stillClock.reset();  // the helper's records are waited for on the real clock
     const Page page = Show("<p>First sentence here. Second one follows.</p>");
     const win::HWND reading = window();
     vl::testing::PipeSignal windowReady;

@@ -320,6 +320,45 @@ TEST(DesktopScript, TheUserWaitsForAFileUntilItIsMadeOrItsBoundHasPassed) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(DesktopScript, PatienceSetsHowLongTheLaterStepsLookForWhatAProgramIsToShow) {
+    win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
+    // The looks that patience sets, as the steps of other layers ask for them.
+    std::vector<std::int64_t> asked;
+    dm::RegisterScriptVerb("patience-asked", [&](const dm::ScriptArguments&, std::string&) {
+        asked.push_back(dm::ScriptPatience().count());
+        return true;
+    });
+    struct Case {
+        const char* script;
+        std::uint32_t lookedMs;  // before the window's step failed
+    };
+    const Case cases[] = {
+        {"patience-asked\nwait-window Nowhere\n", 30'000},
+        {"patience 90000\npatience-asked\nwait-window Nowhere\n", 90'000},
+        {"patience 200\nwait-window Nowhere\n", 200},
+        {"patience-asked\nwait-window Nowhere\n", 30'000},  // each script starts at 30 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string error;
+        auto steps = dm::ParseScript(c.script, error);
+        ASSERT_TRUE(steps) << error;
+        const std::string last = "line " + std::to_string(steps->size());
+        const auto started = win::TickCount();
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
+                  last + ": no window titled \"Nowhere\" shows");
+        EXPECT_GE(win::TickCount() - started, c.lookedMs);
+        EXPECT_LT(win::TickCount() - started, c.lookedMs + 100);
+    }
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{30'000, 90'000, 30'000}));
+    for (const char* refused : {"patience 0\n", "patience\n", "patience soon\n"}) {
+        std::string error;
+        auto steps = dm::ParseScript(refused, error);
+        ASSERT_TRUE(steps) << error;
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "line 1: patience takes milliseconds");
+    }
+}
+
 TEST(DesktopScript, TheEnvironmentNamesTheFile) {
     std::string error;
     unsetenv(dm::kDesktopScriptVariable);

@@ -5,10 +5,13 @@
 # answers none. Whether the start or an Exit waited on the update server, and for how long, is
 # judged by what the program did: the installer notes how each fetch ended in the debugger output
 # (its deadline passed, or it was given up because the program was ending). The seconds from the
-# start to the first highlighted word and from Exit to the end are printed; their bounds only
-# catch a run that hangs (after the last word the desktop script waits until the start is over,
-# since a hover tick inside the start may read the page first and the start ignores the tray's
-# clicks, then 1 s; then it chooses Exit).
+# start to the first highlighted word and from Exit to the end are printed (after the last word
+# the desktop script waits until the start is over, since a hover tick inside the start may read
+# the page first and the start ignores the tray's clicks, then 1 s; then it chooses Exit). They
+# are judged against the first run's, on the same machine in the same test, with nothing
+# fetched: a later run reads its first word within three times as long (and, when it fetches,
+# the fetch's deadline) and ends within three times as long after Exit, which a run that waited
+# on a server would not.
 #   - Update.ini as shipped names no server: nothing is fetched.
 #   - The same while the model browser fetches a page that sends a byte a second.
 #   - An update server named whose name is never answered, one that never answers, and one that
@@ -19,11 +22,10 @@
 #     on, that is after it was asked and before its fetch ended, gives the fetch up (had the Exit
 #     waited on it, the fetch would have ended at its deadline); with each server at least one
 #     Exit came so. (Later in the load the tray's clicks do nothing until the program runs.)
-# SLOWNESS (default 1) scales the bounds for a hung run, for builds that run slower (the
-# sanitizers').
-#   start_with_update_server_test.sh SOURCE BUILD [SLOWNESS]
+# BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
+#   start_with_update_server_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
-source=$1 build=$2 slowness=${3:-1}
+source=$1 build=$2 backstop=$3
 if [[ ${VOCALINE_OWN_NETWORK:-} != 1 ]]; then
     unshare -rnm true 2>/dev/null || { echo "SKIPPED: no network and mount namespaces" >&2; exit 77; }
     VOCALINE_OWN_NETWORK=1 exec unshare -rnm "$0" "$@"
@@ -37,12 +39,12 @@ trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$out"' EXIT
 
 # The name server that never answers (each question noted in looked-up), and the update servers
 # that misbehave: each request's path is noted in asked; on port 8081 nothing is ever answered, on
-# 8082 the head and then a byte a second. All end by themselves after ten minutes (the test's own
-# limit), however slowly a sanitized build runs the tests before them.
+# 8082 the head and then a byte a second. All end with the test (its trap), or by themselves once
+# it has gone.
 printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:2\n' >"$out/resolv.conf"
 mount --bind "$out/resolv.conf" /etc/resolv.conf || exit 1
 python3 - "$out/asked" "$out/looked-up" <<'PY' &
-import socket, sys, threading, time
+import os, socket, sys, threading, time
 
 silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 silent.bind(("127.0.0.1", 53))
@@ -85,7 +87,9 @@ def answer(connection, trickle):
 for port, trickle in ((8081, False), (8082, True)):
     threading.Thread(target=serve, args=(port, trickle), daemon=True).start()
 threading.Thread(target=note_questions, daemon=True).start()
-time.sleep(600)
+test = os.getppid()
+while os.getppid() == test:
+    time.sleep(1)
 PY
 servers+=($!)
 printf '<html><body><p>Read these few words.</p></body></html>\n' >"$out/page.html"
@@ -103,10 +107,10 @@ export VOCALINE_DEBUG_OUTPUT=$out/debug
 # deadline passed after 3004 ms", "... given up, the program is ending after 812 ms", ...
 version_fetch() { grep -a '^ExtInstall: .*/Firefox4Version.ini: ' "$out/debug" 2>/dev/null; }
 
-# The moment VLspeak4 runs, looked for while the run script prepares it; nothing when it never
-# does.
+# program_started RUN: the moment VLspeak4 runs, looked for while the run script RUN (a process
+# id) prepares it; nothing when RUN ends first.
 program_started() {
-    for _ in $(seq 6000); do
+    while kill -0 "$1" 2>/dev/null; do
         vlspeak4_on "$root" >/dev/null && now && return
         sleep 0.01
     done
@@ -125,8 +129,9 @@ exit_chosen() {
 run() {
     local words=$out/words
     rm -f "$out/debug"
-    (VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --root "$root" \
-        --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" "$@" 2>"$out/program" |
+    (VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+        --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" \
+        --patience "$backstop" "$@" 2>"$out/program" |
         while IFS= read -r word; do
             echo "$(now) $word"
             # The program's browser takes addresses once its load is over, which may be just
@@ -141,7 +146,7 @@ run() {
     status=${PIPESTATUS[0]}
     echo "end $(date +%s.%N) $status" >>"$words") &
     local runner=$! started
-    started=$(program_started)
+    started=$(program_started "$runner")
     wait "$runner"
     local first end status exit
     first=$(grep -v '^end ' "$words" | head -1 | cut -d' ' -f1)
@@ -157,25 +162,35 @@ run() {
         "$status"
 }
 
-# Bounds for a run that hangs, seconds: the first word after the start (about 1 s quiet, 4 s
-# with the version file's deadline) and the end after Exit (about 1.9 s quiet: the unload's own
-# pauses take about 1.7 s; 3.5 s seen on a loaded machine).
-firstBound=$((20 * slowness))
-exitBound=$((10 * slowness))
+# The same machine's figures, from the first run (nothing fetched): the first word after the
+# start (about 1 s quiet; a fetch adds its deadline, 3 s) and the end after Exit (about 1.9 s
+# quiet: the unload's own pauses take about 1.7 s). Each later run's are within three times as
+# long.
+firstBound="" exitBound=""
 
+# check WHAT FIRST END STATUS [DEADLINE]: a run's figures; DEADLINE (seconds) is that of a fetch
+# the run waits on before its first word.
 check() {
-    local what=$1 first=$2 end=$3 status=$4
+    local what=$1 first=$2 end=$3 status=$4 deadline=${5:-0}
     echo "$what: first word after ${first} s, ended ${end} s after Exit, status $status"
     [[ $status == 0 ]] || fail "$what: the run ended with status $status"
     [[ $first != - ]] || { fail "$what: no word was read, or no Exit chosen"; return; }
-    (($(echo "$first <= $firstBound" | bc))) ||
-        fail "$what: the first word came ${first} s after the start (at most $firstBound s)"
+    if [[ -z $firstBound ]]; then
+        firstBound=$(echo "3 * $first" | bc) exitBound=$(echo "3 * $end" | bc)
+        echo "the bounds: the first word within $firstBound s (and a fetch's deadline), the end" \
+            "within $exitBound s after Exit"
+        return
+    fi
+    (($(echo "$first <= $firstBound + $deadline" | bc))) ||
+        fail "$what: the first word came ${first} s after the start (at most $firstBound s" \
+            "and the fetch's $deadline s)"
     (($(echo "$end <= $exitBound" | bc))) ||
         fail "$what: the program ended ${end} s after Exit (at most $exitBound s)"
 }
 
 read -r first end status < <(run)
 check "Update.ini as shipped" "$first" "$end" "$status"
+[[ -n $firstBound ]] || { echo "FAILED: the first run gave no figures to judge by" >&2; exit 1; }
 [[ ! -s $out/asked ]] || fail "a server was asked: $(cat "$out/asked")"
 [[ -z $(version_fetch) ]] || fail "Update.ini as shipped: the version file was fetched"
 
@@ -188,7 +203,7 @@ grep -q '^/slow.html$' "$out/asked" || fail "the model browser did not ask for t
 for server in http://update.vocaline.example http://127.0.0.1:8081 http://127.0.0.1:8082; do
     : >"$out/asked"
     read -r first end status < <(run --update-server "$server")
-    check "update server $server" "$first" "$end" "$status"
+    check "update server $server" "$first" "$end" "$status" 3
     fetched=$(version_fetch)
     echo "update server $server: ${fetched:-no version file fetched}"
     [[ $fetched == *": its 3000 ms deadline passed after "* ]] ||
@@ -210,10 +225,9 @@ exit_run() {
     local ms=$1 asked=$2
     shift 2
     rm -f "$out/debug"
-    VOCALINE_BUILD_DIR=$build timeout 120 "$source/scripts/run-vlspeak4" --root "$root" \
+    VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
         --page "$out/page.html" --wav "$out/speech.wav" --png "$out/screen.png" \
-        --exit-after "$ms" "$@" \
-        >/dev/null 2>"$out/program"
+        --exit-after "$ms" --patience "$backstop" "$@" >/dev/null 2>"$out/program"
     local status=$? end exit waiting=0
     end=$(date +%s.%N)
     exit=$(exit_chosen)

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,6 +65,20 @@ std::optional<vl::desktop::ShellWindow> WindowShowing(
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return std::nullopt;
+}
+
+// The opener's thread has done all it was given so far (a page to show, a closed window's page
+// to let go): a closure posted to it has run. An address handed to it then is taken at once,
+// however long a loaded machine makes those pages' work last; vlbrowser waits 5 s for that.
+bool OpenerIdle(std::chrono::seconds within = std::chrono::seconds(600)) {
+    const win::HWND opener = win::FindWindow(vl::html::model::kBrowserOpenerClass, std::nullopt);
+    if (!opener) return false;
+    auto reached = std::make_shared<std::promise<void>>();
+    auto done = reached->get_future();
+    if (!win::PostClosure(win::GetWindowThreadProcessId(opener).thread,
+                          [reached] { reached->set_value(); }))
+        return false;
+    return done.wait_for(within) == std::future_status::ready;
 }
 
 // A page of paragraphs as large as the opener takes (8 MB), made once.
@@ -221,23 +237,21 @@ TEST_F(ModelBrowser, PagesOfClosedWindowsGoAndTheirMemoryIsGivenBackOnceIdle) {
     const std::size_t start = vl::testing::ReadOwnMemory().value().resident;
     for (int i = 0; i < 6; ++i) {
         const std::u16string address = Address("/big" + std::to_string(i) + ".html");
+        ASSERT_TRUE(OpenerIdle());
         ASSERT_GT(win::ShellExecute(0, u"open", address, u"", u"", 1), 32);
-        const auto shown = WindowShowing(address, std::chrono::seconds(120));
+        const auto shown = WindowShowing(address, std::chrono::seconds(600));
         ASSERT_TRUE(shown) << "page " << i;
         ASSERT_GT(html::PageMemoryInUse(), 64u << 20) << "the page shows, not a page saying why";
         win::PostMessage(shown->hwnd, win::WM_CLOSE, 0, 0);
+        // Its page goes on the opener's thread once the window has gone.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        while (win::IsWindow(shown->hwnd) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // The last window's page goes on the opener's thread after the window: a minute at most.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (html::PageMemoryInUse() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Its arrays are only part of it: the rest of the page, its browser and their thread go in
-    // the same turn of the opener's thread, which a message sent to it then waits out. Memory
-    // freed after the allocator was trimmed would stay with the process.
-    const win::HWND openerWindow =
-        win::FindWindow(vl::html::model::kBrowserOpenerClass, std::nullopt);
-    ASSERT_NE(openerWindow, 0);
-    win::SendMessage(openerWindow, win::WM_NULL, 0, 0);
+    // The last window's page goes on the opener's thread after the window, and with it the rest
+    // of the page, its browser and their thread, in one turn, which the opener has done once it
+    // is idle. Memory freed after the allocator was trimmed would stay with the process.
+    ASSERT_TRUE(OpenerIdle());
     EXPECT_EQ(html::PageMemoryInUse(), 0u) << "no page of a closed window stays";
     EXPECT_EQ(vl::desktop::ShellWindows().Count(), 0);
     clock->Advance(html::kPageMemoryIdle);
@@ -266,8 +280,9 @@ TEST_F(ModelBrowser, PagesLeftOpenAreKeptWithinTheOpenersBound) {
     std::size_t peak = 0;
     for (int i = 0; i < 9; ++i) {
         const std::u16string address = Address("/hostile" + std::to_string(i) + ".html");
+        ASSERT_TRUE(OpenerIdle());
         ASSERT_GT(win::ShellExecute(0, u"open", address, u"", u"", 1), 32);
-        ASSERT_TRUE(WindowShowing(address, std::chrono::seconds(120))) << "page " << i;
+        ASSERT_TRUE(WindowShowing(address, std::chrono::seconds(600))) << "page " << i;
         peak = std::max(peak, vl::testing::ReadOwnMemory().value().resident);
     }
     // The opener's thread answers once it has shown the last page and let the oldest go.
