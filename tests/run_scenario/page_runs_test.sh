@@ -4,8 +4,10 @@
 # row's status and prints the row's words (or says what the row expects); then two pages made
 # here (a frameset whose first frame is named by a file: address with an escaped blank, and an
 # element of 131,072 attributes, read within 15 s of the same page without them), two runs at once
-# on one root (the second refused at once, the first read to its end) and a voice refused after a
-# run (the run's speech, picture and root left as they were).
+# on one root (the second refused at once, the first read to its end), every voice of the
+# machine's eSpeak listed, a German page read in the German voice and in the default one (the same
+# words highlighted, other speech) and a voice refused after a run (the run's speech, picture and
+# root left as they were).
 # SECONDS bounds each run, only so that a run that hangs ends.
 #   page_runs_test.sh SOURCE BUILD [SECONDS]
 set -uo pipefail
@@ -102,6 +104,41 @@ wait "$first"
 status=$?
 [[ $status -eq 0 ]] || fail "the first of two runs ended with status $status: $(tail -3 "$out/first.err")"
 [[ $(tail -1 "$out/first.words") == heading. ]] || fail "the first of two runs did not read to its end"
+
+# Every voice of the machine's eSpeak is listed, by the name espeak-ng lists it by (which shows
+# its blanks as "_", so "_" and blanks count alike): each that the voice files take as it is (no
+# comma, apostrophe or letter beyond ASCII), and the two English ones by their mapped names.
+VOCALINE_BUILD_DIR=$build "$source/scripts/run-vlspeak4" --voices 2>"$out/voices.err" |
+    tr _ ' ' >"$out/voices" || fail "--voices failed: $(tail -3 "$out/voices.err")"
+espeak-ng --voices | tail -n +2 | awk '{print $4}' | tr _ ' ' | sed 's/ *$//' >"$out/espeak-voices"
+listed=$(wc -l <"$out/voices") installed=$(wc -l <"$out/espeak-voices")
+((listed == installed)) || fail "--voices lists $listed voices, espeak-ng $installed"
+while read -r name; do
+    case $name in
+    "English (America)") name="American English" ;;
+    "English (Great Britain)") name="British English" ;;
+    *[!A-Za-z0-9\ \(\)-]*) continue ;;
+    esac
+    grep -Fxq -- "$name" "$out/voices" || fail "--voices does not list \"$name\""
+done <"$out/espeak-voices"
+
+# A German page in the German voice: every word highlighted in order as its event arrives, and
+# speech other than the default voice's, which reads the same page into the same file byte for
+# byte from run to run.
+words="Zwölf Boxkämpfer jagen Viktor quer über den großen Sylter Deich. Der Fuchs schläft."
+for voice in German default; do
+    arguments=(--page "$pages/german.html")
+    [[ $voice == default ]] || arguments+=(--voice "$voice")
+    run "german-$voice" "${arguments[@]}"
+    status=$?
+    printed=$(tr '\n' ' ' <"$out/german-$voice.words" | sed 's/ $//')
+    [[ $status -eq 0 && $printed == "$words" ]] ||
+        fail "the German page in the $voice voice: status $status, printed \"$printed\""
+done
+cmp -s "$pages/german-German.wav" "$pages/german-default.wav" &&
+    fail "the German voice's speech is the default voice's"
+read -r german _ < <(wc -c "$pages/german-German.wav")
+((german > 44 + 16000 * 2)) || fail "the German voice's speech is $german bytes"
 
 # A voice refused after a run: said with the installed voices, and the run's files stay.
 before=$(cd "$pages" && md5sum first.wav "first écran.png")
