@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs scripts/run-vlspeak4 as a user gives it pages and arguments: each row of page_runs.txt on a
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
-# row's status and prints the row's words (or says what the row expects); then two pages made
+# row's status and prints the row's words (or says what the row expects); the pictures of two
+# rows show the highlighted word's letters (Arabic, boxes for Korean), the right-to-left one at
+# the right margin (check_selection_picture.py); then two pages made
 # here (a frameset whose first frame is named by a file: address with an escaped blank, and an
 # element of 131,072 attributes, read within 15 s of the same page without them), two runs at once
 # on one root (the second refused at once, the first read to its end), every voice of the
@@ -28,6 +30,7 @@ pages="$out/pages with blanks, été"
 cp -r "$source/tests/run_scenario/pages" "$pages"
 
 row=0
+declare -A row_of # a page's last row, whose picture the checks below the rows look at
 while IFS='|' read -r why page arguments status expected; do
     [[ $why =~ ^[[:space:]]*(#|$) ]] && continue
     row=$((row + 1))
@@ -41,6 +44,7 @@ while IFS='|' read -r why page arguments status expected; do
     fi
     run "row$row" "${args[@]}"
     got=$?
+    row_of[$page]=row$row
     if [[ $got -ne $status ]]; then
         fail "$why: the run ended with status $got, not $status: $(tail -3 "$out/row$row.err")"
     elif ((status == 0)); then
@@ -54,6 +58,14 @@ while IFS='|' read -r why page arguments status expected; do
     fi
 done <"$source/tests/run_scenario/page_runs.txt"
 ((row > 0)) || fail "page_runs.txt has no row"
+
+# The pictures at the last word of two rows: the highlighted word's letters show (Arabic from a
+# font that has it, boxes where no font has Korean), the right-to-left one at the right margin.
+for check in "arabic-rtl.html right" "no-font.html"; do
+    read -r page where <<<"$check"
+    python3 "$source/tests/run_scenario/check_selection_picture.py" \
+        "$pages/${row_of[$page]} écran.png" $where || fail "$page: its picture is not as it should be"
+done
 
 source "$source/tests/run_scenario/read_made.sh"
 
