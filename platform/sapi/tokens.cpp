@@ -90,31 +90,23 @@ std::string FileOf(const std::string& identifier) {
     return identifier.substr(identifier.rfind('/') + 1);
 }
 
-// Writes one token, its values and its attributes.
-LSTATUS WriteToken(reg::HKEY root, std::u16string_view tokensPath, const EspeakVoiceToken& t) {
+// What one token is in the registry: its values and its attributes, below `tokensPath`.
+void AddTokenWrites(std::u16string_view tokensPath, const EspeakVoiceToken& t,
+                    std::vector<reg::ValueWrite>& writes) {
     const std::u16string path = Join(tokensPath, t.key);
-    const std::u16string languageName = LanguageValueName(kUserDefaultUILanguage);
-    std::vector<std::pair<std::u16string, std::u16string>> values = {
-        {u"", t.description},
-        {languageName, t.description},
-        {u"VoiceName", text::U16(t.voiceName)},
+    const std::u16string attributes = Join(path, u"Attributes");
+    const auto add = [&](const std::u16string& key, std::u16string name, std::u16string_view v) {
+        writes.push_back({key, std::move(name), reg::StringValue(v)});
     };
-    std::vector<std::pair<std::u16string, std::u16string>> attributes = {{u"Name", t.description}};
-    if (t.language) attributes.emplace_back(u"Language", LanguageValueName(*t.language));
+    add(path, u"", t.description);
+    add(path, LanguageValueName(kUserDefaultUILanguage), t.description);
+    add(path, u"VoiceName", text::U16(t.voiceName));
+    add(attributes, u"Name", t.description);
+    if (t.language) add(attributes, u"Language", LanguageValueName(*t.language));
     if (t.gender != synth::Gender::Unknown)
-        attributes.emplace_back(u"Gender", t.gender == synth::Gender::Male ? u"Male" : u"Female");
-    attributes.emplace_back(u"Age", u"Adult");
-    attributes.emplace_back(u"Vendor", u"eSpeak");
-    for (const auto& [name, value] : values)
-        if (const LSTATUS status = reg::WriteString(root, path, name, value);
-            status != ERROR_SUCCESS)
-            return status;
-    const std::u16string attributesPath = Join(path, u"Attributes");
-    for (const auto& [name, value] : attributes)
-        if (const LSTATUS status = reg::WriteString(root, attributesPath, name, value);
-            status != ERROR_SUCCESS)
-            return status;
-    return ERROR_SUCCESS;
+        add(attributes, u"Gender", t.gender == synth::Gender::Male ? u"Male" : u"Female");
+    add(attributes, u"Age", u"Adult");
+    add(attributes, u"Vendor", u"eSpeak");
 }
 
 }  // namespace
@@ -199,15 +191,17 @@ bool InstallEspeakVoiceTokens(std::string* error) {
         if (error) *error = service.Error();
         return false;
     }
+    // Every token in one change of the registry: over a hundred voices make about a thousand
+    // values, and the hive file is rewritten whole for each change.
     const auto where = SplitRoot(kVoicesCategory);
     const std::u16string tokensPath = Join(where->path, u"Tokens");
-    for (const auto& token : EspeakVoiceTokens(service.Voices())) {
-        if (const LSTATUS status = WriteToken(where->root, tokensPath, token);
-            status != ERROR_SUCCESS) {
-            if (error)
-                *error = "the registry could not be written (error " + std::to_string(status) + ")";
-            return false;
-        }
+    std::vector<reg::ValueWrite> writes;
+    for (const auto& token : EspeakVoiceTokens(service.Voices()))
+        AddTokenWrites(tokensPath, token, writes);
+    if (const LSTATUS status = reg::WriteValues(where->root, writes); status != ERROR_SUCCESS) {
+        if (error)
+            *error = "the registry could not be written (error " + std::to_string(status) + ")";
+        return false;
     }
     return true;
 }
