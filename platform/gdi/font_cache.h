@@ -29,6 +29,23 @@ namespace vl::gdi::detail {
 
 inline constexpr std::size_t kMaxFallbackEntries = 4096;
 
+// The characters a font has, copied out of fontconfig's set: pages of 256 characters, a bit
+// each. (Nothing of fontconfig is kept: its sets point inside themselves by offsets, which leak
+// checkers cannot follow.)
+class Coverage {
+public:
+    Coverage() = default;
+    explicit Coverage(const FcCharSet* characters);
+    bool Has(char32_t c) const;
+
+private:
+    struct Page {
+        char32_t base;  // the first character, a multiple of 256
+        std::uint32_t bits[8];
+    };
+    std::vector<Page> pages_;  // by base
+};
+
 struct RealizedFont {
     RealizedFont() = default;
     RealizedFont(const RealizedFont&) = delete;
@@ -41,7 +58,7 @@ struct RealizedFont {
     int underlineThickness = 1;
 
     // For the characters the face lacks.
-    const FcCharSet* coverage = nullptr;  // the face's characters (kept by the cache)
+    const Coverage* coverage = nullptr;  // the face's characters (kept by the cache)
     std::string family;
     bool bold = false, italic = false;
     double em = 0;

@@ -61,13 +61,13 @@ struct DesignMetrics {
 struct LoadedFace {
     cairo_font_face_t* face = nullptr;  // owned by the cache for the process's life
     DesignMetrics design;
-    FcCharSet* coverage = nullptr;  // the characters it has; also kept for the process's life
+    detail::Coverage coverage;  // the characters it has
 };
 
 // One font of a style's fallback order: the file, and the characters it has.
 struct FallbackCandidate {
     FaceChoice choice;
-    FcCharSet* coverage = nullptr;  // kept for the process's life
+    detail::Coverage coverage;
 };
 
 cairo_font_options_t* RenderingOptions() {
@@ -96,12 +96,14 @@ cairo_scaled_font_t* ScaledFont(cairo_font_face_t* face, double emHeight) {
 }
 
 // The face's design metrics, and the characters it has.
-DesignMetrics ReadDesignMetrics(cairo_font_face_t* face, FcCharSet** coverage) {
+DesignMetrics ReadDesignMetrics(cairo_font_face_t* face, detail::Coverage* coverage) {
     DesignMetrics m;
     cairo_scaled_font_t* probe = ScaledFont(face, 64);
     FT_Face ft = cairo_ft_scaled_font_lock_face(probe);
-    *coverage = ft ? FcFreeTypeCharSet(ft, nullptr) : nullptr;
-    if (!*coverage) *coverage = FcCharSetCreate();
+    if (FcCharSet* characters = ft ? FcFreeTypeCharSet(ft, nullptr) : nullptr) {
+        *coverage = detail::Coverage(characters);
+        FcCharSetDestroy(characters);
+    }
     if (ft) {
         m.unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
         m.hheaAscent = ft->ascender;
@@ -275,7 +277,7 @@ public:
         tm.tmUnderlined = font.underline;
         realized->underlineThickness = std::max(1, Scaled(m.underlineThickness, em, m));
         realized->underlineOffset = std::max(1, Scaled(-m.underlinePosition, em, m));
-        realized->coverage = loaded.coverage;
+        realized->coverage = &loaded.coverage;
         realized->family = FamilyLocked(font.face);
         realized->bold = bold;
         realized->italic = font.italic;
@@ -299,7 +301,7 @@ public:
         fallbackSearches_.fetch_add(1, std::memory_order_relaxed);
         cairo_font_face_t* face = nullptr;
         for (const FallbackCandidate& candidate : FallbackOrderLocked(family, bold, italic)) {
-            if (FcCharSetHasChar(candidate.coverage, c)) {
+            if (candidate.coverage.Has(c)) {
                 face = FaceOfChoiceLocked(candidate.choice).face;
                 break;
             }
@@ -352,7 +354,7 @@ private:
             order.push_back(
                 {FaceChoice{reinterpret_cast<const char*>(file), index,
                             bold && !IsBoldWeight(weight), italic && slant == FC_SLANT_ROMAN},
-                 FcCharSetCopy(coverage)});
+                 detail::Coverage(coverage)});
         }
         if (sorted) FcFontSetDestroy(sorted);
         return fallbackOrders_.emplace(styleKey, std::move(order)).first->second;
@@ -400,7 +402,7 @@ private:
         if (choice.emboldened) synthesis |= CAIRO_FT_SYNTHESIZE_BOLD;
         if (choice.slanted) synthesis |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
         cairo_ft_font_face_set_synthesize(face, synthesis);
-        LoadedFace loaded{face, {}, nullptr};
+        LoadedFace loaded{face, {}, {}};
         loaded.design = ReadDesignMetrics(face, &loaded.coverage);
         return faces_.emplace(choice, loaded).first->second;
     }
@@ -438,6 +440,30 @@ private:
 }  // namespace
 
 namespace detail {
+
+Coverage::Coverage(const FcCharSet* characters) {
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 base = FcCharSetFirstPage(characters, map, &next); base != FC_CHARSET_DONE;
+         base = FcCharSetNextPage(characters, map, &next)) {
+        Page page{base, {}};
+        static_assert(sizeof page.bits == sizeof map);
+        std::copy(std::begin(map), std::end(map), page.bits);
+        pages_.push_back(page);
+    }
+    // fontconfig gives the pages in order; keep that sure for the search below.
+    std::sort(pages_.begin(), pages_.end(),
+              [](const Page& a, const Page& b) { return a.base < b.base; });
+}
+
+bool Coverage::Has(char32_t c) const {
+    const char32_t base = c & ~char32_t(0xFF);
+    const auto page = std::lower_bound(pages_.begin(), pages_.end(), base,
+                                       [](const Page& p, char32_t b) { return p.base < b; });
+    if (page == pages_.end() || page->base != base) return false;
+    const unsigned bit = c & 0xFF;
+    return (page->bits[bit / 32] >> (bit % 32)) & 1;
+}
 
 RealizedFont::~RealizedFont() {
     if (scaled) cairo_scaled_font_destroy(scaled);
@@ -489,7 +515,7 @@ struct Source {
 
 Source SourceOf(const RealizedFont& font, char32_t c) {
     // Control characters stay with the face, as they always measured.
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || FcCharSetHasChar(font.coverage, c))
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || font.coverage->Has(c))
         return {Source::Kind::Font, font.scaled};
     if (cairo_font_face_t* face =
             FontCache::Instance().FallbackFace(font.family, font.bold, font.italic, c))
