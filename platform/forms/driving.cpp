@@ -122,7 +122,27 @@ void Pick(ListControl& list, int index) {
         Press(*combo);
         const win::HWND dropDown = combo->DropDownWindow();
         if (!dropDown) return;
-        ClickScreen(win::ClientToScreen(dropDown, {4, index * row + row / 2}), kLeftButton);
+        // Scrolled as a user scrolls, by the scroll bar: a page at a time through its track, a
+        // row at a time by its arrows once the thumb is in the way.
+        const win::RECT area = win::GetClientRect(dropDown);
+        const auto hidden = [&] {
+            const int top = combo->DropDownTopIndex();
+            return index < top ? -1 : index >= top + combo->DropDownRows() ? 1 : 0;
+        };
+        for (int turn = 0; turn <= combo->ListCount() && hidden() != 0; ++turn) {
+            const auto bar = combo->DropDownScrollBar(area);
+            const int before = combo->DropDownTopIndex();
+            const int x = bar.track.left + ComboBox::kScrollBarWidth / 2;
+            ClickScreen(win::ClientToScreen(
+                            dropDown, {x, hidden() < 0 ? bar.track.top : bar.track.bottom - 1}),
+                        kLeftButton);
+            if (combo->DropDownTopIndex() == before)
+                ClickScreen(win::ClientToScreen(
+                                dropDown, {x, hidden() < 0 ? bar.up.top : bar.down.bottom - 1}),
+                            kLeftButton);
+        }
+        const int shown = index - combo->DropDownTopIndex();
+        ClickScreen(win::ClientToScreen(dropDown, {4, shown * row + row / 2}), kLeftButton);
         return;
     }
     auto& box = static_cast<ListBox&>(list);

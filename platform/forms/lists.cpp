@@ -10,6 +10,7 @@
 #include "platform/forms/twips.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/vb/error.h"
+#include "platform/win/hooks.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
@@ -18,7 +19,12 @@ namespace vl::forms {
 namespace {
 constexpr OLE_COLOR kListBackground = colour::kSystemColourFlag | colour::COLOR_WINDOW;
 constexpr OLE_COLOR kListText = colour::kSystemColourFlag | colour::COLOR_WINDOWTEXT;
-constexpr int kDropDownRows = 8;
+constexpr int kWheelRows = 3;  // rows a notch of the wheel scrolls, as the platform's default
+
+// How many rows a turn of the wheel scrolls a list down (negative: up).
+int WheelRows(win::WPARAM wParam) {
+    return -win::HighWord(win::LPARAM(wParam)) / win::WHEEL_DELTA * kWheelRows;
+}
 }  // namespace
 
 // The shared list.
@@ -258,6 +264,7 @@ void ComboBox::SetText(std::u16string_view text) {
 void ComboBox::Selected() {
     // The edit part shows the selected item; choosing from the list raises Click, not Change.
     const std::u16string item = List(ListIndex());
+    KeepSelectionInDropDown();
     if (dropDown_) gdi::InvalidateRect(dropDown_, std::nullopt, false);
     if (text_ == item) return;
     text_ = item;
@@ -265,6 +272,19 @@ void ComboBox::Selected() {
 }
 
 bool ComboBox::UserChar(int keyAscii) {
+    if (style_ == kDropdownList && keyAscii > 32 && ListCount() > 0) {
+        // The next item after the selected one, round to the start, whose first letter it is.
+        const char16_t typed = text::Lower(char16_t(keyAscii));
+        for (int step = 1; step <= ListCount(); ++step) {
+            const int i = (ListIndex() + step) % ListCount();
+            const std::u16string& item = items()[i].text;
+            if (!item.empty() && text::Lower(item[0]) == typed) {
+                ListIndex(i);
+                break;
+            }
+        }
+        return true;
+    }
     if (style_ == kDropdownList || keyAscii < 32) {
         if (keyAscii == vbKeyBack && style_ != kDropdownList && !text_.empty())
             SetText(std::u16string_view(text_).substr(0, text_.size() - 1));
@@ -278,7 +298,7 @@ bool ComboBox::UserChar(int keyAscii) {
 }
 
 // The drop-down list: a window of its own ("ComboLBox") below the box, owned by the form's
-// window, listing up to eight rows; a click on a row picks it and closes the list.
+// window, listing up to eight rows, scrolled; a click on a row picks it and closes the list.
 void ComboBox::UserClick(win::POINT) {
     if (style_ == kSimpleCombo) return;
     if (dropDown_)
@@ -299,15 +319,79 @@ win::LRESULT DropDownProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
         return 0;
     }
     if (combo && message == kMsgLButtonUp) {
-        ComboBox& box = *combo;
-        const int row = win::HighWord(lParam) / std::max(1, box.RowHeight());
-        box.CloseDropDown();
-        if (row >= 0 && row < box.ListCount()) box.ListIndex(row);
+        combo->DropDownClick({win::LowWord(lParam), win::HighWord(lParam)},
+                             win::GetClientRect(hwnd));
+        return 0;
+    }
+    if (combo && message == win::WM_MOUSEWHEEL) {
+        combo->ScrollDropDown(combo->DropDownTopIndex() + WheelRows(wParam));
         return 0;
     }
     return win::DefWindowProc(hwnd, message, wParam, lParam);
 }
 }  // namespace
+
+int ComboBox::DropDownRows() const {
+    return std::clamp(ListCount(), 1, kDropDownRows);
+}
+
+void ComboBox::ScrollDropDown(int topIndex) {
+    const int top = std::clamp(topIndex, 0, std::max(0, ListCount() - DropDownRows()));
+    if (top == dropTop_) return;
+    dropTop_ = top;
+    if (dropDown_) gdi::InvalidateRect(dropDown_, std::nullopt, false);
+}
+
+void ComboBox::KeepSelectionInDropDown() {
+    const int selected = ListIndex();
+    if (selected < 0) return ScrollDropDown(dropTop_);  // the list may have become shorter
+    if (selected < dropTop_)
+        ScrollDropDown(selected);
+    else if (selected >= dropTop_ + DropDownRows())
+        ScrollDropDown(selected - DropDownRows() + 1);
+}
+
+ComboBox::ScrollBarParts ComboBox::DropDownScrollBar(const win::RECT& area) const {
+    const int left = area.right - kScrollBarWidth;
+    const int arrow = std::min(kScrollBarWidth, area.height() / 2);
+    const win::RECT up{left, area.top, area.right, area.top + arrow};
+    const win::RECT down{left, area.bottom - arrow, area.right, area.bottom};
+    const win::RECT track{left, up.bottom, area.right, down.top};
+    // The thumb is as long as the share of the list shown, at least 8 pixels, and stands where
+    // the first row shown stands in the list.
+    const int count = std::max(1, ListCount());
+    const int length =
+        std::min(track.height(), std::max(8, track.height() * DropDownRows() / count));
+    const int range = std::max(1, ListCount() - DropDownRows());
+    const int top = track.top + (track.height() - length) * dropTop_ / range;
+    return {up, track, {left, top, area.right, top + length}, down};
+}
+
+void ComboBox::DropDownClick(win::POINT point, const win::RECT& area) {
+    if (DropDownScrolls() && point.x >= area.right - kScrollBarWidth) {
+        const ScrollBarParts bar = DropDownScrollBar(area);
+        if (point.y < bar.up.bottom)
+            ScrollDropDown(dropTop_ - 1);
+        else if (point.y >= bar.down.top)
+            ScrollDropDown(dropTop_ + 1);
+        else if (point.y < bar.thumb.top)
+            ScrollDropDown(dropTop_ - DropDownRows());
+        else if (point.y >= bar.thumb.bottom)
+            ScrollDropDown(dropTop_ + DropDownRows());
+        return;
+    }
+    const int row = dropTop_ + point.y / std::max(1, RowHeight());
+    CloseDropDown();
+    if (point.y >= 0 && row < ListCount()) ListIndex(row);
+}
+
+win::LRESULT ComboBox::OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) {
+    if (message == win::WM_MOUSEWHEEL && dropDown_) {
+        ScrollDropDown(dropTop_ + WheelRows(wParam));
+        return 0;
+    }
+    return ListControl::OnMessage(message, wParam, lParam);
+}
 
 void ComboBox::OpenDropDown() {
     if (!hWnd() || dropDown_) return;
@@ -315,8 +399,10 @@ void ComboBox::OpenDropDown() {
     if (!hWnd()) return;
     win::RegisterClass({.name = std::u16string(kComboListClass), .proc = DropDownProc});
     const win::RECT box = win::GetWindowRect(hWnd());
-    const int rows = std::clamp(ListCount(), 1, kDropDownRows);
-    const win::RECT list{box.left, box.bottom, box.right, box.bottom + rows * RowHeight() + 2};
+    const win::RECT list{box.left, box.bottom, box.right,
+                         box.bottom + DropDownRows() * RowHeight() + 2};
+    dropTop_ = 0;
+    KeepSelectionInDropDown();
     dropDown_ = win::CreateWindow({.className = std::u16string(kComboListClass),
                                    .style = win::WS_POPUP | win::WS_BORDER,
                                    .exStyle = win::WS_EX_TOPMOST | win::WS_EX_TOOLWINDOW,
@@ -325,7 +411,8 @@ void ComboBox::OpenDropDown() {
     if (!dropDown_) return;
     win::SetWindowUserData(dropDown_, reinterpret_cast<std::intptr_t>(this));
     win::ShowWindow(dropDown_, win::SW_SHOWNA);
-    Invalidate();  // the arrow button shows pushed in
+    gdi::UpdateWindow(dropDown_);  // its rows show at once, not once something touches it
+    Invalidate();                  // the arrow button shows pushed in
 }
 
 void ComboBox::CloseDropDown() {

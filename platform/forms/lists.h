@@ -109,12 +109,31 @@ public:
 
     std::function<void()> Change, DropDown;
 
-    // The drop-down list ("ComboLBox") while it is open, else 0.
+    // The drop-down list ("ComboLBox") while it is open, else 0. It shows at most kDropDownRows
+    // rows; a longer list scrolls, with a scroll bar at its right: its arrows move one row, the
+    // track beside the thumb a page, the wheel three rows a notch. It opens scrolled to show the
+    // selected item, and the selection the arrow keys move stays in view.
+    static constexpr int kDropDownRows = 8;
+    static constexpr int kScrollBarWidth = 16;
     win::HWND DropDownWindow() const { return dropDown_; }
     void CloseDropDown();
-    // The drop-down list's look, its rows from the first.
+    // The first row the drop-down list shows; scrolling is clamped to the list.
+    int DropDownTopIndex() const { return dropTop_; }
+    void ScrollDropDown(int topIndex);
+    int DropDownRows() const;
+    bool DropDownScrolls() const { return ListCount() > kDropDownRows; }
+    // The drop-down list's look: its rows from the first shown, and its scroll bar.
     void PaintDropDown(gdi::DC& dc, const win::RECT& area) const;
+    // A click in the drop-down list at a point of its client area: a row picks it and closes the
+    // list; the scroll bar scrolls.
+    void DropDownClick(win::POINT point, const win::RECT& area);
+    // The scroll bar's parts in a drop-down list of `area`: the thumb between the two arrows.
+    struct ScrollBarParts {
+        win::RECT up, track, thumb, down;
+    };
+    ScrollBarParts DropDownScrollBar(const win::RECT& area) const;
     void UserClick(win::POINT point) override;
+    // In a drop-down list, a character selects the next item that starts with it.
     bool UserChar(int keyAscii) override;
 
 protected:
@@ -124,14 +143,18 @@ protected:
     // Its height is its font's: a Height set is ignored (and error 383 by name), as the
     // language's combo boxes have it, except for the simple style.
     int FittedHeight(int height) const override;
+    // The wheel scrolls the open drop-down list.
+    win::LRESULT OnMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam) override;
 
 private:
     void OpenDropDown();
     void SetText(std::u16string_view text);
+    void KeepSelectionInDropDown();
 
     int style_ = kDropdownCombo;
     std::u16string text_;
     win::HWND dropDown_ = 0;
+    int dropTop_ = 0;
 };
 
 }  // namespace vl::forms

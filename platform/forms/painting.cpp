@@ -347,7 +347,26 @@ void ComboBox::Paint(gdi::DC& dc) const {
 
 void ComboBox::PaintDropDown(gdi::DC& dc, const win::RECT& area) const {
     drawing::Fill(dc, area, Back(*this));
-    Rows(dc, area, *this, 0, ListIndex(), RowHeight());
+    if (!DropDownScrolls()) {
+        Rows(dc, area, *this, 0, ListIndex(), RowHeight());
+        return;
+    }
+    Rows(dc, {area.left, area.top, area.right - kScrollBarWidth, area.bottom}, *this,
+         DropDownTopIndex(), ListIndex(), RowHeight());
+    const ScrollBarParts bar = DropDownScrollBar(area);
+    const COLORREF face = drawing::SysColour(colour::COLOR_BTNFACE);
+    const COLORREF ink = drawing::SysColour(colour::COLOR_BTNTEXT);
+    drawing::Fill(dc, bar.track, drawing::SysColour(colour::COLOR_SCROLLBAR));
+    ButtonFace(dc, bar.thumb, face, false);
+    // The arrows: small triangles pointing up and down.
+    for (const auto& [button, pointsUp] : {std::pair{bar.up, true}, std::pair{bar.down, false}}) {
+        ButtonFace(dc, button, face, false);
+        const int cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2 - 2;
+        for (int i = 0; i < 4; ++i) {
+            const int y = pointsUp ? cy + i : cy + 3 - i;
+            drawing::Fill(dc, {cx - i, y, cx + i + 1, y + 1}, ink);
+        }
+    }
 }
 
 // Pictures.

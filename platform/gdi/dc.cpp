@@ -463,16 +463,29 @@ bool DC::TextOut(int x, int y, std::u16string_view text) {
     const auto lock = target_->Lock();
     const auto font = detail::Realize(font_);
     const TEXTMETRIC& tm = font->metrics;
-    std::vector<cairo_glyph_t> glyphs;
-    const int width = detail::LayOut(*font, text, x, y + tm.tmAscent, &glyphs);
+    const int baseline = y + tm.tmAscent;
+    detail::LineGlyphs glyphs;
+    const int width = detail::LayOut(*font, text, x, baseline, &glyphs);
     if (bkMode_ == OPAQUE) {
         FillWithBrush(Region(ToBitmap(RectOfSize(x, y, width, tm.tmHeight))),
                       Brush::Solid(bkColour_));
     }
     ContextPtr cr = Cairo();
     SetSource(cr.get(), textColour_);
-    cairo_set_scaled_font(cr.get(), font->scaled);
-    cairo_show_glyphs(cr.get(), glyphs.data(), int(glyphs.size()));
+    for (const detail::GlyphRun& run : glyphs.runs) {
+        cairo_set_scaled_font(cr.get(), run.font);
+        cairo_show_glyphs(cr.get(), run.glyphs.data(), int(run.glyphs.size()));
+    }
+    // A character no font has: a box one pixel in from its advance, as high as a capital,
+    // standing on the baseline.
+    const int boxHeight = std::max(3, tm.tmAscent * 7 / 10);
+    for (const detail::MissingGlyph& missing : glyphs.missing) {
+        if (missing.advance < 3) continue;
+        cairo_rectangle(cr.get(), missing.x + 1.5, baseline - boxHeight + 0.5, missing.advance - 3,
+                        boxHeight - 1);
+    }
+    cairo_set_line_width(cr.get(), 1);
+    cairo_stroke(cr.get());
     if (font_.underline && width > 0) {
         cairo_rectangle(cr.get(), x, y + tm.tmAscent + font->underlineOffset, width,
                         font->underlineThickness);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/base/text.h"
 #include "platform/html/frameset_layout.h"
 #include "platform/html/object_size.h"
 
@@ -35,6 +36,7 @@ public:
 
     void Flow() {
         MarkPreformatted();
+        MarkRightToLeft();
         const std::uint32_t n = s_.size();
         y_ = kMargin;
         x_ = left_;
@@ -98,6 +100,51 @@ private:
         }
     }
 
+    // Elements whose lines align right: those in a block whose direction is right to left (a
+    // dir="rtl" on it or on an element around it, nearest first). A block's alignment holds for
+    // the inline elements in it, whatever their own direction.
+    void MarkRightToLeft() {
+        std::vector<bool> rightToLeft(tree_.nodeCount(), false);
+        rtl_.assign(tree_.nodeCount(), false);
+        for (NodeId e : tree_.elements()) {
+            const Node& n = tree_.node(e);
+            const bool inherited = n.parent != kNoNode && rightToLeft[n.parent];
+            const std::u16string_view dir = DirectionOf(e);
+            rightToLeft[e] = text::EqualsNoCase(dir, u"rtl")   ? true
+                             : text::EqualsNoCase(dir, u"ltr") ? false
+                                                               : inherited;
+            const bool block = n.flow == Flow::Block || n.flow == Flow::Preformatted;
+            rtl_[e] = block ? rightToLeft[e] : n.parent != kNoNode && rtl_[n.parent];
+        }
+    }
+
+    // The element's dir attribute, blanks around it left out ("" when it has none).
+    std::u16string_view DirectionOf(NodeId e) const {
+        const std::u16string* dir = tree_.attribute(e, u"dir");
+        if (!dir) return {};
+        std::u16string_view value = *dir;
+        const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+        while (!value.empty() && blank(value.front()))
+            value.remove_prefix(1);
+        while (!value.empty() && blank(value.back()))
+            value.remove_suffix(1);
+        return value;
+    }
+
+    // A line of a right-to-left block moves right, to end at the right margin. (Its characters
+    // keep their order: text is not reordered by direction.)
+    void AlignRight(Line& line) {
+        std::uint32_t first = line.begin;
+        while (first < line.end && s_.cells[first].kind == CellKind::BlockBreak)
+            ++first;
+        if (first == line.end || !rtl_[s_.cells[first].node]) return;
+        const int shift = right_ - line.right;
+        if (shift <= 0) return;
+        for (std::uint32_t k = line.begin; k < line.end; ++k)
+            l_.x_[k] += shift;
+        line.right += shift;
+    }
+
     // Makes room for a cell `w` wide: the run since the last break opportunity moves to a new
     // line, or, when the line has none, the line ends before this cell.
     void Wrap(std::uint32_t c, int w) {
@@ -129,6 +176,7 @@ private:
             line.height = std::max(line.height, l_.h_[k]);
             line.right = std::max(line.right, l_.x_[k] + l_.w_[k]);
         }
+        AlignRight(line);
         l_.lines_.push_back(line);
         l_.contentRight_ = std::max(l_.contentRight_, line.right);
         y_ += line.height;
@@ -158,6 +206,7 @@ private:
     const TextStream& s_;
     const int left_, right_;
     std::vector<bool> pre_;
+    std::vector<bool> rtl_;  // per element: its lines align right
     int x_ = 0, y_ = 0;
     std::uint32_t lineBegin_ = 0;
     std::uint32_t lastBreak_ = 0;  // the last place on the line where it may wrap

@@ -12,6 +12,9 @@
 //     or end a line; one wider than a line stands alone on it and reaches past the margin.
 //   - Text in PRE keeps its blanks (a tab goes to the next multiple of eight blanks) and never
 //     wraps.
+//   - The lines of a block whose direction is right to left (dir="rtl" on it or the nearest
+//     element around it with a dir) move right to end at the right margin; the order of their
+//     characters stays the text's.
 //   - Every line of text is the font's line height; a line with a taller object grows to hold
 //     it. Text and objects stand on the line's bottom: a character's box is its advance wide
 //     and a line of text high at the bottom of its line; an object's box is its own size.

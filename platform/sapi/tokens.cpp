@@ -1,9 +1,12 @@
 #include "platform/sapi/tokens.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 
 #include "platform/base/text.h"
+#include "platform/sapi/language_ids.h"
 #include "platform/synth/speech_service.h"
 #include "platform/win/registry.h"
 
@@ -46,15 +49,64 @@ std::u16string Join(std::u16string_view a, std::u16string_view b) {
     return joined;
 }
 
-// The synthesiser's English voices; those that need another synthesiser's data (mbrola) are left
-// out, since they cannot speak here.
-std::vector<synth::VoiceInfo> EnglishVoices() {
-    std::vector<synth::VoiceInfo> english;
-    for (const auto& v : synth::SpeechService::Instance().Voices()) {
-        const bool isEnglish = v.language == "en" || v.language.rfind("en-", 0) == 0;
-        if (isEnglish && v.identifier.rfind("mb/", 0) != 0) english.push_back(v);
+// The base letters of Latin Extended-A (U+0100 to U+017F), for the letters the ANSI code page
+// lacks ("a" of "ā").
+constexpr std::u16string_view kLatinExtendedABase =
+    u"AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+    u"lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+// The synthesiser's name of a voice as a description that the ANSI files which name voices
+// keep as it is: blanks trimmed, a comma and an apostrophe (which end a field of safevoices.ini)
+// as a semicolon and a typographic apostrophe, letters beyond the code page as their base
+// letters. Nothing when a character has no such form.
+std::optional<std::u16string> AnsiSafeName(std::string_view utf8) {
+    std::u16string name;
+    for (char16_t c : text::FromUtf8(utf8)) {
+        if (c == u',') c = u';';
+        if (c == u'\'') c = u'\u2019';
+        bool lacking = false;
+        text::ToAnsi(std::u16string_view(&c, 1), &lacking);
+        if (lacking && c >= 0x100 && c < 0x100 + kLatinExtendedABase.size())
+            c = kLatinExtendedABase[c - 0x100];
+        else if (lacking)
+            return std::nullopt;
+        const bool blank = c == u' ' || c == u'\t';
+        if (blank && (name.empty() || name.back() == u' ')) continue;
+        name += blank ? u' ' : c;
     }
-    return english;
+    while (!name.empty() && name.back() == u' ')
+        name.pop_back();
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
+// The voices whose descriptions the shipped voice files name, as every installation gave them.
+constexpr std::pair<std::string_view, std::u16string_view> kKeptDescriptions[] = {
+    {"gmw/en-US", u"eSpeak English (America)"},
+    {"gmw/en", u"eSpeak English (Great Britain)"},
+};
+
+std::string FileOf(const std::string& identifier) {
+    return identifier.substr(identifier.rfind('/') + 1);
+}
+
+// What one token is in the registry: its values and its attributes, below `tokensPath`.
+void AddTokenWrites(std::u16string_view tokensPath, const EspeakVoiceToken& t,
+                    std::vector<reg::ValueWrite>& writes) {
+    const std::u16string path = Join(tokensPath, t.key);
+    const std::u16string attributes = Join(path, u"Attributes");
+    const auto add = [&](const std::u16string& key, std::u16string name, std::u16string_view v) {
+        writes.push_back({key, std::move(name), reg::StringValue(v)});
+    };
+    add(path, u"", t.description);
+    add(path, LanguageValueName(kUserDefaultUILanguage), t.description);
+    add(path, u"VoiceName", text::U16(t.voiceName));
+    add(attributes, u"Name", t.description);
+    if (t.language) add(attributes, u"Language", LanguageValueName(*t.language));
+    if (t.gender != synth::Gender::Unknown)
+        add(attributes, u"Gender", t.gender == synth::Gender::Male ? u"Male" : u"Female");
+    add(attributes, u"Age", u"Adult");
+    add(attributes, u"Vendor", u"eSpeak");
 }
 
 }  // namespace
@@ -84,31 +136,72 @@ std::vector<VoiceToken> EnumerateTokens(std::u16string_view category, std::uint1
     return tokens;
 }
 
+std::vector<EspeakVoiceToken> EspeakVoiceTokens(const std::vector<synth::VoiceInfo>& voices) {
+    std::vector<const synth::VoiceInfo*> speaking;
+    for (const auto& v : voices)
+        if (!v.identifier.empty() && v.identifier.rfind("mb/", 0) != 0) speaking.push_back(&v);
+    // Which of two voices of one name keeps it plainly is decided in identifier order, so that
+    // it does not depend on the order the synthesiser lists them in.
+    std::vector<std::size_t> byIdentifier(speaking.size());
+    for (std::size_t i = 0; i < byIdentifier.size(); ++i)
+        byIdentifier[i] = i;
+    std::sort(byIdentifier.begin(), byIdentifier.end(), [&](std::size_t a, std::size_t b) {
+        return speaking[a]->identifier < speaking[b]->identifier;
+    });
+
+    std::vector<EspeakVoiceToken> tokens(speaking.size());
+    std::set<std::u16string> descriptions, keys;  // lower case
+    const auto claim = [](std::set<std::u16string>& taken, const std::u16string& name) {
+        return taken.insert(text::Lower(name)).second;
+    };
+    for (const auto& [identifier, description] : kKeptDescriptions)
+        for (std::size_t i : byIdentifier)
+            if (speaking[i]->identifier == identifier) {
+                tokens[i].description = description;
+                claim(descriptions, tokens[i].description);
+            }
+    for (std::size_t i : byIdentifier) {
+        const synth::VoiceInfo& v = *speaking[i];
+        EspeakVoiceToken& t = tokens[i];
+        const std::u16string file = text::U16(FileOf(v.identifier));
+        t.voiceName = v.identifier;
+        t.language = LanguageIdOf(v.language);
+        t.gender = v.gender;
+        if (t.description.empty()) {
+            t.description = AnsiSafeName(v.name).value_or(file);
+            if (!claim(descriptions, t.description)) {
+                t.description += u" (" + file + u")";
+                claim(descriptions, t.description);
+            }
+        }
+        t.key = u"eSpeak_" + file;
+        if (!claim(keys, t.key)) {
+            std::string whole = v.identifier;
+            std::replace(whole.begin(), whole.end(), '/', '_');
+            t.key = u"eSpeak_" + text::U16(whole);
+            claim(keys, t.key);
+        }
+    }
+    return tokens;
+}
+
 bool InstallEspeakVoiceTokens(std::string* error) {
     auto& service = synth::SpeechService::Instance();
     if (!service.Available()) {
         if (error) *error = service.Error();
         return false;
     }
+    // Every token in one change of the registry: over a hundred voices make about a thousand
+    // values, and the hive file is rewritten whole for each change.
     const auto where = SplitRoot(kVoicesCategory);
-    const std::u16string languageName = LanguageValueName(kUserDefaultUILanguage);
-    for (const auto& voice : EnglishVoices()) {
-        // The token is named after the voice file ("en-US" of "gmw/en-US"): unique and stable.
-        const std::string file = voice.identifier.substr(voice.identifier.rfind('/') + 1);
-        const std::u16string path = Join(Join(where->path, u"Tokens"), text::U16("eSpeak_" + file));
-        const std::u16string description = text::U16("eSpeak " + voice.name);
-        for (const auto& [name, value] :
-             {std::pair<std::u16string_view, std::u16string>{u"", description},
-              {languageName, description},
-              {u"VoiceName", text::U16(voice.identifier)}}) {
-            const LSTATUS status = reg::WriteString(where->root, path, name, value);
-            if (status != ERROR_SUCCESS) {
-                if (error)
-                    *error =
-                        "the registry could not be written (error " + std::to_string(status) + ")";
-                return false;
-            }
-        }
+    const std::u16string tokensPath = Join(where->path, u"Tokens");
+    std::vector<reg::ValueWrite> writes;
+    for (const auto& token : EspeakVoiceTokens(service.Voices()))
+        AddTokenWrites(tokensPath, token, writes);
+    if (const LSTATUS status = reg::WriteValues(where->root, writes); status != ERROR_SUCCESS) {
+        if (error)
+            *error = "the registry could not be written (error " + std::to_string(status) + ")";
+        return false;
     }
     return true;
 }

@@ -325,6 +325,44 @@ LSTATUS SetValue(HKEY key, std::u16string_view name, const Value& value) {
     });
 }
 
+LSTATUS WriteValues(HKEY root, const std::vector<ValueWrite>& writes) {
+    if (root != HKEY_LOCAL_MACHINE && root != HKEY_CURRENT_USER) return ERROR_INVALID_HANDLE;
+    // A value written twice takes its last data at the place of its first write, as writing them
+    // one by one leaves it; so each value is set once, and only a real change is written.
+    std::unordered_map<std::u16string, std::size_t> last;
+    std::vector<std::u16string> names;
+    for (const ValueWrite& write : writes) {
+        std::u16string name;
+        for (const auto& part : SplitKeyPath(write.path))
+            name += FoldName(part) + u'\\';
+        names.push_back(name + u'\0' + FoldName(write.name));  // key names hold no NUL
+        last[names.back()] = names.size() - 1;
+    }
+    const auto state = TheState().Lock();
+    const Hive hive =
+        HiveOfView(root == HKEY_CURRENT_USER ? View::CurrentUser : View::LocalMachine);
+    return state->hives.Update(hive, [&](KeyNode& top, bool& changed) {
+        auto unset = last;
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            const auto found = unset.find(names[i]);
+            if (found == unset.end()) continue;  // set already, with its last data
+            const Value& value = writes[found->second].value;
+            unset.erase(found);
+            std::size_t created = 0;
+            KeyNode& node = top.Make(SplitKeyPath(writes[i].path), &created);
+            changed |= created > 0;
+            if (NamedValue* existing = node.FindValue(writes[i].name)) {
+                changed |= existing->value != value;
+                existing->value = value;
+            } else {
+                node.values.push_back({writes[i].name, value});
+                changed = true;
+            }
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
 LSTATUS DeleteValue(HKEY key, std::u16string_view name) {
     const auto state = TheState().Lock();
     KeyRef ref;

@@ -144,6 +144,17 @@ LSTATUS WriteString(HKEY root, std::u16string_view path, std::u16string_view nam
 LSTATUS WriteDword(HKEY root, std::u16string_view path, std::u16string_view name,
                    std::uint32_t number);
 
+// Many values written as one change of a hive (its file written once, not once a value, as an
+// installation writing hundreds wants), each creating its key as WriteString does; values that
+// hold the data already change nothing, and when none changes the file is not written. The roots
+// HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER only (ERROR_INVALID_HANDLE for another handle).
+struct ValueWrite {
+    std::u16string path;  // below the root
+    std::u16string name;
+    Value value;
+};
+LSTATUS WriteValues(HKEY root, const std::vector<ValueWrite>& writes);
+
 // A value that changes whenever the registry may have: every change, by this process or another,
 // replaces a hive file whole, and the stamp holds each file's identity (inode, size, time) and the
 // machine root. What a caller read under one stamp is still what the registry holds while the

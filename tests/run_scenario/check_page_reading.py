@@ -75,8 +75,8 @@ def readable(word):
     return any(c.isalnum() for c in word)
 
 
-def blue_pixels(path):
-    """Pixels of the selection's blue inside the browser window of a PNG screen picture."""
+def png_rows(path):
+    """The rows of an 8-bit RGB or RGBA PNG picture, top first, as (width, pixel size, row)."""
     data = open(path, "rb").read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG file")
@@ -93,7 +93,7 @@ def blue_pixels(path):
         at += 12 + length
     size = 3 if kind == 2 else 4
     raw, stride = zlib.decompress(chunks), width * size
-    rows, previous, count = [], bytearray(stride), 0
+    previous = bytearray(stride)
     for y in range(height):
         start = y * (stride + 1)
         method, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
@@ -111,6 +111,13 @@ def blue_pixels(path):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         previous = line
+        yield width, size, line
+
+
+def blue_pixels(path):
+    """Pixels of the selection's blue inside the browser window of a PNG screen picture."""
+    count = 0
+    for y, (width, size, line) in enumerate(png_rows(path)):
         if BROWSER[1] <= y < BROWSER[3]:
             for x in range(BROWSER[0], min(BROWSER[2], width)):
                 if tuple(line[x * size:x * size + 3]) == SELECTION_BLUE:

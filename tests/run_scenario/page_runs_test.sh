@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs scripts/run-vlspeak4 as a user gives it pages and arguments: each row of page_runs.txt on a
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
-# row's status and prints the row's words (or says what the row expects); then two pages made
+# row's status and prints the row's words (or says what the row expects); the pictures of two
+# rows show the highlighted word's letters (Arabic, boxes for Korean), the right-to-left one at
+# the right margin (check_selection_picture.py); then two pages made
 # here (a frameset whose first frame is named by a file: address with an escaped blank, and an
 # element of 131,072 attributes, read beside the same page without them, at once, with at most
-# twice its processor time), two runs at once on one root (the second refused at once, the first read to its end) and
-# a voice refused after a run (the run's speech, picture and root left as they were).
+# twice its processor time), two runs at once on one root (the second refused at once, the first
+# read to its end), every voice of the machine's eSpeak listed, a German page read in the German
+# voice and in the default one (the same words highlighted, other speech) and a voice refused
+# after a run (the run's speech, picture and root left as they were).
 # BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
 #   page_runs_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
@@ -26,6 +30,7 @@ pages="$out/pages with blanks, été"
 cp -r "$source/tests/run_scenario/pages" "$pages"
 
 row=0
+declare -A row_of # a page's last row, whose picture the checks below the rows look at
 while IFS='|' read -r why page arguments status expected; do
     [[ $why =~ ^[[:space:]]*(#|$) ]] && continue
     row=$((row + 1))
@@ -39,6 +44,7 @@ while IFS='|' read -r why page arguments status expected; do
     fi
     run "row$row" "${args[@]}"
     got=$?
+    row_of[$page]=row$row
     if [[ $got -ne $status ]]; then
         fail "$why: the run ended with status $got, not $status: $(tail -3 "$out/row$row.err")"
     elif ((status == 0)); then
@@ -52,6 +58,14 @@ while IFS='|' read -r why page arguments status expected; do
     fi
 done <"$source/tests/run_scenario/page_runs.txt"
 ((row > 0)) || fail "page_runs.txt has no row"
+
+# The pictures at the last word of two rows: the highlighted word's letters show (Arabic from a
+# font that has it, boxes where no font has Korean), the right-to-left one at the right margin.
+for check in "arabic-rtl.html right" "no-font.html"; do
+    read -r page where <<<"$check"
+    python3 "$source/tests/run_scenario/check_selection_picture.py" \
+        "$pages/${row_of[$page]} écran.png" $where || fail "$page: its picture is not as it should be"
+done
 
 source "$source/tests/run_scenario/read_made.sh"
 
@@ -108,6 +122,41 @@ wait "$first"
 status=$?
 [[ $status -eq 0 ]] || fail "the first of two runs ended with status $status: $(tail -3 "$out/first.err")"
 [[ $(tail -1 "$out/first.words") == heading. ]] || fail "the first of two runs did not read to its end"
+
+# Every voice of the machine's eSpeak is listed, by the name espeak-ng lists it by (which shows
+# its blanks as "_", so "_" and blanks count alike): each that the voice files take as it is (no
+# comma, apostrophe or letter beyond ASCII), and the two English ones by their mapped names.
+VOCALINE_BUILD_DIR=$build "$source/scripts/run-vlspeak4" --voices 2>"$out/voices.err" |
+    tr _ ' ' >"$out/voices" || fail "--voices failed: $(tail -3 "$out/voices.err")"
+espeak-ng --voices | tail -n +2 | awk '{print $4}' | tr _ ' ' | sed 's/ *$//' >"$out/espeak-voices"
+listed=$(wc -l <"$out/voices") installed=$(wc -l <"$out/espeak-voices")
+((listed == installed)) || fail "--voices lists $listed voices, espeak-ng $installed"
+while read -r name; do
+    case $name in
+    "English (America)") name="American English" ;;
+    "English (Great Britain)") name="British English" ;;
+    *[!A-Za-z0-9\ \(\)-]*) continue ;;
+    esac
+    grep -Fxq -- "$name" "$out/voices" || fail "--voices does not list \"$name\""
+done <"$out/espeak-voices"
+
+# A German page in the German voice: every word highlighted in order as its event arrives, and
+# speech other than the default voice's, which reads the same page into the same file byte for
+# byte from run to run.
+words="Zwölf Boxkämpfer jagen Viktor quer über den großen Sylter Deich. Der Fuchs schläft."
+for voice in German default; do
+    arguments=(--page "$pages/german.html")
+    [[ $voice == default ]] || arguments+=(--voice "$voice")
+    run "german-$voice" "${arguments[@]}"
+    status=$?
+    printed=$(tr '\n' ' ' <"$out/german-$voice.words" | sed 's/ $//')
+    [[ $status -eq 0 && $printed == "$words" ]] ||
+        fail "the German page in the $voice voice: status $status, printed \"$printed\""
+done
+cmp -s "$pages/german-German.wav" "$pages/german-default.wav" &&
+    fail "the German voice's speech is the default voice's"
+read -r german _ < <(wc -c "$pages/german-German.wav")
+((german > 44 + 16000 * 2)) || fail "the German voice's speech is $german bytes"
 
 # A voice refused after a run: said with the installed voices, and the run's files stay.
 before=$(cd "$pages" && md5sum first.wav "first écran.png")

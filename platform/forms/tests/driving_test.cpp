@@ -2,11 +2,18 @@
 // and Esc, KeyPreview and access keys.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/base/colour.h"
+#include "platform/base/text.h"
+#include "platform/desktop/mouse.h"
+#include "platform/desktop/screen_image.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen_object.h"
 #include "platform/forms/tests/sample_form.h"
 #include "platform/win/cursors.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
@@ -70,6 +77,85 @@ TEST_F(Driving, ComboDropDownIsAWindowOfItsOwnClass) {
     drive::Press(*form->cmbVoices);
     EXPECT_FALSE(vl::win::IsWindow(list));
     EXPECT_TRUE(form->log.empty());
+}
+
+// A list of many voices: the drop-down stays eight rows high and scrolls, by its scroll bar, the
+// wheel and the arrow keys, to every item; typing a letter selects the next item of that letter.
+TEST_F(Driving, ALongComboListScrollsToEveryItemInEightRows) {
+    auto& combo = *form->cmbVoices;
+    combo.Clear();
+    constexpr int kItems = 133;
+    for (int i = 0; i < kItems; ++i)
+        combo.AddItem(std::u16string(1, char16_t(u'A' + i % 26)) + u" voice " +
+                      vl::text::U16(std::to_string(i)));
+    combo.ListIndex(0);
+    form->log.clear();
+
+    drive::Pick(combo, 100);  // beyond the first page: the scroll bar brings it into view
+    EXPECT_EQ(combo.ListIndex(), 100);
+    EXPECT_EQ(combo.Text(), u"W voice 100");
+    EXPECT_EQ(combo.DropDownWindow(), 0u);
+    drive::Pick(combo, 3);  // back up, from a list that opens at the selection
+    EXPECT_EQ(combo.Text(), u"D voice 3");
+    drive::Pick(combo, kItems - 1);
+    EXPECT_EQ(combo.ListIndex(), kItems - 1);
+
+    drive::Press(combo);  // opens scrolled to the selection, eight rows high
+    const vl::win::HWND list = combo.DropDownWindow();
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(combo.DropDownTopIndex(), kItems - 8);
+    EXPECT_EQ(vl::win::GetClientRect(list).height(), 8 * combo.RowHeight());
+    const vl::gdi::Bitmap shot = vl::desktop::RenderWindow(list);
+    const auto bar = combo.DropDownScrollBar(vl::win::GetClientRect(list));
+    const vl::win::POINT origin = vl::win::ClientToScreen(list, {0, 0});
+    const vl::win::RECT frame = vl::win::GetWindowRect(list);
+    const auto at = [&](int x, int y) {
+        return shot.Pixel(origin.x - frame.left + x, origin.y - frame.top + y);
+    };
+    EXPECT_EQ(at(bar.thumb.left + 4, bar.thumb.bottom - 3),
+              vl::colour::GetSysColor(vl::colour::COLOR_BTNFACE))
+        << "the thumb at the bottom of its track";
+    EXPECT_EQ(at(bar.up.left - 4, 7 * combo.RowHeight() + 2),
+              vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHT))
+        << "the selection in the last row";
+    std::filesystem::create_directories(VL_FORMS_REVIEW_DIR);
+    EXPECT_TRUE(shot.SaveAsPng(std::filesystem::path(VL_FORMS_REVIEW_DIR) / "combo_scrolled.png"));
+
+    // The wheel: three rows a notch, never beyond either end.
+    const auto turn = [](int notches) {
+        vl::desktop::model::TurnWheel(notches * vl::win::WHEEL_DELTA);
+        vl::win::DoEvents();
+    };
+    turn(2);
+    EXPECT_EQ(combo.DropDownTopIndex(), kItems - 8 - 6);
+    turn(-1);
+    EXPECT_EQ(combo.DropDownTopIndex(), kItems - 8 - 3);
+    turn(100);
+    EXPECT_EQ(combo.DropDownTopIndex(), 0);
+    turn(-100);
+    EXPECT_EQ(combo.DropDownTopIndex(), kItems - 8);
+    // The arrow keys move the selection, and the list follows it.
+    drive::PressKey(vl::forms::vbKeyHome);
+    EXPECT_EQ(combo.DropDownTopIndex(), 0);
+    for (int i = 0; i < 9; ++i)
+        drive::PressKey(vl::forms::vbKeyDown);
+    EXPECT_EQ(combo.ListIndex(), 9);
+    EXPECT_EQ(combo.DropDownTopIndex(), 2);
+    drive::Press(combo);
+    EXPECT_EQ(combo.DropDownWindow(), 0u);
+
+    // A letter: the next item of that letter after the selection, round to the start.
+    drive::Type(u"k");
+    EXPECT_EQ(combo.Text(), u"K voice 10");
+    drive::Type(u"k");
+    EXPECT_EQ(combo.Text(), u"K voice 36");
+    drive::Type(u"B");
+    EXPECT_EQ(combo.Text(), u"B voice 53");
+    combo.ListIndex(kItems - 1);
+    drive::Type(u"a");
+    EXPECT_EQ(combo.Text(), u"A voice 0");
+    drive::Type(u"9");  // no item starts with it
+    EXPECT_EQ(combo.Text(), u"A voice 0");
 }
 
 TEST_F(Driving, TabMovesTheFocusInTabOrderPastWhatCannotTakeIt) {

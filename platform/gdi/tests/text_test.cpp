@@ -11,6 +11,7 @@
 
 #include "platform/base/text.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font_cache.h"
 #include "platform/gdi/tests/review.h"
 #include "platform/win/machine.h"
 
@@ -185,6 +186,117 @@ TEST(Text, TextOutStaysInsideItsCellAndDrawsTheUnderlineAcrossIt) {
             underlined &= canvas->Pixel(x, y) == RGB(0, 0, 0);
     }
     EXPECT_TRUE(underlined);
+}
+
+// The pixels of a picture that are not the background, inside and outside a rectangle.
+struct Ink {
+    int inside = 0, outside = 0;
+};
+Ink InkOf(const Bitmap& canvas, const RECT& cell, COLORREF background) {
+    Ink ink;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (canvas.Pixel(x, y) != background)
+                ++(cell.Contains({x, y}) ? ink.inside : ink.outside);
+    return ink;
+}
+
+constexpr char16_t kArabic[] = u"\u0645\u0631\u062D\u0628\u0627";  // "marhaba", not joined
+
+// The page font (Liberation Serif for "Times New Roman") has no Arabic; DejaVu Sans, which
+// fontconfig's order puts first among the fonts that have it, draws it at the same size.
+TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
+    Font page = FontOf(u"Times New Roman", 12);
+    page.height = -16;
+    Font dejaVu = page;
+    dejaVu.face = u"DejaVu Sans";
+    const int width = GetTextExtentPoint(page, kArabic).cx;
+    EXPECT_EQ(width, GetTextExtentPoint(dejaVu, kArabic).cx) << "the fallback's advances";
+    int sum = 0;
+    for (char16_t c : std::u16string(kArabic))
+        sum += GetTextExtentPoint(page, {&c, 1}).cx;
+    EXPECT_EQ(width, sum) << "a line measures as its characters do";
+    EXPECT_EQ(GetTextExtentPoint(page, std::u16string(u"ab ") + kArabic).cx,
+              GetTextExtentPoint(page, u"ab ").cx + width)
+        << "the face's run, then the fallback's";
+
+    auto canvas = std::make_shared<Bitmap>(120, 30, RGB(255, 255, 255));
+    DC dc(canvas);
+    dc.SelectFont(page);
+    dc.SetBkMode(TRANSPARENT);
+    ASSERT_TRUE(dc.TextOut(10, 5, kArabic));
+    SaveForReview(*canvas, "text_fallback_arabic");
+    // The letters show inside their cell (the fallback's may reach a little above or below the
+    // face's line, never beside it).
+    const RECT cell = RectOfSize(10, 5, width, dc.GetTextMetrics().tmHeight);
+    EXPECT_GT(InkOf(*canvas, cell, RGB(255, 255, 255)).inside, 40);
+    EXPECT_EQ(InkOf(*canvas, {cell.left, 0, cell.right, 30}, RGB(255, 255, 255)).outside, 0);
+}
+
+// No installed font has Japanese: each character is a box as wide as the face's missing glyph,
+// standing on the baseline; a character that shows nothing anyway (a zero-width space) takes no
+// room.
+TEST(Text, ACharacterNoFontHasIsABoxOfTheMissingGlyphsWidth) {
+    Font page = FontOf(u"Times New Roman", 12);
+    page.height = -16;
+    const int one = GetTextExtentPoint(page, u"\u65E5").cx;
+    EXPECT_GT(one, 4);
+    EXPECT_EQ(GetTextExtentPoint(page, u"\u65E5\u672C\u8A9E").cx, 3 * one);
+    EXPECT_EQ(GetTextExtentPoint(page, u"\U0002A6D6").cx, one) << "a surrogate pair: one box";
+    EXPECT_EQ(GetTextExtentPoint(page, u"a\u200Bb").cx, GetTextExtentPoint(page, u"ab").cx);
+
+    auto canvas = std::make_shared<Bitmap>(80, 30, RGB(255, 255, 255));
+    DC dc(canvas);
+    dc.SelectFont(page);
+    dc.SetBkMode(TRANSPARENT);
+    ASSERT_TRUE(dc.TextOut(10, 5, u"\u65E5\u672C"));
+    SaveForReview(*canvas, "text_missing_box");
+    const TEXTMETRIC tm = dc.GetTextMetrics();
+    const int baseline = 5 + tm.tmAscent;
+    for (int box = 0; box < 2; ++box) {
+        const int left = 10 + box * one + 1, right = 10 + (box + 1) * one - 2;
+        SCOPED_TRACE(box);
+        // Its two sides rise from the baseline; its inside stays clear.
+        for (int y = baseline - tm.tmAscent / 2; y < baseline - 1; ++y) {
+            EXPECT_NE(canvas->Pixel(left, y), RGB(255, 255, 255)) << y;
+            EXPECT_NE(canvas->Pixel(right, y), RGB(255, 255, 255)) << y;
+            EXPECT_EQ(canvas->Pixel((left + right) / 2, y), RGB(255, 255, 255)) << y;
+        }
+        EXPECT_NE(canvas->Pixel((left + right) / 2, baseline - 1), RGB(255, 255, 255));
+    }
+    EXPECT_EQ(InkOf(*canvas, RectOfSize(10, 5, 2 * one, tm.tmHeight), RGB(255, 255, 255)).outside,
+              0);
+}
+
+// Which font has a character is searched once per style and character: a page of many scripts
+// measured and painted again searches nothing more, and the answers kept stay within their bound.
+TEST(Text, FallbackSearchesAreKeptAndBounded) {
+    Font page = FontOf(u"Times New Roman", 12);
+    page.height = -16;
+    const std::u16string scripts =
+        u"Latin \u0391\u03B2 \u0416\u044F \u05D0\u05D1 \u0627\u0644 \u0E01\u0E02 \u3042\u3044 "
+        u"\uAC00\uB098 \u2603\u263A";
+    auto canvas = std::make_shared<Bitmap>(400, 30, RGB(255, 255, 255));
+    DC dc(canvas);
+    dc.SelectFont(page);
+    const std::uint64_t before = detail::FallbackSearches();
+    const int width = GetTextExtentPoint(page, scripts).cx;
+    const std::uint64_t searched = detail::FallbackSearches() - before;
+    EXPECT_LE(searched, scripts.size());
+    for (int paint = 0; paint < 3; ++paint) {
+        ASSERT_TRUE(dc.TextOut(0, 0, scripts));
+        for (char16_t c : scripts)
+            GetTextExtentPoint(page, {&c, 1});
+    }
+    EXPECT_EQ(detail::FallbackSearches() - before, searched) << "nothing searched again";
+    EXPECT_EQ(GetTextExtentPoint(page, scripts).cx, width);
+
+    std::u16string many;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 2 * detail::kMaxFallbackEntries; ++c)
+        many.push_back(c);
+    EXPECT_EQ(GetTextExtentPoint(page, many).cx,
+              int(many.size()) * GetTextExtentPoint(page, u"\u65E5").cx);
+    EXPECT_LE(detail::FallbackEntries(), detail::kMaxFallbackEntries);
 }
 
 }  // namespace

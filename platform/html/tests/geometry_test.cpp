@@ -92,6 +92,54 @@ TEST(Geometry, ARangeEndingJustAfterALineBreakGetsAnEmptyRectangleOnTheNextLine)
     }
 }
 
+// A right-to-left block's lines end at the right margin (112 in a view 120 wide); their words
+// keep their order, and a point over each still finds it.
+TEST(Geometry, TheLinesOfARightToLeftBlockEndAtTheRightMargin) {
+    const FixedMetrics fixed;
+    const struct {
+        const char* rule;
+        const char* html;
+        const char* range;
+        std::vector<Sides> rects;
+    } cases[] = {
+        {"one line", "<p dir=rtl>one two</p>", "two", {{88, 8, 112, 26}}},
+        {"each line of a wrapped paragraph (the wrapping blank takes no width)",
+         "<p dir=rtl>one two three four five six</p>",
+         "three four",
+         {{80, 8, 112, 26}, {36, 26, 60, 44}}},
+        {"the direction of a block around it",
+         "<div dir=rtl><p>ab</p></div>",
+         "ab",
+         {{96, 8, 112, 26}}},
+        {"of the page", "<html dir=RTL><body><p>ab</p>", "ab", {{96, 8, 112, 26}}},
+        {"the value read without case or blanks",
+         "<p dir=' Rtl '>ab</p>",
+         "ab",
+         {{96, 8, 112, 26}}},
+        {"a left-to-right block inside it",
+         "<div dir=rtl><p dir=ltr>ab</p></div>",
+         "ab",
+         {{8, 8, 24, 26}}},
+        {"an inline element's direction leaves its block's alignment",
+         "<p>ab <span dir=rtl>cd</span></p>",
+         "cd",
+         {{28, 8, 44, 26}}},
+        {"an unknown direction is the block's",
+         "<div dir=rtl><p dir=up>ab</p></div>",
+         "ab",
+         {{96, 8, 112, 26}}},
+    };
+    for (const auto& c : cases) {
+        const Page page = ViewedPage(c.html);
+        EXPECT_EQ(Rects(*page.find(c.range)), c.rects) << c.rule;
+    }
+    const Page page = ViewedPage("<p dir=rtl>one two three four five six</p>");
+    for (const char* word : {"one ", "three ", "four ", "six"}) {
+        const Sides box = Rects(*page.find(word)).at(0);
+        EXPECT_EQ(WordAt(page, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2), word);
+    }
+}
+
 TEST(Geometry, RangeMetricsAreTheBoundsAndWhereTheRangeStarts) {
     const FixedMetrics fixed;
     const Page page = ViewedPage(kWrapped);

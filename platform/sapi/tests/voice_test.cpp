@@ -213,7 +213,7 @@ TEST_F(VoiceTest, SpeaksWithTheChosenTokenAndFailsWithoutAVoice) {
     const auto near = [](std::size_t a, std::size_t b, double within) {
         return std::abs(double(a) - double(b)) <= within * double(b);
     };
-    EXPECT_FALSE(near(soundOf(Token(u"eSpeak English (Scotland)")).size(), america.size(), 0.05));
+    EXPECT_FALSE(near(soundOf(Token(u"English (Scotland)")).size(), america.size(), 0.05));
     EXPECT_TRUE(near(soundOf(Token(u"eSpeak English (America)")).size(), america.size(), 0.01));
 
     // A token of some other engine cannot speak here.

@@ -392,6 +392,34 @@ TEST(Registry, TheChangeStampMovesWithEveryChangeOfEitherHive) {
     EXPECT_EQ(CurrentChangeStamp(), CurrentChangeStamp());
 }
 
+TEST(Registry, ManyValuesAreWrittenAsOneChange) {
+    const std::vector<ValueWrite> writes = {
+        {u"Software\\Batch\\A", u"", StringValue(u"first")},
+        {u"Software\\Batch\\A\\Below", u"Name", StringValue(u"second")},
+        {u"Software\\Batch\\B", u"Number", DwordValue(7)},
+        {u"Software\\Batch\\A", u"", StringValue(u"again")},  // the later write wins
+    };
+    ASSERT_EQ(WriteValues(HKEY_LOCAL_MACHINE, writes), ERROR_SUCCESS);
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Batch\\A", u""), u"again");
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Batch\\A\\Below", u"Name"), u"second");
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, u"Software\\Batch\\B", u"Number"), 7u);
+    ReloadFromDisk("HKLM");  // what was written is in the file
+    EXPECT_EQ(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Batch\\A\\Below", u"Name"), u"second");
+
+    // The same values again change nothing: the file is not written.
+    const ChangeStamp before = CurrentChangeStamp();
+    ASSERT_EQ(WriteValues(HKEY_LOCAL_MACHINE, writes), ERROR_SUCCESS);
+    EXPECT_EQ(CurrentChangeStamp(), before);
+
+    ASSERT_EQ(WriteValues(HKEY_CURRENT_USER, {{u"Software\\Mine", u"V", StringValue(u"u")}}),
+              ERROR_SUCCESS);
+    EXPECT_EQ(ReadString(HKEY_CURRENT_USER, u"Software\\Mine", u"V"), u"u");
+    EXPECT_FALSE(ReadString(HKEY_LOCAL_MACHINE, u"Software\\Mine", u"V"));
+    const Key key = CreateKey(HKEY_LOCAL_MACHINE, u"Software\\Batch");
+    EXPECT_EQ(WriteValues(key.handle(), writes), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(WriteValues(HKEY_CLASSES_ROOT, writes), ERROR_INVALID_HANDLE);
+}
+
 TEST(Registry, ConcurrentProcessesLoseNoWrite) {
     constexpr int kWrites = 150;
     ASSERT_EQ(WriteDword(HKEY_LOCAL_MACHINE, u"Software\\Shared", u"start", 0), ERROR_SUCCESS);

@@ -15,6 +15,8 @@
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
 #include "platform/gdi/fonts.h"
+#include "platform/sapi/tokens.h"
+#include "platform/synth/speech_service.h"
 #include "platform/testing/program_process.h"
 #include "platform/win/machine.h"
 #include "tools/RunScenario/ReadAloud.h"
@@ -90,6 +92,33 @@ TEST(RunScenario, AFreshMachineReadsTheShippedTextAloudIntoAWavFile) {
     EXPECT_GT(places.size(), seconds.size() * 3 / 4);
     EXPECT_NEAR(seconds.back(), fileSeconds, 0.02);
     EXPECT_GT(seconds[seconds.size() / 2], fileSeconds / 4);
+}
+
+// Every voice of this machine's synthesiser is offered, each under one name of its own: the two
+// English voices by the names voicemap.ini gives them, the others by their tokens' descriptions.
+// A voice the synthesiser has and the shipped safevoices.ini lacks fails here.
+TEST(RunScenario, EveryVoiceOfTheSynthesiserIsOfferedByItsName) {
+    std::string error;
+    ASSERT_TRUE(SetUpMachine(DefaultMachineSetup(), &error)) << error;
+    std::vector<std::u16string> voices;
+    ASSERT_TRUE(ListVoices(DataFolder(), voices, &error)) << error;
+    const std::set<std::u16string> offered(voices.begin(), voices.end());
+    EXPECT_EQ(offered.size(), voices.size()) << "a name offered twice";
+
+    const auto tokens = vl::sapi::EnumerateTokens();
+    std::size_t speaking = 0;  // mbrola's voices need data of another synthesiser
+    for (const auto& v : vl::synth::SpeechService::Instance().Voices())
+        speaking += v.identifier.rfind("mb/", 0) != 0;
+    EXPECT_EQ(tokens.size(), speaking);
+    for (const auto& token : tokens) {
+        std::u16string shown = token.description;
+        if (shown == u"eSpeak English (America)") shown = u"American English";
+        if (shown == u"eSpeak English (Great Britain)") shown = u"British English";
+        EXPECT_TRUE(offered.contains(shown)) << vl::text::ToUtf8(shown) << " is not offered";
+    }
+    for (const char16_t* name : {u"German", u"Russian", u"Japanese", u"Arabic",
+                                 u"English (Scotland)", u"Norwegian Bokm\u00E5l"})
+        EXPECT_TRUE(offered.contains(name)) << vl::text::ToUtf8(name);
 }
 
 }  // namespace
