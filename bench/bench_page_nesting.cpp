@@ -1,4 +1,4 @@
-// libs: vl_html
+// libs: vl_html gumbo
 // Pages whose markup makes the HTML parser build deeper and deeper, or make more and more
 // elements, than the tags they hold: formatting elements it re-opens after every paragraph
 // (unclosed B, FONT with attributes of its own each time), a link around a block opened again and
@@ -14,6 +14,13 @@
 // on 8 busy cores, 1 to 8 MB: the tag the page ends inside 0.13 of its flat page, as the closed
 // tag (49 s for 937 KB before); the soup around templates 0.97 to 1.04 of the soup without them
 // (10.8 s for 516 KB before).
+//
+// A NOSCRIPT left open between an element and its end tag (`<x-a><noscript></x-a>`; a B's, an A's
+// through the adoption agency) is timed side by side with the same tags closed at 64 KB, 256 KB
+// and 1 MB (side_by_side.h): the ratio, at most a few times. The page's parser_depth is how deep
+// the parser nests the markup the limit gives it (tests/nesting_invariants.h). Before the model
+// counted NOSCRIPT among the elements that stop an end tag, 1 MB took 24.7 s (0.14 s at 64 KB)
+// and the parser nested 6,244 deep at 64 KB.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -28,9 +35,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "platform/html/document.h"
 #include "platform/html/element_kinds.h"
 #include "platform/html/page_arrays.h"
+#include "platform/html/tests/nesting_invariants.h"
 #include "platform/html/tests/tag_soup.h"
 #include "platform/html/text_range.h"
 #include "platform/html/tree.h"
@@ -191,6 +200,32 @@ void BM_tag_soup_around_templates(benchmark::State& state) {
     MeasureBeside(state, vl::html::testing::kTemplatesNearTheStart + soup, "tag_soup", soup);
 }
 
+// A NOSCRIPT left open inside an element and its end tag, beside the same tags closed.
+struct LeftOpen {
+    const char* name;
+    const char* unit;
+    const char* closed;
+};
+
+constexpr LeftOpen kLeftOpen[] = {
+    {"unknown_element", "<x-a><noscript></x-a>w ", "<x-a><noscript></noscript></x-a>w "},
+    {"span", "<span><noscript></span>w ", "<span><noscript></noscript></span>w "},
+    {"b_through_the_adoption_agency", "<b><noscript></b>w ", "<b><noscript></noscript></b>w "},
+};
+
+void BM_noscript_left_open(benchmark::State& state, const LeftOpen& shape) {
+    const std::size_t bytes = std::size_t(state.range(0)) << 10;
+    const std::string html = Repeated(shape.unit, bytes);
+    const std::string closed = Repeated(shape.closed, bytes);
+    vl::bench::SideBySide timing;
+    for (auto _ : state)
+        timing.Round([&] { benchmark::DoNotOptimize(Document::Parse(html)); },
+                     [&] { benchmark::DoNotOptimize(Document::Parse(closed)); });
+    timing.Report(state, vl::bench::Unit::Milliseconds);
+    state.counters["parser_depth"] =
+        double(vl::html::testing::ParserNestingOf(html, vl::html::detail::kMaxNesting).depth);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +259,17 @@ int main(int argc, char** argv) {
             ->Range(1, 8)
             ->Iterations(1)
             ->Complexity(benchmark::oN)
+            ->Unit(benchmark::kMillisecond);
+    // 64 KB, 256 KB and 1 MB, side by side with the same tags closed.
+    for (const LeftOpen& shape : kLeftOpen)
+        benchmark::RegisterBenchmark(
+            (std::string("BM_noscript_left_open/") + shape.name).c_str(),
+            [&shape](benchmark::State& state) { BM_noscript_left_open(state, shape); })
+            ->Arg(64)
+            ->Arg(256)
+            ->Arg(1024)
+            ->Iterations(3)
+            ->ComputeStatistics("min", vl::bench::Min)
             ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "platform/html/nesting_limit.h"
 
+#include <gumbo.h>
+
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -70,6 +72,7 @@ bool IsVoid(TagId t) {
         case tag::input:
         case tag::keygen:
         case tag::link:
+        case tag::menuitem:
         case tag::meta:
         case tag::param:
         case tag::source:
@@ -195,7 +198,11 @@ private:
         if (rest.starts_with("<!") || rest.starts_with("<?"))
             return FlushText(lt, SkipPast('>', lt + 2));
         if (rest.starts_with("</")) {
-            if (rest.size() > 2 && rest[2] == '>') return FlushText(lt, lt + 3);
+            if (rest.size() > 2 && rest[2] == '>') {
+                if (emptyEndTags_.second != lt) emptyEndTags_.first = lt;
+                emptyEndTags_.second = lt + 3;
+                return FlushText(lt, lt + 3);
+            }
             if (rest.size() <= 2 || !IsAsciiAlpha(rest[2]))
                 return FlushText(lt, SkipPast('>', lt + 2));
             const auto token = ReadTag(lt, true);
@@ -378,7 +385,7 @@ private:
     // Answers where the page's markup goes on after the tag (after the raw text it holds).
     std::size_t StartTag(const TagToken& token) {
         const TagId t = token.tag;
-        const StartTagToken model = ModelToken(token);
+        StartTagToken model = ModelToken(token);
         // Inside SVG or MathML, a tag that does not end them is an element of theirs.
         const bool foreign = open_.startsForeign(model);
         if (!foreign && (t == tag::html || t == tag::head || t == tag::body)) {
@@ -403,15 +410,14 @@ private:
             EndedEarly(t, 1);
             return token.after;
         }
-        // Framesets nest where the parser takes them (before the body has begun), which the
-        // model does not follow: they are counted on their own.
-        if (t == tag::frameset) {
-            if (framesets_ >= max_) {
-                Drop(token.begin, token.after);
-                EndedEarly(t, 1);
-                return token.after;
-            }
-            ++framesets_;
+        // In a frameset that took the body's place, framesets deeper than the limit are left
+        // out, their end tags too: a frameset only divides the window, and its frames go to the
+        // one at the limit, rather than the window being divided among as many framesets as the
+        // page holds.
+        if (t == tag::frameset && open_.readsFramesets() && open_.depth() >= max_) {
+            Drop(token.begin, token.after);
+            EndedEarly(t, 1);
+            return token.after;
         }
         const bool opensNothing =
             foreign ? token.selfClosing
@@ -423,6 +429,9 @@ private:
             Flattened();
             return token.after;
         }
+        // As the parser will read it back, where the room made for it has left it.
+        if (open_.startsForeign(model) || t == tag::svg || t == tag::math)
+            model.written = WrittenName(token);
         LeaveOutAttributes();
         switch (open_.Start(model)) {
             case Opened::kPlainText:
@@ -443,7 +452,9 @@ private:
 
     void EndTag(const TagToken& token) {
         const TagId t = token.tag;
-        if (t == tag::html || t == tag::body) return;
+        const TagId written = open_.inForeignContent() ? WrittenName(token) : tag::kNone;
+        // They end nothing the limit counts, but may begin the body.
+        if (t == tag::html || t == tag::body) return open_.End(t, written);
         // An element at the limit closes as it stands.
         const bool atTheLimit = open_.depth() > max_ && open_.currentTag() == t;
         if (!atTheLimit) {
@@ -459,8 +470,16 @@ private:
                 return;
             }
         }
-        if (t == tag::frameset && framesets_ > 0) --framesets_;
-        open_.End(t);
+        open_.End(t, written);
+    }
+
+    // The name the parser compares when it looks for the element of SVG or MathML an end tag
+    // ends, read back from the tag's text as it reads it (open_elements.h, End).
+    TagId WrittenName(const TagToken& token) {
+        const std::size_t begin = GumboTextBegin(token.begin);
+        GumboStringPiece text{html_.data() + begin, token.after - begin};
+        gumbo_tag_from_original_text(&text);
+        return open_.TagOf(Lower(std::string_view(text.data, text.length)));
     }
 
     // Before text or a start tag: the formatting elements the parser would re-open must fit
@@ -485,13 +504,15 @@ private:
     bool MakeRoomFor(std::size_t at) {
         MakeRoomToReopen(at);
         for (int failed = 0; failed < kTries && open_.depth() > max_;) {
-            const TagId current = open_.currentTag();
+            const TagId current = open_.currentEndTag();
+            // An element of SVG or MathML right after "</>" no end tag ends (GumboTextBegin).
+            if (open_.NameOf(current).find('>') != std::string_view::npos) break;
             const std::size_t before = open_.depth();
             EndHere(at, current);
             if (open_.depth() < before) {
                 EndedEarly(current, 1);
                 Flattened();
-            } else if (open_.currentTag() == current) {
+            } else if (open_.currentEndTag() == current) {
                 break;  // the parser ignores its end tag here (a FORM the form pointer left)
             } else {
                 ++failed;
@@ -539,9 +560,24 @@ private:
         if (!rewritten_) out_.reserve(2 * html_.size());
     }
 
+    // The parser ignores "</>", but reads the text of a tag right after it (and after any run of
+    // them) as beginning there, and so names an element of SVG or MathML there by the whole
+    // text ("><g" for "</><g>"), which no end tag's text matches: no end tag ends it. So where
+    // the page has such a run right before a tag, the tag's text begins with the run.
+    std::size_t GumboTextBegin(std::size_t lt) const {
+        return emptyEndTags_.second == lt && emptyEndTags_.first >= copied_ ? emptyEndTags_.first
+                                                                            : lt;
+    }
+
+    // The page up to `at` written out, but for a run of "</>" right before `at`: the parser then
+    // reads what is written at `at` (an end tag added, the tag after one left out) as written.
+    void CopyUpTo(std::size_t at) {
+        out_.append(html_.substr(copied_, GumboTextBegin(at) - copied_));
+    }
+
     void Insert(std::size_t at, std::string_view text) {
         Rewriting();
-        out_.append(html_.substr(copied_, at - copied_));
+        CopyUpTo(at);
         out_.append(text);
         copied_ = at;
         rewritten_ = true;
@@ -549,9 +585,17 @@ private:
 
     void Drop(std::size_t begin, std::size_t after) {
         Rewriting();
-        out_.append(html_.substr(copied_, begin - copied_));
+        CopyUpTo(begin);
         copied_ = after;
         rewritten_ = true;
+        // A '<' of the text before a tag left out would begin a tag with what follows it ("<" +
+        // "<b>" + "w" read as "<w"): it is written as the reference, which reads as the same text.
+        if (!out_.empty() && out_.back() == '<' && after < html_.size() &&
+            (IsAsciiAlpha(html_[after]) || html_[after] == '/' || html_[after] == '!' ||
+             html_[after] == '?')) {
+            out_.pop_back();
+            out_ += "&lt;";
+        }
     }
 
     // The parser may make elements of its own (re-opened formatting elements, their copies) up
@@ -567,9 +611,10 @@ private:
     std::size_t max_;  // the limit, or kDeepPageNesting once the page has filled it
     std::size_t budget_;
     OpenElements open_;
-    std::size_t framesets_ = 0;  // open, as far as their tags say
     std::size_t flattened_ = 0;  // elements ended early or left out at the limit
     std::size_t textFrom_ = 0;   // where the text not yet given to the model starts
+    // The last run of "</>" the page holds: where it begins and ends.
+    std::pair<std::size_t, std::size_t> emptyEndTags_{0, 0};
     // End tags still to come for elements that were ended early or left out, by tag.
     std::vector<std::size_t> endedEarly_;
     // The tag being read: its name in lower case, and the attributes that matter.

@@ -46,15 +46,15 @@ Table MakeFlags() {
     add(kHeading, {h1, h2, h3, h4, h5, h6});
     add(kFormatting, {b, big, code, em, font, i, s, small, strike, strong, tt, u});
     add(kSpecial,
-        {address,  applet, area,     article, aside,   base,      basefont,   bgsound,   blockquote,
-         body,     br,     button,   caption, center,  col,       colgroup,   dd,        details,
-         dir,      div,    dl,       dt,      embed,   fieldset,  figcaption, figure,    footer,
-         form,     frame,  frameset, h1,      h2,      h3,        h4,         h5,        h6,
-         head,     header, hgroup,   hr,      html,    iframe,    img,        input,     keygen,
-         li,       link,   listing,  main,    marquee, menu,      meta,       nav,       noembed,
-         noframes, object, ol,       p,       param,   plaintext, pre,        script,    section,
-         select,   source, style,    summary, table,   tbody,     td,         template_, textarea,
-         tfoot,    th,     thead,    title,   tr,      track,     ul,         wbr,       xmp});
+        {address,  applet, area,     article, aside,  base,      basefont,   bgsound,   blockquote,
+         body,     br,     button,   caption, center, col,       colgroup,   dd,        details,
+         dir,      div,    dl,       dt,      embed,  fieldset,  figcaption, figure,    footer,
+         form,     frame,  frameset, h1,      h2,     h3,        h4,         h5,        h6,
+         head,     header, hgroup,   hr,      html,   iframe,    img,        input,     keygen,
+         li,       link,   listing,  marquee, menu,   meta,      nav,        noembed,   noframes,
+         noscript, object, ol,       p,       param,  plaintext, pre,        script,    section,
+         select,   source, style,    summary, table,  tbody,     td,         template_, textarea,
+         tfoot,    th,     thead,    title,   tr,     track,     ul,         wbr,       xmp});
     add(kScope, {applet, caption, html, table, td, th, marquee, object, template_});
     add(kImpliedEnd, {dd, dt, li, optgroup, option, p, rb, rp, rt, rtc});
     add(kLeavesForeign,
@@ -96,6 +96,10 @@ std::uint32_t ForeignFlagsOf(std::uint32_t t, bool mathMl) {
     if (integration) flags |= kIntegration;
     if (mathMl) flags |= kMathMl;
     return flags;
+}
+
+TagId WrittenName(const StartTagToken& token) {
+    return token.written == tag::kNone ? token.tag : token.written;
 }
 
 // Start tags in body that re-open formatting elements first: all but these.
@@ -199,7 +203,11 @@ bool OpenElements::inForeignContent() const {
 bool OpenElements::ForeignRulesApply(TagId t) const {
     if (!inForeignContent()) return false;
     const Element& current = stack_.back();
-    if (current.flags & kIntegration) return false;
+    if (current.flags & kIntegration) {
+        // MathML's text elements let HTML in, but for MGLYPH and MALIGNMARK, which stay MathML's.
+        const bool mathText = (current.flags & kMathMl) && current.tag != tag::annotation_xml;
+        return mathText && (t == tag::mglyph || t == tag::malignmark);
+    }
     // SVG inside MathML's annotation-xml starts by HTML's rules.
     return !(t == tag::svg && current.tag == tag::annotation_xml && (current.flags & kMathMl));
 }
@@ -288,7 +296,7 @@ bool OpenElements::wouldCloneOnEnd(TagId t) const {
 // ---- The tree builder's steps -----------------------------------------------------------------
 
 OpenElements::Element& OpenElements::Insert(TagId t, bool foreign, bool byTheParser) {
-    stack_.push_back({nextId_++, t, FlagsOf(t), foreign});
+    stack_.push_back({nextId_++, t, t, FlagsOf(t), foreign});
     SetOnStack(stack_.back().id, true);
     Counted(stack_.back(), 1);
     if (byTheParser) ++madeByTheParser_;
@@ -560,13 +568,42 @@ bool OpenElements::SelectInTable() const {
     return false;
 }
 
+bool OpenElements::InFrameset() const {
+    return phase_ == Phase::kFrameset || phase_ == Phase::kAfterFrameset;
+}
+
+bool OpenElements::readsFramesets() const {
+    return phase_ == Phase::kFrameset;
+}
+
+bool OpenElements::InHead() const {
+    // A template in the head reads its content as a template anywhere does.
+    return (phase_ == Phase::kHead || phase_ == Phase::kHeadNoscript ||
+            phase_ == Phase::kAfterHead) &&
+           !TemplateOpen();
+}
+
 Opened OpenElements::Start(const StartTagToken& token) {
+    if (InFrameset()) return StartInFrameset(token);
+    if (InHead()) return StartInHead(token);
     // Content of SVG and MathML follows its own rules, unless the current node lets HTML in.
     if (ForeignRulesApply(token.tag)) return StartForeign(token);
     return StartInMode(CurrentMode(), token);
 }
 
-void OpenElements::End(TagId t) {
+void OpenElements::End(TagId t, TagId written) {
+    written_ = written == tag::kNone ? t : written;
+    EndTag(t);
+}
+
+TagId OpenElements::currentEndTag() const {
+    if (stack_.empty()) return tag::kNone;
+    return stack_.back().foreign ? stack_.back().name : stack_.back().tag;
+}
+
+void OpenElements::EndTag(TagId t) {
+    if (InFrameset()) return EndInFrameset(t);
+    if (InHead() && EndInHead(t)) return;
     if (inForeignContent()) return EndForeign(t);
     EndInMode(CurrentMode(), t);
 }
@@ -576,6 +613,17 @@ void OpenElements::EndRawText() {
 }
 
 void OpenElements::Text(bool whitespaceOnly) {
+    if (InFrameset()) return;
+    if (!whitespaceOnly) {
+        framesetOk_ = false;
+        // Text ends the head (and a NOSCRIPT there): the body begins with it.
+        if (InHead()) {
+            if (phase_ == Phase::kHeadNoscript) Pop();
+            phase_ = Phase::kBody;
+        }
+    } else if (InHead()) {
+        return;
+    }
     if (inForeignContent() && !(stack_.back().flags & kIntegration)) return;
     switch (CurrentMode()) {
         case Mode::kSelect:
@@ -742,7 +790,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
             if (t == tag::table || (FlagsOf(t) & kTableSection) || t == tag::tr) {
                 if (!InTableScope(t)) return;
                 CloseCell();
-                return End(t);
+                return EndTag(t);
             }
             return EndInBody(t);
         case Mode::kCaption:
@@ -751,7 +799,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
                 GenerateImpliedEndTags();
                 PopUntil(tag::caption);
                 ClearToLastMarker();
-                if (t == tag::table) End(t);
+                if (t == tag::table) EndTag(t);
                 return;
             }
             if (t == tag::body || t == tag::col || t == tag::colgroup || t == tag::html ||
@@ -764,7 +812,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
                 if (!InTableScope(tag::tr)) return;
                 ClearBackTo({tag::tr, tag::template_, tag::html});
                 Pop();
-                if (t != tag::tr) End(t);
+                if (t != tag::tr) EndTag(t);
                 return;
             }
             if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
@@ -782,7 +830,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
                 }
                 ClearBackTo({tag::tbody, tag::thead, tag::tfoot, tag::template_, tag::html});
                 Pop();
-                if (t == tag::table) End(t);
+                if (t == tag::table) EndTag(t);
                 return;
             }
             if (t == tag::body || t == tag::caption || t == tag::col || t == tag::colgroup ||
@@ -798,7 +846,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
             if (t == tag::col) return;
             if (!Current(tag::colgroup)) return;
             Pop();
-            return End(t);
+            return EndTag(t);
         case Mode::kTable:
             return EndInTable(t);
         case Mode::kTemplate:
@@ -812,7 +860,7 @@ void OpenElements::EndInMode(Mode mode, TagId t) {
             if (SelectInTable() && tableLevel) {
                 if (!InTableScope(t)) return;
                 PopUntil(tag::select);
-                return End(t);
+                return EndTag(t);
             }
             if (t == tag::optgroup) {
                 if (Current(tag::option) && stack_.size() >= 2 &&
@@ -842,8 +890,29 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
     const TagId t = token.tag;
     const std::uint32_t flags = FlagsOf(t);
     using namespace tag;
-    if (t == html || t == body || t == frameset || t == head || t == caption || t == col ||
-        t == colgroup || t == frame || (flags & kTableSection) || t == td || t == th || t == tr)
+    if (RulesOutAFrameset(token)) framesetOk_ = false;
+    if (t == frameset) {
+        // It takes the body's place while the body holds nothing that rules it out: every element
+        // open goes, and from there the parser reads framesets alone (inside a template it
+        // ignores it).
+        if (!framesetOk_ || phase_ != Phase::kBody || TemplateOpen()) return Opened::kNothing;
+        PopThrough(0);
+        active_.clear();
+        phase_ = Phase::kFrameset;
+        Insert(t);
+        return Opened::kElement;
+    }
+    // The parser holds nothing in a MENUITEM, and re-opens no formatting element for it.
+    if (t == menuitem) return Opened::kNothing;
+    if (t == isindex) {
+        // The parser writes a form of its own in its place (rules, a label, a field) and closes
+        // it at once, as it would close a FORM: it ends a P, leaves nothing open, and takes no
+        // form where the form pointer names one.
+        if (!form_ || TemplateOpen()) ClosePInButtonScope();
+        return Opened::kNothing;
+    }
+    if (t == html || t == body || t == head || t == caption || t == col || t == colgroup ||
+        t == frame || (flags & kTableSection) || t == td || t == th || t == tr)
         return Opened::kNothing;
     if (t == base || t == basefont || t == bgsound || t == link || t == meta)
         return Opened::kNothing;
@@ -996,6 +1065,7 @@ Opened OpenElements::StartInBody(const StartTagToken& token) {
     if (t == math || t == svg) {
         Reconstruct();
         Element& e = Insert(t, true);
+        e.name = WrittenName(token);
         e.flags = ForeignFlagsOf(t, t == math);
         if (token.selfClosing) {
             Pop();
@@ -1085,6 +1155,7 @@ void OpenElements::EndInBody(TagId t) {
         return;
     }
     if (t == br) {
+        // Read as a BR's start tag, but for the frameset: the parser still takes one after it.
         Reconstruct();
         return;
     }
@@ -1165,6 +1236,7 @@ Opened OpenElements::StartForeign(const StartTagToken& token) {
     // An element of the current node's language.
     const bool mathMl = stack_.back().flags & kMathMl;
     Element& e = Insert(t, true);
+    e.name = WrittenName(token);
     e.flags = ForeignFlagsOf(t, mathMl);
     if (mathMl && t == tag::annotation_xml && token.htmlAnnotation) e.flags |= kIntegration;
     if (token.selfClosing) {
@@ -1178,7 +1250,7 @@ void OpenElements::EndForeign(TagId t) {
     for (std::size_t k = stack_.size(); k-- > 0;) {
         const Element& e = stack_[k];
         if (!e.foreign) return EndInMode(CurrentMode(), t);
-        if (e.tag == t) {
+        if (e.name == written_) {
             PopThrough(k);
             return;
         }

@@ -6,16 +6,20 @@
 //
 // It follows the tree builder's rules for everything that changes the stack or the list: start
 // and end tags in body, in tables (rows, cells, captions, column groups), in select, in foreign
-// content (SVG's and MathML's elements apart, each letting HTML in at points of its own);
-// paragraphs, list items and headings ended by what follows; implied table sections;
-// formatting elements re-opened after text (Noah's ark of three included) and moved by the
-// adoption agency when they are closed out of order; a template's content, read as a body or as
-// a table's parts as its first start tag (other than the head's) says, and the parser's own way
-// with a FORM's end tag there; the tags the parser does not know, which it tells by no name, any
-// such end tag ending the latest such element. Where it differs from the parser (framesets, the
-// document's head) it is near enough that the limit only acts a little earlier or later: a
-// difference in the mode would let the parser nest without bound where the model sees none. It
-// builds no tree: only tag names, attributes that matter for identity, and counts.
+// content (SVG's and MathML's elements apart, each letting HTML in at points of its own, MathML's
+// text elements but for MGLYPH and MALIGNMARK); paragraphs, list items and headings ended by what
+// follows; implied table sections; formatting elements re-opened after text (Noah's ark of three
+// included) and moved by the adoption agency when they are closed out of order; a template's
+// content, read as a body or as a table's parts as its first start tag (other than the head's)
+// says, and the parser's own way with a FORM's end tag there; the tags the parser does not know,
+// which it tells by no name, any such end tag ending the latest such element; an ISINDEX, which the
+// parser writes out as a form it closes at once; the document's head (a NOSCRIPT there holds only
+// the head's tags) and a frameset that takes the body's place, after which the parser reads
+// framesets alone and no tag's content as raw text. The parser does not script, so NOSCRIPT is an
+// element like any other of its kind (one that stops an end tag's search). A difference in the
+// mode would let the parser nest without bound where the model sees none: the model is checked
+// against the parser over tag soup of every tag the parser knows (tests/nesting_soup_test.cpp).
+// It builds no tree: only tag names, attributes that matter for identity, and counts.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +47,9 @@ struct StartTagToken {
     bool hiddenInput = false;     // <input type=hidden>
     bool fontWithLooks = false;   // <font> with color, face or size
     bool htmlAnnotation = false;  // <annotation-xml encoding=text/html or application/xhtml+xml>
+    // The element's name as the parser reads it from the tag's text when it looks for the element
+    // an end tag in SVG or MathML ends (see End); tag::kNone when it is the tag's.
+    TagId written = tag::kNone;
 };
 
 // What a start tag did, as the tokenizer must know it.
@@ -63,7 +70,11 @@ public:
     std::string_view NameOf(TagId t) const;
 
     Opened Start(const StartTagToken& tag);
-    void End(TagId t);
+    // An end tag. Inside SVG and MathML the parser ends the element whose name, read from its start
+    // tag's text up to the first blank, is the end tag's text between "</" and ">" (case aside),
+    // blanks and attributes included: `written` is that text's id (tag::kNone: the tag's own).
+    // So `<g></g >` in SVG ends nothing.
+    void End(TagId t, TagId written = tag::kNone);
     // The end tag of the raw-text element just opened.
     void EndRawText();
     // A run of characters between tags.
@@ -72,11 +83,15 @@ public:
     std::size_t depth() const { return stack_.size(); }
     // The tag of the current node; tag::kNone when nothing is open.
     TagId currentTag() const;
+    // The tag whose end tag, written as its name alone, ends the current node.
+    TagId currentEndTag() const;
     bool inForeignContent() const;
     // Whether the start tag would be an element of SVG or MathML: their content is the current
     // node's and the tag does not end it. It then opens an element whatever HTML says of its name
     // (INPUT, HTML), unless it closes itself.
     bool startsForeign(const StartTagToken& tag) const;
+    // Whether the parser reads framesets alone, a frameset having taken the body's place.
+    bool readsFramesets() const;
     // Whether a table or a select is open.
     bool inTableOrSelect() const;
     // How many formatting elements text (and most start tags) would re-open now, and the tag of
@@ -93,6 +108,7 @@ private:
     struct Element {
         std::uint32_t id;
         std::uint32_t tag;
+        std::uint32_t name;  // an element of SVG or MathML: its name as an end tag must write it
         std::uint32_t flags;
         bool foreign;
     };
@@ -113,7 +129,14 @@ private:
         kTemplate,  // a template's content before its first start tag other than the head's
     };
 
+    // Where the parser is in the document: before the body (in the head, in a NOSCRIPT of the
+    // head, after the head's end), in the body, or in a frameset that took the body's place,
+    // where it reads nothing but framesets, frames and NOFRAMES.
+    enum class Phase { kHead, kHeadNoscript, kAfterHead, kBody, kFrameset, kAfterFrameset };
+
     Mode CurrentMode() const;
+    bool InFrameset() const;
+    bool InHead() const;
     // Whether a start tag is read by the rules of SVG and MathML rather than HTML's.
     bool ForeignRulesApply(TagId t) const;
     bool UnknownToTheParser(TagId t) const;
@@ -123,10 +146,18 @@ private:
     // Insertion modes.
     Opened StartInMode(Mode mode, const StartTagToken& tag);
     void EndInMode(Mode mode, TagId t);
+    Opened StartInHead(const StartTagToken& tag);
+    // False when the end tag begins the body and is read there.
+    bool EndInHead(TagId t);
+    Opened StartInFrameset(const StartTagToken& tag);
+    void EndInFrameset(TagId t);
+    // Whether the start tag, read in body, leaves the body's place to no frameset after it.
+    bool RulesOutAFrameset(const StartTagToken& tag) const;
     Opened StartInBody(const StartTagToken& tag);
     void EndInBody(TagId t);
     Opened StartInTable(const StartTagToken& tag);
     void EndInTable(TagId t);
+    void EndTag(TagId t);
     Opened StartForeign(const StartTagToken& tag);
     void EndForeign(TagId t);
 
@@ -167,6 +198,9 @@ private:
     std::vector<bool> onStack_;  // by id: whether the element is in stack_
     std::uint32_t nextId_ = 1;
     std::optional<std::uint32_t> form_;  // the form element pointer
+    Phase phase_ = Phase::kHead;
+    TagId written_ = tag::kNone;  // the end tag being read, as End's `written`
+    bool framesetOk_ = true;      // a frameset may yet take the body's place
     // Looked up by a page's text without a copy of it.
     struct TextHash : std::hash<std::string_view> {
         using is_transparent = void;

@@ -67,6 +67,7 @@ using TagId = std::uint32_t;
     X(image, "image") \
     X(img, "img") \
     X(input, "input") \
+    X(isindex, "isindex") \
     X(keygen, "keygen") \
     X(li, "li") \
     X(link, "link") \
@@ -75,11 +76,13 @@ using TagId = std::uint32_t;
     X(marquee, "marquee") \
     X(math, "math") \
     X(menu, "menu") \
+    X(menuitem, "menuitem") \
     X(meta, "meta") \
     X(nav, "nav") \
     X(nobr, "nobr") \
     X(noembed, "noembed") \
     X(noframes, "noframes") \
+    X(noscript, "noscript") \
     X(object, "object") \
     X(ol, "ol") \
     X(optgroup, "optgroup") \
@@ -129,6 +132,8 @@ using TagId = std::uint32_t;
     X(mn, "mn") \
     X(ms, "ms") \
     X(mtext, "mtext") \
+    X(mglyph, "mglyph") \
+    X(malignmark, "malignmark") \
     X(annotation_xml, "annotation-xml") \
     X(foreignobject, "foreignobject") \
     X(desc, "desc")

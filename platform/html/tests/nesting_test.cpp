@@ -68,7 +68,8 @@ TEST(Nesting, RewritesOnlyWhatGoesDeeperThanTheLimit) {
          std::nullopt},
         {"PLAINTEXT holds the rest of the page as text", "<p><plaintext><div><div><div><div><div>",
          std::nullopt},
-        {"framesets nest as their tags say, which the limit counts on its own",
+        {"framesets in the body's place nest as their tags say; deeper than the limit they are "
+         "left out, their end tags too",
          "<frameset><frameset><frameset><frameset><frame></frameset></frameset></frameset>"
          "</frameset>",
          "<frameset><frameset><frameset><frame></frameset></frameset></frameset>"},
