@@ -4,6 +4,9 @@
 
 #include "app/mainform/frmMainAct.h"
 #include "app/options/DialogLayout.h"
+#include "platform/forms/text_box.h"
+#include "platform/forms/text_metrics.h"
+#include "platform/forms/twips.h"
 #include "platform/vb/trap.h"
 
 namespace vl::app {
@@ -101,10 +104,22 @@ void frmMainAct::ReturnControls() {
     PlaceControls(Controls(), m_ControlPositions, 1, 1);
 }
 
+// Each caption box onto its tab, its text where the tab strip draws the tab's own caption, and
+// as wide as its whole text needs in the face it is drawn with. The design's widths were made
+// for a narrower face: they cut the texts in the small dialog and, scaled, reach over the tabs'
+// edges in the large one. The tab, sized by its caption in the same face, is a little wider than
+// the box, which stays inside the tab's edges and covers the tab's own caption. Every layout ends
+// here, so that the boxes lie over their tabs in both sizes of the dialog.
 void frmMainAct::PlaceTabCaptions() {
+    vb::ResumeNext next;
     for (std::size_t i = 0; i < kTabCaptionBoxes.size(); ++i)
-        FindControl(kTabCaptionBoxes[i])
-            ->Left(tbtab->Tabs(static_cast<int>(i) + 1).Left() + layout::kCaptionOffset[i]);
+        next([&] {
+            auto& box = dynamic_cast<forms::TextBox&>(*FindControl(kTabCaptionBoxes[i]));
+            const int needed = forms::PixelsToTwipsX(
+                forms::MeasureText(box.GetFont(), box.Text()).cx + layout::kCaptionMargins);
+            box.Move(tbtab->Tabs(static_cast<int>(i) + 1).Left() + layout::kCaptionOffset[i],
+                     box.Top(), needed, box.Height());
+        });
 }
 
 void frmMainAct::chkSmaller_Click() {
@@ -118,20 +133,13 @@ void frmMainAct::chkSmaller_Click() {
         Height(Twips(Height() * layout::kLargeFactor));
         Width(Twips(Width() * layout::kLargeFactor));
         ResizeControls();
-        // The scaled caption boxes come a tenth nearer the corner, then each onto its tab.
-        for (const std::u16string_view name : kTabCaptionBoxes) {
-            forms::Control& box = *FindControl(name);
-            box.Left(Twips(box.Left() / 20.0 * 18));
-        }
+        // The scaled caption boxes come a tenth nearer the top, level with the tabs' captions.
         for (const std::u16string_view name : kTabCaptionBoxes) {
             forms::Control& box = *FindControl(name);
             box.Top(Twips(box.Top() / 20.0 * 18));
         }
-        for (std::size_t i = 0; i < kTabCaptionBoxes.size(); ++i) {
-            forms::Control& box = *FindControl(kTabCaptionBoxes[i]);
-            box.Left(box.Left() + layout::kCaptionLargeShift[i]);
-        }
     }
+    PlaceTabCaptions();
     Refresh();
     tbtab_Click();
 }

@@ -23,9 +23,10 @@ inline constexpr int kInteractionBelowRead = 3520;
 inline constexpr int kCreditsTop = 3000;       // txtVisitCredits in the small About frame
 inline constexpr int kCreditsLargeDrop = 200;  // below its scaled place in the large one
 
-// The caption boxes over the tabs: how far right of its tab's left edge each lies, and its extra
-// shift in the large dialog (tab 1 first).
+// The caption boxes over the tabs: how far right of its tab's left edge each lies (tab 1 first),
+// in both sizes of the dialog; and the pixels a box takes beside its text's width, the text box's
+// margin and one more on each side, so that it covers the tab's own caption whole.
 inline constexpr std::array<int, 6> kCaptionOffset{90, 80, 80, 80, 80, 80};
-inline constexpr std::array<int, 6> kCaptionLargeShift{-80, 0, 100, 140, 210, 200};
+inline constexpr int kCaptionMargins = 4;
 
 }  // namespace vl::app::dialog_layout

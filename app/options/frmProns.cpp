@@ -96,6 +96,7 @@ void frmProns::DesignEntries(forms::Frame& frame) {
     auto entryRow = [&](EntryRow row) -> forms::TextBox& {
         auto& chk = AddTo<forms::CheckBox>(&entries, row.check, {120, row.checkTop, 1695, 255});
         chk.Caption(row.label);
+        chk.Alignment(forms::CheckBox::kRightJustify);
         auto& text = AddTo<forms::TextBox>(&entries, row.box, {1440, row.boxTop, 1575, 315});
         text.MaxLength(kMaxEntryLength);
         // The check box only captions the entry box: reaching it moves on to the box.
@@ -141,6 +142,10 @@ void frmProns::DesignButtons(forms::Frame& frame) {
 }
 
 void frmProns::Form_Load() {
+    // The check boxes beside the entry boxes stand only for their captions: each entry box lies
+    // over its check box's right end, the square, and the caption on the left stays in view.
+    txtOriginal->ZOrder(0);
+    txtReplace->ZOrder(0);
     vb::ResumeNext next;
     next([&] { FetchPronFile(); });
     next([&] { LoadPronList(); });

@@ -3,6 +3,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/late_binding.h"
+#include "platform/vb/error.h"
 
 namespace vl::forms {
 
@@ -110,7 +111,26 @@ bool CommandButton::LetOwn(std::u16string_view name, const com::Variant& value) 
     return true;
 }
 
-// Check box.
+// Check box and option button.
+
+void ToggleButton::Alignment(int alignment) {
+    if (alignment != kLeftJustify && alignment != kRightJustify)
+        vb::Raise(vb::kInvalidPropertyValue);
+    alignment_ = alignment;
+    Invalidate();
+}
+
+bool ToggleButton::GetOwn(std::u16string_view name, com::Variant& out) const {
+    if (!IsMember(name, u"Alignment")) return ButtonControl::GetOwn(name, out);
+    out = com::Variant(LONG(alignment_));
+    return true;
+}
+
+bool ToggleButton::LetOwn(std::u16string_view name, const com::Variant& value) {
+    if (!IsMember(name, u"Alignment")) return ButtonControl::LetOwn(name, value);
+    Alignment(LongOf(value));
+    return true;
+}
 
 std::unique_ptr<Control> CheckBox::MakeSibling() const {
     return std::unique_ptr<CheckBox>(new CheckBox(*this));
@@ -130,13 +150,13 @@ void CheckBox::Pressed() {
 }
 
 bool CheckBox::GetOwn(std::u16string_view name, com::Variant& out) const {
-    if (!IsMember(name, u"Value")) return ButtonControl::GetOwn(name, out);
+    if (!IsMember(name, u"Value")) return ToggleButton::GetOwn(name, out);
     out = com::Variant(LONG(value_));
     return true;
 }
 
 bool CheckBox::LetOwn(std::u16string_view name, const com::Variant& value) {
-    if (!IsMember(name, u"Value")) return ButtonControl::LetOwn(name, value);
+    if (!IsMember(name, u"Value")) return ToggleButton::LetOwn(name, value);
     Value(LongOf(value));
     return true;
 }
@@ -166,13 +186,13 @@ void OptionButton::Value(bool value) {
 }
 
 bool OptionButton::GetOwn(std::u16string_view name, com::Variant& out) const {
-    if (!IsMember(name, u"Value")) return ButtonControl::GetOwn(name, out);
+    if (!IsMember(name, u"Value")) return ToggleButton::GetOwn(name, out);
     out = com::Variant(value_);
     return true;
 }
 
 bool OptionButton::LetOwn(std::u16string_view name, const com::Variant& value) {
-    if (!IsMember(name, u"Value")) return ButtonControl::LetOwn(name, value);
+    if (!IsMember(name, u"Value")) return ToggleButton::LetOwn(name, value);
     Value(BoolOf(value));
     return true;
 }

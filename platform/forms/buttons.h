@@ -85,10 +85,35 @@ private:
     bool cancel_ = false;
 };
 
-class CheckBox : public ButtonControl {
+// The check box and the option button: a square or circle beside the caption.
+class ToggleButton : public ButtonControl {
+public:
+    // Where the square or circle stands: 0 left of the caption, 1 right (the caption then starts
+    // at the left edge); other values raise error 380.
+    enum : int { kLeftJustify = 0, kRightJustify = 1 };
+    int Alignment() const { return alignment_; }
+    void Alignment(int alignment);
+
+protected:
+    using ButtonControl::ButtonControl;
+    bool GetOwn(std::u16string_view name, com::Variant& out) const override;
+    bool LetOwn(std::u16string_view name, const com::Variant& value) override;
+    // The square or circle and the caption's rectangle within the client area, as the
+    // alignment places them.
+    struct Parts {
+        win::RECT mark;
+        win::RECT caption;
+    };
+    Parts Layout() const;
+
+private:
+    int alignment_ = kLeftJustify;
+};
+
+class CheckBox : public ToggleButton {
 public:
     void Paint(gdi::DC& dc) const override;
-    explicit CheckBox(const ControlSite& site) : ButtonControl(site, ControlKind::CheckBox) {}
+    explicit CheckBox(const ControlSite& site) : ToggleButton(site, ControlKind::CheckBox) {}
     std::unique_ptr<Control> MakeSibling() const override;
 
     enum : int { kUnchecked = 0, kChecked = 1, kGrayed = 2 };
@@ -104,11 +129,11 @@ private:
     int value_ = kUnchecked;
 };
 
-class OptionButton : public ButtonControl {
+class OptionButton : public ToggleButton {
 public:
     void Paint(gdi::DC& dc) const override;
     explicit OptionButton(const ControlSite& site)
-        : ButtonControl(site, ControlKind::OptionButton) {}
+        : ToggleButton(site, ControlKind::OptionButton) {}
     std::unique_ptr<Control> MakeSibling() const override;
 
     bool Value() const { return value_; }

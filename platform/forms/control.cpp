@@ -167,6 +167,18 @@ void Control::Enabled(bool enabled) {
     if (hwnd_) win::EnableWindow(hwnd_, enabled);
     EnabledChanged();
     Invalidate();
+    // What sits in a container draws greyed while the container is disabled, whatever its own
+    // state: its look changes with the container's, so it is drawn again too. (Invalidating the
+    // container's window repaints only that window and the windowless controls it draws.)
+    if (!(info().traits & kIsContainer)) return;
+    for (Control* c : form_.ControlsNow())
+        if (c != this && c->IsInside(*this)) c->Invalidate();
+}
+
+bool Control::IsInside(const Control& container) const {
+    for (const Control* c = container_; c; c = c->container_)
+        if (c == &container) return true;
+    return false;
 }
 
 bool Control::EnabledInForm() const {
@@ -210,6 +222,16 @@ void Control::SetFocus() {
 void Control::Refresh() {
     Invalidate();
     if (const win::HWND hwnd = hwnd_ ? hwnd_ : form_.WindowOf(container_)) gdi::UpdateWindow(hwnd);
+}
+
+void Control::ZOrder(int position) {
+    if (position != 0 && position != 1) vb::Raise(vb::kInvalidProcedureCall);
+    if (!(info().traits & kHasWindow)) return;
+    if (!hwnd_) vb::Raise(vb::kInvalidProcedureCall);  // in Design, before the windows are made
+    win::SetWindowPos(hwnd_, position == 0 ? win::HWND_TOP : win::HWND_BOTTOM, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    // Each window keeps its own surface, which the screen is composed from in z-order: nothing
+    // needs painting again.
 }
 
 void Control::Invalidate() {

@@ -89,8 +89,12 @@ public:
     // Visible itself, in a visible container (the form's own visibility aside).
     bool VisibleInForm() const;
     bool Enabled() const { return enabled_; }
+    // A container's change redraws everything in it, which draws as EnabledInForm says.
     void Enabled(bool enabled);
+    // Enabled itself, in enabled containers: what the control draws and what a click reaches.
     bool EnabledInForm() const;
+    // Whether the control sits in `container`, directly or through containers in it.
+    bool IsInside(const Control& container) const;
 
     const Font& GetFont() const { return font_; }
     void SetFont(const Font& font);
@@ -121,6 +125,12 @@ public:
     void SetFocus();
     // Draws the control now (a windowless one: the window it sits in).
     void Refresh();
+    // Where the control lies among the windowed controls beside it in its container: 0 in front
+    // of them, 1 behind them (the language's ZOrder). A control made later in Design lies behind
+    // those made before it. Error 5 for another position, or before the windows are made (in
+    // Design; Form_Load may call it). Windowless controls are drawn by their container in the
+    // order they were made, behind every window; this leaves them so.
+    void ZOrder(int position = 0);
 
     com::Variant Get(std::u16string_view property) const;
     void Let(std::u16string_view property, const com::Variant& value);

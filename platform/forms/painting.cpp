@@ -133,6 +133,17 @@ void CommandButton::Paint(gdi::DC& dc) const {
     if (HasFocus(*this)) FocusRect(dc, {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
 }
 
+ToggleButton::Parts ToggleButton::Layout() const {
+    // The caption keeps four pixels from the mark; right-justified, it starts at the left edge
+    // and the mark stands at the right edge.
+    const win::RECT r = ClientOf(*this);
+    const int top = (r.height() - kBoxSize) / 2;
+    if (Alignment() == kRightJustify)
+        return {{r.right - kBoxSize, top, r.right, top + kBoxSize},
+                {0, 0, std::max(r.right - kBoxSize - 4, 0), r.bottom}};
+    return {{0, top, kBoxSize, top + kBoxSize}, {kBoxSize + 4, 0, r.right, r.bottom}};
+}
+
 void CheckBox::Paint(gdi::DC& dc) const {
     if (Style() == 1) {
         GraphicalButton(dc, *this, Value() == kChecked);
@@ -140,8 +151,7 @@ void CheckBox::Paint(gdi::DC& dc) const {
     }
     const win::RECT r = ClientOf(*this);
     drawing::Fill(dc, r, Back(*this));
-    const int top = (r.height() - kBoxSize) / 2;
-    const win::RECT box{0, top, kBoxSize, top + kBoxSize};
+    const auto [box, text] = Layout();
     const bool greyed = Value() == kGrayed;
     drawing::Fill(dc, box,
                   greyed || !EnabledInForm() ? drawing::SysColour(colour::COLOR_BTNFACE)
@@ -149,10 +159,12 @@ void CheckBox::Paint(gdi::DC& dc) const {
     drawing::DrawEdge(dc, box, Edge::Sunken);
     if (Value() != kUnchecked)
         Check(dc, box,
-              greyed ? drawing::SysColour(16) : drawing::SysColour(colour::COLOR_WINDOWTEXT));
-    const win::RECT text{kBoxSize + 4, 0, r.right, r.bottom};
+              greyed || !EnabledInForm() ? drawing::SysColour(16)
+                                         : drawing::SysColour(colour::COLOR_WINDOWTEXT));
     drawing::Caption(dc, text, Caption(), GetFont(), Fore(*this), Align::Left, EnabledInForm());
-    if (HasFocus(*this)) FocusRect(dc, {text.left - 1, 1, r.right - 1, r.bottom - 1});
+    if (HasFocus(*this))
+        FocusRect(dc,
+                  {std::max(text.left - 1, 0), 1, std::min(text.right, r.right - 1), r.bottom - 1});
 }
 
 void OptionButton::Paint(gdi::DC& dc) const {
@@ -162,20 +174,22 @@ void OptionButton::Paint(gdi::DC& dc) const {
     }
     const win::RECT r = ClientOf(*this);
     drawing::Fill(dc, r, Back(*this));
-    const int top = (r.height() - kBoxSize) / 2;
-    const win::RECT circle{0, top, kBoxSize, top + kBoxSize};
+    const auto [circle, text] = Layout();
     dc.SelectPen({gdi::PS_SOLID, 1, drawing::SysColour(16)});
     dc.SelectBrush(gdi::Brush::Solid(EnabledInForm() ? drawing::SysColour(colour::COLOR_WINDOW)
                                                      : drawing::SysColour(colour::COLOR_BTNFACE)));
     dc.RoundRect(circle, kBoxSize, kBoxSize);
     if (Value()) {
         dc.SelectPen({gdi::PS_NULL, 1, 0});
-        dc.SelectBrush(gdi::Brush::Solid(drawing::SysColour(colour::COLOR_WINDOWTEXT)));
+        dc.SelectBrush(gdi::Brush::Solid(EnabledInForm()
+                                             ? drawing::SysColour(colour::COLOR_WINDOWTEXT)
+                                             : drawing::SysColour(16)));
         dc.RoundRect({circle.left + 4, circle.top + 4, circle.right - 3, circle.bottom - 3}, 6, 6);
     }
-    const win::RECT text{kBoxSize + 4, 0, r.right, r.bottom};
     drawing::Caption(dc, text, Caption(), GetFont(), Fore(*this), Align::Left, EnabledInForm());
-    if (HasFocus(*this)) FocusRect(dc, {text.left - 1, 1, r.right - 1, r.bottom - 1});
+    if (HasFocus(*this))
+        FocusRect(dc,
+                  {std::max(text.left - 1, 0), 1, std::min(text.right, r.right - 1), r.bottom - 1});
 }
 
 // Text.
@@ -238,15 +252,15 @@ void Label::Paint(gdi::DC& dc) const {
     const win::RECT r = ClientOf(*this);
     if (BackStyle() == 1) drawing::Fill(dc, r, Back(*this));
     const std::vector<std::u16string> paragraphs = LinesOf(Caption());
-    if (!WordWrap() && paragraphs.size() == 1) {
-        drawing::Caption(dc, {r.left, r.top, r.right, r.top + std::max(r.height(), 1)}, Caption(),
-                         GetFont(), Fore(*this), AlignOf(Alignment()), EnabledInForm());
-        return;
-    }
-    // Line breaks start new lines, from the top; with WordWrap, words are also laid out line by
-    // line within the width.
+    // A label's text starts at its top, however tall the label is; line breaks start new lines
+    // and, with WordWrap, words are also laid out line by line within the width.
     dc.SelectFont(drawing::GdiFont(GetFont()));
     const int lineHeight = dc.GetTextMetrics().tmHeight;
+    if (!WordWrap() && paragraphs.size() == 1) {
+        drawing::Caption(dc, {r.left, r.top, r.right, r.top + lineHeight}, Caption(), GetFont(),
+                         Fore(*this), AlignOf(Alignment()), EnabledInForm());
+        return;
+    }
     int y = 0;
     std::u16string line;
     auto flush = [&] {
@@ -307,7 +321,7 @@ void Rows(gdi::DC& dc, const win::RECT& area, const ListControl& list, int first
             text = drawing::SysColour(colour::COLOR_HIGHLIGHTTEXT);
         }
         drawing::Caption(dc, {row.left + 2, row.top, row.right, row.bottom}, list.List(i),
-                         list.GetFont(), text, Align::Left);
+                         list.GetFont(), text, Align::Left, list.EnabledInForm());
     }
 }
 }  // namespace

@@ -39,7 +39,9 @@ int RichTextBox::Find(std::u16string_view word, int start, int end, int options)
     start = std::clamp(start, 0, size);
     end = end < 0 ? size : std::min(end, size);
     const int length = static_cast<int>(word.size());
-    if (length == 0) return -1;
+    // The control keeps each line break as one CR: a word holding the line feed of a CR LF
+    // taken from Text, such as two words joined by a line break, is never found.
+    if (length == 0 || word.find(u'\n') != std::u16string_view::npos) return -1;
     const bool matchCase = (options & kMatchCase) != 0;
     const bool wholeWord = (options & kWholeWord) != 0;
     for (int at = start; at + length <= end; ++at) {

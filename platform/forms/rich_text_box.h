@@ -19,8 +19,9 @@ public:
     static constexpr int kMatchCase = 4;
     // The first occurrence of word at or after start, before end (-1: the text's end); it
     // selects what it finds and answers its position, or -1 with the selection left as it was
-    // when there is none (an empty word is never found). A whole word has no letter, digit or
-    // underscore right before or after it.
+    // when there is none (an empty word, or one holding a line feed, is never found: the control
+    // keeps each line break as a single CR). A whole word has no letter, digit or underscore
+    // right before or after it.
     int Find(std::u16string_view word, int start = 0, int end = -1, int options = 0);
 
     // Draws the selection on a background colour; the mark stays on those characters until it

@@ -29,4 +29,8 @@ int SearchStart() {
     return searchStart;
 }
 
+void SearchFrom(int position) {
+    searchStart = position;
+}
+
 }  // namespace vl::firstrun

@@ -20,5 +20,7 @@ void ClearHighlight(forms::RichTextBox& box);
 
 // Where the next search starts.
 int SearchStart();
+// The next search starts at position (for the words that are spoken without being marked).
+void SearchFrom(int position);
 
 }  // namespace vl::firstrun

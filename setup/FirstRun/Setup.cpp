@@ -396,6 +396,14 @@ void Setup::HighlightSpokenWord(int index) {
     }
     const std::u16string word = text.substr(from, text.find(u' ', from) - from);
     ClearHighlight(*box);
+    // The last word of a paragraph and the first of the next, joined by the line break between
+    // them, are spoken with nothing marked (the box never finds them): the paragraph read is no
+    // longer marked once the next begins, and the next word is looked for after them, not back
+    // at the start of the text, where it would mark a word of a paragraph already read.
+    if (word.find_first_of(u"\r\n") != std::u16string::npos) {
+        SearchFrom(static_cast<int>(from + word.size()));
+        return;
+    }
     HighlightText(*box, word, kYellow, false, true, false, false);
 }
 

@@ -135,28 +135,33 @@ TEST_F(TabsAndLayout, TheLargeDialogScalesEveryControlAndTheSmallOnePutsItBack) 
             EXPECT_NEAR(c.GetFont().Size, design.FontSize * fy, 0.01);
         }
     }
-    EXPECT_NEAR(Box(u"txtSpeech").Left(), 240 * fx / 20 * 18 - 80, 2) << "caption boxes shift";
-    EXPECT_NEAR(Box(u"txtMask").Left(), 4280 * fx / 20 * 18 + 210, 2);
+    EXPECT_NEAR(Box(u"txtSpeech").Top(), 180 * fy / 20 * 18, 2) << "caption boxes come up";
 
     SmallDialog(true);
     EXPECT_EQ(form->Width(), smallWidth);
     EXPECT_EQ(form->Height(), smallHeight);
     EXPECT_EQ(form->ScaleWidth(), form->m_DesignScaleWidth);
     EXPECT_EQ(form->ScaleHeight(), form->m_DesignScaleHeight);
+    const auto& captions = frmMainAct::kTabCaptionBoxes;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         forms::Control& c = *controls[i];
         const auto& design = form->m_ControlPositions[i];
         if (design.Width == 0 && design.Height == 0) continue;  // left alone
         SCOPED_TRACE(text::ToUtf8(c.Name()));
-        EXPECT_EQ(c.Left(), design.Left);
+        // The caption boxes go back onto their tabs (below), at their design's height.
+        const bool caption =
+            std::find(captions.begin(), captions.end(), c.Name()) != captions.end();
+        if (!caption) {
+            EXPECT_EQ(c.Left(), design.Left);
+            EXPECT_EQ(c.Width(), design.Width);
+        }
         EXPECT_EQ(c.Top(), design.Top);
-        EXPECT_EQ(c.Width(), design.Width);
         EXPECT_EQ(c.Height(), small[i].height);
         if (design.FontSize > 0) {
             EXPECT_EQ(c.GetFont().Size, design.FontSize);
         }
     }
-    EXPECT_EQ(Box(u"txtSpeech").Left(), 240) << "its design place, not the one on the tab";
+    EXPECT_EQ(Box(u"txtSpeech").Left(), form->tbtab->Tabs(1).Left() + 90) << "on its tab";
 }
 
 TEST_F(TabsAndLayout, TabAndShiftTabCycleThroughTheTabsButAbout) {

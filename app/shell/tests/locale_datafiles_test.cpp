@@ -1,16 +1,24 @@
-// The main form's localisation and the data folder's seeding from the program folder.
+// The main form's localisation, the texts of every window from the shipped files, and the data
+// folder's seeding from the program folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/mainform/frmMainAct.h"
 #include "app/options/frmProns.h"
+#include "app/shell/ComCalls.h"
+#include "app/shell/frmWindows8Notify.h"
 #include "app/shell/modLocale.h"
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
+#include "platform/vb/strings.h"
 #include "platform/win/files.h"
 #include "platform/win/machine.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
 
 namespace vl::app::testing {
 namespace {
@@ -90,6 +98,164 @@ TEST_F(Localisation, WithoutTheFilesTheDesignStaysAndTheMessagesAreEmpty) {
     fs::remove(programFolder_ / "VL6LocaleSettings.ini");
     form->LoadLocaleStrings();
     EXPECT_EQ(strings[1], u"");
+    form->Unload();
+}
+
+// The windows with the texts the program folder's files give them, on the data folder as shipped:
+// the translation and dictionary windows and the first-run wizard (their components, created as
+// the program creates them), the Windows 8 notice, and the main program's message, menu, tooltip
+// and title texts. A text the files do not give would show empty or as "X".
+class ShippedTexts : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        fs::copy(VLSPEAK4_DATA_DIR, programFolder_,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        RegisterSettings();
+    }
+    // The real components, once the main form has loaded over their doubles (the real wizard
+    // would show at the load).
+    static void RegisterWindows() {
+        for (const char* module : {TRANSLATOR_MODULE, DICTIONARY_MODULE, FIRSTRUN_MODULE})
+            ASSERT_EQ(com::RegisterServer(module), S_OK) << module;
+    }
+    void TearDown() override {
+        for (const auto& window : forms::Forms())
+            window->Unload();
+    }
+    // The value of a key of a shipped INI file.
+    std::u16string Shipped(const char* file, std::u16string_view section,
+                           std::u16string_view key) const {
+        return win::profile::GetStringW(win::FromHostPath(programFolder_ / file), section, key, u"",
+                                        1024);
+    }
+};
+
+// What a window shows: its title ("" names the form) and each named control's caption, or its
+// text for a text box.
+using Texts = std::vector<std::pair<std::u16string, std::u16string>>;
+Texts Shown(forms::Form& window, std::initializer_list<std::u16string_view> controls) {
+    Texts shown;
+    for (const std::u16string_view name : controls) {
+        if (name.empty()) {
+            shown.emplace_back(u"(title)", window.Caption());
+            continue;
+        }
+        forms::Control* control = window.FindControl(name);
+        if (!control) {
+            shown.emplace_back(name, u"(no such control)");
+            continue;
+        }
+        const bool textBox = control->kind() == forms::ControlKind::TextBox;
+        shown.emplace_back(name, control->Get(textBox ? u"Text" : u"Caption").ToString());
+    }
+    return shown;
+}
+
+TEST_F(ShippedTexts, EveryWindowShowsTheTextsTheShippedFilesGiveIt) {
+    auto form = MainForm();
+    RegisterWindows();
+    const struct Window {
+        const char* name;
+        std::function<Texts()> open;
+    } windows[] = {
+        {"translation window",
+         [&] {
+             auto translator = CreateObject(u"Translator.TranslatorClass");
+             CallByName(translator.get(), u"GetWindowHwnd");  // made, not shown
+             auto window = forms::FindForm(u"frmTranslator");
+             if (!window) return Texts{{u"frmTranslator", u"(not loaded)"}};
+             Texts shown = Shown(*window, {u"", u"fraLang", u"lblFrom", u"txtCurrent", u"lblTo",
+                                           u"Text1", u"fraTrans", u"btnTrans"});
+             // The main program knows the window by its translated title and four blanks.
+             EXPECT_EQ(window->Caption(),
+                       Shipped("VL6LocaleSettings.ini", u"WindowTitles", u"1") + u"    ");
+             return shown;
+         }},
+        {"dictionary window",
+         [&] {
+             auto dictionary = CreateObject(u"Dictionary.clsDictionaryClass");
+             CallByName(dictionary.get(), u"DoLookup",
+                        {com::Variant(u"about:blank"), com::Variant(u"word"), com::Variant(LONG(0)),
+                         com::Variant(u"en")});
+             auto window = forms::FindForm(u"frmDictionaryForm");
+             if (!window) return Texts{{u"frmDictionaryForm", u"(not loaded)"}};
+             EXPECT_EQ(window->Caption(),
+                       Shipped("VL6LocaleSettings.ini", u"WindowTitles", u"2") + u"        ");
+             return Shown(*window, {u"", u"btnClose"});
+         }},
+        {"first-run wizard",
+         [&] {
+             // The wizard is modal: a person reads it once it shows its texts (its designed
+             // title gone), then cancels it.
+             Texts shown;
+             int turns = 0;
+             std::function<void()> look = [&] {
+                 auto wizard = forms::FindForm(u"Setup");
+                 const bool localised = wizard && wizard->Caption() != u"First Run Wizard";
+                 if (!localised && ++turns < 100000) {
+                     win::PostClosure(win::CurrentThreadId(), look);
+                     return;
+                 }
+                 if (!localised) {
+                     ADD_FAILURE() << "the wizard never showed its texts";
+                     if (wizard) wizard->Unload();
+                     return;
+                 }
+                 shown = Shown(
+                     *wizard,
+                     {u"",       u"Back",         u"Back2",   u"Cancel",  u"Cancel2", u"Cancel3",
+                      u"Next",   u"Next2",        u"Finish",  u"Speak1",  u"Speak2",  u"Speak3",
+                      u"Label1", u"Label2",       u"Label3",  u"Label4",  u"Label5",  u"Label6",
+                      u"Label7", u"Label9",       u"Label11", u"Label12", u"Option1", u"Option2",
+                      u"Reset",  u"txtOnlineHelp"});
+                 wizard->FindControl(u"Cancel")->Let(u"Value", com::Variant(true));
+             };
+             win::PostClosure(win::CurrentThreadId(), look);
+             auto wizard = CreateObject(u"FirstRun.WizardClass");
+             EXPECT_EQ(CallByName(wizard.get(), u"ShowWizard").ToString(), u"False");
+             return shown;
+         }},
+        {"Windows 8 notice",
+         [&] {
+             auto notice = forms::New<frmWindows8Notify>();
+             notice->SetProgram(program);
+             notice->Load();
+             return Shown(*notice, {u"", u"lblMessage", u"txtVocalineDownload", u"btnOk"});
+         }},
+        {"main program's messages, tooltips, menus and titles",
+         [&] {
+             form->LoadLocaleStrings();
+             form->LoadLauncherTexts();
+             const auto& f = program.state.frmMainAct;
+             Texts shown;
+             for (std::size_t n = 1; n < f.strings.size(); ++n)
+                 shown.emplace_back(u"string" + text::FromUtf8(std::to_string(n)), f.strings[n]);
+             for (std::size_t n = 1; n < f.PDF.size(); ++n)
+                 shown.emplace_back(u"PDF" + text::FromUtf8(std::to_string(n)), f.PDF[n]);
+             shown.emplace_back(u"TranslatorWindowTitle", f.TranslatorWindowTitle);
+             shown.emplace_back(u"mstrDictionaryWindowTitle", f.mstrDictionaryWindowTitle);
+             const auto& launcher = form->launcherTexts;
+             for (const auto& [name, value] :
+                  {std::pair{u"earlierVersionMessage", &launcher.earlierVersionMessage},
+                   {u"oldPdfNotice", &launcher.oldPdfNotice},
+                   {u"hideBar", &launcher.hideBar},
+                   {u"showBar", &launcher.showBar},
+                   {u"openOptions", &launcher.openOptions}})
+                 shown.emplace_back(name, *value);
+             return shown;
+         }},
+    };
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.name);
+        const Texts shown = window.open();
+        EXPECT_FALSE(shown.empty());
+        for (const auto& [control, text] : shown) {
+            SCOPED_TRACE(text::ToUtf8(control));
+            EXPECT_NE(vb::Trim(text), u"") << "no text";
+            EXPECT_NE(text, u"X") << "the missing text's mark";
+        }
+    }
     form->Unload();
 }
 

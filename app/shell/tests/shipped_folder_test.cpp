@@ -1,7 +1,7 @@
 // The main form with real components over their doubles, on a program folder laid out as the build
 // and the run scenario lay it out (the shipped data files as they are): the load's add-on
 // step with the real installer (ExtInstall), and the toolbar's hide button through the real
-// toolbar (aids/Toolbar).
+// toolbar (aids/Toolbar); the real toolbar beside the real text reader window (aids/ReaderWin).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,13 +11,18 @@
 #include "app/shell/modMain.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/base/text.h"
+#include "platform/com/safearray.h"
 #include "platform/desktop/message_box.h"
+#include "platform/desktop/screen_image.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/form.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/window_paint.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/shell_execute.h"
+#include "platform/win/window.h"
 
 namespace vl::app::testing {
 namespace {
@@ -100,6 +105,48 @@ TEST_F(ShippedFolder, TheToolbarsHideButtonIsHeardWhenTheHandOverFileCannotBeWri
     EXPECT_FALSE(f.ToolbarShowing) << "the program knows the bar is hidden";
     EXPECT_TRUE(f.blnMinimizeClickedLast);
     EXPECT_TRUE(f.mstrScreenReadText.empty());
+}
+
+TEST_F(ShippedFolder, TheTextReadersTickerBarAndTheToolbarEachShowWhole) {
+    for (const char* module : {TOOLBAR_MODULE, SHADEOVER_MODULE, READERWIN_MODULE})
+        ASSERT_EQ(com::RegisterServer(module), S_OK) << module;
+    form_->CopyDataFiles();  // the shipped settings, as the load seeds the data folder
+    auto& f = program.state.frmMainAct;
+    f.VLToolbar = CreateObject(u"Toolbar.clsToolbar");
+    form_->LoadSettings();  // the toolbar where the settings place it
+    CallByName(f.VLToolbar.get(), u"showBar");
+    // A reading in the text reader's ticker bar, which spans the top of the screen, its first
+    // word marked: as the reading controller feeds it, in the shipped reader font.
+    f.TRW = CreateObject(u"ReaderWin.clsShowForm");
+    LetByName(f.TRW.get(), u"TickerText",
+              com::Variant(com::SafeArray::OfStrings({u"Reading", u"the", u"page", u"aloud."})));
+    LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{0}));
+    forms::DoEvents();
+
+    const auto bar = forms::FindForm(u"Toolbar");
+    const auto ticker = forms::FindForm(u"frmDocked");
+    ASSERT_TRUE(bar && ticker);
+    ASSERT_TRUE(win::IsWindowVisible(bar->hWnd()) && win::IsWindowVisible(ticker->hWnd()));
+    const win::RECT barRect = win::GetWindowRect(bar->hWnd());
+    const win::RECT tickerRect = win::GetWindowRect(ticker->hWnd());
+    EXPECT_EQ(tickerRect.top, 0);
+    EXPECT_GE(barRect.top, tickerRect.bottom) << "the toolbar lies under the ticker bar";
+    // The screen shows the toolbar whole, its top edge included: where its outline is, what it
+    // paints itself.
+    const gdi::Bitmap screen = desktop::RenderScreen();
+    const gdi::Bitmap own = desktop::RenderWindow(bar->hWnd());
+    const auto outline = gdi::GetWindowRgn(bar->hWnd());
+    int covered = 0, shown = 0;
+    for (int y = 0; y < barRect.height(); ++y)
+        for (int x = 0; x < barRect.width(); ++x) {
+            if (outline && !outline->Contains({x, y})) continue;
+            ++shown;
+            covered += screen.Pixel(barRect.left + x, barRect.top + y) != own.Pixel(x, y);
+        }
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(covered, 0) << "pixels of the toolbar covered";
+    LetByName(f.TRW.get(), u"WordNo", com::Variant(LONG{-1}));
+    f.TRW.reset();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/win/machine.h"
 #include "platform/win/message_queue.h"
 #include "setup/FirstRun/CheckIfWizardHasRan.h"
+#include "setup/FirstRun/RichTXHighlight.h"
 #include "setup/FirstRun/Setup.h"
 #include "setup/FirstRun/WizardClass.h"
 
@@ -34,6 +35,15 @@ using Wizard = vl::firstrun::Setup;
 
 constexpr OLE_COLOR kYellow = 0xFFFF;
 constexpr OLE_COLOR kWhite = 0xFFFFFF;
+
+// The marked word as (start, text), or (-1, "") when nothing is marked.
+std::pair<int, std::u16string> Marked(const vl::forms::RichTextBox& box) {
+    const auto marks = box.BackMarks();
+    if (marks.empty()) return {-1, u""};
+    EXPECT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].colour, kYellow);
+    return {marks[0].start, box.Text().substr(marks[0].start, marks[0].length)};
+}
 
 class WizardReading : public ::testing::Test {
 protected:
@@ -80,17 +90,20 @@ protected:
         }
     }
 
+    // The licence page's mark after each bookmark of the reading that has begun, as the window
+    // takes the bookmarks one by one.
+    std::vector<std::pair<int, std::u16string>> MarksAsRead(Wizard& wizard) {
+        std::vector<std::pair<int, std::u16string>> seen;
+        PlayOut(wizard, [&, index = 0]() mutable {
+            if (wizard.SpokenWordIndex() == index) return;
+            index = wizard.SpokenWordIndex();
+            seen.push_back(Marked(*wizard.Text1));
+        });
+        return seen;
+    }
+
     const std::string program_ = vl::win::Machine::InstalledProgramFolder().string();
 };
-
-// The marked word as (start, text), or (-1, "") when nothing is marked.
-std::pair<int, std::u16string> Marked(const vl::forms::RichTextBox& box) {
-    const auto marks = box.BackMarks();
-    if (marks.empty()) return {-1, u""};
-    EXPECT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].colour, kYellow);
-    return {marks[0].start, box.Text().substr(marks[0].start, marks[0].length)};
-}
 
 TEST_F(WizardReading, EachBookmarkMarksTheNextWordAndTheEndMarkClearsIt) {
     auto wizard = Prepared();
@@ -99,18 +112,28 @@ TEST_F(WizardReading, EachBookmarkMarksTheNextWordAndTheEndMarkClearsIt) {
     EXPECT_EQ(wizard->Speak1->Caption(), u"Stop");
     EXPECT_EQ(Marked(*wizard->Text1).first, -1) << "the first word is never marked";
 
-    std::vector<std::pair<int, std::u16string>> seen;
-    PlayOut(*wizard, [&, index = 0]() mutable {
-        if (wizard->SpokenWordIndex() == index) return;
-        index = wizard->SpokenWordIndex();
-        seen.push_back(Marked(*wizard->Text1));
-    });
+    const auto seen = MarksAsRead(*wizard);
     const std::vector<std::pair<int, std::u16string>> expected = {
         {7, u"the"},    {7, u"the"},  // a word repeated right after itself: the same occurrence
         {15, u"terms"}, {21, u"&"},  {23, u"x<y"}, {27, u"now"}, {-1, u""}};
     EXPECT_EQ(seen, expected) << "\"<\" and \"&\" are read as text, and every mark arrives";
     EXPECT_FALSE(wizard->Reading());
     EXPECT_EQ(wizard->Speak1->Caption(), u"Speak");
+}
+
+TEST_F(WizardReading, ThePreviousParagraphIsNoLongerMarkedOnceTheNextBegins) {
+    // The last word of the first paragraph and the first of the second are one part between
+    // two blanks: spoken under one bookmark, with nothing marked; then the second paragraph's
+    // words are marked where they are, not where they first occur.
+    Write("Licence.txt", "You may go.\r\n\r\nYou may stay");
+    auto wizard = Prepared();
+    // The search start is the module's, left where the reading of an earlier test ended.
+    vl::firstrun::SearchFrom(0);
+    wizard->Speak1->Value(true);
+    // The page's lines each begin with a line break.
+    const std::vector<std::pair<int, std::u16string>> expected = {
+        {6, u"may"}, {-1, u""}, {21, u"may"}, {25, u"stay"}, {-1, u""}};
+    EXPECT_EQ(MarksAsRead(*wizard), expected);
 }
 
 TEST_F(WizardReading, AStoppedReadingLeavesNoMarkBehind) {

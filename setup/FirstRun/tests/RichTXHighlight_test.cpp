@@ -43,7 +43,7 @@ TEST(RichTXHighlight, MarksTheNextOccurrenceFromTheSharedSearchStart) {
     EXPECT_EQ(mark(u"\\the"), 12);
     EXPECT_EQ(mark(u"the"), 13) << "whole word: the backslash is no letter";
     EXPECT_EQ(mark(u"the"), 13) << "a word repeated marks the same occurrence again";
-    EXPECT_EQ(mark(u"the\r\ncat"), 17) << "found across the line break";
+    EXPECT_EQ(mark(u"the\r\ncat"), -1) << "two words joined by a line break: never found";
     EXPECT_EQ(mark(u"dog"), -1);
     EXPECT_EQ(vl::firstrun::SearchStart(), 0) << "not found: the next search starts over";
     EXPECT_EQ(mark(u"THE"), 2);
