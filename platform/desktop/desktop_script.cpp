@@ -160,7 +160,7 @@ struct Registry {
         // milliseconds of its own, looks for MS rather than 30 s (a caller that bounds the run
         // itself gives a loaded machine the time it takes).
         verbs["patience"] = [](const ScriptArguments& a, std::string& error) {
-            const auto ms = a.size() == 1 ? Number(a[0]) : std::nullopt;
+            const auto ms = a.size() == 1 ? ScriptNumber(a[0]) : std::nullopt;
             if (!ms || *ms == 0) return error = "patience takes milliseconds", false;
             scriptPatience = win::Millis(*ms);
             return true;

@@ -53,8 +53,10 @@ struct ControlSeen {
     int listCount = 0;
     int listIndex = -1;
     int rowHeight = 1;
-    int topIndex = 0;
-    win::HWND dropDown = 0;  // a combo box's open list
+    int topIndex = 0;        // the first row shown (of a combo box's open list)
+    int shownRows = 0;       // a combo box's open list: the rows it shows
+    win::HWND dropDown = 0;  // a combo box's open list, and its scroll bar when it scrolls:
+    std::optional<ComboBox::ScrollBarParts> scrollBar;
 };
 
 // One step on a form: the form's window, the control's name and the words for what fails.
@@ -104,6 +106,12 @@ struct FormStep {
                     s.combo = true;
                     s.text = combo->Text();
                     s.dropDown = combo->DropDownWindow();
+                    if (s.dropDown) {
+                        s.topIndex = combo->DropDownTopIndex();
+                        s.shownRows = combo->DropDownRows();
+                        if (combo->DropDownScrolls())
+                            s.scrollBar = combo->DropDownScrollBar(win::GetClientRect(s.dropDown));
+                    }
                 }
                 *seen = s;
             }
@@ -258,15 +266,43 @@ bool Pick(FormStep& step, const ScriptArguments& a) {
                          " items: there is no item " + a[1]);
     win::HWND rows = c->window;
     int first = c->topIndex;
+    int shown = win::GetClientRect(rows).height() / c->rowHeight;
     if (c->combo) {
         if (!c->dropDown && !step.ClickMiddle(*c)) return false;
-        const auto opened = step.See();
+        auto opened = step.See();
         if (!opened) return false;
         if (!opened->dropDown) return step.Fail(step.Named() + " did not open its list");
+        // Scrolled as a user scrolls, by the scroll bar: a page at a time through its track, a
+        // row at a time by its arrows once the thumb is in the way; a list scrolls no more
+        // times than it has rows.
+        const auto hidden = [&] {
+            return *index < opened->topIndex                        ? -1
+                   : *index >= opened->topIndex + opened->shownRows ? 1
+                                                                    : 0;
+        };
+        for (int turn = 0; turn <= opened->listCount && hidden() != 0; ++turn) {
+            if (!opened->scrollBar) break;
+            const auto bar = *opened->scrollBar;  // a copy: the next look replaces it
+            const int before = opened->topIndex;
+            const int x = bar.track.left + ComboBox::kScrollBarWidth / 2;
+            const int y = hidden() < 0 ? bar.track.top : bar.track.bottom - 1;
+            if (!step.ClickAt(opened->dropDown, win::ClientToScreen(opened->dropDown, {x, y}),
+                              c->thread) ||
+                !(opened = step.See()))
+                return false;
+            if (!opened->dropDown) return step.Fail(step.Named() + "'s list closed as it scrolled");
+            if (opened->topIndex != before) continue;
+            const int arrow = hidden() < 0 ? bar.up.top : bar.down.bottom - 1;
+            if (!step.ClickAt(opened->dropDown, win::ClientToScreen(opened->dropDown, {x, arrow}),
+                              c->thread) ||
+                !(opened = step.See()))
+                return false;
+            if (!opened->dropDown) return step.Fail(step.Named() + "'s list closed as it scrolled");
+        }
         rows = opened->dropDown;
-        first = 0;
+        first = opened->topIndex;
+        shown = opened->shownRows;
     }
-    const int shown = win::GetClientRect(rows).height() / c->rowHeight;
     if (*index < first || *index >= first + shown)
         return step.Fail("item " + a[1] + " of " + step.Named() + " is not in view (items " +
                          std::to_string(first) + " to " + std::to_string(first + shown - 1) +

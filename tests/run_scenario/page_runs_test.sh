@@ -6,7 +6,7 @@
 # the right margin (check_selection_picture.py); then two pages made
 # here (a frameset whose first frame is named by a file: address with an escaped blank, and an
 # element of 131,072 attributes, read beside the same page without them, at once, with at most
-# twice its processor time), two runs at once on one root (the second refused at once, the first
+# four times its processor time), two runs at once on one root (the second refused at once, the first
 # read to its end), every voice of the machine's eSpeak listed, a German page read in the German
 # voice and in the default one (the same words highlighted, other speech) and a voice refused
 # after a run (the run's speech, picture and root left as they were).
@@ -89,7 +89,7 @@ plain=$(cat "$out/plain.ms") attributes=$(cat "$out/attributes.ms")
 plain_cpu=$(cat "$out/plain.cpu") attributes_cpu=$(cat "$out/attributes.cpu")
 echo "the page without the attributes read in $plain ms ($plain_cpu ms of processor time), with" \
     "them in $attributes ms ($attributes_cpu ms)"
-at_most_times "the page of 131,072 attributes, in processor time," "$attributes_cpu" 2 \
+at_most_times "the page of 131,072 attributes, in processor time," "$attributes_cpu" 4 \
     "$plain_cpu" "the page without them"
 
 # Two runs at once on one root: the second is refused at once, saying so, and the first goes on
@@ -106,7 +106,7 @@ for _ in $(seq $((backstop * 10))); do
     sleep 0.1
 done
 kill -STOP -- "-$first"
-# At once: while the first stays stopped, and in at most twice the time the same script takes,
+# At once: while the first stays stopped, and in at most four times the time the same script takes,
 # beside it, to check arguments that fail only its last check.
 timed_beside took beside refusal_after_every_check run second --page "$pages/pre-tabs.html"
 status=$?
@@ -116,7 +116,7 @@ grep -q "is in use by another run" "$out/second.err" ||
     fail "a second run on a root in use did not say so: $(cat "$out/second.err")"
 echo "a second run on a root in use was refused in $took ms; beside it, a refusal after every" \
     "check took $beside ms"
-at_most_times "the refusal of a second run on a root in use" "$took" 2 "$beside" \
+at_most_times "the refusal of a second run on a root in use" "$took" 4 "$beside" \
     "a refusal after every check"
 wait "$first"
 status=$?

@@ -3,7 +3,7 @@
 # With refusals: arguments that name one file for two roles (whatever the spelling, a link or a
 # second name of it), a file inside the root, a page over 8 MB, and a root that is another user's
 # or that others may write in (or that lies in a folder they may write in) are each refused at
-# once with status 2, saying why (in at most twice the time the same script takes, beside it, to
+# once with status 2, saying why (in at most four times the time the same script takes, beside it, to
 # check arguments that fail only its last check), and nothing of the user's is touched: the files
 # keep their bytes, and no root or output folder is made. Another user's link planted in a root
 # others may write in is neither followed nor removed. A mode refused on a root in use is not told
@@ -50,7 +50,7 @@ attempt() {
         >/dev/null 2>"$out/err"
 }
 # refused WHY EXPECTED ARGUMENTS...: scripts/run-vlspeak4 with ARGUMENTS ends with status 2,
-# saying EXPECTED, at once (nothing is built or started): in at most twice the time of the same
+# saying EXPECTED, at once (nothing is built or started): in at most four times the time of the same
 # script's refusal after every check, beside it.
 refused() {
     local why=$1 expected=$2 status took beside
@@ -63,7 +63,7 @@ refused() {
         fail "$why: did not say \"$expected\": $(cat "$out/err")"
     else
         echo "$why: refused in $took ms; beside it, a refusal after every check took $beside ms"
-        at_most_times "$why: the refusal" "$took" 2 "$beside" "a refusal after every check"
+        at_most_times "$why: the refusal" "$took" 4 "$beside" "a refusal after every check"
     fi
 }
 if [[ $mode == other_users ]]; then

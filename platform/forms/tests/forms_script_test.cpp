@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 
+#include "platform/base/text.h"
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/program.h"
 #include "platform/forms/forms_script.h"
@@ -68,6 +70,14 @@ TEST_F(FormsScript, TheUserPressesTypesPressesKeysAndPicksItems) {
     EXPECT_EQ(RunServed("pick cmbVoices 2 Sample\n"), "");
     EXPECT_EQ(form->cmbVoices->ListIndex(), 2);
     EXPECT_EQ(form->cmbVoices->DropDownWindow(), 0u) << "the list closed with the choice";
+    // A list longer than its drop-down opens at the selection: an item far below it, then the
+    // first, are scrolled to by the scroll bar as a user scrolls.
+    for (int i = 0; i < 40; ++i)
+        form->cmbVoices->AddItem(u"Voice " + vl::text::FromUtf8(std::to_string(i)));
+    for (const int item : {37, 0}) {
+        EXPECT_EQ(RunServed("pick cmbVoices " + std::to_string(item) + " Sample\n"), "");
+        EXPECT_EQ(form->cmbVoices->ListIndex(), item);
+    }
 
     EXPECT_EQ(RunServed("key txtName Escape Sample\n"), "");
     EXPECT_TRUE(Logged(*form, u"cmdCancel_Click")) << "Escape presses the cancel button";
