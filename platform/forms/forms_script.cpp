@@ -280,24 +280,24 @@ bool Pick(FormStep& step, const ScriptArguments& a) {
                    : *index >= opened->topIndex + opened->shownRows ? 1
                                                                     : 0;
         };
+        // A click on the open list's scroll bar at `y`, then a look at the list again.
+        const auto clickBar = [&](int x, int y) {
+            if (!step.ClickAt(opened->dropDown, win::ClientToScreen(opened->dropDown, {x, y}),
+                              c->thread) ||
+                !(opened = step.See()))
+                return false;
+            return opened->dropDown != 0 ||
+                   step.Fail(step.Named() + "'s list closed as it scrolled");
+        };
         for (int turn = 0; turn <= opened->listCount && hidden() != 0; ++turn) {
             if (!opened->scrollBar) break;
             const auto bar = *opened->scrollBar;  // a copy: the next look replaces it
             const int before = opened->topIndex;
             const int x = bar.track.left + ComboBox::kScrollBarWidth / 2;
-            const int y = hidden() < 0 ? bar.track.top : bar.track.bottom - 1;
-            if (!step.ClickAt(opened->dropDown, win::ClientToScreen(opened->dropDown, {x, y}),
-                              c->thread) ||
-                !(opened = step.See()))
+            if (!clickBar(x, hidden() < 0 ? bar.track.top : bar.track.bottom - 1)) return false;
+            if (opened->topIndex == before &&
+                !clickBar(x, hidden() < 0 ? bar.up.top : bar.down.bottom - 1))
                 return false;
-            if (!opened->dropDown) return step.Fail(step.Named() + "'s list closed as it scrolled");
-            if (opened->topIndex != before) continue;
-            const int arrow = hidden() < 0 ? bar.up.top : bar.down.bottom - 1;
-            if (!step.ClickAt(opened->dropDown, win::ClientToScreen(opened->dropDown, {x, arrow}),
-                              c->thread) ||
-                !(opened = step.See()))
-                return false;
-            if (!opened->dropDown) return step.Fail(step.Named() + "'s list closed as it scrolled");
         }
         rows = opened->dropDown;
         first = opened->topIndex;

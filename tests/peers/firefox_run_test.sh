@@ -103,15 +103,6 @@ run "$backstop" --exit-on "$out/exit" --patience "$backstop"
 
 # preconnect: the extension idle beside a silent connection, then beside one every 4 seconds.
 sentences=0
-# sentence: the extension's next sentence, read to its last word (each one word longer than
-# the one before, so that its last word is its own).
-sentence() {
-    local words="" last=$((9 + sentences))
-    sentences=$((sentences + 1))
-    for i in $(seq 0 "$last"); do words+=" s${sentences}w$i"; done
-    say "send speech$words"
-    await "cmd 1 * DoSelection:$last"
-}
 # silent ARGUMENTS: hostile_sender.py's silent connections, in the background (silent_pid),
 # their lines in $out/silent as they come.
 silent() {

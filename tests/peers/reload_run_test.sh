@@ -31,16 +31,7 @@ coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
 await() { extension_await "${EXTENSION[0]}" "$out/extension" "$backstop" "$1"; }
 
-# sentence: the extension's next sentence, read to its last word (each one word longer than the
-# one before, so that its last word is its own).
-sentences=0
-sentence() {
-    local words="" last=$((9 + sentences))
-    sentences=$((sentences + 1))
-    for i in $(seq 0 "$last"); do words+=" s${sentences}w$i"; done
-    say "send speech$words"
-    await "cmd 1 * DoSelection:$last"
-}
+sentences=0 # sentence (extension_lines.sh) reads the extension's next one to its last word
 
 rounds_steps() {
     say "on JS:* text http://vocaline.test/page"
