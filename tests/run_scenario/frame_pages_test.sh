@@ -4,10 +4,11 @@
 # page itself (a page of 2 MB), and 2,000 frames naming one page of 6 MB (the bytes a page's frames
 # may hold are two such pages) after a small frame the reader starts in. Read whole, each frame
 # would cost what its page does: about a thousand times the page. Each page is read beside its
-# counterpart, both at once on the same machine, to its end with at most five times the processor
-# time of the counterpart (the frames the bounds allow cost two to three times as much; the
-# wall-clock time, printed too, is mostly the program's own pauses on a quiet machine, mostly the
-# processor time on a busy one), and, unless SANITIZED is ON, with a peak of resident memory at
+# counterpart, both at once on the same machine, to its end with at most twenty times the
+# processor time of the counterpart (the frames the bounds allow cost two to three times as much
+# on a quiet machine, six on one kept busy by a parallel build, where the longer run polls for
+# longer; the wall-clock time, printed too, is mostly the program's own pauses on a quiet
+# machine, mostly the processor time on a busy one), and, unless SANITIZED is ON, with a peak of resident memory at
 # most 100 MB above it (the address sanitizer keeps freed memory in quarantine, so its figures say
 # nothing about what the program holds).
 # BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
@@ -50,7 +51,7 @@ compare() {
     kb=$(cat "$out/$1.kb") plain_kb=$(cat "$out/$2.kb")
     echo "$3: $ms ms ($cpu ms of processor time) and $((kb >> 10)) MiB at most;" \
         "$plain_ms ms ($plain_cpu ms) and $((plain_kb >> 10)) MiB without"
-    at_most_times "$3, in processor time," "$cpu" 5 "$plain_cpu" "the page without them"
+    at_most_times "$3, in processor time," "$cpu" 20 "$plain_cpu" "the page without them"
     if [[ $sanitized != ON ]]; then
         ((kb <= plain_kb + 102400)) || fail "$3 held $kb kB at most, $plain_kb kB without them"
     fi

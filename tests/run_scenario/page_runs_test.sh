@@ -3,13 +3,13 @@
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
 # row's status and prints the row's words (or says what the row expects); the pictures of two
 # rows show the highlighted word's letters (Arabic, boxes for Korean), the right-to-left one at
-# the right margin (check_selection_picture.py); then two pages made
-# here (a frameset whose first frame is named by a file: address with an escaped blank, and an
-# element of 131,072 attributes, read beside the same page without them, at once, with at most
-# four times its processor time), two runs at once on one root (the second refused at once, the first
-# read to its end), every voice of the machine's eSpeak listed, a German page read in the German
-# voice and in the default one (the same words highlighted, other speech) and a voice refused
-# after a run (the run's speech, picture and root left as they were).
+# the right margin (check_selection_picture.py); then two pages made here (a frameset whose first
+# frame is named by a file: address with an escaped blank, and an element of 131,072 attributes,
+# read beside the same page without them, at once, with at most ten times its processor time,
+# about twice on a machine kept busy), two runs at once on one root (the second refused at once,
+# the first read to its end), every voice of the machine's eSpeak listed, a German page read in
+# the German voice and in the default one (the same words highlighted, other speech) and a voice
+# refused after a run (the run's speech, picture and root left as they were).
 # BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
 #   page_runs_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
@@ -89,7 +89,7 @@ plain=$(cat "$out/plain.ms") attributes=$(cat "$out/attributes.ms")
 plain_cpu=$(cat "$out/plain.cpu") attributes_cpu=$(cat "$out/attributes.cpu")
 echo "the page without the attributes read in $plain ms ($plain_cpu ms of processor time), with" \
     "them in $attributes ms ($attributes_cpu ms)"
-at_most_times "the page of 131,072 attributes, in processor time," "$attributes_cpu" 4 \
+at_most_times "the page of 131,072 attributes, in processor time," "$attributes_cpu" 10 \
     "$plain_cpu" "the page without them"
 
 # Two runs at once on one root: the second is refused at once, saying so, and the first goes on
