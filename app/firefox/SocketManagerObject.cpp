@@ -23,7 +23,8 @@ public:
             M::Get(u"StopSpeechOnly", 2, &SocketManagerObject::get_StopSpeechOnly),
             M::Put(u"StopSpeechOnly", 2, &SocketManagerObject::put_StopSpeechOnly),
             M::Function(u"StopSpeechOnlyCalled", 3, &SocketManagerObject::StopSpeechOnlyCalled),
-            M::Get(u"Connected", 4, &SocketManagerObject::get_Connected)};
+            M::Get(u"Connected", 4, &SocketManagerObject::get_Connected),
+            M::Get(u"SpeechTextsReceived", 5, &SocketManagerObject::get_SpeechTextsReceived)};
         return table;
     }
 
@@ -45,6 +46,11 @@ public:
         return vb::OutBool(result, bridge_->StopSpeechOnlyCalled());
     }
     HRESULT get_Connected(VARIANT_BOOL* value) { return vb::OutBool(value, bridge_->Connected()); }
+    HRESULT get_SpeechTextsReceived(LONG* value) {
+        if (!value) return E_POINTER;
+        *value = static_cast<LONG>(bridge_->SpeechTextsReceived);
+        return S_OK;
+    }
 
 private:
     std::shared_ptr<SocketManager> bridge_;

@@ -180,6 +180,8 @@ void frmMainAct::access_AccessibilityText(std::u16string_view /*role*/,
             FirefoxReader firefox{f.htmlctrlFF};
             HtmlctrlReader html{com::ComPtr<IDispatch>(HtmlctrlIE->Object())};
             ActiveReader& reader = inFirefox ? static_cast<ActiveReader&>(firefox) : html;
+            // Counted before anything below pumps: a text that arrives meanwhile stops this one.
+            if (inFirefox) f.mlngFirefoxTextsAtSpeak = firefox.bridgeSpeechTextsReceived();
             const bool saveMp3 = eSpeakingStatusSet == SpeakingStatus::SaveMp3;
             const bool words =
                 eSpeakingStatusSet == SpeakingStatus::Page && TextCode::HasBookmarks(lngTextCode)
@@ -504,6 +506,10 @@ void frmMainAct::FollowWord(std::int32_t lWord, FirefoxReader& firefox, bool tex
         // (the selection-mode rule asks for a subset of the same conditions).
         if (textReader || m.gblnSpeakingOwnText || !m.gblnHighlight) return;
         if (f.ReadingInFireFox) {
+            // A word the engine sent before a newer speech text stopped it: the page shows that
+            // text now, and the stop flag must last until the stopped reading's end, which
+            // leaves the newer text to be read.
+            if (firefox.bridgeSpeechTextsReceived() != f.mlngFirefoxTextsAtSpeak) return;
             firefox.bridgeStopSpeechOnly(false);
             firefox.highlightWord(lWord);
         } else {

@@ -150,5 +150,8 @@ bool FirefoxReader::bridgeConnected() {
 void FirefoxReader::bridgeStopSpeechOnly(bool stop) {
     LetByName(Bridge(reader()).get(), u"StopSpeechOnly", com::Variant(stop));
 }
+std::int32_t FirefoxReader::bridgeSpeechTextsReceived() {
+    return CallByName(Bridge(reader()).get(), u"SpeechTextsReceived").ToLong();
+}
 
 }  // namespace vl::app

@@ -56,6 +56,9 @@ public:
     // Whether an extension is connected to the bridge.
     bool bridgeConnected();
     void bridgeStopSpeechOnly(bool stop);
+    // How many speech texts the bridge has had from the extension: a reading that began at a
+    // lower count has been stopped by a newer text.
+    std::int32_t bridgeSpeechTextsReceived();
 
 private:
     com::ComPtr<IDispatch> reader_;

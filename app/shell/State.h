@@ -266,6 +266,8 @@ struct MainFormMembers {
     // The session of the last request read in Firefox (0: none); only its end goes on with the
     // next Firefox sentence.
     std::int16_t mintFirefoxSession = 0;
+    // The bridge's count of speech texts when that request began: a newer text has stopped it.
+    std::int32_t mlngFirefoxTextsAtSpeak = 0;
     // --- The pop-up manager's events to the form, while the manager is held
     com::EventConnection mobjPopupsEvents;
 };

@@ -77,6 +77,8 @@ TEST(FirefoxReader, EveryMemberReachesTheFirefoxReader) {
     reader.bridgeStopSpeechOnly(true);
     EXPECT_TRUE(reader.bridgeStopSpeechOnlyCalled());
     EXPECT_FALSE(bridge.StopSpeechOnly) << "asking flips the flag";
+    bridge.SpeechTextsReceived = 3;
+    EXPECT_EQ(reader.bridgeSpeechTextsReceived(), 3);
     ASSERT_EQ(object->ShutDown(), S_OK);
     // After ShutDown the reader has no bridge: the caller's trap gets error 424.
     try {

@@ -21,6 +21,8 @@
 #include "app/shell/modMain.h"
 #include "app/shell/modMain_site.h"
 #include "app/shell/tests/program_fixture.h"
+#include "interfaces/QLSPEECHCONTROLLib.h"
+#include "interfaces/ReadingCodes.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/dispatch_table.h"
 #include "platform/com/object.h"
@@ -63,6 +65,34 @@ public:
     }
 
     std::vector<std::string> events;
+};
+
+// The speech manager's word events as a second listener hears them: each is taken on the form's
+// thread after the form's own handler has run (the manager raises its listeners in turn, each
+// handing the event to that thread).
+class SpeechEndRecorder final
+    : public com::Object<com::Dispinterface<_IqlSpeechManagerEvents, SpeechEndRecorder>> {
+public:
+    static const com::DispatchTable& DispatchTable() {
+        static const com::DispatchTable table{com::DispatchMembers<SpeechEndRecorder>::Method(
+            u"OnSpeech", DISPID_IqlSpeechManagerEvents_OnSpeech, &SpeechEndRecorder::OnSpeech)};
+        return table;
+    }
+    HRESULT OnSpeech(LONG word, LONG session) {
+        if (word != SpeechWord::Ended) return S_OK;
+        win::PostClosure(thread_, [self = com::ComPtr<SpeechEndRecorder>(this), session] {
+            self->ended.push_back(session);
+        });
+        return S_OK;
+    }
+    bool Ended(LONG session) const {
+        return std::find(ended.begin(), ended.end(), session) != ended.end();
+    }
+
+    std::vector<LONG> ended;
+
+private:
+    win::ThreadId thread_ = win::CurrentThreadId();
 };
 
 class FirefoxPage : public ProgramTest {
@@ -440,6 +470,55 @@ TEST_F(FirefoxPage, HoveringReadsTheExtensionsTextOnceSelectingEachWordByTheExte
     EXPECT_EQ(SelectionsUntilTheEnd(expected.size()), expected);
     EXPECT_TRUE(tickedAtTheEnd);
     EXPECT_EQ(program.state.frmMainAct.mintSession, 1) << "read once";
+}
+
+TEST_F(FirefoxPage, ATextThatStopsAReadingIsReadNextThoughAWordOfTheStoppedOneComesAfterIt) {
+    OpenFirefoxPage();
+    ConnectPeer({"on JS:* text http://page.example/"});
+    // A sentence long enough that the next one comes while it is read.
+    std::string sentence = "send speech";
+    for (int word = 0; word < 60; ++word)
+        sentence += " word" + std::to_string(word);
+    peer.Script(sentence);
+    // The pointer moves on while that sentence is read: the extension sends the next one.
+    peer.Script("on DoSelection:1 speech Seven eight nine");
+    peer.Script("on DoSelection:1 none");
+    ASSERT_TRUE(PumpSocketsUntil([&] { return Reader().getSpeechTextArraySize() > 0; }));
+    auto& f = program.state.frmMainAct;
+    const auto heard = com::Make<SpeechEndRecorder>();
+    auto listening = com::EventConnection::Connect(f.m_oSpeechMan.get(),
+                                                   IID__IqlSpeechManagerEvents, heard.get());
+    ASSERT_TRUE(listening);
+    // A word of the first sentence that the engine sent before the newer text stopped it reaches
+    // the form after that text: its event is posted as the text arrives.
+    const auto listener = Listener();
+    bool wordPosted = false;
+    listener->txtStatus->Change = [&, keepInView = listener->txtStatus->Change] {
+        if (keepInView) keepInView();
+        if (wordPosted || U8(listener->txtStatus->Text()).find(">Seven <") == std::string::npos)
+            return;
+        wordPosted = true;
+        win::PostClosure(win::CurrentThreadId(), [this, session = f.mintSession] {
+            form->m_oSpeechMan_OnSpeech(2, session);
+        });
+    };
+
+    HoverOverThePage();
+    const auto firstSession = f.mintSession;
+    ASSERT_TRUE(PumpWhileSpeaking([&] { return !heard->Ended(firstSession); }));
+    ASSERT_TRUE(wordPosted);
+    EXPECT_TRUE(Reader().bridgeReadyToSpeakFlag()) << "the newer text waits for the next pass";
+    EXPECT_EQ(Reader().getText(), u"Seven eight nine");
+
+    // The hover reader's next pass reads it; the stopped reading took no highlight away.
+    HoverOverThePage();
+    EXPECT_NE(f.mintSession, firstSession);
+    const std::vector<std::string> tail{"DoSelection:0", "DoSelection:1", "DoSelection:2",
+                                        "DoSelection:-2", "DoSelection:-2"};
+    std::vector<std::string> selections = SelectionsUntilTheEnd(tail.size() + 2);
+    ASSERT_GE(selections.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(selections.end() - tail.size(), selections.end()), tail);
+    EXPECT_EQ(std::count(selections.begin(), selections.end(), "DoSelection:-2"), 2);
 }
 
 TEST_F(FirefoxPage, AMessageCutOffByItsConnectionIsForgottenAndOneSentInPiecesIsReadWhole) {

@@ -46,7 +46,9 @@ public:
             M::Function(u"getTextType", 19, &F::getTextType),
             M::Method(u"ResetFocusChanged", 20, &F::ResetFocusChanged),
             // What the site check asks; not recorded, as it is asked at every check.
-            M::Get(u"getMainURL", 21, &F::get_getMainURL)};
+            M::Get(u"getMainURL", 21, &F::get_getMainURL),
+            // Asked at every word; not recorded.
+            M::Get(u"SpeechTextsReceived", 23, &F::get_SpeechTextsReceived)};
         return table;
     }
 
@@ -59,6 +61,7 @@ public:
     // The extension answers with the next sentence when it has one.
     HRESULT moveforward() {
         readyToSpeak = !sentences.empty();
+        if (readyToSpeak) ++speechTexts;
         return Record(u"moveforward");
     }
     HRESULT GetSpeechText(BSTR* text) { return GetText(text); }
@@ -108,11 +111,16 @@ public:
     }
     HRESULT ResetFocusChanged() { return Record(u"ResetFocusChanged"); }
     HRESULT get_getMainURL(BSTR* url) { return com::Bstr(mainURL).CopyTo(url); }
+    HRESULT get_SpeechTextsReceived(LONG* count) {
+        *count = speechTexts;
+        return S_OK;
+    }
 
     std::vector<std::u16string> calls;
     // What GetSpeechText and GetText hand out, in turn (the speech text and its cleaned text).
     std::deque<std::u16string> sentences;
     bool readyToSpeak = false;
+    LONG speechTexts = 0;    // the speech texts the extension has sent
     std::u16string mainURL;  // the address of the page shown
 
 private:
