@@ -627,6 +627,7 @@ void WinSockHostForm::Greet(const ConnectionId& id) {
     if (!in) return;
     in->greeted = true;
     in->greeting = ++greetings_;
+    in->greetedAt = win::Now();
     const forms::Winsock* socket = Element(id.index);
     AddStatus(u"Connected to Socket " + Number(id.index) + u": " +
               (socket ? socket->RemoteHostIP() : std::u16string()));
@@ -636,6 +637,8 @@ void WinSockHostForm::Greet(const ConnectionId& id) {
         if (Connection) Connection(Number(id.index));
     });
     greeting_.reset();
+    // Its silence counts from now: the bounds' timer is set for it.
+    if (IsLoaded()) ScheduleChecks();
 }
 
 void WinSockHostForm::Deliver(const ConnectionId& id) {
@@ -670,7 +673,7 @@ void WinSockHostForm::CheckBounds() {
             contenders.push_back(index);
             continue;
         }
-        if (open && !in.spoken && now - in.accepted >= kSilenceLimit) {
+        if (const auto ends = SilenceEnds(in); open && ends && now >= *ends) {
             silent.push_back(index);
             continue;
         }
@@ -693,6 +696,13 @@ void WinSockHostForm::CheckBounds() {
     ScheduleChecks();  // and greetings that came due
 }
 
+std::optional<win::TimePoint> WinSockHostForm::SilenceEnds(const Incoming& in) const {
+    if (in.spoken) return std::nullopt;
+    if (!in.head.empty()) return in.accepted + kSilenceLimit;
+    if (!in.greeted) return std::nullopt;
+    return in.greetedAt + kSilenceLimit;
+}
+
 void WinSockHostForm::ScheduleChecks() {
     const win::TimePoint now = win::Now();
     std::optional<win::TimePoint> earliest;
@@ -703,7 +713,7 @@ void WinSockHostForm::ScheduleChecks() {
         if (!in.unread)
             if (const auto at = in.assembler.ExpiresAt()) consider(*at);
         if (!IsOpen(index)) continue;
-        if (!in.spoken) consider(in.accepted + kSilenceLimit);
+        if (const auto ends = SilenceEnds(in)) consider(*ends);
         // A greeting, or a contender's end, comes due: past ones are the delivery loop's.
         const win::TimePoint greeting = in.accepted + kGreetingDelay;
         if ((in.contending || (!in.greeted && in.head.empty() && !in.spoken)) && greeting > now)

@@ -54,7 +54,10 @@
 //     takes another element, a new one if need be, unless kClosedWaitingLimit closed connections
 //     already have messages waiting (the oldest of them then gives its element up, its messages
 //     dropped with a log line);
-//   - a connection that says nothing for kSilenceLimit after it was accepted is closed;
+//   - a connection that says nothing for kSilenceLimit is closed: from its greeting when it has
+//     sent nothing (the extension waits to be greeted, and its greeting waits while a message's
+//     handler or another greeting runs, however long a busy machine makes that), else from
+//     when it was accepted;
 //   - the extension never speaks HTTP: a connection whose first bytes are an HTTP request line, or
 //     any bytes that cannot begin one of the extension's messages, is closed unread.
 // Each refusal and closing is logged (BridgeLog.h: bounded, to the debugger output as well). A
@@ -191,6 +194,7 @@ private:
         bool greeted = false;        // the owner has been told of it (Connection)
         bool said = false;           // it has sent a whole message: the reading's commands go to it
         std::uint64_t greeting = 0;  // greetings before its own, when it has been greeted
+        win::TimePoint greetedAt{};  // when its greeting began
         bool contending = false;     // came while every place was held (see Bounds)
     };
 
@@ -255,6 +259,9 @@ private:
                         std::u16string_view why);
     // The bounds in time: incomplete messages and silent connections.
     void CheckBounds();
+    // When an open connection that has not spoken comes to the end of kSilenceLimit; none while
+    // it waits for its greeting, which is the program's to give.
+    std::optional<win::TimePoint> SilenceEnds(const Incoming& in) const;
     void ScheduleChecks();
     // An element for a new connection: a closed one after element 0 with no messages waiting,
     // else a new one (see Bounds for the closed connections' messages).

@@ -5,13 +5,17 @@
 // connection greeted.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/firefox/tests/bridge_fixture.h"
 #include "app/firefox/tests/extension_peer.h"
 #include "platform/forms/winsock.h"
+#include "platform/win/clock.h"
 
 // A namespace of its own: the tests of one library share unity batches.
 namespace bridge_greeting_test {
@@ -119,6 +123,38 @@ TEST_F(GreetingTest, AGreetingWhoseConnectionClosesSendsNothingToTheOneThatTakes
         << "the newcomer heard the closed connection's greeting";
     EXPECT_NE(Status().find("SEND DATA FAILED -- SOCKET NOT CONNECTED -- 2 DATA = CN"),
               std::string::npos);
+}
+
+// A new connection that says nothing waits for its greeting while a message's handler runs (a
+// reading, which a busy machine may keep going for many seconds): the time it waits is the
+// program's, not silence of its own, so it is greeted once the handler has returned, not closed.
+TEST_F(GreetingTest, AConnectionWaitingForItsGreetingThroughALongHandlerIsGreetedAfterIt) {
+    // Time moves on whenever every thread waits: the greetings' waits end so, as on the real
+    // clock, and the handler below moves it on by hand.
+    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place,
+                                                     vl::win::VirtualTime::AutoAdvance);
+    ExtensionServed();
+    bool handled = false;
+    bridge.StopSpeech = [&] {
+        if (std::exchange(handled, true)) return;
+        other.Open(1);  // element 2
+        ASSERT_TRUE(PumpUntil([&] {
+            return bridge.Winsock->sockMain.UBound() >= 2 &&
+                   bridge.Winsock->sockMain(2).State() == vl::forms::kSckConnected;
+        }));
+        // The bounds' checks run inside the handler, long after the connection came.
+        for (int second = 0; second < 3 * 5; ++second) {
+            (*clock)->Advance(std::chrono::seconds(1));
+            vl::win::DoEvents();
+        }
+        EXPECT_EQ(bridge.Winsock->sockMain(2).State(), vl::forms::kSckConnected)
+            << "closed for a silence that was the program's";
+        // (the clock stays: what the bridge timed on it stays in order)
+    };
+    Script("send speech Read this");
+    ASSERT_TRUE(PumpUntil([&] { return Connections() == 2; }));
+    ASSERT_TRUE(other.WaitForCommands(1, 1));
+    EXPECT_EQ(other.Commands(1).front(), "JS:$ql_doReturn(document.location.href);");
 }
 
 }  // namespace bridge_greeting_test

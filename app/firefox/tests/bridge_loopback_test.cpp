@@ -646,6 +646,8 @@ TEST_F(HostileSenderTest, AFloodOfSilentConnectionsLeavesRoomForTheExtension) {
         clock->Advance(vl::app::firefox::WinSockHostForm::kGreetingDelay);
         ASSERT_TRUE(PumpFor(10, [&] { return SenderClosed() == kFlood - limit; }));
         EXPECT_EQ(OpenConnections(), limit);
+        // Each held one is greeted in its turn, and its silence counts from its greeting.
+        ASSERT_TRUE(PumpFor(10, [&] { return static_cast<int>(Connections()) >= limit; }));
         clock->Advance(vl::app::firefox::WinSockHostForm::kSilenceLimit);
         vl::win::DoEvents();
         EXPECT_EQ(OpenConnections(), 0);
