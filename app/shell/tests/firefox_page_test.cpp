@@ -515,7 +515,16 @@ TEST_F(FirefoxPage, ATextThatStopsAReadingIsReadNextThoughAWordOfTheStoppedOneCo
     EXPECT_NE(f.mintSession, firstSession);
     const std::vector<std::string> tail{"DoSelection:0", "DoSelection:1", "DoSelection:2",
                                         "DoSelection:-2", "DoSelection:-2"};
-    std::vector<std::string> selections = SelectionsUntilTheEnd(tail.size() + 2);
+    // How many words of the first sentence were selected depends on how soon the next one came:
+    // the selections are read up to the highlight's end.
+    EXPECT_TRUE(PumpWhileSpeaking([&] { return Reader().bridgeReadyToSpeakFlag(); }));
+    std::vector<std::string> selections;
+    peer.process().ReadUntil([&](const auto&) {
+        selections.clear();
+        for (const std::string& command : peer.Commands())
+            if (command.starts_with("DoSelection:")) selections.push_back(command);
+        return std::count(selections.begin(), selections.end(), "DoSelection:-2") >= 2;
+    });
     ASSERT_GE(selections.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(selections.end() - tail.size(), selections.end()), tail);
     EXPECT_EQ(std::count(selections.begin(), selections.end(), "DoSelection:-2"), 2);
