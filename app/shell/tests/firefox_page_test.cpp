@@ -477,7 +477,7 @@ TEST_F(FirefoxPage, ATextThatStopsAReadingIsReadNextThoughAWordOfTheStoppedOneCo
     ConnectPeer({"on JS:* text http://page.example/"});
     // A sentence long enough that the next one comes while it is read.
     std::string sentence = "send speech";
-    for (int word = 0; word < 60; ++word)
+    for (int word = 0; word < 300; ++word)
         sentence += " word" + std::to_string(word);
     peer.Script(sentence);
     // The pointer moves on while that sentence is read: the extension sends the next one.
