@@ -136,6 +136,8 @@ TEST_F(FFInterfaceTest, ConnectionIsRaisedThenTheOptionsGoOut) {
                                                         "CY", "Backcolor:FF0000,FFFF00"}));
     ASSERT_EQ(sink->heard.size(), 1u);
     EXPECT_EQ(sink->heard[0].rfind("Connection 1 -- URL = ", 0), 0u) << sink->heard[0];
+    // Options sent after the greeting go to a connection that has spoken: the address answer.
+    Served();
 
     // The hover switch the options send: selections only wins over colouring the words, and
     // neither leaves it as it was.
