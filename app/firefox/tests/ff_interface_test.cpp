@@ -169,6 +169,7 @@ TEST_F(FFInterfaceTest, RequestsAnsweredByTheExtension) {
     ext.Script("on GetBodyText text the whole page");
     ext.Script("on P speech Play these");
     Connect();
+    Served();  // requests go to a connection that has spoken
 
     EXPECT_EQ(Call(u"GetSelection", {Variant(LONG{0})}).ToString(), u"h\u00e9llo");
     EXPECT_FALSE(bridge().ReadyToSpeakFlag);
