@@ -47,9 +47,7 @@ public:
     }
     HRESULT get_Connected(VARIANT_BOOL* value) { return vb::OutBool(value, bridge_->Connected()); }
     HRESULT get_SpeechTextsReceived(LONG* value) {
-        if (!value) return E_POINTER;
-        *value = static_cast<LONG>(bridge_->SpeechTextsReceived);
-        return S_OK;
+        return vb::Out(value, static_cast<LONG>(bridge_->SpeechTextsReceived));
     }
 
 private:
