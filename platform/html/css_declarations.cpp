@@ -30,8 +30,9 @@ struct Token {
     Token(Kind k, std::u16string n = {}, char16_t d = 0) : kind(k), name(std::move(n)), delim(d) {}
 
     Kind kind;
-    std::u16string name;  // Ident, Function, AtKeyword: escapes decoded
-    char16_t delim;       // Delim
+    std::u16string name;             // Ident, Function, AtKeyword: escapes decoded
+    char16_t delim;                  // Delim
+    std::size_t begin = 0, end = 0;  // where it lies in the text
 };
 
 bool IsNewline(char16_t c) {
@@ -63,6 +64,15 @@ public:
 
     Token Next() {
         SkipComments();
+        const std::size_t begin = at_;
+        Token token = Consume();
+        token.begin = begin;
+        token.end = at_;
+        return token;
+    }
+
+private:
+    Token Consume() {
         if (at_ >= s_.size()) return {Kind::End};
         const char16_t c = s_[at_];
         if (IsWhitespace(c)) {
@@ -137,7 +147,6 @@ public:
         }
     }
 
-private:
     char16_t Peek(std::size_t ahead) const {
         return at_ + ahead < s_.size() ? s_[at_ + ahead] : char16_t(0);
     }
@@ -329,7 +338,7 @@ Kind CloserOf(Kind open) {
 // The declaration reader over the tokens: each step reads a token or more.
 class DeclarationReader {
 public:
-    explicit DeclarationReader(std::u16string_view css) : tokens_(css) { Advance(); }
+    explicit DeclarationReader(std::u16string_view css) : css_(css), tokens_(css) { Advance(); }
 
     std::vector<CssDeclaration> Run() {
         std::vector<CssDeclaration> out;
@@ -359,6 +368,7 @@ private:
     // or the end of the text).
     CssValue ComponentValue() {
         const Kind closer = CloserOf(next_.kind);
+        end_ = next_.end;
         if (closer == Kind::End) {
             CssValue v{next_.kind == Kind::Ident ? CssValue::Kind::Ident : CssValue::Kind::Other,
                        next_.kind == Kind::Ident ? std::move(next_.name) : std::u16string()};
@@ -368,7 +378,10 @@ private:
         Advance();
         while (next_.kind != closer && next_.kind != Kind::End)
             ComponentValue();
-        if (next_.kind == closer) Advance();
+        if (next_.kind == closer) {
+            end_ = next_.end;
+            Advance();
+        }
         return {CssValue::Kind::Block, {}};
     }
 
@@ -382,31 +395,40 @@ private:
             Advance();
         const bool colon = next_.kind == Kind::Colon;
         std::vector<CssValue> values;
-        std::vector<bool> bang;  // whether each value is the delimiter '!'
+        struct Span {
+            std::size_t begin, end;
+            bool bang;  // the delimiter '!'
+        };
+        std::vector<Span> spans;
         while (next_.kind != Kind::Semicolon && next_.kind != Kind::End) {
             if (next_.kind == Kind::Whitespace) {
                 Advance();
                 continue;
             }
-            const bool isBang = next_.kind == Kind::Delim && next_.delim == u'!';
+            const Span span{next_.begin, 0, next_.kind == Kind::Delim && next_.delim == u'!'};
             values.push_back(ComponentValue());
-            bang.push_back(isBang);
+            spans.push_back(span);
+            spans.back().end = end_;
         }
         if (!colon) return std::nullopt;
         values.erase(values.begin());  // the colon
-        bang.erase(bang.begin());
-        const std::size_t n = values.size();
-        if (n >= 2 && bang[n - 2] && values[n - 1].kind == CssValue::Kind::Ident &&
+        spans.erase(spans.begin());
+        std::size_t n = values.size();
+        if (n >= 2 && spans[n - 2].bang && values[n - 1].kind == CssValue::Kind::Ident &&
             IsCssKeyword(values[n - 1].text, u"important")) {
-            values.resize(n - 2);
+            n -= 2;
+            values.resize(n);
             d.important = true;
         }
+        if (n > 0) d.text = css_.substr(spans[0].begin, spans[n - 1].end - spans[0].begin);
         d.values = std::move(values);
         return d;
     }
 
+    const std::u16string_view css_;
     Tokenizer tokens_;
     Token next_{Kind::End};
+    std::size_t end_ = 0;  // where the last component value read ends
 };
 
 }  // namespace

@@ -29,6 +29,7 @@ struct CssValue {
 struct CssDeclaration {
     std::u16string name;           // escapes decoded, ASCII letters in lower case
     std::vector<CssValue> values;  // without blanks, comments and a final `!important`
+    std::u16string text;           // the values as written, from the first to the last
     bool important = false;
 };
 
