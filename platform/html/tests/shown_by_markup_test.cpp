@@ -2,7 +2,11 @@
 // declarations and the display grammar's shapes.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "platform/base/text.h"
+#include "platform/html/css_declarations.h"
 #include "platform/html/shown_by_markup.h"
 
 namespace vl::html::testing {
@@ -46,6 +50,50 @@ TEST(ShownByMarkup, AStyleAttributeHidesWhatCssWouldHide) {
     for (const auto& r : kRows) {
         const std::u16string style = text::FromUtf8(r.style);
         EXPECT_EQ(IsDisplayedNone(&style, false), r.hidden) << r.style << ": " << r.why;
+    }
+}
+
+// Any text ends its reading, each declaration named: the pieces of CSS's syntax in any order,
+// cut anywhere (strings, escapes, url(, blocks and comments left open), from a fixed seed.
+TEST(ShownByMarkup, AnyTextIsReadToItsEnd) {
+    const std::u16string_view kPieces[] = {u"display",
+                                           u":",
+                                           u";",
+                                           u"none",
+                                           u" ",
+                                           u"\\",
+                                           u"\\6e",
+                                           u"\"",
+                                           u"'",
+                                           u"url(",
+                                           u"(",
+                                           u")",
+                                           u"[",
+                                           u"]",
+                                           u"{",
+                                           u"}",
+                                           u"/*",
+                                           u"*/",
+                                           u"!",
+                                           u"important",
+                                           u"@x",
+                                           u"-",
+                                           u"+.5e",
+                                           u"#",
+                                           u"<!--",
+                                           u"-->",
+                                           u"\n",
+                                           u"\r\n",
+                                           std::u16string_view(u"\0", 1),
+                                           u"\xD800",
+                                           u"\u00E9"};
+    std::mt19937 random(4);
+    for (int input = 0; input < 2000; ++input) {
+        std::u16string css;
+        for (int p = int(random() % 16); p > 0; --p)
+            css += kPieces[random() % std::size(kPieces)];
+        for (const auto& d : detail::ReadCssDeclarations(css))
+            EXPECT_FALSE(d.name.empty()) << text::ToUtf8(css);
     }
 }
 
