@@ -25,10 +25,6 @@ std::optional<std::uint8_t> ByteOfToken(std::u16string_view token) {
     return static_cast<std::uint8_t>(value);
 }
 
-bool IsContinuation(std::uint8_t b) {
-    return (b & 0xC0) == 0x80;
-}
-
 void AppendCodePoint(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out += static_cast<char16_t>(c);
@@ -68,27 +64,11 @@ std::vector<std::uint8_t> BytesOfTokens(std::u16string_view message) {
 
 std::optional<Utf8Sequence> ToUTF16(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return std::nullopt;
-    const std::uint8_t lead = bytes[0];
-    if (lead < 0x80) return Utf8Sequence{lead, 1};
-    std::size_t length;
-    char32_t c;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (bytes.size() < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!IsContinuation(bytes[i])) return std::nullopt;
-        c = (c << 6) | (bytes[i] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    return Utf8Sequence{c, length};
+    // The one UTF-8 reader: a malformed sequence is none here, the walk reads its byte as ANSI.
+    const text::Utf8Step step = text::ReadUtf8(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0);
+    if (!step.wellFormed) return std::nullopt;
+    return Utf8Sequence{step.codePoint, step.length};
 }
 
 std::u16string UTF8ToUniStr(std::span<const std::uint8_t> bytes) {

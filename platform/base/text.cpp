@@ -20,6 +20,8 @@ int AnsiByteFor(char16_t c) {
     return -1;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -37,6 +39,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += char(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -73,36 +77,71 @@ void ForEachCodePoint(std::u16string_view s, F f) {
 
 }  // namespace
 
+Utf8Step ReadUtf8(std::string_view s, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return {lead, 1, true};
+    std::size_t needed = 0;
+    char32_t cp = 0;
+    // The range the byte after the lead must fall in: narrower after E0, ED, F0 and F4, which
+    // rules out overlong forms, surrogates and values past U+10FFFF at the first byte that shows
+    // them.
+    unsigned char lower = 0x80, upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 1, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 2, cp = lead & 0x0F;
+        if (lead == 0xE0) lower = 0xA0;
+        if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 3, cp = lead & 0x07;
+        if (lead == 0xF0) lower = 0x90;
+        if (lead == 0xF4) upper = 0x8F;
+    } else {
+        return {0xFFFD, 1, false};
+    }
+    std::size_t length = 1;
+    for (; length <= needed; ++length) {
+        // A byte out of range is not part of the malformed sequence: it starts the next one.
+        if (at + length >= s.size()) return {0xFFFD, length, false};
+        const unsigned char b = byte(at + length);
+        if (b < lower || b > upper) return {0xFFFD, length, false};
+        lower = 0x80, upper = 0xBF;
+        cp = cp << 6 | (b & 0x3F);
+    }
+    return {cp, length, true};
+}
+
+bool IsWellFormedUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Step step = ReadUtf8(s, i);
+        if (!step.wellFormed) return false;
+        i += step.length;
+    }
+    return true;
+}
+
+std::string WellFormedUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Step step = ReadUtf8(s, i);
+        if (step.wellFormed)
+            out.append(s.substr(i, step.length));
+        else
+            AppendUtf8(out, step.codePoint);
+        i += step.length;
+    }
+    return out;
+}
+
 std::u16string FromUtf8(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        int len = b0 < 0x80         ? 1
-                  : (b0 >> 5) == 6  ? 2
-                  : (b0 >> 4) == 14 ? 3
-                  : (b0 >> 3) == 30 ? 4
-                                    : 0;
-        char32_t cp = len == 1 ? b0 : len == 2 ? b0 & 0x1F : len == 3 ? b0 & 0x0F : b0 & 0x07;
-        bool ok = len > 0 && i + len <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            ok = (b & 0xC0) == 0x80;
-            cp = cp << 6 | (b & 0x3F);
-        }
-        // Reject overlong forms, surrogates and values beyond Unicode.
-        constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok) {
-            out += char16_t(0xFFFD);
-            ++i;
-            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-                ++i;
-            continue;
-        }
-        AppendUtf16(out, cp);
-        i += len;
+    for (std::size_t i = 0; i < s.size();) {
+        const Utf8Step step = ReadUtf8(s, i);
+        AppendUtf16(out, step.codePoint);
+        i += step.length;
     }
     return out;
 }

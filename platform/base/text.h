@@ -11,8 +11,25 @@ namespace vl::text {
 // The platform's default character for what a code page cannot hold.
 constexpr char kDefaultChar = '?';
 
-std::u16string FromUtf8(std::string_view utf8);  // malformed sequences become U+FFFD
+// UTF-8 read as the Encoding Standard reads it: each maximal subpart of a malformed sequence (the
+// longest start of a well-formed sequence, or else one byte) is one U+FFFD, and the reading goes
+// on at the byte after it. So `E0 80` reads as two U+FFFD (E0 cannot be followed by 80), `ED A0
+// 80` as three (a surrogate's form), `F0 9F 98` cut off at the end as one. Every step reads at
+// least one byte.
+struct Utf8Step {
+    char32_t codePoint;  // U+FFFD where the bytes are malformed
+    std::size_t length;  // bytes read, at least 1
+    bool wellFormed;
+};
+// The sequence that starts at `at` (< utf8.size()).
+Utf8Step ReadUtf8(std::string_view utf8, std::size_t at);
+bool IsWellFormedUtf8(std::string_view utf8);
+// The text with every maximal subpart of a malformed sequence replaced by U+FFFD.
+std::string WellFormedUtf8(std::string_view utf8);
+
+std::u16string FromUtf8(std::string_view utf8);  // read by ReadUtf8
 std::string ToUtf8(std::u16string_view utf16);   // lone surrogates become U+FFFD
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 std::u16string FromAnsi(std::string_view ansi);
 // Characters without a Windows-1252 form become "?"; *usedDefault tells whether that happened.

@@ -110,6 +110,9 @@ private:
                 needPragma = false;
             }
         }
+        // A tag the first bytes cut off before its '>' declares nothing: its last attribute may
+        // be cut too, and the standard's prescan gives up there.
+        if (at_ >= s_.size()) return nullptr;
         if (!needPragma || (*needPragma && !gotPragma)) return nullptr;
         return AsDeclared(charset);
     }

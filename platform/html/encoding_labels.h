@@ -13,9 +13,10 @@ enum class Decoder {
     Utf16LittleEndian,
     Utf16BigEndian,
     Windows1252,  // our own table, which maps every byte (the converter leaves five out)
+    SingleByte,   // the Encoding Standard's index of the encoding (single_byte_indexes.h)
     UserDefined,  // bytes past ASCII become U+F780 and on
     Replacement,  // encodings browsers refuse to read: the whole page is one U+FFFD
-    Converter,    // iconv, by `converter`
+    Converter,    // iconv, by `converter`: the encodings of more than one byte a character
 };
 
 struct Encoding {

@@ -8,44 +8,10 @@
 #include "platform/html/charset_converter.h"
 #include "platform/html/declared_charset.h"
 #include "platform/html/encoding_labels.h"
+#include "platform/html/single_byte_indexes.h"
 
 namespace vl::html::detail {
 namespace {
-
-// Well-formed UTF-8 only: the range of a sequence's second byte rules out overlong forms
-// (C0 80, E0 80 80), surrogates (ED A0 80) and values past U+10FFFF, which bytes of another
-// encoding can take the shape of.
-bool IsWellFormedUtf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* const end = p + s.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t extra = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (std::size_t(end - p) <= extra || p[1] < low || p[1] > high) return false;
-        for (std::size_t k = 2; k <= extra; ++k)
-            if ((p[k] & 0xC0) != 0x80) return false;
-        p += extra + 1;
-    }
-    return true;
-}
 
 // The encoding the byte order mark names, which it takes off the bytes; null without one.
 const Encoding* TakeByteOrderMark(std::string_view& bytes) {
@@ -73,6 +39,22 @@ std::string Utf16AsUtf8(std::string_view bytes, bool littleEndian) {
     return text::ToUtf8(units);
 }
 
+// One code point a byte, by the encoding's index; a byte the index leaves out reads as U+FFFD.
+std::string SingleByteAsUtf8(std::string_view bytes, const SingleByteIndex& index) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+            continue;
+        }
+        const char16_t mapped = index[b - 0x80];
+        text::AppendUtf8(out, mapped ? mapped : U'\uFFFD');
+    }
+    return out;
+}
+
 std::string UserDefinedAsUtf8(std::string_view bytes) {
     std::u16string units;
     units.reserve(bytes.size());
@@ -93,12 +75,16 @@ const Encoding* ServedOrDeclaredEncoding(std::string_view bytes, std::string_vie
 std::optional<std::string> Decoded(std::string_view bytes, const Encoding& encoding) {
     switch (encoding.decoder) {
         case Decoder::Utf8:
-            return text::ToUtf8(text::FromUtf8(bytes));
+            return text::WellFormedUtf8(bytes);
         case Decoder::Utf16LittleEndian:
         case Decoder::Utf16BigEndian:
             return Utf16AsUtf8(bytes, encoding.decoder == Decoder::Utf16LittleEndian);
         case Decoder::Windows1252:
             return text::AnsiToUtf8(bytes);
+        case Decoder::SingleByte:
+            if (const SingleByteIndex* index = SingleByteIndexOf(encoding.name))
+                return SingleByteAsUtf8(bytes, *index);
+            return std::nullopt;
         case Decoder::UserDefined:
             return UserDefinedAsUtf8(bytes);
         case Decoder::Replacement:
@@ -115,6 +101,7 @@ bool ReadsAsciiAsIs(const Encoding& encoding) {
     switch (encoding.decoder) {
         case Decoder::Utf8:
         case Decoder::Windows1252:
+        case Decoder::SingleByte:
         case Decoder::UserDefined:
             return true;
         case Decoder::Converter:
@@ -138,11 +125,11 @@ std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
     const Encoding* encoding = TakeByteOrderMark(bytes);
     if (!encoding) encoding = ServedOrDeclaredEncoding(bytes, contentType);
     if (encoding) {
-        if (encoding->decoder == Decoder::Utf8 && IsWellFormedUtf8(bytes)) return bytes;
+        if (encoding->decoder == Decoder::Utf8 && text::IsWellFormedUtf8(bytes)) return bytes;
         if (ReadsAsciiAsIs(*encoding) && IsAscii(bytes)) return bytes;
         if (auto text = Decoded(bytes, *encoding)) return converted = std::move(*text);
     }
-    if (IsWellFormedUtf8(bytes)) return bytes;
+    if (text::IsWellFormedUtf8(bytes)) return bytes;
     return converted = text::AnsiToUtf8(bytes);
 }
 

@@ -10,7 +10,9 @@
 //    Windows user writes without saying so.
 //
 // A label browsers do not know, or an encoding the machine's converter lacks, is passed over.
-// Legacy encodings are read by the C library's converter (charset_converter.h).
+// Single-byte encodings are read by the Encoding Standard's indexes (single_byte_indexes.h), one
+// character a byte; the others by the C library's converter (charset_converter.h). UTF-8 is read
+// by the one reader of platform/base (text.h).
 #pragma once
 
 #include <string>

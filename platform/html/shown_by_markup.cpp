@@ -1,135 +1,97 @@
 #include "platform/html/shown_by_markup.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/html/css_declarations.h"
+
 namespace vl::html::detail {
 namespace {
-
-bool IsCssBlank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-std::u16string_view TrimCss(std::u16string_view s) {
-    while (!s.empty() && IsCssBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsCssBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::u16string LowerCss(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    return out;
-}
-
-struct CssDeclaration {
-    std::u16string name;   // lower case
-    std::u16string value;  // lower case, without `!important`
-    bool important = false;
-};
-
-// One declaration's text ("DISPLAY : None !important"); nothing without a name and a colon.
-std::optional<CssDeclaration> ReadDeclaration(std::u16string_view text) {
-    const std::size_t colon = text.find(u':');
-    if (colon == std::u16string_view::npos) return std::nullopt;
-    CssDeclaration d{LowerCss(TrimCss(text.substr(0, colon))),
-                     LowerCss(TrimCss(text.substr(colon + 1)))};
-    if (d.name.empty()) return std::nullopt;
-    constexpr std::u16string_view kImportant = u"important";
-    if (d.value.ends_with(kImportant)) {
-        const auto before =
-            TrimCss(std::u16string_view(d.value).substr(0, d.value.size() - kImportant.size()));
-        if (before.ends_with(u'!')) {
-            d.value = std::u16string(TrimCss(before.substr(0, before.size() - 1)));
-            d.important = true;
-        }
-    }
-    return d;
-}
-
-// The declarations of a style attribute, in order: split at each ';' that is not inside a string
-// or brackets, comments read as blanks.
-std::vector<CssDeclaration> ReadDeclarations(std::u16string_view css) {
-    std::vector<CssDeclaration> out;
-    std::u16string current;
-    const auto end = [&] {
-        if (auto d = ReadDeclaration(current)) out.push_back(std::move(*d));
-        current.clear();
-    };
-    int depth = 0;
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        const char16_t c = css[i];
-        if (c == u'/' && i + 1 < css.size() && css[i + 1] == u'*') {
-            const std::size_t close = css.find(u"*/", i + 2);
-            i = close == std::u16string_view::npos ? css.size() : close + 1;
-            current += u' ';
-            continue;
-        }
-        current += c;
-        if (c == u'\\' && i + 1 < css.size()) {
-            current += css[++i];
-        } else if (c == u'"' || c == u'\'') {
-            // To the closing quote (a backslash escaping the next character) or the line's end.
-            while (++i < css.size()) {
-                current += css[i];
-                if (css[i] == u'\\' && i + 1 < css.size())
-                    current += css[++i];
-                else if (css[i] == c || css[i] == u'\n')
-                    break;
-            }
-        } else if (c == u'(' || c == u'[' || c == u'{') {
-            ++depth;
-        } else if ((c == u')' || c == u']' || c == u'}') && depth > 0) {
-            --depth;
-        } else if (c == u';' && depth == 0) {
-            current.pop_back();
-            end();
-        }
-    }
-    end();
-    return out;
-}
-
-std::vector<std::u16string_view> Keywords(std::u16string_view value) {
-    std::vector<std::u16string_view> out;
-    while (!(value = TrimCss(value)).empty()) {
-        const auto blank = std::ranges::find_if(value, IsCssBlank);
-        const std::size_t length = std::size_t(blank - value.begin());
-        out.push_back(value.substr(0, length));
-        value.remove_prefix(length);
-    }
-    return out;
-}
 
 bool IsCssWideKeyword(std::u16string_view k) {
     return k == u"inherit" || k == u"initial" || k == u"unset" || k == u"revert" ||
            k == u"revert-layer";
 }
 
-// A display value CSS accepts: none, one of the CSS-wide keywords, or up to three of the
-// keywords that lay an element out (with the prefixed ones pages still write).
-bool IsDisplayValue(const std::vector<std::u16string_view>& keywords) {
-    // Each between blanks, so that a keyword is found whole.
-    static constexpr std::u16string_view kLayout =
-        u" block inline run-in flow flow-root table flex grid ruby list-item contents math"
-        u" inline-block inline-table inline-flex inline-grid inline-list-item table-row-group"
-        u" table-header-group table-footer-group table-row table-cell table-column-group"
-        u" table-column table-caption ruby-base ruby-text ruby-base-container"
-        u" ruby-text-container -webkit-box -webkit-inline-box -webkit-flex -webkit-inline-flex"
-        u" -moz-box -moz-inline-box -ms-flexbox -ms-inline-flexbox -ms-grid -ms-inline-grid ";
-    if (keywords.size() == 1 && (keywords[0] == u"none" || IsCssWideKeyword(keywords[0])))
-        return true;
-    return !keywords.empty() && keywords.size() <= 3 &&
-           std::ranges::all_of(keywords, [](std::u16string_view k) {
-               return kLayout.find(u" " + std::u16string(k) + u" ") != std::u16string_view::npos;
-           });
+// The display value's keywords, in lower case; nothing when a value is not a keyword.
+std::optional<std::vector<std::u16string>> Keywords(const std::vector<CssValue>& values) {
+    std::vector<std::u16string> out;
+    for (const CssValue& v : values) {
+        if (v.kind != CssValue::Kind::Ident) return std::nullopt;
+        std::u16string lower;
+        for (const char16_t c : v.text)
+            lower += (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+        out.push_back(std::move(lower));
+    }
+    return out;
 }
 
-std::optional<Visibility> VisibilityValue(const std::vector<std::u16string_view>& keywords) {
+bool IsOneOf(std::u16string_view k, std::span<const std::u16string_view> list) {
+    return std::ranges::find(list, k) != list.end();
+}
+
+// A display value CSS accepts, by the shapes of its grammar:
+//   a keyword alone: none, contents, a CSS-wide keyword, a legacy one (inline-block), an
+//     internal one (table-row), or one of the prefixed ones pages still write (-webkit-box);
+//   <display-outside> || <display-inside>: one of each at most ("block flex", "inline", "grid");
+//   a list item: list-item with at most one <display-outside> and one of flow and flow-root.
+// "block block", "table table", "contents block" and "inline-block flow" are none of these.
+bool IsDisplayValue(const std::vector<std::u16string>& keywords) {
+    static constexpr std::u16string_view kOutside[] = {u"block", u"inline", u"run-in"};
+    static constexpr std::u16string_view kInside[] = {u"flow", u"flow-root", u"table", u"flex",
+                                                      u"grid", u"ruby",      u"math"};
+    static constexpr std::u16string_view kAlone[] = {u"none",
+                                                     u"contents",
+                                                     u"inline-block",
+                                                     u"inline-table",
+                                                     u"inline-flex",
+                                                     u"inline-grid",
+                                                     u"table-row-group",
+                                                     u"table-header-group",
+                                                     u"table-footer-group",
+                                                     u"table-row",
+                                                     u"table-cell",
+                                                     u"table-column-group",
+                                                     u"table-column",
+                                                     u"table-caption",
+                                                     u"ruby-base",
+                                                     u"ruby-text",
+                                                     u"ruby-base-container",
+                                                     u"ruby-text-container",
+                                                     u"-webkit-box",
+                                                     u"-webkit-inline-box",
+                                                     u"-webkit-flex",
+                                                     u"-webkit-inline-flex",
+                                                     u"-moz-box",
+                                                     u"-moz-inline-box",
+                                                     u"-ms-flexbox",
+                                                     u"-ms-inline-flexbox",
+                                                     u"-ms-grid",
+                                                     u"-ms-inline-grid"};
+    if (keywords.size() == 1 && (IsOneOf(keywords[0], kAlone) || IsCssWideKeyword(keywords[0])))
+        return true;
+    if (keywords.empty() || keywords.size() > 3) return false;
+    int outside = 0, inside = 0, listItem = 0, flowForListItem = 0;
+    for (const auto& k : keywords) {
+        if (IsOneOf(k, kOutside)) {
+            ++outside;
+        } else if (k == u"list-item") {
+            ++listItem;
+        } else if (IsOneOf(k, kInside)) {
+            ++inside;
+            if (k == u"flow" || k == u"flow-root") ++flowForListItem;
+        } else {
+            return false;
+        }
+    }
+    if (outside > 1 || inside > 1 || listItem > 1) return false;
+    if (listItem) return inside == flowForListItem;
+    return keywords.size() <= 2;
+}
+
+std::optional<Visibility> VisibilityValue(const std::vector<std::u16string>& keywords) {
     if (keywords.size() != 1) return std::nullopt;
     const auto k = keywords[0];
     if (k == u"visible" || k == u"initial") return Visibility::Visible;
@@ -145,12 +107,14 @@ ShowingDeclared DeclaredShowing(std::u16string_view style) {
     // The winning declaration of each: the last valid one of the highest importance.
     std::optional<bool> displayImportant, visibilityImportant;
     bool displayReverted = false;
-    for (const auto& d : ReadDeclarations(style)) {
+    for (const auto& d : ReadCssDeclarations(style)) {
         const bool display = d.name == u"display", visibility = d.name == u"visibility";
         if (!display && !visibility) continue;
         auto& important = display ? displayImportant : visibilityImportant;
         if (important && *important && !d.important) continue;
-        const auto keywords = Keywords(d.value);
+        const auto read = Keywords(d.values);
+        if (!read) continue;
+        const auto& keywords = *read;
         if (display) {
             if (!IsDisplayValue(keywords)) continue;
             // revert gives the value the browser's own sheet gives: as if nothing were declared.

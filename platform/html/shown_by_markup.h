@@ -1,8 +1,9 @@
 // What an element's own markup says of whether it is shown, as a browser reads it without a
 // style sheet: its style attribute's `display` and `visibility` (read as CSS reads a declaration
-// list: names and keywords without case, blanks and comments anywhere, several declarations
-// where the last valid one wins unless an earlier one is `!important`, a declaration CSS would
-// reject ignored) and the `hidden` attribute, which a style attribute's display overrides.
+// list, css_declarations.h: names and keywords without case and with their escapes decoded,
+// blanks and comments anywhere, several declarations where the last valid one wins unless an
+// earlier one is `!important`, a value outside the property's grammar ignored) and the `hidden`
+// attribute, which a style attribute's display overrides.
 #pragma once
 
 #include <optional>

@@ -2,13 +2,17 @@
 
 #include <vector>
 
-#include "platform/base/text.h"
+#include "platform/html/css_declarations.h"
 #include "platform/html/tree.h"
 
 namespace vl::html {
 namespace {
 
 using detail::Faulted;
+
+struct Declaration {
+    std::u16string property, value;
+};
 
 std::u16string_view Trim(std::u16string_view s) {
     while (!s.empty() && (s.front() == u' ' || s.front() == u'\t' || s.front() == u'\n'))
@@ -18,24 +22,11 @@ std::u16string_view Trim(std::u16string_view s) {
     return s;
 }
 
-struct Declaration {
-    std::u16string property, value;
-};
-
+// The attribute's declarations as CSS reads them (css_declarations.h), each as written.
 std::vector<Declaration> Parse(std::u16string_view css) {
     std::vector<Declaration> out;
-    while (!css.empty()) {
-        const auto end = css.find(u';');
-        const auto item = css.substr(0, end);
-        const auto colon = item.find(u':');
-        if (colon != std::u16string_view::npos) {
-            const auto property = Trim(item.substr(0, colon));
-            const auto value = Trim(item.substr(colon + 1));
-            if (!property.empty()) out.push_back({text::Lower(property), std::u16string(value)});
-        }
-        if (end == std::u16string_view::npos) break;
-        css.remove_prefix(end + 1);
-    }
+    for (auto& d : detail::ReadCssDeclarations(css))
+        out.push_back({std::move(d.name), d.important ? d.text + u" !important" : d.text});
     return out;
 }
 

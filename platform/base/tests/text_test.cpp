@@ -12,11 +12,32 @@ TEST(Text, Utf8RoundTripsEveryPlane) {
     EXPECT_EQ(FromUtf8(ToUtf8(s)), s);
 }
 
-TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(FromUtf8("a\xFFz"), u"a\uFFFDz");
-    EXPECT_EQ(FromUtf8("a\xC3"), u"a\uFFFD");        // cut short
-    EXPECT_EQ(FromUtf8("\xC0\xAF"), u"\uFFFD");      // overlong
-    EXPECT_EQ(FromUtf8("\xED\xA0\x80"), u"\uFFFD");  // encoded surrogate
+// One U+FFFD for each maximal subpart of a malformed sequence, the same whether the bytes are
+// read into UTF-16, checked or made well-formed: the three share one reader.
+TEST(Text, MalformedUtf8BecomesOneReplacementCharacterPerMaximalSubpart) {
+    const struct {
+        const char* why;
+        std::string_view bytes;
+        std::u16string_view read;
+    } kCases[] = {
+        {"a byte that starts nothing", "a\xFFz", u"a\uFFFDz"},
+        {"a sequence cut short at the end", "a\xC3", u"a\uFFFD"},
+        {"a four-byte sequence cut short is one subpart", "\xF0\x9F\x98", u"\uFFFD"},
+        {"a lead without its continuation, then ASCII", "\xE2\x82z", u"\uFFFDz"},
+        {"an overlong two-byte form: C0 starts nothing", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"an overlong three-byte form: E0 cannot take 80", "\xE0\x80", u"\uFFFD\uFFFD"},
+        {"an encoded surrogate: ED cannot take A0", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"past U+10FFFF: F4 cannot take 90", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a stray continuation byte", "\x80\xC3\xA9", u"\uFFFD\u00E9"},
+        {"the highest and lowest of each length", "\xC2\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+         u"\u0080\uFFFF\U0010FFFF"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(FromUtf8(c.bytes), c.read) << c.why;
+        EXPECT_EQ(WellFormedUtf8(c.bytes), ToUtf8(c.read)) << c.why;
+        EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.read.find(u'\uFFFD') == std::u16string_view::npos)
+            << c.why;
+    }
     EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 

@@ -152,6 +152,25 @@ TEST(Elements, InlineStylesAreReadAndWritten) {
     EXPECT_EQ(U8(page.byId("p")->outerHTML()), "<P id=\"p\">x</P>");
 }
 
+// The style object reads its attribute as CSS reads it: a ';' in a string or a block ends no
+// declaration, a name's escapes are decoded, a declaration without a colon is dropped.
+TEST(Elements, InlineStylesAreReadAsCssReadsThem) {
+    const struct {
+        const char* style;
+        const char* color;
+    } kRows[] = {
+        {"color: red; content: \"a;color:blue\"", "red"},
+        {"color: red; x: [ ; color: blue ]", "red"},
+        {"c\\olor : /* first */ green", "green"},
+        {"color red; font-size: 1px", ""},
+        {"color: rgb(1, 2, 3) !important", "rgb(1, 2, 3) !important"},
+    };
+    for (const auto& r : kRows) {
+        Page page(std::string("<p id=p style='") + r.style + "'>x</p>");
+        EXPECT_EQ(U8(page.byId("p")->style()->color()), r.color) << r.style;
+    }
+}
+
 TEST(Elements, FontColoursCanBeChangedAndRemoved) {
     Page page("<font id=f color=red>x</font>");
     auto font = page.byId("f")->asFont();
