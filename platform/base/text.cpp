@@ -40,8 +40,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-namespace {
-
 void AppendUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out += char16_t(cp);
@@ -51,6 +49,8 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
         out += char16_t(0xDC00 + (cp & 0x3FF));
     }
 }
+
+namespace {
 
 bool IsHigh(char16_t c) {
     return c >= 0xD800 && c <= 0xDBFF;

@@ -30,6 +30,7 @@ std::string WellFormedUtf8(std::string_view utf8);
 std::u16string FromUtf8(std::string_view utf8);  // read by ReadUtf8
 std::string ToUtf8(std::u16string_view utf16);   // lone surrogates become U+FFFD
 void AppendUtf8(std::string& out, char32_t codePoint);
+void AppendUtf16(std::u16string& out, char32_t codePoint);  // a surrogate pair past U+FFFF
 
 std::u16string FromAnsi(std::string_view ansi);
 // Characters without a Windows-1252 form become "?"; *usedDefault tells whether that happened.

@@ -1,5 +1,7 @@
 #include "platform/html/css_declarations.h"
 
+#include "platform/base/text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -205,13 +207,7 @@ private:
             ++at_;
         }
         if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-        if (cp < 0x10000) {
-            out += char16_t(cp);
-        } else {
-            cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        }
+        text::AppendUtf16(out, cp);
     }
 
     std::u16string Name() {
