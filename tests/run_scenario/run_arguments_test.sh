@@ -122,13 +122,13 @@ if [[ $mode == other_users ]]; then
         bash -c 'printf "tray right\n" >"$1"' nobody "$out/sticky/steps.txt"
     while IFS='|' read -r why expected arguments; do
         read -ra words <<<"${arguments//\{out\}/$out}"
-        refused "$why" "${expected//\{nobody\}/$nobody}" --page "$page" "${words[@]}"
+        refused "$why" "${expected//\{nobody\}/$nobody}" "${words[@]}"
     done <<'EOF'
-a root whose ACL lets another user write|may be written by other users (its ACL lets uid {nobody} write|--root {out}/acl
-a root in a folder whose ACL lets another user write|where other users may write (its ACL lets uid {nobody} write|--root {out}/acl/machine
---wav in a folder whose ACL lets another user write|where other users may write (its ACL lets uid {nobody} write|--root {out}/machine --wav {out}/acl/made/s.wav
---steps in a folder others may write in|in a folder where other users may write (mode 777)|--root {out}/machine --steps {out}/open/steps.txt
---steps that another user wrote|is another user's (uid {nobody})|--root {out}/machine --steps {out}/sticky/steps.txt
+a root whose ACL lets another user write|may be written by other users (its ACL lets uid {nobody} write|--page {out}/page.html --root {out}/acl
+a root in a folder whose ACL lets another user write|where other users may write (its ACL lets uid {nobody} write|--page {out}/page.html --root {out}/acl/machine
+--wav in a folder whose ACL lets another user write|where other users may write (its ACL lets uid {nobody} write|--page {out}/page.html --root {out}/machine --wav {out}/acl/made/s.wav
+--steps in a folder others may write in|in a folder where other users may write (mode 777)|--page {out}/page.html --root {out}/machine --steps {out}/open/steps.txt
+--steps that another user wrote|is another user's (uid {nobody})|--page {out}/page.html --root {out}/machine --steps {out}/sticky/steps.txt
 --exit-on in another user's folder|another user's (uid {nobody})|--root {out}/machine --wav {out}/s.wav --png {out}/s.png --firefox 5 --exit-on {out}/sticky/theirs/done
 EOF
     [[ ! -e $out/acl/machine && ! -e $out/acl/made && ! -e $root ]] ||
@@ -148,9 +148,11 @@ EOF
         'mkdir -p "$1" && printf "#!/bin/sh\n: >\"%s\"\n" "$2" >"$1/vlfolders-$3" &&
          chmod 755 "$1/vlfolders-$3"' nobody "$out/sticky/cache/vocaline" "$out/planted-ran" \
         "${stamp:0:16}"
+    XDG_CACHE_HOME=$out/sticky/cache attempt --root "$root" --page "$page" --voice Nope
+    [[ ! -e $out/planted-ran ]] || fail "a checker another user put in the cache folder ran"
+    rm -rf "$root"
     for try in first "beside nobody's lock"; do
-        XDG_CACHE_HOME=$out/sticky/cache attempt --root "$out/project/machine" --page "$page" \
-            --voice Nope
+        attempt --root "$out/project/machine" --page "$page" --voice Nope
         grep -q 'no voice is called "Nope"' "$out/err" ||
             fail "a root in a folder with a default ACL, $try run: $(cat "$out/err")"
         if [[ $try == first ]]; then
@@ -158,16 +160,16 @@ EOF
                 setpriv --reuid=nobody --regid=nogroup --clear-groups \
                     flock -n "$out/project/machine" bash -c 'echo held; read -r _'
             }
-            read -r held <&"${holder[0]}"
+            held=""
+            [[ -z ${holder[0]:-} ]] || read -r held <&"${holder[0]}"
             [[ $held == held ]] || fail "nobody could not lock the root's folder"
         fi
     done
-    echo >&"${holder[1]}"
-    wait "$holder_PID"
+    if [[ -n ${holder[1]:-} ]]; then echo >&"${holder[1]}"; fi
+    wait
     [[ -z $(getfacl -p --skip-base "$out/project/machine" "$out/project/machine/.run-lock") ]] ||
         fail "the root made in a folder with a default ACL inherited: $(getfacl -p \
             "$out/project/machine")"
-    [[ ! -e $out/planted-ran ]] || fail "a checker another user put in the cache folder ran"
 
     # as_nobody SCRIPT ARGUMENTS...: SCRIPT as the other user, looping until the test ends it (a
     # bound all the same); its process id in $! .
