@@ -19,9 +19,9 @@ endfunction()
 
 # scripts/run-vlspeak4: the main program, with the doubles first, then the real components over
 # them, so that the one double left is the pop-up menu library's, outside the system; vlrun lists
-# the voices the run's machine offers.
+# the voices the run's machine offers; vlfolders checks the run's folders.
 vocaline_run_mode(vlspeak4
-    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser vlrun
+    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser vlrun vlfolders
     MODULES AppDoubles Config Locale FirstRun qlCommunicationControl qlSpeechControlBase
             qlSpeechControl qlSapi5Plugin vlhtmlctrl Toolbar vl4tray Linkscout ReaderWin VLPopup
             Shadeover VLHook MBColorPicker ExtInstall Translator VLDictionary Dictionary PdfWatch)

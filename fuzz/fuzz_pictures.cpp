@@ -8,7 +8,7 @@
 // sources: platform/win/paths.cpp platform/win/machine.cpp platform/base/text.cpp
 // sources: platform/win/new_file.cpp platform/win/unique_fd.cpp platform/base/check.cpp
 // packages: cairo gdk-pixbuf-2.0
-// links: gif
+// links: gif acl
 // clang-format on
 #include <cstdint>
 #include <span>

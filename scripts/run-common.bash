@@ -249,15 +249,22 @@ parse_vlspeak4_arguments() {
 }
 
 # check_vlspeak4_folders PROGRAM: the folders of the main job's outputs and root, as
-# parse_vlspeak4_arguments set them, checked by vlfolders (nothing is made); and a root given is
-# emptied only when a run laid it out (its marker), never a folder of other files (the build's own
-# run-machine folder always is).
+# parse_vlspeak4_arguments set them, checked by vlfolders (nothing is made), and those of
+# --exit-on's file as an output's; and a root given is emptied only when a run laid it out (its
+# marker), never a folder of other files (the build's own run-machine folder always is). The steps
+# of --steps are read here, once, from the file checked (vlfolders read): steps_text holds them,
+# what the run plays whatever becomes of the file later.
 check_vlspeak4_folders() {
     local program=$1
     run_folders "$program" check-root "$root_as_given" >/dev/null
-    check_output_folders "$program" --wav "$wav" --png "$png"
+    local -a outputs=(--wav "$wav" --png "$png")
+    if [[ -n $exit_on ]]; then outputs+=(--exit-on "$exit_on"); fi
+    check_output_folders "$program" "${outputs[@]}"
+    steps_text=""
+    if [[ -n $steps ]]; then steps_text=$(run_folders "$program" read --steps "$steps") || exit; fi
     if $rootGiven && [[ -e $root ]] &&
-        ! [[ -d $root && (-e $root/.run-vlspeak4 || -z $(ls -A "$root")) ]]; then
+        ! [[ -d $root && (-e $root/.run-vlspeak4 ||
+        -z $(find "$root" -mindepth 1 -maxdepth 1 ! -name .run-lock -print -quit)) ]]; then
         usage_error "$program" \
             "--root: $root is not a missing or empty folder, nor a root laid out before"
     fi
@@ -315,10 +322,7 @@ parse_vlrun_arguments() {
 # machine root's folders and the outputs' as no script can: each folder from / down opened by its
 # name in the one above, never through a link, checked and held open while the next one is made
 # or opened. What it prints goes to standard output; a refusal is a usage error (status 2), with
-# what it says. It is compiled on first use from its sources alone, for the sources as they are
-# now, into the user's cache folder (so a build made earlier gets it too, and every build folder
-# and checkout of the same sources shares it; the build folder where that cannot be made), with
-# the C++ compiler that building needs (scripts/setup installs it).
+# what it says. It is the build's own (folders_tool).
 folders_tool_path=""
 run_folders() {
     local program=$1 said status=0
@@ -329,43 +333,30 @@ run_folders() {
     [[ -z $said ]] || printf '%s\n' "$said"
 }
 
-# folders_tool PROGRAM: sets folders_tool_path to vlfolders compiled from this checkout's sources
-# (once a script: each run of the tool costs a process, on a loaded machine a noticeable one);
-# compiles it when the cache has none for them (once, when runs side by side both need it).
+# folders_tool PROGRAM: sets folders_tool_path to the build's vlfolders, a program of the build as
+# every other the run starts, built where the rest is: nothing outside the build (no cache folder
+# another user could put a program in) is run. scripts/run builds it before it checks anything
+# (folders_tool_builds=true); a run of a build made earlier finds it built (the run_vlspeak4
+# target).
 folders_tool() {
-    [[ -n ${folders_tool_path:-} && -x $folders_tool_path ]] && return 0
-    local -a sources=(tools/RunFolders/main.cpp platform/win/checked_folder.cpp
-        platform/win/unique_fd.cpp platform/base/check.cpp)
-    local -a headers=(platform/win/checked_folder.h platform/win/unique_fd.h platform/base/result.h
-        platform/base/check.h)
-    local stamp folder=${XDG_CACHE_HOME:-${HOME:-$build}/.cache}/vocaline lock
-    read -r stamp _ < <(cd "$here" && cat -- "${sources[@]}" "${headers[@]}" | md5sum)
-    stamp=${stamp:0:16}
-    folders_tool_path=$folder/vlfolders-$stamp
-    [[ -x $folders_tool_path ]] && return 0
-    local compiler=${CXX:-c++}
-    if ! command -v "$compiler" >/dev/null; then
-        echo "$1: no C++ compiler ($compiler) to check the run's folders with;" \
-            "scripts/setup installs one" >&2
+    [[ -n ${folders_tool_path:-} ]] && return 0
+    local tool=$build/tools/RunFolders/vlfolders
+    if [[ ! -x $tool ]] && ${folders_tool_builds:-false}; then
+        # Under the lock of scripts/run's build, which another run's build may hold.
+        local building
+        mkdir -p "$build"
+        exec {building}>>"$build/.run-build-lock"
+        flock -w 3600 "$building" || true
+        VOCALINE_TARGETS=vlfolders "$here/scripts/build" >&2 ||
+            { echo "$1: cannot build the checker of the run's folders (vlfolders)" >&2 && exit 1; }
+        exec {building}>&-
+    fi
+    if [[ ! -x $tool ]]; then
+        echo "$1: the build $build has no checker of the run's folders, $tool;" \
+            "scripts/run builds it" >&2
         exit 1
     fi
-    if ! mkdir -p "$folder" 2>/dev/null; then
-        folder=$build/.cache folders_tool_path=$build/.cache/vlfolders-$stamp
-        mkdir -p "$folder"
-    fi
-    exec {lock}>>"$folder/.vlfolders-lock"
-    flock -w 600 "$lock" || true
-    if [[ ! -x $folders_tool_path ]]; then
-        local made
-        made=$(mktemp "$folder/vlfolders.XXXXXX")
-        if ! (cd "$here" && "$compiler" -std=c++20 -O1 -I. -o "$made" "${sources[@]}") >&2; then
-            rm -f "$made"
-            echo "$1: cannot compile the checker of the run's folders (tools/RunFolders)" >&2
-            exit 1
-        fi
-        mv -f "$made" "$folders_tool_path"
-    fi
-    exec {lock}>&-
+    folders_tool_path=$tool
 }
 
 # check_outside_root PROGRAM ROOT OPTION FILE...: no file given lies inside the machine root ROOT
@@ -387,30 +378,43 @@ check_outside_root() {
 # default, give a root of one's own). The root as the user gave it (root_as_given, else ROOT) and
 # every folder on its way are checked, and the missing ones made, by vlfolders (run_folders): a
 # root that is not the user's alone, or that another user could put in a folder of theirs, is
-# refused. The folder held is the one checked, by its device and inode. The hold is a lock on the
-# folder, which ends when the last of them has ended; a script this one runs keeps the hold (it
-# finds it in VOCALINE_ROOT_CLAIM).
+# refused. The folder held is the one checked, by its device and inode. The hold is a lock on
+# the root's lock file, .run-lock, which only the user can open (the user's, mode 600, in a folder
+# of the user's alone): another user, who may open the root itself, cannot take the hold. It ends
+# when the last of the run's processes has ended; a script this one runs keeps the hold (it finds
+# it in VOCALINE_ROOT_CLAIM).
 claim_machine_root() {
-    local program=$1 root=$2 held identity
+    local program=$1 root=$2 folder held identity lock
     local otherwise=${3:-"to run two side by side, give this one a root of its own: --root DIR"}
     if [[ ${VOCALINE_ROOT_CLAIM:-} =~ ^([0-9]+):(.*)$ && ${BASH_REMATCH[2]} == "$root" &&
-        /proc/$$/fd/${BASH_REMATCH[1]} -ef $root ]]; then
+        /proc/$$/fd/${BASH_REMATCH[1]} -ef $root/.run-lock ]]; then
         return 0
     fi
     identity=$(run_folders "$program" root "${root_as_given:-$root}") || exit
     # Once checked, no other user can change what the path names; a change by anyone else is
     # refused all the same.
-    if ! { exec {held}<"$root"; } 2>/dev/null ||
-        [[ $(stat -L -c '%d:%i' -- "/proc/$$/fd/$held") != "$identity" ]]; then
+    if ! { exec {folder}<"$root"; } 2>/dev/null ||
+        [[ $(stat -L -c '%d:%i' -- "/proc/$$/fd/$folder") != "$identity" ]]; then
         usage_error "$program" "the machine root $root changed while it was checked"
     fi
+    # Reached through the folder held. A lock file that is not the user's alone (none made so)
+    # goes: someone else might hold it open.
+    lock=/proc/$$/fd/$folder/.run-lock
+    if [[ -e $lock || -L $lock ]] &&
+        ! [[ -f $lock && ! -L $lock && $(stat -c '%u %a' -- "$lock") == "$(id -u) 600" ]]; then
+        rm -rf -- "$lock"
+    fi
+    if ! (umask 077 && : >>"$lock") || ! { exec {held}<"$lock"; } 2>/dev/null; then
+        usage_error "$program" "the machine root $root: cannot make its lock file, $root/.run-lock"
+    fi
+    exec {folder}<&-
     flock -n "$held" || usage_error "$program" "the machine root $root is in use by another run,\
  which goes on untouched; $otherwise"
     export VOCALINE_ROOT_CLAIM="$held:$root"
 }
 
 # empty_machine_root ROOT: takes away what an earlier run left in the root this run holds, keeping
-# the folder itself (its lock).
+# the folder itself and its lock file, which the run holds.
 empty_machine_root() {
-    find "$1" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+    find "$1" -mindepth 1 -maxdepth 1 ! -name .run-lock -exec rm -rf {} +
 }

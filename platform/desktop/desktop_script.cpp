@@ -1,6 +1,7 @@
 #include "platform/desktop/desktop_script.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/unique_fd.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
 
@@ -40,6 +42,14 @@ auto LookFor(Find found) -> decltype(found()) {
         if (win::Now() >= deadline) return {};
         win::Sleep(kScriptLookAgain);
     }
+}
+
+// Whether `path` names a file of the user's own: a file, not a link, that this process's user owns,
+// as the descriptor opened shows it.
+bool IsUsersOwnFile(const std::string& path) {
+    const win::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    return file && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 // A visible window under a visible top-level window whose title contains `title`, whose text is
@@ -214,12 +224,13 @@ struct Registry {
         };
         // wait-file FILE MS: the user waits until FILE is there (made by a program beside the
         // script once its own steps are done), for at most MS milliseconds: a program beside the
-        // script that hangs must not keep the run from its end.
+        // script that hangs must not keep the run from its end. Only a file of the user's own is
+        // the signal: in a folder where others may make files, theirs (or a link) is not.
         verbs["wait-file"] = [](const ScriptArguments& a, std::string& error) {
             const auto ms = a.size() == 2 ? ScriptNumber(a[1]) : std::nullopt;
             if (!ms) return error = "wait-file takes a file and milliseconds", false;
             const auto deadline = win::Now() + win::Millis(*ms);
-            while (::access(a[0].c_str(), F_OK) != 0) {
+            while (!IsUsersOwnFile(a[0])) {
                 if (win::Now() >= deadline)
                     return error = a[0] + " was not made within " + a[1] + " ms", false;
                 win::Sleep(kScriptLookAgain);

@@ -29,7 +29,8 @@
 //   mark FILE                 makes FILE, empty, for a program beside the script that waits on
 //                             the steps before it
 //   wait-file FILE MS         the user waits, at most MS milliseconds, until a program beside the
-//                             script has made FILE
+//                             script has made FILE, a file of the user's own (not a link, nor
+//                             another user's)
 //   patience MS               from then on, a step that looks for what a program is to show, or
 //                             waits for a window's thread, and has no milliseconds of its own,
 //                             gives up after MS rather than 30 s (ScriptPatience)

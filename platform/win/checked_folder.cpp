@@ -1,17 +1,27 @@
 #include "platform/win/checked_folder.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "platform/win/new_file.h"
 
 namespace vl::win {
 namespace {
@@ -30,13 +40,55 @@ std::string Uid(uid_t uid) {
     return "uid " + std::to_string(uid);
 }
 
-// Who besides the user may write in the folder: "" when no one may; else what the refusal says
-// of it (the mode, and the group when it is the group).
-std::string OthersWhoWrite(const struct stat& st, uid_t user) {
+using AclPointer =
+    std::unique_ptr<std::remove_pointer_t<acl_t>, decltype([](acl_t acl) { ::acl_free(acl); })>;
+
+bool MayWrite(acl_entry_t entry) {
+    acl_permset_t permissions = nullptr;
+    return ::acl_get_permset(entry, &permissions) == 0 &&
+           ::acl_get_perm(permissions, ACL_WRITE) == 1;
+}
+
+// Who besides the user may write in the folder `fd` (`st` its fstat), by its mode bits or by its
+// access list (a named user's or group's entry, under the list's mask): "" when no one may; else
+// what the refusal says of it. Where the file system keeps no lists, the mode bits alone.
+std::string OthersWhoWrite(int fd, const struct stat& st, uid_t user) {
     if (st.st_mode & S_IWOTH) return "mode " + Mode(st);
-    if ((st.st_mode & S_IWGRP) && GroupHasOthers(st.st_gid, user))
+    const auto owningGroup = [&] {
         return "its group, gid " + std::to_string(st.st_gid) + ", has other members; mode " +
                Mode(st);
+    };
+    const AclPointer acl(::acl_get_fd(fd));
+    if (!acl) {
+        if (errno != ENOTSUP) return "its ACL cannot be read: " + std::string(std::strerror(errno));
+        if ((st.st_mode & S_IWGRP) && GroupHasOthers(st.st_gid, user)) return owningGroup();
+        return {};
+    }
+    // The mask bounds every entry but the owner's and others'; a list of three entries has none.
+    bool maskWrites = true;
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag{};
+        if (::acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK) maskWrites = MayWrite(entry);
+    }
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag{};
+        if (::acl_get_tag_type(entry, &tag) != 0 || !MayWrite(entry)) continue;
+        if (tag == ACL_OTHER) return "mode " + Mode(st);
+        if (!maskWrites) continue;
+        if (tag == ACL_GROUP_OBJ && GroupHasOthers(st.st_gid, user)) return owningGroup();
+        if (tag != ACL_USER && tag != ACL_GROUP) continue;
+        const auto* id = static_cast<const id_t*>(::acl_get_qualifier(entry));
+        if (!id) return "its ACL cannot be read: " + std::string(std::strerror(errno));
+        const id_t named = *id;
+        ::acl_free(const_cast<id_t*>(id));
+        if (tag == ACL_USER && named != user && named != 0)
+            return "its ACL lets uid " + std::to_string(named) + " write";
+        if (tag == ACL_GROUP && GroupHasOthers(named, user))
+            return "its ACL lets gid " + std::to_string(named) + ", which has other members, write";
+    }
     return {};
 }
 
@@ -82,15 +134,25 @@ void Append(std::deque<std::string>& parts, const fs::path& path, bool atFront =
     parts.insert(atFront ? parts.begin() : parts.end(), names.begin(), names.end());
 }
 
+// The longest link target read: the system's own bound on a path.
+constexpr std::size_t kMaxLinkBytes = PATH_MAX;
+
 // What the link `name` in `folder` (`seen` as it was looked at) names; nothing when it is no
-// longer that link.
+// longer that link. Its size as looked at is a first guess only: the system's own links (those
+// of /proc) give 0 there.
 std::optional<fs::path> ReadLink(int folder, const std::string& name, const struct stat& seen) {
-    std::string target(static_cast<std::size_t>(seen.st_size) + 1, '\0');
-    const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-    if (length < 0 || static_cast<std::size_t>(length) >= target.size() || length == 0)
-        return std::nullopt;
-    target.resize(static_cast<std::size_t>(length));
-    return fs::path(target);
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(seen.st_size) + 1, 256),
+                       '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (length <= 0) return std::nullopt;
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return fs::path(target);
+        }
+        if (target.size() > kMaxLinkBytes) return std::nullopt;
+        target.resize(target.size() * 2);
+    }
 }
 
 class Walk {
@@ -109,9 +171,12 @@ public:
         }
         int links = 0;
         int remade = 0;
+        // The name just made by this walk, looked at again in the next turn.
+        bool madeNext = false;
         while (!parts.empty()) {
             const std::string name = std::move(parts.front());
             parts.pop_front();
+            const bool made = std::exchange(madeNext, false);
             if (name == "." || name.empty()) continue;
             if (name == "..") {
                 if (frames.size() > 1) frames.pop_back();
@@ -119,8 +184,7 @@ public:
             }
             Frame& here = frames.back();
             bool othersWriteSticky = false;
-            if (auto fault = AboveFault(here.at, here.st, othersWriteSticky))
-                return Failure(std::move(*fault));
+            if (auto fault = AboveFault(here, othersWriteSticky)) return Failure(std::move(*fault));
             const fs::path next = here.at / name;
             struct stat seen {};
             if (::fstatat(here.fd.get(), name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -134,6 +198,8 @@ public:
                         return Failure(check_.subject + ": cannot make " + next.string() + ": " +
                                        std::strerror(errno));
                     if (++remade > kMaxRemade) return Failure(Changed(next));
+                } else {
+                    madeNext = true;
                 }
                 parts.push_front(name);
                 continue;
@@ -163,10 +229,23 @@ public:
             if (::fstat(child.get(), &childSt) != 0) return Failure(OpenFault(next));
             if (childSt.st_dev != seen.st_dev || childSt.st_ino != seen.st_ino)
                 return Failure(Changed(next));
+            // A folder this walk made has the user's hands only, whatever a default list of the
+            // folder above would have given it.
+            if (made && childSt.st_uid == user_) {
+                if (const int error = KeepToOwner(child.get()))
+                    return Failure(check_.subject + ": cannot keep " + next.string() +
+                                   " to the user: " + std::strerror(error));
+                if (::fstat(child.get(), &childSt) != 0) return Failure(OpenFault(next));
+            }
             frames.push_back({std::move(child), childSt, next});
         }
         Frame& target = frames.back();
-        if (auto fault = TargetFault(target.st)) return Failure(std::move(*fault));
+        if (auto fault = TargetFault(target)) return Failure(std::move(*fault));
+        // What the run makes in the user's own folder inherits nothing from a default list there.
+        if (check_.role == FolderRole::Own && check_.missing == MissingFolders::Make &&
+            ::fremovexattr(target.fd.get(), "system.posix_acl_default") != 0 && errno != ENODATA &&
+            errno != ENOTSUP)
+            return Refused(": cannot remove its default ACL: " + std::string(std::strerror(errno)));
         return CheckedFolder{std::move(target.fd), true, target.st.st_dev, target.st.st_ino};
     }
 
@@ -178,13 +257,14 @@ private:
     // A folder above the one asked for that lets another user replace what lies below it. One
     // that others may write in only as its sticky bit allows sets `othersWriteSticky`: the next
     // folder must then be the user's.
-    std::optional<std::string> AboveFault(const fs::path& at, const struct stat& st,
-                                          bool& othersWriteSticky) const {
+    std::optional<std::string> AboveFault(const Frame& folder, bool& othersWriteSticky) const {
+        const fs::path& at = folder.at;
+        const struct stat& st = folder.st;
         if (!S_ISDIR(st.st_mode)) return check_.subject + ": " + at.string() + " is not a folder";
         if (st.st_uid != user_ && st.st_uid != 0)
             return check_.subject + " lies in " + at.string() + ", another user's (" +
                    Uid(st.st_uid) + "); give a " + check_.kind + " in a folder of your own";
-        const std::string others = OthersWhoWrite(st, user_);
+        const std::string others = OthersWhoWrite(folder.fd.get(), st, user_);
         if (others.empty()) return std::nullopt;
         if (st.st_mode & S_ISVTX) {
             othersWriteSticky = true;
@@ -194,15 +274,17 @@ private:
                others + "); give a " + check_.kind + " in a folder of your own";
     }
 
-    std::optional<std::string> TargetFault(const struct stat& st) const {
+    std::optional<std::string> TargetFault(const Frame& folder) const {
+        const struct stat& st = folder.st;
         if (!S_ISDIR(st.st_mode)) return check_.subject + " is not a folder";
         if (check_.role == FolderRole::Holder) return std::nullopt;
         if (st.st_uid != user_)
             return check_.subject + " belongs to another user (" + Uid(st.st_uid) + ")";
-        const std::string others = OthersWhoWrite(st, user_);
+        const std::string others = OthersWhoWrite(folder.fd.get(), st, user_);
         if (others.empty()) return std::nullopt;
-        return check_.subject + " may be written by other users (" + others +
-               "; chmod go-w makes it the user's alone)";
+        const bool byAcl = others.find("ACL") != std::string::npos;
+        return check_.subject + " may be written by other users (" + others + "; " +
+               (byAcl ? "setfacl -b" : "chmod go-w") + " makes it the user's alone)";
     }
 
     std::string Changed(const fs::path& folder) const {
@@ -262,6 +344,37 @@ bool GroupHasOthers(gid_t group, uid_t user) {
     }
     ::endpwent();
     return others;
+}
+
+Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const std::string& name,
+                                             const std::string& subject) {
+    const uid_t user = ::geteuid();
+    const auto usersOrRoots = [user](const struct stat& st) {
+        return st.st_uid == user || st.st_uid == 0;
+    };
+    struct stat above {};
+    if (::fstat(folder.fd.get(), &above) != 0)
+        return Failure(subject + ": cannot look at its folder: " + std::strerror(errno));
+    UniqueFd file(
+        ::openat(folder.fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        if (errno == ELOOP) return Failure(subject + " is a link; give the file itself");
+        return Failure(subject + ": cannot open it: " + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Failure(subject + " is not a file");
+    if (!usersOrRoots(st)) return Failure(subject + " is another user's (" + Uid(st.st_uid) + ")");
+    if (const auto others = OthersWhoWrite(file.get(), st, user); !others.empty())
+        return Failure(subject + " may be written by other users (" + others + ")");
+    if (!usersOrRoots(above))
+        return Failure(subject + " lies in a folder of another user's (" + Uid(above.st_uid) + ")");
+    if (const auto others = OthersWhoWrite(folder.fd.get(), above, user);
+        !others.empty() && !(above.st_mode & S_ISVTX))
+        return Failure(subject + " lies in a folder where other users may write (" + others +
+                       "), who could put a file of theirs in its place; keep it in a folder of "
+                       "your own");
+    return file;
 }
 
 Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& path,

@@ -7,13 +7,16 @@
 //
 // The rules, for each folder above the one asked for:
 //   - it is the user's or root's;
-//   - no one else may write in it: not others, and not its group, unless the group has no member
-//     but the user (and root);
+//   - no one else may write in it: not others, not its group, unless the group has no member but
+//     the user (and root), and no user or group that its access ACL names (under the ACL's mask);
 //   - a folder that others may write in is allowed only when it is sticky (as /tmp is) and the
 //     next folder on the path is the user's own: its sticky bit keeps their hands off that one.
 // The folder asked for is then either the user's own (`Role::Own`: the user's, and writable by the
-// user alone, group as above), or one that will hold a new file (`Role::Holder`: any folder; the
-// file goes in under a name of its own and is renamed over the name given, win/new_file.h).
+// user alone, group and ACL as above), or one that will hold a new file (`Role::Holder`: any
+// folder; the file goes in under a name of its own and is renamed over the name given,
+// win/new_file.h). A folder the walk makes, and the user's own folder asked for when missing
+// folders are made, keep nothing a default ACL of theirs or above them would hand another user
+// (KeepToOwner): what the run then makes in them is the user's alone.
 //
 // A link on the way is followed as the system follows it (".." as the folder above the one reached,
 // as a resolved path has it) when only the user or root can have put it there: it is the user's or
@@ -43,7 +46,8 @@ namespace vl::win {
 
 enum class FolderRole { Own, Holder };
 // A folder on the path that is not there: made, one level at a time (its mode 0777 less the
-// umask), or the walk stops at the last folder that is (nothing is made).
+// umask, group's and others' write, and any ACL entry it inherited), or the walk stops at the last
+// folder that is (nothing is made).
 enum class MissingFolders { Make, Stop };
 
 struct FolderCheck {
@@ -67,6 +71,14 @@ struct CheckedFolder {
 // while it was checked, not made).
 Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& path,
                                                      const FolderCheck& check);
+
+// Opens for reading the file `name` in `folder` (checked, with any role), a file the run obeys,
+// when only the user or root can have put it there and written it: a file, not a link, the
+// user's or root's, that no one else may write (mode bits or ACL), in a folder that no one else
+// may write in, or a sticky one where the file is the user's or root's (its sticky bit keeps
+// other hands off it). The refusal begins with `subject` and says why.
+Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const std::string& name,
+                                             const std::string& subject);
 
 // Whether a group whose id is `group` may write where the user alone should: true when any user
 // but the user and root is in it (by its list of members, or as their own group).

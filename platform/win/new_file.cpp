@@ -1,6 +1,10 @@
 #include "platform/win/new_file.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,10 +39,18 @@ Result<NewFile, std::string> NewFile::Create(const std::filesystem::path& path) 
         ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return fail(std::string("cannot open its folder: ") + std::strerror(errno));
     for (int i = 0; i < kNameTries; ++i) {
-        std::string own = "." + name + "." + RandomSuffix();
+        // A short name of its own, whatever the length of the name given: a name of up to the
+        // system's 255 bytes can be written.
+        std::string own = ".new-" + RandomSuffix();
         UniqueFd file(::openat(folder.get(), own.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (file) return NewFile(path, std::move(folder), std::move(own), std::move(file));
+        if (file) {
+            NewFile made(path, std::move(folder), std::move(own), std::move(file));
+            if (const int error = KeepToOwner(made.fd()))
+                return fail(std::string("cannot keep the new file to the user: ") +
+                            std::strerror(error));
+            return made;
+        }
         if (errno != EEXIST)
             return fail(std::string("cannot make a file: ") + std::strerror(errno));
     }
@@ -86,6 +98,27 @@ Result<UniqueFd, std::string> NewFile::Place() && {
     name_.clear();
     folder_.reset();
     return std::move(file_);
+}
+
+int KeepToOwner(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    const mode_t mode = st.st_mode & 0755;
+    acl_t acl = ::acl_from_mode(mode);
+    if (!acl) return errno;
+    const int set = ::acl_set_fd(fd, acl);
+    const int error = errno;
+    ::acl_free(acl);
+    if (set != 0) {
+        // A file system that keeps no lists: the mode bits are all there is.
+        if (error != ENOTSUP) return error;
+        return ::fchmod(fd, mode | (st.st_mode & 07000)) == 0 ? 0 : errno;
+    }
+    // libacl removes a default list by a path alone; this is the attribute it removes.
+    if (S_ISDIR(st.st_mode) && ::fremovexattr(fd, "system.posix_acl_default") != 0 &&
+        errno != ENODATA)
+        return errno;
+    return 0;
 }
 
 }  // namespace vl::win

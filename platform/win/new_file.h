@@ -24,7 +24,9 @@ namespace vl::win {
 
 class NewFile {
 public:
-    // The new file, empty, with the mode 0666 less the umask; the error names `path` and why.
+    // The new file, empty, with the mode 0666 less the umask and group's and others' write, and no
+    // ACL entry inherited from a default ACL of its folder (KeepToOwner); the error names `path`
+    // and why.
     static Result<NewFile, std::string> Create(const std::filesystem::path& path);
     ~NewFile();
     NewFile(NewFile&& other) noexcept;
@@ -49,5 +51,11 @@ private:
     std::string name_;  // its own name in the folder while it is not placed; "" once it is
     UniqueFd file_;
 };
+
+// Keeps the file or folder `fd`, just made by the run, to its owner: its access ACL becomes its
+// mode bits, less group's and others' write, and a folder's default ACL goes, so that nothing it
+// inherited from a default ACL of the folder it was made in (a named user's "rwx") lets another
+// user in. 0, or the errno of the call that failed.
+int KeepToOwner(int fd);
 
 }  // namespace vl::win

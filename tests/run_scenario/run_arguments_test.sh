@@ -8,7 +8,7 @@
 # keep their bytes, and no root or output folder is made. Another user's link planted in a root
 # others may write in is neither followed nor removed. A mode refused on a root in use is not told
 # to give --root, which no mode takes. The rows that need another user (nobody) need root, and
-# are skipped, saying so, without it.
+# are skipped, saying so, without it. A root named through /proc/self/cwd is taken.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
 # With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
@@ -18,8 +18,13 @@
 # saying why, or takes the root in a folder of the user's alone, never status 1, and nothing is
 # made in the user's folder. It keeps putting links to the user's files at the names of a whole
 # run's speech and picture (a folder others may write in, and a sticky one): the user's files
-# keep their bytes. A picture that cannot be written at the end ends a run with a failure, saying
-# so.
+# keep their bytes. Access lists: a folder an ACL entry lets nobody write in is refused as a root,
+# above one or above an output; --steps where nobody may put it and --exit-on in nobody's folder
+# are refused; a root made in a folder whose default ACL names nobody, and its files, inherit
+# nothing; nobody's lock on the root's folder, and a checker nobody put in a cache folder, change
+# nothing. A picture that cannot be written at the end ends a run with a failure, saying so, its
+# speech written under a 255-byte name; a speech file that cannot be put in place ends the run
+# saying so.
 # BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
 #   run_arguments_test.sh SOURCE BUILD refusals|exit_after|other_users BACKSTOP
 set -uo pipefail
@@ -106,6 +111,66 @@ if [[ $mode == other_users ]]; then
         -z $(find "$out/sticky/theirs" "$out/grouped" -mindepth 1) ]] ||
         fail "a folder another user could change was used"
 
+    # Access lists: a folder shared with nobody by an ACL entry (its mode reads 775, the mask) is
+    # refused as the root, above it or above an output, and so is what a run obeys where nobody
+    # may put it: --steps in a folder others may write in or nobody's own, --exit-on in nobody's
+    # folder.
+    mkdir -m 0755 "$out/acl"
+    setfacl -m u:nobody:rwx "$out/acl"
+    printf 'wait 1\n' >"$out/open/steps.txt"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        bash -c 'printf "tray right\n" >"$1"' nobody "$out/sticky/steps.txt"
+    while IFS='|' read -r why expected arguments; do
+        read -ra words <<<"${arguments//\{out\}/$out}"
+        refused "$why" "${expected//\{nobody\}/$nobody}" "${words[@]}"
+    done <<'EOF'
+a root whose ACL lets another user write|may be written by other users (its ACL lets uid {nobody} write|--page {out}/page.html --root {out}/acl
+a root in a folder whose ACL lets another user write|where other users may write (its ACL lets uid {nobody} write|--page {out}/page.html --root {out}/acl/machine
+--wav in a folder whose ACL lets another user write|where other users may write (its ACL lets uid {nobody} write|--page {out}/page.html --root {out}/machine --wav {out}/acl/made/s.wav
+--steps in a folder others may write in|in a folder where other users may write (mode 777)|--page {out}/page.html --root {out}/machine --steps {out}/open/steps.txt
+--steps that another user wrote|is another user's (uid {nobody})|--page {out}/page.html --root {out}/machine --steps {out}/sticky/steps.txt
+--exit-on in another user's folder|another user's (uid {nobody})|--root {out}/machine --wav {out}/s.wav --png {out}/s.png --firefox 5 --exit-on {out}/sticky/theirs/done
+EOF
+    [[ ! -e $out/acl/machine && ! -e $out/acl/made && ! -e $root ]] ||
+        fail "a folder shared by an ACL was used"
+
+    # A default ACL naming nobody on the root's parent (a shared project folder): the root made in
+    # it, and its lock file, inherit nothing. nobody, who may open the root, holds a lock on it:
+    # the user's next run on it is not kept from it. A checker of the folders that nobody put in a
+    # cache folder the scripts once ran it from (XDG_CACHE_HOME in a sticky folder, under the name
+    # they gave it) never runs.
+    mkdir -m 0755 "$out/project"
+    setfacl -d -m u:nobody:rwx "$out/project"
+    stamp=$(cd "$source" && cat tools/RunFolders/main.cpp platform/win/checked_folder.cpp \
+        platform/win/unique_fd.cpp platform/base/check.cpp platform/win/checked_folder.h \
+        platform/win/unique_fd.h platform/base/result.h platform/base/check.h | md5sum)
+    setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c \
+        'mkdir -p "$1" && printf "#!/bin/sh\n: >\"%s\"\n" "$2" >"$1/vlfolders-$3" &&
+         chmod 755 "$1/vlfolders-$3"' nobody "$out/sticky/cache/vocaline" "$out/planted-ran" \
+        "${stamp:0:16}"
+    XDG_CACHE_HOME=$out/sticky/cache attempt --root "$root" --page "$page" --voice Nope
+    [[ ! -e $out/planted-ran ]] || fail "a checker another user put in the cache folder ran"
+    rm -rf "$root"
+    for try in first "beside nobody's lock"; do
+        attempt --root "$out/project/machine" --page "$page" --voice Nope
+        grep -q 'no voice is called "Nope"' "$out/err" ||
+            fail "a root in a folder with a default ACL, $try run: $(cat "$out/err")"
+        if [[ $try == first ]]; then
+            coproc holder {
+                setpriv --reuid=nobody --regid=nogroup --clear-groups \
+                    flock -n "$out/project/machine" bash -c 'echo held; read -r _'
+            }
+            held=""
+            [[ -z ${holder[0]:-} ]] || read -r held <&"${holder[0]}"
+            [[ $held == held ]] || fail "nobody could not lock the root's folder"
+        fi
+    done
+    if [[ -n ${holder[1]:-} ]]; then echo >&"${holder[1]}"; fi
+    wait
+    [[ -z $(getfacl -p --skip-base "$out/project/machine" "$out/project/machine/.run-lock") ]] ||
+        fail "the root made in a folder with a default ACL inherited: $(getfacl -p \
+            "$out/project/machine")"
+
     # as_nobody SCRIPT ARGUMENTS...: SCRIPT as the other user, looping until the test ends it (a
     # bound all the same); its process id in $! .
     as_nobody() {
@@ -177,10 +242,13 @@ if [[ $mode == other_users ]]; then
 
     # A picture that cannot be written at the last word (a folder put at its name once the run
     # has made its outputs' folders) fails the run, saying so. The run's processes are stopped
-    # meanwhile, so that however loaded the machine, the picture is not yet taken.
+    # meanwhile, so that however loaded the machine, the picture is not yet taken. Its speech
+    # goes under a name of 255 bytes into the folder whose default ACL names nobody: written, the
+    # user's alone.
+    long=$out/project/$(printf 'w%.0s' {1..251}).wav
     rm -rf "$root"
     VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
-        --patience "$backstop" --page "$small" --wav "$out/late.wav" --png "$out/late.png" >/dev/null 2>"$out/err" &
+        --patience "$backstop" --page "$small" --wav "$long" --png "$out/late.png" >/dev/null 2>"$out/err" &
     run=$! # timeout, which leads a process group of the run's own
     if wait_for "$root/desktop-script.txt"; then
         kill -STOP -- "-$run"
@@ -192,6 +260,29 @@ if [[ $mode == other_users ]]; then
     ((status != 0)) &&
         grep -q "cannot write the picture at the last word, $out/late.png" "$out/err" ||
         fail "a picture that cannot be written: status $status: $(tail -3 "$out/err")"
+    [[ -f $long && -z $(getfacl -p --skip-base "$long") ]] ||
+        fail "a speech file of a 255-byte name in a folder with a default ACL: $(ls -l "$long")"
+
+    # A speech file that cannot be put in place (a folder put at its name once the run has made
+    # its outputs' folders, just before the program starts) ends the run saying so. The program is
+    # started from a build of links to this one, whose VLspeak4 puts the folder there first.
+    wrapped=$out/wrapped-build
+    mkdir -p "$wrapped/app"
+    for entry in "$build"/*; do [[ ${entry##*/} == app ]] || ln -s "$entry" "$wrapped/"; done
+    for entry in "$build"/app/*; do
+        [[ ${entry##*/} == VLspeak4 || -d $entry ]] || ln -s "$entry" "$wrapped/app/"
+    done
+    cp -r "$build/app/Mozilla Firefox App" "$wrapped/app/"
+    printf '#!/bin/sh\nmkdir -p "%s/inside" && exec "%s"\n' "$out/unplaced.wav" \
+        "$build/app/VLspeak4" >"$wrapped/app/VLspeak4"
+    chmod 755 "$wrapped/app/VLspeak4"
+    rm -rf "$root"
+    VOCALINE_BUILD_DIR=$wrapped timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+        --patience 10 --page "$small" --wav "$out/unplaced.wav" --png "$out/unplaced.png" \
+        >/dev/null 2>"$out/err"
+    status=$?
+    ((status != 0)) && grep -q "the speech file $out/unplaced.wav could not be written" "$out/err" ||
+        fail "a speech file that cannot be put in place: status $status: $(tail -3 "$out/err")"
     exit $failed
 fi
 
@@ -228,6 +319,12 @@ refused "a page over 8 MB" "a page is at most 8 MB" --root "$root" --page "$out/
 attempt --root "$root" --page "$out/limit.html" --wav "$out/s.wav" --png "$out/s.png" --voice Nope
 grep -q 'no voice is called "Nope"' "$out/err" || fail "a page of 8 MB was refused: $(cat "$out/err")"
 rm -rf "$root"
+# A root named through the system's own links (/proc/self/cwd: its size reads 0) is the folder they
+# name: taken, and refused only for the voice.
+(cd "$out" && attempt --root /proc/self/cwd/machine --page "$page" --voice Nope)
+grep -q 'no voice is called "Nope"' "$out/err" && [[ -d $root ]] ||
+    fail "a root through /proc/self/cwd: $(cat "$out/err")"
+rm -rf "$root"
 
 # A root that others may write in: another user's link in it is neither followed nor removed,
 # and the user's file it names keeps its bytes.
@@ -255,7 +352,8 @@ fi
 
 # A mode refused on the build's root, held by a run, is told to wait rather than to give --root.
 mkdir -p "$out/build/run-machine"
-exec {held}<"$out/build/run-machine"
+exec {held}>"$out/build/run-machine/.run-lock"
+chmod 600 "$out/build/run-machine/.run-lock"
 flock -n "$held"
 VOCALINE_BUILD_DIR=$out/build "$source/scripts/run" vlrun >/dev/null 2>"$out/err"
 status=$?

@@ -1,7 +1,6 @@
 // vlfolders: the folders of a run of scripts/run, checked and made as win/checked_folder.h says,
 // for the scripts, which cannot open a folder relative to another or refuse a link at each step.
-// The scripts compile it on first use from these sources alone (scripts/run-common.bash), before
-// anything else is built, so it needs nothing but the C++ library and the system's.
+// It is the build's own (scripts/run builds it first, scripts/run-common.bash).
 //
 //   vlfolders check-root ROOT           the machine root ROOT and the folders above it
 //   vlfolders root ROOT                 the same, each missing folder made as it is reached; then
@@ -10,6 +9,9 @@
 //   vlfolders check-output OPTION FILE...  the folders above each file FILE (given for OPTION)
 //   vlfolders output OPTION FILE...        the same, made; then what an earlier run left under
 //                                          FILE's name goes, so that a run that fails leaves none
+//   vlfolders read OPTION FILE          FILE (given for OPTION), a file the run obeys, printed
+//                                       once it is checked: read from what was checked, so that
+//                                       what the run obeys is what the user wrote
 //
 // ROOT and FILE's folder are resolved paths. A refusal says why on standard error and ends with
 // status 2; nothing else but a wrong call ends otherwise than 0.
@@ -72,12 +74,42 @@ int Output(const std::string& option, const fs::path& file, MissingFolders missi
     return 0;
 }
 
+// The most a file the run obeys may hold (the steps of --steps).
+constexpr std::size_t kMostObeyedBytes = 1 << 20;
+
+int Read(const std::string& option, const fs::path& file) {
+    const std::string subject = option + ": " + file.string();
+    const auto folder =
+        vl::win::OpenCheckedFolder(file.parent_path(), {.role = FolderRole::Holder,
+                                                        .missing = MissingFolders::Stop,
+                                                        .subject = subject,
+                                                        .kind = "file"});
+    if (!folder) return Refuse(folder.error());
+    if (!folder->whole) return Refuse(option + ": there is no file " + file.string());
+    auto opened = vl::win::OpenObeyedFile(*folder, file.filename().string(), subject);
+    if (!opened) return Refuse(opened.error());
+    std::string bytes(kMostObeyedBytes + 1, '\0');
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t got = ::read(opened->get(), bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Refuse(subject + ": cannot read: " + std::strerror(errno));
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    if (have > kMostObeyedBytes)
+        return Refuse(subject + " holds more than " + std::to_string(kMostObeyedBytes) + " bytes");
+    std::fwrite(bytes.data(), 1, have, stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc == 3 && command == "root") return Root(argv[2], MissingFolders::Make);
     if (argc == 3 && command == "check-root") return Root(argv[2], MissingFolders::Stop);
+    if (argc == 4 && command == "read") return Read(argv[2], argv[3]);
     if (argc >= 4 && argc % 2 == 0 && (command == "output" || command == "check-output")) {
         const auto missing = command == "output" ? MissingFolders::Make : MissingFolders::Stop;
         for (int i = 2; i < argc; i += 2) {
@@ -87,6 +119,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: vlfolders root|check-root ROOT\n"
-                 "       vlfolders output|check-output OPTION FILE [OPTION FILE...]\n");
+                 "       vlfolders output|check-output OPTION FILE [OPTION FILE...]\n"
+                 "       vlfolders read OPTION FILE\n");
     return kRefused;
 }

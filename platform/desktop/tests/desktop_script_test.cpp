@@ -1,9 +1,11 @@
 // The desktop script: its lines, refused verbs, and steps that run in order on their own thread.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "platform/desktop/desktop_script.h"
@@ -316,6 +318,48 @@ TEST(DesktopScript, TheUserWaitsForAFileUntilItIsMadeOrItsBoundHasPassed) {
         ASSERT_TRUE(steps) << error;
         EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
                   "line 1: wait-file takes a file and milliseconds");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// In a folder where others may make files (a sticky one, as --exit-on's may be), what another
+// user puts at the name is no signal: the user waits on to the bound.
+TEST(DesktopScript, NoFileButTheUsersOwnEndsTheWaitForAFile) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("desktop_wait_theirs_" + std::to_string(getpid()));
+    const auto file = folder / "go-on";
+    const auto own = folder / "own";
+    struct Case {
+        const char* why;
+        bool needsRoot;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"another user's file", true,
+         [&] {
+             std::ofstream{file};
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         }},
+        {"a link to the user's own file", false,
+         [&] {
+             std::ofstream{own};
+             std::filesystem::create_symlink(own, file);
+         }},
+        {"a folder", false, [&] { std::filesystem::create_directory(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms(01777));
+        c.make();
+        win::ScopedVirtualClock clock(win::VirtualTime::AutoAdvance);
+        std::string error;
+        auto steps = dm::ParseScript("wait-file " + file.string() + " 500\n", error);
+        ASSERT_TRUE(steps) << error;
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(),
+                  "line 1: " + file.string() + " was not made within 500 ms");
     }
     std::filesystem::remove_all(folder);
 }

@@ -3,7 +3,11 @@
 // and never walked through another user's folder however that user races the walk.
 #include "platform/win/checked_folder.h"
 
+#include <acl/libacl.h>
+#include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,24 @@ void MakeTestFolder(const fs::path& folder, mode_t mode, uid_t owner = ::geteuid
 void MakeTestLink(const fs::path& target, const fs::path& link, uid_t owner = ::geteuid()) {
     fs::create_directory_symlink(target, link);
     ASSERT_EQ(::lchown(link.c_str(), owner, static_cast<gid_t>(-1)), 0) << link;
+}
+
+// Sets the access ACL (or with ACL_TYPE_DEFAULT the default ACL) of `path` from its text, as
+// setfacl takes it.
+void SetTestAcl(const fs::path& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+    acl_t acl = ::acl_from_text(text);
+    ASSERT_NE(acl, nullptr) << text;
+    const int set = ::acl_set_file(path.c_str(), type, acl);
+    ::acl_free(acl);
+    ASSERT_EQ(set, 0) << path << ": " << text;
+}
+
+// Whether the file or folder `fd` has ACL entries beyond its mode bits, or a default ACL.
+bool HasExtendedAcl(int fd) {
+    acl_t acl = ::acl_get_fd(fd);
+    const bool extended = acl && ::acl_equiv_mode(acl, nullptr) != 0;
+    if (acl) ::acl_free(acl);
+    return extended || ::fgetxattr(fd, "system.posix_acl_default", nullptr, 0) >= 0;
 }
 
 struct stat StatOf(const fs::path& path) {
@@ -186,6 +208,71 @@ TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldRe
          FolderRole::Own,
          "",
          {}},
+        // Access lists: another user's write by a named entry, as far as the mask lets it; and a
+        // default list, which the folders the walk makes, and what is made in the root, drop.
+        {"a root whose ACL lets another user write (the mode reads 775: the mask)",
+         false,
+         [&] {
+             MakeTestFolder(base / "shared", 0755);
+             SetTestAcl(base / "shared", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x");
+         },
+         "shared",
+         FolderRole::Own,
+         "may be written by other users (its ACL lets uid 65534 write",
+         {}},
+        {"a root in a folder whose ACL lets another user write",
+         false,
+         [&] {
+             MakeTestFolder(base / "shared", 0755);
+             SetTestAcl(base / "shared", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x");
+         },
+         "shared/root",
+         FolderRole::Own,
+         "where other users may write (its ACL lets uid 65534 write",
+         {}},
+        {"an output's folder under a folder whose ACL lets a group with another member write",
+         false,
+         [&] {
+             MakeTestFolder(base / "shared", 0755);
+             SetTestAcl(base / "shared", "u::rwx,g::r-x,g:65534:rwx,m::rwx,o::r-x");
+         },
+         "shared/outputs",
+         FolderRole::Holder,
+         "its ACL lets gid 65534, which has other members, write",
+         {}},
+        {"an ACL whose mask takes another user's write away, or that lets them read only",
+         false,
+         [&] {
+             MakeTestFolder(base / "masked", 0755);
+             SetTestAcl(base / "masked", "u::rwx,u:65534:rwx,g::r-x,m::r-x,o::r-x");
+             MakeTestFolder(base / "masked" / "read", 0755);
+             SetTestAcl(base / "masked" / "read", "u::rwx,u:65534:r-x,g::r-x,m::r-x,o::r-x");
+         },
+         "masked/read",
+         FolderRole::Own,
+         "",
+         {}},
+        {"a default ACL naming another user above the root: the folders made keep nothing of it",
+         false,
+         [&] {
+             MakeTestFolder(base / "project", 0755);
+             SetTestAcl(base / "project", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x",
+                        ACL_TYPE_DEFAULT);
+         },
+         "project/a/root",
+         FolderRole::Own,
+         "",
+         {}},
+        {"the user's root with a default ACL naming another user: it goes",
+         false,
+         [&] {
+             MakeTestFolder(base / "root", 0755);
+             SetTestAcl(base / "root", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT);
+         },
+         "root",
+         FolderRole::Own,
+         "",
+         {}},
     };
     std::string skipped;
     for (const Case& c : cases) {
@@ -217,6 +304,11 @@ TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldRe
         EXPECT_EQ(held.st_ino, is.st_ino) << "the descriptor is the folder checked";
         if (c.role == FolderRole::Own) {
             EXPECT_EQ(held.st_mode & 022, 0u) << "writable by the user alone";
+            // What the run makes in its root inherits nothing.
+            const UniqueFd made(
+                ::openat(walked->fd.get(), "made", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            ASSERT_TRUE(made);
+            EXPECT_FALSE(HasExtendedAcl(made.get())) << "a file made in it inherited ACL entries";
         }
     }
     if (!skipped.empty()) GTEST_SKIP() << "playing another user needs root, skipped: " << skipped;
@@ -288,9 +380,17 @@ TEST(CheckedFolder, AnotherUserRacingToMakeTheMissingFolderNeverGetsTheWalkThrou
         const auto walked = WalkTo(contested / "root", FolderRole::Own, MissingFolders::Make);
         if (walked) {
             ++made;
+            // What the walk holds is the root in the contested folder as it stands, the user's:
+            // by the descriptor, not by the path, which a link would send elsewhere.
+            struct stat held {};
+            struct stat above {};
+            ASSERT_EQ(::fstat(walked->fd.get(), &held), 0);
+            ASSERT_EQ(::fstatat(walked->fd.get(), "..", &above, 0), 0);
             const struct stat a = StatOf(contested);
-            EXPECT_TRUE(S_ISDIR(a.st_mode) && a.st_uid == 0 && (a.st_mode & 022) == 0)
-                << "try " << tries << ": taken through a folder or link not the user's";
+            EXPECT_TRUE(S_ISDIR(a.st_mode) && a.st_ino == above.st_ino && a.st_dev == above.st_dev)
+                << "try " << tries << ": the root held is not in the contested folder";
+            EXPECT_TRUE(above.st_uid == 0 && (above.st_mode & 022) == 0 && held.st_uid == 0)
+                << "try " << tries << ": taken through a folder not the user's";
         } else {
             ++refused;
             EXPECT_NE(walked.error().find("another user's (uid 65534)"), std::string::npos)
@@ -302,7 +402,6 @@ TEST(CheckedFolder, AnotherUserRacingToMakeTheMissingFolderNeverGetsTheWalkThrou
     other.Kill();
     fs::permissions(Machine::Root(), rootMode);
     std::printf("%d tries: %d made by the user, %d refused\n", tries, made, refused);
-    EXPECT_EQ(made + refused, tries);
     EXPECT_GT(refused, 0) << "the other user never won a race in " << tries << " tries";
 }
 

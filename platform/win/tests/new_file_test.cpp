@@ -3,6 +3,8 @@
 // leaves nothing behind.
 #include "platform/win/new_file.h"
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,30 @@ TEST(NewFile, AFileNeverPlacedOrThatCannotBePlacedLeavesNothingBehind) {
         << "no new file left beside it";
     const std::string missing = WriteNew(folder / "none" / "s.wav", "bytes");
     EXPECT_NE(missing.find("cannot open its folder"), std::string::npos) << missing;
+}
+
+// Whatever the name's length, up to the system's 255 bytes, and whatever a default ACL of the
+// folder would hand another user, the file placed is the user's alone.
+TEST(NewFile, ANameOfUpTo255BytesIsWrittenAndTheFileInheritsNoAclEntry) {
+    const fs::path folder = vl::win::Machine::Root() / "shared";
+    fs::create_directories(folder);
+    acl_t inherited = ::acl_from_text("u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x");
+    ASSERT_NE(inherited, nullptr);
+    ASSERT_EQ(::acl_set_file(folder.c_str(), ACL_TYPE_DEFAULT, inherited), 0);
+    ::acl_free(inherited);
+    for (const std::size_t length : {1, 243, 244, 255}) {
+        SCOPED_TRACE(length);
+        const fs::path name = folder / std::string(length, 'n');
+        ASSERT_EQ(WriteNew(name, "bytes"), "");
+        EXPECT_EQ(ContentsOf(name), "bytes");
+        acl_t acl = ::acl_get_file(name.c_str(), ACL_TYPE_ACCESS);
+        ASSERT_NE(acl, nullptr);
+        EXPECT_EQ(::acl_equiv_mode(acl, nullptr), 0) << "an ACL entry beyond the mode bits";
+        ::acl_free(acl);
+        EXPECT_EQ(
+            fs::status(name).permissions() & (fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none);
+    }
 }
 
 // A bare name is a file of the working folder.
