@@ -15,6 +15,10 @@
 //                          click: at once, or once the start that ignores the tray is over, so
 //                          that an Exit chosen at any moment is never lost; fails when no click
 //                          was taken within 30 seconds
+//   exit                   the user ends the program: Exit chosen in its tray menu (`tray
+//                          right`, the menu answering Exit) once it takes the click; nothing
+//                          when the program has already ended (a first start whose wizard the
+//                          user cancelled never shows a tray that takes clicks). Fails as `tray`
 #pragma once
 
 #include "platform/win/message_queue.h"
@@ -25,5 +29,9 @@ class Program;
 
 // Registers the steps for `program`, which runs on `programThread` for as long as a script may.
 void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread);
+
+// Tells the steps that the program has ended and takes no more messages: `exit` then does
+// nothing. Called on the program's thread once its loop is over.
+void NoteProgramEnded();
 
 }  // namespace vl::app
