@@ -54,6 +54,12 @@ bool StartOver(const Program& program) {
     return program.mainForm() && !f.mblnInFormLoad && !f.blnMidLoading;
 }
 
+// Speech is switched off by the CTRL key or the alternative keypress (the toggle has been taken,
+// not only pressed: the hot key's press waits for the housekeeping tick).
+bool SpeechOff(const Program& program) {
+    return program.state.modMain.gblnSpeechToggledOff;
+}
+
 // The program takes its tray icon's clicks: from the load's mark until the load is over they are
 // ignored, and a click made then is lost for good (the start's first steps, before the mark,
 // take them).
@@ -110,10 +116,19 @@ desktop::model::ScriptVerb AskUntil(Program& program, win::ThreadId programThrea
     };
 }
 
+// The program ignores a right click on its tray icon (no menu opens, so no Exit can be chosen)
+// while an MP3 is being made or saved, while it updates, and while its menu is open.
+bool IgnoresRightClick(const Program& program) {
+    const auto& f = program.state.frmMainAct;
+    return f.blnMakingMP3 || f.mblnUpdating || f.hHook != 0 ||
+           program.state.modMain.gblnEngineSavingMp3;
+}
+
 // Clicks the program's tray icon as `click` on the program's thread once it takes clicks.
 bool ClickTrayOnce(Program& p, win::model::IconClick click) {
     const auto icons = win::model::NotifyIcons();
     if (icons.empty() || !TakesTrayClicks(p)) return false;
+    if (click == win::model::IconClick::Right && IgnoresRightClick(p)) return false;
     return win::model::ClickNotifyIcon(icons.front().hwnd, icons.front().id, click,
                                        win::model::IconDelivery::Send);
 }
@@ -173,6 +188,9 @@ void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread) {
     desktop::model::RegisterScriptVerb(
         "wait-start-over", AskUntil(program, programThread, "wait-start-over", StartOver,
                                     "the program's start was not over in time"));
+    desktop::model::RegisterScriptVerb(
+        "wait-speech-off", AskUntil(program, programThread, "wait-speech-off", SpeechOff,
+                                    "the program did not switch speech off in time"));
     desktop::model::RegisterScriptVerb("tray", TrayClick(program, programThread));
     desktop::model::RegisterScriptVerb("exit", ExitProgram(program, programThread));
 }

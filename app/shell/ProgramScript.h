@@ -10,11 +10,15 @@
 //   wait-start-over MS     waits until the program's start is over, so that its tray icon takes
 //                          clicks (the start ignores them, and a hover tick inside it may read
 //                          a page to its end first); fails after MS milliseconds
+//   wait-speech-off MS     waits until the program has switched speech off (the CTRL key or
+//                          the alternative keypress, which takes effect at the next housekeeping
+//                          tick); fails after MS milliseconds
 //   tray left|right|double (in place of the desktop's own step) clicks the program's tray icon
 //                          (double: twice with the left button) once the program takes the
-//                          click: at once, or once the start that ignores the tray is over, so
-//                          that an Exit chosen at any moment is never lost; fails when no click
-//                          was taken within 30 seconds
+//                          click: at once, or once the start that ignores the tray is over (a
+//                          right click, also once no MP3 is being made or saved, no update runs
+//                          and no menu is open), so that an Exit chosen at any moment is never
+//                          lost; fails when no click was taken within 30 seconds
 //   exit                   the user ends the program: Exit chosen in its tray menu (`tray
 //                          right`, the menu answering Exit) once it takes the click; nothing
 //                          when the program has already ended (a first start whose wizard the

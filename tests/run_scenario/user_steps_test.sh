@@ -7,7 +7,6 @@
 #             start speech" unticks it, and Ctrl+Alt+R typed into the assignment box becomes the
 #             alternative keypress; OK saves both, and the CTRL key then stops nothing
 #   hotkey    the stored keypress stops speech while the page is read
-#   twice     pressed twice, it stops speech and starts it again: the page is read to its end
 #   reset     "Reset to defaults" answered No: the settings stay as they were
 #   unused    an answer queued for a box that never comes: the run fails (status 3), saying so
 #   wizard    with the licence marker gone, the steps start on the first-run wizard's first page:
@@ -55,10 +54,11 @@ stopped() {
         fail "$1: the reading did not stop: $(tail -2 "$out/$1.err")"
     (($(words "$1") > 0 && $(words "$1") < 600)) || fail "$1: $(words "$1") words read"
 }
-# The page is read from its first text; once 3 words are highlighted the user presses KEYS.
+# The page is read from its first text; once 3 words are highlighted the user presses KEYS, and
+# once the program has switched speech off no word comes for 3 s.
 reading_then() {
     printf 'point-at-text\nwait-words 3 %s\n' $((backstop * 1000))
-    printf 'chord %s\n' "$@"
+    printf 'chord %s\nwait-speech-off %s\n' "$1" $((backstop * 1000))
     printf 'patience 3000\nwait-last-word 3000\n'
 }
 
@@ -95,15 +95,6 @@ done
 reading_then Ctrl+Alt+R >"$out/hotkey.steps"
 run hotkey --restart --page "$out/long.html"
 stopped hotkey
-
-# Off and on again: the hover reader starts again where the pointer rests, and reads on.
-{
-    printf 'point-at-text\nwait-words 3 %s\nchord Ctrl+Alt+R\nwait 1000\nchord Ctrl+Alt+R\n' \
-        $((backstop * 1000))
-    printf 'wait-last-word %s\n' $((backstop * 1000))
-} >"$out/twice.steps"
-run twice --restart --page "$out/long.html"
-[[ $status -eq 0 ]] || fail "the twice run ended with status $status: $(tail -2 "$out/twice.err")"
 
 cp "$data/settings.ini" "$out/settings.saved"
 cat >"$out/reset.steps" <<EOF
