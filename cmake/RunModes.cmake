@@ -20,11 +20,13 @@ endfunction()
 # scripts/run-vlspeak4: the main program, with the doubles first, then the real components over
 # them, so that the one double left is the pop-up menu library's, outside the system; vlrun lists
 # the voices the run's machine offers; vlfolders checks the run's folders.
+# With --speech-server it also registers the speech-server engine (run/speech_server.modules).
 vocaline_run_mode(vlspeak4
-    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser vlrun vlfolders
+    PROGRAMS VLspeak4 vlregsvr vlvoices vlbrowser vlrun vlfolders qlSpeechServerPlugin
     MODULES AppDoubles Config Locale FirstRun qlCommunicationControl qlSpeechControlBase
             qlSpeechControl qlSapi5Plugin vlhtmlctrl Toolbar vl4tray Linkscout ReaderWin VLPopup
             Shadeover VLHook MBColorPicker ExtInstall Translator VLDictionary Dictionary PdfWatch)
+vocaline_run_mode(speech_server PROGRAMS vlrun MODULES qlSpeechServerPlugin)
 # vlrun registers its own components (tools/RunScenario/MachineSetup.cpp); the page mode is vlrun's.
 vocaline_run_mode(vlrun PROGRAMS vlrun)
 vocaline_run_mode(page PROGRAMS vlrun)

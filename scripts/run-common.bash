@@ -5,7 +5,7 @@
 # The main program's run (scripts/run-vlspeak4), and the other modes of scripts/run.
 vlspeak4_usage="[--page FILE] [--wav FILE] [--png FILE] [--voice NAME] [--play]
         [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS]
-        [--steps FILE] [--patience SECONDS] [--root DIR [--restart]]"
+        [--steps FILE] [--speech-server] [--patience SECONDS] [--root DIR [--restart]]"
 vlrun_usage="[--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] [--screen FILE]"
 page_usage="[--page FILE] [--voice NAME] [--wav FILE | --realtime] [--screen FILE]"
 
@@ -144,8 +144,8 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, steps, patience, restart, root (resolved), root_as_given and
-# rootGiven from them (paths absolute); refuses them with status 2. The folders
+# exit_on, update_server, exit_after, steps, speech_server, patience, restart, root (resolved),
+# root_as_given and rootGiven from them (paths absolute); refuses them with status 2. The folders
 # (check_vlspeak4_folders: here when check_folders_while_parsing is true) and what needs the build,
 # the voice's name, are checked later, before anything is removed.
 parse_vlspeak4_arguments() {
@@ -155,7 +155,7 @@ parse_vlspeak4_arguments() {
     page=$here/data/Sample.html wav=$build/speech.wav png=$build/screen.png
     voice="American English" voiceGiven=false listVoices=false play=false
     firefox="" exit_on="" update_server="" exit_after="" patience=30 root=$build/run-machine
-    rootGiven=false steps="" restart=false
+    rootGiven=false steps="" restart=false speech_server=false
     local pageGiven=false
     while (($#)); do
         case $1 in
@@ -199,6 +199,7 @@ parse_vlspeak4_arguments() {
             ;;
         --play) play=true && shift ;;
         --restart) restart=true && shift ;;
+        --speech-server) speech_server=true && shift ;;
         --voices) listVoices=true && shift ;;
         *) usage_error "$program" "unknown argument \"$1\"; the arguments: $vlspeak4_usage" ;;
         esac
@@ -220,6 +221,10 @@ parse_vlspeak4_arguments() {
         if $play; then others+=" --play"; fi
         [[ -z $others ]] ||
             usage_error "$program" "--steps plays the user's own steps; it takes no$others"
+    fi
+    if $speech_server && $voiceGiven; then
+        usage_error "$program" "--speech-server speaks with the test speech server's voice; it\
+ takes no --voice"
     fi
     if $restart; then
         $rootGiven || usage_error "$program" "--restart starts the program again on a root that\

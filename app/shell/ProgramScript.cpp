@@ -1,5 +1,7 @@
 #include "app/shell/ProgramScript.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +23,11 @@ namespace vl::app {
 namespace {
 
 constexpr win::Millis kAskAgain{50};
+// How long `exit` asks the program at a time before it looks whether the program has ended.
+constexpr win::Millis kAskEnded{200};
+
+// The program's loop is over (NoteProgramEnded).
+std::atomic<bool> programEnded{false};
 
 // Asked on the program's thread, between its messages, so that no pass is half done.
 bool PageNoticed(const Program& program) {
@@ -45,6 +52,12 @@ bool AddressNoticed(const Program& program) {
 bool StartOver(const Program& program) {
     const auto& f = program.state.frmMainAct;
     return program.mainForm() && !f.mblnInFormLoad && !f.blnMidLoading;
+}
+
+// Speech is switched off by the CTRL key or the alternative keypress (the toggle has been taken,
+// not only pressed: the hot key's press waits for the housekeeping tick).
+bool SpeechOff(const Program& program) {
+    return program.state.modMain.gblnSpeechToggledOff;
 }
 
 // The program takes its tray icon's clicks: from the load's mark until the load is over they are
@@ -103,6 +116,23 @@ desktop::model::ScriptVerb AskUntil(Program& program, win::ThreadId programThrea
     };
 }
 
+// The program ignores a right click on its tray icon (no menu opens, so no Exit can be chosen)
+// while an MP3 is being made or saved, while it updates, and while its menu is open.
+bool IgnoresRightClick(const Program& program) {
+    const auto& f = program.state.frmMainAct;
+    return f.blnMakingMP3 || f.mblnUpdating || f.hHook != 0 ||
+           program.state.modMain.gblnEngineSavingMp3;
+}
+
+// Clicks the program's tray icon as `click` on the program's thread once it takes clicks.
+bool ClickTrayOnce(Program& p, win::model::IconClick click) {
+    const auto icons = win::model::NotifyIcons();
+    if (icons.empty() || !TakesTrayClicks(p)) return false;
+    if (click == win::model::IconClick::Right && IgnoresRightClick(p)) return false;
+    return win::model::ClickNotifyIcon(icons.front().hwnd, icons.front().id, click,
+                                       win::model::IconDelivery::Send);
+}
+
 // tray left|right|double: the user clicks (or double-clicks) the program's tray icon once it
 // takes clicks: at once when it does, else once the start that ignores them is over. The click is
 // made and handled on the program's thread in the same turn as the look at its state, so the start
@@ -115,18 +145,37 @@ desktop::model::ScriptVerb TrayClick(Program& program, win::ThreadId programThre
         const win::model::IconClick click = *named;
         const bool clicked = AskProgramUntil(
             program, programThread, win::DeadlineAfter(desktop::model::ScriptPatience()),
-            [click](Program& p) {
-                const auto icons = win::model::NotifyIcons();
-                if (icons.empty() || !TakesTrayClicks(p)) return false;
-                return win::model::ClickNotifyIcon(icons.front().hwnd, icons.front().id, click,
-                                                   win::model::IconDelivery::Send);
-            });
+            [click](Program& p) { return ClickTrayOnce(p, click); });
         if (!clicked) return error = "the program's tray icon took no click in time", false;
         return true;
     };
 }
 
+// exit: Exit in the tray menu as `tray right` chooses it, asked a little at a time so that a
+// program that has ended meanwhile (its start cancelled) ends the step at once.
+desktop::model::ScriptVerb ExitProgram(Program& program, win::ThreadId programThread) {
+    return [&program, programThread](const desktop::model::ScriptArguments& a, std::string& error) {
+        if (!a.empty()) return error = "exit takes nothing", false;
+        const auto deadline = win::Now() + desktop::model::ScriptPatience();
+        for (;;) {
+            if (programEnded) return true;
+            const auto now = win::Now();
+            if (now >= deadline)
+                return error = "the program's tray icon took no click in time", false;
+            const auto until = std::min<win::TimePoint>(deadline, now + kAskEnded);
+            if (AskProgramUntil(program, programThread, until, [](Program& p) {
+                    return ClickTrayOnce(p, win::model::IconClick::Right);
+                }))
+                return true;
+        }
+    };
+}
+
 }  // namespace
+
+void NoteProgramEnded() {
+    programEnded = true;
+}
 
 void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread) {
     desktop::model::RegisterScriptVerb(
@@ -139,7 +188,11 @@ void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread) {
     desktop::model::RegisterScriptVerb(
         "wait-start-over", AskUntil(program, programThread, "wait-start-over", StartOver,
                                     "the program's start was not over in time"));
+    desktop::model::RegisterScriptVerb(
+        "wait-speech-off", AskUntil(program, programThread, "wait-speech-off", SpeechOff,
+                                    "the program did not switch speech off in time"));
     desktop::model::RegisterScriptVerb("tray", TrayClick(program, programThread));
+    desktop::model::RegisterScriptVerb("exit", ExitProgram(program, programThread));
 }
 
 }  // namespace vl::app

@@ -10,11 +10,19 @@
 //   wait-start-over MS     waits until the program's start is over, so that its tray icon takes
 //                          clicks (the start ignores them, and a hover tick inside it may read
 //                          a page to its end first); fails after MS milliseconds
+//   wait-speech-off MS     waits until the program has switched speech off (the CTRL key or
+//                          the alternative keypress, which takes effect at the next housekeeping
+//                          tick); fails after MS milliseconds
 //   tray left|right|double (in place of the desktop's own step) clicks the program's tray icon
 //                          (double: twice with the left button) once the program takes the
-//                          click: at once, or once the start that ignores the tray is over, so
-//                          that an Exit chosen at any moment is never lost; fails when no click
-//                          was taken within 30 seconds
+//                          click: at once, or once the start that ignores the tray is over (a
+//                          right click, also once no MP3 is being made or saved, no update runs
+//                          and no menu is open), so that an Exit chosen at any moment is never
+//                          lost; fails when no click was taken within 30 seconds
+//   exit                   the user ends the program: Exit chosen in its tray menu (`tray
+//                          right`, the menu answering Exit) once it takes the click; nothing
+//                          when the program has already ended (a first start whose wizard the
+//                          user cancelled never shows a tray that takes clicks). Fails as `tray`
 #pragma once
 
 #include "platform/win/message_queue.h"
@@ -25,5 +33,9 @@ class Program;
 
 // Registers the steps for `program`, which runs on `programThread` for as long as a script may.
 void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread);
+
+// Tells the steps that the program has ended and takes no more messages: `exit` then does
+// nothing. Called on the program's thread once its loop is over.
+void NoteProgramEnded();
 
 }  // namespace vl::app

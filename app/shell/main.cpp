@@ -60,8 +60,15 @@ int main() {
     vl::win::MSG msg;
     while (!program.exitStatus() && vl::win::GetMessage(msg))
         vl::win::DispatchMessage(msg);
+    vl::app::NoteProgramEnded();
     if (script) {
         if (!script->Wait().empty()) return 3;
+        // An answer queued for a dialog that never came is a step the user took for nothing:
+        // the run did not go as its steps said.
+        if (const std::string unused = vl::desktop::model::UnusedScriptAnswers(); !unused.empty()) {
+            std::fprintf(stderr, "desktop script, %s\n", unused.c_str());
+            return 3;
+        }
     }
     return program.exitStatus().value_or(0);
 }

@@ -16,6 +16,10 @@ public:
         std::lock_guard lock(mutex_);
         answers_.push_back({std::move(answer), after});
     }
+    std::size_t Left() const {
+        std::lock_guard lock(mutex_);
+        return answers_.size();
+    }
     std::vector<Request> Shown() const {
         std::lock_guard lock(mutex_);
         return shown_;
@@ -121,6 +125,13 @@ void QueueFontAnswer(std::optional<FontChoice> answer, win::Millis after) {
 }
 void QueueFolderAnswer(std::optional<std::u16string> answer, win::Millis after) {
     FolderDialogs().Queue(std::move(answer), after);
+}
+
+std::size_t SaveFileAnswersLeft() {
+    return SaveDialogs().Left();
+}
+std::size_t FontAnswersLeft() {
+    return FontDialogs().Left();
 }
 
 std::vector<SaveFileDialogRequest> ShownSaveFileDialogs() {

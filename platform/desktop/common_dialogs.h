@@ -8,6 +8,7 @@
 // loop takes WM_QUIT is cancelled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,6 +74,10 @@ void QueueSaveFileAnswer(std::optional<std::u16string> answer, win::Millis after
 void QueueColorAnswer(std::optional<std::uint32_t> answer, win::Millis after = {});
 void QueueFontAnswer(std::optional<FontChoice> answer, win::Millis after = {});
 void QueueFolderAnswer(std::optional<std::u16string> answer, win::Millis after = {});
+
+// The answers queued for that kind and not yet taken by a dialog.
+std::size_t SaveFileAnswersLeft();
+std::size_t FontAnswersLeft();
 
 std::vector<SaveFileDialogRequest> ShownSaveFileDialogs();
 std::vector<ColorDialogRequest> ShownColorDialogs();

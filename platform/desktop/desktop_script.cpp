@@ -32,6 +32,7 @@ using script_steps::kScriptLookAgain;
 using script_steps::kScriptShowTime;
 using script_steps::ScriptTitle;
 thread_local win::Millis scriptPatience = kScriptShowTime;
+thread_local int scriptLine = 0;
 
 // Looks until `found` answers something, or the time is up (then 0).
 template <class Find>
@@ -252,6 +253,7 @@ struct Registry {
             return true;
         };
         script_steps::AddPointerAndScreenSteps(verbs);
+        script_steps::AddKeyboardAndAnswerSteps(verbs);
     }
 };
 
@@ -272,6 +274,10 @@ std::optional<ScriptVerb> FindVerb(const std::string& name) {
 
 win::Millis ScriptPatience() {
     return scriptPatience;
+}
+
+int script_steps::CurrentScriptLine() {
+    return scriptLine;
 }
 
 void RegisterScriptVerb(const std::string& name, ScriptVerb verb) {
@@ -332,6 +338,7 @@ ScriptRun::ScriptRun(std::vector<ScriptStep> steps, ScriptFailed onFailure)
         [state = state_.get(), steps = std::move(steps), onFailure = std::move(onFailure)] {
             for (const ScriptStep& step : steps) {
                 std::string error;
+                scriptLine = step.line;
                 const auto verb = FindVerb(step.verb);
                 if (verb && (*verb)(step.arguments, error)) continue;
                 state->result = "line " + std::to_string(step.line) + ": " + error;

@@ -31,6 +31,23 @@
 //   wait-file FILE MS         the user waits, at most MS milliseconds, until a program beside the
 //                             script has made FILE, a file of the user's own (not a link, nor
 //                             another user's)
+//   chord KEYS                the user presses a key with modifiers, "Ctrl+Alt+R": each of Ctrl,
+//                             Alt and Shift joined by "+", in the order pressed, then the key (a
+//                             letter, a digit, F1 to F12, or a name `key` takes: Enter, Escape,
+//                             Tab, Delete, Home, End, Up, Down, PageUp, PageDown), or modifiers
+//                             alone ("Ctrl"); they go down in order, are held as a user holds
+//                             them (50 ms, and until the threads that show windows or icons have
+//                             run the timers that were due, so a program polling the keys sees
+//                             them down) and come up in reverse. The hot key's holder takes the
+//                             combination, else the focus of the window in front (keyboard.h)
+//   answer save FILE          queues the answer of the next dialog of that kind a program opens:
+//   answer font NAME SIZE     the file chosen in a save dialog (a name without a folder is taken
+//   answer box BUTTON         in the dialog's folder), the font and its size in points chosen in
+//                             a font dialog, the button pressed in a message box (Yes, No, OK,
+//                             Cancel, Abort, Retry, Ignore). Queued before the step that opens
+//                             the dialog; each kind is taken in the order queued. An answer that
+//                             no dialog took by the end of the run is an error the program
+//                             reports (UnusedScriptAnswers)
 //   patience MS               from then on, a step that looks for what a program is to show, or
 //                             waits for a window's thread, and has no milliseconds of its own,
 //                             gives up after MS rather than 30 s (ScriptPatience)
@@ -51,7 +68,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/result.h"
+#include "platform/desktop/common_dialogs.h"
 #include "platform/win/clock.h"
+#include "platform/win/message_types.h"
 #include "platform/win/notify_icon.h"
 
 namespace vl::desktop::model {
@@ -92,6 +112,31 @@ std::optional<int> ScriptNumber(const std::string& word);
 // The click a `tray` step names: left, right or double (the left button twice); nullopt for any
 // other word.
 std::optional<win::model::IconClick> TrayClickNamed(const std::string& name);
+
+// The keys of a `chord` step: the modifiers (VK_CONTROL, VK_MENU, VK_SHIFT) in the order pressed,
+// then the key (0 when the chord is modifiers alone); the reason when the words name no chord.
+struct Chord {
+    std::vector<win::UINT> modifiers;
+    win::UINT key = 0;
+    friend bool operator==(const Chord&, const Chord&) = default;
+};
+Result<Chord, std::string> ChordNamed(std::string_view keys);
+
+// What an `answer` step queues; the reason when its words name no answer.
+struct ScriptAnswer {
+    enum class Kind { Save, Font, Box };
+    Kind kind = Kind::Box;
+    std::u16string file{};  // Save
+    FontChoice font{};      // Font
+    int button = 0;         // Box: a MessageBoxAnswer
+    friend bool operator==(const ScriptAnswer&, const ScriptAnswer&) = default;
+};
+Result<ScriptAnswer, std::string> ScriptAnswerNamed(const ScriptArguments& words);
+
+// The answers that `answer` steps queued and no dialog took, a line each ("line 4: answer box No
+// was not taken: no message box asked"); empty when every one was taken. Asked once the program
+// beside the script has ended.
+std::string UnusedScriptAnswers();
 
 // Called on the script's thread when a step fails, with what Wait will answer: the program beside
 // the script can end then instead of waiting for steps that never come.

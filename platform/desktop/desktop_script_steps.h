@@ -26,6 +26,12 @@ std::string ScriptTitle(const ScriptArguments& a, std::size_t first);
 // handled what was posted to it; false with `error` when it did not within the show time.
 bool InputTakenAtPointer(std::string& error);
 
+// The line of the step running on this thread (0 outside a script's run).
+int CurrentScriptLine();
+
+// Adds the steps of the keyboard and of the dialogs' answers: `chord` and `answer`.
+void AddKeyboardAndAnswerSteps(std::map<std::string, ScriptVerb>& verbs);
+
 // Adds the steps of the pointer, the screen's pictures and windows that go: `png`,
 // `double-click`, `drag` and `wait-gone`.
 void AddPointerAndScreenSteps(std::map<std::string, ScriptVerb>& verbs);

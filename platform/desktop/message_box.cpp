@@ -107,6 +107,12 @@ void QueueMessageBoxWait() {
     boxes.answers.push_back({0, std::nullopt});
 }
 
+std::size_t MessageBoxAnswersLeft() {
+    auto& boxes = Boxes();
+    std::lock_guard lock(boxes.mutex);
+    return boxes.answers.size();
+}
+
 bool PressMessageBoxButton(int answer) {
     std::vector<win::HWND> up;
     {

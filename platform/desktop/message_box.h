@@ -8,6 +8,7 @@
 // shown (owner, caption, text, style, buttons) and its answer when it ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ void QueueMessageBoxAnswer(int answer);
 void QueueMessageBoxAnswer(int answer, win::Millis after);
 // The next box waits until somebody presses one of its buttons.
 void QueueMessageBoxWait();
+// The answers queued (waits too) and not yet taken by a box.
+std::size_t MessageBoxAnswersLeft();
 // Presses `answer` on the latest box still up; false when none is up.
 bool PressMessageBoxButton(int answer);
 std::vector<MessageBoxRecord> ShownMessageBoxes();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,38 @@ TurnTaken TakeTurnOn(win::ThreadId thread, std::function<void()> work, win::Mill
     if (win::WaitUntil(turn->ran, lock, win::DeadlineAfter(within), [&] { return turn->done; }))
         return TurnTaken::Taken;
     turn->abandoned = true;
+    return TurnTaken::TimedOut;
+}
+
+TurnTaken TakeRoundsOn(win::ThreadId thread, int rounds, win::Millis within) {
+    const auto deadline = win::Now() + within;
+    if (const auto taken = TakeTurnOn(thread, {}, within); taken != TurnTaken::Taken) return taken;
+    struct Rounds {
+        std::mutex mutex;
+        std::condition_variable ran;
+        int left = 0;
+        bool abandoned = false;
+    };
+    const auto chain = std::make_shared<Rounds>();
+    chain->left = rounds;
+    // Each link, on the thread, counts its round and posts the next: a chain of turns, which
+    // lets the thread's timers in between its links.
+    auto link = std::make_shared<std::function<void()>>();
+    *link = [chain, thread, weak = std::weak_ptr(link)] {
+        std::lock_guard lock(chain->mutex);
+        if (chain->abandoned) return;
+        if (--chain->left <= 0) {
+            chain->ran.notify_all();
+            return;
+        }
+        if (const auto next = weak.lock()) win::PostTurn(thread, *next);
+    };
+    if (rounds <= 0) return TurnTaken::Taken;
+    if (!win::PostTurn(thread, *link)) return TurnTaken::NoThread;
+    std::unique_lock lock(chain->mutex);
+    if (win::WaitUntil(chain->ran, lock, deadline, [&] { return chain->left <= 0; }))
+        return TurnTaken::Taken;
+    chain->abandoned = true;
     return TurnTaken::TimedOut;
 }
 

@@ -26,6 +26,13 @@ TurnTaken TakeTurnOn(win::ThreadId thread, std::function<void()> work, win::Mill
 // The same on the thread of `window` (NoThread when it is no window).
 TurnTaken TakeTurnOnWindowThread(win::HWND window, win::Millis within);
 
+// Lets `thread` take what was posted to it, then gather `rounds` rounds of its queue one after
+// another (platform/win/message_queue.h: each round runs its earliest due timer's WM_TIMER, then
+// a turn), and waits for the last, at most `within` in all. A thread of fewer timers than rounds
+// has then run every timer that was due when the call began: a program that polls the keyboard
+// on a timer has seen the keys as they were. TimedOut and NoThread as TakeTurnOn.
+TurnTaken TakeRoundsOn(win::ThreadId thread, int rounds, win::Millis within);
+
 // Every visible top-level window's thread paints what its windows owe (their update regions),
 // all of them waited for at most `within` in all; answers the windows whose threads did not
 // answer in time.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -42,6 +43,18 @@ constexpr KeyName kKeys[] = {
     {"Up", vbKeyUp},         {"Down", vbKeyDown},
     {"PageUp", vbKeyPageUp}, {"PageDown", vbKeyPageDown},
 };
+
+// A control's name as a step writes it: "txtHotKeyAssign(0)" names element 0 of a control array,
+// a name without an index a control of its own (-1).
+std::pair<std::u16string, int> NameAndIndex(const std::string& written) {
+    const std::size_t open = written.find('(');
+    if (open != std::string::npos && written.back() == ')') {
+        if (const auto index =
+                dm::ScriptNumber(written.substr(open + 1, written.size() - open - 2)))
+            return {text::FromUtf8(written.substr(0, open)), *index};
+    }
+    return {text::FromUtf8(written), -1};
+}
 
 // What a step needs to know of a control, read on its form's thread.
 struct ControlSeen {
@@ -86,10 +99,11 @@ struct FormStep {
     std::optional<ControlSeen> See() {
         const win::ThreadId thread = win::GetWindowThreadProcessId(form).thread;
         auto seen = std::make_shared<std::optional<ControlSeen>>();
-        const auto look = [seen, form = form, name = text::FromUtf8(control), thread] {
+        const auto [name, index] = NameAndIndex(control);
+        const auto look = [seen, form = form, name = name, index = index, thread] {
             for (const auto& f : Forms()) {
                 if (f->hWnd() != form) continue;
-                Control* c = f->FindControl(name);
+                Control* c = f->FindControl(name, index);
                 if (!c || !c->hWnd()) return;
                 ControlSeen s;
                 s.window = c->hWnd();

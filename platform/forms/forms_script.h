@@ -1,5 +1,6 @@
 // The forms' steps of the desktop script (desktop/desktop_script.h). CONTROL is the name a control
-// has in its form's design ("btnPlay"); TITLE... is the rest of the line, the exact title of the
+// has in its form's design ("btnPlay"; an element of a control array with its index,
+// "txtHotKeyAssign(0)"); TITLE... is the rest of the line, the exact title of the
 // form's window, which the step waits for (30 s) as the user waits for a window to open:
 //
 //   press CONTROL TITLE...       the user clicks the middle of the control

@@ -8,6 +8,12 @@
 //         [--screen FILE]
 //   vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] [--screen FILE]
 //   vlrun --voices
+//   vlrun --serve-speech PID
+//
+// --serve-speech starts the test speech server as --speech-server does and tells the data folder
+// of the machine root ($VOCALINE_ROOT, laid out already: scripts/run-vlspeak4's) of it, prints
+// "Test speech server: http://ADDRESS" once it answers, and serves until the process PID has ended
+// (the main program that scripts/run-vlspeak4 --speech-server runs beside it).
 //
 // --speech-server speaks through the speech-server engine against the test speech server, which
 // vlrun starts on a loopback address of its own, port 80 (run as root). --screen shows the text in
@@ -25,7 +31,12 @@
 // (scripts/run-vlspeak4's), without setting it up. Arguments refused (unknown ones, a --text or
 // --page that is not a file to read, one file named for two roles, a voice not offered) end with
 // status 2; a run that fails, with status 1.
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +51,7 @@
 #include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
 #include "platform/win/machine.h"
+#include "platform/win/unique_fd.h"
 #include "tools/RunScenario/MachineSetup.h"
 #include "tools/RunScenario/PageReading.h"
 #include "tools/RunScenario/ReadAloud.h"
@@ -55,7 +67,7 @@ using vl::text::ToUtf8;
 constexpr const char* kUsage =
     "usage: vlrun [--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] "
     "[--screen FILE]\n       vlrun --page FILE [--voice NAME] [--wav FILE | --realtime] "
-    "[--screen FILE]\n       vlrun --voices";
+    "[--screen FILE]\n       vlrun --voices\n       vlrun --serve-speech PID";
 
 struct Arguments {
     fs::path text = fs::path(VOCALINE_SOURCE_DATA_DIR) / vl::run::kShippedText;
@@ -67,6 +79,7 @@ struct Arguments {
     bool speechServer = false;
     bool voiceGiven = false;
     bool listVoices = false;
+    pid_t servedFor = 0;  // --serve-speech
 };
 
 bool Parse(int argc, char** argv, Arguments& args) {
@@ -94,6 +107,11 @@ bool Parse(int argc, char** argv, Arguments& args) {
             args.page = value;
         } else if (option == "--screen") {
             args.screen = value;
+        } else if (option == "--serve-speech") {
+            const long pid = std::strtol(value, nullptr, 10);
+            if (pid <= 0 || std::to_string(pid) != value) return false;
+            args.servedFor = static_cast<pid_t>(pid);
+            return i + 1 == argc && argc == 3;
         } else if (option == "--voice") {
             args.voice = value;
             args.voiceGiven = true;
@@ -232,11 +250,27 @@ int ListVoices() {
     return 0;
 }
 
+// The test speech server for a program beside it, until that program has ended.
+int ServeSpeech(pid_t program) {
+    const vl::win::UniqueFd watch(static_cast<int>(::syscall(SYS_pidfd_open, program, 0)));
+    if (!watch) return Fail("no process " + std::to_string(program) + " to serve");
+    std::string error;
+    const auto server = vl::run::StartTestSpeechServer(&error);
+    if (!server) return Fail(error);
+    std::cout << "Test speech server: http://" << server->server() << std::endl;
+    // The program's end makes its descriptor readable; the program's own deadlines bound it.
+    pollfd ended{.fd = watch.get(), .events = POLLIN, .revents = 0};
+    while (::poll(&ended, 1, -1) < 0 && errno == EINTR) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Arguments args;
     if (!Parse(argc, argv, args)) return Fail(kUsage, kUsageError);
+    if (args.servedFor) return ServeSpeech(args.servedFor);
     const std::string unreadable =
         args.page.empty() ? Unreadable("--text", args.text) : Unreadable("--page", args.page);
     if (!unreadable.empty()) return Fail(unreadable, kUsageError);

@@ -2,20 +2,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
+#include <vector>
 
+#include "platform/desktop/common_dialogs.h"
 #include "platform/desktop/desktop_script.h"
+#include "platform/desktop/keyboard.h"
+#include "platform/desktop/message_box.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/win/clock.h"
 #include "platform/win/hooks.h"
+#include "platform/win/hot_keys.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
 
 namespace vl::desktop::testing {
 namespace {
@@ -401,6 +410,145 @@ TEST(DesktopScript, PatienceSetsHowLongTheLaterStepsLookForWhatAProgramIsToShow)
         ASSERT_TRUE(steps) << error;
         EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "line 1: patience takes milliseconds");
     }
+}
+
+// The words of the keyboard's and the dialogs' steps: what each names, or why it names nothing.
+TEST(DesktopScript, AChordAndAnAnswerAreReadFromTheirWords) {
+    const struct {
+        const char* why;
+        const char* keys;
+        std::vector<win::UINT> modifiers;
+        win::UINT key;
+        const char* error;  // "" when the words name a chord
+    } chords[] = {
+        {"modifiers in the order pressed, then a letter",
+         "Ctrl+Alt+R",
+         {VK_CONTROL, VK_MENU},
+         'R',
+         ""},
+        {"names in any letter case; a letter is its capital's key",
+         "shift+ctrl+r",
+         {VK_SHIFT, VK_CONTROL},
+         'R',
+         ""},
+        {"a digit", "Alt+7", {VK_MENU}, '7', ""},
+        {"F1 to F12", "Ctrl+F12", {VK_CONTROL}, VK_F12, ""},
+        {"a name the key step takes", "Alt+PageDown", {VK_MENU}, 0x22, ""},
+        {"a key alone", "F1", {}, VK_F1, ""},
+        {"modifiers alone: the Ctrl key pressed and let go", "Ctrl", {VK_CONTROL}, 0, ""},
+        {"no F13", "Ctrl+F13", {}, 0, "a chord takes Ctrl, Alt and Shift, then a letter"},
+        {"no F0 written F01", "F01", {}, 0, "a chord takes Ctrl, Alt and Shift, then a letter"},
+        {"an empty part", "Ctrl++R", {}, 0, "has an empty one"},
+        {"nothing", "", {}, 0, "has an empty one"},
+        {"a modifier twice", "Ctrl+Alt+Ctrl", {}, 0, "a chord holds Ctrl once"},
+        {"the key before a modifier", "R+Ctrl", {}, 0, "a chord's key (R) comes after"},
+        {"two keys", "Ctrl+A+B", {}, 0, "a chord's key (A) comes after"},
+        {"a key no chord names", "Ctrl+Space", {}, 0, "not \"Space\""},
+    };
+    for (const auto& c : chords) {
+        const auto chord = dm::ChordNamed(c.keys);
+        if (*c.error) {
+            ASSERT_FALSE(chord) << c.why;
+            EXPECT_NE(chord.error().find(c.error), std::string::npos)
+                << c.why << ": " << chord.error();
+        } else {
+            ASSERT_TRUE(chord) << c.why << ": " << chord.error();
+            EXPECT_EQ(*chord, (dm::Chord{c.modifiers, c.key})) << c.why;
+        }
+    }
+
+    using Kind = dm::ScriptAnswer::Kind;
+    const struct {
+        const char* why;
+        dm::ScriptArguments words;
+        std::optional<dm::ScriptAnswer> answer;  // nullopt: refused
+    } answers[] = {
+        {"a file for the save dialog",
+         {"save", "/tmp/a dir/page.mp3"},
+         dm::ScriptAnswer{.kind = Kind::Save, .file = u"/tmp/a dir/page.mp3"}},
+        {"a font and its size in points",
+         {"font", "Comic Sans MS", "10.5"},
+         dm::ScriptAnswer{.kind = Kind::Font, .font = {.name = u"Comic Sans MS", .size = 10.5}}},
+        {"a box's button in any letter case",
+         {"box", "no"},
+         dm::ScriptAnswer{.kind = Kind::Box, .button = kNo}},
+        {"every button a box has",
+         {"box", "Retry"},
+         dm::ScriptAnswer{.kind = Kind::Box, .button = kRetry}},
+        {"a button no box has", {"box", "Maybe"}, std::nullopt},
+        {"a font without its size", {"font", "Arial"}, std::nullopt},
+        {"a size that is no number", {"font", "Arial", "big"}, std::nullopt},
+        {"a size of nothing", {"font", "Arial", "0"}, std::nullopt},
+        {"a save without a file", {"save"}, std::nullopt},
+        {"a kind of dialog the steps do not answer", {"print", "x"}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    for (const auto& c : answers) {
+        const auto answer = dm::ScriptAnswerNamed(c.words);
+        ASSERT_EQ(answer.has_value(), c.answer.has_value()) << c.why;
+        if (answer) {
+            EXPECT_EQ(*answer, *c.answer) << c.why;
+        }
+    }
+}
+
+// A chord is held as a user holds it: a program that polls the keyboard on a timer sees it, a
+// hot key goes to its holder and the rest to the focus of the window in front.
+TEST(DesktopScript, AChordReachesAPollingTimerAHotKeysHolderAndTheFocus) {
+    dm::Program notes(u"notes.exe");
+    const win::HWND frame = NotesWithTrayIcon(notes);
+    std::atomic<int> ctrlSeen{0};
+    notes.Run([&] {
+        win::SetTimer(frame, 3, 1, [&](win::HWND, win::UINT_PTR, std::uint32_t) {
+            if (desktop::GetKeyState(VK_CONTROL) < 0) ++ctrlSeen;
+        });
+        ASSERT_TRUE(win::RegisterHotKey(frame, 5, win::MOD_CONTROL | win::MOD_ALT, 'R'));
+    });
+    win::model::ActivateWindow(frame);
+    std::string error;
+    auto steps = dm::ParseScript("chord Ctrl\nchord Ctrl+Alt+R\nchord Shift+F5\n", error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+    notes.Run([&] { win::KillTimer(frame, 3); });
+    EXPECT_GT(ctrlSeen, 0) << "the timer ran while Ctrl was held";
+    int hotKeys = 0, f5 = 0, shiftF5 = 0;
+    for (const auto& m : notes.Received(frame)) {
+        hotKeys += m.message == win::WM_HOTKEY && m.wParam == 5 &&
+                   m.lParam == win::MakeLParam(win::MOD_CONTROL | win::MOD_ALT, 'R');
+        f5 += m.message == WM_KEYDOWN && m.wParam == VK_F1 + 4;
+        shiftF5 += m.message == WM_KEYDOWN && m.wParam == VK_SHIFT;
+    }
+    EXPECT_EQ(hotKeys, 1) << "the hot key's holder took Ctrl+Alt+R";
+    EXPECT_EQ(f5, 1) << "F5 went to the window in front";
+    EXPECT_EQ(shiftF5, 1) << "with Shift down before it";
+    for (const win::UINT key : {VK_CONTROL, VK_MENU, VK_SHIFT, win::UINT('R'), VK_F1 + 4})
+        EXPECT_EQ(desktop::GetAsyncKeyState(key), 0) << "every key is up again: " << key;
+    notes.Run([&] { win::UnregisterHotKey(frame, 5); });
+    dm::ResetKeyboard();
+}
+
+// Answers are taken by the dialogs of their kind in the order queued; those no dialog took are
+// told with their lines.
+TEST(DesktopScript, AnswersGoToTheirDialogsAndThoseNotTakenAreTold) {
+    dm::ResetMessageBoxes();
+    dm::ResetCommonDialogs();
+    std::string error;
+    auto steps = dm::ParseScript(
+        "answer box No\nanswer font Arial 12\n# the save dialog never comes\nanswer save "
+        "\"/tmp/a b.mp3\"\nanswer box Cancel\n",
+        error);
+    ASSERT_TRUE(steps) << error;
+    EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+    EXPECT_EQ(MessageBox(0, u"Reset?", u"Vocaline", kYesNo), kNo);
+    EXPECT_EQ(ShowFontDialog({}), (FontChoice{.name = u"Arial", .size = 12}));
+    EXPECT_EQ(dm::UnusedScriptAnswers(),
+              "line 4: answer save /tmp/a b.mp3 was not taken: no save dialog asked for it\n"
+              "line 5: answer box Cancel was not taken: no message box asked for it");
+    EXPECT_EQ(MessageBox(0, u"Sure?", u"Vocaline", kOkCancel), kCancel);
+    ASSERT_TRUE(ShowSaveFileDialog({}));
+    EXPECT_EQ(dm::UnusedScriptAnswers(), "") << "every answer taken";
+    dm::ResetMessageBoxes();
+    dm::ResetCommonDialogs();
 }
 
 TEST(DesktopScript, TheEnvironmentNamesTheFile) {

@@ -298,6 +298,20 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
             return true;
         }));
     dm::RegisterScriptVerb(
+        "wait-words", withPage([](ScriptPage& s, const dm::ScriptArguments& a, std::string& error) {
+            const auto count = a.size() == 2 ? dm::ScriptNumber(a[0]) : std::nullopt;
+            const auto ms = a.size() == 2 ? dm::ScriptNumber(a[1]) : std::nullopt;
+            if (!count || !ms || *ms == 0)
+                return error = "wait-words takes a number of words and milliseconds", false;
+            std::unique_lock lock(s.mutex);
+            if (!win::WaitUntil(s.highlighted, lock, *win::DeadlineAfter(win::Millis(*ms)),
+                                [&] { return s.reachedLastWord || s.words >= *count; }))
+                return error = "the page had highlighted " + std::to_string(s.words) +
+                               " words, not " + a[0] + ", after " + a[1] + " ms",
+                       false;
+            return true;
+        }));
+    dm::RegisterScriptVerb(
         "wait-last-word",
         withPage([](ScriptPage& s, const dm::ScriptArguments& a, std::string& error) {
             const long ms = a.size() == 1 ? std::strtol(a[0].c_str(), nullptr, 10) : 0;

@@ -25,6 +25,8 @@
 //                             reading goes on: fails when MS milliseconds pass on the layer's
 //                             clock without a word further on highlighted, and when the picture
 //                             png-at-last-word names could not be written
+//   wait-words N MS           waits until the page has highlighted N words, each further on than
+//                             those before it (or its last word); fails after MS milliseconds
 //   firefox TITLE...          opens a Firefox window (of a program "firefox.exe") titled
 //                             "TITLE - Mozilla Firefox", brings it to the front and rests the
 //                             pointer on the middle of its page; what the page holds is the
