@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Play heard as it is spoken (scripts/run-vlspeak4 --realtime) through the sound card's path, on a
+# Play heard as it is spoken (scripts/run-vlspeak4 --realtime), through the sound card's path on a
 # machine without a sound card: ALSA's default output is one this test defines in an ALSA
 # configuration of its own (a file output over nothing, writing a WAV file), so the program's
-# default device is the ALSA one. The user turns hover reading off with the toolbar's Hover
-# button, selects the page's first paragraph with the pointer still on the toolbar, and presses
-# Play at once (inside the hover button's handling, as a quick user does):
-#   - each word of the paragraph is highlighted and printed, whatever the hover reader last saw;
-#   - while Play speaks the MP3 button is disabled, right after the press and a second later; a
-#     picture taken then (left in the build's pictures/realtime_play folder for a person to look
-#     at) shows the reading under way;
-#   - the output was given exactly the samples that the same steps play into a WAV file in a run
-#     beside it, and the reading took at least as long as that speech lasts from the press to the
-#     last word's start, less the last word and a pause (one second): it was paced as spoken.
+# default device is the ALSA one. Three runs on roots of their own:
+#   realtime  the user turns hover reading off with the toolbar's Hover button, selects the page's
+#             first paragraph with the pointer still on the toolbar, and presses Play 300 ms
+#             later: each word of the paragraph is highlighted and printed, whatever the hover
+#             reader last saw; while Play speaks the MP3 button is disabled, and a picture taken
+#             then (left in the build's pictures/realtime_play folder for a person to look at)
+#             shows the reading under way
+#   quick     the same, Play pressed at once, inside the Hover button's handling (as a quick
+#             user does), with no ALSA output defined (the real-time null device plays): the MP3
+#             button is disabled right after the press and a second later
+#   wav       the steps of the first into a WAV file: the sound card's output was given exactly
+#             the samples played there, and the real-time reading took at least as long as that
+#             speech lasts from the press to the last word's start (less the last word and a
+#             pause: one second), so it was paced as spoken
 # BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
 #   realtime_play_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
@@ -41,13 +45,15 @@ pcm.default {
 }
 EOF
 
-# steps NAME CHECKS: the user's steps into $out/NAME.steps, with CHECKS while Play speaks.
+# steps NAME CHECKS BEFORE: the user's steps into $out/NAME.steps, BEFORE the press of Play, and
+# CHECKS while it speaks.
 steps() {
     cat >"$out/$1.steps" <<EOF
 point 600 700
 wait-window $toolbar
 press btnHover $toolbar
 select first-paragraph
+$3
 mark $out/$1.pressing
 press btnPlay $toolbar
 $2
@@ -55,11 +61,15 @@ wait-last-word $((backstop * 1000))
 mark $out/$1.last-word
 EOF
 }
-steps realtime "expect btnMP3 disabled $toolbar
+mp3_off="expect btnMP3 disabled $toolbar"
+steps realtime "$mp3_off
 wait 1000
 png $pictures/mid-reading.png
-expect btnMP3 disabled $toolbar"
-steps wav ""
+$mp3_off" "wait 300"
+steps quick "$mp3_off
+wait 1000
+$mp3_off" ""
+steps wav "" "wait 300"
 
 # run NAME ARGUMENTS...: the steps of NAME on a root of their own; the words printed and the
 # errors into $out/NAME.*.
@@ -73,9 +83,15 @@ run() {
 }
 ALSA_CONFIG_PATH=$out/asound.conf run realtime --realtime
 status=$?
+realtime_status=$status
 [[ $status -eq 0 ]] || fail "the real-time run ended with status $status: $(tail -2 "$out/realtime.err")"
 diff "$out/expected" "$out/realtime.words" >&2 ||
     fail "the words highlighted with the pointer left on the toolbar are not the paragraph's"
+: >"$out/no-output.conf"
+ALSA_CONFIG_PATH=$out/no-output.conf run quick --realtime
+status=$?
+[[ $status -eq 0 ]] || fail "the quick run ended with status $status: $(tail -2 "$out/quick.err")"
+diff "$out/expected" "$out/quick.words" >&2 || fail "the quick run highlighted other words"
 run wav --wav "$out/speech.wav"
 status=$?
 [[ $status -eq 0 ]] || fail "the WAV run ended with status $status: $(tail -2 "$out/wav.err")"
@@ -83,6 +99,7 @@ diff "$out/expected" "$out/wav.words" >&2 || fail "the WAV run highlighted other
 
 # The card's file against the WAV run's, and the time from the press to the last word against
 # the speech's length.
+((realtime_status == 0 && status == 0)) || exit 1
 python3 - "$out/card.wav" "$out/speech.wav" "$out/realtime.pressing" "$out/realtime.last-word" \
     <<'EOF' || fail "the sound card's output is not what was played, at the pace it is spoken"
 import os, sys, wave
