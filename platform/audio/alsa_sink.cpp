@@ -136,11 +136,13 @@ private:
                 // Ran dry: the next audio starts playing when it arrives, not in the past.
                 if (Queued() == 0) playing = false;
                 // Wake when the next notification or the end of the queue is due, and at least
-                // every quantum so that Played() stays fresh.
+                // every look so that Played() stays fresh. A card behind the clock still holds
+                // what is due: it is looked at again a look later, not at once.
                 const SampleCount played = Played();
                 const SampleCount target =
                     std::max(std::min(NextNotification(), End()), played + 1);
-                wake = std::min(anchor + TimeOf(target - playedAtAnchor), now + kLookEvery);
+                const win::TimePoint dueAt = anchor + TimeOf(target - playedAtAnchor);
+                wake = dueAt > now ? std::min(dueAt, now + kLookEvery) : now + kLookEvery;
             } else {
                 playing = false;
             }
