@@ -3,7 +3,7 @@
 # Every usage error ends with status 2.
 
 # The main program's run (scripts/run-vlspeak4), and the other modes of scripts/run.
-vlspeak4_usage="[--page FILE] [--wav FILE] [--png FILE] [--voice NAME] [--play]
+vlspeak4_usage="[--page FILE] [--wav FILE | --realtime] [--png FILE] [--voice NAME] [--play]
         [--firefox SECONDS [--exit-on FILE]] [--update-server ADDRESS] [--exit-after MS]
         [--steps FILE] [--speech-server] [--patience SECONDS] [--root DIR [--restart]]"
 vlrun_usage="[--text FILE] [--voice NAME] [--wav FILE | --realtime] [--speech-server] [--screen FILE]"
@@ -144,7 +144,8 @@ check_number() {
 
 # parse_vlspeak4_arguments PROGRAM BUILD ARGUMENTS...: checks scripts/run-vlspeak4's arguments
 # (the checkout is $here) and sets page, wav, png, voice, voiceGiven, listVoices, play, firefox,
-# exit_on, update_server, exit_after, steps, speech_server, patience, restart, root (resolved),
+# exit_on, update_server, exit_after, steps, speech_server, patience, restart, realtime, root
+# (resolved),
 # root_as_given and rootGiven from them (paths absolute); refuses them with status 2. The folders
 # (check_vlspeak4_folders: here when check_folders_while_parsing is true) and what needs the build,
 # the voice's name, are checked later, before anything is removed.
@@ -155,8 +156,8 @@ parse_vlspeak4_arguments() {
     page=$here/data/Sample.html wav=$build/speech.wav png=$build/screen.png
     voice="American English" voiceGiven=false listVoices=false play=false
     firefox="" exit_on="" update_server="" exit_after="" patience=30 root=$build/run-machine
-    rootGiven=false steps="" restart=false speech_server=false
-    local pageGiven=false
+    rootGiven=false steps="" restart=false speech_server=false realtime=false
+    local pageGiven=false wavGiven=false
     while (($#)); do
         case $1 in
         --page | --wav | --png | --voice | --firefox | --exit-on | --update-server | --exit-after | \
@@ -164,7 +165,7 @@ parse_vlspeak4_arguments() {
             (($# >= 2)) || usage_error "$program" "$1 needs a value"
             case $1 in
             --page) absolute_path page "$2" && pageGiven=true ;;
-            --wav) absolute_path wav "$2" ;;
+            --wav) absolute_path wav "$2" && wavGiven=true ;;
             --png) absolute_path png "$2" ;;
             --root) absolute_path root "$2" && rootGiven=true ;;
             --exit-on) absolute_path exit_on "$2" ;;
@@ -198,6 +199,7 @@ parse_vlspeak4_arguments() {
             shift 2
             ;;
         --play) play=true && shift ;;
+        --realtime) realtime=true && shift ;;
         --restart) restart=true && shift ;;
         --speech-server) speech_server=true && shift ;;
         --voices) listVoices=true && shift ;;
@@ -216,6 +218,8 @@ parse_vlspeak4_arguments() {
         local other=${firefox:+--firefox}${exit_after:+--exit-after}
         usage_error "$program" "--play selects a paragraph for Play to read; $other reads none"
     fi
+    ! ($realtime && $wavGiven) ||
+        usage_error "$program" "--realtime plays the speech: it takes no --wav"
     if [[ -n $steps ]]; then
         local others=${firefox:+ --firefox}${exit_after:+ --exit-after}
         if $play; then others+=" --play"; fi

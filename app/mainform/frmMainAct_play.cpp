@@ -174,6 +174,11 @@ void frmMainAct::TakePlaySelection(bool firefoxPath) {
             PutControlProperty(page.control(), HtmlctrlIE::requireSelectionForBuild,
                                com::Variant(true));
             m.gstrOfficeText = SpacedSentences(vb::Trim(page.getSelection(window)));
+            // The selection read is a browser page's, whatever the hover reader last armed its
+            // hook over: with the pointer left on the toolbar since hover reading went off, the
+            // kind would still name no page, and the words would be spoken as a plain text that
+            // the page cannot highlight.
+            m.glngSelectionKind = SelectionKind::BrowserPage;
         }
         return;
     }
@@ -258,9 +263,13 @@ void SetPlayButtonState(Program& program, bool stopButton) {
 void ShowHideMP3Button(Program& program, bool state) {
     auto& f = program.state.frmMainAct;
     // Without a toolbar (early in the load) there is no button to change; the button comes on
-    // only in speak-selections mode.
+    // only in speak-selections mode, and never while a Play request is spoken: a handler that
+    // pumps messages (hover off, the site check) may have let a Play run inside it, and its own
+    // "on" afterwards would offer MP3 saving in the middle of that reading.
     const frmMainAct* form = program.mainForm();
-    if (!f.VLToolbar || (state && !(form && form->chkSelection->Value() == 1))) return;
+    if (!f.VLToolbar ||
+        (state && (!(form && form->chkSelection->Value() == 1) || f.blnSpeakingSelection)))
+        return;
     std::vector<com::Variant> texts{com::Variant(u"MP3Button"),
                                     com::Variant(state ? u"On" : u"Off")};
     texts.resize(8, com::Variant(u""));

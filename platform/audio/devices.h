@@ -3,10 +3,11 @@
 //   "null"          nothing heard; plays in real time on the layer clock
 //   "wav"           records into <machine root>/runtime/speech.wav, as fast as written
 //   "wav:PATH"      records into PATH
-//   "alsa"          the sound card's default output (only where built with ALSA and a card exists)
+//   "alsa"          ALSA's default output: the sound card, or what ALSA's configuration puts in
+//                   its place; plays in real time on the layer clock
 //   "alsa:PCM"      the named ALSA output
-// The device in use is VOCALINE_AUDIO_DEVICE when set, else "alsa" where it is available, else
-// "null". The test main sets "virtual" for tests that do not choose.
+// The device in use is VOCALINE_AUDIO_DEVICE when set, else "alsa" where ALSA's default output
+// opens, else "null". The test main sets "virtual" for tests that do not choose.
 #pragma once
 
 #include <functional>

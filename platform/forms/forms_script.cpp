@@ -332,6 +332,17 @@ bool Pick(FormStep& step, const ScriptArguments& a) {
     return true;
 }
 
+// The control is enabled or disabled, as the user sees it greyed or not, now: nothing waits for
+// it to become so.
+bool Expect(FormStep& step, const ScriptArguments& a) {
+    if (a[1] != "enabled" && a[1] != "disabled")
+        return step.Fail("expect takes enabled or disabled, not \"" + a[1] + "\"");
+    const auto c = step.See();
+    if (!c) return false;
+    const char* state = win::IsWindowEnabled(c->window) ? "enabled" : "disabled";
+    return a[1] == state || step.Fail(step.Named() + " is " + state + ", not " + a[1]);
+}
+
 }  // namespace
 
 void RegisterFormsScriptVerbs() {
@@ -343,6 +354,10 @@ void RegisterFormsScriptVerbs() {
         "key", FormVerb("key", "a control's name, a key's name and a form's title", 1, Key));
     dm::RegisterScriptVerb(
         "pick", FormVerb("pick", "a control's name, an item's index and a form's title", 1, Pick));
+    dm::RegisterScriptVerb("expect", FormVerb("expect",
+                                              "a control's name, enabled or disabled and a "
+                                              "form's title",
+                                              1, Expect));
 }
 
 }  // namespace vl::forms

@@ -15,6 +15,9 @@
 //                                its row, or of a combo box with a click that opens its list and
 //                                one on the row there; fails when the row is not in view or the
 //                                control then shows another item
+//   expect CONTROL enabled|disabled TITLE...
+//                                the user sees the control enabled, or disabled (greyed), now;
+//                                the step fails when it is not
 //
 // Each goes through the model desktop's pointer, buttons and keyboard as the user's own do: a
 // click lands on whatever window is under the pointer, and keys go to the keyboard's focus in the

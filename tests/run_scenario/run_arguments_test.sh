@@ -305,6 +305,7 @@ done <<'EOF'
 an output inside the root, which the run empties|lies in the machine root|--page {out}/page.html --wav {out}/machine/s.wav
 --steps names the page|--page and --steps name one file|--page {out}/page.html --steps {out}/page.html
 --steps with Play, which plays steps of its own|it takes no --play|--steps {out}/page.html --play
+--realtime with a WAV file, which it does not write|--realtime plays the speech: it takes no --wav|--realtime --wav {out}/s.wav
 --restart on a root no run laid out|no earlier run laid out|--restart --page {out}/page.html
 --restart with a voice, which the kept root's settings name|it takes no --voice|--restart --voice Nope
 EOF

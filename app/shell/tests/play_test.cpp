@@ -102,6 +102,13 @@ TEST(PlayText, AFullStopGainsABlankUnlessADigitFollows) {
 TEST_F(Play, TheSelectionIsSpokenWithEachWordHighlightedAndTheButtonShowsStopMeanwhile) {
     Start();
     BrowserInFront("  Read the 3.5 page.  ");
+    // The control builds its unit from the page's selection: the unit's words are spoken, with
+    // the empty one it answers past its last.
+    Script(kHtmlDouble,
+           "getSelection=  Read the 3.5 page.  \ngetSpeechTextArraySize=4\n"
+           "getOrigTextArraySize=4\ngetSpeechTextArrayEntry[0]=Read\n"
+           "getSpeechTextArrayEntry[1]=the\ngetSpeechTextArrayEntry[2]=3.5\n"
+           "getSpeechTextArrayEntry[3]=page.\n");
     form_->VLToolbar_Play();
     auto& f = program.state.frmMainAct;
     EXPECT_TRUE(f.blnSpeakingSelection);
@@ -112,14 +119,15 @@ TEST_F(Play, TheSelectionIsSpokenWithEachWordHighlightedAndTheButtonShowsStopMea
                          "unhighlight()", "killHover()", "startFromHwnd(" + window + ")",
                          "getSpeechText()", "getSelection(" + window + ")",
                          "requireSelectionForBuild(True)", "getSelection(" + window + ")"}));
-    EXPECT_EQ(Spoken(), std::vector<std::string>{"A.Speak 1 -1 [Read][the][3.5][page.]"});
+    EXPECT_EQ(Spoken(), std::vector<std::string>{"A.Speak 1 -1 [Read][the][3.5][page.][]"});
     EXPECT_EQ(PlayButton(), (std::vector<std::string>{"SetPlayButtonGraphic(False)",
                                                       "SetPlayButtonGraphic(True)"}));
 
     SpeakToTheEnd();
-    EXPECT_EQ(HtmlCalls("highlightWord"),
-              (std::vector<std::string>{"highlightWord(-2)", "highlightWord(0)", "highlightWord(1)",
-                                        "highlightWord(2)", "highlightWord(3)"}));
+    EXPECT_EQ(
+        HtmlCalls("highlightWord"),
+        (std::vector<std::string>{"highlightWord(-2)", "highlightWord(0)", "highlightWord(1)",
+                                  "highlightWord(2)", "highlightWord(3)", "highlightWord(4)"}));
     EXPECT_FALSE(f.blnSpeakingSelection) << "the end of text ends the Play state";
     EXPECT_EQ(PlayButton().back(), "SetPlayButtonGraphic(False)");
 }
@@ -211,17 +219,20 @@ TEST_F(Play, TheMp3ButtonIsEnabledOnlyInSelectionModeOffSecurePages) {
         const char* why;
         bool selectionMode, secure, stopButton;
         const char* sent;  // the MP3 button's state sent, "" for none
+        bool playSpeaking = false;
     } cases[] = {
         {"Play shown, selection mode", true, false, false, "On"},
         {"Play shown, hover mode: the button is left as it was", false, false, false, ""},
         {"Play shown on an https page", true, true, false, "Off"},
         {"Stop shown: SetPlayButtonState keeps to the page", true, false, true, "On"},
+        {"while a Play request is spoken nothing turns it on", true, false, true, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         std::filesystem::remove(DoublesFolder() / (std::string(kPlayToolbarRecord) + ".calls"));
         form_->chkSelection->Value(c.selectionMode ? 1 : 0);
         program.state.frmMainAct.m_bln_SecureSite = c.secure;
+        program.state.frmMainAct.blnSpeakingSelection = c.playSpeaking;
         form_->SetPlayButtonState(c.stopButton);
         std::vector<std::string> expected{std::string("SetPlayButtonGraphic(") +
                                           (c.stopButton ? "True" : "False") + ")"};

@@ -109,6 +109,12 @@ TEST_F(FormsScript, AControlTheUserCannotReachFailsTheStep) {
     form->Show();
     form->cmdCancel->Enabled(false);
     EXPECT_EQ(RunServed("press cmdCancel Sample\n"), "line 1: cmdCancel in \"Sample\" is disabled");
+    // What the user sees of it.
+    EXPECT_EQ(RunServed("expect cmdCancel disabled Sample\nexpect cmdOK enabled Sample\n"), "");
+    EXPECT_EQ(RunServed("expect cmdCancel enabled Sample\n"),
+              "line 1: cmdCancel in \"Sample\" is disabled, not enabled");
+    EXPECT_EQ(RunServed("expect cmdOK greyed Sample\n"),
+              "line 1: expect takes enabled or disabled, not \"greyed\"");
     form->Enabled(false);  // as while a modal window of the program is up
     EXPECT_EQ(RunServed("press cmdOK Sample\n"),
               "line 1: \"Sample\" is disabled: a modal window of its program is up");
