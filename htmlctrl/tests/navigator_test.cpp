@@ -2,7 +2,9 @@
 // their own, the pass limit, and page errors that end a step instead of leaving the navigator.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "htmlctrl/desktop/qlNavigateClass.h"
 #include "htmlctrl/qlMathPlayerClass.h"
@@ -120,6 +122,41 @@ TEST_F(Navigator, FormElementsOfARange) {
     LoadIni(Settings(false));
     range = fieldAfter("Name");
     EXPECT_FALSE(navigator.getInputElementFromRange(range, page.byId("one"), found));
+}
+
+// A formula inside a sentence, with or without the equation plug-in, in the shipped rules (which
+// know an equation by its <math> tag only): the sentence is running text with the formula's words
+// as the page shows them, and reading on goes to the page's end.
+TEST_F(Navigator, AFormulaInsideASentenceIsReadWithItAndReadingGoesOn) {
+    const struct {
+        const char* what;
+        const char* formula;
+        const char* words;  // as the page shows them
+    } cases[] = {
+        {"letters", "<math id=m><mi>xyz</mi></math>", "xyz"},
+        {"one letter", "<math id=m><mi>x</mi></math>", "x"},
+        {"text", "<math id=m><mtext>and so</mtext></math>", "and so"},
+        {"semantics", "<math id=m><semantics><mi>q</mi></semantics></math>", "q"},
+        {"inside a span", "<span><math id=m><mi>xyz</mi></math></span>", "xyz"},
+    };
+    LoadIni(ShippedText("html.ini"));
+    for (const bool withPlugin : {false, true}) {
+        std::optional<html::model::EquationPlugin> plugin;
+        if (withPlugin) plugin.emplace(std::vector<std::u16string>{u"math"});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withPlugin ? ", with the plug-in" : ""));
+            if (plugin) plugin->answer(u"m", {u"x y z", u"<bookmark mark='a'/> x", false});
+            const Page page = Show(std::string("<p id=u>Start words here.</p><p>Hotel ") +
+                                   c.formula + " India math sentence.</p><p>End words here.</p>");
+            auto unit = UnitOver(page, "u");
+            std::vector<std::string> read;
+            while (read.size() < 5 && navigator.getNext(unit, ranger))
+                read.push_back(RangeText(unit));
+            EXPECT_EQ(read, (std::vector<std::string>{
+                                std::string("Hotel ") + c.words + " India math sentence.",
+                                "End words here."}));
+        }
+    }
 }
 
 TEST_F(Navigator, AnEquationHoldingTheTextDirectlyIsFound) {
