@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "htmlctrl/desktop/qlNavigateClass.h"
@@ -157,6 +158,27 @@ TEST_F(Navigator, AFormulaInsideASentenceIsReadWithItAndReadingGoesOn) {
                                 "End words here."}));
         }
     }
+}
+
+// In the shipped rules, reading on reads the form fields on its way, as the page shows them; an
+// image's alternative text is read where it is pointed at (PointUnits).
+TEST_F(Navigator, TheShippedRulesReadTheFormFieldsOnTheWay) {
+    LoadIni(ShippedText("html.ini"));
+    const Page page = Show(
+        "<p id=u>Start words here.</p><p><img src=missing.png alt='Alpha picture'></p>"
+        "<p><input value='Bravo field'></p><p><textarea>Charlie area</textarea></p>"
+        "<p><select><option>Delta choice<option>Echo choice</select></p><p>End words here.</p>");
+    auto unit = UnitOver(page, "u");
+    std::vector<std::pair<long, std::string>> read;
+    while (read.size() < 6 && navigator.getNext(unit, ranger))
+        read.emplace_back(unit.getTextCode(), U8(unit.gettextonlytext()));
+    const std::vector<std::pair<long, std::string>> expected{
+        {TXTCODE_FORMFIELD, "Bravo field"},
+        {TXTCODE_FORMFIELD, "Charlie area"},
+        {TXTCODE_FORMFIELD, "Delta choice"},
+        {TXTCODE_RANGE, "End words here."},
+    };
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(Navigator, AnEquationHoldingTheTextDirectlyIsFound) {
