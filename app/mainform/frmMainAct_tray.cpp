@@ -220,8 +220,12 @@ bool frmMainAct::PrepareMenu() {
     const std::u16string selection = vb::Trim(m.gstrOfficeText);
     bool one = !selection.empty() && selection.find(u' ') == std::u16string::npos;
     program().state.frmMainAct.TRW.reset();
-    // No dictionary address configured: nothing to look the word up in.
-    if (one && CallByName(NewDictionary(), u"isUrlBlank").ToBool()) one = false;
+    // No dictionary address configured, or none to be read (Dictionary.ini, which is not
+    // shipped, missing or unreadable): nothing to look the word up in. The menu shows all the
+    // same, or after a one-word selection the tray's Exit and Options could never be chosen.
+    if (one)
+        one = vb::OnErrorGoTo([&] { return !CallByName(NewDictionary(), u"isUrlBlank").ToBool(); },
+                              [](const vb::ErrorInfo&) { return false; });
     recorded::RemoveMouseHook(program());
     return one;
 }

@@ -82,13 +82,14 @@ bool qlNavigateClass::getNext(qlHtmlInfoClass& unit, qlRangerClass& ranger) {
         if (stop != WalkStop::None) goOn = false;
         if (stop == WalkStop::FormField) form = true;
 
+        // An equation around the words reached is the unit. A formula that only lies inside the
+        // sentence taken (or one the installed plug-in does not read) is no equation to read: the
+        // sentence is running text, its formula read as the page shows it, and reading goes on.
         if (htmlHasEquationTags(htmlOf(range))) {
             traceExit(NavLine(kNext, u"math html in range"));
-            goOn = false;
-            failed = true;
             mathElement = getEquationElementFromRange(range);
             if (mathElement) {
-                failed = false;
+                goOn = false;
                 equation = true;
             }
         }

@@ -1,11 +1,12 @@
 // qlNavigateClass: the unit after or before the one just read, for reading on by sentence.
 // `getNext` walks forward word by word from the end of the unit, over blank text, and stops at
 // the first readable form field ([contread] forms on), equation ([mathtags]) or sentence of
-// running text; it then rewrites the unit record and has the ranger rebuild the word list.
-// `getPrev` does the same backwards for form fields and running text. Both give up after 21
-// passes, so a page without further text ends reading rather than hanging it. At the page's end
-// the walk comes back to the unit just read; that is no next unit, or continuous reading would
-// repeat it for ever.
+// running text (a sentence with a formula inside it, which no equation around its words reads,
+// is running text, so reading goes on past it); it then rewrites the unit record and has the ranger
+// rebuild the word list. `getPrev` does the same backwards for form fields and running text. Both
+// give up after 21 passes, so a page without further text ends reading rather than hanging it. At
+// the page's end the walk comes back to the unit just read; that is no next unit, or continuous
+// reading would repeat it for ever.
 //
 // A document call that fails inside a step (an end-point comparison, a parent, an element's
 // rectangle) ends that step as a failure; nothing raised by the page leaves the navigator.

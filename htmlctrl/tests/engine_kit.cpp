@@ -31,7 +31,7 @@ std::string EngineTest::Settings(bool forms) {
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos) text.replace(at, from.size(), to);
     };
-    if (forms) replace("forms=no", "forms=yes");
+    if (!forms) replace("forms=yes", "forms=no");
     replace("[mathtags]\r\n", "[mathtags]\r\n<mi\r\n");
     return text;
 }

@@ -2,7 +2,10 @@
 // their own, the pass limit, and page errors that end a step instead of leaving the navigator.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "htmlctrl/desktop/qlNavigateClass.h"
 #include "htmlctrl/qlMathPlayerClass.h"
@@ -120,6 +123,62 @@ TEST_F(Navigator, FormElementsOfARange) {
     LoadIni(Settings(false));
     range = fieldAfter("Name");
     EXPECT_FALSE(navigator.getInputElementFromRange(range, page.byId("one"), found));
+}
+
+// A formula inside a sentence, with or without the equation plug-in, in the shipped rules (which
+// know an equation by its <math> tag only): the sentence is running text with the formula's words
+// as the page shows them, and reading on goes to the page's end.
+TEST_F(Navigator, AFormulaInsideASentenceIsReadWithItAndReadingGoesOn) {
+    const struct {
+        const char* what;
+        const char* formula;
+        const char* words;  // as the page shows them
+    } cases[] = {
+        {"letters", "<math id=m><mi>xyz</mi></math>", "xyz"},
+        {"one letter", "<math id=m><mi>x</mi></math>", "x"},
+        {"text", "<math id=m><mtext>and so</mtext></math>", "and so"},
+        {"semantics", "<math id=m><semantics><mi>q</mi></semantics></math>", "q"},
+        {"inside a span", "<span><math id=m><mi>xyz</mi></math></span>", "xyz"},
+    };
+    LoadIni(ShippedText("html.ini"));
+    for (const bool withPlugin : {false, true}) {
+        std::optional<html::model::EquationPlugin> plugin;
+        if (withPlugin) plugin.emplace(std::vector<std::u16string>{u"math"});
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withPlugin ? ", with the plug-in" : ""));
+            if (plugin) plugin->answer(u"m", {u"x y z", u"<bookmark mark='a'/> x", false});
+            const Page page = Show(std::string("<p id=u>Start words here.</p><p>Hotel ") +
+                                   c.formula + " India math sentence.</p><p>End words here.</p>");
+            auto unit = UnitOver(page, "u");
+            std::vector<std::string> read;
+            while (read.size() < 5 && navigator.getNext(unit, ranger))
+                read.push_back(RangeText(unit));
+            EXPECT_EQ(read, (std::vector<std::string>{
+                                std::string("Hotel ") + c.words + " India math sentence.",
+                                "End words here."}));
+        }
+    }
+}
+
+// In the shipped rules, reading on reads the form fields on its way, as the page shows them; an
+// image's alternative text is read where it is pointed at (PointUnits).
+TEST_F(Navigator, TheShippedRulesReadTheFormFieldsOnTheWay) {
+    LoadIni(ShippedText("html.ini"));
+    const Page page = Show(
+        "<p id=u>Start words here.</p><p><img src=missing.png alt='Alpha picture'></p>"
+        "<p><input value='Bravo field'></p><p><textarea>Charlie area</textarea></p>"
+        "<p><select><option>Delta choice<option>Echo choice</select></p><p>End words here.</p>");
+    auto unit = UnitOver(page, "u");
+    std::vector<std::pair<long, std::string>> read;
+    while (read.size() < 6 && navigator.getNext(unit, ranger))
+        read.emplace_back(unit.getTextCode(), U8(unit.gettextonlytext()));
+    const std::vector<std::pair<long, std::string>> expected{
+        {TXTCODE_FORMFIELD, "Bravo field"},
+        {TXTCODE_FORMFIELD, "Charlie area"},
+        {TXTCODE_FORMFIELD, "Delta choice"},
+        {TXTCODE_RANGE, "End words here."},
+    };
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(Navigator, AnEquationHoldingTheTextDirectlyIsFound) {

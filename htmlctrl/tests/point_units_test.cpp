@@ -36,6 +36,8 @@ constexpr const char* kPointPage =
     "<map name=nav><area id=area alt='Go home' href=h.html></map></p>"
     "<p><input id=ignored vocaline=ignore value='secret words'>"
     " <input id=field value='typed words'></p>"
+    "<p><textarea id=notes>area words</textarea>"
+    " <select id=list><option>first choice<option>second choice</select></p>"
     "<p>Sum: <math id=eq>x + 1</math> is all.</p>"
     "<iframe id=outer src=frame.html width=300 height=150></iframe>";
 const html::model::Site kPointSite = {
@@ -133,6 +135,8 @@ TEST_F(PointUnits, ScreenPointsGiveTheUnitToRead) {
         {"image without alt", OnElement("noalt"), false, false, TXTCODE_POINT, unread},
         {"input marked to be ignored", OnElement("ignored"), false, false, TXTCODE_POINT, unread},
         {"form text", OnElement("field"), false, true, TXTCODE_FORMFIELD, "typed words"},
+        {"text area", OnElement("notes"), false, true, TXTCODE_FORMFIELD, "area words"},
+        {"list's choice", OnElement("list"), false, true, TXTCODE_FORMFIELD, "first choice"},
         {"equation in hover", OnText("x + 1"), false, true, TXTCODE_EQUATION, "Math equation"},
         {"equation in a full build", OnText("x + 1"), true, true, TXTCODE_EQUATION, "x plus 1"},
         {"frame text", OnText("inside", 2, 1), false, true, TXTCODE_POINT,

@@ -158,6 +158,25 @@ TEST_F(TrayMenu, TheSelectionMenuEnablesWhatTheSelectionAndVoiceAllow) {
     }
 }
 
+// The real dictionary object, its Dictionary.ini (not shipped) missing, so that it cannot say
+// whether an address is configured: after a one-word selection the menus show all the same, the
+// tray's Exit can be chosen and the selection menu offers no dictionary.
+TEST_F(TrayMenu, AOneWordSelectionShowsTheMenusWhenNoDictionaryAddressCanBeRead) {
+    ASSERT_EQ(com::RegisterServer(VLDICTIONARY_MODULE), S_OK);
+    m().gstrOfficeText = u"Single";
+    ScriptMenu(0);
+    form->ShowPopup();
+    EXPECT_TRUE(MenuShown());
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[3][6], "False") << "no dictionary to look the word up in";
+    ScriptMenu(5);
+    form->Vl4tray_rightclick(10, 10);
+    EXPECT_TRUE(MenuShown());
+    EXPECT_TRUE(f().blnUnload) << "Exit was chosen";
+    f().blnUnload = false;
+}
+
 TEST_F(TrayMenu, AHighlightedItemIsKeptForSpeakingAndAClickEndsTheMenu) {
     m().gstrOfficeText = u"two words";
     ScriptMenu(5, "2,5");

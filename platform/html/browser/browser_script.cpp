@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/text.h"
 #include "platform/desktop/desktop_script.h"
@@ -98,6 +99,10 @@ struct ScriptPage {
     std::int64_t behind = 0;
     bool printing = false;
     bool reachedLastWord = false;
+    // The thread of the step that selects as the user does, while it selects: that selection is
+    // what is to be read, no word read. Counted as one, a paragraph of one word was its own
+    // highlight at its own place, and the reader's highlight of it, at the same place, not seen.
+    std::thread::id userSelecting;
     std::filesystem::path pictureAtLastWord;
     // While the picture at the last word is being saved; then why it could not be, if it could not.
     bool savingPicture = false;
@@ -120,7 +125,7 @@ struct ScriptPage {
     // On the thread that changed the page.
     void DisplayChanged() {
         std::unique_lock lock(mutex);
-        if (!page) return;
+        if (!page || std::this_thread::get_id() == userSelecting) return;
         const auto selected = Selected(*page);
         if (!selected) return;
         const std::u16string text = selected->text().value_or(u"");
@@ -273,7 +278,16 @@ std::shared_ptr<void> RegisterBrowserScriptVerbs() {
                 return error = "select takes first-paragraph", false;
             const auto range = FirstShownParagraph(*s.page, s.browser->documentWindow());
             if (!range) return error = "the window shows no paragraph to select", false;
-            if (!range->select()) return error = "the first paragraph cannot be selected", false;
+            {
+                std::lock_guard lock(s.mutex);
+                s.userSelecting = std::this_thread::get_id();
+            }
+            const bool selected = range->select();
+            {
+                std::lock_guard lock(s.mutex);
+                s.userSelecting = {};
+            }
+            if (!selected) return error = "the first paragraph cannot be selected", false;
             // What is read now ends with the selection.
             const auto last = LastReadableWord(*range);
             if (!last) return error = "the first paragraph has no readable word", false;

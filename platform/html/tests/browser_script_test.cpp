@@ -160,18 +160,33 @@ TEST_F(BrowserScript, APathWithBlanksAndLettersBeyondAsciiIsOneArgument) {
     EXPECT_TRUE(fs::exists(picture));
 }
 
+// The selection is what is to be read, not a word read: a paragraph of one word, selected with
+// highlights printed, is printed and ends the reading once the reader highlights it.
 TEST_F(BrowserScript, ASelectionEndsWhatIsReadAtItsOwnLastWord) {
-    const std::string picture = Path("selection.png");
-    ASSERT_EQ(Run("page " + Path("Page.html") + "\nselect first-paragraph\nprint highlights\n" +
-                  "png-at-last-word " + picture + "\n"),
-              "");
-    const auto page = PageUnderThePointer();
-    ASSERT_TRUE(page);
-    ::testing::internal::CaptureStdout();
-    Highlight(*page, 4);  // "reader.", the paragraph's last word
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "reader.\n");
-    EXPECT_TRUE(fs::exists(picture));
-    EXPECT_EQ(Run("wait-last-word 100\n"), "");
+    std::ofstream(folder_ / "One.html")
+        << "<p>Single</p><p>Second paragraph has several words.</p>";
+    const struct {
+        const char* page;
+        long lastWord;  // the paragraph's last word, by its place in the page
+        const char* printed;
+    } cases[] = {
+        {"Page.html", 4, "reader.\n"},
+        {"One.html", 0, "Single\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string picture = Path("selection.png");
+        fs::remove(picture);
+        ::testing::internal::CaptureStdout();
+        ASSERT_EQ(Run("page " + Path(c.page) + "\nprint highlights\nselect first-paragraph\n" +
+                      "png-at-last-word " + picture + "\n"),
+                  "");
+        const auto page = PageUnderThePointer();
+        ASSERT_TRUE(page);
+        Highlight(*page, c.lastWord);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.page;
+        EXPECT_TRUE(fs::exists(picture)) << c.page;
+        EXPECT_EQ(Run("wait-last-word 100\n"), "") << c.page;
+    }
 }
 
 // Play reads the first paragraph the window shows, as the user would select it, passing over
