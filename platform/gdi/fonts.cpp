@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
@@ -191,13 +192,19 @@ std::optional<FaceChoice> ChooseFile(FcConfig* config, const std::string& family
 }
 
 // The fonts the system knows: the packages' folder, read through the caches that the packages
-// keep up to date, with none of the machine's or the user's matching rules.
+// keep up to date, with none of the machine's or the user's matching rules; or, where
+// FONTCONFIG_FILE names a configuration, that one alone (the tests name one with fonts of their
+// own, so that nothing else installed on the machine takes part).
 FcConfig* PackagedFonts() {
     static constexpr char kConfig[] =
         "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts</dir>"
         "<cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
     FcConfig* config = FcConfigCreate();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue);
+    const char* file = std::getenv("FONTCONFIG_FILE");
+    if (file && *file)
+        FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file), FcTrue);
+    else
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue);
     FcConfigBuildFonts(config);
     return config;
 }

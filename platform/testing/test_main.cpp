@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     // Test machines are thrown away: their files need not reach the disk (child processes inherit
     // this too).
     setenv("VOCALINE_NO_SYNC", "1", /*overwrite=*/0);
+    // Text is measured and drawn in the tests' own fonts, whatever the machine has installed
+    // (cmake/TestFonts.cmake); the processes a test starts inherit this.
+    setenv("FONTCONFIG_FILE", VOCALINE_TEST_FONTCONFIG, /*overwrite=*/1);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachinePerTest);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,10 @@
 # Sourced by the tests that run scripts/run-vlspeak4 on a machine root of their own, beside other
 # such runs: the root, and their own program among those of the runs beside them.
+# The sourcing script has set build to the build folder.
+
+# The program measures and draws text in the tests' own fonts, whatever the machine has installed
+# (cmake/TestFonts.cmake).
+export FONTCONFIG_FILE=$build/test-fonts/fonts.conf
 
 # own_machine_root FOLDER: sets root to a machine root of the test's own inside its temporary
 # FOLDER, so that it runs beside the other runs of the program. The root goes with FOLDER, so its

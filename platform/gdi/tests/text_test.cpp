@@ -203,8 +203,8 @@ Ink InkOf(const Bitmap& canvas, const RECT& cell, COLORREF background) {
 
 constexpr char16_t kArabic[] = u"\u0645\u0631\u062D\u0628\u0627";  // "marhaba", not joined
 
-// The page font (Liberation Serif for "Times New Roman") has no Arabic; DejaVu Sans, which
-// fontconfig's order puts first among the fonts that have it, draws it at the same size.
+// The page font (Liberation Serif for "Times New Roman") has no Arabic; DejaVu Sans, the one font
+// of the tests' own that has it (cmake/TestFonts.cmake), draws it at the same size.
 TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
     Font page = FontOf(u"Times New Roman", 12);
     page.height = -16;
@@ -233,9 +233,9 @@ TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
     EXPECT_EQ(InkOf(*canvas, {cell.left, 0, cell.right, 30}, RGB(255, 255, 255)).outside, 0);
 }
 
-// No installed font has Japanese: each character is a box as wide as the face's missing glyph,
-// standing on the baseline; a character that shows nothing anyway (a zero-width space) takes no
-// room.
+// No font of the tests' own has Japanese (whatever the machine has installed): each character is a
+// box as wide as the face's missing glyph, standing on the baseline; a character that shows nothing
+// anyway (a zero-width space) takes no room.
 TEST(Text, ACharacterNoFontHasIsABoxOfTheMissingGlyphsWidth) {
     Font page = FontOf(u"Times New Roman", 12);
     page.height = -16;
