@@ -10,7 +10,6 @@
 #include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -18,6 +17,7 @@
 #include <new>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "platform/base/text.h"
 #include "platform/gdi/font_cache.h"
