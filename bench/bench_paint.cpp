@@ -3,11 +3,13 @@
 // layered ones, as the reading aids put on screen), first from ready surfaces and then through
 // the window system (the desktop walking the z-order and each window's children), and drawing
 // the hover outline of a unit of 300 line rectangles the way the highlight control does (each
-// line shaded, then the outline drawn twice, one and two pixels inside). Each reports the time
-// per frame.
+// line shaded, then the outline drawn twice, one and two pixels inside), and a line of a page's
+// text measured and drawn (Latin; Arabic, shaped and read from the right). Each reports the time
+// per frame or line.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/desktop/screen_image.h"
@@ -135,6 +137,30 @@ void BM_HoverOutline300(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HoverOutline300)->Unit(benchmark::kMillisecond);
+
+// A line of a page's text in the page's font, measured and drawn: Latin (argument 0) or Arabic
+// (1), which the shaper joins and reads from the right.
+void BM_PageTextLine(benchmark::State& state) {
+    const std::u16string line =
+        state.range(0) == 0
+            ? u"The quick brown fox jumps over the lazy dog, then reads 0123456789 aloud."
+            : u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 "
+              u"\u0645\u062D\u0645\u062F \u064A\u0642\u0631\u0623 "
+              u"\u0627\u0644\u0643\u062A\u0627\u0628 "
+              u"\u0641\u064A \u0627\u0644\u0645\u0643\u062A\u0628\u0629.";
+    const Reading reading = state.range(0) == 0 ? Reading::LeftToRight : Reading::RightToLeft;
+    auto page = std::make_shared<Bitmap>(800, 30, RGB(255, 255, 255));
+    DC dc(page);
+    dc.SelectFont({u"Times New Roman", -16});
+    dc.SetBkMode(TRANSPARENT);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dc.GetTextExtentPoint(line));
+        dc.TextOut(0, 0, line, reading);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PageTextLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -459,13 +459,13 @@ COLORREF DC::GetPixel(int x, int y) const {
     return target_->Pixel(bx, by);
 }
 
-bool DC::TextOut(int x, int y, std::u16string_view text) {
+bool DC::TextOut(int x, int y, std::u16string_view text, Reading reading) {
     const auto lock = target_->Lock();
     const auto font = detail::Realize(font_);
     const TEXTMETRIC& tm = font->metrics;
     const int baseline = y + tm.tmAscent;
     detail::LineGlyphs glyphs;
-    const int width = detail::LayOut(*font, text, x, baseline, &glyphs);
+    const int width = detail::LayOut(*font, text, reading, x, baseline, &glyphs);
     if (bkMode_ == OPAQUE) {
         FillWithBrush(Region(ToBitmap(RectOfSize(x, y, width, tm.tmHeight))),
                       Brush::Solid(bkColour_));

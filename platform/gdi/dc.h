@@ -98,8 +98,9 @@ public:
     COLORREF GetPixel(int x, int y) const;
 
     // One line of text with the selected font, its top-left at (x, y), in the text colour; in
-    // opaque mode its cell is first filled with the background colour.
-    bool TextOut(int x, int y, std::u16string_view text);
+    // opaque mode its cell is first filled with the background colour. The text is shaped and its
+    // right-to-left runs ordered for reading under `reading`, the base direction (fonts.h).
+    bool TextOut(int x, int y, std::u16string_view text, Reading reading = Reading::LeftToRight);
     SIZE GetTextExtentPoint(std::u16string_view text) const;
     TEXTMETRIC GetTextMetrics() const;
 

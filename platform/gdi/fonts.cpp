@@ -3,18 +3,21 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "platform/base/text.h"
 #include "platform/gdi/font_cache.h"
@@ -61,13 +64,6 @@ struct DesignMetrics {
 struct LoadedFace {
     cairo_font_face_t* face = nullptr;  // owned by the cache for the process's life
     DesignMetrics design;
-    detail::Coverage coverage;  // the characters it has
-};
-
-// One font of a style's fallback order: the file, and the characters it has.
-struct FallbackCandidate {
-    FaceChoice choice;
-    detail::Coverage coverage;
 };
 
 cairo_font_options_t* RenderingOptions() {
@@ -95,15 +91,11 @@ cairo_scaled_font_t* ScaledFont(cairo_font_face_t* face, double emHeight) {
     return scaled;
 }
 
-// The face's design metrics, and the characters it has.
-DesignMetrics ReadDesignMetrics(cairo_font_face_t* face, detail::Coverage* coverage) {
+// The face's design metrics.
+DesignMetrics ReadDesignMetrics(cairo_font_face_t* face) {
     DesignMetrics m;
     cairo_scaled_font_t* probe = ScaledFont(face, 64);
     FT_Face ft = cairo_ft_scaled_font_lock_face(probe);
-    if (FcCharSet* characters = ft ? FcFreeTypeCharSet(ft, nullptr) : nullptr) {
-        *coverage = detail::Coverage(characters);
-        FcCharSetDestroy(characters);
-    }
     if (ft) {
         m.unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
         m.hheaAscent = ft->ascender;
@@ -191,13 +183,19 @@ std::optional<FaceChoice> ChooseFile(FcConfig* config, const std::string& family
 }
 
 // The fonts the system knows: the packages' folder, read through the caches that the packages
-// keep up to date, with none of the machine's or the user's matching rules.
+// keep up to date, with none of the machine's or the user's matching rules; or, where
+// FONTCONFIG_FILE names a configuration, that one alone (the tests name one with fonts of their
+// own, so that nothing else installed on the machine takes part).
 FcConfig* PackagedFonts() {
     static constexpr char kConfig[] =
         "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts</dir>"
         "<cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
     FcConfig* config = FcConfigCreate();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue);
+    const char* file = std::getenv("FONTCONFIG_FILE");
+    if (file && *file)
+        FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file), FcTrue);
+    else
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue);
     FcConfigBuildFonts(config);
     return config;
 }
@@ -277,7 +275,6 @@ public:
         tm.tmUnderlined = font.underline;
         realized->underlineThickness = std::max(1, Scaled(m.underlineThickness, em, m));
         realized->underlineOffset = std::max(1, Scaled(-m.underlinePosition, em, m));
-        realized->coverage = &loaded.coverage;
         realized->family = FamilyLocked(font.face);
         realized->bold = bold;
         realized->italic = font.italic;
@@ -292,73 +289,24 @@ public:
         return realized;
     }
 
-    // The face that draws `c` for a font of this family and style that lacks it: the first of
-    // the style's fallback order that has it, or null when no installed font has it.
-    cairo_font_face_t* FallbackFace(const std::string& family, bool bold, bool italic, char32_t c) {
-        std::lock_guard lock(mutex_);
-        const auto key = std::make_tuple(family, bold, italic, c);
-        if (auto found = fallbackFor_.find(key); found != fallbackFor_.end()) return found->second;
-        fallbackSearches_.fetch_add(1, std::memory_order_relaxed);
-        cairo_font_face_t* face = nullptr;
-        for (const FallbackCandidate& candidate : FallbackOrderLocked(family, bold, italic)) {
-            if (candidate.coverage.Has(c)) {
-                face = FaceOfChoiceLocked(candidate.choice).face;
-                break;
-            }
+    // Runs `use` with the shaper's context, one caller at a time (Pango's objects are not shared
+    // between threads).
+    template <typename Use>
+    auto WithShaper(Use&& use) {
+        std::lock_guard lock(shaperMutex_);
+        if (!context_) {
+            PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config_);
+            context_ = pango_font_map_create_context(map);
+            g_object_unref(map);  // the context keeps it
+            pango_cairo_context_set_font_options(context_, RenderingOptions());
+            pango_context_set_round_glyph_positions(context_, TRUE);
         }
-        if (fallbackFor_.size() >= detail::kMaxFallbackEntries) fallbackFor_.clear();
-        fallbackFor_.emplace(key, face);
-        return face;
-    }
-
-    std::uint64_t FallbackSearches() const {
-        return fallbackSearches_.load(std::memory_order_relaxed);
-    }
-    std::size_t FallbackEntries() {
-        std::lock_guard lock(mutex_);
-        return fallbackFor_.size();
+        return use(context_);
     }
 
 private:
     FontCache() : config_(PackagedFonts()) {}
-
-    // The installed fonts in fontconfig's order of closeness to the family and style (the
-    // family's own files first, then the others by style, width and spacing), each with its
-    // characters: sorted once for each style asked.
-    const std::vector<FallbackCandidate>& FallbackOrderLocked(const std::string& family, bool bold,
-                                                              bool italic) {
-        const auto styleKey = std::make_tuple(family, bold, italic);
-        if (auto found = fallbackOrders_.find(styleKey); found != fallbackOrders_.end())
-            return found->second;
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-        FcPatternAddInteger(pattern, FC_SPACING, FC_PROPORTIONAL);
-        FcResult result = FcResultNoMatch;
-        FcFontSet* sorted = FcFontSort(config_, pattern, FcFalse, nullptr, &result);
-        FcPatternDestroy(pattern);
-        std::vector<FallbackCandidate> order;
-        for (int i = 0; sorted && i < sorted->nfont; ++i) {
-            FcPattern* font = sorted->fonts[i];
-            FcChar8* file = nullptr;
-            FcCharSet* coverage = nullptr;
-            int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
-                FcPatternGetCharSet(font, FC_CHARSET, 0, &coverage) != FcResultMatch)
-                continue;
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            order.push_back(
-                {FaceChoice{reinterpret_cast<const char*>(file), index,
-                            bold && !IsBoldWeight(weight), italic && slant == FC_SLANT_ROMAN},
-                 detail::Coverage(coverage)});
-        }
-        if (sorted) FcFontSetDestroy(sorted);
-        return fallbackOrders_.emplace(styleKey, std::move(order)).first->second;
-    }
 
     bool FamilyInstalled(const std::string& family) {
         return ChooseFile(config_, family, false, false).has_value();
@@ -402,8 +350,8 @@ private:
         if (choice.emboldened) synthesis |= CAIRO_FT_SYNTHESIZE_BOLD;
         if (choice.slanted) synthesis |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
         cairo_ft_font_face_set_synthesize(face, synthesis);
-        LoadedFace loaded{face, {}, {}};
-        loaded.design = ReadDesignMetrics(face, &loaded.coverage);
+        LoadedFace loaded{face, {}};
+        loaded.design = ReadDesignMetrics(face);
         return faces_.emplace(choice, loaded).first->second;
     }
 
@@ -432,57 +380,23 @@ private:
     std::map<std::tuple<std::u16string, int, bool, bool, bool, int>,
              std::shared_ptr<const detail::RealizedFont>>
         fonts_;
-    std::map<std::tuple<std::string, bool, bool>, std::vector<FallbackCandidate>> fallbackOrders_;
-    std::map<std::tuple<std::string, bool, bool, char32_t>, cairo_font_face_t*> fallbackFor_;
-    std::atomic<std::uint64_t> fallbackSearches_{0};
+    std::mutex shaperMutex_;
+    PangoContext* context_ = nullptr;  // made when first used, kept for the process's life
 };
 
 }  // namespace
 
 namespace detail {
 
-Coverage::Coverage(const FcCharSet* characters) {
-    FcChar32 map[FC_CHARSET_MAP_SIZE];
-    FcChar32 next = 0;
-    for (FcChar32 base = FcCharSetFirstPage(characters, map, &next); base != FC_CHARSET_DONE;
-         base = FcCharSetNextPage(characters, map, &next)) {
-        Page page{base, {}};
-        static_assert(sizeof page.bits == sizeof map);
-        std::copy(std::begin(map), std::end(map), page.bits);
-        pages_.push_back(page);
-    }
-    // fontconfig gives the pages in order; keep that sure for the search below.
-    std::sort(pages_.begin(), pages_.end(),
-              [](const Page& a, const Page& b) { return a.base < b.base; });
-}
-
-bool Coverage::Has(char32_t c) const {
-    const char32_t base = c & ~char32_t(0xFF);
-    const auto page = std::lower_bound(pages_.begin(), pages_.end(), base,
-                                       [](const Page& p, char32_t b) { return p.base < b; });
-    if (page == pages_.end() || page->base != base) return false;
-    const unsigned bit = c & 0xFF;
-    return (page->bits[bit / 32] >> (bit % 32)) & 1;
-}
-
 RealizedFont::~RealizedFont() {
     if (scaled) cairo_scaled_font_destroy(scaled);
-    for (const auto& [face, atSize] : fallbacks_)
-        cairo_scaled_font_destroy(atSize);
 }
 
-cairo_scaled_font_t* RealizedFont::FallbackAtSize(cairo_font_face_t* fallback) const {
-    std::lock_guard lock(fallbackMutex_);
-    auto [at, made] = fallbacks_.emplace(fallback, nullptr);
-    if (made) {
-        try {
-            at->second = ScaledFont(fallback, em);
-        } catch (...) {
-            fallbacks_.erase(at);
-            throw;
-        }
-    }
-    return at->second;
+GlyphRun::GlyphRun(GlyphRun&& other) noexcept
+    : font(std::exchange(other.font, nullptr)), glyphs(std::move(other.glyphs)) {}
+
+GlyphRun::~GlyphRun() {
+    if (font) cairo_scaled_font_destroy(font);
 }
 
 std::shared_ptr<const RealizedFont> Realize(const Font& font) {
@@ -506,90 +420,115 @@ bool IsDefaultIgnorable(char32_t c) {
     return false;
 }
 
-// What draws one character: a scaled font, a box (no font has it), or nothing.
-struct Source {
-    enum class Kind { Font, Box, Nothing } kind = Kind::Font;
-    cairo_scaled_font_t* font = nullptr;
-    friend bool operator==(const Source&, const Source&) = default;
+// The text as UTF-8 for the shaper, and for each of its bytes the UTF-16 unit it came from (a
+// lone surrogate is a replacement character, as the text's conversion gives it).
+struct Utf8Text {
+    std::string bytes;
+    std::vector<std::uint32_t> unitOf;
 };
 
-Source SourceOf(const RealizedFont& font, char32_t c) {
-    // Control characters stay with the face, as they always measured.
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || font.coverage->Has(c))
-        return {Source::Kind::Font, font.scaled};
-    if (cairo_font_face_t* face =
-            FontCache::Instance().FallbackFace(font.family, font.bold, font.italic, c))
-        return {Source::Kind::Font, font.FallbackAtSize(face)};
-    if (IsDefaultIgnorable(c)) return {Source::Kind::Nothing, nullptr};
-    return {Source::Kind::Box, nullptr};
+Utf8Text ToShaperText(std::u16string_view text) {
+    Utf8Text out;
+    out.bytes.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        const std::size_t unit = i;
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        char encoded[4];
+        const int length = g_unichar_to_utf8(gunichar(c), encoded);
+        out.bytes.append(encoded, std::size_t(length));
+        out.unitOf.insert(out.unitOf.end(), std::size_t(length), std::uint32_t(unit));
+    }
+    return out;
 }
 
-// The glyphs of a run of one font; answers its advance in whole pixels.
-int RunOfFont(cairo_scaled_font_t* scaled, std::u16string_view text, double x, double baselineY,
-              LineGlyphs* out) {
-    if (!out) return AdvanceOf(scaled, text::ToUtf8(text));
-    GlyphRun run{scaled, {}};
-    const int advance = AdvanceOf(scaled, text::ToUtf8(text), x, baselineY, &run.glyphs);
-    out->runs.push_back(std::move(run));
-    return advance;
+PangoFontDescription* DescriptionOf(const RealizedFont& font) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, font.family.c_str());
+    pango_font_description_set_weight(description,
+                                      font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(description, font.em * PANGO_SCALE);
+    return description;
 }
 
 }  // namespace
 
-int LayOut(const RealizedFont& font, std::u16string_view text, double x, double baselineY,
-           LineGlyphs* glyphs) {
+int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, double x,
+           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances) {
     if (glyphs) *glyphs = {};
-    const double start = x;
-    // Runs of characters that one source draws, each closed when the next character's source
-    // differs; a line of characters the face has is one run.
-    std::size_t runStart = 0;
-    Source runSource;
-    const auto endRun = [&](std::size_t end) {
-        if (end == runStart) return;
-        if (runSource.kind == Source::Kind::Font) {
-            x += RunOfFont(runSource.font, text.substr(runStart, end - runStart), x, baselineY,
-                           glyphs);
-        } else if (runSource.kind == Source::Kind::Box) {
-            // One box for each character of the run (a surrogate pair is one character).
-            for (std::size_t i = runStart; i < end; ++i) {
-                if (i > runStart && text[i] >= 0xDC00 && text[i] < 0xE000 &&
-                    text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00)
-                    continue;
-                if (glyphs) glyphs->missing.push_back({x, font.missingAdvance});
-                x += font.missingAdvance;
+    if (advances) advances->assign(text.size(), 0);
+    if (text.empty()) return 0;
+    const Utf8Text utf8 = ToShaperText(text);
+    std::vector<int> units(advances ? text.size() : 0, 0);  // Pango units per UTF-16 unit
+    int cursor = 0;                                         // Pango units from x
+    FontCache::Instance().WithShaper([&](PangoContext* context) {
+        pango_context_set_base_dir(
+            context, base == Reading::RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_auto_dir(layout, FALSE);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        PangoFontDescription* description = DescriptionOf(font);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+        pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));
+
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            for (GSList* r = line->runs; r; r = r->next) {
+                const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+                const PangoGlyphString* string = run->glyphs;
+                GlyphRun out;
+                if (glyphs && run->item->analysis.font) {
+                    out.font = cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(
+                        PANGO_CAIRO_FONT(run->item->analysis.font)));
+                }
+                for (int i = 0; i < string->num_glyphs; ++i) {
+                    const PangoGlyphInfo& glyph = string->glyphs[i];
+                    int width = glyph.geometry.width;
+                    if (glyph.glyph == PANGO_GLYPH_EMPTY ||
+                        glyph.glyph == PANGO_GLYPH_INVALID_INPUT) {
+                        // nothing to draw
+                    } else if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+                        const char32_t c = glyph.glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
+                        width = IsDefaultIgnorable(c) ? 0 : font.missingAdvance * PANGO_SCALE;
+                        if (glyphs && width > 0)
+                            glyphs->missing.push_back(
+                                {x + double(cursor) / PANGO_SCALE, font.missingAdvance});
+                    } else if (glyphs && out.font) {
+                        out.glyphs.push_back(
+                            {glyph.glyph,
+                             x + double(cursor + glyph.geometry.x_offset) / PANGO_SCALE,
+                             baselineY + double(glyph.geometry.y_offset) / PANGO_SCALE});
+                    }
+                    if (advances) {
+                        const std::size_t byte =
+                            std::size_t(run->item->offset + string->log_clusters[i]);
+                        if (byte < utf8.unitOf.size()) units[utf8.unitOf[byte]] += width;
+                    }
+                    cursor += width;
+                }
+                if (glyphs && !out.glyphs.empty()) glyphs->runs.push_back(std::move(out));
             }
         }
-        runStart = end;
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char32_t c = text[i];
-        std::size_t length = 1;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            length = 2;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;  // a lone surrogate is drawn as the text's conversion gives it
-        }
-        const Source source = SourceOf(font, c);
-        if (i == 0) runSource = source;
-        if (!(source == runSource)) {
-            endRun(i);
-            runSource = source;
-        }
-        i += length;
+        g_object_unref(layout);
+    });
+    if (advances) {
+        for (std::size_t i = 0; i < units.size(); ++i)
+            (*advances)[i] = PANGO_PIXELS(units[i]);
     }
-    endRun(text.size());
-    return int(std::lround(x - start));
-}
-
-std::uint64_t FallbackSearches() {
-    return FontCache::Instance().FallbackSearches();
-}
-
-std::size_t FallbackEntries() {
-    return FontCache::Instance().FallbackEntries();
+    return PANGO_PIXELS(cursor);
 }
 
 }  // namespace detail
@@ -608,7 +547,14 @@ TEXTMETRIC GetTextMetrics(const Font& font) {
 
 SIZE GetTextExtentPoint(const Font& font, std::u16string_view text) {
     const auto realized = detail::Realize(font);
-    return {detail::LayOut(*realized, text, 0, 0, nullptr), realized->metrics.tmHeight};
+    return {detail::LayOut(*realized, text, Reading::LeftToRight, 0, 0, nullptr),
+            realized->metrics.tmHeight};
+}
+
+std::vector<int> ClusterAdvances(const Font& font, std::u16string_view text, Reading base) {
+    std::vector<int> advances;
+    detail::LayOut(*detail::Realize(font), text, base, 0, 0, nullptr, &advances);
+    return advances;
 }
 
 SIZE GetTextBlockExtent(const Font& font, std::u16string_view text) {
@@ -618,8 +564,8 @@ SIZE GetTextBlockExtent(const Font& font, std::u16string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;
-        widest = std::max(widest,
-                          detail::LayOut(*realized, text.substr(start, i - start), 0, 0, nullptr));
+        widest = std::max(widest, detail::LayOut(*realized, text.substr(start, i - start),
+                                                 Reading::LeftToRight, 0, 0, nullptr));
         if (i == text.size()) break;
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         ++lines;

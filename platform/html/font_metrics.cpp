@@ -34,6 +34,14 @@ int FixedFontMetrics::advance(char32_t c) const {
     return 8;
 }
 
+std::vector<int> FontMetrics::advances(std::u32string_view text, bool) const {
+    std::vector<int> widths;
+    widths.reserve(text.size());
+    for (char32_t c : text)
+        widths.push_back(advance(c));
+    return widths;
+}
+
 void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics) {
     auto& current = TheCurrent();
     std::lock_guard lock(current.mutex);

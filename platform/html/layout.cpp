@@ -1,6 +1,9 @@
 #include "platform/html/layout.h"
 
+#include <fribidi.h>
+
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include "platform/base/text.h"
@@ -22,6 +25,47 @@ bool IsFramesetPage(const Tree& tree) {
     return tree.body() != kNoNode && tree.node(tree.body()).tag == u"FRAMESET";
 }
 
+bool IsBlank(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+std::u16string_view TrimBlanks(std::u16string_view value) {
+    while (!value.empty() && IsBlank(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && IsBlank(value.back()))
+        value.remove_suffix(1);
+    return value;
+}
+
+// The value of the last `direction` declaration of an inline style ("" when it has none): the
+// declarations split at semicolons, each name and value at its first colon. (Only what a
+// paragraph's direction needs; the style's other properties are read where styles are.)
+std::u16string_view StyleDirection(std::u16string_view style) {
+    std::u16string_view found;
+    while (!style.empty()) {
+        const std::size_t end = std::min(style.find(u';'), style.size());
+        const std::u16string_view declaration = style.substr(0, end);
+        style.remove_prefix(std::min(end + 1, style.size()));
+        const std::size_t colon = declaration.find(u':');
+        if (colon == std::u16string_view::npos) continue;
+        if (!text::EqualsNoCase(TrimBlanks(declaration.substr(0, colon)), u"direction")) continue;
+        std::u16string_view value = TrimBlanks(declaration.substr(colon + 1));
+        constexpr std::u16string_view kImportant = u"!important";
+        if (value.size() >= kImportant.size() &&
+            text::EqualsNoCase(value.substr(value.size() - kImportant.size()), kImportant))
+            value = TrimBlanks(value.substr(0, value.size() - kImportant.size()));
+        found = value;
+    }
+    return found;
+}
+
+// Scripts whose characters a font may shape together or that read right to left start at the
+// Hebrew block; below it (Latin, Greek, Cyrillic, Armenian, but not the combining marks) each
+// character is its own advance, and a left-to-right paragraph of them needs no reordering.
+bool NeedsShaping(char32_t c) {
+    return c >= 0x0590 || (c >= 0x0300 && c < 0x0370);
+}
+
 }  // namespace
 
 // Places every cell of the stream on its line.
@@ -37,6 +81,7 @@ public:
     void Flow() {
         MarkPreformatted();
         MarkRightToLeft();
+        Shape();
         const std::uint32_t n = s_.size();
         y_ = kMargin;
         x_ = left_;
@@ -59,7 +104,7 @@ public:
                 const int tab = 8 * l_.metrics_->advance(U' ');
                 w = tab > 0 ? tab - (x_ - left_) % tab : 0;
             } else {
-                w = l_.metrics_->advance(cell.ch);
+                w = width_[c];
             }
             if (!pre && cell.kind != CellKind::Blank) Wrap(c, w);
             Place(c, w, h);
@@ -100,44 +145,148 @@ private:
         }
     }
 
-    // Elements whose lines align right: those in a block whose direction is right to left (a
-    // dir="rtl" on it or on an element around it, nearest first). A block's alignment holds for
-    // the inline elements in it, whatever their own direction.
+    // Elements whose lines read right to left: those in a block whose direction is right to
+    // left. An element's direction is its style's `direction`, else its dir attribute ("auto":
+    // that of the first letter of its text with a direction, left to right when none has),
+    // else its parent's. A block's direction holds for the inline elements in it, whatever
+    // their own.
     void MarkRightToLeft() {
         std::vector<bool> rightToLeft(tree_.nodeCount(), false);
         rtl_.assign(tree_.nodeCount(), false);
         for (NodeId e : tree_.elements()) {
             const Node& n = tree_.node(e);
             const bool inherited = n.parent != kNoNode && rightToLeft[n.parent];
-            const std::u16string_view dir = DirectionOf(e);
-            rightToLeft[e] = text::EqualsNoCase(dir, u"rtl")   ? true
-                             : text::EqualsNoCase(dir, u"ltr") ? false
-                                                               : inherited;
+            std::u16string_view dir;
+            if (const std::u16string* style = tree_.attribute(e, u"style"))
+                dir = StyleDirection(*style);
+            if (!text::EqualsNoCase(dir, u"rtl") && !text::EqualsNoCase(dir, u"ltr"))
+                dir = DirectionOf(e);
+            rightToLeft[e] = text::EqualsNoCase(dir, u"rtl")    ? true
+                             : text::EqualsNoCase(dir, u"ltr")  ? false
+                             : text::EqualsNoCase(dir, u"auto") ? FirstStrongIsRightToLeft(n)
+                                                                : inherited;
             const bool block = n.flow == Flow::Block || n.flow == Flow::Preformatted;
             rtl_[e] = block ? rightToLeft[e] : n.parent != kNoNode && rtl_[n.parent];
         }
     }
 
+    // Whether the first character of the element's text that has a direction reads right to
+    // left.
+    bool FirstStrongIsRightToLeft(const Node& n) const {
+        for (std::uint32_t c = n.cellBegin; c < n.cellEnd; ++c) {
+            const Cell& cell = s_.cells[c];
+            if (cell.kind != CellKind::Char) continue;
+            const FriBidiCharType type = fribidi_get_bidi_type(FriBidiChar(cell.ch));
+            if (FRIBIDI_IS_STRONG(type)) return FRIBIDI_IS_RTL(type);
+        }
+        return false;
+    }
+
     // The element's dir attribute, blanks around it left out ("" when it has none).
     std::u16string_view DirectionOf(NodeId e) const {
         const std::u16string* dir = tree_.attribute(e, u"dir");
-        if (!dir) return {};
-        std::u16string_view value = *dir;
-        const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-        while (!value.empty() && blank(value.front()))
-            value.remove_prefix(1);
-        while (!value.empty() && blank(value.back()))
-            value.remove_suffix(1);
-        return value;
+        return dir ? TrimBlanks(*dir) : std::u16string_view();
     }
 
-    // A line of a right-to-left block moves right, to end at the right margin. (Its characters
-    // keep their order: text is not reordered by direction.)
-    void AlignRight(Line& line) {
-        std::uint32_t first = line.begin;
-        while (first < line.end && s_.cells[first].kind == CellKind::BlockBreak)
+    // Whether the line or paragraph that starts at cell `first` reads right to left.
+    bool ReadsRightToLeft(std::uint32_t first, std::uint32_t end) const {
+        while (first < end && s_.cells[first].kind == CellKind::BlockBreak)
             ++first;
-        if (first == line.end || !rtl_[s_.cells[first].node]) return;
+        return first < end && rtl_[s_.cells[first].node];
+    }
+
+    // The width and bidi level of every character of the stream: each run of cells between two
+    // line breaks is a paragraph, shaped as a whole under its direction (so Arabic letters take
+    // their joined widths and marks none) and given its levels by the bidirectional algorithm.
+    // A left-to-right paragraph of simple text is measured a character at a time.
+    void Shape() {
+        const std::uint32_t n = s_.size();
+        width_.assign(n, 0);
+        types_.assign(n, FRIBIDI_TYPE_ON);
+        l_.level_.assign(n, 0);
+        std::uint32_t begin = 0;
+        while (begin < n) {
+            std::uint32_t end = begin;
+            while (end < n && !s_.isBreak(end))
+                ++end;
+            ShapeParagraph(begin, end);
+            begin = end + 1;
+        }
+    }
+
+    void ShapeParagraph(std::uint32_t begin, std::uint32_t end) {
+        if (begin == end) return;
+        const bool rightToLeft = ReadsRightToLeft(begin, end);
+        std::u32string text;
+        text.reserve(end - begin);
+        bool simple = !rightToLeft;
+        for (std::uint32_t c = begin; c < end; ++c) {
+            const Cell& cell = s_.cells[c];
+            const char32_t ch = cell.kind == CellKind::Object ? U'\uFFFC'
+                                : cell.ch == U'\t'            ? U' '
+                                                              : char32_t(cell.ch);
+            simple = simple && !NeedsShaping(ch);
+            text.push_back(ch);
+        }
+        if (simple) {
+            for (std::uint32_t c = begin; c < end; ++c) {
+                width_[c] = l_.metrics_->advance(text[c - begin]);
+                types_[c] = FRIBIDI_TYPE_LTR;
+            }
+            return;
+        }
+        const std::vector<int> widths = l_.metrics_->advances(text, rightToLeft);
+        const auto length = FriBidiStrIndex(text.size());
+        std::vector<FriBidiBracketType> brackets(text.size());
+        std::vector<FriBidiLevel> levels(text.size());
+        const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+        fribidi_get_bidi_types(chars, length, types_.data() + begin);
+        fribidi_get_bracket_types(chars, length, types_.data() + begin, brackets.data());
+        FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+        if (!fribidi_get_par_embedding_levels_ex(types_.data() + begin, brackets.data(), length,
+                                                 &base, levels.data()))
+            std::fill(levels.begin(), levels.end(), rightToLeft ? 1 : 0);
+        for (std::uint32_t c = begin; c < end; ++c) {
+            width_[c] = c - begin < widths.size() ? std::max(0, widths[c - begin]) : 0;
+            l_.level_[c] = std::uint8_t(levels[c - begin]);
+        }
+    }
+
+    // The cells of a line in the order they are seen, from the left: the bidirectional
+    // algorithm's reordering of its levels (with the line's end blanks at the paragraph's
+    // level). Placed from the left margin; the line's break stands after its text.
+    void Reorder(Line& line) {
+        std::uint32_t end = line.end;
+        if (end > line.begin && s_.isBreak(end - 1)) --end;
+        bool mixed = line.rightToLeft;
+        for (std::uint32_t k = line.begin; k < end && !mixed; ++k)
+            mixed = l_.level_[k] % 2 != 0;
+        if (!mixed || end == line.begin) return;
+        const auto length = FriBidiStrIndex(end - line.begin);
+        std::vector<FriBidiLevel> levels(l_.level_.begin() + line.begin, l_.level_.begin() + end);
+        std::vector<FriBidiStrIndex> order(levels.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = FriBidiStrIndex(i);
+        const FriBidiParType base = line.rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+        if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM,
+                                  types_.data() + line.begin, length, 0, base, levels.data(),
+                                  nullptr, order.data()))
+            return;
+        int x = left_;
+        for (const FriBidiStrIndex i : order) {
+            const std::uint32_t k = line.begin + std::uint32_t(i);
+            l_.x_[k] = x;
+            x += l_.w_[k];
+            l_.level_[k] = std::uint8_t(levels[std::size_t(i)]);
+        }
+        // The break after the text: where a caret after the line's last character stands.
+        if (end < line.end) l_.x_[end] = line.rightToLeft ? left_ : x;
+        line.reordered = true;
+    }
+
+    // A line of a right-to-left block moves right, to end at the right margin.
+    void AlignRight(Line& line) {
+        if (!line.rightToLeft) return;
         const int shift = right_ - line.right;
         if (shift <= 0) return;
         for (std::uint32_t k = line.begin; k < line.end; ++k)
@@ -172,6 +321,8 @@ private:
         if (wrapped && end > lineBegin_ && s_.cells[end - 1].kind == CellKind::Blank)
             l_.w_[end - 1] = 0;  // the blank where the line wraps
         Line line{y_, l_.textHeight_, lineBegin_, end, left_, wrapped};
+        line.rightToLeft = ReadsRightToLeft(lineBegin_, end);
+        Reorder(line);
         for (std::uint32_t k = lineBegin_; k < end; ++k) {
             line.height = std::max(line.height, l_.h_[k]);
             line.right = std::max(line.right, l_.x_[k] + l_.w_[k]);
@@ -206,7 +357,9 @@ private:
     const TextStream& s_;
     const int left_, right_;
     std::vector<bool> pre_;
-    std::vector<bool> rtl_;  // per element: its lines align right
+    std::vector<bool> rtl_;               // per element: its lines read right to left
+    std::vector<int> width_;              // per cell: its character's shaped width
+    std::vector<FriBidiCharType> types_;  // per cell: its character's bidi type
     int x_ = 0, y_ = 0;
     std::uint32_t lineBegin_ = 0;
     std::uint32_t lastBreak_ = 0;  // the last place on the line where it may wrap
@@ -223,6 +376,7 @@ Layout::Layout(const Tree& tree, int width, int height, std::shared_ptr<const Fo
     w_.assign(n, 0);
     h_.assign(n, 0);
     line_.assign(n, 0);
+    level_.assign(n, 0);
     frameset_ = IsFramesetPage(tree);
     Builder builder(*this);
     if (frameset_)
@@ -254,6 +408,17 @@ std::vector<Box> Layout::fragments(std::uint32_t begin, std::uint32_t end) const
         const Line& line = lines_[li];
         const std::uint32_t a = std::max(begin, line.begin), b = std::min(end, line.end);
         Box box{x_[a], textTop(line), x_[b - 1] + w_[b - 1], line.top + line.height};
+        if (line.reordered) {
+            // Around the cells that take room (a blank where the line wraps stands, without
+            // width, at the paragraph's end of the line).
+            bool wide = false;
+            for (std::uint32_t k = a; k < b; ++k) {
+                if (w_[k] == 0) continue;
+                box.left = wide ? std::min(box.left, x_[k]) : x_[k];
+                box.right = wide ? std::max(box.right, x_[k] + w_[k]) : x_[k] + w_[k];
+                wide = true;
+            }
+        }
         if (line.height > textHeight_) {  // a taller object stands on this line
             for (std::uint32_t k = a; k < b; ++k)
                 box = box.united(cellBox(k));
@@ -267,7 +432,8 @@ Box Layout::caret(std::uint32_t p) const {
     const auto& s = tree_.stream();
     if (p < s.size()) {
         const Line& line = lines_[line_[p]];
-        return {x_[p], textTop(line), x_[p], line.top + line.height};
+        const int x = level_[p] % 2 != 0 ? x_[p] + w_[p] : x_[p];
+        return {x, textTop(line), x, line.top + line.height};
     }
     if (lines_.empty()) return {kMargin, kMargin, kMargin, kMargin + textHeight_};
     const Line& last = lines_.back();
@@ -320,6 +486,17 @@ std::optional<std::uint32_t> Layout::lineAt(double y) const {
 }
 
 std::optional<std::uint32_t> Layout::cellFrom(const Line& line, double x) const {
+    if (line.reordered) {
+        std::optional<std::uint32_t> found;
+        for (std::uint32_t k = line.begin; k < line.end; ++k) {
+            if (x_[k] > x) continue;
+            const bool holds = x < x_[k] + w_[k];
+            if (!found || x_[k] > x_[*found] ||
+                (x_[k] == x_[*found] && (holds || x >= x_[*found] + w_[*found])))
+                found = k;
+        }
+        return found;
+    }
     const auto first = x_.begin() + line.begin, end = x_.begin() + line.end;
     const auto it = std::upper_bound(first, end, x, [](double v, int left) { return v < left; });
     if (it == first) return std::nullopt;
@@ -339,8 +516,10 @@ std::optional<std::uint32_t> Layout::caretAt(double x, double y) const {
     if (!li) return std::nullopt;
     const Line& line = lines_[*li];
     const auto c = cellFrom(line, x);
-    if (!c) return line.begin;
-    if (x < x_[*c] + w_[*c]) return c;
+    if (c && x < x_[*c] + w_[*c]) return c;
+    // Beyond the text: before the line's first cell on the side its reading starts from.
+    const bool beforeText = !c;
+    if (beforeText != line.rightToLeft) return line.begin;
     const std::uint32_t last = line.end - 1;
     const auto& s = tree_.stream();
     if (s.isBreak(last) || (line.wrapped && s.cells[last].kind == CellKind::Blank)) return last;

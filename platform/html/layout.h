@@ -12,9 +12,15 @@
 //     or end a line; one wider than a line stands alone on it and reaches past the margin.
 //   - Text in PRE keeps its blanks (a tab goes to the next multiple of eight blanks) and never
 //     wraps.
-//   - The lines of a block whose direction is right to left (dir="rtl" on it or the nearest
-//     element around it with a dir) move right to end at the right margin; the order of their
-//     characters stays the text's.
+//   - Each run of text between two line breaks is a paragraph, shaped as a whole in the page's
+//     font (FontMetrics::advances: Arabic letters take their joined widths, a mark or the second
+//     letter of a ligature none) and given its embedding levels by the bidirectional algorithm
+//     under its block's direction: right to left where the block's style says `direction: rtl`,
+//     else where its dir attribute (or the nearest element's around it with one) says "rtl", or
+//     "auto" and the first letter with a direction in its text reads right to left. A line's
+//     characters are placed in the order the algorithm reorders them to (a Hebrew or Arabic word
+//     reads from the right, its first letter rightmost); the lines of a right-to-left block end
+//     at the right margin.
 //   - Every line of text is the font's line height; a line with a taller object grows to hold
 //     it. Text and objects stand on the line's bottom: a character's box is its advance wide
 //     and a line of text high at the bottom of its line; an object's box is its own size.
@@ -43,6 +49,8 @@ struct Line {
     std::uint32_t begin = 0, end = 0;  // its cells
     int right = 0;                     // where its last cell ends
     bool wrapped = false;              // ended because the next cell did not fit
+    bool rightToLeft = false;          // in a block that reads right to left
+    bool reordered = false;            // its cells are not placed in their order from the left
 };
 
 class Layout {
@@ -63,24 +71,30 @@ public:
     // The bytes its lines and cells' boxes fill.
     std::size_t memoryBytes() const {
         return lines_.size() * sizeof(Line) + (x_.size() + w_.size() + h_.size()) * sizeof(int) +
-               line_.size() * sizeof(std::uint32_t) + framesets_.size() * sizeof(framesets_[0]);
+               line_.size() * sizeof(std::uint32_t) + level_.size() +
+               framesets_.size() * sizeof(framesets_[0]);
     }
 
     const std::vector<Line>& lines() const { return lines_; }
     std::uint32_t lineOf(std::uint32_t cell) const { return line_[cell]; }
+    // The cell's bidi embedding level: odd where it reads right to left.
+    int level(std::uint32_t cell) const { return level_[cell]; }
     Box cellBox(std::uint32_t cell) const;
-    // One box per line that holds a cell of [begin, end), in order.
+    // One box per line that holds a cell of [begin, end), in order: around those cells, wherever
+    // the reordering of a line put them.
     std::vector<Box> fragments(std::uint32_t begin, std::uint32_t end) const;
-    // An empty box where a caret at position p stands: at the left edge of cell p, at the end
-    // of the page after the last line.
+    // An empty box where a caret at position p stands: at the edge of cell p its reading starts
+    // from (the left, or the right where it reads right to left), at the end of the page after
+    // the last line.
     Box caret(std::uint32_t p) const;
     Box elementBox(NodeId element) const;
 
     // The position of a caret put at a point: before the cell whose box holds x on the line
-    // whose box holds y (lines reach across the whole view), before the first cell left of the
-    // line's text, and at the end of the line's text beyond it (before its break, or before
-    // the blank where it wraps). Nothing outside every line box. On a frameset page, before
-    // the frame under the point.
+    // whose box holds y (lines reach across the whole view), before the line's first cell
+    // beyond the side of its text where its reading starts (the left; the right where it reads
+    // right to left), and at the end of the line's text beyond the other side (before its break,
+    // or before the blank where it wraps). Nothing outside every line box. On a frameset page,
+    // before the frame under the point.
     std::optional<std::uint32_t> caretAt(double x, double y) const;
     // The cell whose box holds the point.
     std::optional<std::uint32_t> cellAt(double x, double y) const;
@@ -92,7 +106,8 @@ private:
 
     std::optional<std::uint32_t> lineAt(double y) const;
     std::optional<std::uint32_t> frameAt(double x, double y) const;
-    // The last cell of the line that starts at or left of x.
+    // The cell of the line that starts furthest right at or left of x (the one that holds x
+    // where several start there).
     std::optional<std::uint32_t> cellFrom(const Line& line, double x) const;
     Box blockBox(const Node& element) const;
     int textTop(const Line& line) const { return line.top + line.height - textHeight_; }
@@ -105,6 +120,7 @@ private:
     std::vector<Line> lines_;
     std::vector<int> x_, w_, h_;                     // per cell: left, width, height (objects)
     std::vector<std::uint32_t> line_;                // per cell
+    std::vector<std::uint8_t> level_;                // per cell: its bidi embedding level
     std::vector<std::pair<NodeId, Box>> framesets_;  // FRAMESET elements of a frameset page
     int contentBottom_ = 0;
     int contentRight_ = 0;

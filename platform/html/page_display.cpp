@@ -62,14 +62,28 @@ public:
                 const auto& fore = ColourAt(f, f.fore, c);
                 const auto& back = ColourAt(f, f.back, c);
                 const bool selected = isSelected(c);
-                if (!run.text.empty() && (run.foreColor != fore || run.backColor != back ||
-                                          run.element != cell.node || run.selected != selected))
+                const bool rightToLeft = layout.level(c) % 2 != 0;
+                // A run goes on with a character of its kind that stands next to it on the side
+                // its reading goes to.
+                const bool nextToIt =
+                    rightToLeft ? box.right == run.box.left : box.left == run.box.right;
+                if (!run.text.empty() &&
+                    (run.foreColor != fore || run.backColor != back || run.element != cell.node ||
+                     run.selected != selected || run.rightToLeft != rightToLeft || !nextToIt))
                     Flush(run);
                 if (run.text.empty()) {
-                    run = {
-                        DisplayRun::Kind::Text, box, u"", fore, back, cell.node, &page, selected};
+                    run = {DisplayRun::Kind::Text,
+                           box,
+                           u"",
+                           fore,
+                           back,
+                           cell.node,
+                           &page,
+                           selected,
+                           rightToLeft};
                 }
-                run.box.right = box.right;
+                run.box.left = std::min(run.box.left, box.left);
+                run.box.right = std::max(run.box.right, box.right);
                 s.appendText(c, run.text);
             }
             Flush(run);

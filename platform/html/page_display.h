@@ -2,7 +2,9 @@
 // objects on it, in window pixels of the page's client area (zoomed and scrolled), for the part
 // of the view a rectangle covers. A frame's page is listed inside its frame element's box, after
 // the frame itself. Painting draws the list in order: a run's background, then its text at the
-// run's left edge (the text's advances in the page's font fill the run), an object's frame.
+// run's left edge (the text's advances in the page's font fill the run), an object's frame. A
+// run's characters share one bidi level and stand side by side; one that reads right to left
+// runs from its right edge (its text is in reading order, which the painter lays out so).
 #pragma once
 
 #include <string>
@@ -22,6 +24,7 @@ struct DisplayRun {
     NodeId element = kNoNode;             // the element holding the text, or the object
     const Tree* page = nullptr;           // the page the run is on (a frame's, or the top one)
     bool selected = false;                // Text: inside the page's text selection
+    bool rightToLeft = false;             // Text: reads right to left (from its right edge)
 };
 
 // The runs that meet `clip` (window pixels of the client area).

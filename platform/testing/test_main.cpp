@@ -38,6 +38,14 @@ extern "C" __attribute__((weak)) const char* __asan_default_options() {
 }
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// What the leak checker takes for leaks and are none (leak_suppressions.txt, which the processes
+// a test starts are given through LSAN_OPTIONS).
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     // A fresh run that a test started for a child's part (child_process.h) does only that.
     vl::testing::RunChildEntryIfAsked(argc, argv);
@@ -47,6 +55,11 @@ int main(int argc, char** argv) {
     // Test machines are thrown away: their files need not reach the disk (child processes inherit
     // this too).
     setenv("VOCALINE_NO_SYNC", "1", /*overwrite=*/0);
+    // Text is measured and drawn in the tests' own fonts, whatever the machine has installed
+    // (cmake/TestFonts.cmake); the processes a test starts inherit this.
+    setenv("FONTCONFIG_FILE", VOCALINE_TEST_FONTCONFIG, /*overwrite=*/1);
+    // The processes a test starts leave out what the leak checker takes for leaks and are none.
+    setenv("LSAN_OPTIONS", "suppressions=" VOCALINE_LEAK_SUPPRESSIONS, /*overwrite=*/0);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachinePerTest);
     return RUN_ALL_TESTS();
 }

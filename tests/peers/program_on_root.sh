@@ -1,5 +1,12 @@
 # Sourced by the tests that run scripts/run-vlspeak4 on a machine root of their own, beside other
 # such runs: the root, and their own program among those of the runs beside them.
+# The sourcing script has set source and build to the source and build folders.
+
+# The program measures and draws text in the tests' own fonts, whatever the machine has installed
+# (cmake/TestFonts.cmake).
+export FONTCONFIG_FILE=$build/test-fonts/fonts.conf
+# Under the sanitizers, what the leak checker takes for leaks and are none is left out.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source/platform/testing/leak_suppressions.txt}
 
 # own_machine_root FOLDER: sets root to a machine root of the test's own inside its temporary
 # FOLDER, so that it runs beside the other runs of the program. The root goes with FOLDER, so its

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Checks the highlighted word in a run's screen picture.
 
-    check_selection_picture.py PICTURE [right]
+    check_selection_picture.py PICTURE [CHECK...]
 
 The selection's blue inside the browser window must hold the word's letters (pixels of another
 colour inside the blue's bounds: the word is drawn, in a font that has its letters or as boxes
-where none has). With "right", the word must end at the page's right margin: at most 12 pixels
-of the page's white lie between the blue and the window's edge on the word's middle row.
+where none has). Further checks:
+  right       the word ends at the page's right margin: at most 12 pixels of the page's white lie
+              between the blue and the window's edge on the word's middle row.
+  after-first the highlighted word is the last of a right-to-left paragraph: the words before it
+              stand right of it on its rows, and their ink ends at the right margin (at most 12
+              pixels of white between the rightmost ink and the window's edge).
+  joined      the word's letters are one shape: the light pixels of its letters inside the blue
+              touch each other (at sides or corners) all through.
 Prints what is wrong and exits 1; exits 0 when all holds.
 """
 import sys
@@ -16,9 +22,26 @@ from check_page_reading import BROWSER, SELECTION_BLUE, png_rows
 WHITE = (255, 255, 255)
 
 
+def shapes(points):
+    """How many groups of points touch at sides or corners."""
+    left, count = set(points), 0
+    while left:
+        count += 1
+        todo = [left.pop()]
+        while todo:
+            x, y = todo.pop()
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    if (x + dx, y + dy) in left:
+                        left.remove((x + dx, y + dy))
+                        todo.append((x + dx, y + dy))
+    return count
+
+
 def main():
     picture = sys.argv[1]
-    at_right = sys.argv[2:] == ["right"]
+    checks = set(sys.argv[2:])
+    at_right = "right" in checks
     rows, size = [], 3
     for _, size, line in png_rows(picture):
         rows.append(bytes(line))
@@ -44,6 +67,29 @@ def main():
             gap += 1
         if gap > 12:
             print(f"{picture}: the highlighted word ends {gap} pixels left of the page's edge")
+            failed = 1
+    if "after-first" in checks:
+        dark = lambda p: sum(p) < 3 * 160
+        ink = [x for y in range(top, bottom + 1)
+               for x in range(right + 1, min(BROWSER[2], len(rows[y]) // size))
+               if dark(pixel(x, y))]
+        if len(ink) < 15:
+            print(f"{picture}: no words stand right of the highlighted one")
+            failed = 1
+        else:
+            last, middle, gap = max(ink), (top + bottom) // 2, 0
+            while pixel(last + 1 + gap, middle) == WHITE:
+                gap += 1
+            if gap > 12:
+                print(f"{picture}: the first words end {gap} pixels left of the page's edge")
+                failed = 1
+    if "joined" in checks:
+        # The letters are white on the blue; their edges blend into it.
+        light = [(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)
+                 if pixel(x, y)[0] >= 96]
+        count = shapes(light)
+        if count != 1:
+            print(f"{picture}: the highlighted word's letters are {count} shapes, not one")
             failed = 1
     return failed
 

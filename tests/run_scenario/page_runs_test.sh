@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs scripts/run-vlspeak4 as a user gives it pages and arguments: each row of page_runs.txt on a
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
-# row's status and prints the row's words (or says what the row expects); the pictures of two
-# rows show the highlighted word's letters (Arabic, boxes for Korean), the right-to-left one at
-# the right margin (check_selection_picture.py); then two pages made here (a frameset whose first
+# row's status and prints the row's words (or says what the row expects); the pictures of some
+# rows show the highlighted word's letters (Arabic, boxes for Korean), right-to-left paragraphs
+# read from the right margin and an Arabic word joined (check_selection_picture.py); then two pages made here (a frameset whose first
 # frame is named by a file: address with an escaped blank, and an element of 131,072 attributes,
 # read beside the same page without them, at once, with at most ten times its processor time,
 # about twice on a machine kept busy), two runs at once on one root (the second refused at once,
@@ -59,12 +59,14 @@ while IFS='|' read -r why page arguments status expected; do
 done <"$source/tests/run_scenario/page_runs.txt"
 ((row > 0)) || fail "page_runs.txt has no row"
 
-# The pictures at the last word of two rows: the highlighted word's letters show (Arabic from a
-# font that has it, boxes where no font has Korean), the right-to-left one at the right margin.
-for check in "arabic-rtl.html right" "no-font.html"; do
-    read -r page where <<<"$check"
+# The pictures at the last word of some rows: the highlighted word's letters show (Arabic from a
+# font that has it, boxes where no font has Korean); in a right-to-left paragraph the first words
+# stand right of the last one, ending at the right margin, and an Arabic word is one joined shape.
+for check in "arabic-rtl.html after-first" "arabic-joined.html after-first joined" \
+    "hebrew-auto.html after-first" "hebrew-style.html after-first" "no-font.html"; do
+    read -r page what <<<"$check"
     python3 "$source/tests/run_scenario/check_selection_picture.py" \
-        "$pages/${row_of[$page]} écran.png" $where || fail "$page: its picture is not as it should be"
+        "$pages/${row_of[$page]} écran.png" $what || fail "$page: its picture is not as it should be"
 done
 
 source "$source/tests/run_scenario/read_made.sh"

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,10 +202,17 @@ Ink InkOf(const Bitmap& canvas, const RECT& cell, COLORREF background) {
     return ink;
 }
 
-constexpr char16_t kArabic[] = u"\u0645\u0631\u062D\u0628\u0627";  // "marhaba", not joined
+constexpr char16_t kArabic[] = u"\u0645\u0631\u062D\u0628\u0627";  // "marhaba"
 
-// The page font (Liberation Serif for "Times New Roman") has no Arabic; DejaVu Sans, which
-// fontconfig's order puts first among the fonts that have it, draws it at the same size.
+int Sum(const std::vector<int>& advances) {
+    int sum = 0;
+    for (int a : advances)
+        sum += a;
+    return sum;
+}
+
+// The page font (Liberation Serif for "Times New Roman") has no Arabic; DejaVu Sans, the one font
+// of the tests' own that has it (cmake/TestFonts.cmake), draws it at the same size.
 TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
     Font page = FontOf(u"Times New Roman", 12);
     page.height = -16;
@@ -212,10 +220,8 @@ TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
     dejaVu.face = u"DejaVu Sans";
     const int width = GetTextExtentPoint(page, kArabic).cx;
     EXPECT_EQ(width, GetTextExtentPoint(dejaVu, kArabic).cx) << "the fallback's advances";
-    int sum = 0;
-    for (char16_t c : std::u16string(kArabic))
-        sum += GetTextExtentPoint(page, {&c, 1}).cx;
-    EXPECT_EQ(width, sum) << "a line measures as its characters do";
+    EXPECT_EQ(Sum(ClusterAdvances(page, kArabic, Reading::RightToLeft)), width)
+        << "a line measures as its clusters do";
     EXPECT_EQ(GetTextExtentPoint(page, std::u16string(u"ab ") + kArabic).cx,
               GetTextExtentPoint(page, u"ab ").cx + width)
         << "the face's run, then the fallback's";
@@ -233,9 +239,9 @@ TEST(Text, CharactersTheFaceLacksComeFromAnInstalledFontThatHasThem) {
     EXPECT_EQ(InkOf(*canvas, {cell.left, 0, cell.right, 30}, RGB(255, 255, 255)).outside, 0);
 }
 
-// No installed font has Japanese: each character is a box as wide as the face's missing glyph,
-// standing on the baseline; a character that shows nothing anyway (a zero-width space) takes no
-// room.
+// No font of the tests' own has Japanese (whatever the machine has installed): each character is a
+// box as wide as the face's missing glyph, standing on the baseline; a character that shows nothing
+// anyway (a zero-width space) takes no room.
 TEST(Text, ACharacterNoFontHasIsABoxOfTheMissingGlyphsWidth) {
     Font page = FontOf(u"Times New Roman", 12);
     page.height = -16;
@@ -268,9 +274,137 @@ TEST(Text, ACharacterNoFontHasIsABoxOfTheMissingGlyphsWidth) {
               0);
 }
 
-// Which font has a character is searched once per style and character: a page of many scripts
-// measured and painted again searches nothing more, and the answers kept stay within their bound.
-TEST(Text, FallbackSearchesAreKeptAndBounded) {
+// Each UTF-16 unit's share of a shaped line: a cluster's width goes to its first unit, and the
+// shares add up to the line's width.
+TEST(Shaping, ClusterAdvancesGiveEachClusterItsWidthOnItsFirstUnit) {
+    Font page = FontOf(u"Times New Roman", 12);
+    page.height = -16;
+    struct Case {
+        const char* why;
+        std::u16string text;
+        Reading reading;
+        std::vector<bool> takesWidth;  // per unit
+    };
+    const Case cases[] = {
+        {"Latin: every letter its own advance", u"AVA", Reading::LeftToRight, {true, true, true}},
+        {"a combining accent goes with its letter",
+         u"e\u0301x",
+         Reading::LeftToRight,
+         {true, false, true}},
+        {"an Arabic vowel mark goes with its letter",
+         u"\u0628\u064E\u062A",
+         Reading::RightToLeft,
+         {true, false, true}},
+        {"lam and alef are one ligature", u"\u0644\u0627", Reading::RightToLeft, {true, false}},
+        {"a surrogate pair is one character",
+         u"a\U0001F600b",
+         Reading::LeftToRight,
+         {true, true, false, true}},
+        {"a zero-width space takes nothing",
+         u"a\u200Bb",
+         Reading::LeftToRight,
+         {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<int> advances = ClusterAdvances(page, c.text, c.reading);
+        ASSERT_EQ(advances.size(), c.text.size());
+        for (std::size_t i = 0; i < advances.size(); ++i)
+            EXPECT_EQ(advances[i] > 0, bool(c.takesWidth[i])) << "unit " << i;
+        EXPECT_EQ(Sum(advances), GetTextExtentPoint(page, c.text).cx);
+    }
+    // Simple text still measures one character at a time (no kerning): "AVA" as "A", "V", "A".
+    const auto ava = ClusterAdvances(page, u"AVA", Reading::LeftToRight);
+    EXPECT_EQ(ava[1], GetTextExtentPoint(page, u"V").cx);
+}
+
+// The shapes of dark ink in a picture, pixels touching at sides or corners counted as one.
+int InkShapes(const Bitmap& canvas) {
+    const int w = canvas.width(), h = canvas.height();
+    const auto dark = [&](int x, int y) {
+        const COLORREF c = canvas.Pixel(x, y);
+        return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+    };
+    std::vector<bool> seen(std::size_t(w * h), false);
+    int shapes = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (seen[std::size_t(y * w + x)] || !dark(x, y)) continue;
+            ++shapes;
+            std::vector<POINT> todo{{x, y}};
+            seen[std::size_t(y * w + x)] = true;
+            while (!todo.empty()) {
+                const POINT p = todo.back();
+                todo.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x + dx, ny = p.y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        if (seen[std::size_t(ny * w + nx)] || !dark(nx, ny)) continue;
+                        seen[std::size_t(ny * w + nx)] = true;
+                        todo.push_back({nx, ny});
+                    }
+                }
+            }
+        }
+    }
+    return shapes;
+}
+
+// An Arabic word is drawn joined, one shape of ink; the same letters kept apart by zero-width
+// non-joiners stand in their isolated forms, one shape each.
+TEST(Shaping, ArabicLettersJoinIntoOneShape) {
+    Font font = FontOf(u"DejaVu Sans", 12);
+    font.height = -40;
+    const auto inkOf = [&](std::u16string_view word, const char* review) {
+        auto canvas = std::make_shared<Bitmap>(220, 60, RGB(255, 255, 255));
+        DC dc(canvas);
+        dc.SelectFont(font);
+        dc.SetBkMode(TRANSPARENT);
+        EXPECT_TRUE(dc.TextOut(10, 5, word, Reading::RightToLeft));
+        SaveForReview(*canvas, review);
+        return InkShapes(*canvas);
+    };
+    // "muhammad": mim, hah, mim, dal, no dots, every letter joining the next.
+    EXPECT_EQ(inkOf(u"\u0645\u062D\u0645\u062F", "shaping_arabic_joined"), 1);
+    EXPECT_EQ(inkOf(u"\u0645\u200C\u062D\u200C\u0645\u200C\u062F", "shaping_arabic_apart"), 4);
+}
+
+// Hebrew reads from the right: a word drawn is its letters placed one by one from the right
+// edge leftwards, the first letter rightmost, pixel for pixel.
+TEST(Shaping, RightToLeftLettersStandFromTheRight) {
+    Font font = FontOf(u"Times New Roman", 12);
+    font.height = -32;
+    const std::u16string word = u"\u05D0\u05D1\u05D2";  // alef, bet, gimel
+    const auto draw = [&](const std::function<void(DC&)>& paint) {
+        auto canvas = std::make_shared<Bitmap>(160, 50, RGB(255, 255, 255));
+        DC dc(canvas);
+        dc.SelectFont(font);
+        dc.SetBkMode(TRANSPARENT);
+        paint(dc);
+        return canvas;
+    };
+    for (Reading reading : {Reading::RightToLeft, Reading::LeftToRight}) {
+        const auto whole = draw([&](DC& dc) { dc.TextOut(10, 5, word, reading); });
+        const auto byLetter = draw([&](DC& dc) {
+            int right = 10 + dc.GetTextExtentPoint(word).cx;
+            for (char16_t letter : word) {
+                right -= dc.GetTextExtentPoint({&letter, 1}).cx;
+                dc.TextOut(right, 5, {&letter, 1});
+            }
+        });
+        SaveForReview(*whole, "shaping_hebrew");
+        int differing = 0;
+        for (int y = 0; y < whole->height(); ++y)
+            for (int x = 0; x < whole->width(); ++x)
+                differing += whole->Pixel(x, y) != byLetter->Pixel(x, y);
+        EXPECT_EQ(differing, 0) << "a Hebrew word, whatever the base direction";
+    }
+}
+
+// A line of many scripts measures alike however often it is measured and painted, and a line of
+// thousands of characters no font has is as many boxes.
+TEST(Text, ManyScriptsMeasureAlikeEveryTime) {
     Font page = FontOf(u"Times New Roman", 12);
     page.height = -16;
     const std::u16string scripts =
@@ -279,24 +413,16 @@ TEST(Text, FallbackSearchesAreKeptAndBounded) {
     auto canvas = std::make_shared<Bitmap>(400, 30, RGB(255, 255, 255));
     DC dc(canvas);
     dc.SelectFont(page);
-    const std::uint64_t before = detail::FallbackSearches();
     const int width = GetTextExtentPoint(page, scripts).cx;
-    const std::uint64_t searched = detail::FallbackSearches() - before;
-    EXPECT_LE(searched, scripts.size());
     for (int paint = 0; paint < 3; ++paint) {
         ASSERT_TRUE(dc.TextOut(0, 0, scripts));
-        for (char16_t c : scripts)
-            GetTextExtentPoint(page, {&c, 1});
+        EXPECT_EQ(GetTextExtentPoint(page, scripts).cx, width);
     }
-    EXPECT_EQ(detail::FallbackSearches() - before, searched) << "nothing searched again";
-    EXPECT_EQ(GetTextExtentPoint(page, scripts).cx, width);
-
     std::u16string many;
-    for (char16_t c = 0x4E00; c < 0x4E00 + 2 * detail::kMaxFallbackEntries; ++c)
+    for (char16_t c = 0x4E00; c < 0x4E00 + 8192; ++c)
         many.push_back(c);
     EXPECT_EQ(GetTextExtentPoint(page, many).cx,
               int(many.size()) * GetTextExtentPoint(page, u"\u65E5").cx);
-    EXPECT_LE(detail::FallbackEntries(), detail::kMaxFallbackEntries);
 }
 
 }  // namespace

@@ -50,6 +50,30 @@ int PageFontMetrics::advance(char32_t c) const {
     return width;
 }
 
+std::vector<int> PageFontMetrics::advances(std::u32string_view text, bool rightToLeft) const {
+    std::u16string units;
+    units.reserve(text.size());
+    for (char32_t c : text) {
+        if (c >= kBasicPlane) {
+            c -= 0x10000;
+            units.push_back(char16_t(0xD800 + (c >> 10)));
+            units.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(char16_t(c));
+        }
+    }
+    const std::vector<int> shaped = gdi::ClusterAdvances(
+        PageFont(), units, rightToLeft ? gdi::Reading::RightToLeft : gdi::Reading::LeftToRight);
+    std::vector<int> widths(text.size(), 0);
+    std::size_t unit = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t count = text[i] >= kBasicPlane ? 2 : 1;
+        for (std::size_t k = 0; k < count && unit < shaped.size(); ++k)
+            widths[i] += std::max(0, shaped[unit++]);
+    }
+    return widths;
+}
+
 int PageFontMetrics::lineHeight() const {
     return std::max(1, metrics().tmHeight + metrics().tmExternalLeading);
 }

@@ -19,6 +19,7 @@ gdi::Font PageFont(double zoom = 1.0);
 class PageFontMetrics : public FontMetrics {
 public:
     int advance(char32_t c) const override;
+    std::vector<int> advances(std::u32string_view text, bool rightToLeft) const override;
     int lineHeight() const override;
     int averageCharWidth() const override;
 

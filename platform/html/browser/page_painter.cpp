@@ -66,7 +66,8 @@ void PaintPage(gdi::DC& dc, Tree& page, const win::RECT& area) {
         std::u16string text = run.text;
         for (auto& c : text)
             if (c == u'\t') c = u' ';
-        dc.TextOut(run.box.left, run.box.top, text);
+        dc.TextOut(run.box.left, run.box.top, text,
+                   run.rightToLeft ? gdi::Reading::RightToLeft : gdi::Reading::LeftToRight);
     }
 }
 

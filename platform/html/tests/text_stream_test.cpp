@@ -1,10 +1,6 @@
 // The text stream: what a page reads as, and that every element's part of it is its innerText.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <regex>
-
 #include "platform/html/tests/page.h"
 
 namespace vl::html::testing {
@@ -207,24 +203,38 @@ TEST(TextStream, APageIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows1252) {
     }
 }
 
-// A real page of the machine's documentation that hides a heading before each of its 74
-// sections (148 words): it reads as the same page without them, and none of them has a range.
-TEST(TextStream, ARealPageReadsAsItsVisibleText) {
-    const char* const path = "/usr/share/doc/sqlite3/pragma.html";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) GTEST_SKIP() << path << " is not installed (sqlite3-doc)";
-    const std::string html{std::istreambuf_iterator<char>(file), {}};
-    const std::regex heading(R"re(<h _id=[^>]* style="display:none">[^<]*</h>)re");
-    const auto headings = std::distance(std::sregex_iterator(html.begin(), html.end(), heading),
-                                        std::sregex_iterator());
-    ASSERT_EQ(headings, 74);
-    const Page page(html);
-    const Page without(std::regex_replace(html, heading, ""));
-    EXPECT_TRUE(U8(page.all()->text()) == U8(without.all()->text()));
-    auto all = page.doc->all()->tags(u"H");
-    ASSERT_EQ(*all->length(), 74);
-    for (long i = 0; i < 74; ++i)
-        EXPECT_FALSE(page.all()->moveToElementText(*all->item(i))) << U8(all->item(i)->innerText());
+// A page laid out as generated reference pages are: before each section a heading of an element
+// the page makes up (<h _id=...>) that it hides with an inline style, then the section's anchor,
+// heading and paragraphs. It reads as the same page without the hidden headings, and none of them
+// has a range.
+TEST(TextStream, APageThatHidesAHeadingBeforeEachSectionReadsAsItsVisibleText) {
+    constexpr int kSections = 12;
+    std::string page =
+        "<html><head><title>Reference</title></head><body><div class=nav>"
+        "<a href=index.html>Home</a> <a href=toc.html>Contents</a></div>"
+        "<h1>Reference</h1><p>The commands below, one section each.</p>";
+    std::string shown = page;
+    for (int i = 0; i < kSections; ++i) {
+        const std::string name = "command_" + std::to_string(i);
+        page += "<h _id=" + name + " style=\"display:none\"> COMMAND " + name + "</h>";
+        const std::string section = "<hr><a name=\"" + name + "\"></a><h2>COMMAND " + name +
+                                    "</h2><p><b>COMMAND</b> " + name +
+                                    " = <i>N</i>;</p><p>Section " + std::to_string(i) +
+                                    " says what the command does.</p>";
+        page += section;
+        shown += section;
+    }
+    page += "</body></html>";
+    shown += "</body></html>";
+
+    const Page read(page);
+    const Page without(shown);
+    EXPECT_TRUE(U8(read.all()->text()) == U8(without.all()->text()));
+    auto hidden = read.doc->all()->tags(u"H");
+    ASSERT_EQ(*hidden->length(), kSections);
+    for (long i = 0; i < kSections; ++i)
+        EXPECT_FALSE(read.all()->moveToElementText(*hidden->item(i)))
+            << U8(hidden->item(i)->innerText());
 }
 
 TEST(TextStream, DeeplyNestedPagesDoNotExhaustTheStack) {
