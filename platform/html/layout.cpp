@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/base/text.h"
+#include "platform/html/css_declarations.h"
 #include "platform/html/frameset_layout.h"
 #include "platform/html/object_size.h"
 
@@ -37,24 +38,21 @@ std::u16string_view TrimBlanks(std::u16string_view value) {
     return value;
 }
 
-// The value of the last `direction` declaration of an inline style ("" when it has none): the
-// declarations split at semicolons, each name and value at its first colon. (Only what a
-// paragraph's direction needs; the style's other properties are read where styles are.)
-std::u16string_view StyleDirection(std::u16string_view style) {
-    std::u16string_view found;
-    while (!style.empty()) {
-        const std::size_t end = std::min(style.find(u';'), style.size());
-        const std::u16string_view declaration = style.substr(0, end);
-        style.remove_prefix(std::min(end + 1, style.size()));
-        const std::size_t colon = declaration.find(u':');
-        if (colon == std::u16string_view::npos) continue;
-        if (!text::EqualsNoCase(TrimBlanks(declaration.substr(0, colon)), u"direction")) continue;
-        std::u16string_view value = TrimBlanks(declaration.substr(colon + 1));
-        constexpr std::u16string_view kImportant = u"!important";
-        if (value.size() >= kImportant.size() &&
-            text::EqualsNoCase(value.substr(value.size() - kImportant.size()), kImportant))
-            value = TrimBlanks(value.substr(0, value.size() - kImportant.size()));
-        found = value;
+// The direction an inline style gives ("" when it gives none that holds): its `direction`
+// declarations read as CSS reads them (ReadCssDeclarations), the last valid one winning, an
+// important one over any that is not.
+std::u16string StyleDirection(std::u16string_view style) {
+    std::u16string found;
+    bool foundImportant = false;
+    for (const detail::CssDeclaration& d : detail::ReadCssDeclarations(style)) {
+        if (d.name != u"direction" || d.values.size() != 1) continue;
+        const detail::CssValue& value = d.values.front();
+        if (value.kind != detail::CssValue::Kind::Ident) continue;
+        const bool rtl = detail::IsCssKeyword(value.text, u"rtl");
+        if (!rtl && !detail::IsCssKeyword(value.text, u"ltr")) continue;
+        if (foundImportant && !d.important) continue;
+        found = rtl ? u"rtl" : u"ltr";
+        foundImportant = d.important;
     }
     return found;
 }
@@ -156,7 +154,7 @@ private:
         for (NodeId e : tree_.elements()) {
             const Node& n = tree_.node(e);
             const bool inherited = n.parent != kNoNode && rightToLeft[n.parent];
-            std::u16string_view dir;
+            std::u16string dir;
             if (const std::u16string* style = tree_.attribute(e, u"style"))
                 dir = StyleDirection(*style);
             if (!text::EqualsNoCase(dir, u"rtl") && !text::EqualsNoCase(dir, u"ltr"))
