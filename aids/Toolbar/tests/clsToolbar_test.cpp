@@ -242,8 +242,9 @@ std::string RunSteps(const std::string& text) {
 }
 
 // A drag on the skin moves the window by exactly the pointer's distance, at moves of a few pixels
-// and at moves of 37 that leave the window at each, every drag starting on the handle where the
-// window now is: a window left behind would take that press on a button.
+// and at moves of 37, upwards ones leaving the window at each (the window holds the mouse), every
+// drag starting on the handle where the window now is: a window left behind would take that press
+// on a button.
 TEST_F(ToolbarTest, TheSkinDragsTheWindowByThePointersDistanceAtAnySpeed) {
     Create();
     Listen();
@@ -258,9 +259,9 @@ TEST_F(ToolbarTest, TheSkinDragsTheWindowByThePointersDistanceAtAnySpeed) {
         vl::win::POINT by;
     } drags[] = {
         {"8 moves of 3 and 1 px", {24, 8}},
-        {"8 moves of 37 px", {296, 296}},
-        {"8 moves of 37 px back", {-296, 0}},
-        {"8 moves of 2 px up", {0, -16}},
+        {"8 moves of 37 px down and right", {296, 296}},
+        {"8 moves of 37 px up and left, each off the window above the handle", {-296, -296}},
+        {"8 moves of 2 px down", {0, 16}},
     };
     vl::win::POINT corner{before.left, before.top};
     for (const auto& d : drags) {
