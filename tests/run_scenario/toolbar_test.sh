@@ -12,7 +12,8 @@
 #           stays (a step on it follows) and OK keeps the voice as it was
 #   enter   the same list moved down and left with Enter: the dialog stays, OK saves the voice
 #           moved to, and once the dialog is gone the browser is in front again (the focus tick
-#           sees its address)
+#           sees its address) and, with "Speak Vocaline options and menus" ticked, the toolbar's
+#           tooltip under the pointer is spoken
 # The pictures of every step are left in the build's pictures/toolbar folder for a person to look
 # at. BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
 #   toolbar_test.sh SOURCE BUILD BACKSTOP
@@ -81,7 +82,9 @@ python3 "$source/tests/run_scenario/check_toolbar_place.py" "${places[@]}" >&2 |
 diff "$out/page.expected" "$out/drags.words" >&2 || fail "the page was not read after the drags"
 
 voice=$(setting Voice)
-# list NAME KEY: the voice list opened, moved down one voice and left with KEY; then OK.
+# list NAME KEY [STEP]: the voice list opened, moved down one voice and left with KEY; STEP, then
+# OK. Once the dialog is gone the pointer rests on the toolbar's Hover button for three seconds.
+hover_button="point $((1110 + 140)) $((96 + 64))"
 list() {
     cat >"$out/$1.steps" <<EOF
 $toolbar_up
@@ -91,8 +94,11 @@ key cmbVoices Down $options
 png $pictures/$1-1-moved.png
 key cmbVoices $2 $options
 png $pictures/$1-2-left.png
+${3:-}
 press cmdOK $options
 wait-gone $options
+$hover_button
+wait 3000
 wait-address-noticed $((backstop * 500))
 png $pictures/$1-3-gone.png
 EOF
@@ -100,9 +106,16 @@ EOF
     status=$?
     [[ $status -eq 0 ]] || fail "the $1 run ended with status $status: $(tail -2 "$out/$1.err")"
 }
+size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 list escape Escape
 [[ $(setting Voice) == "$voice" ]] || fail "Escape left the voice list on $(setting Voice), not $voice"
-list enter Enter
+# "Speak Vocaline options and menus" ticked: the Hover button's tooltip ("Hover") is spoken after
+# the dialog, about 0.4 s of speech (44100 bytes a second) that the escape run, without it, does not
+# have.
+list enter Enter "press chkReadBrowse $options"
 [[ -n $(setting Voice) && $(setting Voice) != "$voice" ]] ||
     fail "Enter did not keep the voice moved to: OK saved $(setting Voice), as before"
+(($(size "$out/enter.wav") > $(size "$out/escape.wav") + 8820)) ||
+    fail "no tooltip was spoken after the dialog: $(size "$out/enter.wav") bytes of speech," \
+        "$(size "$out/escape.wav") without the tooltip"
 exit $failed
