@@ -27,14 +27,16 @@ POINT PlaceOf(HWND hwnd) {
 
 }  // namespace
 
-// The window is moved by the pointer's distance from `from` as each mouse message is taken, from
-// the point the message carries (MSG::pt), so that it ends exactly as far as the pointer went
-// however fast the moves came and whatever the window's place was when they were posted. The loop
-// holds the capture, so the moves and the button's release come to it wherever the pointer is;
-// it ends with the release, a move without the button, the capture taken away, the window gone,
-// or WM_QUIT (posted again for the outer loop). Other messages run as usual meanwhile (timers,
-// sent work), as in any modal loop.
-void detail::MoveWithPointer(HWND hwnd, POINT from) {
+// The window is moved by the pointer's distance from where it was at the press (the last mouse
+// message the thread took: programs send the caption press with lParam 0, so it is not read), as
+// each mouse message is taken, measured from the point the message carries (MSG::pt): it ends
+// exactly as far as the pointer went however fast the moves came and whatever the window's place
+// was when they were posted. The loop holds the capture, so the moves and the button's release
+// come to it wherever the pointer is; it ends with the release, a move without the button, the
+// capture taken away, the window gone, or WM_QUIT (posted again for the outer loop). Other
+// messages run as usual meanwhile (timers, sent work), as in any modal loop.
+void detail::MoveWithPointer(HWND hwnd) {
+    const POINT from = LastMousePoint();
     const POINT start = PlaceOf(hwnd);
     SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     SetCapture(hwnd);

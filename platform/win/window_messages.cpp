@@ -192,7 +192,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_MOVE && ThreadOfWindow(hwnd) == CurrentThreadId())
-                MoveWithPointer(hwnd, {LowWord(lParam), HighWord(lParam)});
+                MoveWithPointer(hwnd);
             return 0;
         default:
             return 0;

@@ -1,6 +1,6 @@
 // The system's move loop of a caption drag: the window follows the pointer by exactly its distance
-// from the press, whatever the window's place was when each move was posted, and holds the mouse
-// capture until the button comes up.
+// from the press (lParam 0, as programs send it), whatever the window's place was when each move
+// was posted, and holds the mouse capture until the button comes up.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,9 +39,13 @@ protected:
         m.pt = screen;
         PostToThread(CurrentThreadId(), m);
     }
-    // The press on the caption at `from`, which runs the loop until it ends.
-    static void PressCaption(HWND hwnd, POINT from) {
-        SendMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MakeLParam(from.x, from.y));
+    // The press the window takes first, answered as a program answers a press on its body: with
+    // a press on its caption, lParam 0. The loop runs until it ends.
+    static void TakePressAsCaption(HWND hwnd) {
+        MSG press;
+        ASSERT_TRUE(PeekMessage(press, true));
+        ASSERT_EQ(press.message, WM_LBUTTONDOWN);
+        SendMessage(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     }
     static POINT Corner(HWND hwnd) {
         const RECT r = GetWindowRect(hwnd);
@@ -68,6 +72,7 @@ TEST_F(MoveLoop, TheWindowGoesExactlyAsFarAsThePointerWhateverTheMoves) {
         SCOPED_TRACE(c.why);
         const POINT start = Corner(bar);
         const POINT from{start.x + 20, start.y + 10};
+        PostMouse(bar, WM_LBUTTONDOWN, from, kLeftHeld);
         POINT at = from;
         for (int i = 0; i < 8; ++i) {
             at = {at.x + c.step.x, at.y + c.step.y};
@@ -75,7 +80,7 @@ TEST_F(MoveLoop, TheWindowGoesExactlyAsFarAsThePointerWhateverTheMoves) {
         }
         PostMouse(bar, WM_LBUTTONUP, at, 0);
         log.Take();
-        PressCaption(bar, from);
+        TakePressAsCaption(bar);
         EXPECT_EQ(Corner(bar), (POINT{start.x + 8 * c.step.x, start.y + 8 * c.step.y}));
         EXPECT_EQ(log.Take(), (std::vector<std::string>{"bar:entersizemove", "bar:capturechanged",
                                                         "bar:exitsizemove"}))
@@ -110,6 +115,7 @@ TEST_F(MoveLoop, TheLoopHoldsTheCaptureAndEndsWhenTheDragCannotGoOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         MoveWindow(bar, 400, 300, 200, 40);
+        PostMouse(bar, WM_LBUTTONDOWN, from, kLeftHeld);
         PostMouse(bar, WM_MOUSEMOVE, {from.x + 5, from.y + 5}, kLeftHeld);
         HWND heldInside = 0;
         PostClosure(CurrentThreadId(), [&] {
@@ -117,7 +123,7 @@ TEST_F(MoveLoop, TheLoopHoldsTheCaptureAndEndsWhenTheDragCannotGoOn) {
             c.end();
             PostMouse(bar, WM_MOUSEMOVE, {from.x + 90, from.y + 90}, kLeftHeld);
         });
-        PressCaption(bar, from);
+        TakePressAsCaption(bar);
         EXPECT_EQ(heldInside, bar);
         EXPECT_EQ(Corner(bar), (POINT{405, 305})) << "only the move before the end was followed";
         std::vector<UINT> left;
