@@ -206,7 +206,8 @@ void Toolbar::WaitAfterClick() {
 
 // A press on the skin drags the window as if the skin were its caption bar: the system's move
 // loop holds the mouse until the button comes up, so the window follows however fast the pointer
-// goes. The press's own point (x, y in twips on the skin) is where the drag starts from.
+// goes. lParam carries the press's screen point (x, y are twips on the skin), as the platform's
+// own press on a caption does.
 void Toolbar::Drag(double x, double y) {
     const win::POINT at = win::ClientToScreen(
         Picture1->hWnd(), {forms::TwipsToPixelsX(int(x)), forms::TwipsToPixelsY(int(y))});
