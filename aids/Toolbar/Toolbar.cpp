@@ -5,7 +5,6 @@
 #include "aids/Toolbar/Skinner.h"
 #include "aids/Toolbar/modMain.h"
 #include "platform/com/creation.h"
-#include "platform/desktop/pointer.h"
 #include "platform/desktop/screen.h"
 #include "platform/forms/picture.h"
 #include "platform/forms/twips.h"
@@ -14,6 +13,8 @@
 #include "platform/win/machine.h"
 #include "platform/win/paths.h"
 #include "platform/win/window.h"
+#include "platform/win/window_input.h"
+#include "platform/win/window_messages.h"
 
 namespace vl::toolbar {
 namespace {
@@ -63,11 +64,9 @@ void Toolbar::Design() {
     skin.AutoSize(true);
     skin.TabStop(false);
     skin.SetPicture(forms::LoadPicture(ProgramFile(layout.skin)));
-    skin.MouseDown = [this](int button, int, double, double) {
-        if (button == forms::kLeftButton) StartDrag();
+    skin.MouseDown = [this](int button, int, double x, double y) {
+        if (button == forms::kLeftButton) Drag(x, y);
     };
-    skin.MouseMove = [this](int, int, double, double) { Drag(); };
-    skin.MouseUp = [this](int, int, double, double) { dragging_ = false; };
 }
 
 void Toolbar::AddButtons(const ToolbarLayout& layout) {
@@ -205,20 +204,15 @@ void Toolbar::WaitAfterClick() {
     Pause(0.5);
 }
 
-// The model desktop has no window-moving loop of its own: while the left button is held after a
-// press on the skin, the window follows the pointer itself.
-void Toolbar::StartDrag() {
-    dragging_ = true;
-    dragFrom_ = desktop::GetCursorPos();
-    const win::RECT r = win::GetWindowRect(hWnd());
-    windowFrom_ = {r.left, r.top};
-}
-
-void Toolbar::Drag() {
-    if (!dragging_) return;
-    const win::POINT at = desktop::GetCursorPos();
-    Move(forms::PixelsToTwipsX(windowFrom_.x + at.x - dragFrom_.x),
-         forms::PixelsToTwipsY(windowFrom_.y + at.y - dragFrom_.y));
+// A press on the skin drags the window as if the skin were its caption bar: the system's move
+// loop holds the mouse until the button comes up, so the window follows however fast the pointer
+// goes. lParam carries the press's screen point (x, y are twips on the skin), as the platform's
+// own press on a caption does.
+void Toolbar::Drag(double x, double y) {
+    const win::POINT at = win::ClientToScreen(
+        Picture1->hWnd(), {forms::TwipsToPixelsX(int(x)), forms::TwipsToPixelsY(int(y))});
+    win::ReleaseCapture();
+    win::SendMessage(hWnd(), win::WM_NCLBUTTONDOWN, win::HTCAPTION, win::MakeLParam(at.x, at.y));
 }
 
 // The mask.

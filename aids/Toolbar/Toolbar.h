@@ -95,15 +95,12 @@ private:
     void HoverClick();
     void DisableHoverButtons(bool disable);
     void WaitAfterClick();
-    void StartDrag();
-    void Drag();
+    void Drag(double x, double y);
 
     bool showDict_ = false, showTrans_ = false;
     std::u16string lastTooltip_;
     com::ComPtr<_clsShadeover> mask_;
     std::vector<ToolbarEvents*> listeners_;
-    bool dragging_ = false;
-    win::POINT dragFrom_{}, windowFrom_{};
 };
 
 // The file of a picture in the program folder.

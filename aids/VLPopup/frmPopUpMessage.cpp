@@ -111,8 +111,8 @@ void frmPopUpMessage::Raise(const std::function<void()>& event) {
 void frmPopUpMessage::MaybeDrag(int button) {
     if (button != forms::kLeftButton) return;
     disconnected_ = true;
-    // The toolkit holds no mouse capture to release. The model desktop has no window-moving
-    // loop, so the press on the caption is sent and the window stays where it is.
+    // The toolkit holds no mouse capture to release. The press on the caption has the window
+    // system's move loop move the window with the pointer until the button comes up.
     win::SendMessage(hWnd(), kNcLeftButtonDown, kHitCaption, 0);
 }
 

@@ -213,9 +213,9 @@ constexpr int kChordRounds = 32;
 }  // namespace
 
 bool InputTakenAtPointer(std::string& error) {
-    const win::HWND under = win::WindowFromPoint(GetCursorPos());
-    if (!under || under == win::GetDesktopWindow()) return true;
-    if (TakeTurnOnWindowThread(under, ScriptPatience()) == TurnTaken::TimedOut)
+    const win::HWND target = detail::MouseTarget(GetCursorPos());
+    if (!target) return true;
+    if (TakeTurnOnWindowThread(target, ScriptPatience()) == TurnTaken::TimedOut)
         return error =
                    "the window under the pointer did not take the input within " + PatienceText(),
                false;
@@ -306,7 +306,8 @@ void AddPointerAndScreenSteps(std::map<std::string, ScriptVerb>& verbs) {
         return InputTakenAtPointer(error);
     };
     // drag X1 Y1 X2 Y2: the left button goes down at one screen pixel, the pointer moves to the
-    // other in even steps, and the button comes up there.
+    // other in even steps, and the button comes up there. As a hand does, each move comes once the
+    // window it went to has taken the one before: a window that follows the pointer has moved.
     verbs["drag"] = [](const ScriptArguments& a, std::string& error) {
         std::vector<int> at;
         for (const std::string& word : a)
@@ -314,14 +315,18 @@ void AddPointerAndScreenSteps(std::map<std::string, ScriptVerb>& verbs) {
         if (a.size() != 4 || at.size() != 4)
             return error = "drag takes two screen pixels: X1 Y1 X2 Y2", false;
         MovePointer({at[0], at[1]});
+        if (!InputTakenAtPointer(error)) return false;
         PressButton(MouseButton::Left);
-        std::vector<win::POINT> path;
-        for (int i = 1; i <= kDragMoves; ++i)
-            path.push_back({at[0] + (at[2] - at[0]) * i / kDragMoves,
-                            at[1] + (at[3] - at[1]) * i / kDragMoves});
-        MovePointerAlong(path);
-        ReleaseButton(MouseButton::Left);
-        return InputTakenAtPointer(error);
+        bool taken = true;
+        for (int i = 1; i <= kDragMoves && taken; ++i) {
+            taken = InputTakenAtPointer(error);
+            if (taken)
+                MovePointer({at[0] + (at[2] - at[0]) * i / kDragMoves,
+                             at[1] + (at[3] - at[1]) * i / kDragMoves});
+        }
+        taken = taken && InputTakenAtPointer(error);
+        ReleaseButton(MouseButton::Left);  // also when the drag failed: no button is left held
+        return taken && InputTakenAtPointer(error);
     };
     // wait-gone TITLE...: the user waits until no window titled exactly so shows.
     verbs["wait-gone"] = [](const ScriptArguments& a, std::string& error) {

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/keyboard.h"
 #include "platform/desktop/pointer.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
@@ -33,12 +34,13 @@ ButtonMessages MessagesOf(MouseButton button) {
     return {win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, win::WM_LBUTTONDBLCLK, MK_LBUTTON};
 }
 
-// A button message to the window under the pointer, in its client coordinates.
+// A button message to the window under the pointer (or holding the capture), in its client
+// coordinates.
 void ButtonEvent(win::UINT message) {
     const win::POINT at = GetCursorPos();
-    const win::HWND under = win::WindowFromPoint(at);
+    const win::HWND target = detail::MouseTarget(at);
     if (!detail::PassLowLevelHooks(message, at, 0)) return;
-    detail::PostMouseEvent(message, at, under == win::GetDesktopWindow() ? 0 : under, gButtonsDown);
+    detail::PostMouseEvent(message, at, target, gButtonsDown);
 }
 
 }  // namespace
@@ -49,6 +51,12 @@ bool detail::PassLowLevelHooks(win::UINT message, win::POINT at, std::uint32_t m
     info.mouseData = mouseData;
     info.time = win::TickCount();
     return !win::model::RunLowLevelMouseHooks(message, info);
+}
+
+win::HWND detail::MouseTarget(win::POINT at) {
+    if (const win::HWND capture = win::model::CaptureWindow()) return capture;
+    const win::HWND under = win::WindowFromPoint(at);
+    return under == win::GetDesktopWindow() ? 0 : under;
 }
 
 win::WPARAM detail::ButtonsHeld() {
@@ -63,7 +71,13 @@ void detail::PostMouseEvent(win::UINT message, win::POINT at, win::HWND target,
     if (win::model::RunMouseHooks(thread, message, {at, target, HTCLIENT, 0})) return;
     const bool screenPoint = message == win::WM_MOUSEWHEEL;
     const win::POINT where = screenPoint ? at : win::ScreenToClient(target, at);
-    win::PostMessage(target, message, wParam, win::MakeLParam(where.x, where.y));
+    win::MSG msg;
+    msg.hwnd = target;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = win::MakeLParam(where.x, where.y);
+    msg.pt = at;
+    win::PostToThread(thread, msg);
 }
 
 void model::PressButton(MouseButton button) {

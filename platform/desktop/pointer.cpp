@@ -6,9 +6,6 @@
 
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/screen.h"
-#include "platform/win/window.h"
-#include "platform/win/window_messages.h"
-#include "platform/win/window_walk.h"
 
 namespace vl::desktop {
 namespace {
@@ -29,8 +26,7 @@ void Move(win::POINT to) {
         std::lock_guard lock(gMutex);
         if (gPosition && *gPosition == to) return;
     }
-    const win::HWND under = win::WindowFromPoint(to);
-    const win::HWND target = under == win::GetDesktopWindow() ? 0 : under;
+    const win::HWND target = detail::MouseTarget(to);
     // The pointer is there once the hooks let the move through; the window hears of it after.
     if (!detail::PassLowLevelHooks(win::WM_MOUSEMOVE, to, 0)) return;
     {

@@ -1,7 +1,7 @@
 // The mouse pointer of the model desktop: where it is, and the moves that tests script. A move to
 // a new position posts WM_MOUSEMOVE (the position in the window's client coordinates, the buttons
-// held in wParam, so a drag shows) to the window under it, as the platform's input does; a move
-// onto the same position tells nobody.
+// held in wParam, so a drag shows) to the window under it, or to the window holding the mouse
+// capture, as the platform's input does; a move onto the same position tells nobody.
 #pragma once
 
 #include <span>

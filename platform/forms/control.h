@@ -171,9 +171,10 @@ public:
     // A key that the control itself handles once its events have seen it (true: handled).
     virtual bool UserKey(int keyCode, int shift);
     virtual bool UserChar(int keyAscii);
-    // Whether the control takes Enter itself (a multi-line text box), so no default button
-    // is clicked.
+    // Whether the control takes Enter itself (a multi-line text box, an open drop-down list), so
+    // no default button is clicked; and Escape (an open drop-down list), so no cancel button is.
     virtual bool WantsReturn() const { return false; }
+    virtual bool WantsEscape() const { return false; }
     // The caption with the access key ("&Play": P) the form's Alt keys look for; 0 when none.
     virtual char16_t AccessKey() const { return 0; }
     // What the access key does when it reaches this control: moves the focus here, clicks.

@@ -569,7 +569,7 @@ void Form::RouteKeyDown(Control* control, int keyCode, int shift, bool alt) {
             }
             break;
         case vbKeyEscape:
-            if (Usable(cancelButton_)) {
+            if (!(control && control->WantsEscape()) && Usable(cancelButton_)) {
                 cancelButton_->Pressed();
                 return;
             }

@@ -402,6 +402,7 @@ void ComboBox::OpenDropDown() {
     const win::RECT list{box.left, box.bottom, box.right,
                          box.bottom + DropDownRows() * RowHeight() + 2};
     dropTop_ = 0;
+    selectedAtOpen_ = ListIndex();
     KeepSelectionInDropDown();
     dropDown_ = win::CreateWindow({.className = std::u16string(kComboListClass),
                                    .style = win::WS_POPUP | win::WS_BORDER,
@@ -413,6 +414,15 @@ void ComboBox::OpenDropDown() {
     win::ShowWindow(dropDown_, win::SW_SHOWNA);
     gdi::UpdateWindow(dropDown_);  // its rows show at once, not once something touches it
     Invalidate();                  // the arrow button shows pushed in
+}
+
+bool ComboBox::UserKey(int keyCode, int shift) {
+    if (dropDown_ && (keyCode == vbKeyReturn || keyCode == vbKeyEscape)) {
+        CloseDropDown();
+        if (keyCode == vbKeyEscape && selectedAtOpen_ < ListCount()) ListIndex(selectedAtOpen_);
+        return true;
+    }
+    return ListControl::UserKey(keyCode, shift);
 }
 
 void ComboBox::CloseDropDown() {

@@ -135,6 +135,12 @@ public:
     void UserClick(win::POINT point) override;
     // In a drop-down list, a character selects the next item that starts with it.
     bool UserChar(int keyAscii) override;
+    // While the list is open, Enter closes it keeping the item the arrow keys moved to, and
+    // Escape closes it going back to the item selected when it opened (Click when that differs);
+    // neither reaches the form's default or cancel button.
+    bool UserKey(int keyCode, int shift) override;
+    bool WantsReturn() const override { return dropDown_ != 0; }
+    bool WantsEscape() const override { return dropDown_ != 0; }
 
 protected:
     bool GetOwn(std::u16string_view name, com::Variant& out) const override;
@@ -155,6 +161,7 @@ private:
     std::u16string text_;
     win::HWND dropDown_ = 0;
     int dropTop_ = 0;
+    int selectedAtOpen_ = -1;  // the item to go back to when Escape closes the list
 };
 
 }  // namespace vl::forms

@@ -23,6 +23,8 @@
 namespace vl::win {
 namespace {
 
+constexpr UINT kLastInputMouseMessage = 0x020E;
+
 struct Timer {
     HWND hwnd;
     UINT_PTR id;
@@ -103,6 +105,8 @@ public:
         out = posted_.front();
         if (remove) {
             posted_.pop_front();
+            if (out.message >= WM_MOUSEMOVE && out.message <= kLastInputMouseMessage)
+                lastMousePoint_ = out.pt;
             if (out.message == WM_TIMER)
                 for (auto& t : timers_)
                     if (t.hwnd == out.hwnd && t.id == out.wParam) t.pending = false;
@@ -417,6 +421,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<MSG> posted_;
+
+public:
+    // Where the pointer was at the last mouse message the owner took (GetMessagePos for input).
+    POINT lastMousePoint_{};
+
+private:
     std::deque<std::function<void()>> sent_;
     std::deque<std::function<void()>> turns_;  // PostTurn's work, one a round
     bool closed_ = false;
@@ -760,6 +770,10 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc
 
 bool KillTimer(HWND hwnd, UINT_PTR id) {
     return Own().KillTimer(hwnd, id);
+}
+
+POINT detail::LastMousePoint() {
+    return Own().lastMousePoint_;
 }
 
 void detail::ForgetWindowInQueue(HWND hwnd) {

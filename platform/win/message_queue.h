@@ -33,6 +33,7 @@
 #include "platform/base/result.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_types.h"
+#include "platform/win/window_types.h"
 
 namespace vl::win {
 
@@ -44,6 +45,9 @@ struct MSG {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     std::uint32_t time = 0;  // tick count when posted
+    // Where the pointer was, in screen coordinates, for the mouse's messages of the model desktop
+    // (the window may have moved since: lParam has the point in its client area as it was then).
+    POINT pt{};
     // A posted closure (PostClosure) or a timer's callback; run by DispatchMessage.
     std::shared_ptr<std::function<void()>> task;
 };

@@ -39,12 +39,22 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam: TRUE when shown
 constexpr UINT WM_COPYDATA = 0x004A;    // wParam: the sending window; lParam: COPYDATASTRUCT*
 constexpr UINT WM_NCCREATE = 0x0081;    // lParam: const CreateWindowParams*; FALSE refuses
 constexpr UINT WM_NCDESTROY = 0x0082;
+// A press of the left button outside the client area: wParam the part hit (HTCAPTION), lParam the
+// point in screen coordinates. DefWindowProc starts the system's move loop for the caption.
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_SYSCOMMAND = 0x0112;      // wParam: SC_ command (low four bits: the part hit)
+constexpr UINT WM_CAPTURECHANGED = 0x0215;  // lParam: the window that takes the capture (0: none)
+constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_TIMER = 0x0113;      // wParam: the timer's id
 constexpr UINT WM_MOUSEMOVE = 0x0200;  // lParam: the pointer in client coordinates (x low, y high)
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 // RegisterWindowMessage answers numbers from here to 0xFFFF.
 constexpr UINT kFirstRegisteredMessage = 0xC000;
+
+constexpr WPARAM HTCAPTION = 2;
+constexpr WPARAM SC_MOVE = 0xF010;
 
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;

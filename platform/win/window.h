@@ -157,8 +157,8 @@ bool IsWindowVisible(HWND hwnd);
 bool IsWindowEnabled(HWND hwnd);
 // SW_SHOW, SW_SHOWNORMAL and SW_RESTORE show and activate (see SetForegroundWindow for when
 // activation takes the foreground); SW_SHOWNA and SW_SHOWNOACTIVATE show without activating or
-// changing the z-order; SW_HIDE hides (the foreground passes to the owner when it is visible,
-// else to nobody). Answers whether the window was visible before.
+// changing the z-order; SW_HIDE hides (the foreground passes on as window_input.h says).
+// Answers whether the window was visible before.
 bool ShowWindow(HWND hwnd, int command);
 // Answers whether the window was disabled before. Disabling the window with the focus, or one
 // of its ancestors, takes the focus away (nobody has it).

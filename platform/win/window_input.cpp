@@ -1,6 +1,9 @@
 // The foreground window, activation and the keyboard focus.
 #include "platform/win/window_input.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/win/window_table.h"
 
 namespace vl::win {
@@ -29,6 +32,39 @@ bool CallerMayTakeForegroundLocked() {
 
 void Deactivate(HWND hwnd, HWND gaining, Notices& notices) {
     if (hwnd) notices.push_back({hwnd, WM_ACTIVATE, WA_INACTIVE, LPARAM(gaining)});
+}
+
+// A top-level window the system may bring to the front when the foreground goes: one the user
+// sees and can use, not a tool window, and not of the tree `leaving`.
+bool TakesForegroundLeftLocked(const Window& w, HWND leaving) {
+    return w.isTopLevel() && !w.destroying && IsVisibleLocked(w) && w.enabled() &&
+           !(w.exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) &&
+           !IsDescendantLocked(leaving, w.handle);
+}
+
+// Who takes the foreground that `left` gives up as `leaving` (it or an ancestor) hides or goes:
+// its owner when the user can see it, else the next window below it in the z-order that may
+// take it, else the first such from the top (window_input.h); 0 when none may.
+HWND SuccessorLocked(HWND left, HWND leaving) {
+    const Window* w = FindLocked(left);
+    if (!w) return 0;
+    if (const Window* owner = FindLocked(w->owner); owner && !owner->destroying &&
+                                                    IsVisibleLocked(*owner) &&
+                                                    !IsDescendantLocked(leaving, owner->handle))
+        return owner->handle;
+    const Window* desktop = FindLocked(kDesktopWindow);
+    if (!desktop) return 0;
+    const auto& order = desktop->children;
+    const auto at = std::find(order.begin(), order.end(), left);
+    const auto fits = [&](HWND h) {
+        const Window* candidate = FindLocked(h);
+        return candidate && TakesForegroundLeftLocked(*candidate, leaving);
+    };
+    if (at != order.end())
+        if (const auto below = std::find_if(std::next(at), order.end(), fits); below != order.end())
+            return *below;
+    const auto first = std::find_if(order.begin(), order.end(), fits);
+    return first == order.end() ? 0 : *first;
 }
 
 }  // namespace
@@ -69,6 +105,8 @@ bool detail::ActivateLocked(HWND hwnd, bool asUser, Notices& notices) {
 
 void detail::LeaveLocked(HWND hwnd, Notices& notices) {
     auto& system = System();
+    if (system.capture && IsDescendantLocked(hwnd, system.capture))
+        notices.push_back({std::exchange(system.capture, 0), WM_CAPTURECHANGED, 0, 0});
     for (auto& [thread, input] : system.inputs) {
         if (input->focus && IsDescendantLocked(hwnd, input->focus)) FocusLocked(*input, 0, notices);
         if (input->active && IsDescendantLocked(hwnd, input->active)) {
@@ -77,13 +115,9 @@ void detail::LeaveLocked(HWND hwnd, Notices& notices) {
         }
     }
     if (!system.foreground || !IsDescendantLocked(hwnd, system.foreground)) return;
-    const Window* left = FindLocked(system.foreground);
-    system.foreground = 0;
-    // The foreground passes to the owner, when the user can see it.
-    const Window* owner = left ? FindLocked(left->owner) : nullptr;
-    if (owner && !owner->destroying && IsVisibleLocked(*owner) &&
-        !IsDescendantLocked(hwnd, owner->handle))
-        ActivateLocked(owner->handle, /*asUser=*/true, notices);
+    const HWND left = std::exchange(system.foreground, 0);
+    if (const HWND next = SuccessorLocked(left, hwnd))
+        ActivateLocked(next, /*asUser=*/true, notices);
 }
 
 HWND GetForegroundWindow() {
@@ -147,6 +181,50 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
+HWND SetCapture(HWND hwnd) {
+    Notices notices;
+    HWND before = 0;
+    {
+        std::lock_guard lock(System().mutex);
+        auto& system = System();
+        const auto mine = StateOfLocked(CurrentThreadId());
+        const Window* w = FindOrdinaryLocked(hwnd);
+        if (!w || w->destroying || StateOfLocked(w->thread) != mine) return 0;
+        const Window* holder = FindLocked(system.capture);
+        if (holder && StateOfLocked(holder->thread) == mine) before = system.capture;
+        if (system.capture == hwnd) return before;
+        if (system.capture) notices.push_back({system.capture, WM_CAPTURECHANGED, 0, LPARAM(hwnd)});
+        system.capture = hwnd;
+    }
+    Deliver(notices);
+    return before;
+}
+
+bool ReleaseCapture() {
+    HWND released = 0;
+    {
+        std::lock_guard lock(System().mutex);
+        auto& system = System();
+        const Window* holder = FindLocked(system.capture);
+        if (!holder || !SharesInputLocked(CurrentThreadId(), holder->thread)) return true;
+        released = std::exchange(system.capture, 0);
+    }
+    Deliver({{released, WM_CAPTURECHANGED, 0, 0}});
+    return true;
+}
+
+HWND GetCapture() {
+    std::lock_guard lock(System().mutex);
+    const Window* holder = FindLocked(System().capture);
+    return holder && SharesInputLocked(CurrentThreadId(), holder->thread) ? holder->handle : 0;
+}
+
+HWND model::CaptureWindow() {
+    std::lock_guard lock(System().mutex);
+    const Window* holder = FindLocked(System().capture);
+    return holder && !holder->destroying ? holder->handle : 0;
+}
+
 std::optional<GuiThreadInfo> GetGUIThreadInfo(ThreadId thread) {
     std::lock_guard lock(System().mutex);
     if (thread == 0) {
@@ -156,7 +234,9 @@ std::optional<GuiThreadInfo> GetGUIThreadInfo(ThreadId thread) {
     }
     if (!HasMessageQueue(thread)) return std::nullopt;
     const InputState& input = InputOfLocked(thread);
-    return GuiThreadInfo{input.active, input.focus, 0, 0};
+    const Window* holder = FindLocked(System().capture);
+    const HWND capture = holder && SharesInputLocked(thread, holder->thread) ? holder->handle : 0;
+    return GuiThreadInfo{input.active, input.focus, capture, 0};
 }
 
 bool AttachThreadInput(ThreadId thread, ThreadId attachTo, bool attach) {

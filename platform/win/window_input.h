@@ -14,6 +14,18 @@
 // the platform. Otherwise they fail (activation then stays within the window's thread). The
 // user's own moves on the model desktop are not bound by this (model::ActivateWindow).
 //
+// When the foreground window is hidden or destroyed, the foreground passes to its owner when the
+// owner shows; else to the next top-level window below it in the z-order that may be activated
+// (visible, enabled, neither a tool window nor WS_EX_NOACTIVATE), else to the first such from the
+// top; else to nobody. So a dialog closed over a browser leaves the browser in front, as on the
+// platform.
+//
+// The mouse capture: the desktop has one mouse, so at most one window holds the capture. While a
+// window holds it, the model desktop's mouse messages (moves and buttons) go to that window
+// wherever the pointer is, in its client coordinates (platform/desktop). It ends when it is
+// released, taken by another window, or its window is hidden or destroyed; the window that loses
+// it gets WM_CAPTURECHANGED, lParam the window that takes it (0: nobody).
+//
 // Changes send WM_ACTIVATE to the window that loses and the one that gains the activation, and
 // WM_KILLFOCUS and WM_SETFOCUS as the focus moves, as window.h says for every change.
 #pragma once
@@ -40,11 +52,21 @@ HWND GetFocus();
 // when nothing changed because hwnd cannot take the focus.
 HWND SetFocus(HWND hwnd);
 
+// Gives the mouse capture to hwnd, a window of the calling thread or of a thread attached to it,
+// taking it from whichever window held it. Answers the window of the calling thread's input state
+// that held it before (0 when none did); 0, and nothing changes, when hwnd cannot take it.
+HWND SetCapture(HWND hwnd);
+// Lets go of the capture when a window of the calling thread's input state holds it (nothing
+// otherwise). True.
+bool ReleaseCapture();
+// The window that holds the capture when it is of the calling thread's input state, else 0.
+HWND GetCapture();
+
 struct GuiThreadInfo {
     HWND active = 0;
     HWND focus = 0;
-    HWND capture = 0;  // no window system call captures the mouse yet: always 0
-    HWND caret = 0;    // nor shows a caret
+    HWND capture = 0;
+    HWND caret = 0;  // not reported: always 0
 };
 // The input state of `thread` (0: the foreground window's thread); nullopt when that thread has
 // no message queue.
@@ -65,6 +87,9 @@ bool ActivateWindow(HWND hwnd);
 // notification area's clicks, say so): its process may take the foreground until input goes to
 // another process's window.
 void NoteUserInput(HWND hwnd);
+// The window that holds the mouse capture, whoever's thread it is (0: none): where the model
+// desktop's mouse messages go.
+HWND CaptureWindow();
 }  // namespace model
 
 }  // namespace vl::win

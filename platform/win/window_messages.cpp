@@ -187,6 +187,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETTEXTLENGTH:
             return GetWindowTextLength(hwnd);
+        case WM_NCLBUTTONDOWN:
+            if (wParam == HTCAPTION) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_MOVE && ThreadOfWindow(hwnd) == CurrentThreadId())
+                MoveWithPointer(hwnd);
+            return 0;
         default:
             return 0;
     }

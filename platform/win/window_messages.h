@@ -68,7 +68,12 @@ bool SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // What a window does with a message it does not handle: WM_NCCREATE answers TRUE; WM_CLOSE
 // destroys the window; WM_SETTEXT stores the title (TRUE); WM_GETTEXT copies as much of the title
 // as fits, with its terminating NUL, and answers the characters copied; WM_GETTEXTLENGTH answers
-// the title's length; every other message answers 0.
+// the title's length; WM_NCLBUTTONDOWN on the caption (HTCAPTION) sends WM_SYSCOMMAND with
+// SC_MOVE, whose default, on the window's own thread, is the system's move loop: the window
+// holds the mouse capture and follows the pointer by the distance it goes from where it was at
+// the last mouse message the thread took (the press; lParam is not read, as programs send 0)
+// until the left button comes up (WM_ENTERSIZEMOVE before, WM_EXITSIZEMOVE after); every other
+// message answers 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Calls `proc` (null: DefWindowProc) on the calling thread.

@@ -11,6 +11,13 @@ ThreadId ThreadOfWindow(HWND hwnd);  // 0 when hwnd is not a window
 LRESULT DispatchWindowMessage(const MSG& msg);
 // A thread ends: its windows go away without messages (their attachments are told).
 void DestroyWindowsOfThread(ThreadId thread);
+// The system's move loop of a caption drag, on the window's own thread: the window follows the
+// pointer from where it was at the press until the left button comes up (move_loop.cpp).
+void MoveWithPointer(HWND hwnd);
+
+// Queue side: where the pointer was at the last mouse message the calling thread took (MSG::pt),
+// as the platform's GetMessagePos answers it for input.
+POINT LastMousePoint();
 
 // Queue side: a window of the calling thread is being destroyed. Its timers go, and so do the
 // messages posted to it that wait in the queue: a later window may get its handle (a fresh

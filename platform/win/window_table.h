@@ -76,6 +76,8 @@ struct WindowSystem {
     std::map<std::pair<ProcessId, std::u16string>, std::shared_ptr<ClassRecord>> classes;
     std::unordered_map<ThreadId, std::shared_ptr<InputState>> inputs;
     HWND foreground = 0;
+    // The one window that holds the mouse capture (window_input.h), whichever thread's; 0: none.
+    HWND capture = 0;
     // The process that the user's last input went to (0: none yet), which may take the
     // foreground (window_input.h).
     ProcessId lastInputProcess = 0;

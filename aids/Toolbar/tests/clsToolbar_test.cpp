@@ -2,14 +2,22 @@
 // the tooltip hand-over through RivedoRodaVudu.ini, and its failures.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
 #include "aids/Toolbar/tests/toolbar_fixture.h"
 #include "platform/com/invoke.h"
+#include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
 #include "platform/gdi/window_paint.h"
 #include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
+#include "platform/win/window_input.h"
 
 namespace toolbar_test {
 namespace {
@@ -214,25 +222,62 @@ TEST_F(ToolbarTest, AccessKeysMoveTheFocusToTheirButtons) {
     EXPECT_EQ(bar.ActiveControl(), &*bar.btnMP3);
 }
 
-TEST_F(ToolbarTest, TheSkinDragsTheWindow) {
+// The user's steps run on the desktop script's own thread, as a hand's come, while this thread,
+// the window's, takes them; the script's error, or "".
+std::string RunSteps(const std::string& text) {
+    std::string error;
+    auto steps = vl::desktop::model::ParseScript(text, error);
+    if (!steps) return error;
+    auto run = std::make_shared<vl::desktop::model::ScriptRun>(std::move(*steps));
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::async(std::launch::async, [run, finished, self = vl::win::CurrentThreadId()] {
+        std::string result = run->Wait();
+        *finished = true;
+        vl::win::PostClosure(self, [] {});  // wakes the pump below
+        return result;
+    });
+    EXPECT_TRUE(vl::win::PumpUntil([&] { return finished->load(); },
+                                   vl::win::Now() + std::chrono::seconds(60)));
+    return ended.get();
+}
+
+// A drag on the skin moves the window by exactly the pointer's distance, at moves of a few pixels
+// and at moves of 37, upwards ones leaving the window at each (the window holds the mouse), every
+// drag starting on the handle where the window now is: a window left behind would take that press
+// on a button.
+TEST_F(ToolbarTest, TheSkinDragsTheWindowByThePointersDistanceAtAnySpeed) {
     Create();
+    Listen();
     ShowBar();
     tb::Toolbar& bar = Bar();
-    namespace drive = vl::forms::drive;
+    sink->heard.clear();
     const vl::win::RECT before = vl::win::GetWindowRect(bar.hWnd());
-    drive::MoveTo(*bar.Picture1, {50, 30});  // the handle
-    drive::PressButton();
-    const vl::win::POINT start = vl::desktop::GetCursorPos();
-    for (int step = 1; step <= 10; ++step)
-        vl::desktop::model::MovePointer({start.x + 10 * step, start.y + 5 * step});
-    drive::ReleaseButton();
-    vl::forms::DoEvents();
-    const vl::win::RECT after = vl::win::GetWindowRect(bar.hWnd());
-    EXPECT_EQ(after.left - before.left, 100);
-    EXPECT_EQ(after.top - before.top, 50);
-    vl::desktop::model::MovePointer({start.x + 200, start.y + 200});
-    vl::forms::DoEvents();
-    EXPECT_EQ(vl::win::GetWindowRect(bar.hWnd()).left, after.left) << "the drag ended";
+    const vl::win::POINT handle = vl::win::ClientToScreen(bar.Picture1->hWnd(), {50, 30});
+    const vl::win::POINT onHandle{handle.x - before.left, handle.y - before.top};
+    const struct {
+        const char* why;
+        vl::win::POINT by;
+    } drags[] = {
+        {"8 moves of 3 and 1 px", {24, 8}},
+        {"8 moves of 37 px down and right", {296, 296}},
+        {"8 moves of 37 px up and left, each off the window above the handle", {-296, -296}},
+        {"8 moves of 2 px down", {0, 16}},
+    };
+    vl::win::POINT corner{before.left, before.top};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.why);
+        const vl::win::POINT from{corner.x + onHandle.x, corner.y + onHandle.y};
+        EXPECT_EQ(RunSteps("drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " +
+                           std::to_string(from.x + d.by.x) + " " + std::to_string(from.y + d.by.y) +
+                           "\n"),
+                  "");
+        corner = {corner.x + d.by.x, corner.y + d.by.y};
+        const vl::win::RECT after = vl::win::GetWindowRect(bar.hWnd());
+        EXPECT_EQ((vl::win::POINT{after.left, after.top}), corner);
+        EXPECT_EQ(after.width(), before.width());
+    }
+    EXPECT_EQ(sink->heard, std::vector<Heard>{}) << "no button was pressed or passed over";
+    EXPECT_EQ(vl::win::model::CaptureWindow(), 0u);
 }
 
 TEST_F(ToolbarTest, RegisteredWithItsIdentitiesAndSlots) {

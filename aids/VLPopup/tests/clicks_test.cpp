@@ -3,12 +3,20 @@
 // text, the close button, a press on the frame, a drag; and the list's keys.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+
 #include "aids/VLPopup/tests/popup_fixture.h"
 #include "platform/base/text.h"
+#include "platform/desktop/desktop_script.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/forms/driving.h"
 #include "platform/vb/error.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_messages.h"
 
@@ -147,16 +155,34 @@ TEST_F(Clicks, ADraggedNoticeIsLeftOutOfTheAnimation) {
     Advise([&](IDispatch*) { ++events; });
     auto shown = ThreeShown(true);
     pu::frmPopUpMessage& window = WindowOf(shown[0]);
-    // The left button goes down on the holder and the mouse moves with it held (the move is
-    // posted as the platform's input posts it, with the buttons held).
-    namespace desk = vl::desktop::model;
-    desk::MovePointer(drive::ScreenPointOf(*window.picHolder, {2, 2}));
-    desk::PressButton(vl::desktop::MouseButton::Left);
-    vl::win::PostMessage(window.picHolder->hWnd(), vl::win::WM_MOUSEMOVE, vl::desktop::MK_LBUTTON,
-                         vl::win::MakeLParam(20, 6));
-    vl::win::DoEvents();
-    desk::ReleaseButton(vl::desktop::MouseButton::Left);
-    vl::win::DoEvents();
+    // The user drags the notice by its holder: the left button goes down on it and the pointer
+    // moves 18 px right and 4 down with it held, in 8 moves. The first move (2 px right) starts
+    // the drag, so the notice goes the rest of the way with the pointer. The hand is the desktop
+    // script's, on a thread of its own, while this thread, the window's, takes the moves in the
+    // system's move loop.
+    const vl::win::POINT from = drive::ScreenPointOf(*window.picHolder, {2, 2});
+    const vl::win::RECT before = vl::win::GetWindowRect(window.hWnd());
+    std::string error;
+    auto steps = vl::desktop::model::ParseScript(
+        "drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " +
+            std::to_string(from.x + 18) + " " + std::to_string(from.y + 4) + "\n",
+        error);
+    ASSERT_TRUE(steps) << error;
+    auto run = std::make_shared<vl::desktop::model::ScriptRun>(std::move(*steps));
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::async(std::launch::async, [run, finished, self = vl::win::CurrentThreadId()] {
+        std::string result = run->Wait();
+        *finished = true;
+        vl::win::PostClosure(self, [] {});  // wakes the pump below
+        return result;
+    });
+    EXPECT_TRUE(vl::win::PumpUntil([&] { return finished->load(); },
+                                   vl::win::Now() + std::chrono::seconds(60)));
+    EXPECT_EQ(ended.get(), "");
+    const vl::win::RECT after = vl::win::GetWindowRect(window.hWnd());
+    EXPECT_EQ((vl::win::POINT{after.left - before.left, after.top - before.top}),
+              (vl::win::POINT{16, 4}))
+        << "the notice went with the pointer from its first move";
     VARIANT_BOOL dragged = VARIANT_FALSE;
     ASSERT_EQ(shown[0]->get_Disconnected(&dragged), S_OK);
     EXPECT_EQ(dragged, VARIANT_TRUE);

@@ -9,6 +9,7 @@
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
 #include "platform/win/hot_keys.h"
+#include "platform/win/window_input.h"
 
 namespace vl::app::testing {
 namespace {
@@ -60,11 +61,14 @@ protected:
         form->txtHotKeyAssign(0).Text(text);
         program.state.modMain.gintHotKeyCode = static_cast<std::int16_t>(code);
     }
-    // A key pressed in the box, with the dialog in front and no message left from before.
+    // A key pressed in the box, with the dialog in front and no message left from before. The
+    // user brings the dialog to the front: when a key closed it, the foreground went on to the
+    // other program's window, which took that key's release.
     void PressInBox(int key, int shift) {
         program.UnloadMessageWindows();
         program.state.modMain.gstrMessage.clear();
         form->Show();
+        win::model::ActivateWindow(form->hWnd());
         form->txtHotKeyAssign(0).SetFocus();
         drive::PressKey(key, shift);
     }

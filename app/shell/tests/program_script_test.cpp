@@ -13,12 +13,14 @@
 #include "app/shell/ProgramScript.h"
 #include "app/shell/tests/program_fixture.h"
 #include "platform/desktop/desktop_script.h"
+#include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/program.h"
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/form.h"
 #include "platform/testing/advance_until.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_walk.h"
 
@@ -201,6 +203,36 @@ TEST_F(ProgramScriptTest, ADoubleClickOnTheTrayIconOpensTheDialogInFront) {
     EXPECT_TRUE(form_->Visible());
     EXPECT_EQ(win::GetForegroundWindow(), form_->hWnd());
     EXPECT_TRUE(win::IsChild(form_->hWnd(), win::GetFocus()) || win::GetFocus() == form_->hWnd());
+}
+
+// The toolbar's Options button opens the dialog in front of the browser the user worked in: the
+// user's click went to a window of the program, which may then take the foreground. The same
+// dialog shown by the program on its own, the user's last input in the browser, stays behind it.
+// (A double click on the tray icon forces the dialog to the front through the browser's input
+// state, which needs neither.)
+TEST_F(ProgramScriptTest, TheToolbarsOptionsButtonOpensTheDialogInFrontAShowOfItsOwnDoesNot) {
+    win::RegisterClass({u"ToolbarWindow", nullptr});
+    const win::HWND toolbar = win::CreateWindow({.className = u"ToolbarWindow",
+                                                 .title = u"Vocaline 6 Toolbar",
+                                                 .style = win::WS_POPUP | win::WS_VISIBLE,
+                                                 .exStyle = win::WS_EX_TOPMOST,
+                                                 .rect = {1110, 96, 1700, 196}});
+    ASSERT_TRUE(win::model::ActivateWindow(browser_.frame));
+
+    form_->ShowDialog();
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(win::GetForegroundWindow(), browser_.frame) << "a show of the program's own";
+    form_->Hide();
+
+    dm::MovePointer({1200, 150});
+    dm::Click();  // on the Options button
+    forms::DoEvents();
+    form_->VLToolbar_ShowSettings();  // what the button raises
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(win::GetForegroundWindow(), form_->hWnd());
+    EXPECT_TRUE(win::IsChild(form_->hWnd(), win::GetFocus()) || win::GetFocus() == form_->hWnd());
+    win::DestroyWindow(toolbar);
+    win::UnregisterClass(u"ToolbarWindow");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/win/hot_keys.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/window.h"
 #include "platform/win/window_input.h"
 #include "platform/win/window_messages.h"
 
@@ -227,6 +228,59 @@ TEST(DesktopScript, TheUserDoubleClicksDragsDoubleClicksTheTrayAndTakesAPicture)
         ASSERT_TRUE(steps) << error;
         EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), std::string("line 1: ") + why);
     }
+}
+
+// A window dragged by its body (its press sent on as a press on its caption, so that the system's
+// move loop moves it) follows the `drag` step by exactly the pointer's distance, at moves of a few
+// pixels and of 37, each drag beginning where the window now is: a window left behind would let
+// the press land on the button it covered.
+TEST(DesktopScript, ADragMovesAWindowDraggedByItsBodyByExactlyThePointersDistance) {
+    dm::Program notes(u"notes.exe");
+    const win::RECT start{300, 300, 500, 340};
+    const win::HWND button = notes.CreateWindow({.className = u"Button",
+                                                 .title = u"Hover",
+                                                 .style = win::WS_VISIBLE,
+                                                 .rect = {310, 300, 350, 340}});
+    const win::HWND bar = notes.CreateWindow({.className = u"Bar",
+                                              .title = u"Bar",
+                                              .style = win::WS_VISIBLE | win::WS_POPUP,
+                                              .rect = start});
+    notes.Answer(
+        bar, win::WM_LBUTTONDOWN, [](win::HWND hwnd, win::UINT, win::WPARAM, win::LPARAM l) {
+            const win::POINT at = win::ClientToScreen(hwnd, {win::LowWord(l), win::HighWord(l)});
+            win::ReleaseCapture();
+            win::SendMessage(hwnd, win::WM_NCLBUTTONDOWN, win::HTCAPTION,
+                             win::MakeLParam(at.x, at.y));
+            return win::LRESULT(0);
+        });
+    const struct {
+        const char* why;
+        win::POINT by;
+    } drags[] = {
+        {"8 moves of 3 and 1 px", {24, 8}},
+        {"8 moves of 37 px, off the window at each", {296, 0}},
+        {"8 moves of 37 px down and back left", {-296, 296}},
+        {"8 moves of 2 px up", {0, -16}},
+    };
+    win::POINT corner{start.left, start.top};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.why);
+        const win::POINT from{corner.x + 20, corner.y + 20};  // over the button, if left behind
+        std::string error;
+        auto steps = dm::ParseScript(
+            "drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " +
+                std::to_string(from.x + d.by.x) + " " + std::to_string(from.y + d.by.y) + "\n",
+            error);
+        ASSERT_TRUE(steps) << error;
+        EXPECT_EQ(dm::ScriptRun(std::move(*steps)).Wait(), "");
+        corner = {corner.x + d.by.x, corner.y + d.by.y};
+        const win::RECT r = win::GetWindowRect(bar);
+        EXPECT_EQ((win::POINT{r.left, r.top}), corner);
+        EXPECT_EQ(r.width(), start.width());
+    }
+    for (const auto& m : notes.Received(button))
+        EXPECT_NE(m.message, win::WM_LBUTTONDOWN) << "a press landed on the button";
+    EXPECT_EQ(win::model::CaptureWindow(), 0u) << "the loop let the mouse go";
 }
 
 // The user waits for a window to go, by its whole title; one that stays fails the step once its

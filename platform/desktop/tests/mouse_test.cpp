@@ -1,5 +1,6 @@
 // The mouse of the model desktop through the hooks: a swallowed wheel reaches no window, other
-// events pass, a swallowed move leaves the pointer, a thread's mouse hook keeps messages away.
+// events pass, a swallowed move leaves the pointer, a thread's mouse hook keeps messages away; the
+// mouse capture draws every move and button to its window.
 #include <gtest/gtest.h>
 
 #include "platform/desktop/mouse.h"
@@ -7,6 +8,7 @@
 #include "platform/desktop/program_windows.h"
 #include "platform/win/hooks.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window.h"
 #include "platform/win/window_input.h"
 
 namespace {
@@ -102,6 +104,39 @@ TEST(Mouse, AMoveWithAButtonHeldSaysSo) {
     for (const auto& m : viewer.Received(pdf.view))
         if (m.message == w::WM_MOUSEMOVE) moves.push_back(m.wParam);
     EXPECT_EQ(moves, (std::vector<w::WPARAM>{0, d::MK_LBUTTON, 0}));
+}
+
+// While a window holds the capture, moves and buttons go to it wherever the pointer is, in its own
+// client coordinates, and the window under the pointer hears nothing; once it is released they go
+// where the pointer is again.
+TEST(Mouse, TheWindowHoldingTheCaptureGetsTheMouseWhereverThePointerIs) {
+    dm::Program viewer(u"AcroRd32.exe");
+    const auto pdf = dm::BuildPdfViewer(viewer, u"Guide.pdf", {0, 0, 800, 600});
+    dm::Program notes(u"notes.exe");
+    const w::HWND frame = notes.CreateWindow(
+        {.className = u"Frame", .style = w::WS_VISIBLE, .rect = {900, 100, 1100, 300}});
+    dm::MovePointer({100, 100});
+    viewer.Run([&] { w::SetCapture(pdf.view); });
+    const w::POINT origin = w::ClientToScreen(pdf.view, {0, 0});
+    dm::MovePointer({1000, 200});
+    dm::PressButton(d::MouseButton::Left);
+    dm::ReleaseButton(d::MouseButton::Left);
+    EXPECT_EQ(MouseMessages(notes, frame), std::vector<w::UINT>{});
+    viewer.Run([] { w::DoEvents(); });
+    const auto received = viewer.Received(pdf.view);
+    ASSERT_GE(received.size(), 3u);
+    std::vector<std::pair<w::UINT, w::POINT>> last;
+    for (auto m = received.end() - 3; m != received.end(); ++m)
+        last.emplace_back(m->message, w::POINT{w::LowWord(m->lParam), w::HighWord(m->lParam)});
+    const w::POINT there{1000 - origin.x, 200 - origin.y};
+    EXPECT_EQ(last,
+              (std::vector<std::pair<w::UINT, w::POINT>>{
+                  {w::WM_MOUSEMOVE, there}, {w::WM_LBUTTONDOWN, there}, {w::WM_LBUTTONUP, there}}));
+
+    viewer.Run([] { w::ReleaseCapture(); });
+    dm::Click();
+    EXPECT_EQ(MouseMessages(notes, frame),
+              (std::vector<w::UINT>{w::WM_LBUTTONDOWN, w::WM_LBUTTONUP}));
 }
 
 }  // namespace

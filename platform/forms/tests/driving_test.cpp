@@ -187,6 +187,40 @@ TEST_F(Driving, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     EXPECT_EQ(form->result, u"");
 }
 
+// An open drop-down list takes Enter (the item the arrow moved to stays) and Esc (the item it
+// opened on comes back), and closes; neither reaches the default or cancel button. Closed, the
+// combo box lets both through to them.
+TEST_F(Driving, AnOpenDropDownListTakesEnterAndEscItself) {
+    auto& combo = *form->cmbVoices;
+    const struct {
+        int key;
+        int index;
+        std::vector<std::u16string> clicks;
+    } cases[] = {
+        {f::vbKeyReturn, 1, {u"cmbVoices_Click"}},
+        {f::vbKeyEscape, 0, {u"cmbVoices_Click", u"cmbVoices_Click"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        combo.ListIndex(0);
+        form->log.clear();
+        drive::Press(combo);
+        ASSERT_NE(combo.DropDownWindow(), 0u);
+        drive::PressKey(f::vbKeyDown);
+        EXPECT_EQ(combo.ListIndex(), 1);
+        drive::PressKey(c.key);
+        EXPECT_EQ(combo.DropDownWindow(), 0u);
+        EXPECT_EQ(combo.ListIndex(), c.index);
+        EXPECT_EQ(combo.Text(), combo.List(c.index));
+        EXPECT_EQ(form->result, u"") << "no button was pressed";
+        EXPECT_EQ(form->log, c.clicks);
+    }
+    drive::PressKey(f::vbKeyReturn);
+    EXPECT_EQ(form->result, u"ok");
+    drive::PressKey(f::vbKeyEscape);
+    EXPECT_EQ(form->result, u"cancel");
+}
+
 TEST_F(Driving, KeyPreviewLetsTheFormSeeKeysFirst) {
     form->txtName->SetFocus();
     drive::PressKey('K');

@@ -47,6 +47,12 @@ public:
                 return "killfocus";
             case WM_SHOWWINDOW:
                 return "show";
+            case WM_CAPTURECHANGED:
+                return "capturechanged";
+            case WM_ENTERSIZEMOVE:
+                return "entersizemove";
+            case WM_EXITSIZEMOVE:
+                return "exitsizemove";
             default:
                 return std::to_string(message);
         }

@@ -1,5 +1,5 @@
 // The foreground, activation and the focus: the rules for taking the foreground, attached input,
-// another thread's focus, and where the foreground goes when its window leaves.
+// another thread's focus, and where the foreground goes when its window leaves; the mouse capture.
 #include <gtest/gtest.h>
 
 #include "platform/win/tests/window_fixture.h"
@@ -126,6 +126,105 @@ TEST_F(Focus, TheForegroundPassesToTheOwnerWhenItsWindowLeaves) {
     DestroyWindow(owner);
     EXPECT_EQ(GetForegroundWindow(), 0u);
     EXPECT_EQ(GetActiveWindow(), 0u);
+}
+
+// With no owner to take it, the foreground goes to the next window below that the user may
+// work in, passing over what cannot be activated; with none below, to the first such from the top;
+// with none at all, to nobody.
+TEST_F(Focus, TheForegroundPassesToTheNextWindowThatMayTakeItWhenItsWindowLeaves) {
+    PumpingThread other([] {
+        model::PlayProcess(kOtherProgram);
+        RegisterClass({u"Browser", nullptr});
+        return CreateWindow({.className = u"Browser", .title = u"browser", .style = WS_VISIBLE});
+    });
+    EXPECT_TRUE(model::ActivateWindow(other.window())) << "the user clicks the browser";
+    const HWND above = Make({.title = u"above", .style = 0, .exStyle = WS_EX_TOPMOST});
+    ShowWindow(above, SW_SHOWNA);  // a topmost window that was never activated
+    const HWND noActivate = Make({.title = u"no activate", .exStyle = WS_EX_NOACTIVATE});
+    const HWND tool = Make({.title = u"tool", .exStyle = WS_EX_TOOLWINDOW});
+    const HWND disabled = Make({.title = u"disabled", .style = WS_VISIBLE | WS_DISABLED});
+    const HWND owner = Make({.title = u"owner", .style = 0});
+    model::NoteUserInput(owner);  // the user opens the dialog from the program
+    const HWND dialog = Make({.title = u"dialog", .owner = owner});
+    ASSERT_EQ(GetForegroundWindow(), dialog);
+    ASSERT_EQ(GetWindow(dialog, GW_HWNDNEXT), owner) << "the windows made lie between";
+
+    ShowWindow(dialog, SW_HIDE);
+    EXPECT_EQ(GetForegroundWindow(), other.window()) << "the hidden owner, the disabled window, "
+                                                        "the tool window and the one that takes "
+                                                        "no activation are passed over";
+    EXPECT_EQ(GetGUIThreadInfo(other.id())->active, other.window());
+
+    model::NoteUserInput(owner);
+    ShowWindow(dialog, SW_SHOW);
+    ASSERT_EQ(GetForegroundWindow(), dialog);
+    SetWindowPos(other.window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetWindow(above, GW_HWNDNEXT), other.window()) << "the browser above the dialog";
+    DestroyWindow(owner);  // and the dialog it owns
+    EXPECT_EQ(GetForegroundWindow(), above) << "none below: the first from the top";
+    EXPECT_FALSE(IsWindow(dialog));
+
+    DestroyWindow(above);
+    EXPECT_EQ(GetForegroundWindow(), other.window());
+    InvokeOnThread(other.id(), [window = other.window()] { DestroyWindow(window); });
+    EXPECT_EQ(GetForegroundWindow(), 0u) << "none that may take it: nobody";
+    for (const HWND left : {noActivate, tool, disabled})
+        EXPECT_TRUE(IsWindowVisible(left));
+}
+
+class Capture : public WindowTest {
+protected:
+    Capture() : WindowTest({WM_CAPTURECHANGED}) {}
+};
+
+// One mouse, one capture: taking it tells the window that held it, whichever thread's; only the
+// holder's own input state sees it; releasing it, or hiding or destroying its window, lets it go.
+TEST_F(Capture, OneWindowHoldsTheCaptureUntilItIsTakenReleasedOrItsWindowLeaves) {
+    std::vector<std::pair<HWND, LPARAM>> lost;
+    RegisterClass({u"Holder", [&lost](HWND h, UINT m, WPARAM w, LPARAM l) {
+                       if (m == WM_CAPTURECHANGED) lost.emplace_back(h, l);
+                       return DefWindowProc(h, m, w, l);
+                   }});
+    PumpingThread other([] { return Make({.title = u"other", .style = WS_VISIBLE}); });
+    const HWND a = Make({.title = u"a", .className = u"Holder"});
+    const HWND b = Make({.title = u"b", .className = u"Holder"});
+
+    EXPECT_EQ(SetCapture(a), 0u);
+    EXPECT_EQ(GetCapture(), a);
+    EXPECT_EQ(model::CaptureWindow(), a);
+    EXPECT_EQ(GetGUIThreadInfo(CurrentThreadId())->capture, a);
+    EXPECT_EQ(SetCapture(b), a);
+    EXPECT_EQ(lost, (std::vector<std::pair<HWND, LPARAM>>{{a, LPARAM(b)}}));
+    EXPECT_EQ(SetCapture(other.window()), 0u) << "another thread's window";
+    EXPECT_EQ(GetCapture(), b);
+
+    HWND seenThere = 1, tookThere = 0;
+    InvokeOnThread(other.id(), [&] {
+        seenThere = GetCapture();
+        tookThere = SetCapture(other.window());
+    });
+    EXPECT_EQ(seenThere, 0u) << "the other thread does not see this thread's capture";
+    EXPECT_EQ(tookThere, 0u) << "nor had one of its own";
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_EQ(model::CaptureWindow(), other.window());
+    EXPECT_EQ(lost.back(), (std::pair<HWND, LPARAM>{b, LPARAM(other.window())}));
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(model::CaptureWindow(), other.window()) << "not this thread's to release";
+
+    lost.clear();
+    SetCapture(a);
+    EXPECT_TRUE(ReleaseCapture());
+    SetCapture(a);
+    ShowWindow(a, SW_HIDE);
+    SetCapture(b);
+    DestroyWindow(b);
+    EXPECT_EQ(model::CaptureWindow(), 0u);
+    EXPECT_EQ(lost, (std::vector<std::pair<HWND, LPARAM>>{{a, 0}, {a, 0}, {b, 0}}))
+        << "released, hidden, destroyed";
+    InvokeOnThread(other.id(), [] {});  // what was sent to it before has run
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"other:capturechanged"}));
+    DestroyWindow(a);
+    UnregisterClass(u"Holder");
 }
 
 }  // namespace
