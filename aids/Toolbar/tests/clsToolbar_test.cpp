@@ -11,6 +11,7 @@
 #include "platform/com/invoke.h"
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/pointer.h"
+#include "platform/desktop/tests/steps_on_their_thread.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
 #include "platform/gdi/window_paint.h"
@@ -222,23 +223,8 @@ TEST_F(ToolbarTest, AccessKeysMoveTheFocusToTheirButtons) {
     EXPECT_EQ(bar.ActiveControl(), &*bar.btnMP3);
 }
 
-// The user's steps run on the desktop script's own thread, as a hand's come, while this thread,
-// the window's, takes them; the script's error, or "".
 std::string RunSteps(const std::string& text) {
-    std::string error;
-    auto steps = vl::desktop::model::ParseScript(text, error);
-    if (!steps) return error;
-    auto run = std::make_shared<vl::desktop::model::ScriptRun>(std::move(*steps));
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto ended = std::async(std::launch::async, [run, finished, self = vl::win::CurrentThreadId()] {
-        std::string result = run->Wait();
-        *finished = true;
-        vl::win::PostClosure(self, [] {});  // wakes the pump below
-        return result;
-    });
-    EXPECT_TRUE(vl::win::PumpUntil([&] { return finished->load(); },
-                                   vl::win::Now() + std::chrono::seconds(60)));
-    return ended.get();
+    return vl::desktop::testing::RunStepsOnTheirThread(text);
 }
 
 // A drag on the skin moves the window by exactly the pointer's distance, at moves of a few pixels

@@ -14,6 +14,7 @@
 #include "platform/desktop/desktop_script.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
+#include "platform/desktop/tests/steps_on_their_thread.h"
 #include "platform/forms/driving.h"
 #include "platform/vb/error.h"
 #include "platform/win/message_queue.h"
@@ -162,23 +163,10 @@ TEST_F(Clicks, ADraggedNoticeIsLeftOutOfTheAnimation) {
     // system's move loop.
     const vl::win::POINT from = drive::ScreenPointOf(*window.picHolder, {2, 2});
     const vl::win::RECT before = vl::win::GetWindowRect(window.hWnd());
-    std::string error;
-    auto steps = vl::desktop::model::ParseScript(
-        "drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " +
-            std::to_string(from.x + 18) + " " + std::to_string(from.y + 4) + "\n",
-        error);
-    ASSERT_TRUE(steps) << error;
-    auto run = std::make_shared<vl::desktop::model::ScriptRun>(std::move(*steps));
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto ended = std::async(std::launch::async, [run, finished, self = vl::win::CurrentThreadId()] {
-        std::string result = run->Wait();
-        *finished = true;
-        vl::win::PostClosure(self, [] {});  // wakes the pump below
-        return result;
-    });
-    EXPECT_TRUE(vl::win::PumpUntil([&] { return finished->load(); },
-                                   vl::win::Now() + std::chrono::seconds(60)));
-    EXPECT_EQ(ended.get(), "");
+    EXPECT_EQ(vl::desktop::testing::RunStepsOnTheirThread(
+                  "drag " + std::to_string(from.x) + " " + std::to_string(from.y) + " " +
+                  std::to_string(from.x + 18) + " " + std::to_string(from.y + 4) + "\n"),
+              "");
     const vl::win::RECT after = vl::win::GetWindowRect(window.hWnd());
     EXPECT_EQ((vl::win::POINT{after.left - before.left, after.top - before.top}),
               (vl::win::POINT{16, 4}))
