@@ -226,8 +226,12 @@ private:
     // dropped, its whole messages still wait for their turns.
     void Disconnect(int index, std::u16string_view why);
     // A contender that sent a whole message takes a place: a free one, else that of the held
-    // connection silent longest, which is closed.
+    // connection silent longest (see Activity), which is closed.
     void TakePlace(int index);
+    // How far connection `index` is from silent, whenever it was last read: 0 nothing of it
+    // waits, 1 its messages wait to be raised, 2 its data waits to be read or its message is being
+    // raised.
+    int Activity(int index, const Incoming& in) const;
     // A contender whose kGreetingDelay has passed: a place if one is free, else closed.
     void Settle(int index);
     // A connection as a turn knows it across a handler: its element and its serial.
@@ -285,6 +289,7 @@ private:
     bool deliveryPosted_ = false;           // a turn of the loop waits
     bool delivering_ = false;               // a message's handler runs
     std::optional<ConnectionId> greeting_;  // the connection whose greeting runs
+    std::optional<ConnectionId> raising_;   // the connection whose message is being raised
     std::uintptr_t boundsTimer_ = 0;
 };
 
