@@ -8,13 +8,14 @@
 extension_await() {
     local fd=$1 log=$2 seconds=$3 pattern=$4 program=${5:-} line waited=0 status
     while ((waited < seconds)); do
-        if IFS= read -r -t 1 line <&"$fd"; then
+        status=0
+        IFS= read -r -t 1 line <&"$fd" || status=$?
+        if ((status == 0)); then
             echo "$line" >>"$log"
             [[ $line == $pattern ]] && return 0
             waited=0
             continue
         fi
-        status=$?
         ((status > 128)) || return 1 # the extension's output ended
         waited=$((waited + 1))
         if [[ -n $program ]] && ! kill -0 "$program" 2>/dev/null; then

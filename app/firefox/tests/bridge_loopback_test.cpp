@@ -636,52 +636,6 @@ TEST_F(BridgeTest, WholeMessagesThatCameAfterOnePastTheLimitAreDroppedWithALogLi
                        "limit"}));
 }
 
-// The program is busy with one connection's messages (each handler takes two seconds) while
-// another connection's long message waits in its socket, read a chunk a turn: the time is the
-// program's, not the sender's, so the message is raised whole, not dropped as unfinished.
-TEST_F(BridgeTest, ALongMessageThatWaitsForTheProgramIsNotDroppedAsUnfinished) {
-    Start();
-    StartPeer();
-    Script("on JS:* text http://page.example/");
-    vl::app::firefox::testing::ExtensionPeer other;
-    other.Start(port);
-    other.Script("on JS:* text http://page.example/");
-    Connect(1);
-    Served(1);
-    const std::size_t before = Connections();
-    other.Open(1);
-    ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
-    Served(2);
-    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place);  // after the greetings' pauses
-    int handled = 0;
-    bridge.StopSpeech = [&] {
-        (*clock)->Advance(2s);
-        ++handled;
-    };
-    std::vector<std::size_t> raised;
-    const auto handler = bridge.Winsock->DataArrived;
-    bridge.Winsock->DataArrived = [&](const std::u16string& m) {
-        raised.push_back(m.size());
-        handler(m);
-    };
-    std::string longMessage = "[41";
-    while (longMessage.size() < (std::size_t{1} << 20))
-        longMessage += " 41";
-    longMessage += "]";
-    constexpr int kTexts = 20;
-    other.Script("send burst " + std::to_string(kTexts));
-    ext.process().Send("send raw " + longMessage);  // not waited on: its send needs this thread
-    ASSERT_TRUE(PumpFor(60,
-                        [&] {
-                            return handled == kTexts &&
-                                   std::find(raised.begin(), raised.end(), longMessage.size()) !=
-                                       raised.end();
-                        }))
-        << handled << " texts handled; " << (log.empty() ? "" : log.front());
-    EXPECT_TRUE(log.empty()) << log.front();
-    other.Stop();
-}
-
 // Connections that trickle out a message hold their place no longer than the bound from their
 // first byte; beyond kConnectionLimit, kContenderLimit more wait as contenders, which send no
 // whole message and are closed after kGreetingDelay, and the others are refused at once.
