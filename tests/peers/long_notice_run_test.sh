@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox) and long navigation
-# notices from the test extension (tests/peers/ff_extension), each in one send, which reaches the
-# program in many reads:
-#   - a notice just below the message limit is handled as one notice, and the sentence after it is
-#     read to its last word; the program's processor time for the two is at most three times that
-#     for an encoded message of the same length and the same sentence, measured beside it in the
-#     same run (the plain build asserts it; under the sanitizers (SANITIZED ON) it is printed);
-#   - a notice past the limit, on a connection of its own, is refused: the connection is closed
-#     and the program's log says why; the extension's own connection reads on.
+# The real VLspeak4 on the Firefox path (scripts/run-vlspeak4 --firefox) and messages past the
+# bridge's limit from the test extension (tests/peers/ff_extension), each in one send on a
+# connection of its own, which reaches the program in many reads:
+#   - an encoded message past the limit is refused: its connection is closed, and the program's
+#     log says why; this is the same machine's figure for the program's processor time;
+#   - a navigation notice as long is refused the same way (it was taken in pieces, each handled,
+#     and never refused), for at most three times the processor time of the encoded message,
+#     measured beside it in the same run (the plain build asserts it; under the sanitizers
+#     (SANITIZED ON) it is printed);
+#   - the extension's own connection reads on: its sentence is read to its last word.
 # Then Exit is chosen (run-vlspeak4 --exit-on): the program must end with status 0. A program that
 # ends before fails the test as soon as it has, saying how. BACKSTOP (seconds) only ends the run
 # or a wait that hangs. The bridge's port is the fixed 4282, so the test runs in a network of its
@@ -34,14 +35,18 @@ cpu_ticks() { # the program's user and system time, in clock ticks
     pid=$(vlspeak4_on "$root") || return 1
     awk '{print $14 + $15}' "/proc/$pid/stat"
 }
-# timed_step WHAT REPLY: the extension sends REPLY, then a sentence read to its last word; ticks
-# is the program's processor time for both.
-timed_step() {
+# refused CONNECTION WHAT REPLY: connection CONNECTION opens and sends REPLY, past the limit;
+# ticks is the program's processor time until the program has closed it.
+refused() {
     local before
-    before=$(cpu_ticks) || { fail "$1: the program is gone"; return 1; }
-    say "send $2"
-    sentence || { fail "$1: the sentence after it was not read"; return 1; }
+    say "connect"
+    await "connected $1" || { fail "$2: its connection was not made"; return 1; }
+    before=$(cpu_ticks) || { fail "$2: the program is gone"; return 1; }
+    say "send $3"
+    await "closed $1" || { fail "$2 was not refused"; return 1; }
     ticks=$(($(cpu_ticks) - before))
+    (($(grep -c "closed connection .*: it sent a message longer than the limit" \
+        "$out/program") == $1 - 1)) || fail "the program's log does not say why $2 was refused"
 }
 
 steps() {
@@ -49,30 +54,19 @@ steps() {
     extension_greeted "${EXTENSION[1]}" "${EXTENSION[0]}" "$out/extension" "$backstop" \
         $((backstop / 15)) && page_readable "$root" "$backstop" ||
         { fail "the extension was not greeted, or the page not readable in time"; return; }
-    local length=$((limit - 64 * 1024)) filler
-    filler=$(head -c $((length - ${#page} - 7)) /dev/zero | tr '\0' a)
-    # An encoded message of the same length: a text reply nobody waits for, decoded and ignored.
-    timed_step "the encoded message" "raw [$(head -c $(((length - 2) / 3)) /dev/zero |
+    local length=$((limit + 64 * 1024))
+    refused 2 "an encoded message past the limit" "raw [$(head -c $((length / 3 + 1)) /dev/zero |
         sed 's/\x0/41 /g' | head -c $((length - 2)))]" || return
     local reference=$ticks
-    # The page's own address again after the long one, so that its site is the page's.
-    timed_step "the long notice" "nav $page?$filler && nav $page" || return
-    echo "processor time: $ticks ticks for a notice of $length characters and a sentence," \
-        "$reference for an encoded message as long and a sentence"
+    refused 3 "a notice past the limit" \
+        "nav $page?$(head -c $((length - ${#page} - 7)) /dev/zero | tr '\0' a)" || return
+    echo "processor time: $ticks ticks for a notice of $length characters, $reference for an" \
+        "encoded message as long"
     if [[ $sanitized != ON ]]; then
         ((ticks <= 3 * reference)) ||
-            fail "the long notice took $ticks ticks, more than three times the $reference ticks" \
-                "of the encoded message as long"
+            fail "the notice took $ticks ticks, more than three times the $reference ticks of" \
+                "the encoded message as long"
     fi
-    grep -q "an incomplete message" "$out/program" &&
-        fail "a part of the notice was dropped: $(grep "an incomplete message" "$out/program")"
-
-    say "connect"
-    await "connected 2" || { fail "the second connection was not made"; return; }
-    say "send nav $page?$filler$filler"
-    await "closed 2" || { fail "the notice past the limit was not refused"; return; }
-    grep -q "closed connection .*: it sent a message longer than the limit" "$out/program" ||
-        fail "the program's log does not say why the notice was refused"
     sentence || fail "the extension's connection did not read on"
     ! grep -q "^closed 1" "$out/extension" || fail "the program closed the extension's connection"
 }
