@@ -6,10 +6,12 @@
 # the process id of the run PROGRAM (a child of the caller's shell), as soon as the run has ended
 # (program_ended then says how), whatever the extension says meanwhile.
 extension_await() {
-    local fd=$1 log=$2 seconds=$3 pattern=$4 program=${5:-} line waited=0 status
+    local fd=$1 log=$2 seconds=$3 pattern=$4 program=${5:-} line part="" waited=0 status
     while ((waited < seconds)); do
         status=0
         IFS= read -r -t 1 line <&"$fd" || status=$?
+        # A read that times out keeps what it had of the line: the rest comes with the next.
+        line=$part$line part=""
         if ((status == 0)); then
             echo "$line" >>"$log"
             [[ $line == $pattern ]] && return 0
@@ -17,6 +19,7 @@ extension_await() {
             continue
         fi
         ((status > 128)) || return 1 # the extension's output ended
+        part=$line
         waited=$((waited + 1))
         if [[ -n $program ]] && ! kill -0 "$program" 2>/dev/null; then
             program_ended "$program"

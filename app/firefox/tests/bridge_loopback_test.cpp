@@ -636,6 +636,57 @@ TEST_F(BridgeTest, WholeMessagesThatCameAfterOnePastTheLimitAreDroppedWithALogLi
                        "limit"}));
 }
 
+// The program is busy with one connection's messages (each handler takes six seconds, while the
+// other connection's data waits in its socket) and reads another connection's long message a
+// chunk a turn: the time is the program's, not the sender's, so the message is raised whole, not
+// dropped as unfinished.
+TEST_F(BridgeTest, ALongMessageThatWaitsForTheProgramIsNotDroppedAsUnfinished) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://page.example/");
+    vl::app::firefox::testing::ExtensionPeer other;
+    other.Start(port);
+    other.Script("on JS:* text http://page.example/");
+    Connect(1);
+    Served(1);
+    const std::size_t before = Connections();
+    other.Open(1);
+    ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
+    Served(2);
+    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place);  // after the greetings' pauses
+    int handled = 0;
+    std::vector<std::size_t> raised;
+    bool longRaised = false;
+    bridge.StopSpeech = [&] {
+        // Busy until the long message's sender has had its data taken by the system (a second
+        // of real time at most: its last part may have come already).
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (!longRaised && bridge.Winsock->sockMain(1).BytesReceived() == 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        (*clock)->Advance(6s);
+        ++handled;
+    };
+    const auto handler = bridge.Winsock->DataArrived;
+    std::string longMessage = "[41";
+    while (longMessage.size() < (std::size_t{1} << 20))
+        longMessage += " 41";
+    longMessage += "]";
+    bridge.Winsock->DataArrived = [&](const std::u16string& m) {
+        raised.push_back(m.size());
+        longRaised = longRaised || m.size() == longMessage.size();
+        handler(m);
+    };
+    constexpr int kTexts = 20;
+    other.Script("send burst " + std::to_string(kTexts));
+    ext.process().Send("send raw " + longMessage);  // not waited on: its send needs this thread
+    ASSERT_TRUE(PumpFor(60, [&] { return (handled == kTexts && longRaised) || !log.empty(); }));
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(handled, kTexts);
+    EXPECT_TRUE(longRaised);
+    other.Stop();
+}
+
 // Connections that trickle out a message hold their place no longer than the bound from their
 // first byte; beyond kConnectionLimit, kContenderLimit more wait as contenders, which send no
 // whole message and are closed after kGreetingDelay, and the others are refused at once.
