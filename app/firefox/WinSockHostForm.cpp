@@ -537,11 +537,10 @@ void WinSockHostForm::TakePlace(int index) {
     if (Held() <= kConnectionLimit) return;  // a place came free meanwhile
     // The program speaks to its newest connection: one that has never sent a message (a browser's
     // pre-connection) gives way first, so that the extension reading beside such connections is
-    // not closed for the newcomer; of those alike, the one heard from longest ago.
-    // A connection that has never sent a message gives way first; then one silent that has
-    // nothing waiting; then one whose messages wait to be raised; last the one whose data is being
-    // read or raised (the extension reading fast, however long ago the busy program last read
-    // it). Of those alike, the one heard from longest ago.
+    // not closed for the newcomer; then one silent with nothing waiting; then one whose messages
+    // wait to be raised; last one whose data waits to be read or whose message is being raised
+    // (the extension reading fast, however long ago the busy program last read it). Of those
+    // alike, the one heard from longest ago.
     const auto key = [&](int other, const Incoming& in) {
         return std::tuple(in.said, Activity(other, in), in.heard);
     };
