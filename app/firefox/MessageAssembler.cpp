@@ -63,15 +63,16 @@ std::vector<std::u16string> MessageAssembler::Take(std::u16string_view data, win
                 const std::size_t end = NoticeEnd(0, 0);
                 if (end == held_.size() && ends == DataEnds::Later) break;  // more of it waits
                 noticeSoFar_ += end;
-                drop(0, end);
                 start = end;
                 scanned_ = 0;
                 scan_ = Scan::Opening;
-                if (end < held_.size()) noticeSoFar_ = 0;  // a message begins after it
-                continue;
+                if (end == held_.size()) continue;  // its rest may go on after another pause
             }
+            // A message begins: the notice is over, and what was dropped of its rest is told once.
+            if (noticeSoFar_ > noticeRaised_) drop(0, noticeSoFar_ - noticeRaised_);
+            noticeSoFar_ = 0;
+            continue;
         }
-        noticeSoFar_ = 0;
         if (rest.starts_with(kNavigationNotice)) {
             // Whole or not (a bare "0nav" in a send of its own), it ends with the data that came
             // with it: the reader judges it, and what comes next is a message of its own. Data
@@ -80,7 +81,7 @@ std::vector<std::u16string> MessageAssembler::Take(std::u16string_view data, win
             if (end == held_.size() && ends == DataEnds::Later) break;
             length = end - start;
             // Raised where its data paused: its rest may come in the next read.
-            if (end == held_.size()) noticeSoFar_ = length;
+            if (end == held_.size()) noticeSoFar_ = noticeRaised_ = length;
         } else if (kNavigationNotice.starts_with(rest.substr(0, kNavigationNotice.size()))) {
             break;  // perhaps the start of a navigation notice: its address is still to come
         } else if (const auto encoded = EncodedExtent(start)) {

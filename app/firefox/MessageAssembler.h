@@ -48,7 +48,8 @@ public:
     static constexpr std::size_t kMessageLimit = std::size_t{4} << 20;
 
     // What a drop threw away: the held characters (of stray fragments, when Take drops them),
-    // and the characters of a notice's rest that came after the notice was raised.
+    // and the characters of a notice's rest that came after the notice was raised (told once, when
+    // the next message begins).
     struct Dropped {
         std::size_t characters;
         std::size_t noticeRest = 0;
@@ -103,11 +104,12 @@ private:
     static std::optional<bool> BeginsMessage(std::u16string_view text);
     Dropped DropHeld();
 
-    std::u16string held_;          // from a message's start: what has come of it (and after it)
-    std::size_t noticeSoFar_ = 0;  // a notice raised where its data paused: its characters so far
-    std::size_t scanned_ = 0;      // characters of held_ the scan has looked at
-    Scan scan_ = Scan::Opening;    // the scan's state after them
-    win::TimePoint firstAdded_{};  // when the held part's first character came
+    std::u16string held_;           // from a message's start: what has come of it (and after it)
+    std::size_t noticeSoFar_ = 0;   // a notice raised where its data paused: its characters so far
+    std::size_t noticeRaised_ = 0;  // and those of it that were raised
+    std::size_t scanned_ = 0;       // characters of held_ the scan has looked at
+    Scan scan_ = Scan::Opening;     // the scan's state after them
+    win::TimePoint firstAdded_{};   // when the held part's first character came
 };
 
 }  // namespace vl::app::firefox
