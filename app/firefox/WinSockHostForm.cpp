@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,7 @@ void WinSockHostForm::Form_Unload(int& /*cancel*/) {
     boundsTimer_ = 0;
     incoming_.clear();
     greeting_.reset();
+    raising_.reset();
     lastDelivered_ = 0;
 }
 
@@ -475,10 +477,14 @@ void WinSockHostForm::Read(int index) {
     Incoming* in = &incoming_[index];
     in->unread = false;
     std::u16string data;
+    auto ends = MessageAssembler::DataEnds::Here;
     try {
         forms::Winsock* socket = Element(index);
         if (!socket) return;
         data = socket->GetData(kReadLimit);
+        // What the read's limit left waiting came with this data (a long notice goes on in it).
+        if (data.size() == kReadLimit && socket->BytesReceived() > 0)
+            ends = MessageAssembler::DataEnds::Later;
     } catch (...) {
         return;  // nothing was read; the socket reports its failure itself
     }
@@ -490,19 +496,34 @@ void WinSockHostForm::Read(int index) {
     // The bound is on a message from its opening character to its closing one: a held part of
     // the limit's length can only end past it.
     std::optional<MessageAssembler::Dropped> tooLong;
-    for (std::u16string& message : in->assembler.Take(data, win::Now(), &dropped)) {
-        if (message.size() > MessageAssembler::kMessageLimit) {
-            tooLong = MessageAssembler::Dropped{message.size()};
-            break;  // what came after it goes with the connection
+    std::vector<std::u16string> messages = in->assembler.Take(data, win::Now(), &dropped, ends);
+    // More waits than a read takes: the program is the one behind, not the sender.
+    if (ends == MessageAssembler::DataEnds::Later) in->assembler.Behind(win::Now());
+    std::size_t after = 0;  // whole messages that came after one past the limit
+    for (std::u16string& message : messages) {
+        if (tooLong) {
+            ++after;
+        } else if (message.size() > MessageAssembler::kMessageLimit) {
+            tooLong = MessageAssembler::Dropped{message.size()};  // what came after it goes too
+        } else {
+            in->messages.push_back({++completed_, std::move(message)});
+            in->said = true;
         }
-        in->messages.push_back({++completed_, std::move(message)});
-        in->said = true;
     }
-    if (dropped) DropIncomplete(index, *dropped, u"a new message began before it ended");
-    if (!tooLong && in->assembler.Held() >= MessageAssembler::kMessageLimit)
+    if (dropped && dropped->characters > 0)
+        DropIncomplete(index, *dropped, u"a new message began before it ended");
+    if (dropped && dropped->noticeRest > 0)
+        WriteLog(u"Firefox bridge: the rest of a navigation notice from connection " +
+                 Number(index) + u" came after the notice was handled and was dropped (" +
+                 Number(static_cast<long>(dropped->noticeRest)) + u" characters)");
+    if (!tooLong && in->assembler.PastLimit())
         tooLong = MessageAssembler::Dropped{in->assembler.Held()};
     if (tooLong) {
         DropIncomplete(index, *tooLong, u"it passed the size limit");
+        if (after > 0)
+            WriteLog(u"Firefox bridge: " + Number(static_cast<long>(after)) +
+                     u" whole messages from connection " + Number(index) +
+                     u" that came after it in the same read were dropped with it");
         Disconnect(index, u"it sent a message longer than the limit");
         return;
     }
@@ -516,21 +537,29 @@ void WinSockHostForm::TakePlace(int index) {
     if (Held() <= kConnectionLimit) return;  // a place came free meanwhile
     // The program speaks to its newest connection: one that has never sent a message (a browser's
     // pre-connection) gives way first, so that the extension reading beside such connections is
-    // not closed for the newcomer; of those alike, the one heard from longest ago.
+    // not closed for the newcomer; then one silent with nothing waiting; then one whose messages
+    // wait to be raised; last one whose data waits to be read or whose message is being raised
+    // (the extension reading fast, however long ago the busy program last read it). Of those
+    // alike, the one heard from longest ago.
+    const auto key = [&](int other, const Incoming& in) {
+        return std::tuple(in.said, Activity(other, in), in.heard);
+    };
     int quietest = 0;
-    win::TimePoint since{};
-    bool quietestSaid = false;
     for (const auto& [other, in] : incoming_) {
         if (other == index || in.contending || !IsOpen(other)) continue;
-        const bool before = in.said != quietestSaid ? !in.said : in.heard < since;
-        if (quietest == 0 || before) {
+        if (quietest == 0 || key(other, in) < key(quietest, incoming_.at(quietest)))
             quietest = other;
-            since = in.heard;
-            quietestSaid = in.said;
-        }
     }
     if (quietest != 0)
         Disconnect(quietest, u"a newer connection took its place: it had been silent longest");
+}
+
+int WinSockHostForm::Activity(int index, const Incoming& in) const {
+    const forms::Winsock* s = Element(index);
+    if (in.unread || (s && s->BytesReceived() > 0) ||
+        (raising_ && raising_->index == index && raising_->serial == in.serial))
+        return 2;
+    return in.messages.empty() ? 0 : 1;
 }
 
 void WinSockHostForm::Settle(int index) {
@@ -649,11 +678,13 @@ void WinSockHostForm::Deliver(const ConnectionId& id) {
     in->messages.pop_front();
     const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
     const bool outer = std::exchange(delivering_, true);
+    const std::optional<ConnectionId> outerRaising = std::exchange(raising_, id);
     try {
         if (DataArrived) DataArrived(message);
     } catch (...) {
         // The message is lost; the bridge goes on with the next one.
     }
+    raising_ = outerRaising;
     delivering_ = outer;
 }
 
@@ -680,6 +711,14 @@ void WinSockHostForm::CheckBounds() {
         // While its messages queue the connection is not read: its held part waits for the
         // program, not for the sender.
         if (in.unread) continue;
+        // Its data waits unread (the program was busy with other connections' messages): the
+        // program is the one behind, and the time its message takes starts again.
+        if (const forms::Winsock* s = open ? Element(index) : nullptr;
+            s && s->BytesReceived() > 0 && in.assembler.ExpiresAt() &&
+            now >= *in.assembler.ExpiresAt()) {
+            in.assembler.Behind(now);
+            continue;
+        }
         if (const auto dropped = in.assembler.Expire(now)) {
             DropIncomplete(index, *dropped, u"it was not finished in time");
             // The extension sends each message whole at once: a connection that trickles one

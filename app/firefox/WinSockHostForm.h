@@ -41,15 +41,18 @@
 //   - a connection whose message passes MessageAssembler::kMessageLimit characters (from its
 //     opening character to its closing one) is closed as soon as its held part shows that, and so
 //     is one whose message is still incomplete kIncompleteLimit after its first character came
-//     (the message is dropped with a log line; the whole messages before it are still raised);
+//     (the message is dropped with a log line; the whole messages before it are still raised,
+//     those after it in the same read are dropped with it, logged); time in which its data
+//     waited unread (the program behind) does not count;
 //   - kConnectionLimit connections hold a place at once. While every place is held, up to
 //     kContenderLimit more are taken as contenders for kGreetingDelay: one that sends a whole
 //     message meanwhile takes the place of a held connection (closed), as the extension
 //     reconnecting after a page reload does: of one that has never sent a message if there is
 //     one (a browser's pre-connection), else of the one silent longest, so that the extension
-//     reading beside silent pre-connections keeps its place; one for which a place comes free
-//     takes it; the others are then closed. Any further connection is refused (reset at once, so
-//     a flood holds no descriptors);
+//     reading beside silent pre-connections keeps its place (a connection whose data or messages
+//     wait, or whose message is being raised, is not silent: see Activity); one for which a place
+//     comes free takes it; the others are then closed. Any further connection is refused (reset at
+//     once, so a flood holds no descriptors);
 //   - the messages of a closed connection wait for their turns on its element; a new connection
 //     takes another element, a new one if need be, unless kClosedWaitingLimit closed connections
 //     already have messages waiting (the oldest of them then gives its element up, its messages
@@ -226,8 +229,12 @@ private:
     // dropped, its whole messages still wait for their turns.
     void Disconnect(int index, std::u16string_view why);
     // A contender that sent a whole message takes a place: a free one, else that of the held
-    // connection silent longest, which is closed.
+    // connection silent longest (see Activity), which is closed.
     void TakePlace(int index);
+    // How far connection `index` is from silent, whenever it was last read: 0 nothing of it
+    // waits, 1 its messages wait to be raised, 2 its data waits to be read or its message is being
+    // raised.
+    int Activity(int index, const Incoming& in) const;
     // A contender whose kGreetingDelay has passed: a place if one is free, else closed.
     void Settle(int index);
     // A connection as a turn knows it across a handler: its element and its serial.
@@ -285,6 +292,7 @@ private:
     bool deliveryPosted_ = false;           // a turn of the loop waits
     bool delivering_ = false;               // a message's handler runs
     std::optional<ConnectionId> greeting_;  // the connection whose greeting runs
+    std::optional<ConnectionId> raising_;   // the connection whose message is being raised
     std::uintptr_t boundsTimer_ = 0;
 };
 

@@ -85,6 +85,7 @@ void frmMainAct::htmlctrlFF_navStart(const std::u16string& url, std::int32_t /*w
     LogAndGoOn(program(), {}, [&] {
         CallByName(f.htmlctrlFF.get(), u"ClearText");
         StopAllThenFocusTick();
+        f.mstrFirefoxNavigatedURL = url;
         frmMainActCalls::ShowHideBar(program(), modMain::ValidateSite(program(), url, url));
         modHook::RestoreCursors(program());
         RunFocusTick();

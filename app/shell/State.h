@@ -234,6 +234,9 @@ struct MainFormMembers {
 
     // --- Where the pointer and the user are
     bool ReadingInFireFox = false;
+    // The address of the extension's last navigation notice: its handling stopped the reading for
+    // it, and a text the extension sent after it belongs to that page.
+    std::u16string mstrFirefoxNavigatedURL;
     HWND hwndLastIEWindow = 0;
     HWND hwndLastFFWindow = 0;
     HWND mhwndForeground = 0;  // the last foreground window of another thread

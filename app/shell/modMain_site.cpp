@@ -200,18 +200,22 @@ PageAddress AddressOfPage(Program& program, win::HWND hwnd) {
     auto& f = program.state.frmMainAct;
     PageAddress page;
     if (m.gblnOverFirefox) {
+        // The extension's navigation notice stopped the reading for its address already: the
+        // text it sent after the notice is the new page's, and must not be stopped here again.
+        bool announced = false;
         if (m.gblnFirefoxByAccessibility) {
             page.url = program.state.modHook.gstrFirefoxURL;
             if (!page.url.empty()) WriteCurrentSite(program);
         } else if (f.ReadingInFireFox) {
             page.url = MainURL(f.htmlctrlFF.get(), true);
             page.unread = page.url.empty() && !FirefoxReader(f.htmlctrlFF).bridgeConnected();
+            announced = !page.url.empty() && page.url == f.mstrFirefoxNavigatedURL;
             WriteCurrentSite(program);
         } else {
             page.url = MainURL(f.HtmlctrlIE.get(), false);
             WriteCurrentSite(program);
         }
-        if (!m.gstrLastURL.empty() && m.gstrLastURL != page.url)
+        if (!m.gstrLastURL.empty() && m.gstrLastURL != page.url && !announced)
             frmMainActCalls::access_StopAll(program);
         return page;
     }

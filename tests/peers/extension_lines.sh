@@ -1,15 +1,46 @@
 # Sourced by the tests that drive the test extension (tests/peers/ff_extension) over its standard
 # input and output: reading its lines with a deadline, and having it connected and greeted.
 
-# extension_await IN_FD LOG SECONDS PATTERN: the extension's lines, each appended to LOG, until one
-# matches PATTERN (a bash pattern); fails when SECONDS pass without a line.
+# extension_await IN_FD LOG SECONDS PATTERN [PROGRAM]: the extension's lines, each appended to LOG,
+# until one matches PATTERN (a bash pattern); fails when SECONDS pass without a line, and, given
+# the process id of the run PROGRAM (a child of the caller's shell), as soon as the run has ended
+# (program_ended then says how), whatever the extension says meanwhile.
 extension_await() {
-    local fd=$1 log=$2 seconds=$3 pattern=$4 line
-    while IFS= read -r -t "$seconds" line <&"$fd"; do
-        echo "$line" >>"$log"
-        [[ $line == $pattern ]] && return 0
+    local fd=$1 log=$2 seconds=$3 pattern=$4 program=${5:-} line part="" waited=0 status
+    while ((waited < seconds)); do
+        status=0
+        IFS= read -r -t 1 line <&"$fd" || status=$?
+        # A read that times out keeps what it had of the line: the rest comes with the next.
+        line=$part$line part=""
+        if ((status == 0)); then
+            echo "$line" >>"$log"
+            [[ $line == $pattern ]] && return 0
+            waited=0
+            continue
+        fi
+        ((status > 128)) || return 1 # the extension's output ended
+        part=$line
+        waited=$((waited + 1))
+        if [[ -n $program ]] && ! kill -0 "$program" 2>/dev/null; then
+            program_ended "$program"
+            return 1
+        fi
     done
     return 1
+}
+
+# program_ended PROGRAM: PROGRAM (a run, a child of the caller's shell) has ended; fails (fail,
+# from program_on_root.sh) saying how, by its status or the signal that ended it. Once only.
+program_ended() {
+    [[ -z ${program_end_told:-} ]] || return 0
+    program_end_told=1
+    local status=0
+    wait "$1" || status=$?
+    if ((status > 128)); then
+        fail "the program ended by signal $(kill -l $((status - 128))) (status $status)"
+    else
+        fail "the program ended early, status $status"
+    fi
 }
 
 # extension_greeted OUT_FD IN_FD LOG SECONDS TRIES: "connect" until the extension's first
@@ -42,10 +73,13 @@ page_readable() {
 
 # extension_run_ended PROGRAM TO_FD: waits for the run PROGRAM (scripts/run-vlspeak4) to end,
 # then has the extension quit; fails (fail, from program_on_root.sh) unless the run ended with
-# status 0.
+# status 0 (or program_ended has said how it ended).
 extension_run_ended() {
     local status=0
-    wait "$1" || status=$?
+    if [[ -z ${program_end_told:-} ]]; then
+        wait "$1" || status=$?
+        ((status <= 128)) || fail "the program ended by signal $(kill -l $((status - 128)))"
+    fi
     echo quit >&"$2"
     [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
 }

@@ -18,7 +18,10 @@ standard input, keeping its connections open):
     stream BYTES   one message that never ends ("[41 41 41 ...") of BYTES bytes
     slow N BYTES   N connections, each sending the first BYTES bytes of a message that never ends
     flood N        N connections that say nothing
-    notices N      N connections that each send one navigation notice, then nothing
+    notices N [ADDRESS]
+                   N connections that each send one navigation notice, then nothing; the
+                   notice's address is ADDRESS ("%d" in it the connection's number from 0),
+                   by default https://page.example/%d
     post           an HTTP POST whose body is an encoded speech text, as a web page could send it
     posts SECONDS LOOPS
                    for SECONDS, LOOPS loops that each post as a web page has the browser post:
@@ -344,10 +347,11 @@ def main():
         say("ok flood %d" % len(conns))
     elif mode == "notices":
         n = int(args[0])
+        address = args[1] if len(args) > 1 else "https://page.example/%d"
         for k in range(n):
             s = connect(port)
             conns.append(s)
-            send_all(s, ("0nav:https://page.example/%d;" % k).encode())
+            send_all(s, ("0nav:" + address.replace("%d", str(k)) + ";").encode())
         say("ok notices %d" % n)
     elif mode == "post":
         s = connect(port)

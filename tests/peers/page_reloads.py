@@ -10,7 +10,8 @@ its greeting), so that it is gone while the program is still in its greeting. Th
 connects 50 ms later, until COUNT connections have been greeted or SECONDS have passed. A
 connection the program closes before its greeting (every place and every wait for one held) is
 counted as refused. Every connection is bounded: one that is neither greeted nor closed within 10
-seconds is counted as unanswered and closed.
+seconds is counted as unanswered and closed. When nothing listens on the port any more (the
+program has ended), it says "gone" and stops at once.
 
 Lines on standard output: "greeted K answered A" for each connection greeted (K from 1, A address
 commands answered), then "ok reloads G refused R unanswered U answered A".
@@ -30,6 +31,8 @@ def reload_once(port):
     """One connection: "greeted", "refused" or "unanswered", and the address commands answered."""
     try:
         s = socket.create_connection(("127.0.0.1", port), timeout=CONNECTION_LIMIT)
+    except ConnectionRefusedError:
+        return "gone", 0  # nothing listens: the program has ended
     except OSError:
         return "refused", 0
     answered, got = 0, b""
@@ -65,6 +68,9 @@ def main():
     answered = 0
     while tally["greeted"] < count and time.monotonic() < until:
         outcome, a = reload_once(port)
+        if outcome == "gone":
+            print("gone: nothing listens on port %d" % port, flush=True)
+            break
         tally[outcome] += 1
         answered += a
         if outcome == "greeted":

@@ -13,8 +13,10 @@
 # came, the notice before the sentence). Every round must be done, the extension's connection must
 # stay open (the reloads take the place of a silent connection, not the extension's), and once the
 # rounds are done Exit is chosen (run-vlspeak4 --exit-on): the program must end with status 0,
-# never by a signal. BACKSTOP (seconds) only ends the run or a wait that hangs. The bridge's port is the fixed 4282, so the test runs in a network of
-# its own (unshare), and is skipped (77) where there is none.
+# never by a signal. A program that ends before (a crash) fails the test as soon as it has ended,
+# saying the signal. BACKSTOP (seconds) only ends the run or a wait that hangs. The bridge's port
+# is the fixed 4282, so the test runs in a network of its own (unshare), and is skipped (77) where
+# there is none.
 #   reload_run_test.sh SOURCE BUILD ROUNDS BACKSTOP
 set -uo pipefail
 source=$1 build=$2 rounds=$3 backstop=$4
@@ -29,7 +31,8 @@ VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
 program=$!
 coproc EXTENSION { "$build/tests/peers/ff_extension" --no-connect 2>&1; }
 say() { echo "$1" >&"${EXTENSION[1]}"; }
-await() { extension_await "${EXTENSION[0]}" "$out/extension" "$backstop" "$1"; }
+# Each wait ends as soon as the program has (program_ended says how: a crash is told at once).
+await() { extension_await "${EXTENSION[0]}" "$out/extension" "$backstop" "$1" "$program"; }
 
 sentences=0 # sentence (extension_lines.sh) reads the extension's next one to its last word
 
@@ -45,6 +48,7 @@ rounds_steps() {
     local round
     for ((round = 1; round <= rounds; ++round)); do
         timeout "$backstop" "$source/tests/peers/page_reloads.py" 4282 1 "$backstop" >>"$out/reloads"
+        kill -0 "$program" 2>/dev/null || { program_ended "$program"; break; }
         grep -q "^ok reloads 1 " <(tail -1 "$out/reloads") ||
             { fail "round $round: the reload was not greeted: $(tail -1 "$out/reloads")"; break; }
         sentence || { fail "round $round: the sentence after the reload was not read"; break; }

@@ -541,21 +541,23 @@ TEST_F(HostileSenderTest, AMessageThatNeverEndsClosesItsConnection) {
     ExtensionIsServed();
 }
 
+// "[41 41 ... 41]" of `length` characters: tokens of one digit make up the rest.
+std::string Encoded41(std::size_t length) {
+    std::string tokens;
+    const std::size_t oneDigit = (3 - (length - 1) % 3) % 3;
+    const std::size_t count = (length - 1 + oneDigit) / 3;
+    for (std::size_t i = 0; i < count; ++i)
+        tokens += std::string(i == 0 ? "" : " ") + (i < oneDigit ? "4" : "41");
+    return "[" + tokens + "]";
+}
+
 // The bound on one message counts its characters from its opening character to its closing one,
 // whatever the reads it comes in: a message of the limit's length is raised and its connection
 // goes on; one longer is dropped, and its connection closed, the message after it with it.
 TEST_F(BridgeTest, AMessageIsTakenUpToTheLimitFromItsOpeningToItsClosingCharacter) {
     using vl::app::firefox::MessageAssembler;
     constexpr std::size_t kLimit = MessageAssembler::kMessageLimit;
-    // "[41 41 ... 41]" of `length` characters: tokens of one digit make up the rest.
-    const auto message = [](std::size_t length) {
-        std::string tokens;
-        const std::size_t oneDigit = (3 - (length - 1) % 3) % 3;
-        const std::size_t count = (length - 1 + oneDigit) / 3;
-        for (std::size_t i = 0; i < count; ++i)
-            tokens += std::string(i == 0 ? "" : " ") + (i < oneDigit ? "4" : "41");
-        return "[" + tokens + "]";
-    };
+    const auto message = Encoded41;
     struct Case {
         const char* why;
         std::size_t length;
@@ -599,6 +601,90 @@ TEST_F(BridgeTest, AMessageIsTakenUpToTheLimitFromItsOpeningToItsClosingCharacte
             EXPECT_TRUE(ext.process().WaitForLine("closed " + std::to_string(connection))) << c.why;
         }
     }
+}
+
+// A message past the limit whose end comes in one read with a whole message after it: the whole
+// message goes with it and its connection, and the log says so.
+TEST_F(BridgeTest, WholeMessagesThatCameAfterOnePastTheLimitAreDroppedWithALogLine) {
+    constexpr std::size_t kLimit = vl::app::firefox::MessageAssembler::kMessageLimit;
+    Start();
+    StartPeer();  // leaves the address command unanswered: only the test's messages are raised
+    std::vector<std::size_t> raised;
+    const auto handler = bridge.Winsock->DataArrived;
+    bridge.Winsock->DataArrived = [&](const std::u16string& m) {
+        raised.push_back(m.size());
+        handler(m);
+    };
+    ext.Open(1);
+    // Six characters past the limit, then a whole message.
+    const std::string past = Encoded41(kLimit + 6);
+    ASSERT_EQ(past.size(), kLimit + 6);
+    const std::string reply = "raw " + past + "[41 42]";
+    // All but its last characters first, held; then the rest with the whole message, in one read.
+    constexpr std::size_t kFirst = kLimit - 10;
+    ext.process().Send("send head " + std::to_string(kFirst) + " " + reply);
+    ASSERT_TRUE(PumpFor(60, [&] { return bridge.Winsock->HeldCharacters(1) == kFirst; }));
+    ext.process().Send("send tail " + std::to_string(kFirst) + " " + reply);
+    ASSERT_TRUE(PumpFor(60, [&] { return log.size() >= 3; })) << log.size() << " log lines";
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Firefox bridge: an incomplete message from connection 1 was dropped (" +
+                           std::to_string(kLimit + 6) + " characters): it passed the size limit",
+                       "Firefox bridge: 1 whole messages from connection 1 that came after it in "
+                       "the same read were dropped with it",
+                       "Firefox bridge: closed connection 1: it sent a message longer than the "
+                       "limit"}));
+}
+
+// The program is busy with one connection's messages (each handler takes six seconds, while the
+// other connection's data waits in its socket) and reads another connection's long message a
+// chunk a turn: the time is the program's, not the sender's, so the message is raised whole, not
+// dropped as unfinished.
+TEST_F(BridgeTest, ALongMessageThatWaitsForTheProgramIsNotDroppedAsUnfinished) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://page.example/");
+    vl::app::firefox::testing::ExtensionPeer other;
+    other.Start(port);
+    other.Script("on JS:* text http://page.example/");
+    Connect(1);
+    Served(1);
+    const std::size_t before = Connections();
+    other.Open(1);
+    ASSERT_TRUE(PumpUntil([&] { return Connections() > before; }));
+    Served(2);
+    std::optional<vl::win::ScopedVirtualClock> clock(std::in_place);  // after the greetings' pauses
+    int handled = 0;
+    std::vector<std::size_t> raised;
+    bool longRaised = false;
+    bridge.StopSpeech = [&] {
+        // Busy until the long message's sender has had its data taken by the system (a second
+        // of real time at most: its last part may have come already).
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (!longRaised && bridge.Winsock->sockMain(1).BytesReceived() == 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        (*clock)->Advance(6s);
+        ++handled;
+    };
+    const auto handler = bridge.Winsock->DataArrived;
+    std::string longMessage = "[41";
+    while (longMessage.size() < (std::size_t{1} << 20))
+        longMessage += " 41";
+    longMessage += "]";
+    bridge.Winsock->DataArrived = [&](const std::u16string& m) {
+        raised.push_back(m.size());
+        longRaised = longRaised || m.size() == longMessage.size();
+        handler(m);
+    };
+    constexpr int kTexts = 20;
+    other.Script("send burst " + std::to_string(kTexts));
+    ext.process().Send("send raw " + longMessage);  // not waited on: its send needs this thread
+    ASSERT_TRUE(PumpFor(60, [&] { return (handled == kTexts && longRaised) || !log.empty(); }));
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(handled, kTexts);
+    EXPECT_TRUE(longRaised);
+    other.Stop();
 }
 
 // Connections that trickle out a message hold their place no longer than the bound from their

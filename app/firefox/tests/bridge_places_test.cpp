@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/firefox/WinSockHostForm.h"
 #include "app/firefox/tests/bridge_fixture.h"
+#include "platform/base/text.h"
+#include "platform/forms/winsock.h"
 #include "platform/win/clock.h"
 #include "platform/win/debug_output.h"
 
@@ -87,6 +90,46 @@ TEST_F(HostileSenderTest, AConnectionThatBeginsWithAMessageTakesThePlaceOfTheOne
         return log.back().ends_with(": every place was held and it sent no message in time");
     })) << log.back();
     EXPECT_TRUE(ext.process().WaitForLine("closed 2"));
+}
+
+// The extension reads on: while its first text is raised the rest wait, and meanwhile the other
+// places are taken by connections of the same user that speak after its last read, and a newcomer
+// begins with a notice. The extension's connection, whose messages wait and are being raised, is
+// not the one silent longest: one of the others gives way, and every text is still raised.
+TEST_F(HostileSenderTest, TheConnectionWhoseMessagesWaitIsNotTakenForTheOneSilentLongest) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://real.example/");
+    ext.Open(1);
+    ASSERT_TRUE(PumpFor(10, [&] { return bridge.Winsock->NewestConnection() == 1; }));
+    const int limit = WinSockHostForm::kConnectionLimit;
+    constexpr int kTexts = 8;
+    bool first = true;
+    bridge.StopSpeech = [&] {
+        if (!std::exchange(first, false)) return;
+        Send({"notices", std::to_string(limit - 1)});
+        AwaitSent();
+        // Their notices read: they have spoken, after the extension's texts were read.
+        ASSERT_TRUE(PumpFor(10, [&] {
+            if (OpenConnections() != limit) return false;
+            for (int index = 2; index <= limit; ++index)
+                if (bridge.Winsock->sockMain(index).BytesReceived() > 0) return false;
+            return true;
+        }));
+        ext.Open(2);
+        Script("send nav http://real.example/reloaded");
+        ASSERT_TRUE(PumpFor(10, [&] {
+            return !log.empty() && log.back().ends_with(
+                                       ": a newer connection took its place: it had been "
+                                       "silent longest");
+        }));
+        EXPECT_EQ(bridge.Winsock->sockMain(1).State(), vl::forms::kSckConnected) << log.back();
+    };
+    Script("send burst " + std::to_string(kTexts));
+    ASSERT_TRUE(PumpFor(30, [&] { return bridge.SpeechTextsReceived == kTexts; }))
+        << bridge.SpeechTextsReceived << " texts raised";
+    EXPECT_FALSE(first);
+    EXPECT_EQ(bridge.SpeechTextOriginal, u"w" + vl::text::FromAnsi(std::to_string(kTexts - 1)));
 }
 
 // Another user's connections are refused before any element or state is made for them, and

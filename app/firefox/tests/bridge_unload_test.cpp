@@ -74,4 +74,38 @@ TEST_F(BridgeTest, AnErrorInAGreetingIsReportedAndTheBridgeGoesOn) {
     ASSERT_TRUE(PumpUntil([&] { return bridge.SpeechTextOriginal == u"Still heard"; }));
 }
 
+// A message's handler pumps, and in its pumping the bridge is shut down (the program's exit, a
+// timer's event): the form's unload lets its connections' queues go, and more of the connection's
+// messages arrive meanwhile. The message the handler was given is its own, whole, until it
+// returns (the memory the queues held is taken again at once, as the program's next allocations
+// take it).
+TEST_F(BridgeTest, AMessageOutlivesItsQueueWhenTheHandlerPumpsThroughAnUnload) {
+    Start();
+    StartPeer();
+    Connect(1);
+    const std::shared_ptr<WinSockHostForm> form = bridge.Winsock;
+    const std::string first(200, 'a');
+    std::vector<std::string> raised;
+    form->DataArrived = [&](const std::u16string& message) {
+        raised.push_back(vl::app::firefox::testing::U8(message));
+        if (raised.size() > 1) return;
+        try {  // the bridge would swallow what the handler lets out
+            Script("send text " + std::string(200, 'b'));
+            vl::win::PostClosure(vl::win::CurrentThreadId(), [&] { form->Unload(); });
+            ASSERT_TRUE(PumpUntil([&] { return !form->IsLoaded(); }));
+            EXPECT_EQ(vl::app::firefox::testing::U8(message), raised.front())
+                << "the message changed under its handler";
+            const std::vector<std::u16string> reuse(64,
+                                                    std::u16string(raised.front().size(), u'x'));
+            EXPECT_EQ(vl::app::firefox::testing::U8(message), raised.front())
+                << "the message changed under its handler";
+        } catch (...) {
+            ADD_FAILURE() << "the message could not be read after the pump";
+        }
+    };
+    Script("send text " + first);
+    ASSERT_TRUE(PumpUntil([&] { return !raised.empty() && !form->IsLoaded(); }));
+    ASSERT_EQ(raised.size(), 1u);
+}
+
 }  // namespace bridge_unload_test

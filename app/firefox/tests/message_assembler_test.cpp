@@ -133,9 +133,79 @@ TEST(MessageAssembler, NavigationNoticesEndWhereTheirReadEndsOrTheNextMessageBeg
         {"a bare \"0nav\" in a send of its own", {u"0nav", speech}, {u"0nav", speech}},
         {"a bare \"0nav\" and a speech text in one send", {u"0nav" + speech}, {u"0nav", speech}},
         {"a bare \"0nav\" and a notice in one send", {u"0nav" + nav}, {u"0nav", nav}},
+        {"notices in reads of their own, then a text", {nav, nav, stop}, {nav, nav, stop}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Assembled(c.reads), c.messages) << c.why << ": " << Printed(Assembled(c.reads));
+}
+
+// A long notice comes in many reads. While a read's limit leaves more of it waiting it is held,
+// one message however many reads it takes; where its data pauses, what came is raised, and the
+// next read, which begins no message, is its rest: dropped up to where a message begins, and
+// counted with the notice for the bound.
+TEST(MessageAssembler, ALongNoticeIsHeldOverItsReadsAndItsRestAfterAPauseDropped) {
+    using Ends = MessageAssembler::DataEnds;
+    constexpr std::size_t kRead = 64 * 1024;
+    const std::u16string notice = u"0nav:https://a.test/" + std::u16string(5 * kRead, u'a') + u";";
+    const std::u16string speech =
+        Encoded("~HStart<bookmark mark=\"0\"/>Hi <bookmark mark=\"1\"/>~end~");
+    {
+        MessageAssembler a;
+        Messages got;
+        for (std::size_t at = 0; at < notice.size(); at += kRead) {
+            const Ends ends = at + kRead < notice.size() ? Ends::Later : Ends::Here;
+            for (auto& m :
+                 a.Take(std::u16string_view(notice).substr(at, kRead), kStart, nullptr, ends))
+                got.push_back(std::move(m));
+        }
+        EXPECT_EQ(got, Messages{notice}) << "over cut reads";
+    }
+    struct Case {
+        const char* why;
+        std::vector<std::u16string> pieces;  // after the first part of the notice, raised
+        Messages messages;
+        std::size_t rest;
+    };
+    const std::u16string first = notice.substr(0, kRead), rest = notice.substr(kRead);
+    const Case cases[] = {
+        {"its rest, then a text", {rest, speech}, {speech}, rest.size()},
+        {"its rest and a text in one read", {rest + speech}, {speech}, rest.size()},
+        {"its rest over two pauses",
+         {rest.substr(0, 9), rest.substr(9), speech},
+         {speech},
+         rest.size()},
+        {"a text's first characters, then the rest of it",
+         {speech.substr(0, 2), speech.substr(2)},
+         {speech},
+         0},
+        {"the next notice", {notice}, {notice}, 0},
+    };
+    for (const Case& c : cases) {
+        MessageAssembler a;
+        ASSERT_EQ(a.Take(first, kStart), Messages{first}) << c.why;
+        Messages got;
+        std::size_t dropped = 0;
+        for (const auto& piece : c.pieces) {
+            std::optional<MessageAssembler::Dropped> d;
+            for (auto& m : a.Take(piece, kStart, &d))
+                got.push_back(std::move(m));
+            if (d) dropped += d->noticeRest;
+        }
+        EXPECT_EQ(got, c.messages) << c.why << ": " << Printed(got);
+        EXPECT_EQ(dropped, c.rest) << c.why;
+        EXPECT_FALSE(a.PastLimit()) << c.why;
+    }
+
+    // The bound counts the notice whole: held over its reads, or raised and followed by its rest.
+    const std::u16string longest(MessageAssembler::kMessageLimit, u'a');
+    MessageAssembler held;
+    EXPECT_TRUE(held.Take(u"0nav:" + longest, kStart, nullptr, Ends::Later).empty());
+    EXPECT_TRUE(held.PastLimit());
+    MessageAssembler paused;
+    EXPECT_EQ(paused.Take(u"0nav:" + longest.substr(10), kStart).size(), 1u);
+    EXPECT_FALSE(paused.PastLimit());
+    EXPECT_TRUE(paused.Take(longest.substr(0, 6), kStart, nullptr, Ends::Later).empty());
+    EXPECT_TRUE(paused.PastLimit());
 }
 
 TEST(MessageAssembler, APartThatIsNotFinishedInTimeIsDroppedAndTheNextMessageReadWhole) {

@@ -13,6 +13,9 @@
 //                         for one command queue up: each answers once, the last one for good.
 //     off COMMAND         forget the rules for COMMAND
 //     send REPLY          send REPLY now on the newest open connection
+//     repeat N MS REPLY   send REPLY N times on the newest open connection, each in a send of its
+//                         own, MS milliseconds apart (reading the connections meanwhile); "{k}"
+//                         in REPLY is the repetition's number, from 1
 //     connect             open one more connection (it becomes the newest)
 //     close N             close connection N (numbered from 1 in order of opening)
 //     hold N              stop reading connection N (its commands wait in the socket)
@@ -313,6 +316,34 @@ void Received(Connection& c, const std::string& data) {
     }
 }
 
+void ReadConnection(std::vector<Connection>::iterator c);
+
+// Lets `ms` milliseconds pass while the connections are read (the program's commands go on
+// arriving while a script line paces its sends).
+void Pause(int ms) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    for (Clock::time_point now; (now = Clock::now()) < until;) {
+        std::vector<pollfd> fds;
+        for (const Connection& c : gConnections)
+            if (c.reading) fds.push_back({c.fd, POLLIN, 0});
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        if (::poll(fds.data(), fds.size(), static_cast<int>(left)) <= 0) continue;
+        for (const pollfd& p : fds) {
+            if (!p.revents) continue;
+            const auto c = std::find_if(gConnections.begin(), gConnections.end(),
+                                        [&](const Connection& o) { return o.fd == p.fd; });
+            if (c != gConnections.end()) ReadConnection(c);
+        }
+    }
+}
+
+// `reply` with every "{k}" made the number k.
+std::string WithNumber(std::string reply, int k) {
+    for (std::size_t at; (at = reply.find("{k}")) != std::string::npos;)
+        reply.replace(at, 3, std::to_string(k));
+    return reply;
+}
+
 // One line of the script; false for "quit".
 bool Obey(const std::string& line) {
     std::istringstream in(line);
@@ -329,6 +360,14 @@ bool Obey(const std::string& line) {
         gRules.erase(command);
     } else if (verb == "send") {
         if (!gConnections.empty()) SendOn(gConnections.back(), Rest(in));
+    } else if (verb == "repeat") {
+        int count = 0, pauseMs = 0;
+        in >> count >> pauseMs;
+        const std::string reply = Rest(in);
+        for (int k = 1; k <= count && !gConnections.empty(); ++k) {
+            if (k > 1) Pause(pauseMs);
+            if (!gConnections.empty()) SendOn(gConnections.back(), WithNumber(reply, k));
+        }
     } else if (verb == "connect") {
         Connect();
     } else if (verb == "hold" || verb == "read") {
@@ -348,6 +387,15 @@ bool Obey(const std::string& line) {
     }
     Say("ok " + verb);
     return true;
+}
+
+void ReadConnection(std::vector<Connection>::iterator c) {
+    char buffer[4096];
+    const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, 0);
+    if (n > 0) return Received(*c, std::string(buffer, static_cast<std::size_t>(n)));
+    Say("closed " + std::to_string(c->number));
+    ::close(c->fd);
+    gConnections.erase(c);
 }
 
 }  // namespace
@@ -388,15 +436,7 @@ int main(int argc, char** argv) {
                 std::find_if(gConnections.begin(), gConnections.end(),
                              [&](const Connection& o) { return o.number == polled[i - 1]; });
             if (c == gConnections.end()) continue;  // closed by the script meanwhile
-            char buffer[4096];
-            const ssize_t n = ::recv(c->fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                Received(*c, std::string(buffer, static_cast<std::size_t>(n)));
-                continue;
-            }
-            Say("closed " + std::to_string(c->number));
-            ::close(c->fd);
-            gConnections.erase(c);
+            ReadConnection(c);
         }
         if (!fds[0].revents) continue;
         char buffer[4096];
