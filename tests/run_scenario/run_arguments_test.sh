@@ -381,7 +381,10 @@ wait
     fail "a run beside a build relinking its checker: status $status: $(tail -3 "$out/err")"
 
 # A mode refused on the build's root, held by a run, is told to wait rather than to give --root.
-mkdir -p "$out/build/run-machine"
+# The build folder holds its root and this build's checker of the folders, which scripts/run
+# would otherwise configure a build for and compile there first.
+mkdir -p "$out/build/run-machine" "$out/build/tools/RunFolders"
+ln -s "$build/tools/RunFolders/vlfolders" "$out/build/tools/RunFolders/vlfolders"
 exec {held}>"$out/build/run-machine/.run-lock"
 chmod 600 "$out/build/run-machine/.run-lock"
 flock -n "$held"
