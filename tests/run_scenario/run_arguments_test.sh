@@ -360,7 +360,8 @@ mkdir -p "$relinked/tools/RunFolders" "$out/kept-root"
 : >"$out/kept-root/kept.txt"
 : >"$relinked/.run-build-lock"
 coproc builder { flock "$relinked/.run-build-lock" bash -c 'echo held; read -r _'; }
-read -r held <&"${builder[0]}"
+held=""
+[[ -z ${builder[0]:-} ]] || read -r held <&"${builder[0]}"
 [[ $held == held ]] || fail "the neighbour could not take the build lock"
 VOCALINE_BUILD_DIR=$relinked timeout "$backstop" "$source/scripts/run-vlspeak4" \
     --root "$out/kept-root" --page "$page" --wav "$out/r.wav" --png "$out/r.png" \
@@ -373,7 +374,7 @@ for _ in $(seq $((backstop * 10))); do
     sleep 0.1
 done
 ln -s "$build/tools/RunFolders/vlfolders" "$relinked/tools/RunFolders/vlfolders"
-echo >&"${builder[1]}"
+if [[ -n ${builder[1]:-} ]]; then echo >&"${builder[1]}"; fi
 wait "$run"
 status=$?
 wait
