@@ -332,12 +332,27 @@ parse_vlrun_arguments() {
 # name in the one above, never through a link, checked and held open while the next one is made
 # or opened. What it prints goes to standard output; a refusal is a usage error (status 2), with
 # what it says. It is the build's own (folders_tool).
+# The linker of a build moves the program it links away until it is written: vlfolders is looked
+# for and run under a shared hold of the build lock that scripts/run's builds take whole, so that
+# a check waits for such a build to end (an hour at most) and none starts while it runs.
 folders_tool_path=""
 run_folders() {
-    local program=$1 said status=0
+    local program=$1 said status=0 reading
     shift
     folders_tool "$program"
+    if ! { exec {reading}>>"$build/.run-build-lock"; } 2>/dev/null; then
+        reading=""
+    elif ! flock -s -w 3600 "$reading"; then
+        echo "$program: the build of $build went on for an hour" >&2
+        exit 1
+    fi
+    if [[ -z $reading || ! -x $folders_tool_path ]]; then
+        echo "$program: the build $build has no checker of the run's folders," \
+            "$folders_tool_path; scripts/run builds it" >&2
+        exit 1
+    fi
     said=$("$folders_tool_path" "$@" 2>&1) || status=$?
+    exec {reading}>&-
     ((status == 0)) || usage_error "$program" "$said"
     [[ -z $said ]] || printf '%s\n' "$said"
 }
@@ -359,11 +374,6 @@ folders_tool() {
         VOCALINE_TARGETS=vlfolders "$here/scripts/build" >&2 ||
             { echo "$1: cannot build the checker of the run's folders (vlfolders)" >&2 && exit 1; }
         exec {building}>&-
-    fi
-    if [[ ! -x $tool ]]; then
-        echo "$1: the build $build has no checker of the run's folders, $tool;" \
-            "scripts/run builds it" >&2
-        exit 1
     fi
     folders_tool_path=$tool
 }

@@ -83,7 +83,7 @@ timed_beside() {
     _from_=$(now_ms)
     {
         local _made_=0
-        "$_function_" >/dev/null 2>&1 </dev/null || _made_=$?
+        "$_function_" >/dev/null 2>"$_figure_.said" </dev/null || _made_=$?
         echo "$(($(now_ms) - _from_)) $_made_" >"$_figure_"
     } &
     local _beside_=$!
@@ -92,8 +92,9 @@ timed_beside() {
     wait "$_beside_"
     local _ms_ _done_
     read -r _ms_ _done_ <"$_figure_"
-    rm -f "$_figure_"
-    ((_done_ == 0)) || fail "the same machine's figure, $_function_, did not come (status $_done_)"
+    ((_done_ == 0)) || fail "the same machine's figure, $_function_, did not come (status\
+ $_done_): $(tail -3 "$_figure_.said")"
+    rm -f "$_figure_" "$_figure_.said"
     printf -v "$_reference_" '%s' "$_ms_"
     return $_status_
 }
@@ -114,8 +115,11 @@ at_most_times() {
 refusal_after_every_check() {
     local beside=$out/every-check
     mkdir -p "$beside/root" && : >"$beside/root/kept.txt" && : >"$beside/page.html" || return 1
+    local status=0
     VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
         --root "$beside/root" --page "$beside/page.html" --wav "$beside/speech.wav" \
-        --png "$beside/screen.png" 2>"$beside/said"
-    (($? == 2)) && grep -q "is not a missing or empty folder" "$beside/said"
+        --png "$beside/screen.png" 2>"$beside/said" || status=$?
+    ((status == 2)) && grep -q "is not a missing or empty folder" "$beside/said" && return 0
+    echo "the refusal after every check ended with status $status: $(cat "$beside/said")" >&2
+    return 1
 }

@@ -8,7 +8,8 @@
 # keep their bytes, and no root or output folder is made. Another user's link planted in a root
 # others may write in is neither followed nor removed. A mode refused on a root in use is not told
 # to give --root, which no mode takes. The rows that need another user (nobody) need root, and
-# are skipped, saying so, without it. A root named through /proc/self/cwd is taken.
+# are skipped, saying so, without it. A root named through /proc/self/cwd is taken. A refusal while
+# scripts/run's build relinks the checker of the folders waits for that build, and is the same.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
 # With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
@@ -351,8 +352,41 @@ else
     echo "SKIPPED: the rows of another user's folders need root, to make a folder nobody's" >&2
 fi
 
+# A run that checks its folders while scripts/run's build relinks the checker (the linker moves it
+# away until it is written, the build lock held) waits for that build, then refuses as ever: the
+# build here is one whose checker a neighbour has taken away under the lock, and puts back once
+# the run waits for the lock (the kernel lists the wait in /proc/locks) or has ended.
+relinked=$out/relinked-build
+mkdir -p "$relinked/tools/RunFolders" "$out/kept-root"
+: >"$out/kept-root/kept.txt"
+: >"$relinked/.run-build-lock"
+coproc builder { flock "$relinked/.run-build-lock" bash -c 'echo held; read -r _'; }
+held=""
+[[ -z ${builder[0]:-} ]] || read -r held <&"${builder[0]}"
+[[ $held == held ]] || fail "the neighbour could not take the build lock"
+VOCALINE_BUILD_DIR=$relinked timeout "$backstop" "$source/scripts/run-vlspeak4" \
+    --root "$out/kept-root" --page "$page" --wav "$out/r.wav" --png "$out/r.png" \
+    >/dev/null 2>"$out/err" &
+run=$!
+lock=$(stat -c %i "$relinked/.run-build-lock")
+for _ in $(seq $((backstop * 10))); do
+    grep -q -- "-> FLOCK .*:$lock " /proc/locks && break
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.1
+done
+ln -s "$build/tools/RunFolders/vlfolders" "$relinked/tools/RunFolders/vlfolders"
+if [[ -n ${builder[1]:-} ]]; then echo >&"${builder[1]}"; fi
+wait "$run"
+status=$?
+wait
+((status == 2)) && grep -q "is not a missing or empty folder" "$out/err" ||
+    fail "a run beside a build relinking its checker: status $status: $(tail -3 "$out/err")"
+
 # A mode refused on the build's root, held by a run, is told to wait rather than to give --root.
-mkdir -p "$out/build/run-machine"
+# The build folder holds its root and this build's checker of the folders, which scripts/run
+# would otherwise configure a build for and compile there first.
+mkdir -p "$out/build/run-machine" "$out/build/tools/RunFolders"
+ln -s "$build/tools/RunFolders/vlfolders" "$out/build/tools/RunFolders/vlfolders"
 exec {held}>"$out/build/run-machine/.run-lock"
 chmod 600 "$out/build/run-machine/.run-lock"
 flock -n "$held"
