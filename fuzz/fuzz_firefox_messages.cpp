@@ -3,7 +3,7 @@
 // decoding never reads past the bytes, never gives more characters than bytes nor a NUL, and
 // decodes well-formed UTF-8 exactly as the platform's converter does. The same bytes as a stream
 // cut in two reads: the messages rebuilt from it come from it in order, none empty, and what
-// they and the stray fragments dropped leave is held.
+// they, the stray fragments and a notice's rest dropped leave is held.
 // sources: app/firefox/HexUtf8.cpp app/firefox/BridgeMessage.cpp app/firefox/SpeechTextCleaning.cpp
 // sources: app/firefox/MessageAssembler.cpp
 // sources: platform/base/text.cpp
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             from = at + m.size();
             taken += m.size();
         }
-        if (dropped) taken += dropped->characters;
+        if (dropped) taken += dropped->characters + dropped->noticeRest;
     }
-    if (taken + assembler.Held() != message.size()) __builtin_trap();
+    if (taken + assembler.NoticeRestUntold() + assembler.Held() != message.size()) __builtin_trap();
     return 0;
 }

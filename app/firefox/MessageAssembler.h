@@ -72,6 +72,11 @@ public:
     std::optional<win::TimePoint> ExpiresAt() const;
     // The characters held for a message not yet whole.
     std::size_t Held() const { return held_.size(); }
+    // The characters of a notice's rest dropped since the notice was raised and not yet told in a
+    // Dropped (they are told once, when the next message begins).
+    std::size_t NoticeRestUntold() const {
+        return noticeSoFar_ > noticeRaised_ ? noticeSoFar_ - noticeRaised_ : 0;
+    }
     // Whether the message being taken has passed kMessageLimit: what is held of it can only end
     // past the limit, or a notice with its rest so far is longer.
     bool PastLimit() const;
