@@ -141,6 +141,7 @@ void WinSockHostForm::Form_Unload(int& /*cancel*/) {
     incoming_.clear();
     greeting_.reset();
     raising_.reset();
+    reading_.reset();
     lastDelivered_ = 0;
 }
 
@@ -538,9 +539,10 @@ void WinSockHostForm::TakePlace(int index) {
     // The program speaks to its newest connection: one that has never sent a message (a browser's
     // pre-connection) gives way first, so that the extension reading beside such connections is
     // not closed for the newcomer; then one silent with nothing waiting; then one whose messages
-    // wait to be raised; last one whose data waits to be read or whose message is being raised
-    // (the extension reading fast, however long ago the busy program last read it). Of those
-    // alike, the one heard from longest ago.
+    // wait to be raised; then one whose data waits to be read or whose message is being raised
+    // (the extension reading fast, however long ago the busy program last read it); last the
+    // one whose text was raised last, the reading's. Of those alike, the one heard from longest
+    // ago.
     const auto key = [&](int other, const Incoming& in) {
         return std::tuple(in.said, Activity(other, in), in.heard);
     };
@@ -555,6 +557,9 @@ void WinSockHostForm::TakePlace(int index) {
 }
 
 int WinSockHostForm::Activity(int index, const Incoming& in) const {
+    // The connection whose text is read keeps its place, however long its words take to speak
+    // or however long ago it sent them.
+    if (reading_ && reading_->index == index && reading_->serial == in.serial) return 3;
     const forms::Winsock* s = Element(index);
     if (in.unread || (s && s->BytesReceived() > 0) ||
         (raising_ && raising_->index == index && raising_->serial == in.serial))
@@ -679,6 +684,8 @@ void WinSockHostForm::Deliver(const ConnectionId& id) {
     const std::shared_ptr<Form> keep = shared_from_this();  // a handler may unload the form
     const bool outer = std::exchange(delivering_, true);
     const std::optional<ConnectionId> outerRaising = std::exchange(raising_, id);
+    // A text (anything but a navigation notice) makes its connection the reading's.
+    if (!message.starts_with(kNavigationNotice)) reading_ = id;
     try {
         if (DataArrived) DataArrived(message);
     } catch (...) {

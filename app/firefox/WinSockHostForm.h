@@ -50,7 +50,8 @@
 //     reconnecting after a page reload does: of one that has never sent a message if there is
 //     one (a browser's pre-connection), else of the one silent longest, so that the extension
 //     reading beside silent pre-connections keeps its place (a connection whose data or messages
-//     wait, or whose message is being raised, is not silent: see Activity); one for which a place
+//     wait, or whose message is being raised, is not silent, and the one whose text was raised
+//     last, the reading's, gives way last: see Activity); one for which a place
 //     comes free takes it; the others are then closed. Any further connection is refused (reset at
 //     once, so a flood holds no descriptors);
 //   - the messages of a closed connection wait for their turns on its element; a new connection
@@ -293,6 +294,8 @@ private:
     bool delivering_ = false;               // a message's handler runs
     std::optional<ConnectionId> greeting_;  // the connection whose greeting runs
     std::optional<ConnectionId> raising_;   // the connection whose message is being raised
+    std::optional<ConnectionId>
+        reading_;  // the connection whose text was raised last: the reading's
     std::uintptr_t boundsTimer_ = 0;
 };
 

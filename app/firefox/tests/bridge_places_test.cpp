@@ -132,6 +132,37 @@ TEST_F(HostileSenderTest, TheConnectionWhoseMessagesWaitIsNotTakenForTheOneSilen
     EXPECT_EQ(bridge.SpeechTextOriginal, u"w" + vl::text::FromAnsi(std::to_string(kTexts - 1)));
 }
 
+// The reading's connection keeps its place when nothing of it waits: its text was raised before
+// the other places were taken by connections that spoke after it, and a newcomer that begins with
+// a notice takes the place of one of those, not of the connection whose words are read.
+TEST_F(HostileSenderTest, TheConnectionWhoseTextIsReadKeepsItsPlaceWhenNothingOfItWaits) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://real.example/");
+    ext.Open(1);
+    ASSERT_TRUE(PumpFor(10, [&] { return bridge.Winsock->NewestConnection() == 1; }));
+    Script("send speech Read before the others spoke");
+    ASSERT_TRUE(
+        PumpUntil([&] { return bridge.SpeechTextOriginal == u"Read before the others spoke"; }));
+    const int limit = WinSockHostForm::kConnectionLimit;
+    Send({"notices", std::to_string(limit - 1)});
+    AwaitSent();
+    ASSERT_TRUE(PumpFor(10, [&] {
+        if (OpenConnections() != limit) return false;
+        for (int index = 2; index <= limit; ++index)
+            if (bridge.Winsock->sockMain(index).BytesReceived() > 0) return false;
+        return true;
+    }));
+    ext.Open(2);
+    Script("send nav http://real.example/reloaded");
+    ASSERT_TRUE(PumpFor(10, [&] {
+        return !log.empty() && log.back().ends_with(
+                                   ": a newer connection took its place: it had been silent "
+                                   "longest");
+    }));
+    EXPECT_EQ(bridge.Winsock->sockMain(1).State(), vl::forms::kSckConnected) << log.back();
+}
+
 // Another user's connections are refused before any element or state is made for them, and
 // every refusal and closing goes to the debugger output as well as to the program's log.
 TEST_F(HostileSenderTest, AnotherUsersConnectionsAreRefusedFirstAndTheRefusalsWrittenDown) {
