@@ -171,6 +171,14 @@ protected:
             n += s->Index() > 0 && s->State() == vl::forms::kSckConnected;
         return n;
     }
+    // Every one of `limit` places is held, and what the connections after the extension's (from
+    // element 2 on) sent has been read.
+    bool OthersHaveSpoken(int limit) const {
+        if (OpenConnections() != limit) return false;
+        for (int index = 2; index <= limit; ++index)
+            if (bridge.Winsock->sockMain(index).BytesReceived() > 0) return false;
+        return true;
+    }
     // The real extension connects after the attack and is greeted and heard.
     void ExtensionIsServed() {
         StartPeer();

@@ -110,12 +110,7 @@ TEST_F(HostileSenderTest, TheConnectionWhoseMessagesWaitIsNotTakenForTheOneSilen
         Send({"notices", std::to_string(limit - 1)});
         AwaitSent();
         // Their notices read: they have spoken, after the extension's texts were read.
-        ASSERT_TRUE(PumpFor(10, [&] {
-            if (OpenConnections() != limit) return false;
-            for (int index = 2; index <= limit; ++index)
-                if (bridge.Winsock->sockMain(index).BytesReceived() > 0) return false;
-            return true;
-        }));
+        ASSERT_TRUE(PumpFor(10, [&] { return OthersHaveSpoken(limit); }));
         ext.Open(2);
         Script("send nav http://real.example/reloaded");
         ASSERT_TRUE(PumpFor(10, [&] {
@@ -147,12 +142,7 @@ TEST_F(HostileSenderTest, TheConnectionWhoseTextIsReadKeepsItsPlaceWhenNothingOf
     const int limit = WinSockHostForm::kConnectionLimit;
     Send({"notices", std::to_string(limit - 1)});
     AwaitSent();
-    ASSERT_TRUE(PumpFor(10, [&] {
-        if (OpenConnections() != limit) return false;
-        for (int index = 2; index <= limit; ++index)
-            if (bridge.Winsock->sockMain(index).BytesReceived() > 0) return false;
-        return true;
-    }));
+    ASSERT_TRUE(PumpFor(10, [&] { return OthersHaveSpoken(limit); }));
     ext.Open(2);
     Script("send nav http://real.example/reloaded");
     ASSERT_TRUE(PumpFor(10, [&] {
