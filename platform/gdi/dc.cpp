@@ -9,6 +9,7 @@
 
 #include "platform/gdi/font_cache.h"
 #include "platform/gdi/pixels.h"
+#include "platform/gdi/shaper.h"
 #include "platform/gdi/shapes.h"
 
 namespace vl::gdi {

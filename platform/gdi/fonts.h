@@ -19,7 +19,7 @@
 // bidirectional algorithm puts right-to-left runs (Hebrew, Arabic) in reading order under the
 // line's base direction, joined scripts are shaped (Arabic letters in their joined forms, marks
 // placed on their letters), and the characters the face lacks come from the font that
-// fontconfig's fallback finds for them (font_cache.h).
+// fontconfig's fallback finds for them (shaper.h).
 //
 // Heights follow the platform's reading of a font's tables: ascent and descent from the OS/2
 // table's Windows ascent and descent, scaled to the character height and rounded.
