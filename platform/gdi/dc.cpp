@@ -461,38 +461,79 @@ COLORREF DC::GetPixel(int x, int y) const {
 }
 
 bool DC::TextOut(int x, int y, std::u16string_view text, Reading reading) {
-    const auto lock = target_->Lock();
     const auto font = detail::Realize(font_);
-    const TEXTMETRIC& tm = font->metrics;
-    const int baseline = y + tm.tmAscent;
-    detail::LineGlyphs glyphs;
-    const int width = detail::LayOut(*font, text, reading, x, baseline, &glyphs);
-    if (bkMode_ == OPAQUE) {
-        FillWithBrush(Region(ToBitmap(RectOfSize(x, y, width, tm.tmHeight))),
-                      Brush::Solid(bkColour_));
-    }
-    ContextPtr cr = Cairo();
-    SetSource(cr.get(), textColour_);
-    for (const detail::GlyphRun& run : glyphs.runs) {
-        cairo_set_scaled_font(cr.get(), run.font);
-        cairo_show_glyphs(cr.get(), run.glyphs.data(), int(run.glyphs.size()));
-    }
-    // A character no font has: a box one pixel in from its advance, as high as a capital,
-    // standing on the baseline.
-    const int boxHeight = std::max(3, tm.tmAscent * 7 / 10);
-    for (const detail::MissingGlyph& missing : glyphs.missing) {
-        if (missing.advance < 3) continue;
-        cairo_rectangle(cr.get(), missing.x + 1.5, baseline - boxHeight + 0.5, missing.advance - 3,
-                        boxHeight - 1);
-    }
-    cairo_set_line_width(cr.get(), 1);
-    cairo_stroke(cr.get());
-    if (font_.underline && width > 0) {
-        cairo_rectangle(cr.get(), x, y + tm.tmAscent + font->underlineOffset, width,
-                        font->underlineThickness);
+    const auto shaped = detail::Shape(*font, text, reading);
+    DrawShaped(x, y, *shaped);
+    if (font_.underline && shaped->width() > 0) {
+        const auto lock = target_->Lock();
+        ContextPtr cr = Cairo();
+        SetSource(cr.get(), textColour_);
+        cairo_rectangle(cr.get(), x, y + font->metrics.tmAscent + font->underlineOffset,
+                        shaped->width(), font->underlineThickness);
         cairo_fill(cr.get());
     }
     return true;
+}
+
+bool DC::DrawShaped(int x, int y, const ShapedText& text) {
+    if (bkMode_ == OPAQUE) {
+        const auto lock = target_->Lock();
+        const int height = detail::Realize(font_)->metrics.tmHeight;
+        FillWithBrush(Region(ToBitmap(RectOfSize(x, y, text.width(), height))),
+                      Brush::Solid(bkColour_));
+    }
+    DrawGlyphs(text, y + text.ascent(),
+               [&](const detail::ShapedGlyph& g) { return std::optional<double>(x + g.x); });
+    return true;
+}
+
+bool DC::DrawClusters(int y, const ShapedText& text, std::size_t from, std::size_t to,
+                      std::span<const int> lefts) {
+    to = std::min({to, text.size(), from + lefts.size()});
+    const auto& clusterLefts = text.lefts();
+    DrawGlyphs(text, y + text.ascent(), [&](const detail::ShapedGlyph& g) -> std::optional<double> {
+        if (g.unit < from || g.unit >= to) return std::nullopt;
+        return lefts[g.unit - from] + (g.x - clusterLefts[g.unit]);
+    });
+    return true;
+}
+
+void DC::DrawGlyphs(const ShapedText& text, int baseline,
+                    const std::function<std::optional<double>(const detail::ShapedGlyph&)>& xOf) {
+    const auto lock = target_->Lock();
+    ContextPtr cr = Cairo();
+    SetSource(cr.get(), textColour_);
+    // Runs of glyphs of one font, each drawn in one call.
+    std::vector<cairo_glyph_t> run;
+    std::size_t runFont = detail::ShapedGlyph::kMissingBox;
+    const auto flush = [&] {
+        if (run.empty()) return;
+        cairo_set_scaled_font(cr.get(), text.fonts()[runFont].get());
+        cairo_show_glyphs(cr.get(), run.data(), int(run.size()));
+        run.clear();
+    };
+    std::vector<std::pair<double, int>> boxes;  // where a character no font has stands
+    for (const detail::ShapedGlyph& g : text.glyphs()) {
+        const auto x = xOf(g);
+        if (!x) continue;
+        if (g.font == detail::ShapedGlyph::kMissingBox) {
+            boxes.emplace_back(*x, int(g.index));
+            continue;
+        }
+        if (g.font != runFont) flush();
+        runFont = g.font;
+        run.push_back({g.index, *x, baseline + double(g.y)});
+    }
+    flush();
+    // A character no font has: a box one pixel in from its advance, as high as a capital,
+    // standing on the baseline.
+    const int boxHeight = std::max(3, text.ascent() * 7 / 10);
+    for (const auto& [x, advance] : boxes) {
+        if (advance < 3) continue;
+        cairo_rectangle(cr.get(), x + 1.5, baseline - boxHeight + 0.5, advance - 3, boxHeight - 1);
+    }
+    cairo_set_line_width(cr.get(), 1);
+    cairo_stroke(cr.get());
 }
 
 SIZE DC::GetTextExtentPoint(std::u16string_view text) const {

@@ -31,6 +31,11 @@
 
 namespace vl::gdi {
 
+class ShapedText;  // shaper.h
+namespace detail {
+struct ShapedGlyph;
+}
+
 enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 
 class DC {
@@ -101,6 +106,16 @@ public:
     // opaque mode its cell is first filled with the background colour. The text is shaped and its
     // right-to-left runs ordered for reading under `reading`, the base direction (fonts.h).
     bool TextOut(int x, int y, std::u16string_view text, Reading reading = Reading::LeftToRight);
+    // Text shaped before (shaper.h), drawn as TextOut draws it, in the font it was shaped in: its
+    // top-left at (x, y), its cell filled first in opaque mode (the selected font's underline is
+    // TextOut's alone).
+    bool DrawShaped(int x, int y, const ShapedText& text);
+    // The clusters of shaped text that start in its units [from, to), each with its left edge at
+    // `lefts[unit - from]` for its first unit, the text's top at y, in the text colour over what
+    // is there: for a layout that places each character itself (a page's), so that each is drawn
+    // where its box stands with the shape it has among its neighbours.
+    bool DrawClusters(int y, const ShapedText& text, std::size_t from, std::size_t to,
+                      std::span<const int> lefts);
     SIZE GetTextExtentPoint(std::u16string_view text) const;
     TEXTMETRIC GetTextMetrics() const;
 
@@ -118,6 +133,10 @@ private:
     // A cairo context on the target, clipped, with the context's coordinates.
     detail::ContextPtr Cairo() const;
     void SetSource(cairo_t* cr, COLORREF colour) const;
+    // Draws the glyphs of `text` for which `xOf` gives a left edge (a glyph's origin is that plus
+    // its offset in its cluster), on the baseline, in the text colour.
+    void DrawGlyphs(const ShapedText& text, int baseline,
+                    const std::function<std::optional<double>(const detail::ShapedGlyph&)>& xOf);
 
     void SetClip(const std::optional<Region>& clip);
     std::uint32_t BrushPixel(const Brush& brush, int x, int y) const;  // context coordinates

@@ -13,6 +13,8 @@
 
 namespace vl::gdi::detail {
 
+struct ShapeCache;
+
 struct RealizedFont {
     RealizedFont() = default;
     RealizedFont(const RealizedFont&) = delete;
@@ -29,6 +31,8 @@ struct RealizedFont {
     bool bold = false, italic = false;
     double em = 0;
     int missingAdvance = 0;  // the face's .notdef advance, whole pixels
+    // What the shaper keeps for this font (shape_cache.h); it locks what it changes.
+    std::shared_ptr<ShapeCache> shapes;
 };
 
 std::shared_ptr<const RealizedFont> Realize(const Font& font);

@@ -279,6 +279,7 @@ public:
         realized->italic = font.italic;
         realized->em = em;
         realized->missingAdvance = MissingGlyphAdvance(realized->scaled, em);
+        realized->shapes = detail::MakeShapeCache();
         if (tm.tmAveCharWidth == 0) {
             tm.tmAveCharWidth = AdvanceOf(realized->scaled, "x");
         }
@@ -376,7 +377,16 @@ RealizedFont::~RealizedFont() {
 }
 
 std::shared_ptr<const RealizedFont> Realize(const Font& font) {
-    return FontCache::Instance().Realize(font);
+    // The font the thread asked for last, without the cache's lock: a page's text asks for one
+    // font word after word.
+    thread_local struct {
+        Font font;
+        std::shared_ptr<const RealizedFont> realized;
+    } last;
+    if (last.realized && last.font == font) return last.realized;
+    auto realized = FontCache::Instance().Realize(font);
+    last = {font, realized};
+    return realized;
 }
 
 FcConfig* FontConfig() {
@@ -403,13 +413,12 @@ TEXTMETRIC GetTextMetrics(const Font& font) {
 
 SIZE GetTextExtentPoint(const Font& font, std::u16string_view text) {
     const auto realized = detail::Realize(font);
-    return {detail::LayOut(*realized, text, Reading::LeftToRight, 0, 0, nullptr),
-            realized->metrics.tmHeight};
+    return {detail::Measure(*realized, text, Reading::LeftToRight), realized->metrics.tmHeight};
 }
 
 std::vector<int> ClusterAdvances(const Font& font, std::u16string_view text, Reading base) {
-    std::vector<int> advances;
-    detail::LayOut(*detail::Realize(font), text, base, 0, 0, nullptr, &advances);
+    std::vector<int> advances(text.size(), 0);
+    detail::Advances(*detail::Realize(font), text, base, advances);
     return advances;
 }
 
@@ -420,8 +429,8 @@ SIZE GetTextBlockExtent(const Font& font, std::u16string_view text) {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;
-        widest = std::max(widest, detail::LayOut(*realized, text.substr(start, i - start),
-                                                 Reading::LeftToRight, 0, 0, nullptr));
+        widest = std::max(widest, detail::Measure(*realized, text.substr(start, i - start),
+                                                  Reading::LeftToRight));
         if (i == text.size()) break;
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
         ++lines;

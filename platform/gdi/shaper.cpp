@@ -3,42 +3,41 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
-namespace vl::gdi::detail {
+#include "platform/gdi/font_cache.h"
+#include "platform/gdi/shape_cache.h"
 
-GlyphRun::GlyphRun(GlyphRun&& other) noexcept
-    : font(std::exchange(other.font, nullptr)), glyphs(std::move(other.glyphs)) {}
-
-GlyphRun::~GlyphRun() {
-    if (font) cairo_scaled_font_destroy(font);
-}
-
+namespace vl::gdi {
+namespace detail {
 namespace {
 
-// Runs `use` with the shaper's context, one caller at a time (Pango's objects are not shared
-// between threads).
-template <typename Use>
-auto WithShaper(Use&& use) {
-    static std::mutex mutex;
-    static PangoContext* context = nullptr;  // made when first used, kept for the process's life
-    std::lock_guard lock(mutex);
-    if (!context) {
+// The Pango context of the calling thread (Pango's objects are not shared between threads), with
+// a font map of its own over the fonts the system knows; both go when the thread ends.
+class ThreadShaper {
+public:
+    static PangoContext* Context() {
+        thread_local ThreadShaper shaper;
+        return shaper.context_;
+    }
+
+private:
+    ThreadShaper() {
         PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), FontConfig());
-        context = pango_font_map_create_context(map);
+        context_ = pango_font_map_create_context(map);
         g_object_unref(map);  // the context keeps it
-        pango_cairo_context_set_font_options(context, FontOptions());
-        pango_context_set_round_glyph_positions(context, TRUE);
+        pango_cairo_context_set_font_options(context_, FontOptions());
+        pango_context_set_round_glyph_positions(context_, TRUE);
     }
-    return use(context);
-}
+    ~ThreadShaper() { g_object_unref(context_); }
 
-}  // namespace
-
-namespace {
+    PangoContext* context_;
+};
 
 // Characters that mark, join or steer text without a shape of their own (Unicode's
 // Default_Ignorable_Code_Point): where no font has one, it shows nothing.
@@ -94,76 +93,133 @@ PangoFontDescription* DescriptionOf(const RealizedFont& font) {
     return description;
 }
 
-}  // namespace
-
-int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, double x,
-           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances) {
-    if (glyphs) *glyphs = {};
-    if (advances) advances->assign(text.size(), 0);
-    if (text.empty()) return 0;
-    const Utf8Text utf8 = ToShaperText(text);
-    std::vector<int> units(advances ? text.size() : 0, 0);  // Pango units per UTF-16 unit
-    int cursor = 0;                                         // Pango units from x
-    WithShaper([&](PangoContext* context) {
-        pango_context_set_base_dir(
-            context, base == Reading::RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-        PangoLayout* layout = pango_layout_new(context);
-        pango_layout_set_auto_dir(layout, FALSE);
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
-        PangoFontDescription* description = DescriptionOf(font);
-        pango_layout_set_font_description(layout, description);
-        pango_font_description_free(description);
-        PangoAttrList* attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-        pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));
-
-        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
-            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
-            for (GSList* r = line->runs; r; r = r->next) {
-                const auto* run = static_cast<const PangoGlyphItem*>(r->data);
-                const PangoGlyphString* string = run->glyphs;
-                GlyphRun out;
-                if (glyphs && run->item->analysis.font) {
-                    out.font = cairo_scaled_font_reference(pango_cairo_font_get_scaled_font(
-                        PANGO_CAIRO_FONT(run->item->analysis.font)));
-                }
-                for (int i = 0; i < string->num_glyphs; ++i) {
-                    const PangoGlyphInfo& glyph = string->glyphs[i];
-                    int width = glyph.geometry.width;
-                    if (glyph.glyph == PANGO_GLYPH_EMPTY ||
-                        glyph.glyph == PANGO_GLYPH_INVALID_INPUT) {
-                        // nothing to draw
-                    } else if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
-                        const char32_t c = glyph.glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
-                        width = IsDefaultIgnorable(c) ? 0 : font.missingAdvance * PANGO_SCALE;
-                        if (glyphs && width > 0)
-                            glyphs->missing.push_back(
-                                {x + double(cursor) / PANGO_SCALE, font.missingAdvance});
-                    } else if (glyphs && out.font) {
-                        out.glyphs.push_back(
-                            {glyph.glyph,
-                             x + double(cursor + glyph.geometry.x_offset) / PANGO_SCALE,
-                             baselineY + double(glyph.geometry.y_offset) / PANGO_SCALE});
-                    }
-                    if (advances) {
-                        const std::size_t byte =
-                            std::size_t(run->item->offset + string->log_clusters[i]);
-                        if (byte < utf8.unitOf.size()) units[utf8.unitOf[byte]] += width;
-                    }
-                    cursor += width;
-                }
-                if (glyphs && !out.glyphs.empty()) glyphs->runs.push_back(std::move(out));
-            }
-        }
-        g_object_unref(layout);
-    });
-    if (advances) {
-        for (std::size_t i = 0; i < units.size(); ++i)
-            (*advances)[i] = PANGO_PIXELS(units[i]);
-    }
-    return PANGO_PIXELS(cursor);
+// A font's index among `fonts`, added when it is not there yet.
+std::uint16_t IndexOf(std::vector<ScaledFontRef>& fonts, cairo_scaled_font_t* font) {
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].get() == font) return std::uint16_t(i);
+    fonts.emplace_back(font);
+    return std::uint16_t(fonts.size() - 1);
 }
 
-}  // namespace vl::gdi::detail
+}  // namespace
+
+std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::u16string_view text,
+                                                 Reading base) {
+    const int ascent = font.metrics.tmAscent;
+    if (text.empty())
+        return std::make_shared<const ShapedText>(0, ascent, std::vector<int>(), std::vector<int>(),
+                                                  std::vector<ShapedGlyph>(),
+                                                  std::vector<ScaledFontRef>());
+    const Utf8Text utf8 = ToShaperText(text);
+    std::vector<int> units(text.size(), 0);         // Pango units per UTF-16 unit
+    std::vector<int> clusterLeft(text.size(), -1);  // Pango units from the left, per cluster
+    std::vector<ShapedGlyph> glyphs;
+    std::vector<ScaledFontRef> fonts;
+    int cursor = 0;  // Pango units from the left
+    PangoContext* context = ThreadShaper::Context();
+    pango_context_set_base_dir(
+        context, base == Reading::RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_auto_dir(layout, FALSE);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    PangoFontDescription* description = DescriptionOf(font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));
+
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+        for (GSList* r = line->runs; r; r = r->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(r->data);
+            const PangoGlyphString* string = run->glyphs;
+            std::optional<std::uint16_t> runFont;
+            if (run->item->analysis.font) {
+                runFont = IndexOf(fonts, pango_cairo_font_get_scaled_font(
+                                             PANGO_CAIRO_FONT(run->item->analysis.font)));
+            }
+            for (int i = 0; i < string->num_glyphs; ++i) {
+                const PangoGlyphInfo& glyph = string->glyphs[i];
+                const std::size_t byte = std::size_t(run->item->offset + string->log_clusters[i]);
+                const std::uint32_t unit = byte < utf8.unitOf.size() ? utf8.unitOf[byte] : 0;
+                if (clusterLeft[unit] < 0) clusterLeft[unit] = cursor;
+                int width = glyph.geometry.width;
+                if (glyph.glyph == PANGO_GLYPH_EMPTY || glyph.glyph == PANGO_GLYPH_INVALID_INPUT) {
+                    // nothing to draw
+                } else if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+                    const char32_t c = glyph.glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
+                    width = IsDefaultIgnorable(c) ? 0 : font.missingAdvance * PANGO_SCALE;
+                    if (width > 0)
+                        glyphs.push_back({std::uint32_t(font.missingAdvance),
+                                          float(double(cursor) / PANGO_SCALE), 0, unit,
+                                          ShapedGlyph::kMissingBox});
+                } else if (runFont) {
+                    glyphs.push_back(
+                        {glyph.glyph, float(double(cursor + glyph.geometry.x_offset) / PANGO_SCALE),
+                         float(double(glyph.geometry.y_offset) / PANGO_SCALE), unit, *runFont});
+                }
+                units[unit] += width;
+                cursor += width;
+            }
+        }
+    }
+    g_object_unref(layout);
+
+    std::vector<int> advances(text.size(), 0), lefts(text.size(), 0);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        advances[i] = PANGO_PIXELS(units[i]);
+        // The units after a cluster's first share its box.
+        lefts[i] = clusterLeft[i] >= 0 ? PANGO_PIXELS(clusterLeft[i]) : i > 0 ? lefts[i - 1] : 0;
+    }
+    return std::make_shared<const ShapedText>(PANGO_PIXELS(cursor), ascent, std::move(advances),
+                                              std::move(lefts), std::move(glyphs),
+                                              std::move(fonts));
+}
+
+std::shared_ptr<const ShapedText> Shape(const RealizedFont& font, std::u16string_view text,
+                                        Reading base) {
+    ShapeCache& cache = *font.shapes;
+    if (auto alone = LayOutAlone(font, cache.alone, text, base)) return alone;
+    const bool kept = text.size() <= ShapedTexts::kMaxUnits;
+    if (kept) {
+        if (auto found = cache.shaped.Find(text, base)) return found;
+    }
+    auto shaped = ShapeWithPango(font, text, base);
+    if (kept) cache.shaped.Keep(text, base, shaped);
+    return shaped;
+}
+
+int Measure(const RealizedFont& font, std::u16string_view text, Reading base) {
+    if (const auto width = MeasureAlone(font, font.shapes->alone, text, base)) return *width;
+    return Shape(font, text, base)->width();
+}
+
+void Advances(const RealizedFont& font, std::u16string_view text, Reading base,
+              std::span<int> advances) {
+    if (AdvancesAlone(font, font.shapes->alone, text, base, advances)) return;
+    const auto shaped = Shape(font, text, base);
+    std::copy_n(shaped->advances().begin(), std::min(advances.size(), shaped->size()),
+                advances.begin());
+}
+
+}  // namespace detail
+
+std::shared_ptr<const ShapedText> Shape(const Font& font, std::u16string_view text, Reading base) {
+    return detail::Shape(*detail::Realize(font), text, base);
+}
+
+ShapingFont::ShapingFont(const Font& font) : font_(detail::Realize(font)) {}
+
+std::shared_ptr<const ShapedText> ShapingFont::Shape(std::u16string_view text, Reading base) const {
+    return detail::Shape(*font_, text, base);
+}
+
+void ShapingFont::ClusterAdvances(std::u16string_view text, Reading base,
+                                  std::span<int> advances) const {
+    detail::Advances(*font_, text, base, advances);
+}
+
+}  // namespace vl::gdi

@@ -1,4 +1,4 @@
-// The shaper (internal): a line of text laid out as glyphs.
+// The shaper: text laid out as glyphs, once, and kept.
 //
 // A line is laid out by Pango: the bidirectional algorithm (FriBidi) orders it under a base
 // direction, HarfBuzz shapes each run (Arabic letters joined, marks on their letters), and
@@ -8,44 +8,153 @@
 // of its characters' advances. A character no font has takes the width of the face's
 // missing-glyph (.notdef) and is drawn as a box of that width, as the platform draws a missing
 // glyph; a default-ignorable character (a zero-width space, a direction mark) takes no room.
-// Measuring and drawing lay out alike, so widths and what is drawn agree.
+//
+// Text that needs no shaping does not go to Pango: a line whose every character is drawn the same
+// alone as among others (ShapesAlone) and that no reordering changes (no right-to-left letter in
+// a left-to-right line, nothing but right-to-left letters and neutral signs in a right-to-left
+// one) is laid out from each character's own glyph and advance, which Pango gives once per
+// character and font. Both ways give the same glyphs and widths.
+//
+// Shaped text is kept: Shape answers the same object for the same font, text and direction while
+// the font's cache holds it (a few megabytes a font; what was shaped longest ago goes first), so a
+// line measured and then drawn, or a word that comes again, is shaped once. Each thread shapes in
+// a Pango context of its own: no lock is held while Pango works.
+//
+//     const auto line = gdi::Shape(font, u"\u05E9\u05DC\u05D5\u05DD 2024",
+//     gdi::Reading::RightToLeft); dc.DrawShaped(x, y, *line);                 // as TextOut(x, y,
+//     text, reading) draws it const int caret = x + line->lefts()[unit];  // the left edge of the
+//     unit's cluster
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "platform/gdi/font_cache.h"
+#include "platform/gdi/fonts.h"
 
-namespace vl::gdi::detail {
+namespace vl::gdi {
 
-// One run of glyphs of one scaled font.
-struct GlyphRun {
-    GlyphRun() = default;
-    GlyphRun(GlyphRun&& other) noexcept;
-    GlyphRun& operator=(GlyphRun&&) = delete;
-    GlyphRun(const GlyphRun&) = delete;
-    ~GlyphRun();
+namespace detail {
 
-    cairo_scaled_font_t* font = nullptr;  // a reference of its own
-    std::vector<cairo_glyph_t> glyphs;
-};
-// A character no font has: a box `advance` wide from x.
-struct MissingGlyph {
-    double x = 0;
-    int advance = 0;
-};
-struct LineGlyphs {
-    std::vector<GlyphRun> runs;
-    std::vector<MissingGlyph> missing;
+struct RealizedFont;
+
+// A reference of its own to a scaled font.
+class ScaledFontRef {
+public:
+    explicit ScaledFontRef(cairo_scaled_font_t* font) : font_(cairo_scaled_font_reference(font)) {}
+    ScaledFontRef(const ScaledFontRef& other) : ScaledFontRef(other.font_) {}
+    ScaledFontRef& operator=(const ScaledFontRef&) = delete;
+    ~ScaledFontRef() { cairo_scaled_font_destroy(font_); }
+    cairo_scaled_font_t* get() const { return font_; }
+
+private:
+    cairo_scaled_font_t* font_;
 };
 
-// The glyphs of one line in the order of `base`, the leftmost one's origin at (x, baselineY);
-// answers the line's advance width in whole pixels. `glyphs` may be null when only the width is
-// wanted. With `advances`, also the width each UTF-16 unit of the text takes: a cluster's (a
-// letter with its marks, a ligature, a surrogate pair) goes to its first unit, the others take 0.
-int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, double x,
-           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances = nullptr);
+// A glyph of shaped text: its origin from the text's left edge and baseline, the first UTF-16
+// unit of the cluster it belongs to, and the font that draws it, or a box of the missing glyph's
+// width (`index`) where no font has the character.
+struct ShapedGlyph {
+    static constexpr std::uint16_t kMissingBox = 0xFFFF;
+    unsigned long index = 0;
+    float x = 0, y = 0;
+    std::uint32_t unit = 0;
+    std::uint16_t font = 0;  // into ShapedText::fonts(), or kMissingBox
+};
 
-}  // namespace vl::gdi::detail
+}  // namespace detail
+
+// Text shaped in one font under one base direction, in the order it is seen from the left.
+class ShapedText {
+public:
+    ShapedText(int width, int ascent, std::vector<int> advances, std::vector<int> lefts,
+               std::vector<detail::ShapedGlyph> glyphs, std::vector<detail::ScaledFontRef> fonts)
+        : width_(width),
+          ascent_(ascent),
+          advances_(std::move(advances)),
+          lefts_(std::move(lefts)),
+          glyphs_(std::move(glyphs)),
+          fonts_(std::move(fonts)) {}
+
+    // The advance width of the whole text, whole pixels.
+    int width() const { return width_; }
+    // The font's ascent: from the top of a line of it down to the baseline.
+    int ascent() const { return ascent_; }
+    // The text's length in UTF-16 units.
+    std::size_t size() const { return advances_.size(); }
+    // Per UTF-16 unit, the width it takes: a cluster's (a letter with its marks, a ligature, a
+    // surrogate pair) on its first unit, 0 on the others; they add up to width().
+    const std::vector<int>& advances() const { return advances_; }
+    // Per UTF-16 unit, the left edge of its cluster's box from the text's left edge (the same for
+    // every unit of a cluster): in a right-to-left run, the later a cluster, the further left.
+    const std::vector<int>& lefts() const { return lefts_; }
+    // What drawing reads: the glyphs from left to right, and the fonts they name.
+    const std::vector<detail::ShapedGlyph>& glyphs() const { return glyphs_; }
+    const std::vector<detail::ScaledFontRef>& fonts() const { return fonts_; }
+    // The bytes it holds, for the cache's budget.
+    std::size_t memoryBytes() const {
+        return sizeof(*this) + (advances_.size() + lefts_.size()) * sizeof(int) +
+               glyphs_.size() * sizeof(detail::ShapedGlyph) +
+               fonts_.size() * sizeof(detail::ScaledFontRef);
+    }
+
+private:
+    int width_, ascent_;
+    std::vector<int> advances_, lefts_;
+    std::vector<detail::ShapedGlyph> glyphs_;
+    std::vector<detail::ScaledFontRef> fonts_;
+};
+
+// The text shaped in `font` under the base direction `base`: from the font's cache when it was
+// shaped there before, else shaped now (and kept, unless it is longer than a long line).
+std::shared_ptr<const ShapedText> Shape(const Font& font, std::u16string_view text, Reading base);
+
+// A font kept ready for the shaper, for a caller that shapes word after word in one font (a
+// page's layout): Shape and ClusterAdvances without finding the font again at each call.
+class ShapingFont {
+public:
+    explicit ShapingFont(const Font& font);
+
+    std::shared_ptr<const ShapedText> Shape(std::u16string_view text, Reading base) const;
+    // The width each UTF-16 unit of the text takes (ShapedText::advances), into `advances`, one
+    // per unit; where it needs no shaping, without its glyphs.
+    void ClusterAdvances(std::u16string_view text, Reading base, std::span<int> advances) const;
+
+private:
+    std::shared_ptr<const detail::RealizedFont> font_;
+};
+
+// Whether a character is drawn the same alone as among any others (of the scripts and signs that
+// do not join, carry no marks and take no part in a cluster): Latin, Greek, Cyrillic and their
+// signs, general punctuation, symbols, the CJK scripts, Hebrew letters. Not the characters that
+// join or mark (Arabic, combining marks, Indic scripts), nor spaces other than the plain and the
+// no-break one, controls or format characters.
+bool ShapesAlone(char32_t c);
+
+namespace detail {
+
+// The same on a realised font.
+std::shared_ptr<const ShapedText> Shape(const RealizedFont& font, std::u16string_view text,
+                                        Reading base);
+// The text laid out by Pango alone, whatever it holds, and not kept: what the quick way must
+// agree with.
+std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::u16string_view text,
+                                                 Reading base);
+// The width of the text, and the width of each of its UTF-16 units (ShapedText::advances), without
+// its glyphs where it needs no shaping.
+int Measure(const RealizedFont& font, std::u16string_view text, Reading base);
+void Advances(const RealizedFont& font, std::u16string_view text, Reading base,
+              std::span<int> advances);
+
+// What a font keeps for the shaper: each character's own glyph, and the text shaped in it.
+struct ShapeCache;
+std::shared_ptr<ShapeCache> MakeShapeCache();
+
+}  // namespace detail
+
+}  // namespace vl::gdi

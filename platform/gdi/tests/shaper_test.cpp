@@ -1,0 +1,216 @@
+// The shaper: text that needs no shaping laid out from each character's own glyph exactly as
+// Pango lays it out, shaped text kept and shared within a bound, clusters drawn where a layout
+// puts them, and shaping on several threads at once.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/text.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font_cache.h"
+#include "platform/gdi/glyphs_alone.h"
+#include "platform/gdi/shape_cache.h"
+#include "platform/gdi/shaper.h"
+#include "platform/gdi/tests/review.h"
+
+namespace vl::gdi::testing::shaper {
+namespace {
+
+Font PageFont() {
+    return {u"Times New Roman", -16};
+}
+
+std::shared_ptr<Bitmap> Drawn(const std::function<void(DC&)>& paint) {
+    auto canvas = std::make_shared<Bitmap>(360, 30, RGB(255, 255, 255));
+    DC dc(canvas);
+    dc.SelectFont(PageFont());
+    dc.SetBkMode(TRANSPARENT);
+    paint(dc);
+    return canvas;
+}
+
+int DifferingPixels(const Bitmap& a, const Bitmap& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.Pixel(x, y) != b.Pixel(x, y);
+    return differing;
+}
+
+int InkedPixels(const Bitmap& canvas) {
+    int inked = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            inked += canvas.Pixel(x, y) != RGB(255, 255, 255);
+    return inked;
+}
+
+// Text of the scripts and signs that shape alone is laid out from its characters' own glyphs,
+// and comes out as Pango lays it out: the same widths, the same clusters, the same pixels. Text
+// that joins, carries marks or would be reordered goes to Pango.
+TEST(Shaper, TextThatNeedsNoShapingIsLaidOutAsPangoLaysItOut) {
+    const auto font = detail::Realize(PageFont());
+    struct Case {
+        const char* why;
+        std::u16string text;
+        Reading reading;
+    };
+    const Case alone[] = {
+        {"English with curly quotes, dashes, an ellipsis and accented letters",
+         u"\u201CQuoted\u201D \u2014 it\u2019s a caf\u00E9\u2026 na\u00EFve \u2013 20%",
+         Reading::LeftToRight},
+        {"Greek and Cyrillic", u"\u0391\u03B2\u03B3 \u0416\u044F\u0437", Reading::LeftToRight},
+        {"Japanese and Chinese, which no font of the tests' own has: boxes",
+         u"\u65E5\u672C\u8A9E\u306E\u300C\u6587\u7AE0\u300D\u3002", Reading::LeftToRight},
+        {"an ideograph beyond the basic plane", u"a\U0002A6D6b", Reading::LeftToRight},
+        {"Hebrew from the right, its brackets mirrored",
+         u"(\u05E9\u05DC\u05D5\u05DD) \u05E2\u05D5\u05DC\u05DD!", Reading::RightToLeft},
+        {"signs alone in a right-to-left line", u"(...)", Reading::RightToLeft},
+    };
+    for (const Case& c : alone) {
+        SCOPED_TRACE(c.why);
+        const auto quick = detail::LayOutAlone(*font, font->shapes->alone, c.text, c.reading);
+        ASSERT_TRUE(quick) << "laid out without the shaper";
+        const auto pango = detail::ShapeWithPango(*font, c.text, c.reading);
+        EXPECT_EQ(quick->width(), pango->width());
+        EXPECT_EQ(quick->advances(), pango->advances());
+        EXPECT_EQ(quick->lefts(), pango->lefts());
+        EXPECT_EQ(detail::Measure(*font, c.text, c.reading), pango->width());
+        const auto byQuick = Drawn([&](DC& dc) { dc.DrawShaped(10, 5, *quick); });
+        const auto byPango = Drawn([&](DC& dc) { dc.DrawShaped(10, 5, *pango); });
+        EXPECT_EQ(DifferingPixels(*byQuick, *byPango), 0);
+        EXPECT_GT(InkedPixels(*byQuick), 20);
+    }
+    const Case shaped[] = {
+        {"Arabic letters join", u"\u0645\u0631\u062D\u0628\u0627", Reading::RightToLeft},
+        {"a combining accent goes on its letter", u"e\u0301", Reading::LeftToRight},
+        {"a Hebrew letter in a left-to-right line is reordered", u"a \u05D0\u05D1",
+         Reading::LeftToRight},
+        {"a digit in a right-to-left line reads left to right", u"\u05D0 12", Reading::RightToLeft},
+        {"a thin space takes the font of the text around it", u"a\u2009b", Reading::LeftToRight},
+        {"a control character", u"a\u0001b", Reading::LeftToRight},
+    };
+    for (const Case& c : shaped) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(detail::LayOutAlone(*font, font->shapes->alone, c.text, c.reading));
+        EXPECT_EQ(Shape(PageFont(), c.text, c.reading)->advances(),
+                  detail::ShapeWithPango(*font, c.text, c.reading)->advances());
+    }
+}
+
+// Text shaped once is kept: the same text in the same direction is the same object, so a line
+// measured and then drawn is shaped once; another direction is shaped apart.
+TEST(Shaper, ShapedTextIsKeptAndShared) {
+    const std::u16string word = u"\u0645\u0631\u062D\u0628\u0627";
+    const auto first = Shape(PageFont(), word, Reading::RightToLeft);
+    EXPECT_EQ(Shape(PageFont(), word, Reading::RightToLeft).get(), first.get());
+    EXPECT_NE(Shape(PageFont(), word, Reading::LeftToRight).get(), first.get());
+    EXPECT_EQ(GetTextExtentPoint(PageFont(), word).cx, first->width());
+}
+
+// The cache of a font holds at most two generations of its budget: filled three times over, it
+// keeps between one and two budgets' worth, the latest text among it, and a text used again and
+// again while the rest comes and goes stays.
+TEST(Shaper, TheShapedTextKeptIsBounded) {
+    detail::ShapedTexts kept;
+    constexpr std::size_t kUnits = 16 * 1024;  // 128 KB of advances and lefts a text
+    const auto big = std::make_shared<const ShapedText>(
+        0, 0, std::vector<int>(kUnits), std::vector<int>(kUnits),
+        std::vector<detail::ShapedGlyph>(), std::vector<detail::ScaledFontRef>());
+    const std::size_t perGeneration = detail::ShapedTexts::kGenerationBytes / big->memoryBytes();
+    const auto name = [](std::size_t i) { return u"text " + text::FromUtf8(std::to_string(i)); };
+    const std::size_t count = 3 * perGeneration;
+    for (std::size_t i = 0; i < count; ++i) {
+        kept.Keep(name(i), Reading::LeftToRight, big);
+        if (i % (perGeneration / 2) == 0) {
+            EXPECT_TRUE(kept.Find(name(0), Reading::LeftToRight)) << "used again at " << i;
+        }
+    }
+    EXPECT_TRUE(kept.Find(name(count - 1), Reading::LeftToRight));
+    EXPECT_FALSE(kept.Find(name(count - 1), Reading::RightToLeft));
+    std::size_t found = 0;
+    for (std::size_t i = count; i-- > 1;)
+        found += bool(kept.Find(name(i), Reading::LeftToRight));
+    EXPECT_GE(found, perGeneration / 2);
+    EXPECT_LE(found, 2 * perGeneration);
+    EXPECT_FALSE(kept.Find(name(1), Reading::LeftToRight)) << "the first texts are gone";
+}
+
+// A layout that places each character itself draws the clusters of shaped text where it puts
+// them: at the text's own lefts it is the text as DrawShaped draws it, drawn in two pieces
+// (where a tag or the selection cuts a word) the same, and a cluster moved right by some pixels
+// is drawn that much further right.
+TEST(Shaper, EachClusterIsDrawnWhereItsLeftEdgeIsGiven) {
+    const std::u16string word = u"\u0645\u0631\u062D\u0628\u0627 \u05D0\u05D1";
+    const auto shaped = Shape(PageFont(), word, Reading::RightToLeft);
+    std::vector<int> lefts;
+    for (int left : shaped->lefts())
+        lefts.push_back(40 + left);
+    const auto whole = Drawn([&](DC& dc) { dc.DrawShaped(40, 5, *shaped); });
+    const auto byClusters =
+        Drawn([&](DC& dc) { dc.DrawClusters(5, *shaped, 0, word.size(), lefts); });
+    SaveForReview(*whole, "shaper_clusters");
+    EXPECT_GT(InkedPixels(*whole), 40);
+    EXPECT_EQ(DifferingPixels(*whole, *byClusters), 0);
+    const auto inTwoPieces = Drawn([&](DC& dc) {
+        dc.DrawClusters(5, *shaped, 0, 3, std::span(lefts).first(3));
+        dc.DrawClusters(5, *shaped, 3, word.size(), std::span(lefts).subspan(3));
+    });
+    EXPECT_LE(DifferingPixels(*whole, *inTwoPieces), 4) << "where the cut letters' ink meets";
+
+    // The Hebrew letters (the last two units) moved 100 pixels right.
+    std::vector<int> moved = lefts;
+    moved[word.size() - 2] += 100;
+    moved[word.size() - 1] += 100;
+    const auto apart = Drawn([&](DC& dc) { dc.DrawClusters(5, *shaped, 0, word.size(), moved); });
+    const int hebrewLeft = lefts[word.size() - 1];
+    const int hebrewRight = lefts[word.size() - 2] + shaped->advances()[word.size() - 2];
+    int mismatched = 0;
+    for (int y = 0; y < whole->height(); ++y) {
+        for (int x = hebrewLeft - 1; x <= hebrewRight; ++x) {
+            mismatched += whole->Pixel(x, y) != apart->Pixel(x + 100, y);
+            mismatched += apart->Pixel(x, y) != RGB(255, 255, 255);
+        }
+    }
+    EXPECT_EQ(mismatched, 0);
+}
+
+// Threads shape at once, each in a Pango context of its own, and all come to the same widths as
+// one thread alone.
+TEST(Shaper, ThreadsShapeAtOnceAlike) {
+    const std::vector<std::u16string> lines = {
+        u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645",
+        u"e\u0301t\u00E9 \u05D0\u05D1 12",
+        u"\u0628\u064E\u064A\u0652\u062A (3)",
+    };
+    const auto font = detail::Realize(PageFont());
+    std::vector<std::vector<int>> expected;
+    for (const auto& line : lines)
+        expected.push_back(detail::ShapeWithPango(*font, line, Reading::RightToLeft)->advances());
+    constexpr int kThreads = 4, kRounds = 50;
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const auto shaped =
+                        round % 2 == 0
+                            ? detail::ShapeWithPango(*font, lines[i], Reading::RightToLeft)
+                            : Shape(PageFont(), lines[i], Reading::RightToLeft);
+                    mismatches[t] += shaped->advances() != expected[i];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+}  // namespace
+}  // namespace vl::gdi::testing::shaper
