@@ -34,12 +34,9 @@ int FixedFontMetrics::advance(char32_t c) const {
     return 8;
 }
 
-std::vector<int> FontMetrics::advances(std::u32string_view text, bool) const {
-    std::vector<int> widths;
-    widths.reserve(text.size());
-    for (char32_t c : text)
-        widths.push_back(advance(c));
-    return widths;
+void FontMetrics::advances(std::u32string_view text, bool, std::span<int> widths) const {
+    for (std::size_t i = 0; i < text.size() && i < widths.size(); ++i)
+        widths[i] = advance(text[i]);
 }
 
 void SetFontMetrics(std::shared_ptr<const FontMetrics> metrics) {

@@ -57,11 +57,25 @@ std::u16string StyleDirection(std::u16string_view style) {
     return found;
 }
 
-// Scripts whose characters a font may shape together or that read right to left start at the
-// Hebrew block; below it (Latin, Greek, Cyrillic, Armenian, but not the combining marks) each
-// character is its own advance, and a left-to-right paragraph of them needs no reordering.
-bool NeedsShaping(char32_t c) {
-    return c >= 0x0590 || (c >= 0x0300 && c < 0x0370);
+// A shaping unit (Layout::shapingUnit) longer than this many cells ends before the next cell
+// that starts a cluster, and one twice as long ends anyway: the shaper gets pieces of bounded
+// size, and a point in a long run without blanks finds its unit's start in a bounded scan.
+constexpr std::uint32_t kMaxShapingUnit = 256;
+
+// Whether the bidirectional algorithm may set a character apart from a left-to-right line's
+// order: a right-to-left letter, an Arabic digit, a control of embedding or isolation.
+bool MayReorder(char32_t c) {
+    if (c < 0x0590) return false;
+    const FriBidiCharType type = fribidi_get_bidi_type(FriBidiChar(c));
+    return FRIBIDI_IS_RTL(type) || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type) ||
+           type == FRIBIDI_TYPE_AN;
+}
+
+// A cell's character as the layout measures and shapes it: an object as U+FFFC, a tab as a
+// blank (the layout gives it its own width).
+char32_t ShapedCharacter(const CellList::Read& cell) {
+    if (cell.kind == CellKind::Object) return U'\uFFFC';
+    return cell.ch == U'\t' ? U' ' : cell.ch;
 }
 
 }  // namespace
@@ -102,7 +116,7 @@ public:
                 const int tab = 8 * l_.metrics_->advance(U' ');
                 w = tab > 0 ? tab - (x_ - left_) % tab : 0;
             } else {
-                w = width_[c];
+                w = l_.w_[c];  // as Shape measured it
             }
             if (!pre && cell.kind != CellKind::Blank) Wrap(c, w);
             Place(c, w, h);
@@ -125,8 +139,7 @@ public:
             const Box box = it != frames.end() ? it->second : Box{};
             l_.x_[c] = box.left;
             l_.w_[c] = box.width();
-            l_.h_[c] = box.height();
-            l_.line_[c] = std::uint32_t(l_.lines_.size());
+            if (box.height() > 0) l_.heights_.emplace_back(c, box.height());
             l_.lines_.push_back({box.top, box.height(), c, c + 1, box.right, false});
         }
         l_.contentBottom_ = l_.height_;
@@ -193,15 +206,10 @@ private:
         return first < end && rtl_[s_.cells[first].node];
     }
 
-    // The width and bidi level of every character of the stream: each run of cells between two
-    // line breaks is a paragraph, shaped as a whole under its direction (so Arabic letters take
-    // their joined widths and marks none) and given its levels by the bidirectional algorithm.
-    // A left-to-right paragraph of simple text is measured a character at a time.
+    // Measures every character (into the layout's widths, which Flow then places) and gives
+    // each its bidi level, a paragraph at a time.
     void Shape() {
         const std::uint32_t n = s_.size();
-        width_.assign(n, 0);
-        types_.assign(n, FRIBIDI_TYPE_ON);
-        l_.level_.assign(n, 0);
         std::uint32_t begin = 0;
         while (begin < n) {
             std::uint32_t end = begin;
@@ -212,41 +220,93 @@ private:
         }
     }
 
+    // A paragraph's characters' widths and bidi levels. One that reads left to right and whose
+    // every character shapes alone and keeps its place (English, CJK) takes each character's own
+    // advance. Any other gets its levels from the bidirectional algorithm and is measured a
+    // shaping unit at a time: a word of one level as the font shapes it, a blank on its own.
     void ShapeParagraph(std::uint32_t begin, std::uint32_t end) {
         if (begin == end) return;
         const bool rightToLeft = ReadsRightToLeft(begin, end);
-        std::u32string text;
-        text.reserve(end - begin);
-        bool simple = !rightToLeft;
+        const FontMetrics& metrics = *l_.metrics_;
+        text_.clear();
+        apart_.clear();
+        bool plain = !rightToLeft;
         for (std::uint32_t c = begin; c < end; ++c) {
-            const Cell& cell = s_.cells[c];
-            const char32_t ch = cell.kind == CellKind::Object ? U'\uFFFC'
-                                : cell.ch == U'\t'            ? U' '
-                                                              : char32_t(cell.ch);
-            simple = simple && !NeedsShaping(ch);
-            text.push_back(ch);
+            const CellList::Read cell = s_.cells.read(c);
+            const char32_t ch = ShapedCharacter(cell);
+            const bool object = cell.kind == CellKind::Object;
+            plain = plain && (object || (metrics.shapesAlone(ch) && !MayReorder(ch)));
+            text_.push_back(ch);
+            apart_.push_back(object || cell.kind == CellKind::Blank);
         }
-        if (simple) {
+        if (plain) {
+            // Every character a cluster of its own: a unit ends at a blank or object, or when it
+            // is long.
+            std::uint32_t start = begin;
             for (std::uint32_t c = begin; c < end; ++c) {
-                width_[c] = l_.metrics_->advance(text[c - begin]);
-                types_[c] = FRIBIDI_TYPE_LTR;
+                const std::uint32_t i = c - begin;
+                const bool starts =
+                    i == 0 || apart_[i] || apart_[i - 1] || c - start >= kMaxShapingUnit;
+                l_.unitStart_[c] = starts;
+                if (starts) start = c;
+                const bool object = apart_[i] && text_[i] == U'\uFFFC';
+                l_.w_[c] = object ? 0 : metrics.advance(text_[i]);
             }
             return;
         }
-        const std::vector<int> widths = l_.metrics_->advances(text, rightToLeft);
-        const auto length = FriBidiStrIndex(text.size());
-        std::vector<FriBidiBracketType> brackets(text.size());
-        std::vector<FriBidiLevel> levels(text.size());
-        const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
-        fribidi_get_bidi_types(chars, length, types_.data() + begin);
-        fribidi_get_bracket_types(chars, length, types_.data() + begin, brackets.data());
+        const auto length = FriBidiStrIndex(text_.size());
+        types_.resize(text_.size());
+        brackets_.resize(text_.size());
+        levels_.resize(text_.size());
+        auto& brackets = brackets_;
+        auto& levels = levels_;
+        const auto* chars = reinterpret_cast<const FriBidiChar*>(text_.data());
+        fribidi_get_bidi_types(chars, length, types_.data());
+        fribidi_get_bracket_types(chars, length, types_.data(), brackets.data());
         FriBidiParType base = rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-        if (!fribidi_get_par_embedding_levels_ex(types_.data() + begin, brackets.data(), length,
-                                                 &base, levels.data()))
+        if (!fribidi_get_par_embedding_levels_ex(types_.data(), brackets.data(), length, &base,
+                                                 levels.data()))
             std::fill(levels.begin(), levels.end(), rightToLeft ? 1 : 0);
-        for (std::uint32_t c = begin; c < end; ++c) {
-            width_[c] = c - begin < widths.size() ? std::max(0, widths[c - begin]) : 0;
+        if (l_.level_.empty()) l_.level_.assign(s_.size(), 0);
+        for (std::uint32_t c = begin; c < end; ++c)
             l_.level_[c] = std::uint8_t(levels[c - begin]);
+        MarkShapingUnits(begin, end);
+        for (std::uint32_t unit = begin; unit < end;) {
+            std::uint32_t unitEnd = unit + 1;
+            while (unitEnd < end && !l_.unitStart_[unitEnd])
+                ++unitEnd;
+            const char32_t first = text_[unit - begin];
+            if (apart_[unit - begin]) {
+                l_.w_[unit] = first == U'\uFFFC' ? 0 : metrics.advance(first);
+            } else {
+                const std::span<int> widths(l_.w_.data() + unit, unitEnd - unit);
+                std::fill(widths.begin(), widths.end(), 0);
+                metrics.advances(std::u32string_view(text_).substr(unit - begin, unitEnd - unit),
+                                 l_.level_[unit] % 2 != 0, widths);
+                for (int& w : widths)
+                    w = std::max(0, w);
+            }
+            unit = unitEnd;
+        }
+    }
+
+    // Where the paragraph's shaping units start: at its first cell, at each blank and object and
+    // after it, where the bidi level changes, and in a long run without blanks after
+    // kMaxShapingUnit cells, before the next cell that starts a cluster (not a mark, nor what a
+    // joiner joins), after twice as many in any case. Reads the paragraph's text_, apart_ and
+    // types_.
+    void MarkShapingUnits(std::uint32_t begin, std::uint32_t end) {
+        std::uint32_t start = begin;
+        for (std::uint32_t c = begin; c < end; ++c) {
+            const std::uint32_t i = c - begin, length = c - start;
+            const bool clusterStart = types_[i] != FRIBIDI_TYPE_NSM &&
+                                      types_[i] != FRIBIDI_TYPE_BN &&
+                                      (i == 0 || text_[i - 1] != U'\u200D');
+            const bool starts =
+                i == 0 || apart_[i] || apart_[i - 1] || l_.level_[c] != l_.level_[c - 1] ||
+                (length >= kMaxShapingUnit && clusterStart) || length >= 2 * kMaxShapingUnit;
+            l_.unitStart_[c] = starts;
+            if (starts) start = c;
         }
     }
 
@@ -258,17 +318,25 @@ private:
         if (end > line.begin && s_.isBreak(end - 1)) --end;
         bool mixed = line.rightToLeft;
         for (std::uint32_t k = line.begin; k < end && !mixed; ++k)
-            mixed = l_.level_[k] % 2 != 0;
+            mixed = l_.level(k) % 2 != 0;
         if (!mixed || end == line.begin) return;
+        if (l_.level_.empty()) l_.level_.assign(s_.size(), 0);
         const auto length = FriBidiStrIndex(end - line.begin);
-        std::vector<FriBidiLevel> levels(l_.level_.begin() + line.begin, l_.level_.begin() + end);
-        std::vector<FriBidiStrIndex> order(levels.size());
+        auto& levels = levels_;
+        levels.assign(l_.level_.begin() + line.begin, l_.level_.begin() + end);
+        auto& order = order_;
+        order.resize(levels.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = FriBidiStrIndex(i);
+        text_.clear();
+        for (std::uint32_t k = line.begin; k < end; ++k)
+            text_.push_back(ShapedCharacter(s_.cells.read(k)));
+        types_.resize(text_.size());
+        fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(text_.data()), length,
+                               types_.data());
         const FriBidiParType base = line.rightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
-        if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM,
-                                  types_.data() + line.begin, length, 0, base, levels.data(),
-                                  nullptr, order.data()))
+        if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT & ~FRIBIDI_FLAG_REORDER_NSM, types_.data(),
+                                  length, 0, base, levels.data(), nullptr, order.data()))
             return;
         int x = left_;
         for (const FriBidiStrIndex i : order) {
@@ -300,18 +368,20 @@ private:
                 const std::uint32_t from = lastBreak_;
                 EndLine(from, true);
                 for (std::uint32_t k = from; k < c; ++k)
-                    Place(k, l_.w_[k], l_.h_[k]);
+                    Place(k, l_.w_[k], l_.heightOf(k));
             } else {
                 EndLine(c, true);
             }
         }
     }
 
+    // Places cell c at the end of the line being built; an object's height is kept the first
+    // time it is placed (a wrap places a line's last cells again on the next).
     void Place(std::uint32_t c, int w, int h) {
         l_.x_[c] = x_;
         l_.w_[c] = w;
-        l_.h_[c] = h;
-        l_.line_[c] = std::uint32_t(l_.lines_.size());
+        if (h > 0 && (l_.heights_.empty() || l_.heights_.back().first < c))
+            l_.heights_.emplace_back(c, h);
         x_ += w;
     }
 
@@ -321,10 +391,10 @@ private:
         Line line{y_, l_.textHeight_, lineBegin_, end, left_, wrapped};
         line.rightToLeft = ReadsRightToLeft(lineBegin_, end);
         Reorder(line);
-        for (std::uint32_t k = lineBegin_; k < end; ++k) {
-            line.height = std::max(line.height, l_.h_[k]);
+        for (std::uint32_t k = lineBegin_; k < end; ++k)
             line.right = std::max(line.right, l_.x_[k] + l_.w_[k]);
-        }
+        for (auto it = l_.heightFrom(lineBegin_); it != l_.heights_.end() && it->first < end; ++it)
+            line.height = std::max(line.height, it->second);
         AlignRight(line);
         l_.lines_.push_back(line);
         l_.contentRight_ = std::max(l_.contentRight_, line.right);
@@ -355,9 +425,15 @@ private:
     const TextStream& s_;
     const int left_, right_;
     std::vector<bool> pre_;
-    std::vector<bool> rtl_;               // per element: its lines read right to left
-    std::vector<int> width_;              // per cell: its character's shaped width
-    std::vector<FriBidiCharType> types_;  // per cell: its character's bidi type
+    std::vector<bool> rtl_;  // per element: its lines read right to left
+    // Of the paragraph or line at hand: its characters as they are shaped, whether each stands
+    // apart (a blank or an object), its bidi types.
+    std::u32string text_;
+    std::vector<std::uint8_t> apart_;
+    std::vector<FriBidiCharType> types_;
+    std::vector<FriBidiBracketType> brackets_;
+    std::vector<FriBidiLevel> levels_;
+    std::vector<FriBidiStrIndex> order_;
     int x_ = 0, y_ = 0;
     std::uint32_t lineBegin_ = 0;
     std::uint32_t lastBreak_ = 0;  // the last place on the line where it may wrap
@@ -372,9 +448,7 @@ Layout::Layout(const Tree& tree, int width, int height, std::shared_ptr<const Fo
     const std::uint32_t n = tree.stream().size();
     x_.assign(n, 0);
     w_.assign(n, 0);
-    h_.assign(n, 0);
-    line_.assign(n, 0);
-    level_.assign(n, 0);
+    unitStart_.assign(n, true);
     frameset_ = IsFramesetPage(tree);
     Builder builder(*this);
     if (frameset_)
@@ -391,18 +465,46 @@ int Layout::pageHeight() const {
     return std::max(height_, frameset_ ? 0 : contentBottom_ + kMargin);
 }
 
+std::pair<std::uint32_t, std::uint32_t> Layout::shapingUnit(std::uint32_t cell) const {
+    std::uint32_t first = cell, end = cell + 1;
+    while (first > 0 && !unitStart_[first])
+        --first;
+    while (end < unitStart_.size() && !unitStart_[end])
+        ++end;
+    return {first, end};
+}
+
+std::uint32_t Layout::lineOf(std::uint32_t cell) const {
+    const auto after =
+        std::upper_bound(lines_.begin(), lines_.end(), cell,
+                         [](std::uint32_t c, const Line& line) { return c < line.begin; });
+    return std::uint32_t(after - lines_.begin() - 1);
+}
+
+std::vector<std::pair<std::uint32_t, int>>::const_iterator Layout::heightFrom(
+    std::uint32_t cell) const {
+    return std::lower_bound(
+        heights_.begin(), heights_.end(), cell,
+        [](const std::pair<std::uint32_t, int>& h, std::uint32_t c) { return h.first < c; });
+}
+
+int Layout::heightOf(std::uint32_t cell) const {
+    const auto it = heightFrom(cell);
+    return it != heights_.end() && it->first == cell ? it->second : 0;
+}
+
 Box Layout::cellBox(std::uint32_t cell) const {
-    const Line& line = lines_[line_[cell]];
+    const Line& line = lines_[lineOf(cell)];
     const int bottom = line.top + line.height;
     const bool object = tree_.stream().cells[cell].kind == CellKind::Object;
-    const int top = object ? bottom - h_[cell] : textTop(line);
+    const int top = object ? bottom - heightOf(cell) : textTop(line);
     return {x_[cell], top, x_[cell] + w_[cell], bottom};
 }
 
 std::vector<Box> Layout::fragments(std::uint32_t begin, std::uint32_t end) const {
     std::vector<Box> out;
     if (begin >= end) return out;
-    for (std::uint32_t li = line_[begin]; li <= line_[end - 1]; ++li) {
+    for (std::uint32_t li = lineOf(begin), last = lineOf(end - 1); li <= last; ++li) {
         const Line& line = lines_[li];
         const std::uint32_t a = std::max(begin, line.begin), b = std::min(end, line.end);
         Box box{x_[a], textTop(line), x_[b - 1] + w_[b - 1], line.top + line.height};
@@ -429,8 +531,8 @@ std::vector<Box> Layout::fragments(std::uint32_t begin, std::uint32_t end) const
 Box Layout::caret(std::uint32_t p) const {
     const auto& s = tree_.stream();
     if (p < s.size()) {
-        const Line& line = lines_[line_[p]];
-        const int x = level_[p] % 2 != 0 ? x_[p] + w_[p] : x_[p];
+        const Line& line = lines_[lineOf(p)];
+        const int x = level(p) % 2 != 0 ? x_[p] + w_[p] : x_[p];
         return {x, textTop(line), x, line.top + line.height};
     }
     if (lines_.empty()) return {kMargin, kMargin, kMargin, kMargin + textHeight_};
@@ -442,7 +544,7 @@ Box Layout::caret(std::uint32_t p) const {
 }
 
 Box Layout::blockBox(const Node& e) const {
-    const std::uint32_t first = line_[e.cellBegin], last = line_[e.cellEnd - 1];
+    const std::uint32_t first = lineOf(e.cellBegin), last = lineOf(e.cellEnd - 1);
     int right = std::max(kMargin + 1, width_ - kMargin);
     for (std::uint32_t li = first; li <= last; ++li)
         right = std::max(right, lines_[li].right);

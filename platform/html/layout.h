@@ -12,15 +12,18 @@
 //     or end a line; one wider than a line stands alone on it and reaches past the margin.
 //   - Text in PRE keeps its blanks (a tab goes to the next multiple of eight blanks) and never
 //     wraps.
-//   - Each run of text between two line breaks is a paragraph, shaped as a whole in the page's
-//     font (FontMetrics::advances: Arabic letters take their joined widths, a mark or the second
-//     letter of a ligature none) and given its embedding levels by the bidirectional algorithm
-//     under its block's direction: right to left where the block's style says `direction: rtl`,
-//     else where its dir attribute (or the nearest element's around it with one) says "rtl", or
-//     "auto" and the first letter with a direction in its text reads right to left. A line's
-//     characters are placed in the order the algorithm reorders them to (a Hebrew or Arabic word
-//     reads from the right, its first letter rightmost); the lines of a right-to-left block end
-//     at the right margin.
+//   - Each run of text between two line breaks is a paragraph. One that reads left to right and
+//     whose every character shapes alone and keeps its place (FontMetrics::shapesAlone: English,
+//     its quotes and dashes, CJK; objects count as such) takes each character's own advance. Any
+//     other is given its embedding levels by the bidirectional algorithm under its block's
+//     direction (right to left where the block's style says `direction: rtl`, else where its dir
+//     attribute, or the nearest element's around it with one, says "rtl", or "auto" and the
+//     first letter with a direction in its text reads right to left), and is measured as the
+//     font shapes it a shaping unit at a time (shapingUnit: a word of one level, at most 512
+//     characters; FontMetrics::advances: Arabic letters take their joined widths, a mark or the
+//     second letter of a ligature none). A line's characters are placed in the order the
+//     algorithm reorders them to (a Hebrew or Arabic word reads from the right, its first letter
+//     rightmost); the lines of a right-to-left block end at the right margin.
 //   - Every line of text is the font's line height; a line with a taller object grows to hold
 //     it. Text and objects stand on the line's bottom: a character's box is its advance wide
 //     and a line of text high at the bottom of its line; an object's box is its own size.
@@ -36,10 +39,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/html/box.h"
 #include "platform/html/font_metrics.h"
+#include "platform/html/page_arrays.h"
 #include "platform/html/tree.h"
 
 namespace vl::html::detail {
@@ -70,15 +75,21 @@ public:
 
     // The bytes its lines and cells' boxes fill.
     std::size_t memoryBytes() const {
-        return lines_.size() * sizeof(Line) + (x_.size() + w_.size() + h_.size()) * sizeof(int) +
-               line_.size() * sizeof(std::uint32_t) + level_.size() +
+        return lines_.size() * sizeof(Line) + (x_.size() + w_.size()) * sizeof(int) +
+               heights_.size() * sizeof(heights_[0]) + level_.size() + unitStart_.size() / 8 +
                framesets_.size() * sizeof(framesets_[0]);
     }
 
     const std::vector<Line>& lines() const { return lines_; }
-    std::uint32_t lineOf(std::uint32_t cell) const { return line_[cell]; }
+    // The line that holds a cell (the lines hold the cells in order, each its own stretch).
+    std::uint32_t lineOf(std::uint32_t cell) const;
     // The cell's bidi embedding level: odd where it reads right to left.
-    int level(std::uint32_t cell) const { return level_[cell]; }
+    int level(std::uint32_t cell) const { return level_.empty() ? 0 : level_[cell]; }
+    // The shaping unit that holds a cell of text, [first, end): the cells measured together, as
+    // the font shapes them, which a painter must shape alike to draw each where its box stands.
+    // A unit is a word of one bidi level (or a piece of a long one), a blank or an object; it
+    // never reaches past a line break, and it holds at most 512 cells.
+    std::pair<std::uint32_t, std::uint32_t> shapingUnit(std::uint32_t cell) const;
     Box cellBox(std::uint32_t cell) const;
     // One box per line that holds a cell of [begin, end), in order: around those cells, wherever
     // the reordering of a line put them.
@@ -110,6 +121,9 @@ private:
     // where several start there).
     std::optional<std::uint32_t> cellFrom(const Line& line, double x) const;
     Box blockBox(const Node& element) const;
+    // The height of an object's cell (0 for any other), and the first object at or after a cell.
+    int heightOf(std::uint32_t cell) const;
+    std::vector<std::pair<std::uint32_t, int>>::const_iterator heightFrom(std::uint32_t cell) const;
     int textTop(const Line& line) const { return line.top + line.height - textHeight_; }
 
     const Tree& tree_;
@@ -118,9 +132,14 @@ private:
     int textHeight_;
     bool frameset_ = false;
     std::vector<Line> lines_;
-    std::vector<int> x_, w_, h_;                     // per cell: left, width, height (objects)
-    std::vector<std::uint32_t> line_;                // per cell
-    std::vector<std::uint8_t> level_;                // per cell: its bidi embedding level
+    // What every cell has is kept per cell; what few have, only for those (a page's memory, and
+    // the time to fault it in, grow with what each cell takes).
+    PageArray<int> x_, w_;  // per cell: left, width (in the page's memory, used again)
+    std::vector<std::pair<std::uint32_t, int>> heights_;  // objects' cells, by cell: their height
+    // Per cell: its bidi embedding level; none (all 0) where every paragraph reads left to right
+    // and needs no reordering.
+    PageArray<std::uint8_t> level_;
+    std::vector<bool> unitStart_;                    // per cell: it starts a shaping unit
     std::vector<std::pair<NodeId, Box>> framesets_;  // FRAMESET elements of a frameset page
     int contentBottom_ = 0;
     int contentRight_ = 0;

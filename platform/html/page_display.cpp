@@ -1,6 +1,8 @@
 #include "platform/html/page_display.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/html/browser_state.h"
 #include "platform/html/page_geometry.h"
@@ -72,19 +74,19 @@ public:
                      run.selected != selected || run.rightToLeft != rightToLeft || !nextToIt))
                     Flush(run);
                 if (run.text.empty()) {
-                    run = {DisplayRun::Kind::Text,
-                           box,
-                           u"",
-                           fore,
-                           back,
-                           cell.node,
-                           &page,
-                           selected,
-                           rightToLeft};
+                    run = {.kind = DisplayRun::Kind::Text,
+                           .box = box,
+                           .foreColor = fore,
+                           .backColor = back,
+                           .element = cell.node,
+                           .page = &page,
+                           .selected = selected,
+                           .rightToLeft = rightToLeft};
                 }
                 run.box.left = std::min(run.box.left, box.left);
                 run.box.right = std::max(run.box.right, box.right);
                 s.appendText(c, run.text);
+                if (cell.kind != CellKind::Blank) AddToPieces(run, layout, s, c, box.left);
             }
             Flush(run);
         }
@@ -93,6 +95,47 @@ public:
     std::vector<DisplayRun> runs;
 
 private:
+    // The shaping unit last met: its cells, its text and where each of its cells starts in it.
+    struct Unit {
+        const Layout* layout = nullptr;
+        std::uint32_t first = 0, end = 0;
+        std::u16string text;
+        std::vector<std::uint32_t> offsets;  // per cell, and the text's length after them
+    };
+
+    const Unit& UnitOf(const Layout& layout, const TextStream& s, std::uint32_t c) {
+        if (unit_.layout == &layout && c >= unit_.first && c < unit_.end) return unit_;
+        const auto [first, end] = layout.shapingUnit(c);
+        unit_ = {&layout, first, end, u"", {}};
+        for (std::uint32_t k = first; k < end; ++k) {
+            unit_.offsets.push_back(std::uint32_t(unit_.text.size()));
+            const char32_t ch = s.cells[k].ch == U'\t' ? U' ' : char32_t(s.cells[k].ch);
+            if (ch >= 0x10000) {
+                unit_.text.push_back(char16_t(0xD800 + ((ch - 0x10000) >> 10)));
+                unit_.text.push_back(char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+            } else {
+                unit_.text.push_back(char16_t(ch));
+            }
+        }
+        unit_.offsets.push_back(std::uint32_t(unit_.text.size()));
+        return unit_;
+    }
+
+    // Cell c joins the run's last piece when the run's last cell, c - 1, is of its unit, else
+    // starts a piece of its own.
+    void AddToPieces(DisplayRun& run, const Layout& layout, const TextStream& s, std::uint32_t c,
+                     int left) {
+        const Unit& unit = UnitOf(layout, s, c);
+        const std::uint32_t offset = unit.offsets[c - unit.first];
+        const std::uint32_t units = unit.offsets[c - unit.first + 1] - offset;
+        DisplayPiece* piece = run.pieces.empty() ? nullptr : &run.pieces.back();
+        if (!piece || c == unit.first) {
+            run.pieces.push_back({unit.text, offset, {}, layout.level(c) % 2 != 0});
+            piece = &run.pieces.back();
+        }
+        piece->lefts.insert(piece->lefts.end(), units, left);
+    }
+
     void Flush(DisplayRun& run) {
         if (!run.text.empty() && Meets(run.box, clip_)) runs.push_back(run);
         run = {};
@@ -100,7 +143,8 @@ private:
 
     void Object(Tree& page, NodeId element, const Box& box, int depth) {
         if (!Meets(box, clip_)) return;
-        runs.push_back({DisplayRun::Kind::Object, box, u"", u"", u"", element, &page});
+        runs.push_back(
+            {.kind = DisplayRun::Kind::Object, .box = box, .element = element, .page = &page});
         if (depth >= kMaxFrameNesting) return;
         if (auto inner = FramePageOf(page, element)) {
             const Box clip = clip_;
@@ -112,6 +156,7 @@ private:
     }
 
     Box clip_;
+    Unit unit_;
 };
 
 }  // namespace

@@ -13,6 +13,8 @@ where none has). Further checks:
               pixels of white between the rightmost ink and the window's edge).
   joined      the word's letters are one shape: the light pixels of its letters inside the blue
               touch each other (at sides or corners) all through.
+  margin      no letter on the page reaches into its right margin: the page's 8 pixels left of
+              where its white ends hold no dark ink (one pixel of a glyph's overhang aside).
 Prints what is wrong and exits 1; exits 0 when all holds.
 """
 import sys
@@ -83,6 +85,17 @@ def main():
             if gap > 12:
                 print(f"{picture}: the first words end {gap} pixels left of the page's edge")
                 failed = 1
+    if "margin" in checks:
+        right_edge = max(x for y in range(BROWSER[1], min(BROWSER[3], len(rows)))
+                         for x in range(BROWSER[0], min(BROWSER[2], len(rows[y]) // size))
+                         if pixel(x, y) == WHITE) + 1
+        dark = lambda p: sum(p) < 3 * 160
+        past = [(x, y) for y in range(BROWSER[1], min(BROWSER[3], len(rows)))
+                for x in range(right_edge - 7, right_edge) if dark(pixel(x, y))]
+        if past:
+            print(f"{picture}: {len(past)} pixels of ink in the page's right margin, "
+                  f"the first at {past[0]}")
+            failed = 1
     if "joined" in checks:
         # The letters are white on the blue; their edges blend into it.
         light = [(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)

@@ -61,9 +61,11 @@ done <"$source/tests/run_scenario/page_runs.txt"
 
 # The pictures at the last word of some rows: the highlighted word's letters show (Arabic from a
 # font that has it, boxes where no font has Korean); in a right-to-left paragraph the first words
-# stand right of the last one, ending at the right margin, and an Arabic word is one joined shape.
+# stand right of the last one, ending at the right margin (and in a wrapped one no line passes
+# it), and an Arabic word is one joined shape.
 for check in "arabic-rtl.html after-first" "arabic-joined.html after-first joined" \
-    "hebrew-auto.html after-first" "hebrew-style.html after-first" "no-font.html"; do
+    "hebrew-auto.html after-first" "hebrew-style.html after-first" "no-font.html" \
+    "hebrew-wrapped.html after-first margin" "arabic-wrapped.html after-first margin"; do
     read -r page what <<<"$check"
     python3 "$source/tests/run_scenario/check_selection_picture.py" \
         "$pages/${row_of[$page]} écran.png" $what || fail "$page: its picture is not as it should be"

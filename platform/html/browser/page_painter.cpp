@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/gdi/shaper.h"
 #include "platform/html/browser/page_font.h"
 #include "platform/html/page_display.h"
 #include "platform/html/view.h"
@@ -45,7 +46,8 @@ win::RECT RectOf(const Box& b) {
 void PaintPage(gdi::DC& dc, Tree& page, const win::RECT& area) {
     const View view(page);
     dc.FillRect(area, gdi::Brush::Solid(RGB(255, 255, 255)));
-    dc.SelectFont(PageFont(view.zoom()));
+    const gdi::Font font = PageFont(view.zoom());
+    dc.SelectFont(font);
     dc.SetBkMode(gdi::TRANSPARENT);
     dc.SelectPen({gdi::PS_SOLID, 1, RGB(160, 160, 160)});
     dc.SelectBrush(gdi::Brush::Null());
@@ -63,11 +65,13 @@ void PaintPage(gdi::DC& dc, Tree& page, const win::RECT& area) {
                 dc.FillRect(RectOf(run.box), gdi::Brush::Solid(*back));
             dc.SetTextColor(ParseColour(run.foreColor).value_or(RGB(0, 0, 0)));
         }
-        std::u16string text = run.text;
-        for (auto& c : text)
-            if (c == u'\t') c = u' ';
-        dc.TextOut(run.box.left, run.box.top, text,
-                   run.rightToLeft ? gdi::Reading::RightToLeft : gdi::Reading::LeftToRight);
+        for (const DisplayPiece& piece : run.pieces) {
+            const auto shaped = gdi::Shape(
+                font, piece.unit,
+                piece.rightToLeft ? gdi::Reading::RightToLeft : gdi::Reading::LeftToRight);
+            dc.DrawClusters(run.box.top, *shaped, piece.from, piece.from + piece.lefts.size(),
+                            piece.lefts);
+        }
     }
 }
 

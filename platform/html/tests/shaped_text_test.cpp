@@ -4,7 +4,19 @@
 // view is 400 wide, so a right-to-left line ends at 392.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/shaper.h"
 #include "platform/html/browser/page_font.h"
+#include "platform/html/browser/page_painter.h"
 #include "platform/html/tests/page.h"
 
 namespace vl::html::testing::shaped_text {
@@ -145,6 +157,149 @@ TEST(ShapedText, APointFindsTheLetterDrawnUnderIt) {
     auto end = page.find(kHebrewFirst);
     end->collapse(false);
     EXPECT_TRUE(samePlace(*caretAt(4), *end)) << "left of the text";
+}
+
+// The page painted as its browser paints it, 400 x 300.
+std::shared_ptr<gdi::Bitmap> Painted(const Page& page) {
+    auto picture = std::make_shared<gdi::Bitmap>(400, 300, RGB(255, 255, 255));
+    gdi::DC dc(picture);
+    detail::PaintPage(dc, *page.doc->tree(), {0, 0, 400, 300});
+    return picture;
+}
+
+// Each word of the body's text (its characters between blanks) drawn as the font draws it on its
+// own, read from the right, at the box the layout gives it: what the page must look like.
+std::shared_ptr<gdi::Bitmap> EachWordInItsBox(const Page& page) {
+    auto picture = std::make_shared<gdi::Bitmap>(400, 300, RGB(255, 255, 255));
+    gdi::DC dc(picture);
+    dc.SelectFont(PageFont());
+    dc.SetBkMode(gdi::TRANSPARENT);
+    std::istringstream words(U8(page.all()->text()));
+    std::map<std::string, int> seen;
+    for (std::string word; words >> word;) {
+        for (const Sides& box : Rects(*page.find(word, seen[word]++)))
+            dc.TextOut(int(box[0]), int(box[1]), U16(word), gdi::Reading::RightToLeft);
+    }
+    return picture;
+}
+
+// Whether two pixels differ by more than the shade where two pieces of a word's ink meet: the
+// pieces (split by a tag) are drawn one over the other, where the whole word is drawn at once.
+bool Differs(COLORREF a, COLORREF b) {
+    const auto apart = [](int x, int y) { return std::abs(x - y) > 32; };
+    return apart(GetRValue(a), GetRValue(b)) || apart(GetGValue(a), GetGValue(b)) ||
+           apart(GetBValue(a), GetBValue(b));
+}
+
+// A right-to-left paragraph that wraps draws every word where its box stands, as the font draws
+// it, whatever begins the paragraph: the blank after a first number stays blank, a numbered
+// item's period and a bracket stay beside their number, a word that a tag cuts stays joined with
+// the blank before it, and no line reaches past the right margin.
+TEST(ShapedText, AWrappedRightToLeftParagraphDrawsEachWordInItsBox) {
+    const std::string hebrew =
+        "\xD7\x9C\xD7\x9E\xD7\x95\xD7\xA0\xD7\x97 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+        "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA1\xD7\xA4\xD7\xA8 "
+        "\xD7\xA7\xD7\xA8\xD7\x99\xD7\x90\xD7\x94 \xD7\x93\xD7\xA3 "
+        "\xD7\x98\xD7\xA7\xD7\xA1\xD7\x98 \xD7\x9E\xD7\x99\xD7\x9C\xD7\x94 "
+        "\xD7\x94\xD7\x93\xD7\xA3 \xD7\xA0\xD7\xA7\xD7\xA8\xD7\x90 "
+        "\xD7\x91\xD7\xA7\xD7\x95\xD7\x9C \xD7\x94\xD7\x99\xD7\x95\xD7\x9D "
+        "\xD7\x9E\xD7\x97\xD7\xA8 \xD7\x90\xD7\xAA\xD7\x9E\xD7\x95\xD7\x9C";
+    const std::string arabic =
+        "\xD9\x84\xD9\x85\xD8\xB5\xD8\xB7\xD9\x84\xD8\xAD \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+        "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 \xD9\x82\xD8\xB1\xD8\xA7\xD8\xA1\xD8\xA9 "
+        "\xD8\xB5\xD9\x81\xD8\xAD\xD8\xA9 \xD8\xA7\xD9\x84\xD8\xB9\xD9\x88\xD9\x84\xD9\x85\xD8\xA9 "
+        "\xD9\x84\xD9\x84\xD8\xAA\xD8\xB9\xD8\xA8\xD9\x8A\xD8\xB1 \xD9\x85\xD9\x82\xD8\xA7\xD9\x84 "
+        "\xD9\x85\xD9\x82\xD8\xAF\xD9\x85\xD8\xA9 \xD9\x86\xD8\xB5 \xD9\x81\xD9\x8A "
+        "\xD8\xA7\xD9\x84\xD9\x84\xD8\xBA\xD8\xA9 "
+        "\xD9\x88\xD8\xA7\xD9\x84\xD9\x83\xD9\x84\xD9\x85\xD8\xA9";
+    // "bi-l-alam", its second half in bold.
+    const std::string cutWord = "\xD8\xA8\xD8\xA7\xD9\x84<b>\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85</b>";
+    const struct {
+        const char* why;
+        std::string html;
+    } cases[] = {
+        {"a number first", "<p dir=rtl>0 " + hebrew + "</p>"},
+        {"a year first", "<p dir=rtl>2024 " + hebrew + "</p>"},
+        {"a numbered item", "<p dir=rtl>1. " + hebrew + "</p>"},
+        {"a bracketed number", "<p dir=rtl>(3) " + hebrew + "</p>"},
+        {"a Latin word first", "<p dir=rtl>HTML " + arabic + "</p>"},
+        {"an inline element first", "<p dir=rtl><b>XML</b> " + hebrew + "</p>"},
+        {"an Arabic word cut by a tag",
+         "<p dir=rtl>" + arabic + " " + cutWord + " " + arabic + "</p>"},
+        {"a left-to-right paragraph with a Hebrew phrase",
+         "<p>Words " + hebrew + " and more words</p>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Page page = ViewedPage(c.html);
+        const auto painted = Painted(page);
+        const auto expected = EachWordInItsBox(page);
+        int differing = 0, pastMargin = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                differing += Differs(painted->Pixel(x, y), expected->Pixel(x, y));
+                pastMargin += x > kRightMargin && painted->Pixel(x, y) != RGB(255, 255, 255);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pastMargin, 0);
+        EXPECT_GT(Rects(*page.all()).size(), 1u) << "the paragraph wraps";
+    }
+}
+
+// What the layout hands the font to shape: nothing for a paragraph whose every character shapes
+// alone and keeps its place (English with an image, curly quotes and dashes; Japanese), and for
+// any other its words, never a piece longer than 512 characters, however long the paragraph.
+TEST(ShapedText, TheLayoutShapesWordsOnlyWhereTheyNeedIt) {
+    struct ShapingLog : FixedFontMetrics {
+        void advances(std::u32string_view text, bool rightToLeft,
+                      std::span<int> widths) const override {
+            ++calls;
+            longest = std::max(longest, text.size());
+            FixedFontMetrics::advances(text, rightToLeft, widths);
+        }
+        bool shapesAlone(char32_t c) const override { return gdi::ShapesAlone(c); }
+        mutable std::size_t calls = 0, longest = 0;
+    };
+    struct Scoped {
+        std::shared_ptr<ShapingLog> log = std::make_shared<ShapingLog>();
+        Scoped() { SetFontMetrics(log); }
+        ~Scoped() { SetFontMetrics(nullptr); }
+    };
+    const auto shapingOf = [](const std::string& html) {
+        const Scoped scoped;
+        const Page page = ViewedPage(html);
+        EXPECT_FALSE(Rects(*page.all()).empty());
+        return *scoped.log;
+    };
+    const struct {
+        const char* why;
+        std::string html;
+        bool shaped;
+    } cases[] = {
+        {"English with an image, curly quotes, a dash and an ellipsis",
+         "<p>\xE2\x80\x9CQuoted\xE2\x80\x9D \xE2\x80\x94 a <img width=20 height=10> it\xE2\x80\x99s"
+         "\xE2\x80\xA6</p>",
+         false},
+        {"Japanese",
+         "<p>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87"
+         "\xE7\xAB\xA0\xE3\x80\x82</p>",
+         false},
+        {"a Hebrew phrase", "<p>See " + std::string(kHebrewFirst) + " here</p>", true},
+        {"a combining accent", "<p>cafe\xCC\x81</p>", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shapingOf(c.html).calls > 0, c.shaped) << c.why;
+
+    // A paragraph of 300 KB of Hebrew, Latin and numbers, with 20,000 Arabic letters in a row.
+    std::string mixed = "<p>";
+    for (int i = 0; i < 10'000; ++i)
+        mixed += std::string(kHebrewFirst) + " word 12 " + kArabicFirst + " ";
+    for (int i = 0; i < 4'000; ++i)
+        mixed += kArabicFirst;
+    const ShapingLog log = shapingOf(mixed + "</p>");
+    EXPECT_GT(log.calls, 30'000u);
+    EXPECT_LE(log.longest, 512u);
 }
 
 }  // namespace
