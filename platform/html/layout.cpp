@@ -281,7 +281,7 @@ private:
             } else {
                 const std::span<int> widths(l_.w_.data() + unit, unitEnd - unit);
                 std::fill(widths.begin(), widths.end(), 0);
-                metrics.advances(std::u32string_view(text_).substr(unit - begin, unitEnd - unit),
+                metrics.advances(std::u32string_view(text_.data() + (unit - begin), unitEnd - unit),
                                  l_.level_[unit] % 2 != 0, widths);
                 for (int& w : widths)
                     w = std::max(0, w);
@@ -427,13 +427,14 @@ private:
     std::vector<bool> pre_;
     std::vector<bool> rtl_;  // per element: its lines read right to left
     // Of the paragraph or line at hand: its characters as they are shaped, whether each stands
-    // apart (a blank or an object), its bidi types.
-    std::u32string text_;
-    std::vector<std::uint8_t> apart_;
-    std::vector<FriBidiCharType> types_;
-    std::vector<FriBidiBracketType> brackets_;
-    std::vector<FriBidiLevel> levels_;
-    std::vector<FriBidiStrIndex> order_;
+    // apart (a blank or an object), its bidi types. In the page's memory, as the layout's own
+    // arrays: a paragraph may be most of a page.
+    PageArray<char32_t> text_;
+    PageArray<std::uint8_t> apart_;
+    PageArray<FriBidiCharType> types_;
+    PageArray<FriBidiBracketType> brackets_;
+    PageArray<FriBidiLevel> levels_;
+    PageArray<FriBidiStrIndex> order_;
     int x_ = 0, y_ = 0;
     std::uint32_t lineBegin_ = 0;
     std::uint32_t lastBreak_ = 0;  // the last place on the line where it may wrap
