@@ -30,12 +30,21 @@ std::u16string PreParagraphMark(const std::u16string& lowerEntry) {
     return lowerEntry;
 }
 
-bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16string>& lowerEntries,
-                bool preNames) {
-    for (const auto& entry : lowerEntries) {
-        const auto found =
-            preNames ? lowerHtml.find(PreParagraphMark(entry)) : lowerHtml.find(entry);
-        if (found != std::u16string::npos) return true;
+// Whether any of the marks occurs in the markup, found in one pass over it: each place where a
+// mark's first character stands is tried with the marks that begin with it. (A pass for each of
+// html.ini's forty marks over a long sentence's markup, hundreds of kilobytes, left the
+// processor's caches each time.)
+bool AnyEntryIn(std::u16string_view lowerHtml, const std::vector<std::u16string>& marks) {
+    std::u16string firsts;
+    for (const auto& mark : marks) {
+        if (mark.empty()) return true;  // found anywhere
+        if (firsts.find(mark.front()) == std::u16string::npos) firsts += mark.front();
+    }
+    for (auto at = lowerHtml.find_first_of(firsts); at != std::u16string_view::npos;
+         at = lowerHtml.find_first_of(firsts, at + 1)) {
+        const std::u16string_view rest = lowerHtml.substr(at);
+        for (const auto& mark : marks)
+            if (mark.front() == rest.front() && rest.starts_with(mark)) return true;
     }
     return false;
 }
@@ -94,9 +103,13 @@ bool qlHtmlOpsClass::hasParagraphMarks(std::u16string_view html, bool preFormatt
     const auto* marks = prefs().lowerLines(u"paragraphs");
     if (!marks) return false;
     const std::u16string lower = text::Lower(html);
-    if (AnyEntryIn(lower, *marks, false)) return true;
-    const auto* preMarks = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
-    return preMarks && AnyEntryIn(lower, *preMarks, true);
+    if (AnyEntryIn(lower, *marks)) return true;
+    const auto* preNames = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
+    if (!preNames) return false;
+    std::vector<std::u16string> preMarks;
+    for (const auto& name : *preNames)
+        preMarks.push_back(PreParagraphMark(name));
+    return AnyEntryIn(lower, preMarks);
 }
 
 bool qlHtmlOpsClass::rangeHasParagraphMarks(const RangePtr& range, bool preFormatted) const {
