@@ -420,8 +420,15 @@ bool IsDefaultIgnorable(char32_t c) {
     return false;
 }
 
+// What the shaper is given for a NUL. Pango ends its text at a NUL byte, so a NUL would cut off
+// the rest of the line; U+0001 is a control character like it in every property that itemising,
+// ordering and shaping read (general category Cc, bidirectional class BN), and no font draws it,
+// so it is measured and drawn as every other control character is: a box.
+constexpr char32_t kNulStandIn = 0x0001;
+
 // The text as UTF-8 for the shaper, and for each of its bytes the UTF-16 unit it came from (a
-// lone surrogate is a replacement character, as the text's conversion gives it).
+// lone surrogate is a replacement character, as the text's conversion gives it; a NUL is
+// kNulStandIn).
 struct Utf8Text {
     std::string bytes;
     std::vector<std::uint32_t> unitOf;
@@ -439,6 +446,8 @@ Utf8Text ToShaperText(std::u16string_view text) {
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
+        } else if (c == 0) {
+            c = kNulStandIn;
         }
         char encoded[4];
         const int length = g_unichar_to_utf8(gunichar(c), encoded);

@@ -1,5 +1,6 @@
 // Where a shaped line draws its characters: its clusters cover the line and each character once,
-// and a range of characters lies where the line draws them whatever the direction.
+// a range of characters lies where the line draws them whatever the direction, and a NUL is a
+// control character like any other.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,6 +44,7 @@ TEST(LineClusters, CoverTheLineFromLeftToRightAndEachCharacterOnce) {
         {"Hebrew and Latin under a right-to-left base", u"abc \u05D0\u05D1 de",
          Reading::RightToLeft},
         {"a zero-width space", u"a\u200Bb", Reading::LeftToRight},
+        {"NULs", std::u16string(u"a\0\0b", 4), Reading::LeftToRight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -152,6 +154,37 @@ TEST(LineClusters, AStretchHoldsTheGlyphsTheLineDraws) {
     }
     EXPECT_GT(ink, 30);
     EXPECT_EQ(differing, 0);
+}
+
+// Pango ends its text at a NUL: the characters after one were neither measured nor drawn. A NUL
+// is a box like any other control character, and what follows it is there.
+TEST(LineClusters, ANulIsABoxLikeAnyControlCharacterAndTheTextGoesOnAfterIt) {
+    const std::u16string nul(u"a\0b", 3), control = u"a\u0002b";
+    EXPECT_EQ(Width(nul), Width(control));
+    EXPECT_GT(Width(nul), Width(u"ab") + 2) << "a box between the letters";
+    EXPECT_EQ(ClusterAdvances(PageFont(), nul, Reading::LeftToRight),
+              ClusterAdvances(PageFont(), control, Reading::LeftToRight));
+
+    const auto draw = [](std::u16string_view text) {
+        auto canvas = std::make_shared<Bitmap>(60, 24, RGB(255, 255, 255));
+        DC dc(canvas);
+        dc.SelectFont(PageFont());
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(4, 2, text);
+        return canvas;
+    };
+    const auto withNul = draw(nul), withControl = draw(control);
+    SaveForReview(*withNul, "line_clusters_nul");
+    int differing = 0, inkAfter = 0;
+    for (int y = 0; y < withNul->height(); ++y) {
+        for (int x = 0; x < withNul->width(); ++x) {
+            differing += withNul->Pixel(x, y) != withControl->Pixel(x, y);
+            if (x >= 4 + Width(std::u16string(u"a\0", 2)))
+                inkAfter += withNul->Pixel(x, y) != RGB(255, 255, 255);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "drawn as U+0002 is";
+    EXPECT_GT(inkAfter, 10) << "the b after the NUL";
 }
 
 }  // namespace
