@@ -241,6 +241,8 @@ std::shared_ptr<const ShapedText> LayOutAlone(const RealizedFont& font, AloneGly
                    }))
         return nullptr;
     std::vector<int> advances(text.size(), 0), lefts(text.size(), 0);
+    std::vector<LineCluster> clusters;  // each character one, in the text's order until the end
+    clusters.reserve(characters.size());
     std::vector<ShapedGlyph> shapedGlyphs;
     shapedGlyphs.reserve(characters.size());
     std::vector<ScaledFontRef> fonts;
@@ -254,6 +256,7 @@ std::shared_ptr<const ShapedText> LayOutAlone(const RealizedFont& font, AloneGly
         advances[p.unit] = advance;
         for (std::uint32_t u = 0; u < p.units; ++u)
             lefts[p.unit + u] = left;
+        clusters.push_back({left, advance, int(p.unit), int(p.unit + p.units)});
         if (p.glyph.kind == AloneGlyphs::Glyph::Kind::MissingBox) {
             if (advance > 0)
                 shapedGlyphs.push_back(
@@ -267,10 +270,13 @@ std::shared_ptr<const ShapedText> LayOutAlone(const RealizedFont& font, AloneGly
         shapedGlyphs.push_back(
             {p.glyph.index, float(left), 0, p.unit, std::uint16_t(local[p.glyph.font])});
     }
-    if (rightToLeft) std::reverse(shapedGlyphs.begin(), shapedGlyphs.end());
+    if (rightToLeft) {
+        std::reverse(shapedGlyphs.begin(), shapedGlyphs.end());
+        std::reverse(clusters.begin(), clusters.end());
+    }
     return std::make_shared<const ShapedText>(width, font.metrics.tmAscent, std::move(advances),
-                                              std::move(lefts), std::move(shapedGlyphs),
-                                              std::move(fonts));
+                                              std::move(lefts), std::move(clusters),
+                                              std::move(shapedGlyphs), std::move(fonts));
 }
 
 std::optional<int> MeasureAlone(const RealizedFont& font, AloneGlyphs& glyphs,

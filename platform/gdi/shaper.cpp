@@ -54,8 +54,15 @@ bool IsDefaultIgnorable(char32_t c) {
     return false;
 }
 
+// What the shaper is given for a NUL. Pango ends its text at a NUL byte, so a NUL would cut off
+// the rest of the line; U+0001 is a control character like it in every property that itemising,
+// ordering and shaping read (general category Cc, bidirectional class BN), and no font draws it,
+// so it is measured and drawn as every other control character is: a box.
+constexpr char32_t kNulStandIn = 0x0001;
+
 // The text as UTF-8 for the shaper, and for each of its bytes the UTF-16 unit it came from (a
-// lone surrogate is a replacement character, as the text's conversion gives it).
+// lone surrogate is a replacement character, as the text's conversion gives it; a NUL is
+// kNulStandIn).
 struct Utf8Text {
     std::string bytes;
     std::vector<std::uint32_t> unitOf;
@@ -73,6 +80,8 @@ Utf8Text ToShaperText(std::u16string_view text) {
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
+        } else if (c == 0) {
+            c = kNulStandIn;
         }
         char encoded[4];
         const int length = g_unichar_to_utf8(gunichar(c), encoded);
@@ -80,6 +89,24 @@ Utf8Text ToShaperText(std::u16string_view text) {
         out.unitOf.insert(out.unitOf.end(), std::size_t(length), std::uint32_t(unit));
     }
     return out;
+}
+
+// Clusters gathered in Pango units, left edge and width, each knowing only its first unit: in
+// whole pixels, each ending where the next in the text's order starts (the last at `size`).
+void ToWholePixels(std::vector<LineCluster>& clusters, int size) {
+    std::vector<int> starts;
+    starts.reserve(clusters.size());
+    for (LineCluster& c : clusters) {
+        const int right = PANGO_PIXELS(c.left + c.width);
+        c.left = PANGO_PIXELS(c.left);
+        c.width = right - c.left;
+        starts.push_back(c.first);
+    }
+    std::sort(starts.begin(), starts.end());
+    for (LineCluster& c : clusters) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), c.first);
+        c.end = next == starts.end() ? size : *next;
+    }
 }
 
 PangoFontDescription* DescriptionOf(const RealizedFont& font) {
@@ -107,12 +134,13 @@ std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::
                                                  Reading base) {
     const int ascent = font.metrics.tmAscent;
     if (text.empty())
-        return std::make_shared<const ShapedText>(0, ascent, std::vector<int>(), std::vector<int>(),
-                                                  std::vector<ShapedGlyph>(),
-                                                  std::vector<ScaledFontRef>());
+        return std::make_shared<const ShapedText>(
+            0, ascent, std::vector<int>(), std::vector<int>(), std::vector<LineCluster>(),
+            std::vector<ShapedGlyph>(), std::vector<ScaledFontRef>());
     const Utf8Text utf8 = ToShaperText(text);
     std::vector<int> units(text.size(), 0);         // Pango units per UTF-16 unit
     std::vector<int> clusterLeft(text.size(), -1);  // Pango units from the left, per cluster
+    std::vector<LineCluster> clusters;              // left to right, in Pango units until the end
     std::vector<ShapedGlyph> glyphs;
     std::vector<ScaledFontRef> fonts;
     int cursor = 0;  // Pango units from the left
@@ -161,6 +189,10 @@ std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::
                         {glyph.glyph, float(double(cursor + glyph.geometry.x_offset) / PANGO_SCALE),
                          float(double(glyph.geometry.y_offset) / PANGO_SCALE), unit, *runFont});
                 }
+                // Glyphs of one cluster share its first byte; a run starts a cluster.
+                if (i == 0 || string->log_clusters[i] != string->log_clusters[i - 1])
+                    clusters.push_back({.left = cursor, .first = int(unit)});
+                clusters.back().width += width;
                 units[unit] += width;
                 cursor += width;
             }
@@ -174,9 +206,10 @@ std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::
         // The units after a cluster's first share its box.
         lefts[i] = clusterLeft[i] >= 0 ? PANGO_PIXELS(clusterLeft[i]) : i > 0 ? lefts[i - 1] : 0;
     }
+    ToWholePixels(clusters, int(text.size()));
     return std::make_shared<const ShapedText>(PANGO_PIXELS(cursor), ascent, std::move(advances),
-                                              std::move(lefts), std::move(glyphs),
-                                              std::move(fonts));
+                                              std::move(lefts), std::move(clusters),
+                                              std::move(glyphs), std::move(fonts));
 }
 
 std::shared_ptr<const ShapedText> Shape(const RealizedFont& font, std::u16string_view text,

@@ -20,10 +20,11 @@
 // line measured and then drawn, or a word that comes again, is shaped once. Each thread shapes in
 // a Pango context of its own: no lock is held while Pango works.
 //
-//     const auto line = gdi::Shape(font, u"\u05E9\u05DC\u05D5\u05DD 2024",
-//     gdi::Reading::RightToLeft); dc.DrawShaped(x, y, *line);                 // as TextOut(x, y,
-//     text, reading) draws it const int caret = x + line->lefts()[unit];  // the left edge of the
-//     unit's cluster
+// A line drawn as TextOut(x, y, text, reading) draws it, and the left edge of a unit's cluster:
+//
+//     const auto line = gdi::Shape(font, text, gdi::Reading::RightToLeft);
+//     dc.DrawShaped(x, y, *line);
+//     const int caret = x + line->lefts()[unit];
 #pragma once
 
 #include <cairo.h>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "platform/gdi/fonts.h"
+#include "platform/gdi/line_clusters.h"
 
 namespace vl::gdi {
 
@@ -73,11 +75,13 @@ struct ShapedGlyph {
 class ShapedText {
 public:
     ShapedText(int width, int ascent, std::vector<int> advances, std::vector<int> lefts,
-               std::vector<detail::ShapedGlyph> glyphs, std::vector<detail::ScaledFontRef> fonts)
+               std::vector<LineCluster> clusters, std::vector<detail::ShapedGlyph> glyphs,
+               std::vector<detail::ScaledFontRef> fonts)
         : width_(width),
           ascent_(ascent),
           advances_(std::move(advances)),
           lefts_(std::move(lefts)),
+          clusters_(std::move(clusters)),
           glyphs_(std::move(glyphs)),
           fonts_(std::move(fonts)) {}
 
@@ -93,12 +97,16 @@ public:
     // Per UTF-16 unit, the left edge of its cluster's box from the text's left edge (the same for
     // every unit of a cluster): in a right-to-left run, the later a cluster, the further left.
     const std::vector<int>& lefts() const { return lefts_; }
+    // The clusters from left to right, each with the units it draws (line_clusters.h): what
+    // places a selection or a mark on characters as this text draws them.
+    const std::vector<LineCluster>& clusters() const { return clusters_; }
     // What drawing reads: the glyphs from left to right, and the fonts they name.
     const std::vector<detail::ShapedGlyph>& glyphs() const { return glyphs_; }
     const std::vector<detail::ScaledFontRef>& fonts() const { return fonts_; }
     // The bytes it holds, for the cache's budget.
     std::size_t memoryBytes() const {
         return sizeof(*this) + (advances_.size() + lefts_.size()) * sizeof(int) +
+               clusters_.size() * sizeof(LineCluster) +
                glyphs_.size() * sizeof(detail::ShapedGlyph) +
                fonts_.size() * sizeof(detail::ScaledFontRef);
     }
@@ -106,6 +114,7 @@ public:
 private:
     int width_, ascent_;
     std::vector<int> advances_, lefts_;
+    std::vector<LineCluster> clusters_;
     std::vector<detail::ShapedGlyph> glyphs_;
     std::vector<detail::ScaledFontRef> fonts_;
 };

@@ -79,6 +79,7 @@ TEST(Shaper, TextThatNeedsNoShapingIsLaidOutAsPangoLaysItOut) {
         EXPECT_EQ(quick->width(), pango->width());
         EXPECT_EQ(quick->advances(), pango->advances());
         EXPECT_EQ(quick->lefts(), pango->lefts());
+        EXPECT_EQ(quick->clusters(), pango->clusters()) << "selections land alike";
         EXPECT_EQ(detail::Measure(*font, c.text, c.reading), pango->width());
         const auto byQuick = Drawn([&](DC& dc) { dc.DrawShaped(10, 5, *quick); });
         const auto byPango = Drawn([&](DC& dc) { dc.DrawShaped(10, 5, *pango); });
@@ -93,6 +94,7 @@ TEST(Shaper, TextThatNeedsNoShapingIsLaidOutAsPangoLaysItOut) {
         {"a digit in a right-to-left line reads left to right", u"\u05D0 12", Reading::RightToLeft},
         {"a thin space takes the font of the text around it", u"a\u2009b", Reading::LeftToRight},
         {"a control character", u"a\u0001b", Reading::LeftToRight},
+        {"a NUL, drawn as a box", std::u16string(u"a\0b", 3), Reading::LeftToRight},
     };
     for (const Case& c : shaped) {
         SCOPED_TRACE(c.why);
@@ -119,7 +121,7 @@ TEST(Shaper, TheShapedTextKeptIsBounded) {
     detail::ShapedTexts kept;
     constexpr std::size_t kUnits = 16 * 1024;  // 128 KB of advances and lefts a text
     const auto big = std::make_shared<const ShapedText>(
-        0, 0, std::vector<int>(kUnits), std::vector<int>(kUnits),
+        0, 0, std::vector<int>(kUnits), std::vector<int>(kUnits), std::vector<LineCluster>(),
         std::vector<detail::ShapedGlyph>(), std::vector<detail::ScaledFontRef>());
     const std::size_t perGeneration = detail::ShapedTexts::kGenerationBytes / big->memoryBytes();
     const auto name = [](std::size_t i) { return u"text " + text::FromUtf8(std::to_string(i)); };
