@@ -30,6 +30,16 @@ constexpr const char* kHebrewSecond = "\xD7\x93\xD7\x94\xD7\x95";
 constexpr const char* kArabicFirst = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7";
 constexpr const char* kArabicSecond = "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85";
 
+// Fourteen Hebrew words, "lemunach" first: enough to wrap a paragraph of the 400-wide view.
+constexpr const char* kHebrewWords =
+    "\xD7\x9C\xD7\x9E\xD7\x95\xD7\xA0\xD7\x97 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+    "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA1\xD7\xA4\xD7\xA8 "
+    "\xD7\xA7\xD7\xA8\xD7\x99\xD7\x90\xD7\x94 \xD7\x93\xD7\xA3 "
+    "\xD7\x98\xD7\xA7\xD7\xA1\xD7\x98 \xD7\x9E\xD7\x99\xD7\x9C\xD7\x94 "
+    "\xD7\x94\xD7\x93\xD7\xA3 \xD7\xA0\xD7\xA7\xD7\xA8\xD7\x90 "
+    "\xD7\x91\xD7\xA7\xD7\x95\xD7\x9C \xD7\x94\xD7\x99\xD7\x95\xD7\x9D "
+    "\xD7\x9E\xD7\x97\xD7\xA8 \xD7\x90\xD7\xAA\xD7\x9E\xD7\x95\xD7\x9C";
+
 Page ViewedPage(const std::string& html) {
     Page page(html);
     page.doc->resizeView(400, 300);
@@ -196,14 +206,7 @@ bool Differs(COLORREF a, COLORREF b) {
 // item's period and a bracket stay beside their number, a word that a tag cuts stays joined with
 // the blank before it, and no line reaches past the right margin.
 TEST(ShapedText, AWrappedRightToLeftParagraphDrawsEachWordInItsBox) {
-    const std::string hebrew =
-        "\xD7\x9C\xD7\x9E\xD7\x95\xD7\xA0\xD7\x97 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-        "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA1\xD7\xA4\xD7\xA8 "
-        "\xD7\xA7\xD7\xA8\xD7\x99\xD7\x90\xD7\x94 \xD7\x93\xD7\xA3 "
-        "\xD7\x98\xD7\xA7\xD7\xA1\xD7\x98 \xD7\x9E\xD7\x99\xD7\x9C\xD7\x94 "
-        "\xD7\x94\xD7\x93\xD7\xA3 \xD7\xA0\xD7\xA7\xD7\xA8\xD7\x90 "
-        "\xD7\x91\xD7\xA7\xD7\x95\xD7\x9C \xD7\x94\xD7\x99\xD7\x95\xD7\x9D "
-        "\xD7\x9E\xD7\x97\xD7\xA8 \xD7\x90\xD7\xAA\xD7\x9E\xD7\x95\xD7\x9C";
+    const std::string hebrew = kHebrewWords;
     const std::string arabic =
         "\xD9\x84\xD9\x85\xD8\xB5\xD8\xB7\xD9\x84\xD8\xAD \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
         "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8 \xD9\x82\xD8\xB1\xD8\xA7\xD8\xA1\xD8\xA9 "
@@ -244,6 +247,64 @@ TEST(ShapedText, AWrappedRightToLeftParagraphDrawsEachWordInItsBox) {
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(pastMargin, 0);
         EXPECT_GT(Rects(*page.all()).size(), 1u) << "the paragraph wraps";
+    }
+}
+
+// The same paragraphs placed as a browser places them, piece by piece in reading order from the
+// right margin: one blank's width between words, none between a number and its period or
+// brackets (in a right-to-left paragraph the period of "1." stands left of the 1, and the
+// brackets of "(3)" either side of the 3, mirrored), a first piece that is a number, a Latin
+// word or an element at the right margin, and a word cut by a tag in two halves that touch.
+TEST(ShapedText, AWrappedRightToLeftParagraphKeepsItsBlanksAndSigns) {
+    const std::string hebrew = kHebrewWords;
+    const std::string lemunach = "\xD7\x9C\xD7\x9E\xD7\x95\xD7\xA0\xD7\x97";  // its first word
+    const std::string arabic = std::string(kArabicFirst) + " " + kArabicSecond + " " +
+                               kArabicFirst + " " + kArabicSecond + " " + kArabicFirst + " " +
+                               kArabicSecond + " " + kArabicFirst + " " + kArabicSecond;
+    const std::string bi = "\xD8\xA8\xD8\xA7\xD9\x84";            // "bi-l-"
+    const std::string alam = "\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85";  // "alam", in bold
+    const int blank = ShapedWidth(" ");
+    struct Piece {
+        std::string text;
+        int occurrence = 0;
+        int gapBefore = 0;  // pixels between it and the piece before it (right of it)
+    };
+    const struct {
+        const char* why;
+        std::string html;
+        std::vector<Piece> pieces;  // in reading order, the first at the right margin
+    } cases[] = {
+        {"a number first", "<p dir=rtl>0 " + hebrew + "</p>", {{"0"}, {lemunach, 0, blank}}},
+        {"a year first", "<p dir=rtl>2024 " + hebrew + "</p>", {{"2024"}, {lemunach, 0, blank}}},
+        {"a numbered item: its period left of the number",
+         "<p dir=rtl>1. " + hebrew + "</p>",
+         {{"1"}, {"."}, {lemunach, 0, blank}}},
+        {"a bracketed number: each bracket beside the 3, none under it",
+         "<p dir=rtl>(3) " + hebrew + "</p>",
+         {{"("}, {"3"}, {")"}, {lemunach, 0, blank}}},
+        {"a Latin word first",
+         "<p dir=rtl>HTML " + arabic + "</p>",
+         {{"HTML"}, {kArabicFirst, 0, blank}, {kArabicSecond, 0, blank}}},
+        {"an inline element first",
+         "<p dir=rtl><b>XML</b> " + hebrew + "</p>",
+         {{"XML"}, {lemunach, 0, blank}}},
+        {"an Arabic word cut by a tag, after a blank",
+         "<p dir=rtl>" + std::string(kArabicFirst) + " " + bi + "<b>" + alam + "</b> " + arabic +
+             "</p>",
+         {{kArabicFirst}, {bi, 0, blank}, {alam}, {kArabicFirst, 1, blank}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Page page = ViewedPage(c.html);
+        ASSERT_GT(Rects(*page.all()).size(), 1u) << "the paragraph wraps";
+        long right = kRightMargin;  // where the next piece must end
+        for (const Piece& piece : c.pieces) {
+            const auto rects = Rects(*page.find(piece.text, piece.occurrence));
+            ASSERT_EQ(rects.size(), 1u) << piece.text;
+            EXPECT_EQ(rects[0][2], right - piece.gapBefore) << piece.text;
+            EXPECT_LT(rects[0][0], rects[0][2]) << piece.text;
+            right = rects[0][0];
+        }
     }
 }
 
