@@ -11,8 +11,10 @@
 // BM_PageLayoutAndPaint times the layout and the two screens alone (the page built once), and
 // BM_PagePaint the two screens alone (the page laid out once), so that a change to either shows
 // apart from the build's own spread. BM_OneParagraph lays out a page that is one paragraph of
-// mixed direction, 128 KB to 2 MB: its cost per byte grows by about a third over that range (the
-// bidirectional algorithm's bookkeeping of one paragraph that long).
+// mixed direction, 128 KB to 2 MB: it is not linear. Its cost per byte grows by a half to three
+// quarters over that range, and it costs 3 to 5 times what the layout before the shaper did:
+// about a third of it is the allocator under FriBidi's embedding levels, which takes a block for
+// every run of the paragraph and slows as the heap fills.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -120,7 +122,7 @@ void BM_PagePaint(benchmark::State& state) {
 }
 
 // A page of one paragraph of mixed direction (Hebrew words, Latin words and numbers) without a
-// break, laid out and its two screens painted: its cost per byte stays flat as it grows.
+// break, laid out and its two screens painted: its cost per byte grows with it (see the top).
 void BM_OneParagraph(benchmark::State& state) {
     vl::win::ScopedMachineRoot machine;
     const auto& hebrew = vl::bench::Hebrew().words;
