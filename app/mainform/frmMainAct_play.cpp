@@ -197,11 +197,7 @@ void frmMainAct::TakePlaySelection(bool firefoxPath) {
 
 void frmMainAct::ShowNothingSelected() {
     auto& f = program().state.frmMainAct;
-    frmVLMessage& window = program().MessageWindow();
-    window.Load();
-    window.Caption(f.strings[7]);
-    window.txtVLMessage->Text(f.strings[6]);
-    window.Show(forms::kModeless);
+    program().MessageWindow().ShowText(f.strings[7], f.strings[6]);
 }
 
 void frmMainAct::access_StopAll() {
