@@ -1,5 +1,5 @@
-// libs: vl_forms
-// Which user a loopback TCP peer runs as (platform/forms/tcp_peer_user.h), as the Firefox bridge
+// libs: vl_win
+// Which user a loopback TCP peer runs as (platform/win/tcp_peer_user.h), as the Firefox bridge
 // asks for every connection it is offered: the kernel asked for the peer's one socket, timed side
 // by side (bench/side_by_side.h) with reading and searching the kernel's whole table of TCP sockets
 // (/proc/net/tcp), the way it used to be found. The argument is how many other loopback connections
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/side_by_side.h"
-#include "platform/forms/tcp_peer_user.h"
 #include "platform/win/files.h"
+#include "platform/win/tcp_peer_user.h"
 #include "platform/win/unique_fd.h"
 
 namespace {
@@ -75,19 +75,18 @@ void BM_PeerUserOfOneConnection(benchmark::State& state) {
     ::getsockname(accepted.get(), reinterpret_cast<sockaddr*>(&ours), &length);
     length = sizeof theirs;
     ::getpeername(accepted.get(), reinterpret_cast<sockaddr*>(&theirs), &length);
-    if (!peer || !accepted || !vl::forms::LoopbackPeerUserId(accepted.get())) {
+    if (!peer || !accepted || !vl::win::LoopbackPeerUserId(accepted.get())) {
         state.SkipWithError("no loopback connection whose peer the kernel knows");
         return;
     }
     vl::bench::SideBySide timing;
     for (auto _ : state)
-        timing.Round(
-            [&] { benchmark::DoNotOptimize(vl::forms::LoopbackPeerUserId(accepted.get())); },
-            [&] {
-                const auto table = vl::win::files::ReadHostFile("/proc/net/tcp");
-                benchmark::DoNotOptimize(
-                    vl::forms::PeerUserIdInTable(table.value_or(""), ours, theirs));
-            });
+        timing.Round([&] { benchmark::DoNotOptimize(vl::win::LoopbackPeerUserId(accepted.get())); },
+                     [&] {
+                         const auto table = vl::win::files::ReadHostFile("/proc/net/tcp");
+                         benchmark::DoNotOptimize(
+                             vl::win::PeerUserIdInTable(table.value_or(""), ours, theirs));
+                     });
     timing.Report(state, vl::bench::Unit::Microseconds);
     state.counters["connections"] = static_cast<double>(held.size() / 2);
 }

@@ -24,6 +24,12 @@ foreach(file ${test_font_files})
     endif()
 endforeach()
 file(COPY ${test_font_files} DESTINATION ${VOCALINE_TEST_FONTS}/files)
+# fontconfig write-locks a cache file it renews (once the fonts' folder changes) and waits for the
+# lock: another user who could open one, as the build is readable by others, could hold a read
+# lock and stall every test's fonts. The cache folder is the user's alone (its mode's group bits
+# are also the mask of any ACL it inherited).
+file(MAKE_DIRECTORY ${VOCALINE_TEST_FONTS}/cache)
+file(CHMOD ${VOCALINE_TEST_FONTS}/cache DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(WRITE ${VOCALINE_TEST_FONTCONFIG}.new
      "<?xml version=\"1.0\"?>\n<fontconfig>\n"
      "  <dir>${VOCALINE_TEST_FONTS}/files</dir>\n"

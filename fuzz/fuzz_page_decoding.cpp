@@ -1,13 +1,15 @@
 // A page's bytes in every encoding against the decoding oracle (platform/html/tests/
-// decoding_oracle.h): a single-byte encoding reads one character a byte by its index, the
-// converter's text is the same however its output grows as an unbounded conversion's, and UTF-8
-// made well-formed agrees with its check. A failure aborts with the encoding and what went wrong.
+// decoding_oracle.h): a single-byte encoding reads one character a byte by its index, a
+// multi-byte encoding and UTF-16 read as the Encoding Standard's own decoders over its own index
+// files read, and UTF-8 made well-formed agrees with its check. A failure aborts with the
+// encoding and what went wrong.
 //
 // An input's first byte chooses the encoding (modulo the number of labels below); the rest are
 // the page's bytes, 4,096 at most.
-// sources: platform/html/page_encoding.cpp platform/html/charset_converter.cpp
-// sources: platform/html/encoding_labels.cpp platform/html/declared_charset.cpp
-// sources: platform/html/single_byte_indexes.cpp platform/base/text.cpp
+// sources: platform/html/page_encoding.cpp platform/html/encoding_labels.cpp
+// sources: platform/html/declared_charset.cpp platform/html/single_byte_indexes.cpp
+// sources: platform/html/*_decoder.cpp platform/html/multi_byte_index_*.cpp
+// sources: platform/base/text.cpp platform/base/check.cpp
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,8 @@ constexpr const char* kLabels[] = {
     "koi8-r",       "koi8-u",       "macintosh",      "windows-874",  "windows-1250",
     "windows-1251", "windows-1253", "windows-1254",   "windows-1255", "windows-1256",
     "windows-1257", "windows-1258", "x-mac-cyrillic", "gbk",          "gb18030",
-    "big5",         "euc-jp",       "iso-2022-jp",    "shift_jis",    "euc-kr"};
+    "big5",         "euc-jp",       "iso-2022-jp",    "shift_jis",    "euc-kr",
+    "utf-16le",     "utf-16be"};
 
 constexpr std::size_t kMaxBytes = 4096;
 

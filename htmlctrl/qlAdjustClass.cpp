@@ -153,23 +153,25 @@ qlAdjustClass::ParagraphWalk qlAdjustClass::extendToParagraphMark(const RangePtr
     }
 
     // Word by word up to the word that brings a paragraph mark; reaching the page's end, where
-    // the end no longer moves, ends the walk too.
+    // the end no longer moves, ends the walk too. The first word's markup is read whole, each
+    // word after it by what it adds, so a step costs its word, not the sentence grown so far.
     trace(u"qlAdjustClass::adjustRight - checking for para breaks");
+    if (hasMarks(range)) {
+        trace(u"qlAdjustClass::adjustRight - finished checking for para breaks");
+        return ParagraphWalk::Mark;
+    }
     ParagraphWalk answer = ParagraphWalk::Mark;
     for (;;) {
-        RangePtr remembered;
-        remembered = m_helper.duplicateRange(range);
-        if (hasMarks(range)) break;
         lastGood = m_helper.duplicateRange(range);
         if (!m_helper.moveRangeEndByWord(range, 1, /*acceptAny=*/true)) {
             traceExitError(u"    qlAdjustClass::adjustRight failed");
             return ParagraphWalk::Failed;
         }
-        if (hasMarks(range)) {
+        if (stepHasMarks(range, lastGood, qlHtmlOpsClass::Grows::AtEnd)) {
             becomes(range, lastGood);
             break;
         }
-        if (m_helper.compareRangeEndPoints(range, remembered, u"EndToEnd") == 0) {
+        if (m_helper.compareRangeEndPoints(range, lastGood, u"EndToEnd") == 0) {
             answer = ParagraphWalk::PageEnd;
             break;
         }
@@ -204,10 +206,12 @@ bool qlAdjustClass::adjustLeft(const RangePtr& range) const {
     m_helper.collapseRange(range, 0);
     RangePtr lastGood;
     lastGood = m_helper.duplicateRange(range);
-    for (;;) {
+    // Word by word back to the word that brings a paragraph mark, each read by what it adds.
+    for (bool first = true;; first = false) {
         RangePtr remembered;
         remembered = m_helper.duplicateRange(range);
-        if (hasMarks(range)) break;
+        if (first ? hasMarks(range) : stepHasMarks(range, lastGood, qlHtmlOpsClass::Grows::AtStart))
+            break;
         lastGood = m_helper.duplicateRange(range);
         if (!m_helper.moveRangeStartByWord(range, -1, /*acceptAny=*/true)) {
             traceExitError(u"    qlAdjustClass::adjustLeft failed");

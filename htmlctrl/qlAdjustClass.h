@@ -48,6 +48,11 @@ private:
     bool hasMarks(const RangePtr& range) const {
         return m_htmlOps.rangeHasParagraphMarks(range, false);
     }
+    // The same after one step of a walk from `before`, which holds none.
+    bool stepHasMarks(const RangePtr& range, const RangePtr& before,
+                      qlHtmlOpsClass::Grows grows) const {
+        return m_htmlOps.stepHasParagraphMarks(range, before, grows, false);
+    }
     // Makes the range cover the list item's text; false when the page refuses.
     bool takeListItem(const RangePtr& range, const RangePtr& probe, const ElementPtr& item) const;
     // The same ends as `other`.

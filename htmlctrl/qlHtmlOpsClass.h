@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,16 @@ public:
     bool fixSentenceEnds(const RangePtr& range) const;
     bool hasParagraphMarks(std::u16string_view html, bool preFormatted) const;
     bool rangeHasParagraphMarks(const RangePtr& range, bool preFormatted) const;
+    // Whether a walk's range holds a paragraph mark after one step that moved its start or end
+    // on from where `before` has it, `before` holding none. The step is read with the character
+    // of `before` beside it, not the whole range: a range's markup is the tags of the elements it
+    // cuts, its own tags and its text, each written whole, so a mark that can only lie within
+    // one of them (a tag's beginning, a single character or a line end: all html.ini ships) is
+    // in it exactly when it is in `before`'s markup or the step's, and a walk costs what it adds.
+    // Any other mark could lie across two of them: then the whole range's markup is read.
+    enum class Grows { AtStart, AtEnd };
+    bool stepHasParagraphMarks(const RangePtr& range, const RangePtr& before, Grows grows,
+                               bool preFormatted) const;
     bool cutSentenceEnd(const RangePtr& range, const RangePtr& cursor, bool preFormatted) const;
     bool cutSentenceStart(const RangePtr& range, const RangePtr& cursor, bool preFormatted) const;
     bool chunkMarkAtEnd(const RangePtr& range) const;
@@ -190,6 +201,15 @@ protected:
     bool m_painted = false;
 
 private:
+    // Every paragraph mark in use lies within one piece of a range's markup.
+    bool paragraphMarksLieInOnePiece(bool preFormatted) const;
+    // The part of `range` a step added to `before`, with the character of `before` beside it
+    // (whose tags join the range's markup together with the step's); null when the page refuses.
+    RangePtr stepWithNeighbour(const RangePtr& range, const RangePtr& before, Grows grows) const;
+    // A cutting walk's turn: the probe's whole markup at the first (none when it cannot be
+    // read), then the step from the turn before.
+    std::optional<bool> turnHasParagraphMarks(const RangePtr& probe, const RangePtr& lastTurn,
+                                              Grows grows, bool preFormatted) const;
     // The first `limit` client rectangles of the metrics; false (tracing `failure` unless null)
     // when one cannot be read.
     static bool readLineRects(const qlRangeHelperClass::RangeMetrics& metrics, long limit,

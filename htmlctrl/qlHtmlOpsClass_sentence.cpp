@@ -1,4 +1,6 @@
 // Sentence cleaning of qlHtmlOpsClass.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,36 @@ std::u16string PreParagraphMark(const std::u16string& lowerEntry) {
     return lowerEntry;
 }
 
-bool AnyEntryIn(const std::u16string& lowerHtml, const std::vector<std::u16string>& lowerEntries,
-                bool preNames) {
-    for (const auto& entry : lowerEntries) {
-        const auto found =
-            preNames ? lowerHtml.find(PreParagraphMark(entry)) : lowerHtml.find(entry);
-        if (found != std::u16string::npos) return true;
+// Whether any of the marks occurs in the markup, found in one pass over it: each place where a
+// mark's first character stands is tried with the marks that begin with it. (A pass for each of
+// html.ini's forty marks over a long sentence's markup, hundreds of kilobytes, left the
+// processor's caches each time.)
+bool AnyEntryIn(std::u16string_view lowerHtml, const std::vector<std::u16string>& marks) {
+    std::u16string firsts;
+    for (const auto& mark : marks) {
+        if (mark.empty()) return true;  // found anywhere
+        if (firsts.find(mark.front()) == std::u16string::npos) firsts += mark.front();
+    }
+    for (auto at = lowerHtml.find_first_of(firsts); at != std::u16string_view::npos;
+         at = lowerHtml.find_first_of(firsts, at + 1)) {
+        const std::u16string_view rest = lowerHtml.substr(at);
+        for (const auto& mark : marks)
+            if (mark.front() == rest.front() && rest.starts_with(mark)) return true;
     }
     return false;
+}
+
+// Whether every occurrence of the mark in a range's markup lies within one piece of it (a tag,
+// a whole element, a character's text) wherever the range starts and ends. The markup holds '<'
+// only inside tags (text writes it as "&lt;"), and a tag ends at its first '>' or beyond, so a
+// mark that begins with '<' and has no '>' before its end stays inside the tag it begins in. A
+// line end is written "\r\n" by one character, and the page's parser leaves no other carriage
+// return in it.
+bool LiesInOnePiece(std::u16string_view mark) {
+    if (mark.size() == 1 || mark == u"\r\n") return true;
+    if (mark.empty() || mark.front() != u'<') return false;
+    const std::size_t close = mark.find(u'>');
+    return close == std::u16string_view::npos || close + 1 == mark.size();
 }
 
 }  // namespace
@@ -79,14 +103,59 @@ bool qlHtmlOpsClass::hasParagraphMarks(std::u16string_view html, bool preFormatt
     const auto* marks = prefs().lowerLines(u"paragraphs");
     if (!marks) return false;
     const std::u16string lower = text::Lower(html);
-    if (AnyEntryIn(lower, *marks, false)) return true;
-    const auto* preMarks = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
-    return preMarks && AnyEntryIn(lower, *preMarks, true);
+    if (AnyEntryIn(lower, *marks)) return true;
+    const auto* preNames = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
+    if (!preNames) return false;
+    std::vector<std::u16string> preMarks;
+    for (const auto& name : *preNames)
+        preMarks.push_back(PreParagraphMark(name));
+    return AnyEntryIn(lower, preMarks);
 }
 
 bool qlHtmlOpsClass::rangeHasParagraphMarks(const RangePtr& range, bool preFormatted) const {
     const auto html = m_helper.getHtml(range);
     return html && hasParagraphMarks(*html, preFormatted);
+}
+
+bool qlHtmlOpsClass::paragraphMarksLieInOnePiece(bool preFormatted) const {
+    const auto* marks = prefs().lowerLines(u"paragraphs");
+    if (!marks) return true;  // nothing is a mark
+    if (!std::ranges::all_of(*marks, LiesInOnePiece)) return false;
+    const auto* preMarks = preFormatted ? prefs().lowerLines(u"preparagraphs") : nullptr;
+    return !preMarks || std::ranges::all_of(*preMarks, [](const std::u16string& entry) {
+        return LiesInOnePiece(PreParagraphMark(entry));
+    });
+}
+
+RangePtr qlHtmlOpsClass::stepWithNeighbour(const RangePtr& range, const RangePtr& before,
+                                           Grows grows) const {
+    const RangePtr step = m_helper.duplicateRange(range);
+    const bool atEnd = grows == Grows::AtEnd;
+    if (!step || !m_helper.setRangeEndPoint(step, atEnd ? u"StartToEnd" : u"EndToStart", before))
+        return nullptr;
+    const auto empty = m_helper.compareRangeEndPoints(before, before, u"StartToEnd");
+    if (!empty) return nullptr;
+    if (*empty == 0) return step;  // nothing beside it
+    const bool widened =
+        atEnd ? m_helper.moveRangeStartByChar(step, -1) : m_helper.moveRangeEndByChar(step, 1);
+    return widened ? step : nullptr;
+}
+
+bool qlHtmlOpsClass::stepHasParagraphMarks(const RangePtr& range, const RangePtr& before,
+                                           Grows grows, bool preFormatted) const {
+    if (paragraphMarksLieInOnePiece(preFormatted))
+        if (const RangePtr step = stepWithNeighbour(range, before, grows))
+            return rangeHasParagraphMarks(step, preFormatted);
+    return rangeHasParagraphMarks(range, preFormatted);
+}
+
+std::optional<bool> qlHtmlOpsClass::turnHasParagraphMarks(const RangePtr& probe,
+                                                          const RangePtr& lastTurn, Grows grows,
+                                                          bool preFormatted) const {
+    if (lastTurn) return stepHasParagraphMarks(probe, lastTurn, grows, preFormatted);
+    const auto html = m_helper.getHtml(probe);
+    if (!html) return std::nullopt;
+    return hasParagraphMarks(*html, preFormatted);
 }
 
 bool qlHtmlOpsClass::fixSentenceEnds(const RangePtr& range) const {
@@ -148,16 +217,20 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
         return false;
     }
     trace(u"  Start of loops to adjust end of sentence");
-    std::u16string previous;
+    // The first word's markup is read whole, each word after it by what it adds. Whether the
+    // probe stopped changing is told by its ends: its markup stays the same over a step only
+    // where the step adds no text (a break whose tags the range already held), which a walk
+    // inside one sentence does not meet.
+    RangePtr lastTurn;  // the probe as the turn before found it
     int sameCount = 0;
     for (;;) {
-        const auto current = m_helper.getHtml(probe);
-        if (!current) {
+        const auto marks = turnHasParagraphMarks(probe, lastTurn, Grows::AtEnd, preFormatted);
+        if (!marks) {
             traceExitError(u"   getHtml failure");
             return false;
         }
         trace(u"   Checking right html for para marks");
-        if (hasParagraphMarks(*current, preFormatted)) {
+        if (*marks) {
             trace(u"   Found paragraph mark - 1");
             if (!chunkMarkAtEnd(probe) && !m_helper.moveRangeEndByWord(probe, -1)) {
                 traceExitError(u"    MoveRangeStart failed");
@@ -167,16 +240,19 @@ bool qlHtmlOpsClass::cutSentenceEnd(const RangePtr& range, const RangePtr& curso
             break;
         }
         trace(u"   No para marks in right html");
+        const RangePtr thisTurn = m_helper.duplicateRange(probe);
         if (!m_helper.moveRangeEndByWord(probe, 1)) {
             traceExitError(u"    MoveRangeEnd failed");
             return false;
         }
-        sameCount = *current == previous ? sameCount + 1 : 0;
+        const bool same =
+            lastTurn && m_helper.compareRangeEndPoints(thisTurn, lastTurn, u"EndToEnd") == 0;
+        sameCount = same ? sameCount + 1 : 0;
         if (sameCount == 3) {
             trace(u"   timeout on HTML");
             break;
         }
-        previous = *current;
+        lastTurn = thisTurn;
     }
     trace(u"  Setting new endpoint on range");
     m_helper.setRangeEndPoint(range, u"EndToEnd", probe);
@@ -208,15 +284,16 @@ bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cur
         return false;
     }
     trace(u"  About to enter left-adjust loop");
-    std::u16string previous;
+    // As the right side's walk: the first reading whole, each word after it by what it adds.
+    RangePtr lastTurn;  // the probe as the turn before found it
     for (int iteration = 0;; ++iteration) {
-        const auto current = m_helper.getHtml(probe);
-        if (!current) {
+        const auto marks = turnHasParagraphMarks(probe, lastTurn, Grows::AtStart, preFormatted);
+        if (!marks) {
             traceExitError(u"  Failed getting html");
             return false;
         }
         trace(u"   Checking for paragraph marks");
-        if (hasParagraphMarks(*current, preFormatted)) {
+        if (*marks) {
             trace(u"    Found paragraph mark - 2");
             if (chunkMarkAtStart(probe) && !m_helper.moveRangeStartByWord(probe, 1)) {
                 traceExitError(u"getCleanSentenceRange:: failed moverangestartbyword - 2");
@@ -225,15 +302,17 @@ bool qlHtmlOpsClass::cutSentenceStart(const RangePtr& range, const RangePtr& cur
             break;
         }
         trace(u"    No paragraph marks, keep stepping back");
+        const RangePtr thisTurn = m_helper.duplicateRange(probe);
         if (!m_helper.moveRangeStartByWord(probe, -1)) {
             traceExitError(u"getCleanSentenceRange:: failed moverangestartbyword");
             return false;
         }
-        if (iteration > 0 && *current == previous) {
+        if (iteration > 0 &&
+            m_helper.compareRangeEndPoints(thisTurn, lastTurn, u"StartToStart") == 0) {
             trace(u"    Same HTML timeout");
             break;
         }
-        previous = *current;
+        lastTurn = thisTurn;
     }
     trace(u"  Setting range start point");
     if (!m_helper.setRangeEndPoint(range, u"StartToStart", probe)) {

@@ -241,7 +241,8 @@ parse_vlspeak4_arguments() {
  it takes no$changes"
     fi
     check_page_file "$program" "$page"
-    check_output_file "$program" --wav "$wav"
+    # --realtime writes no WAV file: its default name is neither checked nor kept from the others.
+    if $realtime; then wav=""; else check_output_file "$program" --wav "$wav"; fi
     check_output_file "$program" --png "$png"
     root_as_given=$root
     resolved_path root "$root"
@@ -250,7 +251,9 @@ parse_vlspeak4_arguments() {
     if ${check_folders_while_parsing:-false} && ! $listVoices; then
         check_vlspeak4_folders "$program"
     fi
-    local -a roles=(--page "$page" --wav "$wav" --png "$png")
+    local -a roles=(--page "$page")
+    if ! $realtime; then roles+=(--wav "$wav"); fi
+    roles+=(--png "$png")
     if [[ -n $exit_on ]]; then roles+=(--exit-on "$exit_on"); fi
     if [[ -n $steps ]]; then roles+=(--steps "$steps"); fi
     check_distinct_files "$program" "${roles[@]}"
@@ -259,16 +262,19 @@ parse_vlspeak4_arguments() {
 
 # check_vlspeak4_folders PROGRAM: the folders of the main job's outputs and root, as
 # parse_vlspeak4_arguments set them, checked by vlfolders (nothing is made), and those of
-# --exit-on's file as an output's; and a root given is emptied only when a run laid it out (its
-# marker), never a folder of other files (the build's own run-machine folder always is). The steps
-# of --steps are read here, once, from the file checked (vlfolders read): steps_text holds them,
-# what the run plays whatever becomes of the file later.
+# --exit-on's file as an output's, its own folder as one that holds a file the run obeys (the rule
+# of --steps: another user could otherwise rename a file of the user's to its name); and a root
+# given is emptied only when a run laid it out (its marker), never a folder of other files (the
+# build's own run-machine folder always is). The steps of --steps are read here, once, from the
+# file checked (vlfolders read): steps_text holds them, what the run plays whatever becomes of the
+# file later.
 check_vlspeak4_folders() {
     local program=$1
     run_folders "$program" check-root "$root_as_given" >/dev/null
-    local -a outputs=(--wav "$wav" --png "$png")
-    if [[ -n $exit_on ]]; then outputs+=(--exit-on "$exit_on"); fi
-    check_output_folders "$program" "${outputs[@]}"
+    local -a outputs=()
+    if ! $realtime; then outputs+=(--wav "$wav"); fi
+    check_output_folders "$program" "${outputs[@]}" --png "$png"
+    if [[ -n $exit_on ]]; then run_folders "$program" check-awaited --exit-on "$exit_on"; fi
     steps_text=""
     if [[ -n $steps ]]; then steps_text=$(run_folders "$program" read --steps "$steps") || exit; fi
     if $rootGiven && [[ -e $root ]] &&
@@ -340,13 +346,8 @@ run_folders() {
     local program=$1 said status=0 reading
     shift
     folders_tool "$program"
-    if ! { exec {reading}>>"$build/.run-build-lock"; } 2>/dev/null; then
-        reading=""
-    elif ! flock -s -w 3600 "$reading"; then
-        echo "$program: the build of $build went on for an hour" >&2
-        exit 1
-    fi
-    if [[ -z $reading || ! -x $folders_tool_path ]]; then
+    hold_build reading -s "$program" "the build of $build, which another run holds"
+    if [[ ! -x $folders_tool_path ]]; then
         echo "$program: the build $build has no checker of the run's folders," \
             "$folders_tool_path; scripts/run builds it" >&2
         exit 1
@@ -369,13 +370,95 @@ folders_tool() {
         # Under the lock of scripts/run's build, which another run's build may hold.
         local building
         mkdir -p "$build"
-        exec {building}>>"$build/.run-build-lock"
-        flock -w 3600 "$building" || true
+        hold_build building -x "$1" "the build another run started in $build"
         VOCALINE_TARGETS=vlfolders "$here/scripts/build" >&2 ||
             { echo "$1: cannot build the checker of the run's folders (vlfolders)" >&2 && exit 1; }
         exec {building}>&-
     fi
     folders_tool_path=$tool
+}
+
+# hold_build VARIABLE HOW PROGRAM WHAT: holds the build's lock, .run-build-lock in the build
+# folder, shared (HOW -s: a run's check of its folders) or whole (-x: a build), on a descriptor
+# whose number VARIABLE is set to; while another process holds it, says that it waits for WHAT and
+# which processes have the lock open, then waits an hour at most. The lock file is the user's
+# alone (mode 600): another user who may read the build cannot open it, and so cannot stall a
+# run by holding it. A lock file that is not (an earlier version's, mode 644) goes, and one is
+# made where none is: new and private (mktemp; under a default ACL of the build folder its mask
+# then gives no one else anything), linked in at its name only where no other run has made one
+# meanwhile. A build that is another user's is refused: a run keeps its lock and its registry
+# in it.
+hold_build() {
+    local variable=$1 how=$2 program=$3 what=$4 lock=$build/.run-build-lock held made try
+    if [[ ! -d $build ]]; then
+        echo "$program: there is no build in $build; scripts/run builds it" >&2
+        exit 1
+    elif [[ ! -O $build ]]; then
+        echo "$program: the build $build is not yours (it is uid $(stat -c %u -- "$build")'s):" \
+            "a run keeps its lock and what it makes for the runs in it; give a build of your own" \
+            "(VOCALINE_BUILD_DIR), which scripts/run builds" >&2
+        exit 1
+    fi
+    for try in 1 2 3; do
+        if [[ -L $lock ]] || { [[ -e $lock ]] && ! private_lock_file "$lock"; }; then
+            rm -rf -- "$lock"
+        fi
+        if [[ ! -e $lock ]] && made=$(mktemp -p "$build" .run-build-lock.XXXXXX); then
+            ln -T -- "$made" "$lock" 2>/dev/null || true
+            rm -f -- "$made"
+        fi
+        # The file opened is the one judged: a process of the user's alone may have changed it.
+        # (This shell may be a subshell, a command substitution's: its own descriptors.)
+        if { exec {held}<"$lock"; } 2>/dev/null; then
+            private_lock_file "/proc/$BASHPID/fd/$held" && break
+            exec {held}<&-
+        fi
+        held=""
+    done
+    if [[ -z $held ]]; then
+        echo "$program: cannot make the build's lock file, $lock, the user's alone" >&2
+        exit 1
+    fi
+    if ! flock -n "$how" "$held"; then
+        local me=$BASHPID
+        echo "$program: waiting for $what ($(lock_openers "$lock" "$me"))" >&2
+        if ! flock -w 3600 "$how" "$held"; then
+            echo "$program: $what went on for an hour" >&2
+            exit 1
+        fi
+    fi
+    printf -v "$variable" '%s' "$held"
+}
+
+# private_lock_file FILE: FILE (or what a descriptor's /proc link names) is a file, the user's,
+# that no one else may open (mode 600; under an ACL the group's bits are its mask, which bounds
+# every entry it names).
+private_lock_file() {
+    [[ -f $1 && $(stat -L -c '%u %a' -- "$1") == "$(id -u) 600" ]]
+}
+
+# lock_openers FILE WAITER: the processes but WAITER (and this one) that have FILE open (the one
+# holding its lock among them), as "process PID of uid UID: COMMAND", at most three of them.
+lock_openers() {
+    local file=$1 waiter=$2 opened pid last="" command
+    local -a said=()
+    for opened in /proc/[0-9]*/fd/*; do
+        pid=${opened#/proc/} pid=${pid%%/*}
+        [[ $pid != "$last" && $pid != "$waiter" && $pid != "$BASHPID" && $opened -ef $file ]] ||
+            continue
+        last=$pid
+        command=$(tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null | cut -c1-80)
+        command=${command% }
+        said+=("process $pid of uid $(stat -c %u /proc/"$pid" 2>/dev/null)${command:+: $command}")
+        ((${#said[@]} < 3)) || break
+    done
+    if ((${#said[@]} == 0)); then
+        echo "held by a process that is not yours to see"
+    else
+        local joined=${said[0]} one
+        for one in "${said[@]:1}"; do joined+="; $one"; done
+        echo "held or waited for by $joined"
+    fi
 }
 
 # check_outside_root PROGRAM ROOT OPTION FILE...: no file given lies inside the machine root ROOT

@@ -213,12 +213,19 @@ void SocketManager::OnDataArrived(const std::u16string& data) {
             if (StopSpeech) StopSpeech();
             ReadyToSpeakFlag = true;
             return;
-        case MessageKind::AddressReply:
+        case MessageKind::AddressReply: {
+            // Another page than the one known: the page changed while no connection of the
+            // extension could tell (it answers a new connection's greeting). The answer tells it
+            // as a notice would, before the texts the connection sends after it, which are that
+            // page's: a later check of the address must not take them for the old page's.
+            const bool navigated = !CurrentURL.empty() && m.text != CurrentURL;
             CurrentURL = m.text;
             WaitingOnURL = false;
+            if (navigated && Navigate) Navigate(m.text);
             ReadyToSpeakFlag = true;
             pumpevents();
             return;
+        }
         case MessageKind::TextReply:
             SelectionText = m.text;
             WaitingOnText = false;

@@ -14,11 +14,11 @@
 #include "app/firefox/BridgeMessage.h"
 #include "platform/base/text.h"
 #include "platform/desktop/message_box.h"
-#include "platform/forms/tcp_peer_user.h"
 #include "platform/vb/error.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/tcp_peer_user.h"
 
 namespace vl::app::firefox {
 
@@ -331,7 +331,7 @@ void WinSockHostForm::sockMain_ConnectionRequest(int index, long requestID) {
     // Another user's connection costs no more than this question: it is reset as the event
     // returns, before any element or state is made for it.
     const auto user = sockMain(index).RequestUserId(requestID);
-    if (forms::FirstLookupFromTable())
+    if (win::FirstLookupFromTable())
         WriteLog(
             u"Firefox bridge: the kernel's socket diagnostics cannot be used: the owners of "
             u"connections are read from its tables of TCP sockets, once a turn for all those "

@@ -1,6 +1,9 @@
 // Sentence cleaning: the clean sentence around a position, and its failures.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "htmlctrl/qlHtmlOpsClass.h"
 #include "htmlctrl/sentence_exceptions.h"
 #include "htmlctrl/tests/kit.h"
@@ -149,6 +152,90 @@ TEST_F(SentenceCleaning, AFailureAnywhereLeavesNoReferenceAndRaisesNothing) {
             range.reset();
             EXPECT_EQ(html::LiveObjects(), baseline) << "call " << k;
         }
+}
+
+// A walk asks after each word whether its range now holds a paragraph mark; the step's markup
+// with its neighbour must answer as the whole range's does, up to the first mark, growing either
+// end, on pages made of the pieces where marks could hide across a step's edges: tags cut by
+// either end, blocks whose tags no list names, text beside text, line ends in preformatted text,
+// '<' and '>' and carriage returns in attributes, comments and raw text. Mark lists of tags'
+// beginnings (html.ini's) are read by the step; a text mark, or one that runs past a '>', must
+// fall back to the whole range, or the pages here show it answering otherwise.
+TEST_F(SentenceCleaning, AStepsMarkupTellsWhatTheWholeRangesWould) {
+    const char* const kPieces[] = {"alpha ",
+                                   "be",
+                                   " ",
+                                   "  ",
+                                   "x&amp;y ",
+                                   "a&lt;b ",
+                                   "&nbsp;",
+                                   "\n",
+                                   "\r\n",
+                                   "\r",
+                                   "Mr. ",
+                                   "<b>",
+                                   "</b>",
+                                   "<i>",
+                                   "</i> ",
+                                   "<span title='a<p b>c\rd'>",
+                                   "</span>",
+                                   "<p>",
+                                   "</p>",
+                                   "<p class=x>",
+                                   "<div>",
+                                   "</div>",
+                                   "<section>",
+                                   "</section>",
+                                   "<li>",
+                                   "<pre>",
+                                   "</pre>",
+                                   "<br>",
+                                   "<hr>",
+                                   "<img src=i.png alt='<br'>",
+                                   "<input value='a>b'>",
+                                   "<!-- <p> -->",
+                                   "<script>var a = '<p';</script>",
+                                   "<textarea><p>\r</textarea>"};
+    const struct {
+        const char* marks;  // html.ini
+        bool preFormatted;
+    } kMarkLists[] = {
+        {nullptr, false},  // the shipped html.ini
+        {nullptr, true},
+        {"[paragraphs]\r\n<b>\r\n<i\r\n</span\r\n<img\r\n<section\r\n", false},
+        {"[paragraphs]\r\n</b> <i\r\na b\r\n&nbsp;&nbsp;\r\n", false},
+        {"[paragraphs]\r\n<hr\r\n[preparagraphs]\r\ncrlfcrlf\r\nlfcr\r\ncr\r\n", true},
+    };
+    std::mt19937 random(107);
+    for (const auto& list : kMarkLists) {
+        LoadIni(list.marks ? list.marks : ShippedText("html.ini").c_str());
+        for (int made = 0; made < 40; ++made) {
+            std::string html;
+            for (int n = 0; n < 24; ++n)
+                html += kPieces[random() % std::size(kPieces)];
+            Page page(html);
+            const long size = page.all()->span().end;
+            for (const auto grows : {qlHtmlOpsClass::Grows::AtEnd, qlHtmlOpsClass::Grows::AtStart})
+                for (long from = 0; from <= size; ++from) {
+                    auto range = page.all();
+                    range->move(u"character", from);
+                    for (;;) {
+                        const auto before = range->duplicate();
+                        const long moved = grows == qlHtmlOpsClass::Grows::AtEnd
+                                               ? *range->moveEnd(u"word", 1)
+                                               : *range->moveStart(u"word", -1);
+                        const bool whole = ops.rangeHasParagraphMarks(range, list.preFormatted);
+                        ASSERT_EQ(
+                            ops.stepHasParagraphMarks(range, before, grows, list.preFormatted),
+                            whole)
+                            << (list.marks ? list.marks : "html.ini") << "\n"
+                            << html << "\nrange " << range->span().start << "-" << range->span().end
+                            << " from " << before->span().start << "-" << before->span().end;
+                        if (whole || moved == 0) break;
+                    }
+                }
+        }
+    }
 }
 
 TEST_F(SentenceCleaning, ParagraphMarksAndChunkMarks) {

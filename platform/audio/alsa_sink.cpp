@@ -1,12 +1,14 @@
 #include "platform/audio/alsa_sink.h"
 
-#include <alsa/asoundlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "platform/audio/alsa_card.h"
+#include "platform/base/text.h"
+#include "platform/win/debug_output.h"
 
 namespace vl::audio {
 namespace {
@@ -17,25 +19,28 @@ using Nanos = std::chrono::nanoseconds;
 // handed audio this far ahead of the layer clock, so that it never runs dry while the clock keeps
 // up with it.
 constexpr unsigned kLatencyMicros = 50'000;
-// The clock is looked at at least this often while playing, so Played() is never staler.
+// The clock is looked at at least this often while playing, so Played() is never staler; more
+// often when the card's buffer is shorter than two looks, so that it never runs dry between them.
 constexpr auto kLookEvery = std::chrono::milliseconds(10);
 
-// ALSA writes what fails to standard error before it answers; the answer is what is reported. A
-// machine without a card would otherwise print a screenful for each look at the default output.
-void Silent(const char*, int, const char*, int, const char*, ...) {}
-void QuietLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(Silent); });
-}
-
-// Hands queued audio to the card as the layer clock reaches it (and a buffer's worth beyond), and
-// counts it played only when the clock has reached it and the card has played it (what it was
+// Hands queued audio to the card as the layer clock reaches it (and the card's `ahead` beyond),
+// and counts it played only when the clock has reached it and the card has played it (what it was
 // given less what it still holds), so notifications follow what is heard. Pausing and stopping
-// drop the card's buffer: a pause keeps the unheard samples queued, a stop drops them.
+// drop the card's buffer: a pause keeps the unheard samples queued, a stop drops them. At the end
+// of the queue the card is drained, so that it stops at the last sample.
+//
+// A card that fails beyond mending (pulled out) is closed, the loss is told once on the debugger
+// output, and the sink plays on at the clock's pace into nothing, as the null device does: what
+// waits for the played clock (word and end events) still comes.
 class AlsaSink final : public Sink {
 public:
-    AlsaSink(snd_pcm_t* pcm, int sampleRate)
-        : Sink(sampleRate), pcm_(pcm), thread_([this] { Run(); }) {}
+    AlsaSink(std::unique_ptr<AlsaCard> card, int sampleRate)
+        : Sink(sampleRate),
+          card_(std::move(card)),
+          name_(card_->name()),
+          ahead_(card_->setup().ahead),
+          look_(std::min<Nanos>(kLookEvery, TimeOf(card_->setup().buffer) / 2)),
+          thread_([this] { Run(); }) {}
     ~AlsaSink() override {
         {
             std::lock_guard lock(mutex_);
@@ -43,7 +48,6 @@ public:
         }
         cv_.notify_all();
         thread_.join();
-        snd_pcm_close(pcm_);
     }
     std::string DeviceName() const override { return "alsa"; }
 
@@ -57,12 +61,6 @@ protected:
     }
 
 private:
-    void Drop() {
-        snd_pcm_drop(pcm_);
-        snd_pcm_prepare(pcm_);
-        inCard_ = 0;
-    }
-
     SampleCount SamplesIn(Nanos time) const {
         return static_cast<SampleCount>(time.count()) * static_cast<SampleCount>(SampleRate()) /
                1'000'000'000ull;
@@ -72,30 +70,61 @@ private:
         return Nanos((samples * 1'000'000'000ull + rate - 1) / rate);
     }
 
+    // The card is gone: from here on the clock alone plays the queue, from where it stands.
+    void Lose(AlsaCard::Fault fault) {
+        card_.reset();
+        inCard_ = 0;
+        win::OutputDebugString(text::FromUtf8("Audio: the sound card (ALSA output \"" + name_ +
+                                              "\") was lost: " + snd_strerror(fault) +
+                                              ". The speech goes on unheard, at its own pace.\n"));
+    }
+
+    void Drop() {
+        inCard_ = 0;
+        if (!card_) return;
+        if (auto dropped = card_->Drop(); !dropped) Lose(dropped.error());
+    }
+
     // Hands the card what is queued up to `until` (a position on the played clock).
     void Hand(SampleCount until) {
         const SampleCount given = Played() + inCard_;
         if (until <= given) return;
         const auto samples = CopyQueued(inCard_, until - given);
         if (samples.empty()) return;
-        // Blocks while the card's buffer is full: a card slower than the clock paces playing.
-        snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples.data(), samples.size());
-        if (n < 0) n = snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0 ? -1 : 0;
-        if (n > 0) inCard_ += static_cast<SampleCount>(n);
+        const auto taken = card_->Give(samples);
+        if (!taken) return Lose(taken.error());
+        inCard_ += *taken;
     }
 
     // Moves the clock over what the card has played of what it was given, up to `due`.
     void CountHeard(SampleCount due, std::uint64_t stops) {
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) delay = 0;  // underrun: all heard
-        const SampleCount held = std::min<SampleCount>(static_cast<SampleCount>(delay), inCard_);
+        const auto held = card_->Held();
+        if (!held) return Lose(held.error());
+        const SampleCount unheard = std::min(*held, inCard_);
         const SampleCount played = Played();
-        const SampleCount heard = std::min(inCard_ - held, due > played ? due - played : 0);
+        const SampleCount heard = std::min(inCard_ - unheard, due > played ? due - played : 0);
         if (heard > 0) inCard_ -= PlayQueued(heard, stops);
+        // The queue's last samples are all in the card and end within a look: the card plays
+        // them out and stops there, rather than running dry past them.
+        if (unheard > 0 && unheard <= SamplesIn(look_) && inCard_ == Queued()) {
+            if (auto drained = card_->Drain(); !drained) Lose(drained.error());
+        }
+    }
+
+    // One look while playing: the card takes and plays what the clock reaches; without a card the
+    // clock alone plays it. False when the card was lost during the look.
+    bool Play(SampleCount due, std::uint64_t stops) {
+        if (!card_) {
+            const SampleCount played = Played();
+            if (due > played) PlayQueued(due - played, stops);
+            return true;
+        }
+        Hand(due + ahead_);
+        if (card_) CountHeard(due, stops);
+        return card_ != nullptr;
     }
 
     void Run() {
-        const SampleCount lead = SamplesIn(std::chrono::microseconds(kLatencyMicros));
         std::uint64_t stops = StopCount();
         std::uint64_t pauses = PauseCount();
         bool wasPaused = false;
@@ -131,18 +160,25 @@ private:
                     playedAtAnchor = Played();
                 }
                 const SampleCount due = playedAtAnchor + SamplesIn(now - anchor);
-                Hand(due + lead);
-                CountHeard(due, stops);
-                // Ran dry: the next audio starts playing when it arrives, not in the past.
-                if (Queued() == 0) playing = false;
-                // Wake when the next notification or the end of the queue is due, and at least
-                // every look so that Played() stays fresh. A card behind the clock still holds
-                // what is due: it is looked at again a look later, not at once.
-                const SampleCount played = Played();
-                const SampleCount target =
-                    std::max(std::min(NextNotification(), End()), played + 1);
-                const win::TimePoint dueAt = anchor + TimeOf(target - playedAtAnchor);
-                wake = dueAt > now ? std::min(dueAt, now + kLookEvery) : now + kLookEvery;
+                if (!Play(due, stops)) {
+                    // Lost during the look: the clock plays on from where the card had got to.
+                    playing = false;
+                    lock.lock();
+                    continue;
+                }
+                if (Queued() == 0) {
+                    // Ran dry: the next audio starts playing when it arrives, not in the past.
+                    playing = false;
+                } else {
+                    // Wake when the next notification or the end of the queue is due, and at
+                    // least every look so that Played() stays fresh. A card behind the clock
+                    // still holds what is due: it is looked at again a look later, not at once.
+                    const SampleCount played = Played();
+                    const SampleCount target =
+                        std::max(std::min(NextNotification(), End()), played + 1);
+                    const win::TimePoint dueAt = anchor + TimeOf(target - playedAtAnchor);
+                    wake = dueAt > now ? std::min(dueAt, now + look_) : now + look_;
+                }
             } else {
                 playing = false;
             }
@@ -151,7 +187,10 @@ private:
         }
     }
 
-    snd_pcm_t* pcm_;
+    std::unique_ptr<AlsaCard> card_;  // null once lost
+    const std::string name_;
+    const SampleCount ahead_;
+    const Nanos look_;
     SampleCount inCard_ = 0;  // given to the card, not yet counted played
     std::mutex mutex_;
     std::condition_variable cv_;
@@ -163,26 +202,14 @@ private:
 }  // namespace
 
 bool AlsaAvailable() {
-    QuietLibrary();
     // Opened without waiting: a card another program holds is not this machine's output now.
-    snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return false;
-    snd_pcm_close(pcm);
-    return true;
+    return AlsaCard::Opens("default");
 }
 
 Result<std::unique_ptr<Sink>, std::string> OpenAlsa(const std::string& pcmName, int sampleRate) {
-    QuietLibrary();
-    snd_pcm_t* pcm = nullptr;
-    int rc = snd_pcm_open(&pcm, pcmName.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
-    if (rc == 0)
-        rc = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                static_cast<unsigned>(sampleRate), 1, kLatencyMicros);
-    if (rc < 0) {
-        if (pcm) snd_pcm_close(pcm);
-        return Failure("ALSA output \"" + pcmName + "\": " + snd_strerror(rc));
-    }
-    return std::make_unique<AlsaSink>(pcm, sampleRate);
+    auto card = AlsaCard::Open(pcmName, sampleRate, kLatencyMicros);
+    if (!card) return Failure(card.error());
+    return std::make_unique<AlsaSink>(std::move(*card), sampleRate);
 }
 
 }  // namespace vl::audio

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/base/guid.h"
@@ -62,6 +63,47 @@ std::u16string ClassKey(REFCLSID clsid) {
     return u"CLSID\\" + vl::guid::FormatWide(clsid);
 }
 
+// The classes whose registration was read, by their key, with the registry's stamp they were
+// read under: a caller that makes an object a word (a page's sentence of thousands) would
+// otherwise read the registry and find its library on the disk again for each. A registry that
+// may have changed since is read again.
+struct ResolvedClasses {
+    std::mutex mutex;
+    std::optional<reg::ChangeStamp> stamp;
+    std::map<std::u16string, GetClassObjectFunction> functions;
+};
+ResolvedClasses& TheResolvedClasses() {
+    static auto* resolved = new ResolvedClasses;  // threads may outlive static destruction
+    return *resolved;
+}
+
+HRESULT ReadRegistration(const std::u16string& key, GetClassObjectFunction& out) {
+    if (!reg::Key::Open(reg::HKEY_CLASSES_ROOT, key)) return REGDB_E_CLASSNOTREG;
+    const auto path = reg::ReadString(reg::HKEY_CLASSES_ROOT, key + u"\\InprocServer32", u"");
+    if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
+    return Export(vl::win::ToHostPath(*path), "DllGetClassObject", out);
+}
+
+HRESULT Resolve(const std::u16string& key, GetClassObjectFunction& out) {
+    ResolvedClasses& resolved = TheResolvedClasses();
+    auto stamp = reg::CurrentChangeStamp();  // before the reads: a change during them is seen next
+    {
+        std::lock_guard lock(resolved.mutex);
+        if (resolved.stamp != stamp) {
+            resolved.functions.clear();
+            resolved.stamp = stamp;
+        }
+        if (const auto it = resolved.functions.find(key); it != resolved.functions.end()) {
+            out = it->second;
+            return S_OK;
+        }
+    }
+    VL_RETURN_IF_FAILED(ReadRegistration(key, out));
+    std::lock_guard lock(resolved.mutex);
+    if (resolved.stamp == stamp) resolved.functions.emplace(key, out);
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** out) {
@@ -69,12 +111,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
     *out = nullptr;
     if (!vl::com::CurrentApartment()) return CO_E_NOTINITIALIZED;
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-    if (!reg::Key::Open(reg::HKEY_CLASSES_ROOT, ClassKey(clsid))) return REGDB_E_CLASSNOTREG;
-    const auto path =
-        reg::ReadString(reg::HKEY_CLASSES_ROOT, ClassKey(clsid) + u"\\InprocServer32", u"");
-    if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
     GetClassObjectFunction getClassObject = nullptr;
-    VL_RETURN_IF_FAILED(Export(vl::win::ToHostPath(*path), "DllGetClassObject", getClassObject));
+    VL_RETURN_IF_FAILED(Resolve(ClassKey(clsid), getClassObject));
     return getClassObject(clsid, iid, out);
 }
 

@@ -84,31 +84,42 @@ std::u16string ShownText(std::u16string_view caption) {
     return shown;
 }
 
+std::vector<win::RECT> RectsOver(std::span<const gdi::LineCluster> clusters, int from, int to,
+                                 int x, int top, int bottom) {
+    std::vector<win::RECT> rects;
+    for (const gdi::Stretch& s : gdi::StretchesOf(clusters, from, to))
+        rects.push_back({x + s.left, top, x + s.right, bottom});
+    return rects;
+}
+
 void Caption(gdi::DC& dc, const win::RECT& r, std::u16string_view caption, const Font& font,
              COLORREF colour, Align align, bool enabled) {
     const std::u16string shown = ShownText(caption);
     // Where the access key falls in the shown text, if the caption has one.
-    std::size_t key = std::u16string::npos;
+    int key = -1;
     for (std::size_t i = 0, at = 0; i < caption.size(); ++i, ++at) {
         if (caption[i] != u'&' || i + 1 >= caption.size()) continue;
         ++i;
-        if (caption[i] != u'&' && key == std::u16string::npos) key = at;
+        if (caption[i] != u'&' && key < 0) key = static_cast<int>(at);
     }
-    dc.SelectFont(GdiFont(font));
+    const gdi::Font drawn = GdiFont(font);
+    dc.SelectFont(drawn);
     dc.SetBkMode(gdi::TRANSPARENT);
-    const win::SIZE size = dc.GetTextExtentPoint(shown);
+    // The key's underline goes under its letter as the line draws it.
+    const std::vector<gdi::LineCluster> clusters =
+        gdi::LineClusters(drawn, shown, gdi::Reading::LeftToRight);
+    const gdi::TEXTMETRIC tm = dc.GetTextMetrics();
+    const int width = gdi::LineWidth(clusters);
     int x = r.left;
-    if (align == Align::Centre) x = r.left + (r.width() - size.cx) / 2;
-    if (align == Align::Right) x = r.right - size.cx;
-    const int y = r.top + (r.height() - size.cy) / 2;
+    if (align == Align::Centre) x = r.left + (r.width() - width) / 2;
+    if (align == Align::Right) x = r.right - width;
+    const int y = r.top + (r.height() - tm.tmHeight) / 2;
     auto draw = [&](int dx, int dy, COLORREF c) {
         dc.SetTextColor(c);
         dc.TextOut(x + dx, y + dy, shown);
-        if (key == std::u16string::npos) return;
-        const int from = dc.GetTextExtentPoint(std::u16string_view(shown).substr(0, key)).cx;
-        const int to = dc.GetTextExtentPoint(std::u16string_view(shown).substr(0, key + 1)).cx;
-        const int line = y + dy + dc.GetTextMetrics().tmAscent + 1;
-        dc.FillRect({x + dx + from, line, x + dx + to, line + 1}, gdi::Brush::Solid(c));
+        const int line = y + dy + tm.tmAscent + 1;
+        for (const win::RECT& under : RectsOver(clusters, key, key + 1, x + dx, line, line + 1))
+            dc.FillRect(under, gdi::Brush::Solid(c));
     };
     if (enabled) {
         draw(0, 0, colour);

@@ -2,12 +2,15 @@
 // edges, captions with their access key underlined, pictures.
 #pragma once
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/colour.h"
 #include "platform/forms/font.h"
 #include "platform/forms/picture.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/line_clusters.h"
 
 namespace vl::forms::drawing {
 
@@ -31,6 +34,11 @@ void Caption(gdi::DC& dc, const win::RECT& r, std::u16string_view caption, const
              COLORREF colour, Align align, bool enabled = true);
 // The caption without its "&" marks.
 std::u16string ShownText(std::u16string_view caption);
+
+// The rectangles from `top` to `bottom` over where the units [from, to) of a line drawn at x
+// stand, from the line's own clusters (gdi/line_clusters.h), left to right.
+std::vector<win::RECT> RectsOver(std::span<const gdi::LineCluster> clusters, int from, int to,
+                                 int x, int top, int bottom);
 
 // A picture at its own size with its top-left at `at`, or stretched into a rectangle.
 void DrawPictureAt(gdi::DC& dc, const Picture& picture, win::POINT at);

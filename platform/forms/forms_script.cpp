@@ -19,6 +19,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/lists.h"
 #include "platform/forms/text_box.h"
+#include "platform/vb/strings.h"
 #include "platform/win/clock.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -63,6 +64,7 @@ struct ControlSeen {
     win::HWND window = 0;
     win::ThreadId thread = 0;
     std::optional<std::u16string> text;  // a text or combo box's text
+    std::u16string selected;             // a text box's selected text
     bool list = false;                   // a list or combo box, with:
     bool combo = false;
     int listCount = 0;
@@ -114,7 +116,10 @@ struct FormStep {
                 ControlSeen s;
                 s.window = c->hWnd();
                 s.thread = thread;
-                if (const auto* box = dynamic_cast<TextBox*>(c)) s.text = box->Text();
+                if (const auto* box = dynamic_cast<TextBox*>(c)) {
+                    s.text = box->Text();
+                    s.selected = box->SelText();
+                }
                 if (const auto* list = dynamic_cast<ListControl*>(c)) {
                     s.list = true;
                     s.listCount = list->ListCount();
@@ -428,6 +433,32 @@ bool Expect(FormStep& step, const ScriptArguments& a) {
     return a[1] == state || step.Fail(step.Named() + " is " + state + ", not " + a[1]);
 }
 
+// The text box shows TEXT selected (blanks marked beside it aside), as a user waits to see a
+// word marked: looked at again until it does, for the script's patience. Its form may close and
+// show again meanwhile (the text reader's bar between two texts), so the form is looked for again
+// at each look.
+bool WaitSelected(FormStep& step, const ScriptArguments& a) {
+    const std::u16string wanted = text::FromUtf8(a[1]);
+    const auto deadline = win::Now() + dm::ScriptPatience();
+    std::u16string last;  // what it showed selected at the last look
+    while (true) {
+        if (!step.FindForm()) return false;
+        if (const auto c = step.See()) {
+            if (!c->text || c->combo) return step.Fail(step.Named() + " is no text box");
+            if (vb::Trim(c->selected) == wanted) return true;
+            last = c->selected;
+        } else if (win::IsWindow(step.form)) {
+            return false;
+        }
+        step.error.clear();
+        if (win::Now() >= deadline)
+            return step.Fail(step.Named() + " did not show \"" + a[1] + "\" selected within " +
+                             std::to_string(dm::ScriptPatience().count()) + " ms (it showed \"" +
+                             text::ToUtf8(last) + "\")");
+        win::Sleep(kLookAgain);
+    }
+}
+
 }  // namespace
 
 void RegisterFormsScriptVerbs() {
@@ -447,6 +478,11 @@ void RegisterFormsScriptVerbs() {
                                               "a control's name, enabled or disabled and a "
                                               "form's title",
                                               1, Expect));
+    dm::RegisterScriptVerb("wait-selected",
+                           FormVerb("wait-selected",
+                                    "a text box's name, the text it shows selected and a form's "
+                                    "title",
+                                    1, WaitSelected));
 }
 
 }  // namespace vl::forms

@@ -31,6 +31,11 @@
 //   expect CONTROL enabled|disabled TITLE...
 //                                the user sees the control enabled, or disabled (greyed), now;
 //                                the step fails when it is not
+//   wait-selected CONTROL TEXT TITLE...
+//                                the user waits until the text box shows TEXT selected (in double
+//                                quotes when it holds blanks; blanks marked beside it aside), such
+//                                as the text reader's ticker bar marking the word spoken; fails
+//                                after the script's patience
 //
 // Each goes through the model desktop's pointer, buttons and keyboard as the user's own do: a
 // click lands on whatever window is under the pointer, and keys go to the keyboard's focus in the

@@ -200,7 +200,8 @@ void TextBox::Paint(gdi::DC& dc) const {
     if (BorderStyle() == 1) drawing::DrawEdge(dc, r, Edge::Sunken);
     const int inset = Inset();
     gdi::DC inside = drawing::Inside(dc, {inset, inset - 1, r.right - inset, r.bottom - 1});
-    inside.SelectFont(drawing::GdiFont(GetFont()));
+    const gdi::Font font = drawing::GdiFont(GetFont());
+    inside.SelectFont(font);
     inside.SetBkMode(gdi::TRANSPARENT);
     const int lineHeight = inside.GetTextMetrics().tmHeight;
     const bool showSelection = SelLength() > 0 && (!HideSelection() || HasFocus(*this));
@@ -213,35 +214,37 @@ void TextBox::Paint(gdi::DC& dc) const {
     for (std::size_t i = FirstVisibleLine(lines); i < lines.size() && y < r.height(); ++i) {
         const int start = lines[i].start;
         const std::u16string_view line = all.substr(start, lines[i].length);
+        // Marks and the selection lie where the line draws their characters, which a
+        // right-to-left run puts elsewhere than its logical prefix would say.
+        const std::vector<gdi::LineCluster> clusters =
+            gdi::LineClusters(font, line, gdi::Reading::LeftToRight);
         int x = 0;
         if (Alignment() != 0) {
-            const int width = inside.GetTextExtentPoint(line).cx;
+            const int width = gdi::LineWidth(clusters);
             x = Alignment() == 1 ? r.width() - 2 * inset - width
                                  : (r.width() - 2 * inset - width) / 2;
         }
-        const int lineEnd = start + static_cast<int>(line.size());
-        for (const BackMark& mark : marks) {
-            const int from = std::clamp(mark.start, start, lineEnd) - start;
-            const int to = std::clamp(mark.start + mark.length, start, lineEnd) - start;
-            if (to <= from) continue;
-            drawing::Fill(inside,
-                          {x + inside.GetTextExtentPoint(line.substr(0, from)).cx, y,
-                           x + inside.GetTextExtentPoint(line.substr(0, to)).cx, y + lineHeight},
-                          drawing::Colour(mark.colour));
-        }
+        const auto over = [&](int from, int to) {
+            return drawing::RectsOver(clusters, from - start, to - start, x, y, y + lineHeight);
+        };
+        for (const BackMark& mark : marks)
+            for (const win::RECT& band : over(mark.start, mark.start + mark.length))
+                drawing::Fill(inside, band, drawing::Colour(mark.colour));
         inside.SetTextColor(EnabledInForm() ? Fore(*this) : drawing::SysColour(17));
         inside.TextOut(x, y, line);
         if (showSelection) {
-            const int from = std::clamp(SelStart() - start, 0, static_cast<int>(line.size()));
-            const int to =
-                std::clamp(SelStart() + SelLength() - start, 0, static_cast<int>(line.size()));
-            if (to > from) {
-                const int x0 = x + inside.GetTextExtentPoint(line.substr(0, from)).cx;
-                const int x1 = x + inside.GetTextExtentPoint(line.substr(0, to)).cx;
-                drawing::Fill(inside, {x0, y, x1, y + lineHeight},
-                              drawing::SysColour(colour::COLOR_HIGHLIGHT));
-                inside.SetTextColor(drawing::SysColour(colour::COLOR_HIGHLIGHTTEXT));
-                inside.TextOut(x0, y, line.substr(from, to - from));
+            for (win::RECT band : over(SelStart(), SelStart() + SelLength())) {
+                band = gdi::Intersect(band, inside.GetClipBox());
+                if (gdi::IsEmpty(band)) continue;
+                drawing::Fill(inside, band, drawing::SysColour(colour::COLOR_HIGHLIGHT));
+                // The whole line again, clipped to the band: the selected characters keep the
+                // glyphs the line gives them (an Arabic letter its joins across the band's edge)
+                // and are drawn once, in the highlight's colour.
+                gdi::DC selected = drawing::Inside(inside, band);
+                selected.SelectFont(font);
+                selected.SetBkMode(gdi::TRANSPARENT);
+                selected.SetTextColor(drawing::SysColour(colour::COLOR_HIGHLIGHTTEXT));
+                selected.TextOut(x - band.left, y - band.top, line);
             }
         }
         y += lineHeight;

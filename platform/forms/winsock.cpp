@@ -17,9 +17,9 @@
 
 #include "platform/base/text.h"
 #include "platform/forms/form.h"
-#include "platform/forms/tcp_peer_user.h"
 #include "platform/vb/error.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/tcp_peer_user.h"
 
 namespace vl::forms {
 
@@ -168,7 +168,7 @@ long Winsock::BytesReceived() const {
 
 std::optional<uid_t> Winsock::RemoteUserId() const {
     if (!socket_ || state_ != kSckConnected) return std::nullopt;
-    return LoopbackPeerUserId(fd());
+    return win::LoopbackPeerUserId(fd());
 }
 
 std::optional<uid_t> Winsock::RequestUserId(long requestID) const {
@@ -179,7 +179,7 @@ std::optional<uid_t> Winsock::RequestUserId(long requestID) const {
     // one look each.
     char byte;
     if (::recv(pending->second.get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return std::nullopt;
-    return LoopbackPeerUserId(pending->second.get());
+    return win::LoopbackPeerUserId(pending->second.get());
 }
 
 void Winsock::Listen() {
@@ -470,7 +470,7 @@ void Winsock::OnListenerReady() {
     };
     // The requests waiting now, a bounded number a turn: a flood of them is taken quickly (most
     // are refused at once) without holding the thread's other work off.
-    if (!PeerUsersFromTables()) {
+    if (!win::PeerUsersFromTables()) {
         for (int taken = 0; taken < kRequestsPerTurn && registration_ == registration; ++taken) {
             const long requestID = take();
             if (requestID < 0) break;
@@ -485,7 +485,7 @@ void Winsock::OnListenerReady() {
         for (long requestID;
              static_cast<int>(requests.size()) < kRequestsPerTurn && (requestID = take()) >= 0;)
             requests.push_back(requestID);
-        const PeerTableScope tables;
+        const win::PeerTableScope tables;
         for (const long requestID : requests)
             offer(requestID);
     }

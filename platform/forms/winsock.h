@@ -121,8 +121,8 @@ public:
     // Bytes sent by SendData that the socket has not taken yet.
     long BytesQueued() const { return static_cast<long>(outgoing_.size()); }
     // The user a loopback peer runs as, as the kernel tells it for the peer's socket
-    // (tcp_peer_user.h); nullopt when the peer's socket is not there (not connected, not on this
-    // machine, or already gone).
+    // (platform/win/tcp_peer_user.h); nullopt when the peer's socket is not there (not connected,
+    // not on this machine, or already gone).
     std::optional<uid_t> RemoteUserId() const;
     // The same for the peer of a request that ConnectionRequest announces and that is not taken
     // yet, so that a request can be refused before anything is done for it; nullopt also when

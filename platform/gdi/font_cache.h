@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/gdi/fonts.h"
+#include "platform/gdi/line_clusters.h"
 
 namespace vl::gdi::detail {
 
@@ -69,7 +70,9 @@ struct LineGlyphs {
 // answers the line's advance width in whole pixels. `glyphs` may be null when only the width is
 // wanted. With `advances`, also the width each UTF-16 unit of the text takes: a cluster's (a
 // letter with its marks, a ligature, a surrogate pair) goes to its first unit, the others take 0.
+// With `clusters`, where each cluster stands, left to right (line_clusters.h).
 int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, double x,
-           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances = nullptr);
+           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances = nullptr,
+           std::vector<LineCluster>* clusters = nullptr);
 
 }  // namespace vl::gdi::detail

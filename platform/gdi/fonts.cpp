@@ -420,8 +420,15 @@ bool IsDefaultIgnorable(char32_t c) {
     return false;
 }
 
+// What the shaper is given for a NUL. Pango ends its text at a NUL byte, so a NUL would cut off
+// the rest of the line; U+0001 is a control character like it in every property that itemising,
+// ordering and shaping read (general category Cc, bidirectional class BN), and no font draws it,
+// so it is measured and drawn as every other control character is: a box.
+constexpr char32_t kNulStandIn = 0x0001;
+
 // The text as UTF-8 for the shaper, and for each of its bytes the UTF-16 unit it came from (a
-// lone surrogate is a replacement character, as the text's conversion gives it).
+// lone surrogate is a replacement character, as the text's conversion gives it; a NUL is
+// kNulStandIn).
 struct Utf8Text {
     std::string bytes;
     std::vector<std::uint32_t> unitOf;
@@ -439,6 +446,8 @@ Utf8Text ToShaperText(std::u16string_view text) {
             ++i;
         } else if (c >= 0xD800 && c < 0xE000) {
             c = 0xFFFD;
+        } else if (c == 0) {
+            c = kNulStandIn;
         }
         char encoded[4];
         const int length = g_unichar_to_utf8(gunichar(c), encoded);
@@ -446,6 +455,24 @@ Utf8Text ToShaperText(std::u16string_view text) {
         out.unitOf.insert(out.unitOf.end(), std::size_t(length), std::uint32_t(unit));
     }
     return out;
+}
+
+// Clusters gathered in Pango units, left edge and width, each knowing only its first unit: in
+// whole pixels, each ending where the next in the text's order starts (the last at `size`).
+void ToWholePixels(std::vector<LineCluster>& clusters, int size) {
+    std::vector<int> starts;
+    starts.reserve(clusters.size());
+    for (LineCluster& c : clusters) {
+        const int right = PANGO_PIXELS(c.left + c.width);
+        c.left = PANGO_PIXELS(c.left);
+        c.width = right - c.left;
+        starts.push_back(c.first);
+    }
+    std::sort(starts.begin(), starts.end());
+    for (LineCluster& c : clusters) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), c.first);
+        c.end = next == starts.end() ? size : *next;
+    }
 }
 
 PangoFontDescription* DescriptionOf(const RealizedFont& font) {
@@ -462,9 +489,11 @@ PangoFontDescription* DescriptionOf(const RealizedFont& font) {
 }  // namespace
 
 int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, double x,
-           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances) {
+           double baselineY, LineGlyphs* glyphs, std::vector<int>* advances,
+           std::vector<LineCluster>* clusters) {
     if (glyphs) *glyphs = {};
     if (advances) advances->assign(text.size(), 0);
+    if (clusters) clusters->clear();
     if (text.empty()) return 0;
     const Utf8Text utf8 = ToShaperText(text);
     std::vector<int> units(advances ? text.size() : 0, 0);  // Pango units per UTF-16 unit
@@ -512,10 +541,17 @@ int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, dou
                              x + double(cursor + glyph.geometry.x_offset) / PANGO_SCALE,
                              baselineY + double(glyph.geometry.y_offset) / PANGO_SCALE});
                     }
-                    if (advances) {
+                    if (advances || clusters) {
                         const std::size_t byte =
                             std::size_t(run->item->offset + string->log_clusters[i]);
-                        if (byte < utf8.unitOf.size()) units[utf8.unitOf[byte]] += width;
+                        const int unit =
+                            byte < utf8.unitOf.size() ? int(utf8.unitOf[byte]) : int(text.size());
+                        if (advances && unit < int(text.size())) units[std::size_t(unit)] += width;
+                        // Glyphs of one cluster share its first byte; a run starts a cluster.
+                        if (clusters &&
+                            (i == 0 || string->log_clusters[i] != string->log_clusters[i - 1]))
+                            clusters->push_back({.left = cursor, .first = unit});
+                        if (clusters) clusters->back().width += width;
                     }
                     cursor += width;
                 }
@@ -528,6 +564,7 @@ int LayOut(const RealizedFont& font, std::u16string_view text, Reading base, dou
         for (std::size_t i = 0; i < units.size(); ++i)
             (*advances)[i] = PANGO_PIXELS(units[i]);
     }
+    if (clusters) ToWholePixels(*clusters, int(text.size()));
     return PANGO_PIXELS(cursor);
 }
 

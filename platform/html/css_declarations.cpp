@@ -363,22 +363,31 @@ private:
     // One component value: a token, or a block or function with all it holds (to its closer,
     // or the end of the text).
     CssValue ComponentValue() {
-        const Kind closer = CloserOf(next_.kind);
         end_ = next_.end;
-        if (closer == Kind::End) {
+        if (CloserOf(next_.kind) == Kind::End) {
             CssValue v{next_.kind == Kind::Ident ? CssValue::Kind::Ident : CssValue::Kind::Other,
                        next_.kind == Kind::Ident ? std::move(next_.name) : std::u16string()};
             Advance();
             return v;
         }
+        ConsumeBlock();
+        return {CssValue::Kind::Block, {}};
+    }
+
+    // Steps over a block and the blocks inside it, in one loop: nothing inside a block is used, so
+    // only the closers still awaited are kept, and no nesting of the text deepens the stack. A
+    // closer of another kind than the innermost block's is a token inside it, as CSS reads it.
+    void ConsumeBlock() {
+        awaited_.assign(1, CloserOf(next_.kind));
         Advance();
-        while (next_.kind != closer && next_.kind != Kind::End)
-            ComponentValue();
-        if (next_.kind == closer) {
+        while (!awaited_.empty() && next_.kind != Kind::End) {
             end_ = next_.end;
+            if (next_.kind == awaited_.back())
+                awaited_.pop_back();
+            else if (const Kind closer = CloserOf(next_.kind); closer != Kind::End)
+                awaited_.push_back(closer);
             Advance();
         }
-        return {CssValue::Kind::Block, {}};
     }
 
     // From a name to the next ';' outside blocks: a declaration, if it has its colon.
@@ -424,7 +433,8 @@ private:
     const std::u16string_view css_;
     Tokenizer tokens_;
     Token next_{Kind::End};
-    std::size_t end_ = 0;  // where the last component value read ends
+    std::size_t end_ = 0;        // where the last component value read ends
+    std::vector<Kind> awaited_;  // the closers of the blocks ConsumeBlock is inside, innermost last
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 // colon) is dropped up to the next ';' outside blocks, and the reading goes on after it.
 //
 // Every step of the tokenizer reads at least one character, and the declaration reader at least
-// one token, so both end on any text.
+// one token, so both end on any text. Neither recurses: blocks inside blocks are stepped over in
+// one loop, so a text of a million open brackets costs its length, not the stack.
 #pragma once
 
 #include <string>

@@ -12,11 +12,8 @@ struct NamedEncoding {
 
 using enum Decoder;
 
-// Every label browsers know, by the encoding it names. The single-byte encodings are read by the
-// Encoding Standard's indexes; for the others the machine's converter reads, and where it has no
-// table of a browser's own the nearest it has stands in: GBK is read as GB 18030 (its superset,
-// as browsers read it), Big5 with the Hong Kong additions, Shift_JIS and EUC-KR as the Windows
-// code pages browsers follow.
+// Every label browsers know, by the encoding it names, each read by the Encoding Standard's
+// decoder for it; GBK by gb18030's, as the standard reads it.
 constexpr NamedEncoding kEncodings[] = {
     {{"UTF-8", Utf8}, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
     {{"IBM866", SingleByte}, "866 cp866 csibm866 ibm866"},
@@ -63,15 +60,15 @@ constexpr NamedEncoding kEncodings[] = {
     {{"windows-1257", SingleByte}, "cp1257 windows-1257 x-cp1257"},
     {{"windows-1258", SingleByte}, "cp1258 windows-1258 x-cp1258"},
     {{"x-mac-cyrillic", SingleByte}, "x-mac-cyrillic x-mac-ukrainian"},
-    {{"GBK", Converter, "GB18030"},
+    {{"GBK", Gb18030},
      "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
-    {{"gb18030", Converter, "GB18030"}, "gb18030"},
-    {{"Big5", Converter, "BIG5-HKSCS"}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
-    {{"EUC-JP", Converter, "EUC-JP"}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
-    {{"ISO-2022-JP", Converter, "ISO-2022-JP"}, "csiso2022jp iso-2022-jp"},
-    {{"Shift_JIS", Converter, "CP932"},
+    {{"gb18030", Gb18030}, "gb18030"},
+    {{"Big5", Big5}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
+    {{"EUC-JP", EucJp}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
+    {{"ISO-2022-JP", Iso2022Jp}, "csiso2022jp iso-2022-jp"},
+    {{"Shift_JIS", ShiftJis},
      "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
-    {{"EUC-KR", Converter, "CP949"},
+    {{"EUC-KR", EucKr},
      "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
      "ksc_5601 windows-949"},
     {{"replacement", Replacement},

@@ -16,13 +16,18 @@ enum class Decoder {
     SingleByte,   // the Encoding Standard's index of the encoding (single_byte_indexes.h)
     UserDefined,  // bytes past ASCII become U+F780 and on
     Replacement,  // encodings browsers refuse to read: the whole page is one U+FFFD
-    Converter,    // iconv, by `converter`: the encodings of more than one byte a character
+    // The encodings of more than one byte a character (multi_byte_decoders.h).
+    Gb18030,  // gb18030 and GBK
+    Big5,
+    EucJp,
+    Iso2022Jp,
+    ShiftJis,
+    EucKr,
 };
 
 struct Encoding {
     std::string_view name;  // as browsers name it: "UTF-8", "windows-1251", "Shift_JIS"
     Decoder decoder;
-    const char* converter = nullptr;  // iconv's name for it, for Decoder::Converter
 };
 
 // The encoding a label names, or null.

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "platform/base/text.h"
-#include "platform/html/charset_converter.h"
 #include "platform/html/declared_charset.h"
 #include "platform/html/encoding_labels.h"
+#include "platform/html/multi_byte_decoders.h"
 #include "platform/html/single_byte_indexes.h"
 
 namespace vl::html::detail {
@@ -24,19 +24,6 @@ const Encoding* TakeByteOrderMark(std::string_view& bytes) {
         }
     }
     return nullptr;
-}
-
-std::string Utf16AsUtf8(std::string_view bytes, bool littleEndian) {
-    std::u16string units;
-    units.reserve(bytes.size() / 2 + 1);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        units.push_back(littleEndian ? char16_t(first | second << 8)
-                                     : char16_t(first << 8 | second));
-    }
-    if (bytes.size() % 2 != 0) units.push_back(u'\uFFFD');  // half a unit: what was cut off
-    return text::ToUtf8(units);
 }
 
 // One code point a byte, by the encoding's index; a byte the index leaves out reads as U+FFFD.
@@ -71,30 +58,6 @@ const Encoding* ServedOrDeclaredEncoding(std::string_view bytes, std::string_vie
     return DeclaredEncoding(bytes);
 }
 
-// The bytes read in an encoding; nothing when the machine cannot read it.
-std::optional<std::string> Decoded(std::string_view bytes, const Encoding& encoding) {
-    switch (encoding.decoder) {
-        case Decoder::Utf8:
-            return text::WellFormedUtf8(bytes);
-        case Decoder::Utf16LittleEndian:
-        case Decoder::Utf16BigEndian:
-            return Utf16AsUtf8(bytes, encoding.decoder == Decoder::Utf16LittleEndian);
-        case Decoder::Windows1252:
-            return text::AnsiToUtf8(bytes);
-        case Decoder::SingleByte:
-            if (const SingleByteIndex* index = SingleByteIndexOf(encoding.name))
-                return SingleByteAsUtf8(bytes, *index);
-            return std::nullopt;
-        case Decoder::UserDefined:
-            return UserDefinedAsUtf8(bytes);
-        case Decoder::Replacement:
-            return bytes.empty() ? "" : "\xEF\xBF\xBD";
-        case Decoder::Converter:
-            return ConvertToUtf8(bytes, encoding.converter);
-    }
-    return std::nullopt;
-}
-
 // Whether the encoding reads bytes below 0x80 as ASCII, as all do but UTF-16, ISO-2022-JP (whose
 // escapes are such bytes) and those browsers refuse: a page of such bytes alone is its own UTF-8.
 bool ReadsAsciiAsIs(const Encoding& encoding) {
@@ -103,9 +66,13 @@ bool ReadsAsciiAsIs(const Encoding& encoding) {
         case Decoder::Windows1252:
         case Decoder::SingleByte:
         case Decoder::UserDefined:
+        case Decoder::Gb18030:
+        case Decoder::Big5:
+        case Decoder::EucJp:
+        case Decoder::ShiftJis:
+        case Decoder::EucKr:
             return true;
-        case Decoder::Converter:
-            return encoding.name != "ISO-2022-JP";
+        case Decoder::Iso2022Jp:
         case Decoder::Utf16LittleEndian:
         case Decoder::Utf16BigEndian:
         case Decoder::Replacement:
@@ -120,6 +87,40 @@ bool IsAscii(std::string_view bytes) {
 
 }  // namespace
 
+std::optional<std::string> DecodedAsUtf8(std::string_view bytes, const Encoding& encoding) {
+    switch (encoding.decoder) {
+        case Decoder::Utf8:
+            return text::WellFormedUtf8(bytes);
+        case Decoder::Utf16LittleEndian:
+            return Utf16AsUtf8(bytes, ByteOrder::LittleEndian);
+        case Decoder::Utf16BigEndian:
+            return Utf16AsUtf8(bytes, ByteOrder::BigEndian);
+        case Decoder::Windows1252:
+            return text::AnsiToUtf8(bytes);
+        case Decoder::SingleByte:
+            if (const SingleByteIndex* index = SingleByteIndexOf(encoding.name))
+                return SingleByteAsUtf8(bytes, *index);
+            return std::nullopt;
+        case Decoder::UserDefined:
+            return UserDefinedAsUtf8(bytes);
+        case Decoder::Replacement:
+            return bytes.empty() ? "" : "\xEF\xBF\xBD";
+        case Decoder::Gb18030:
+            return Gb18030AsUtf8(bytes);
+        case Decoder::Big5:
+            return Big5AsUtf8(bytes);
+        case Decoder::EucJp:
+            return EucJpAsUtf8(bytes);
+        case Decoder::Iso2022Jp:
+            return Iso2022JpAsUtf8(bytes);
+        case Decoder::ShiftJis:
+            return ShiftJisAsUtf8(bytes);
+        case Decoder::EucKr:
+            return EucKrAsUtf8(bytes);
+    }
+    return std::nullopt;
+}
+
 std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
                                 std::string_view contentType) {
     const Encoding* encoding = TakeByteOrderMark(bytes);
@@ -127,7 +128,7 @@ std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
     if (encoding) {
         if (encoding->decoder == Decoder::Utf8 && text::IsWellFormedUtf8(bytes)) return bytes;
         if (ReadsAsciiAsIs(*encoding) && IsAscii(bytes)) return bytes;
-        if (auto text = Decoded(bytes, *encoding)) return converted = std::move(*text);
+        if (auto text = DecodedAsUtf8(bytes, *encoding)) return converted = std::move(*text);
     }
     if (text::IsWellFormedUtf8(bytes)) return bytes;
     return converted = text::AnsiToUtf8(bytes);

@@ -9,21 +9,28 @@
 // 4. UTF-8 when the bytes are well-formed UTF-8, else Windows-1252, the encoding of the pages a
 //    Windows user writes without saying so.
 //
-// A label browsers do not know, or an encoding the machine's converter lacks, is passed over.
-// Single-byte encodings are read by the Encoding Standard's indexes (single_byte_indexes.h), one
-// character a byte; the others by the C library's converter (charset_converter.h). UTF-8 is read
-// by the one reader of platform/base (text.h).
+// A label browsers do not know is passed over. Every encoding is read as the Encoding Standard
+// reads it: single-byte encodings by its indexes (single_byte_indexes.h), one character a byte;
+// the others, UTF-16 among them, by its decoders over its indexes (multi_byte_decoders.h). UTF-8
+// is read by the one reader of platform/base (text.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vl::html::detail {
+
+struct Encoding;
 
 // The page's text as UTF-8, without its byte order mark: a view into `bytes` when they are
 // UTF-8 already, else into `converted`, which holds the conversion. `contentType` is the
 // Content-Type its server sent ("text/html; charset=windows-1251"), empty for a file.
 std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
                                 std::string_view contentType = {});
+
+// The bytes read in `encoding`, whatever they start with (no byte order mark is looked for);
+// nothing for a single-byte encoding that has no index.
+std::optional<std::string> DecodedAsUtf8(std::string_view bytes, const Encoding& encoding);
 
 }  // namespace vl::html::detail

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/base/check.h"
@@ -235,11 +236,15 @@ private:
             const Node& above = tree_.nodes_[parent];
             node.depth = above.depth + 1;
             if (InClosedDetails(node, above, parent)) node.flow = Flow::Hidden;
+            if (PastSemanticsFirstChild(node, parent)) node.flow = Flow::Hidden;
             node.invisible = node.kind == NodeKind::Element ? IsInvisible(node, above.invisible)
                                                             : above.invisible;
         }
         const NodeId id = NodeId(tree_.nodes_.size());
         if (node.kind == NodeKind::Element) tree_.elements_.push_back(id);
+        if (node.kind == NodeKind::Element && node.tag == u"SEMANTICS" &&
+            g.v.element.tag_namespace == GUMBO_NAMESPACE_MATHML)
+            semantics_.emplace(id, false);
         // The page's title is its first HTML TITLE, not an SVG's (a tooltip).
         if (tree_.title_ == kNoNode && node.kind == NodeKind::Element && node.tag == u"TITLE" &&
             g.v.element.tag_namespace == GUMBO_NAMESPACE_HTML)
@@ -267,6 +272,17 @@ private:
         return node.kind != NodeKind::Comment;
     }
 
+    // A formula's semantics shows its first element, the formula; the browser's own sheet hides
+    // the others (its annotations: the formula's source, another markup of it) unless their style
+    // says otherwise.
+    bool PastSemanticsFirstChild(const Node& node, NodeId parent) {
+        if (node.kind != NodeKind::Element) return false;
+        const auto semantics = semantics_.find(parent);
+        if (semantics == semantics_.end()) return false;
+        const bool pastFirst = std::exchange(semantics->second, true);
+        return pastFirst && IsDisplayedNone(AttributeOf(node, u"style"), true);
+    }
+
     // Known tags are named from one table for every page; others are kept by the tree.
     std::u16string_view TagName(const GumboElement& e) {
         if (e.tag < GUMBO_TAG_UNKNOWN) return KnownTagNames()[e.tag];
@@ -283,6 +299,7 @@ private:
     Tree& tree_;
     PageArray<NodeId> lastChild_;                    // per node, while its children are added
     std::unordered_set<NodeId> detailsWithSummary_;  // closed DETAILS whose SUMMARY was added
+    std::unordered_map<NodeId, bool> semantics_;     // MathML SEMANTICS: an element child added
     char16_t* textNext_ = nullptr;                   // room in the last block of the text store
     std::size_t textRoom_ = 0;
     std::size_t firstTextBlock_ = kMinTextBlock;

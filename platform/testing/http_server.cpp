@@ -15,6 +15,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/win/tcp_peer_user.h"
+
 namespace vl::testing {
 namespace {
 
@@ -140,7 +142,8 @@ void HttpReply::Stall() {
 }
 
 std::unique_ptr<HttpServer> HttpServer::Start(const std::string& address, std::uint16_t port,
-                                              Handler handler, std::string* error) {
+                                              Handler handler, std::string* error,
+                                              HttpPeers peers) {
     const auto fail = [&](const char* what) -> std::unique_ptr<HttpServer> {
         if (error)
             *error = std::string(what) + " " + address + ":" + std::to_string(port) + ": " +
@@ -160,16 +163,17 @@ std::unique_ptr<HttpServer> HttpServer::Start(const std::string& address, std::u
         return fail("cannot listen on");
     socklen_t size = sizeof where;
     getsockname(listener.get(), reinterpret_cast<sockaddr*>(&where), &size);
-    return std::unique_ptr<HttpServer>(
-        new HttpServer(address, std::move(listener), ntohs(where.sin_port), std::move(handler)));
+    return std::unique_ptr<HttpServer>(new HttpServer(
+        address, std::move(listener), ntohs(where.sin_port), std::move(handler), peers));
 }
 
 HttpServer::HttpServer(std::string address, win::UniqueFd listener, std::uint16_t port,
-                       Handler handler)
+                       Handler handler, HttpPeers peers)
     : address_(std::move(address)),
       listener_(std::move(listener)),
       port_(port),
       handler_(std::move(handler)),
+      peers_(peers),
       acceptor_([this] { Accept(); }) {}
 
 HttpServer::~HttpServer() {
@@ -192,12 +196,24 @@ std::string HttpServer::authority() const {
     return port_ == 80 ? address_ : address_ + ":" + std::to_string(port_);
 }
 
+bool HttpServer::Answers(int socket) const {
+    // A peer that has already gone has no user left to ask about: it is not answered either.
+    return peers_ == HttpPeers::Anyone || win::LoopbackPeerUserId(socket) == ::getuid();
+}
+
 void HttpServer::Accept() {
     for (;;) {
         win::UniqueFd socket(accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        const bool answered = !socket || Answers(socket.get());
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         if (!socket) continue;
+        if (!answered) {
+            // Reset as it closes: another user's flood holds neither a thread nor a descriptor.
+            const linger reset{1, 0};
+            setsockopt(socket.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            continue;
+        }
         sockets_.push_back(socket.get());
         connections_.emplace_back(
             [this, socket = std::move(socket)]() mutable { Serve(std::move(socket)); });

@@ -9,6 +9,11 @@
 // Each connection carries one request and runs its handler on a thread of its own; the server
 // closes the connection when the handler returns. A request with "Expect: 100-continue" gets
 // its interim reply before the body is read, as an HTTP/1.1 server does.
+//
+// A server that stands in for a service of the user's run (HttpPeers::OwnUser) answers only
+// processes of the user it runs as: another local user's connection is reset as it is accepted,
+// before a thread is started or a byte read for it (the kernel tells the peer's user,
+// platform/win/tcp_peer_user.h). Any local program can reach a loopback address.
 #pragma once
 
 #include <condition_variable>
@@ -40,6 +45,9 @@ struct HttpExchange {
 
 class HttpServer;
 
+// Who a server answers: any process that reaches its address, or only the user's own.
+enum class HttpPeers { Anyone, OwnUser };
+
 // The handler's side of one connection.
 class HttpReply {
 public:
@@ -69,7 +77,8 @@ public:
 
     // Listens on address:port (port 0: a free one); nullptr with `error` when that fails.
     static std::unique_ptr<HttpServer> Start(const std::string& address, std::uint16_t port,
-                                             Handler handler, std::string* error = nullptr);
+                                             Handler handler, std::string* error = nullptr,
+                                             HttpPeers peers = HttpPeers::Anyone);
     ~HttpServer();  // releases stalls, closes every connection and waits for the handlers
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -91,8 +100,11 @@ public:
 
 private:
     friend class HttpReply;
-    HttpServer(std::string address, win::UniqueFd listener, std::uint16_t port, Handler handler);
+    HttpServer(std::string address, win::UniqueFd listener, std::uint16_t port, Handler handler,
+               HttpPeers peers);
     void Accept();
+    // Whether the server answers the peer of `socket`, just accepted.
+    bool Answers(int socket) const;
     void Serve(win::UniqueFd socket);
     void Stall();
 
@@ -100,6 +112,7 @@ private:
     win::UniqueFd listener_;
     const std::uint16_t port_;
     const Handler handler_;
+    const HttpPeers peers_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

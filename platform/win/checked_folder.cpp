@@ -192,8 +192,10 @@ public:
                 if (check_.missing == MissingFolders::Stop)
                     return CheckedFolder{std::move(here.fd), false, here.st.st_dev, here.st.st_ino};
                 // Made here or, between the two calls, by someone else: what is there is looked at
-                // again either way, as if it had been there.
-                if (::mkdirat(here.fd.get(), name.c_str(), 0777) != 0) {
+                // again either way, as if it had been there. Made with the user's access alone:
+                // under a default ACL the mode's group bits become the mask over every entry it
+                // names, so no other user may make anything in it before KeepToOwner below.
+                if (::mkdirat(here.fd.get(), name.c_str(), 0700) != 0) {
                     if (errno != EEXIST)
                         return Failure(check_.subject + ": cannot make " + next.string() + ": " +
                                        std::strerror(errno));
@@ -232,7 +234,7 @@ public:
             // A folder this walk made has the user's hands only, whatever a default list of the
             // folder above would have given it.
             if (made && childSt.st_uid == user_) {
-                if (const int error = KeepToOwner(child.get()))
+                if (const int error = KeepToOwner(child.get(), LessUmask(0777)))
                     return Failure(check_.subject + ": cannot keep " + next.string() +
                                    " to the user: " + std::strerror(error));
                 if (::fstat(child.get(), &childSt) != 0) return Failure(OpenFault(next));
@@ -277,7 +279,13 @@ private:
     std::optional<std::string> TargetFault(const Frame& folder) const {
         const struct stat& st = folder.st;
         if (!S_ISDIR(st.st_mode)) return check_.subject + " is not a folder";
-        if (check_.role == FolderRole::Holder) return std::nullopt;
+        if (check_.role == FolderRole::Holder) {
+            // The file is renamed in: a folder others may write in holds it, but not one of
+            // another user's, who may replace it or the folder's way to it when they please.
+            if (st.st_uid == user_ || st.st_uid == 0) return std::nullopt;
+            return check_.subject + " lies in " + folder.at.string() + ", another user's (" +
+                   Uid(st.st_uid) + "); give a " + check_.kind + " in a folder of your own";
+        }
         if (st.st_uid != user_)
             return check_.subject + " belongs to another user (" + Uid(st.st_uid) + ")";
         const std::string others = OthersWhoWrite(folder.fd.get(), st, user_);
@@ -352,9 +360,7 @@ Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const 
     const auto usersOrRoots = [user](const struct stat& st) {
         return st.st_uid == user || st.st_uid == 0;
     };
-    struct stat above {};
-    if (::fstat(folder.fd.get(), &above) != 0)
-        return Failure(subject + ": cannot look at its folder: " + std::strerror(errno));
+    if (auto fault = ObeyedFolderFault(folder, subject)) return Failure(std::move(*fault));
     UniqueFd file(
         ::openat(folder.fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file) {
@@ -367,14 +373,22 @@ Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const 
     if (!usersOrRoots(st)) return Failure(subject + " is another user's (" + Uid(st.st_uid) + ")");
     if (const auto others = OthersWhoWrite(file.get(), st, user); !others.empty())
         return Failure(subject + " may be written by other users (" + others + ")");
-    if (!usersOrRoots(above))
-        return Failure(subject + " lies in a folder of another user's (" + Uid(above.st_uid) + ")");
+    return file;
+}
+
+std::optional<std::string> ObeyedFolderFault(const CheckedFolder& folder,
+                                             const std::string& subject) {
+    const uid_t user = ::geteuid();
+    struct stat above {};
+    if (::fstat(folder.fd.get(), &above) != 0)
+        return subject + ": cannot look at its folder: " + std::strerror(errno);
+    if (above.st_uid != user && above.st_uid != 0)
+        return subject + " lies in a folder of another user's (" + Uid(above.st_uid) + ")";
     if (const auto others = OthersWhoWrite(folder.fd.get(), above, user);
         !others.empty() && !(above.st_mode & S_ISVTX))
-        return Failure(subject + " lies in a folder where other users may write (" + others +
-                       "), who could put a file of theirs in its place; keep it in a folder of "
-                       "your own");
-    return file;
+        return subject + " lies in a folder where other users may write (" + others +
+               "), who could put a file of theirs in its place; keep it in a folder of your own";
+    return std::nullopt;
 }
 
 Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path& path,

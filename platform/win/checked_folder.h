@@ -12,11 +12,11 @@
 //   - a folder that others may write in is allowed only when it is sticky (as /tmp is) and the
 //     next folder on the path is the user's own: its sticky bit keeps their hands off that one.
 // The folder asked for is then either the user's own (`Role::Own`: the user's, and writable by the
-// user alone, group and ACL as above), or one that will hold a new file (`Role::Holder`: any
-// folder; the file goes in under a name of its own and is renamed over the name given,
-// win/new_file.h). A folder the walk makes, and the user's own folder asked for when missing
-// folders are made, keep nothing a default ACL of theirs or above them would hand another user
-// (KeepToOwner): what the run then makes in them is the user's alone.
+// user alone, group and ACL as above), or one that will hold a new file (`Role::Holder`: the
+// user's or root's, others' writing allowed; the file goes in under a name of its own and is
+// renamed over the name given, win/new_file.h). A folder the walk makes, and the user's own folder
+// asked for when missing folders are made, keep nothing a default ACL of theirs or above them would
+// hand another user (KeepToOwner): what the run then makes in them is the user's alone.
 //
 // A link on the way is followed as the system follows it (".." as the folder above the one reached,
 // as a resolved path has it) when only the user or root can have put it there: it is the user's or
@@ -37,6 +37,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/base/result.h"
@@ -45,9 +46,9 @@
 namespace vl::win {
 
 enum class FolderRole { Own, Holder };
-// A folder on the path that is not there: made, one level at a time (its mode 0777 less the
-// umask, group's and others' write, and any ACL entry it inherited), or the walk stops at the last
-// folder that is (nothing is made).
+// A folder on the path that is not there: made, one level at a time (with the user's access alone,
+// then its mode 0777 less the umask and group's and others' write, no ACL entry it inherited), or
+// the walk stops at the last folder that is (nothing is made).
 enum class MissingFolders { Make, Stop };
 
 struct FolderCheck {
@@ -78,6 +79,13 @@ Result<CheckedFolder, std::string> OpenCheckedFolder(const std::filesystem::path
 // may write in, or a sticky one where the file is the user's or root's (its sticky bit keeps
 // other hands off it). The refusal begins with `subject` and says why.
 Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const std::string& name,
+                                             const std::string& subject);
+
+// Why another user could put a file of theirs, or rename one of the user's, in the place of a
+// file in `folder` that the run obeys: the folder is another user's, or others may write in it and
+// it is not sticky (in a sticky one only a file's owner may rename it). The fault begins with
+// `subject`; nothing when only the user or root can.
+std::optional<std::string> ObeyedFolderFault(const CheckedFolder& folder,
                                              const std::string& subject);
 
 // Whether a group whose id is `group` may write where the user alone should: true when any user

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -42,11 +43,12 @@ Result<NewFile, std::string> NewFile::Create(const std::filesystem::path& path) 
         // A short name of its own, whatever the length of the name given: a name of up to the
         // system's 255 bytes can be written.
         std::string own = ".new-" + RandomSuffix();
+        // Under a default ACL the mode's group bits become the mask over every named entry: none.
         UniqueFd file(::openat(folder.get(), own.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file) {
             NewFile made(path, std::move(folder), std::move(own), std::move(file));
-            if (const int error = KeepToOwner(made.fd()))
+            if (const int error = KeepToOwner(made.fd(), LessUmask(0666)))
                 return fail(std::string("cannot keep the new file to the user: ") +
                             std::strerror(error));
             return made;
@@ -100,25 +102,39 @@ Result<UniqueFd, std::string> NewFile::Place() && {
     return std::move(file_);
 }
 
-int KeepToOwner(int fd) {
+int KeepToOwner(int fd, mode_t wanted) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
-    const mode_t mode = st.st_mode & 0755;
+    // The default list first: nothing made in a folder meanwhile inherits from it.
+    if (S_ISDIR(st.st_mode) && ::fremovexattr(fd, "system.posix_acl_default") != 0 &&
+        errno != ENODATA && errno != ENOTSUP)
+        return errno;
+    const mode_t mode = wanted & 0755;
     acl_t acl = ::acl_from_mode(mode);
     if (!acl) return errno;
     const int set = ::acl_set_fd(fd, acl);
     const int error = errno;
     ::acl_free(acl);
-    if (set != 0) {
-        // A file system that keeps no lists: the mode bits are all there is.
-        if (error != ENOTSUP) return error;
-        return ::fchmod(fd, mode | (st.st_mode & 07000)) == 0 ? 0 : errno;
+    if (set == 0) return 0;
+    // A file system that keeps no lists: the mode bits are all there is.
+    if (error != ENOTSUP) return error;
+    return ::fchmod(fd, mode | (st.st_mode & 07000)) == 0 ? 0 : errno;
+}
+
+mode_t LessUmask(mode_t mode) {
+    mode_t umask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                umask = static_cast<mode_t>(value & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
     }
-    // libacl removes a default list by a path alone; this is the attribute it removes.
-    if (S_ISDIR(st.st_mode) && ::fremovexattr(fd, "system.posix_acl_default") != 0 &&
-        errno != ENODATA)
-        return errno;
-    return 0;
+    return mode & ~umask;
 }
 
 }  // namespace vl::win

@@ -14,6 +14,8 @@
 // names when Create runs (a bare name is in the working folder); it is held open until then.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -25,8 +27,9 @@ namespace vl::win {
 class NewFile {
 public:
     // The new file, empty, with the mode 0666 less the umask and group's and others' write, and no
-    // ACL entry inherited from a default ACL of its folder (KeepToOwner); the error names `path`
-    // and why.
+    // ACL entry inherited from a default ACL of its folder (KeepToOwner): it is made with no
+    // access but the user's, so that not even for a moment may another user open it. The error
+    // names `path` and why.
     static Result<NewFile, std::string> Create(const std::filesystem::path& path);
     ~NewFile();
     NewFile(NewFile&& other) noexcept;
@@ -52,10 +55,14 @@ private:
     UniqueFd file_;
 };
 
-// Keeps the file or folder `fd`, just made by the run, to its owner: its access ACL becomes its
-// mode bits, less group's and others' write, and a folder's default ACL goes, so that nothing it
-// inherited from a default ACL of the folder it was made in (a named user's "rwx") lets another
-// user in. 0, or the errno of the call that failed.
-int KeepToOwner(int fd);
+// Keeps the file or folder `fd`, just made by the run with no access but its owner's (mode 0600 or
+// 0700: whatever a default ACL of the folder it was made in named, its mask then gives nothing),
+// to its owner for good: a folder's default ACL goes, and its access ACL becomes the mode bits
+// `wanted`, less group's and others' write. 0, or the errno of the call that failed.
+int KeepToOwner(int fd, mode_t wanted);
+
+// What the process's umask leaves of `mode`, read without changing the umask (a program's other
+// threads make files meanwhile); 022 taken away where the system does not say.
+mode_t LessUmask(mode_t mode);
 
 }  // namespace vl::win

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/base/text.h"
 #include "platform/http/download.h"
@@ -270,15 +272,23 @@ bool FindFile(std::u16string_view folder, std::u16string_view name) {
     const fs::path root = win::ToHostPath(folder);
     if (!fs::is_directory(fs::symlink_status(root, ec))) return false;
     const std::string wanted = text::ToUtf8(name);
-    std::vector<fs::path> subfolders;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto status = it->symlink_status(ec);
-        if (fs::is_regular_file(status) && it->path().filename() == wanted) return true;
-        if (fs::is_directory(status)) subfolders.push_back(it->path());
-    }
-    for (const auto& sub : subfolders) {
-        win::DoEvents();
-        if (FindFile(win::FromHostPath(sub), name)) return true;
+    // Depth first, each folder's own files before its subfolders, in the order listed: the
+    // folders still to look into wait on a stack of their own, so no nesting on the disk
+    // deepens the call stack.
+    std::vector<fs::path> waiting{root};
+    for (bool first = true; !waiting.empty(); first = false) {
+        const fs::path at = std::move(waiting.back());
+        waiting.pop_back();
+        if (!first) win::DoEvents();
+        std::vector<fs::path> subfolders;
+        for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
+            const auto status = it->symlink_status(ec);
+            if (fs::is_regular_file(status) && it->path().filename() == wanted) return true;
+            if (fs::is_directory(status)) subfolders.push_back(it->path());
+        }
+        ec.clear();
+        waiting.insert(waiting.end(), std::make_move_iterator(subfolders.rbegin()),
+                       std::make_move_iterator(subfolders.rend()));
     }
     return false;
 }

@@ -84,13 +84,14 @@ extension_run_ended() {
     [[ $status -eq 0 ]] || fail "run-vlspeak4 ended with status $status"
 }
 
-# sentence: the extension's next sentence (the caller's `say`), read to its last word (the
-# caller's `await`): each one word longer than the one before, so that its last word is its own.
-# Counts them in `sentences`, which the caller sets to 0.
+# sentence [CONNECTION]: the extension's next sentence (the caller's `say`, on its newest
+# connection, CONNECTION: 1 unless given), read to its last word (the caller's `await`): each one
+# word longer than the one before, so that its last word is its own. Counts them in `sentences`,
+# which the caller sets to 0.
 sentence() {
     local words="" last=$((9 + sentences))
     sentences=$((sentences + 1))
     for i in $(seq 0 "$last"); do words+=" s${sentences}w$i"; done
     say "send speech$words"
-    await "cmd 1 * DoSelection:$last"
+    await "cmd ${1:-1} * DoSelection:$last"
 }

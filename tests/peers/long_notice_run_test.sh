@@ -8,14 +8,17 @@
 #     and never refused), for at most three times the processor time of the encoded message,
 #     measured beside it in the same run (the plain build asserts it; under the sanitizers
 #     (SANITIZED ON) it is printed);
-#   - the extension's own connection reads on: its sentence is read to its last word.
+#   - the extension's own connection reads on: its sentence is read to its last word;
+#   - ROUNDS times, the extension's own connection sends a notice as long (a page's data address):
+#     the program closes it; the extension connects again, is greeted and answers the address
+#     command, and its first sentence is read to its last word.
 # Then Exit is chosen (run-vlspeak4 --exit-on): the program must end with status 0. A program that
 # ends before fails the test as soon as it has, saying how. BACKSTOP (seconds) only ends the run
 # or a wait that hangs. The bridge's port is the fixed 4282, so the test runs in a network of its
 # own (unshare), and is skipped (77) where there is none.
-#   long_notice_run_test.sh SOURCE BUILD BACKSTOP [SANITIZED]
+#   long_notice_run_test.sh SOURCE BUILD BACKSTOP [SANITIZED [ROUNDS]]
 set -uo pipefail
-source=$1 build=$2 backstop=$3 sanitized=${4:-OFF}
+source=$1 build=$2 backstop=$3 sanitized=${4:-OFF} rounds=${5:-4}
 source "$source/tests/peers/program_on_root.sh"
 in_own_network "$0" "$@"
 test_folder
@@ -69,6 +72,21 @@ steps() {
     fi
     sentence || fail "the extension's connection did not read on"
     ! grep -q "^closed 1" "$out/extension" || fail "the program closed the extension's connection"
+
+    # The extension's own connection, then each it makes again, sends the long notice.
+    local round reading=1 next=4 notice
+    notice="nav $page?$(head -c $((length - ${#page} - 7)) /dev/zero | tr '\0' a)"
+    for ((round = 1; round <= rounds; ++round)); do
+        say "send $notice"
+        await "closed $reading" || { fail "round $round: the long notice was not refused"; return; }
+        say "connect"
+        await "connected $next" && await "cmd $next * Backcolor:*" ||
+            { fail "round $round: the extension's new connection was not greeted"; return; }
+        reading=$next next=$((next + 1))
+        sentence "$reading" ||
+            { fail "round $round: the first sentence after the reconnection was not read"; return; }
+    done
+    echo "$rounds long notices on the reading's connection, each reconnection's first sentence read"
 }
 steps
 : >"$out/exit"

@@ -3,8 +3,9 @@
 # page of pages/, in a folder whose name holds blanks and letters beyond ASCII, ends with the
 # row's status and prints the row's words (or says what the row expects); the pictures of some
 # rows show the highlighted word's letters (Arabic, boxes for Korean), right-to-left paragraphs
-# read from the right margin and an Arabic word joined (check_selection_picture.py); then two pages made here (a frameset whose first
-# frame is named by a file: address with an escaped blank, and an element of 131,072 attributes,
+# read from the right margin and an Arabic word joined (check_selection_picture.py); then three pages made here (a frameset whose first
+# frame is named by a file: address with an escaped blank, style attributes of a million open
+# brackets read to their ends, and an element of 131,072 attributes,
 # read beside the same page without them, at once, with at most ten times its processor time,
 # about twice on a machine kept busy), two runs at once on one root (the second refused at once,
 # the first read to its end), every voice of the machine's eSpeak listed, a German page read in
@@ -77,6 +78,18 @@ folder=$(sed -e 's/%/%25/g' -e 's/ /%20/g' <<<"$pages")
 printf '<frameset rows="50%%,*"><frame src="file://%s/frames/left.html#top"><frame src="%s"></frameset>\n' \
     "$folder" "$pages/frames/right.html" >"$pages/frameset-absolute.html"
 read_made frameset-absolute The left frame is read first. Its words end here.
+
+# Style attributes of a million open brackets, one left open and one closed again before a
+# declaration that hides its element: each read to its end, the page's text read around them.
+{
+    printf '<html><body><p>Before the styles.</p><p style="color: '
+    head -c 1000000 /dev/zero | tr '\0' '('
+    printf '">Inside the brackets.</p><p style="x: '
+    head -c 1000000 /dev/zero | tr '\0' '['
+    head -c 1000000 /dev/zero | tr '\0' ']'
+    printf '; display: none">Hidden words.</p><p>After the styles.</p></body></html>\n'
+} >"$pages/brackets.html"
+read_made brackets Before the styles. Inside the brackets. After the styles.
 
 # One element of 131,072 attributes (a megabyte) costs about what the same page without them does.
 for kind in plain attributes; do

@@ -2,23 +2,33 @@
 # $pages/NAME.html with the caller's `run NAME ARGUMENTS...` (its words in $out/NAME.words, what
 # it says in $out/NAME.err, its status), which must end with status 0 having printed these words;
 # the milliseconds it took go into $out/NAME.ms, and the processor time its processes used, in
-# milliseconds, into $out/NAME.cpu.
+# milliseconds, into $out/NAME.cpu (run_timed).
 read_made() {
-    local name=$1 started status cpu_before cpu_after
+    local name=$1 status
     shift
-    children_cpu_ms cpu_before "$out/$name"
-    started=$(date +%s%N)
-    run "$name" --page "$pages/$name.html"
+    run_timed "$name" --page "$pages/$name.html"
     status=$?
-    echo $((($(date +%s%N) - started) / 1000000)) >"$out/$name.ms"
-    children_cpu_ms cpu_after "$out/$name"
-    echo $((cpu_after - cpu_before)) >"$out/$name.cpu"
     if [[ $status -ne 0 ]]; then
         fail "$name: the run ended with status $status: $(tail -3 "$out/$name.err")"
         return
     fi
     printed=$(tr '\n' ' ' <"$out/$name.words" | sed 's/ $//')
     [[ $printed == "$*" ]] || fail "$name: printed \"$printed\", not \"$*\""
+}
+
+# run_timed NAME ARGUMENTS...: the caller's `run NAME ARGUMENTS...`, its milliseconds in
+# $out/NAME.ms and the processor time its processes used, in milliseconds, in $out/NAME.cpu; its
+# status.
+run_timed() {
+    local name=$1 started status cpu_before cpu_after
+    children_cpu_ms cpu_before "$out/$name"
+    started=$(date +%s%N)
+    run "$@"
+    status=$?
+    echo $((($(date +%s%N) - started) / 1000000)) >"$out/$name.ms"
+    children_cpu_ms cpu_after "$out/$name"
+    echo $((cpu_after - cpu_before)) >"$out/$name.cpu"
+    return $status
 }
 
 # children_cpu_ms VARIABLE SCRATCH: sets VARIABLE to the processor time, user and system, of the

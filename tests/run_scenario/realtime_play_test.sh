@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Play heard as it is spoken (scripts/run-vlspeak4 --realtime), through the sound card's path on a
-# machine without a sound card (sound_card.sh). Three runs on roots of their own, each of which
+# machine without a sound card (sound_card.sh). Four runs on roots of their own, each of which
 # waits until the speech has ended before the run chooses Exit:
 #   realtime  the user turns hover reading off with the toolbar's Hover button, selects the page's
 #             first paragraph with the pointer still on the toolbar, and presses Play 300 ms
@@ -17,6 +17,14 @@
 #             the samples played there, every one, and the real-time reading took at least as
 #             long as that speech lasts from the press to the last word's start (less the last
 #             word and a pause: one second), so it was paced as spoken
+#   lost      the steps of the wav run through the tests' sound card (tests/peers/test_card),
+#             which is lost a second into the speech as a USB headset pulled out (every write to
+#             it and every question then answers "no such device"): every word is still
+#             highlighted and printed, at the pace of speech, the speech still comes to its end,
+#             the run ends with status 0, and the debugger output (VOCALINE_DEBUG_OUTPUT) says
+#             once that the card was lost; the card took exactly the speech's first second; a
+#             picture taken 2.5 s after the press (in pictures/realtime_play) shows the reading
+#             under way after the loss
 # BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
 #   realtime_play_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
@@ -68,6 +76,8 @@ press-quick btnHover \"$toolbar\" btnPlay \"$toolbar\"" "$mp3_off
 wait-idle $((backstop * 1000))
 $mp3_off"
 steps wav "$(press wav)" ""
+steps lost "$(press lost)" "wait 2500
+png $pictures/card-lost.png"
 
 # run NAME ARGUMENTS...: the steps of NAME on a root of their own; the words printed and the
 # errors into $out/NAME.*.
@@ -94,9 +104,33 @@ run wav --wav "$out/speech.wav"
 status=$?
 [[ $status -eq 0 ]] || fail "the WAV run ended with status $status: $(tail -2 "$out/wav.err")"
 diff "$out/expected" "$out/wav.words" >&2 || fail "the WAV run highlighted other words"
+# The card is lost once it has taken a second of speech (the speech's rate is 22050 Hz).
+lost_after=22050
+cat >"$out/lost.conf" <<EOF
+pcm_type.vltestcard { lib "$build/tests/peers/libasound_module_pcm_vltestcard.so" }
+pcm.default {
+    type vltestcard
+    record "$out/lost-card.raw"
+    lost_after $lost_after
+}
+EOF
+ALSA_CONFIG_PATH=$out/lost.conf VOCALINE_DEBUG_OUTPUT=$out/lost.debug run lost --realtime
+lost_status=$?
+[[ $lost_status -eq 0 ]] ||
+    fail "the run whose card was lost ended with status $lost_status: $(tail -2 "$out/lost.err")"
+diff "$out/expected" "$out/lost.words" >&2 ||
+    fail "the run whose card was lost highlighted other words"
+told=$(grep -s 'sound card (ALSA output "default") was lost: No such device' "$out/lost.debug" | wc -l)
+[[ $told -eq 1 ]] || fail "the card's loss was told $told times on the debugger output"
 
-((realtime_status == 0 && status == 0)) || exit 1
+# The card's file against the WAV run's, the lost card's against its first second, and each
+# real-time run's time from the press to the last word against the speech's length.
+((realtime_status == 0 && status == 0 && lost_status == 0)) || exit 1
 python3 "$source/tests/run_scenario/check_card_output.py" "$out/card.wav" "$out/speech.wav" \
     "$out/realtime.pressing" "$out/realtime.last-word" >&2 ||
     fail "the sound card's output is not what was played, at the pace it is spoken"
+python3 "$source/tests/run_scenario/check_card_output.py" --lost-after "$lost_after" \
+    "$out/lost-card.raw" "$out/speech.wav" "$out/lost.pressing" "$out/lost.last-word" >&2 ||
+    fail "the lost card did not take the speech's first second, or the reading whose card was" \
+        "lost went faster than it is spoken"
 exit $failed

@@ -9,7 +9,9 @@
 # others may write in is neither followed nor removed. A mode refused on a root in use is not told
 # to give --root, which no mode takes. The rows that need another user (nobody) need root, and
 # are skipped, saying so, without it. A root named through /proc/self/cwd is taken. A refusal while
-# scripts/run's build relinks the checker of the folders waits for that build, and is the same.
+# scripts/run's build relinks the checker of the folders waits for that build, naming the process
+# that holds its lock, and is the same. Steps of the user's that others may write, and --exit-on
+# in a folder others may write in, are refused; --realtime checks no WAV file.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
 # still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
 # With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
@@ -20,12 +22,15 @@
 # made in the user's folder. It keeps putting links to the user's files at the names of a whole
 # run's speech and picture (a folder others may write in, and a sticky one): the user's files
 # keep their bytes. Access lists: a folder an ACL entry lets nobody write in is refused as a root,
-# above one or above an output; --steps where nobody may put it and --exit-on in nobody's folder
-# are refused; a root made in a folder whose default ACL names nobody, and its files, inherit
-# nothing; nobody's lock on the root's folder, and a checker nobody put in a cache folder, change
-# nothing. A picture that cannot be written at the end ends a run with a failure, saying so, its
-# speech written under a 255-byte name; a speech file that cannot be put in place ends the run
-# saying so.
+# above one or above an output; --steps where nobody may put it, --exit-on in nobody's folder and
+# an output in nobody's folder are refused; a root made in a folder whose default ACL names
+# nobody, and its files, inherit nothing; nobody's lock on the root's folder (its lock file
+# nobody cannot open), nobody's hold on an earlier version's build lock, and a checker nobody put
+# in a cache folder, change nothing; a build of nobody's is refused, saying so. Two whole runs
+# below the default ACL, raced by nobody in a loop, give nobody nothing. A picture that cannot be
+# written at the end ends a run with a failure, saying so, its speech written under a 255-byte
+# name in folders the run made, which keep no ACL; a speech file that cannot be put in place ends
+# the run saying so.
 # BACKSTOP (seconds) bounds each run, only so that a run that hangs ends.
 #   run_arguments_test.sh SOURCE BUILD refusals|exit_after|other_users BACKSTOP
 set -uo pipefail
@@ -71,6 +76,16 @@ refused() {
         echo "$why: refused in $took ms; beside it, a refusal after every check took $beside ms"
         at_most_times "$why: the refusal" "$took" 4 "$beside" "a refusal after every check"
     fi
+}
+# links_build FOLDER [ENTRY...]: a build of the test's own in FOLDER (its lock and its own files
+# its own), of links to this build's entries but the ENTRY names.
+links_build() {
+    local folder=$1 entry
+    shift
+    mkdir -p "$folder"
+    for entry in "$build"/*; do
+        [[ " $* " == *" ${entry##*/} "* ]] || ln -s "$entry" "$folder/"
+    done
 }
 if [[ $mode == other_users ]]; then
     if (($(id -u) != 0)); then
@@ -118,6 +133,8 @@ if [[ $mode == other_users ]]; then
     # folder.
     mkdir -m 0755 "$out/acl"
     setfacl -m u:nobody:rwx "$out/acl"
+    mkdir -m 0777 "$out/theirs-open"
+    chown nobody "$out/theirs-open"
     printf 'wait 1\n' >"$out/open/steps.txt"
     setpriv --reuid=nobody --regid=nogroup --clear-groups \
         bash -c 'printf "tray right\n" >"$1"' nobody "$out/sticky/steps.txt"
@@ -131,9 +148,46 @@ a root in a folder whose ACL lets another user write|where other users may write
 --steps in a folder others may write in|in a folder where other users may write (mode 777)|--page {out}/page.html --root {out}/machine --steps {out}/open/steps.txt
 --steps that another user wrote|is another user's (uid {nobody})|--page {out}/page.html --root {out}/machine --steps {out}/sticky/steps.txt
 --exit-on in another user's folder|another user's (uid {nobody})|--root {out}/machine --wav {out}/s.wav --png {out}/s.png --firefox 5 --exit-on {out}/sticky/theirs/done
+--wav in another user's folder that others may write in|theirs-open, another user's (uid {nobody})|--page {out}/page.html --root {out}/machine --wav {out}/theirs-open/s.wav
 EOF
-    [[ ! -e $out/acl/machine && ! -e $out/acl/made && ! -e $root ]] ||
-        fail "a folder shared by an ACL was used"
+    [[ ! -e $out/acl/machine && ! -e $out/acl/made && ! -e $root &&
+        -z $(find "$out/theirs-open" -mindepth 1) ]] ||
+        fail "a folder shared by an ACL, or another user's, was used"
+
+    # The build's lock: nobody, who may read the build, holds an earlier version's lock file
+    # (mode 644), shared or whole; the user's run goes on at once all the same (refused as every
+    # check refuses, in at most four times the time of the same refusal beside it), on a lock
+    # file of its own that nobody cannot open. A build that is nobody's is refused, saying so.
+    links_build "$out/lock-build"
+    mkdir "$out/kept-root"
+    : >"$out/kept-root/kept.txt"
+    lock=$out/lock-build/.run-build-lock
+    for how in -s -x; do
+        rm -f "$lock"
+        (umask 022 && : >"$lock")
+        coproc stall {
+            setpriv --reuid=nobody --regid=nogroup --clear-groups \
+                flock "$how" -n "$lock" bash -c 'echo held; read -r _'
+        }
+        held=""
+        [[ -z ${stall[0]:-} ]] || read -r held <&"${stall[0]}"
+        [[ $held == held ]] || fail "nobody could not hold an earlier version's build lock ($how)"
+        build=$out/lock-build refused "a run while nobody holds the build's lock ($how)" \
+            "is not a missing or empty folder" --root "$out/kept-root" --page "$page"
+        if [[ -n ${stall[1]:-} ]]; then echo >&"${stall[1]}"; fi
+        wait
+        [[ $(stat -c '%u %a' "$lock") == "0 600" ]] ||
+            fail "the build's lock file is $(stat -c 'uid %u, mode %a' "$lock")"
+        ! setpriv --reuid=nobody --regid=nogroup --clear-groups flock -s -n "$lock" true \
+            2>/dev/null || fail "nobody could open and hold the build's lock file"
+    done
+    links_build "$out/their-build"
+    chown nobody "$out/their-build"
+    build=$out/their-build attempt --root "$root" --page "$page" --wav "$out/s.wav" \
+        --png "$out/s.png" --voice Nope
+    status=$?
+    ((status == 1)) && grep -q "the build $out/their-build is not yours (it is uid $nobody's)" \
+        "$out/err" || fail "another user's build: status $status: $(cat "$out/err")"
 
     # A default ACL naming nobody on the root's parent (a shared project folder): the root made in
     # it, and its lock file, inherit nothing. nobody, who may open the root, holds a lock on it:
@@ -157,13 +211,19 @@ EOF
         grep -q 'no voice is called "Nope"' "$out/err" ||
             fail "a root in a folder with a default ACL, $try run: $(cat "$out/err")"
         if [[ $try == first ]]; then
+            # nobody holds what it can of the root's folder and its lock file, the user's alone.
             coproc holder {
-                setpriv --reuid=nobody --regid=nogroup --clear-groups \
-                    flock -n "$out/project/machine" bash -c 'echo held; read -r _'
+                setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c '
+                    exec 3<"$1" && flock -n 3 && echo folder
+                    { exec 4<"$1/.run-lock"; } 2>/dev/null && flock -n 4 && echo "lock file"
+                    echo done
+                    read -r _' nobody "$out/project/machine"
             }
-            held=""
-            [[ -z ${holder[0]:-} ]] || read -r held <&"${holder[0]}"
-            [[ $held == held ]] || fail "nobody could not lock the root's folder"
+            held=() line=""
+            while [[ -n ${holder[0]:-} ]] && read -r line <&"${holder[0]}" && [[ $line != done ]]
+            do held+=("$line"); done
+            [[ ${held[*]:-} == folder ]] || fail "nobody held ${held[*]:-nothing} of the root's\
+ folder and its lock file, not the folder alone"
         fi
     done
     if [[ -n ${holder[1]:-} ]]; then echo >&"${holder[1]}"; fi
@@ -220,9 +280,45 @@ EOF
     echo "the root raced $tries times: taken $taken times, refused $refusedRuns times"
     ((taken + refusedRuns == tries)) || fail "$tries tries, $taken taken and $refusedRuns refused"
 
-    # Links to the user's files put at the outputs' names, again and again, through a whole run.
     small=$out/small.html
     printf '<html><body><p>Two words.</p></body></html>\n' >"$small"
+
+    # What whole runs make below the folder whose default ACL names nobody, raced: nobody, as
+    # fast as it can through each run, makes a folder of its own in every folder it finds there,
+    # puts one at each root's lock file, and opens for writing every new file it finds (the speech
+    # and the picture before they are put in place), saying what it got. Each of two runs (its
+    # root and outputs made anew) ends with status 0, its speech and picture what it wrote; nobody
+    # gets nothing, and nothing the runs made has an ACL entry.
+    as_nobody 'for folder in "$1"/*/ "$1"/*/*/; do
+            mkdir "$folder/theirs" 2>/dev/null && echo "made $folder/theirs"
+        done
+        for lock in "$1"/*/machine/.run-lock; do
+            [[ ! -e $lock ]] && mkdir "$lock" 2>/dev/null && echo "made $lock"
+        done
+        for new in "$1"/*/*/.new-*; do
+            { exec {opened}<>"$new"; } 2>/dev/null && echo "opened $new"
+        done' "$out/project/race" >"$out/racer.log"
+    racer=$!
+    for run in 1 2; do
+        made=$out/project/race/r$run
+        VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+            --root "$made/machine" --patience "$backstop" --page "$small" --wav "$made/out/s.wav" \
+            --png "$made/out/s.png" >/dev/null 2>"$out/err"
+        status=$?
+        ((status == 0)) || fail "raced run $run: status $status: $(tail -3 "$out/err")"
+        [[ $(head -c 4 "$made/out/s.wav") == RIFF &&
+            $(head -c 4 "$made/out/s.png" | od -An -tx1 | tr -d ' \n') == 89504e47 ]] ||
+            fail "raced run $run: the speech or the picture is not what the run wrote"
+    done
+    kill "$racer"
+    wait "$racer"
+    echo "two runs raced below a default ACL: nobody got $(wc -l <"$out/racer.log") things"
+    [[ ! -s $out/racer.log ]] || fail "nobody got into what the runs made: $(cat "$out/racer.log")"
+    [[ -z $(getfacl -R -p --skip-base "$out/project/race") ]] ||
+        fail "what the runs made has ACL entries: $(getfacl -R -p --skip-base "$out/project/race" |
+            head -20)"
+
+    # Links to the user's files put at the outputs' names, again and again, through a whole run.
     for folder in open sticky; do
         as_nobody 'ln -sfT "$1" "$3"; ln -sfT "$2" "$4"; ln -sfT "$2" "$4.partial"' \
             "$out/user/notes.txt" "$out/user/picture.txt" "$out/$folder/s.wav" "$out/$folder/s.png"
@@ -244,9 +340,9 @@ EOF
     # A picture that cannot be written at the last word (a folder put at its name once the run
     # has made its outputs' folders) fails the run, saying so. The run's processes are stopped
     # meanwhile, so that however loaded the machine, the picture is not yet taken. Its speech
-    # goes under a name of 255 bytes into the folder whose default ACL names nobody: written, the
-    # user's alone.
-    long=$out/project/$(printf 'w%.0s' {1..251}).wav
+    # goes under a name of 255 bytes into two folders the run makes below the one whose default
+    # ACL names nobody: written, and they and it the user's alone (no ACL entry, no default ACL).
+    long=$out/project/made/deeper/$(printf 'w%.0s' {1..251}).wav
     rm -rf "$root"
     VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
         --patience "$backstop" --page "$small" --wav "$long" --png "$out/late.png" >/dev/null 2>"$out/err" &
@@ -261,8 +357,9 @@ EOF
     ((status != 0)) &&
         grep -q "cannot write the picture at the last word, $out/late.png" "$out/err" ||
         fail "a picture that cannot be written: status $status: $(tail -3 "$out/err")"
-    [[ -f $long && -z $(getfacl -p --skip-base "$long") ]] ||
-        fail "a speech file of a 255-byte name in a folder with a default ACL: $(ls -l "$long")"
+    [[ -f $long && -z $(getfacl -p --skip-base "$long" "${long%/*}" "${long%/*/*}") ]] ||
+        fail "a speech file of a 255-byte name, and the folders made for it, in a folder with a\
+ default ACL: $(getfacl -p "$long" "${long%/*}" "${long%/*/*}")"
 
     # A speech file that cannot be put in place (a folder put at its name once the run has made
     # its outputs' folders, just before the program starts) ends the run saying so. The program is
@@ -292,6 +389,11 @@ user=$out/user
 mkdir "$user"
 ln -s "$page" "$out/link.html"
 ln "$page" "$out/second-name.html"
+# Steps of the user's that others may write, and a folder others may write in, where another
+# user could rename a file of the user's to --exit-on's name.
+printf 'wait 1\n' >"$user/open-steps.txt"
+chmod 666 "$user/open-steps.txt"
+mkdir -m 0777 "$out/open-exit"
 # Each row: why | what the run says | the arguments after the root.
 while IFS='|' read -r why expected arguments; do
     read -ra words <<<"${arguments//\{out\}/$out}"
@@ -306,12 +408,24 @@ done <<'EOF'
 an output inside the root, which the run empties|lies in the machine root|--page {out}/page.html --wav {out}/machine/s.wav
 --steps names the page|--page and --steps name one file|--page {out}/page.html --steps {out}/page.html
 --steps with Play, which plays steps of its own|it takes no --play|--steps {out}/page.html --play
+--steps of the user's that others may write|may be written by other users (mode 666)|--page {out}/page.html --steps {out}/user/open-steps.txt
+--exit-on in a folder others may write in|where other users may write (mode 777)|--wav {out}/s.wav --png {out}/s.png --firefox 5 --exit-on {out}/open-exit/done
 --realtime with a WAV file, which it does not write|--realtime plays the speech: it takes no --wav|--realtime --wav {out}/s.wav
 --restart on a root no run laid out|no earlier run laid out|--restart --page {out}/page.html
 --restart with a voice, which the kept root's settings name|it takes no --voice|--restart --voice Nope
 EOF
 [[ $(md5sum "$page") == "$kept" ]] || fail "a refused run changed the page"
 [[ ! -e $root && ! -e $out/new && ! -e $out/s.wav ]] || fail "a refused run made a file or a folder"
+
+# --realtime writes no WAV file: the build's default one is not checked (a folder stands there),
+# and the run goes on to its voice, refused.
+links_build "$out/realtime-build" speech.wav
+mkdir "$out/realtime-build/speech.wav"
+VOCALINE_BUILD_DIR=$out/realtime-build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+    --realtime --root "$root" --page "$page" --png "$out/s.png" --voice Nope >/dev/null 2>"$out/err"
+grep -q 'no voice is called "Nope"' "$out/err" ||
+    fail "--realtime beside a build whose speech.wav is a folder: $(cat "$out/err")"
+rm -rf "$root"
 
 # A page over 8 MB, refused with the limit; one of 8 MB passes the page's check (and is refused
 # for its voice, checked after the arguments).
@@ -356,13 +470,14 @@ fi
 # away until it is written, the build lock held) waits for that build, then refuses as ever: the
 # build here is one whose checker a neighbour has taken away under the lock, and puts back once
 # the run waits for the lock (the kernel lists the wait in /proc/locks) or has ended.
+# The run says which process holds the lock it waits for.
 relinked=$out/relinked-build
 mkdir -p "$relinked/tools/RunFolders" "$out/kept-root"
 : >"$out/kept-root/kept.txt"
-: >"$relinked/.run-build-lock"
-coproc builder { flock "$relinked/.run-build-lock" bash -c 'echo held; read -r _'; }
-held=""
-[[ -z ${builder[0]:-} ]] || read -r held <&"${builder[0]}"
+(umask 077 && : >"$relinked/.run-build-lock")
+coproc builder { flock "$relinked/.run-build-lock" bash -c 'echo "held $PPID"; read -r _'; }
+held="" holder=""
+[[ -z ${builder[0]:-} ]] || read -r held holder <&"${builder[0]}"
 [[ $held == held ]] || fail "the neighbour could not take the build lock"
 VOCALINE_BUILD_DIR=$relinked timeout "$backstop" "$source/scripts/run-vlspeak4" \
     --root "$out/kept-root" --page "$page" --wav "$out/r.wav" --png "$out/r.png" \
@@ -381,6 +496,9 @@ status=$?
 wait
 ((status == 2)) && grep -q "is not a missing or empty folder" "$out/err" ||
     fail "a run beside a build relinking its checker: status $status: $(tail -3 "$out/err")"
+grep -q "waiting for the build of $relinked.*process $holder of uid $(id -u): flock" "$out/err" ||
+    fail "the run waiting for the build did not name the process $holder that held it: $(cat \
+        "$out/err")"
 
 # A mode refused on the build's root, held by a run, is told to wait rather than to give --root.
 # The build folder holds its root and this build's checker of the folders, which scripts/run

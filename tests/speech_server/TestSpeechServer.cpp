@@ -155,7 +155,8 @@ std::unique_ptr<TestSpeechServer> TestSpeechServer::Start(std::string* error) {
     std::unique_ptr<TestSpeechServer> server(new TestSpeechServer);
     server->http_ = HttpServer::Start(
         OwnLoopbackAddress(), 80,
-        [s = server.get()](const HttpExchange& in, HttpReply& out) { s->Handle(in, out); }, error);
+        [s = server.get()](const HttpExchange& in, HttpReply& out) { s->Handle(in, out); }, error,
+        HttpPeers::OwnUser);
     if (!server->http_) return nullptr;
     return server;
 }
@@ -239,7 +240,7 @@ TestSpeechServer::Fault TestSpeechServer::FaultOf(Route route) const {
 
 std::vector<TestSpeechServer::Speech> TestSpeechServer::Speeches() const {
     std::lock_guard lock(mutex_);
-    return speeches_;
+    return {speeches_.begin(), speeches_.end()};
 }
 
 void TestSpeechServer::Reply(Route route, HttpReply& out, const std::string& body,
@@ -322,8 +323,12 @@ void TestSpeechServer::Handle(const HttpExchange& in, HttpReply& out) {
         std::size_t number;
         {
             std::lock_guard lock(mutex_);
-            number = speeches_.size();
+            number = dropped_ + speeches_.size();
             speeches_.push_back(std::move(speech));
+            if (speeches_.size() > kSpeechesKept) {
+                speeches_.pop_front();
+                ++dropped_;
+            }
         }
         const std::string media =
             "http://" + http_->address() + std::string(kMediaFolder) + std::to_string(number);
@@ -339,11 +344,11 @@ void TestSpeechServer::Handle(const HttpExchange& in, HttpReply& out) {
         Speech speech;
         {
             std::lock_guard lock(mutex_);
-            if (number >= speeches_.size()) {
+            if (number < dropped_ || number - dropped_ >= speeches_.size()) {
                 out.Send(404, "no such speech");
                 return;
             }
-            speech = speeches_[number];
+            speech = speeches_[number - dropped_];
         }
         if (name.ends_with(".xml") && in.method == "GET") {
             std::string xml = kXmlStart;

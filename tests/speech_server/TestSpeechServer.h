@@ -4,10 +4,17 @@
 // this machine's synthesiser at the rate the speed asks for, encoded as MP3 at the server's bit
 // rate, and the time of every bookmark noted), then the bookmark XML and the MP3 at the
 // addresses the speech reply names. Each route can be told to misbehave.
+//
+// What it speaks is the user's: it answers only processes of the user it runs as (another local
+// user's connection is reset as it is accepted, HttpServer's HttpPeers::OwnUser), and it keeps the
+// newest kSpeechesKept speeches, the oldest going first, so that a server that lives as long as a
+// run holds a bounded amount of audio however much the run asks it to speak.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +73,13 @@ public:
         long decodedSamples = 0;  // what a decoder makes of the MP3
     };
 
+    // The speeches kept, each with its MP3 and bookmark XML. The speech-server engine fetches a
+    // speech's XML and MP3 as soon as its speech request is answered, one speech at a time, and
+    // the tests look back over the few speeches of one reading or one saving: sixteen serve both
+    // with room to spare. A run that goes on reading then keeps the audio of sixteen texts, not of
+    // every text it has read (a minute of speech at the highest bit rate, 160 kbit/s, is 1.2 MB).
+    static constexpr std::size_t kSpeechesKept = 16;
+
     // Listens on OwnLoopbackAddress() port 80; nullptr with `error` when it cannot.
     static std::unique_ptr<TestSpeechServer> Start(std::string* error = nullptr);
     ~TestSpeechServer();
@@ -82,6 +96,7 @@ public:
     // synthesiser's 80 to 450.
     static int WordsPerMinute(long speed);
     void SetFault(Route route, Fault fault);
+    // The speeches kept, oldest first.
     std::vector<Speech> Speeches() const;
     // Every request body seen, and the head lines, in order (HttpServer::Exchanges).
     std::vector<HttpExchange> Requests() const { return http_->Exchanges(); }
@@ -113,7 +128,8 @@ private:
     std::uint64_t trickled_ = 0;  // by the latest trickle
     std::vector<Voice> voices_ = {{"Kate", "British+English"}, {"Tom+US", "American"}};
     std::vector<std::pair<Route, Fault>> faults_;
-    std::vector<Speech> speeches_;
+    std::deque<Speech> speeches_;  // the newest kSpeechesKept
+    std::size_t dropped_ = 0;      // speeches that went before them: the first one's number
     std::unique_ptr<HttpServer> http_;
 };
 

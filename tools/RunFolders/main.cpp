@@ -9,6 +9,11 @@
 //   vlfolders check-output OPTION FILE...  the folders above each file FILE (given for OPTION)
 //   vlfolders output OPTION FILE...        the same, made; then what an earlier run left under
 //                                          FILE's name goes, so that a run that fails leaves none
+//   vlfolders check-awaited OPTION FILE  the folders above FILE (given for OPTION), a file the
+//                                       run waits for and obeys once another program makes it,
+//                                       checked as an output's; and its folder, when there, as
+//                                       one that holds a file the run obeys (no other user may
+//                                       put a file of theirs or rename one of the user's there)
 //   vlfolders read OPTION FILE          FILE (given for OPTION), a file the run obeys, printed
 //                                       once it is checked: read from what was checked, so that
 //                                       what the run obeys is what the user wrote
@@ -16,6 +21,7 @@
 // ROOT and FILE's folder are resolved paths. A refusal says why on standard error and ends with
 // status 2; nothing else but a wrong call ends otherwise than 0.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,16 +80,37 @@ int Output(const std::string& option, const fs::path& file, MissingFolders missi
     return 0;
 }
 
+// The folder of `file`, a file the run obeys, walked as an output's (nothing made): the deepest
+// one there.
+auto FolderOfObeyed(const fs::path& file, const std::string& subject) {
+    return vl::win::OpenCheckedFolder(file.parent_path(), {.role = FolderRole::Holder,
+                                                           .missing = MissingFolders::Stop,
+                                                           .subject = subject,
+                                                           .kind = "file"});
+}
+
+int Awaited(const std::string& option, const fs::path& file) {
+    const std::string subject = option + ": " + file.string();
+    const auto folder = FolderOfObeyed(file, subject);
+    if (!folder) return Refuse(folder.error());
+    if (!folder->whole) {
+        // The user's program makes the missing folders below one that passed the walk; in a
+        // sticky one, another user could make the next folder first, theirs.
+        struct stat deepest {};
+        if (::fstat(folder->fd.get(), &deepest) == 0 && !(deepest.st_mode & S_ISVTX)) return 0;
+        return Refuse(subject + ": its folder is not there, and other users may make it first" +
+                      " in a sticky folder; make it before the run");
+    }
+    if (auto fault = vl::win::ObeyedFolderFault(*folder, subject)) return Refuse(*fault);
+    return 0;
+}
+
 // The most a file the run obeys may hold (the steps of --steps).
 constexpr std::size_t kMostObeyedBytes = 1 << 20;
 
 int Read(const std::string& option, const fs::path& file) {
     const std::string subject = option + ": " + file.string();
-    const auto folder =
-        vl::win::OpenCheckedFolder(file.parent_path(), {.role = FolderRole::Holder,
-                                                        .missing = MissingFolders::Stop,
-                                                        .subject = subject,
-                                                        .kind = "file"});
+    const auto folder = FolderOfObeyed(file, subject);
     if (!folder) return Refuse(folder.error());
     if (!folder->whole) return Refuse(option + ": there is no file " + file.string());
     auto opened = vl::win::OpenObeyedFile(*folder, file.filename().string(), subject);
@@ -110,6 +137,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && command == "root") return Root(argv[2], MissingFolders::Make);
     if (argc == 3 && command == "check-root") return Root(argv[2], MissingFolders::Stop);
     if (argc == 4 && command == "read") return Read(argv[2], argv[3]);
+    if (argc == 4 && command == "check-awaited") return Awaited(argv[2], argv[3]);
     if (argc >= 4 && argc % 2 == 0 && (command == "output" || command == "check-output")) {
         const auto missing = command == "output" ? MissingFolders::Make : MissingFolders::Stop;
         for (int i = 2; i < argc; i += 2) {
@@ -120,6 +148,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: vlfolders root|check-root ROOT\n"
                  "       vlfolders output|check-output OPTION FILE [OPTION FILE...]\n"
-                 "       vlfolders read OPTION FILE\n");
+                 "       vlfolders check-awaited|read OPTION FILE\n");
     return kRefused;
 }

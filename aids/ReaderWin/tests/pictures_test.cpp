@@ -52,27 +52,48 @@ protected:
     vl::desktop::model::PageLook page;
 };
 
-TEST_F(Pictures, TheTickerBarMarksTheWordOverTheBrowser) {
+// The marked word: the highlight colour where the word is drawn, and nowhere else on the bar. A
+// right-to-left text stands in the opposite order to its words (the bar's text is " " and the
+// words, each after a blank), so its second word is drawn left of its first.
+TEST_F(Pictures, TheTickerBarMarksTheWordWhereItIsDrawnOverTheBrowser) {
     PutTRSet({.font = "Arial", .size = 14});
     Create();
-    ASSERT_EQ(Ticker(kSentence), S_OK);
-    Word(3);  // fox
-    vl::forms::DoEvents();
-    const vl::gdi::Bitmap screen = vl::desktop::RenderScreen();
-    ASSERT_TRUE(screen.SaveAsPng(Review("ticker_bar.png")));
+    struct Case {
+        const char* review;
+        std::vector<std::u16string> words;
+        long n;
+        std::u16string drawnBefore;  // what the bar draws left of the word
+    };
+    const Case cases[] = {
+        {"ticker_bar.png", kSentence, 3, u" The quick brown "},  // fox
+        {"ticker_bar_hebrew.png",
+         {u"\u05D0\u05D1\u05D2\u05D3", u"\u05D4\u05D5\u05D6\u05D7"},
+         1,
+         u" "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.review);
+        ASSERT_EQ(Ticker(c.words), S_OK);
+        Word(c.n);
+        vl::forms::DoEvents();
+        const vl::gdi::Bitmap screen = vl::desktop::RenderScreen();
+        ASSERT_TRUE(screen.SaveAsPng(Review(c.review)));
 
-    // The marked word: the highlight colour where "fox" stands, after " The quick brown ".
-    const vl::forms::Font font = rw::Docked().txtFull->GetFont();
-    const int from = 1 + vl::forms::MeasureText(font, u" The quick brown ").cx;
-    const int to = 1 + vl::forms::MeasureText(font, u" The quick brown fox").cx;
-    const int lineHeight = vl::forms::LineHeight(font);
-    const COLORREF highlight = vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHT);
-    EXPECT_GT(Count(screen, {from, 0, to, lineHeight}, highlight), (to - from) * lineHeight / 3);
-    EXPECT_EQ(Count(screen, {0, 0, from, lineHeight}, highlight), 0);
-    EXPECT_EQ(Count(screen, {to, 0, to + 200, lineHeight}, highlight), 0);
-    // The rest of the bar in the reader's background, across the whole screen.
-    EXPECT_EQ(screen.Pixel(1900, 2), RGB(255, 255, 160));
-    EXPECT_EQ(screen.Pixel(600, 400), RGB(255, 255, 255)) << "the page below";
+        const vl::forms::Font font = rw::Docked().txtFull->GetFont();
+        const int from = 1 + vl::forms::MeasureText(font, c.drawnBefore).cx;
+        const int to = from + vl::forms::MeasureText(font, c.words[std::size_t(c.n)]).cx;
+        const int lineHeight = vl::forms::LineHeight(font);
+        const COLORREF highlight = vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHT);
+        const COLORREF highlightText = vl::colour::GetSysColor(vl::colour::COLOR_HIGHLIGHTTEXT);
+        EXPECT_GT(Count(screen, {from, 0, to, lineHeight}, highlight),
+                  (to - from) * lineHeight / 3);
+        EXPECT_GT(Count(screen, {from, 0, to, lineHeight}, highlightText), 10) << "its letters";
+        EXPECT_EQ(Count(screen, {0, 0, from, lineHeight}, highlight), 0);
+        EXPECT_EQ(Count(screen, {to, 0, to + 400, lineHeight}, highlight), 0);
+        // The rest of the bar in the reader's background, across the whole screen.
+        EXPECT_EQ(screen.Pixel(1900, 2), RGB(255, 255, 160));
+        EXPECT_EQ(screen.Pixel(600, 400), RGB(255, 255, 255)) << "the page below";
+    }
 }
 
 TEST_F(Pictures, TheSingleWordWindowShowsTheWordInTheMiddle) {

@@ -290,6 +290,42 @@ TEST_F(BridgeTest, NavigationNoticeSetsTheAddressBeforeItIsRaised) {
     EXPECT_NE(Status().find("NAVIGATE - http://next.example/\r\n"), std::string::npos);
 }
 
+// An extension that connects again answers its greeting's address command with the page it shows.
+// Another page than the one known changed while no connection could tell: the answer is told as
+// a navigation, before the text the connection sends after it. The same page, or the first
+// address known, is no navigation.
+TEST_F(BridgeTest, AGreetingsAnswerNamingAnotherPageIsANavigation) {
+    Start();
+    StartPeer();
+    struct Case {
+        const char* why;
+        std::string answer;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"the first address known", "http://first.example/", {"StopSpeech"}},
+        {"the same page again", "http://first.example/", {"StopSpeech"}},
+        {"another page",
+         "http://second.example/",
+         {"Navigate http://second.example/ http://second.example/", "StopSpeech"}},
+    };
+    int connection = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Script("off JS:*");
+        Script("on JS:* text " + c.answer);
+        events.clear();
+        Connect(++connection);
+        Served(connection);
+        Script("send speech After the greeting");
+        ASSERT_TRUE(
+            PumpUntil([&] { return bridge.SpeechTextsReceived == std::uint32_t(connection); }));
+        std::erase_if(events, [](const std::string& e) { return e.starts_with("Connection "); });
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(bridge.CurrentURL, vl::text::FromAnsi(c.answer));
+    }
+}
+
 TEST_F(BridgeTest, HoverCommands) {
     Start();
     StartPeer();

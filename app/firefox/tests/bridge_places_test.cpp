@@ -96,7 +96,7 @@ TEST_F(HostileSenderTest, AConnectionThatBeginsWithAMessageTakesThePlaceOfTheOne
 // places are taken by connections of the same user that speak after its last read, and a newcomer
 // begins with a notice. The extension's connection, whose messages wait and are being raised, is
 // not the one silent longest: one of the others gives way, and every text is still raised.
-TEST_F(HostileSenderTest, TheConnectionWhoseMessagesWaitIsNotTakenForTheOneSilentLongest) {
+TEST_F(HostileSenderTest, TheReadingConnectionKeepsItsPlaceWhileItsTextsWaitAndAreRaised) {
     Start();
     StartPeer();
     Script("on JS:* text http://real.example/");
@@ -125,6 +125,61 @@ TEST_F(HostileSenderTest, TheConnectionWhoseMessagesWaitIsNotTakenForTheOneSilen
         << bridge.SpeechTextsReceived << " texts raised";
     EXPECT_FALSE(first);
     EXPECT_EQ(bridge.SpeechTextOriginal, u"w" + vl::text::FromAnsi(std::to_string(kTexts - 1)));
+}
+
+// Every place is held by connections of the same user that have spoken: the extension's, whose
+// text is being raised, two whose notices came meanwhile and wait for their turns, and one that
+// was heard as late as they were, with nothing of it waiting (a message begun, not finished). A
+// newcomer that begins with a notice takes the place of that last one, not of one whose messages
+// wait, however alike their last bytes' times (the clock stands still); the notices are still
+// raised, in the order they came.
+TEST_F(HostileSenderTest, TheConnectionWhoseMessagesWaitIsNotTakenForTheOneSilentLongest) {
+    Start();
+    StartPeer();
+    Script("on JS:* text http://real.example/");
+    const int limit = WinSockHostForm::kConnectionLimit;
+    for (int n = 1; n <= limit; ++n) {  // each greeted, its address reply raised
+        bridge.ReadyToSpeakFlag = false;
+        ext.Open(n);
+        ASSERT_TRUE(PumpFor(10, [&] {
+            return bridge.ReadyToSpeakFlag && bridge.Winsock->NewestConnection() == n;
+        }));
+    }
+    vl::win::ScopedVirtualClock clock;
+    bool first = true;
+    bridge.StopSpeech = [&] {
+        if (!std::exchange(first, false)) return;
+        for (const int n : {2, 3}) {
+            Script("sendto " + std::to_string(n) + " nav http://other.example/" +
+                   std::to_string(n));
+            ASSERT_TRUE(
+                PumpFor(10, [&] { return bridge.Winsock->sockMain(n).BytesReceived() == 0; }));
+        }
+        Script("sendto 4 raw [41");
+        ASSERT_TRUE(PumpFor(10, [&] { return bridge.Winsock->HeldCharacters(4) > 0; }));
+        ext.Open(limit + 1);
+        Script("send nav http://real.example/reloaded");
+        ASSERT_TRUE(PumpFor(10, [&] {
+            return !log.empty() && log.back().ends_with(
+                                       ": a newer connection took its place: it had been "
+                                       "silent longest");
+        }));
+        for (int n = 1; n <= limit; ++n)
+            EXPECT_EQ(bridge.Winsock->sockMain(n).State() == vl::forms::kSckConnected, n != 4)
+                << "connection " << n << ": " << log.back();
+    };
+    Script("sendto 1 speech Read while the others speak");
+    const auto navigations = [&] {
+        std::vector<std::string> urls;
+        for (const std::string& e : events)
+            if (e.rfind("Navigate ", 0) == 0) urls.push_back(e.substr(9, e.find(' ', 9) - 9));
+        return urls;
+    };
+    ASSERT_TRUE(PumpFor(10, [&] { return navigations().size() == 3; })) << navigations().size();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(navigations(),
+              (std::vector<std::string>{"http://other.example/2", "http://other.example/3",
+                                        "http://real.example/reloaded"}));
 }
 
 // The reading's connection keeps its place when nothing of it waits: its text was raised before

@@ -1,20 +1,28 @@
-// The ALSA device through outputs each test defines in an ALSA configuration of its own (a file
-// output over nothing, which takes audio as fast as it is given), so that the sound card's path
-// runs on a machine without a sound card.
+// The ALSA device through outputs each test defines in an ALSA configuration of its own, so that
+// the sound card's path runs on a machine without a sound card: a file output over nothing, which
+// takes audio as fast as it is given, and the tests' own sound card (tests/peers/test_card), which
+// plays in real time on the layer clock as a card does, keeps the period and buffer it is told,
+// and can be pulled out mid-stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/audio/alsa_sink.h"
 #include "platform/audio/devices.h"
+#include "platform/base/text.h"
+#include "platform/testing/advance_until.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/machine.h"
 
 namespace alsa_test {
@@ -35,6 +43,15 @@ std::vector<std::int16_t> Ramp(std::size_t n) {
 std::string FileOutput(const std::string& name, const fs::path& file) {
     return "pcm." + name + " {\n    type file\n    slave.pcm { type null }\n    file \"" +
            file.string() + "\"\n    format \"raw\"\n}\n";
+}
+
+// The tests' sound card as the default output, recording what it takes into `file`; `settings`
+// are its own lines ("period_frames 1024", "lost_after 2000").
+std::string TestCardOutput(const fs::path& file, const std::string& settings) {
+    return "pcm_type.vltestcard { lib \"" VL_TEST_CARD_PLUGIN
+           "\" }\n"
+           "pcm.default {\n    type vltestcard\n    record \"" +
+           file.string() + "\"\n" + settings + "\n}\n";
 }
 
 // ALSA reads the configuration ALSA_CONFIG_PATH names, and nothing else, from now on.
@@ -125,6 +142,191 @@ TEST(AlsaDevice, IsTheDefaultWhereTheConfigurationGivesAnOutputAndRefusesUnknown
     const auto unknown = OpenDevice("alsa:nonesuch", 16000);
     ASSERT_FALSE(unknown);
     EXPECT_NE(unknown.error().find("\"nonesuch\""), std::string::npos) << unknown.error();
+}
+
+// When a sink's played clock reached a position, once it has (NotifyAt records it).
+class Arrival {
+public:
+    Arrival(Sink& sink, SampleCount position) : seen_(std::make_shared<Seen>()) {
+        sink.NotifyAt(position, [seen = seen_] {
+            const auto now = vl::win::Now();
+            std::lock_guard lock(seen->mutex);
+            seen->at = now;
+        });
+    }
+    std::optional<vl::win::TimePoint> at() const {
+        std::lock_guard lock(seen_->mutex);
+        return seen_->at;
+    }
+
+private:
+    struct Seen {
+        std::mutex mutex;
+        std::optional<vl::win::TimePoint> at;
+    };
+    std::shared_ptr<Seen> seen_;  // shared with a notification that may outlive the wait
+};
+
+// Waits while the sink's looks move the auto-advancing clock, until `arrival` has come: answers
+// when it came, or nothing when three seconds passed on the clock first.
+std::optional<vl::win::TimePoint> Await(vl::win::VirtualClock& clock, const Arrival& arrival) {
+    const auto giveUp = clock.Now() + 3s;
+    clock.AwaitBlockedWaits(
+        [&](const auto&) { return arrival.at().has_value() || clock.Now() >= giveUp; },
+        vl::testing::kWaitsSettleWithin);
+    return arrival.at();
+}
+
+// Waits until the sink's thread waits for nothing but a change (its queue played or paused), so
+// that the clock stands until the test acts.
+bool Idle(vl::win::VirtualClock& clock) {
+    return clock.AwaitBlockedWaits(
+        [](const auto& waits) {
+            return !waits.empty() && std::all_of(waits.begin(), waits.end(), [](const auto& wait) {
+                return wait.current && !wait.until;
+            });
+        },
+        vl::testing::kWaitsSettleWithin);
+}
+
+// `came` lies `due` milliseconds after `start`, or up to `slack` more.
+::testing::AssertionResult CameWithin(std::optional<vl::win::TimePoint> came,
+                                      vl::win::TimePoint start, double due, double slack) {
+    if (!came) return ::testing::AssertionFailure() << "never came (due after " << due << " ms)";
+    const double at = std::chrono::duration<double, std::milli>(*came - start).count();
+    if (at >= due && at <= due + slack) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "came after " << at << " ms, due after " << due << " ms (+" << slack << ")";
+}
+
+// A real card starts only once it holds its start threshold (or is told to start), and chooses its
+// own period and buffer. Whatever it chose, every sound starts and is heard at the speech's rate:
+// a long one, and one shorter than the card's buffer after the last ran out, after a pause, after
+// a stop and after an underrun (the clock jumping past all the card held, as a sink thread held
+// up by a loaded machine finds it).
+TEST(AlsaDevice, EverySoundStartsAndPlaysInTimeWhateverBufferTheCardChose) {
+    struct Card {
+        const char* what;
+        std::string settings;
+    };
+    const Card cards[] = {
+        {"a card that takes the buffer asked for (50 ms)", ""},
+        {"a card that insists on a long buffer (4 periods of 1024, 512 ms)",
+         "period_frames 1024\nperiods 4"},
+        {"a card whose buffer is shorter than the sink's look (2 periods of 32, 8 ms)",
+         "period_frames 32\nperiods 2"},
+    };
+    // At 8000 Hz a sample is 1/8 ms; the clock is looked at every 10 ms at least.
+    constexpr double kLook = 10;
+    for (const Card& card : cards) {
+        UseAlsaConfiguration(TestCardOutput(vl::win::Machine::Root() / "card.raw", card.settings));
+        vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
+        auto opened = OpenDevice("alsa", 8000);
+        ASSERT_TRUE(opened) << card.what << ": " << opened.error();
+        Sink& sink = **opened;
+        // When `arrival` came, the sink idle again since. What is to be seen on the clock is
+        // asked for before the audio is written: the sink plays at once, as fast as the clock
+        // lets it.
+        const auto came = [&](const Arrival& arrival) {
+            const auto reached = Await(*clock, arrival);
+            if (reached) {
+                EXPECT_TRUE(Idle(*clock)) << card.what;
+            }
+            return reached;
+        };
+        ASSERT_TRUE(Idle(*clock)) << card.what;
+
+        // A long sound: each position heard when the speech's rate brings it.
+        const Arrival second(sink, 1000);
+        const Arrival end(sink, 4000);
+        auto start = clock->Now();
+        sink.Write(Ramp(4000));
+        ASSERT_TRUE(CameWithin(came(second), start, 125, kLook)) << card.what << ", 1 s in";
+        ASSERT_TRUE(CameWithin(came(end), start, 500, kLook)) << card.what << ", at the end";
+
+        // After it ran out: 100 samples, 12.5 ms.
+        const Arrival short1(sink, 4100);
+        start = clock->Now();
+        sink.Write(Ramp(100));
+        ASSERT_TRUE(CameWithin(came(short1), start, 12.5, kLook)) << card.what << ", after the end";
+
+        // Paused 25 ms before the end, then resumed.
+        sink.NotifyAt(4900, [&] { sink.Pause(); });
+        const Arrival paused(sink, 4900);
+        const Arrival short2(sink, 5100);
+        sink.Write(Ramp(1000));
+        ASSERT_TRUE(came(paused)) << card.what;
+        EXPECT_EQ(sink.Played(), 4900u) << card.what;
+        start = clock->Now();
+        sink.Resume();
+        ASSERT_TRUE(CameWithin(came(short2), start, 25, kLook)) << card.what << ", after a pause";
+
+        // Stopped in the middle of a sound, then 100 samples.
+        const Arrival stopping(sink, 6000);
+        sink.NotifyAt(6000, [&] { sink.Stop(); });
+        sink.Write(Ramp(4000));
+        ASSERT_TRUE(came(stopping)) << card.what;
+        const Arrival short3(sink, 6100);
+        start = clock->Now();
+        sink.Write(Ramp(100));
+        ASSERT_TRUE(CameWithin(came(short3), start, 12.5, kLook)) << card.what << ", after a stop";
+
+        // The clock jumps 200 ms in the middle of a 1000-sample sound: the card ran dry long
+        // before. What it held counts as heard, and the rest (less than 500 samples, 62.5 ms)
+        // follows at once.
+        std::optional<vl::win::TimePoint> jumped;  // set before short4 comes
+        sink.NotifyAt(6600, [&] {
+            clock->Advance(200ms);
+            jumped = vl::win::Now();
+        });
+        const Arrival short4(sink, 7100);
+        sink.Write(Ramp(1000));
+        const auto reached = came(short4);
+        ASSERT_TRUE(jumped) << card.what;
+        ASSERT_TRUE(CameWithin(reached, *jumped, 0, 62.5 + kLook))
+            << card.what << ", after an underrun";
+    }
+}
+
+// A USB headset pulled out mid-stream: every write and every question to the card answers
+// -ENODEV. The sink tells the loss once, on the debugger output, and plays on at the speech's rate
+// into nothing, so that every notification still comes when it is due, and the sounds after it
+// too.
+TEST(AlsaDevice, ACardLostMidStreamLeavesTheSpeechPlayingAtItsRateAndIsToldOnce) {
+    const fs::path raw = vl::win::Machine::Root() / "lost.raw";
+    // A card pulled out stays gone in this process: each test's card is one of its own.
+    UseAlsaConfiguration(TestCardOutput(raw, "lost_after 2000\ncard \"" + raw.string() + "\""));
+    vl::win::DebugOutputCapture debug;
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
+    auto opened = OpenDevice("alsa", 8000);
+    ASSERT_TRUE(opened) << opened.error();
+    auto sink = std::move(*opened);
+
+    const auto audio = Ramp(8000);  // one second
+    const SampleCount positions[] = {1000, 4000, 8000};
+    std::vector<Arrival> arrivals;
+    for (const SampleCount position : positions)
+        arrivals.emplace_back(*sink, position);
+    ASSERT_TRUE(Idle(*clock));
+    const auto start = clock->Now();
+    sink->Write(audio);
+    for (std::size_t i = 0; i < arrivals.size(); ++i)
+        EXPECT_TRUE(CameWithin(Await(*clock, arrivals[i]), start, positions[i] / 8.0, 10))
+            << positions[i];
+    ASSERT_TRUE(Idle(*clock));
+    const Arrival after(*sink, 8800);
+    const auto next = clock->Now();
+    sink->Write(Ramp(800));
+    EXPECT_TRUE(CameWithin(Await(*clock, after), next, 100, 10)) << "a sound after the loss";
+
+    sink.reset();
+    // The card took the first 2000 samples and nothing after.
+    EXPECT_EQ(RawSamples(raw), std::vector<std::int16_t>(audio.begin(), audio.begin() + 2000));
+    const auto pieces = debug.pieces();
+    ASSERT_EQ(pieces.size(), 1u) << vl::text::ToUtf8(debug.text());
+    const std::string told = vl::text::ToUtf8(pieces[0]);
+    EXPECT_NE(told.find("ALSA output \"default\") was lost: No such device"), std::string::npos)
+        << told;
 }
 
 }  // namespace

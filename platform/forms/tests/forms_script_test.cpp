@@ -166,5 +166,30 @@ TEST_F(FormsScript, AControlTheUserCannotReachFailsTheStep) {
     EXPECT_FALSE(Logged(*form, u"cmdCancel_Click"));
 }
 
+// The user waits to see a text marked: the step goes on once the box shows it selected (here a
+// timer of the form selects it a moment later), and fails, saying so, when it never does.
+TEST_F(FormsScript, WaitSelectedWaitsUntilTheBoxShowsTheTextSelected) {
+    vl::forms::RegisterFormsScriptVerbs();
+    auto form = f::New<frmSample>();
+    form->Show();
+    f::TextBox& box = *form->txtName;
+    box.Text(u"Kate Lee");
+    f::TimerControl& timer = *form->tmrTick;
+    timer.Timer = [&] {
+        timer.Enabled(false);
+        box.SelStart(4);  // " Lee": a blank marked beside the word
+        box.SelLength(4);
+    };
+    timer.Interval(50);
+    timer.Enabled(true);
+    EXPECT_EQ(RunServed("wait-selected txtName Lee Sample\n"), "");
+    EXPECT_EQ(box.SelText(), u" Lee");
+    EXPECT_EQ(RunServed("wait-selected cmdOK Lee Sample\n"),
+              "line 1: cmdOK in \"Sample\" is no text box");
+    EXPECT_EQ(RunServed("patience 100\nwait-selected txtName Kate Sample\n"),
+              "line 2: txtName in \"Sample\" did not show \"Kate\" selected within 100 ms (it "
+              "showed \" Lee\")");
+}
+
 }  // namespace
 }  // namespace forms_test

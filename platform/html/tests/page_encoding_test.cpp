@@ -1,18 +1,19 @@
 // How a page's bytes are read: by the encoding a browser would read them in (a byte order mark,
-// the server's charset, the page's own declaration, else UTF-8 or Windows-1252), a single-byte
-// encoding by the standard's index and the others by the C library's converter, with every
-// malformed sequence read as U+FFFD.
+// the server's charset, the page's own declaration, else UTF-8 or Windows-1252), and in it as the
+// Encoding Standard reads it, with every malformed sequence read as U+FFFD as the standard says.
+// The differential runs against the standard's own decoders are in standard_decoding_test.cpp.
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "platform/html/charset_converter.h"
 #include "platform/html/declared_charset.h"
 #include "platform/html/encoding_labels.h"
+#include "platform/html/multi_byte_decoders.h"
 #include "platform/html/page_encoding.h"
 #include "platform/html/single_byte_indexes.h"
 #include "platform/html/tests/decoding_oracle.h"
 #include "platform/html/tests/page.h"
+#include "platform/html/tests/standard_decoders.h"
 
 namespace vl::html::testing {
 namespace {
@@ -139,134 +140,137 @@ TEST(PageEncoding, TheTitleIsReadInThePagesEncoding) {
     EXPECT_EQ(U8(document->title()), kCyrillicRead);
 }
 
-// A malformed sequence reads as one U+FFFD and the reading goes on after it; a sequence cut off
-// at the end reads as one too. A page of nothing but bytes the encoding lacks reads as one U+FFFD
-// each, the output grown past its first guess without end or overrun.
-TEST(PageEncoding, TheConverterReadsMalformedSequencesAsReplacementCharacters) {
-    EXPECT_EQ(detail::ConvertToUtf8("\x81 a\x82", "CP932"), "\xEF\xBF\xBD a\xEF\xBF\xBD");
-    EXPECT_EQ(detail::ConvertToUtf8(kJapaneseShiftJis + "\xFF" + kJapaneseShiftJis, "CP932"),
-              kJapaneseRead + "\xEF\xBF\xBD" + kJapaneseRead);
-    const std::size_t bytes = 1 << 20;
-    const auto all = detail::ConvertToUtf8(std::string(bytes, '\xFF'), "CP932");
-    ASSERT_TRUE(all);
-    ASSERT_EQ(all->size(), 3 * bytes);
-    EXPECT_EQ(all->find_first_not_of("\xEF\xBF\xBD"), std::string::npos);
-    EXPECT_EQ(detail::ConvertToUtf8("abc", "NO-SUCH-ENCODING"), std::nullopt);
-    EXPECT_EQ(detail::ConvertToUtf8("", "CP1251"), "");
+// The telling cases of each multi-byte encoding, and of UTF-16, each read as the standard reads it:
+// the characters a page shows that other tables lack or map elsewhere, and how the reading goes
+// on after bytes that make no character.
+TEST(PageEncoding, MultiByteEncodingsReadAsTheStandardReadsThem) {
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::u16string read;
+        const char* why;
+    } kCases[] = {
+        {"euc-jp", "\xB2\xF1\xBC\xD2\xAD\xEA", u"会社㈱", "NEC row 13: the sign for a company"},
+        {"euc-jp", "\xAD\xA1\xAD\xB5\xAD\xE2", u"①Ⅰ№", "NEC row 13: circled, Roman numerals"},
+        {"euc-jp", "\xF9\xA1", u"纊", "the IBM extensions of leads 0xF9-0xFC"},
+        {"euc-jp", "\xA1\xC1", u"\uFF5E", "the full-width tilde, not the wave dash"},
+        {"euc-jp", "\x8E\xB1\x8F\xB0\xA1", u"\uFF71\u4E02", "0x8E katakana, 0x8F JIS X 0212"},
+        {"euc-jp", "\x8F\xB0 x", u"\uFFFD x", "0x8F and a lead before an ASCII byte"},
+        {"big5", "Start \x8E\x69 middle \x8F\x57 end", u"Start 箸 middle 菁 end",
+         "Hong Kong characters, their trail bytes not read again as letters"},
+        {"big5", "\x88\x62\x88\x66", u"\u00CA\u0304\u00CA", "a letter and its mark, and alone"},
+        {"big5", "\xA1\x40\x81\x20\x81\x80x", u"\u3000\uFFFD \uFFFDx",
+         "a bad trail: one U+FFFD, and the trail read again only when it is ASCII"},
+        {"big5", "\x80\xFF\xA4", u"\uFFFD\uFFFD\uFFFD", "no lead, and a lead cut off at the end"},
+        {"gb18030", "\x82\x35\x90\x37\x84\x31\x82\x36", u"\u9FB4\uFE10",
+         "four-byte codes that older tables leave out"},
+        {"gbk", "\xFE\x59\xA6\xD9", u"\u9FB4\uFE10", "two-byte codes as GB18030-2022 maps them"},
+        {"gb18030", "\x90\x30\x81\x30\xE3\x32\x9A\x35", u"\U00010000\U0010FFFF",
+         "the first and last code points past U+FFFF"},
+        {"gb18030", "\x84\x31\xA5\x30\x80", u"\uFFFD\u20AC", "a code no range has; 0x80 alone"},
+        {"gb18030", "\x81\x30\x20\x81\x30\x81\x41", u"\uFFFD0 \uFFFD0\u4E04",
+         "a four-byte code broken off: its second and third bytes read again"},
+        {"gb18030", "\x81\x30\x81", u"\uFFFD", "a four-byte code cut off at the end"},
+        {"shift_jis", "\x87\x8A\x81\x20\x81\xFF\x80\xA1\xF0\x40",
+         u"㈱\uFFFD \uFFFD\u0080\uFF61\uE000",
+         "NEC row 13; bad trails; 0x80; katakana; a user-defined code"},
+        {"iso-2022-jp", "\x1B$B$3$s\x1B(J\\~\x1B(I1\x1B(B!", u"こん\u00A5\u203E\uFF71!",
+         "JIS X 0208, JIS-Roman's yen and overline, half-width katakana"},
+        {"iso-2022-jp", "\x1B(B\x1B(Ba\x1Bxb\x1B$B$", u"\uFFFDa\uFFFDxb\uFFFD",
+         "an escape right after another, a byte that is no escape, a lead cut off"},
+        {"euc-kr", "\xC7\xD1\xB1\xB9\xC7 a", u"한국\uFFFD a", "Hangul; a lead before a blank"},
+        {"utf-16le", std::string("\x00\xD8\x41\x00\x3D\xD8\x00\xDE\x00\xDC", 10),
+         u"\uFFFDA\U0001F600\uFFFD", "a lone lead surrogate, a pair, a lone trail"},
+        {"utf-16be", std::string("\xD8\x00\x41", 3), u"\uFFFD",
+         "a lead surrogate and half a unit at the end: one U+FFFD"},
+    };
+    for (const auto& c : kCases) {
+        const auto* encoding = EncodingOfLabel(c.label);
+        ASSERT_NE(encoding, nullptr) << c.label;
+        const auto read = detail::DecodedAsUtf8(c.bytes, *encoding);
+        ASSERT_TRUE(read) << c.label;
+        EXPECT_EQ(text::FromUtf8(*read), c.read) << c.label << ": " << c.why;
+        EXPECT_EQ(CheckDecoding(*encoding, c.bytes), "") << c.label << ": " << c.why;
+    }
 }
 
-// Every single-byte encoding reads each of its 128 bytes past ASCII as its index says: the
-// converter's reading of the byte alone, but for where the standard departs from it, each listed.
+// A page of nothing but bytes the encoding lacks reads as one U+FFFD each, in one pass, and
+// within the bound the decoders promise.
+TEST(PageEncoding, APageOfBytesTheEncodingLacksReadsAsOneReplacementEach) {
+    const std::size_t bytes = 1 << 20;
+    for (const auto decode : {&detail::ShiftJisAsUtf8, &detail::Big5AsUtf8, &detail::EucKrAsUtf8,
+                              &detail::Gb18030AsUtf8}) {
+        const std::string all = decode(std::string(bytes, '\xFF'));
+        ASSERT_EQ(all.size(), 3 * bytes);
+        EXPECT_EQ(all.find_first_not_of("\xEF\xBF\xBD"), std::string::npos);
+        EXPECT_LE(all.size(), detail::MostUtf8For(bytes));
+        EXPECT_EQ(decode(""), "");
+    }
+}
+
+// Every single-byte encoding reads each of its 128 bytes past ASCII as the standard's own index
+// file has it (fixtures/encoding-indexes.json), U+FFFD where the index has nothing.
 TEST(PageEncoding, EverySingleByteEncodingReadsEachByteByItsIndex) {
     const struct {
         const char* name;
-        const char* converter;  // iconv's table, the reference
+        const char* index;  // the index's name in the standard's file
     } kEncodings[] = {
-        {"IBM866", "IBM866"},
-        {"ISO-8859-2", "ISO-8859-2"},
-        {"ISO-8859-3", "ISO-8859-3"},
-        {"ISO-8859-4", "ISO-8859-4"},
-        {"ISO-8859-5", "ISO-8859-5"},
-        {"ISO-8859-6", "ISO-8859-6"},
-        {"ISO-8859-7", "ISO-8859-7"},
-        {"ISO-8859-8", "ISO-8859-8"},
-        {"ISO-8859-8-I", "ISO-8859-8"},
-        {"ISO-8859-10", "ISO-8859-10"},
-        {"ISO-8859-13", "ISO-8859-13"},
-        {"ISO-8859-14", "ISO-8859-14"},
-        {"ISO-8859-15", "ISO-8859-15"},
-        {"ISO-8859-16", "ISO-8859-16"},
-        {"KOI8-R", "KOI8-R"},
-        {"KOI8-U", "KOI8-RU"},
-        {"macintosh", "MACINTOSH"},
-        {"windows-874", "CP874"},
-        {"windows-1250", "CP1250"},
-        {"windows-1251", "CP1251"},
-        {"windows-1253", "CP1253"},
-        {"windows-1254", "CP1254"},
-        {"windows-1255", "CP1255"},
-        {"windows-1256", "CP1256"},
-        {"windows-1257", "CP1257"},
-        {"windows-1258", "CP1258"},
-        {"x-mac-cyrillic", "MAC-CYRILLIC"},
+        {"IBM866", "ibm866"},
+        {"ISO-8859-2", "iso-8859-2"},
+        {"ISO-8859-3", "iso-8859-3"},
+        {"ISO-8859-4", "iso-8859-4"},
+        {"ISO-8859-5", "iso-8859-5"},
+        {"ISO-8859-6", "iso-8859-6"},
+        {"ISO-8859-7", "iso-8859-7"},
+        {"ISO-8859-8", "iso-8859-8"},
+        {"ISO-8859-8-I", "iso-8859-8"},
+        {"ISO-8859-10", "iso-8859-10"},
+        {"ISO-8859-13", "iso-8859-13"},
+        {"ISO-8859-14", "iso-8859-14"},
+        {"ISO-8859-15", "iso-8859-15"},
+        {"ISO-8859-16", "iso-8859-16"},
+        {"KOI8-R", "koi8-r"},
+        {"KOI8-U", "koi8-u"},
+        {"macintosh", "macintosh"},
+        {"windows-874", "windows-874"},
+        {"windows-1250", "windows-1250"},
+        {"windows-1251", "windows-1251"},
+        {"windows-1252", "windows-1252"},
+        {"windows-1253", "windows-1253"},
+        {"windows-1254", "windows-1254"},
+        {"windows-1255", "windows-1255"},
+        {"windows-1256", "windows-1256"},
+        {"windows-1257", "windows-1257"},
+        {"windows-1258", "windows-1258"},
+        {"x-mac-cyrillic", "x-mac-cyrillic"},
     };
-    const struct {
-        const char* name;
-        unsigned char byte;
-        char16_t standard;
-        const char* why;
-    } kDepartures[] = {
-        {"KOI8-U", 0x93, 0x2320, "box drawing and signs where KOI8-RU has quotes"},
-        {"KOI8-U", 0x96, 0x221A, ""},
-        {"KOI8-U", 0x97, 0x2248, ""},
-        {"KOI8-U", 0x98, 0x2264, ""},
-        {"KOI8-U", 0x99, 0x2265, ""},
-        {"KOI8-U", 0x9B, 0x2321, ""},
-        {"KOI8-U", 0x9C, 0x00B0, ""},
-        {"KOI8-U", 0x9D, 0x00B2, ""},
-        {"KOI8-U", 0x9F, 0x00F7, ""},
-        {"macintosh", 0xC6, 0x2206, "increment, not Greek delta"},
-        {"macintosh", 0xF0, 0xF8FF, "the private-use apple"},
-        {"x-mac-cyrillic", 0xFF, 0x20AC, "the euro sign, not the currency sign"},
-        {"windows-1255", 0xCA, 0x05BA, "holam haser for vav"},
-    };
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += char(b);
     for (const auto& e : kEncodings) {
-        std::string high;
-        for (int b = 0x80; b <= 0xFF; ++b)
-            high += char(b);
+        const auto& index = StandardIndexes::Get().Index(e.index);
+        ASSERT_EQ(index.size(), 128u) << e.index;
         std::string converted;
         const auto read = text::FromUtf8(
             detail::PageTextAsUtf8(high, converted, std::string("text/html; charset=") + e.name));
         ASSERT_EQ(read.size(), 128u) << e.name;
-        for (int b = 0x80; b <= 0xFF; ++b) {
-            const auto alone = detail::ConvertToUtf8(std::string(1, char(b)), e.converter);
-            ASSERT_TRUE(alone) << e.converter;
-            char16_t want = text::FromUtf8(*alone)[0];
-            // Where a Windows code page has no character, the standard reads the C1 control.
-            if (want == 0xFFFD && std::string_view(e.name).starts_with("windows-") && b < 0xA0)
-                want = char16_t(b);
-            for (const auto& d : kDepartures)
-                if (e.name == std::string_view(d.name) && d.byte == b) want = d.standard;
-            EXPECT_EQ(int(read[b - 0x80]), int(want)) << e.name << " byte " << b;
-        }
+        for (int b = 0x80; b <= 0xFF; ++b)
+            EXPECT_EQ(int(read[b - 0x80]), int(index[b - 0x80].value_or(0xFFFD)))
+                << e.name << " byte " << b;
     }
-}
-
-// The converter's readings where the standard reads a lone 0x80 otherwise, its bytes flushed to
-// the end whatever room the output has, and its text the same as an unbounded conversion's.
-TEST(PageEncoding, TheConverterReadsToTheEndAsTheStandardDoes) {
-    const struct {
-        const char* why;
-        const char* converter;
-        std::string bytes;
-        std::u16string read;
-        std::size_t firstRoom = 0;
-    } kCases[] = {
-        {"GBK and gb18030: 0x80 alone is the euro sign", "GB18030", "1\x80 2", u"1\u20AC 2"},
-        {"GBK: 0x80 as a pair's second byte is not alone", "GB18030", "\x81\x80", u"\u4E90"},
-        {"Shift_JIS: 0x80 alone is U+0080", "CP932", "1\x80 2", u"1\u0080 2"},
-        {"Shift_JIS: 0x80 as a pair's second byte is not alone", "CP932", "\x81\x80", u"\u00F7"},
-        {"a letter held for a mark that may follow is written at the end, however full the "
-         "output",
-         "CP1258", "Vi\xEA\xF2t", u"Vi\u1EC7t", 5},
-        {"Big5: a letter held at the end is written", "BIG5-HKSCS", "a\x88\x66", u"a\u00CA", 1},
-    };
-    for (const auto& c : kCases)
-        EXPECT_EQ(text::FromUtf8(detail::ConvertToUtf8(c.bytes, c.converter, c.firstRoom).value()),
-                  c.read)
-            << c.why;
 }
 
 // The fuzz target's oracle (decoding_oracle.h) on inputs from a fixed seed, for every encoding:
 // bytes of each kind an encoding gives meaning to, ASCII, lead and trail bytes, escapes.
 TEST(PageEncoding, EveryEncodingPassesTheDecodingOracleOnFixedSeedInputs) {
     std::mt19937 random(103);
-    const std::string kPieces[] = {"a",        " ",        "\x1B$B", "\x1B(B", "\x80",
-                                   "\x81",     "\x88\x66", "\xA1",   "\xE0",   "\xED\xA0",
-                                   "\xF0\x9F", "\xFF",     "\xC3"};
-    for (const char* label : {"utf-8", "ibm866", "koi8-u", "macintosh", "windows-1255",
-                              "windows-1258", "iso-8859-8-i", "x-mac-cyrillic", "gbk", "gb18030",
-                              "big5", "euc-jp", "iso-2022-jp", "shift_jis", "euc-kr"}) {
+    const std::string kPieces[] = {"a",    " ",        "\x1B$B",   "\x1B(B", "\x80", "\x81",
+                                   "\x30", "\x88\x66", "\x8F\xB0", "\xA1",   "\xE0", "\xED\xA0",
+                                   "\xD8", "\xDC",     "\xF0\x9F", "\xFF",   "\xC3"};
+    for (const char* label :
+         {"utf-8", "ibm866", "koi8-u", "macintosh", "windows-1255", "windows-1258", "iso-8859-8-i",
+          "x-mac-cyrillic", "gbk", "gb18030", "big5", "euc-jp", "iso-2022-jp", "shift_jis",
+          "euc-kr", "utf-16le", "utf-16be"}) {
         const auto* encoding = EncodingOfLabel(label);
         ASSERT_NE(encoding, nullptr) << label;
         for (int input = 0; input < 300; ++input) {
@@ -283,9 +287,9 @@ TEST(PageEncoding, EveryEncodingPassesTheDecodingOracleOnFixedSeedInputs) {
     }
 }
 
-// Every encoding browsers know is found by its own name and a few of its other labels, and the
-// machine's converter reads each of those it reads.
-TEST(PageEncoding, EveryLabelNamesItsEncodingAndTheConverterHasIt) {
+// Every encoding browsers know is found by its own name and a few of its other labels, and a
+// single-byte one has its index (how each other one reads: standard_decoding_test.cpp).
+TEST(PageEncoding, EveryLabelNamesItsEncoding) {
     const char* const kNames[] = {
         "UTF-8",        "IBM866",       "ISO-8859-2",   "ISO-8859-3",     "ISO-8859-4",
         "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",     "ISO-8859-8-I",
@@ -299,10 +303,6 @@ TEST(PageEncoding, EveryLabelNamesItsEncodingAndTheConverterHasIt) {
         const auto* encoding = EncodingOfLabel(name);
         ASSERT_NE(encoding, nullptr) << name;
         EXPECT_EQ(encoding->name, name);
-        if (encoding->decoder == detail::Decoder::Converter) {
-            EXPECT_EQ(detail::ConvertToUtf8("plain text", encoding->converter), "plain text")
-                << name;
-        }
         if (encoding->decoder == detail::Decoder::SingleByte) {
             EXPECT_NE(detail::SingleByteIndexOf(encoding->name), nullptr) << name;
         }

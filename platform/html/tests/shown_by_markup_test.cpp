@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <random>
+#include <string>
 
 #include "platform/base/text.h"
 #include "platform/html/css_declarations.h"
@@ -36,6 +37,9 @@ TEST(ShownByMarkup, AStyleAttributeHidesWhatCssWouldHide) {
         {"url(a\"b);display:none", true, "a quote inside url() makes a bad url that ends at ')'"},
         {"x: [ ) ; display:none; ]", false, "a ';' inside a block ends nothing"},
         {"x: f(;display:none)", false, "nor one inside a function"},
+        {"x: ( [ ) ; display:none ] ) ; display:none", true,
+         "blocks close innermost first; the outer block's closer inside the inner is a token"},
+        {"display:none; x: { ( [", true, "blocks left open end with the text"},
         {"x: \"a;display:none\"", false, "nor one inside a string"},
         {"x: \"a\ndisplay:none", false, "a string cut at the line's end is bad to the next ';'"},
         {"@media print { x: y } display:none", true,
@@ -50,6 +54,25 @@ TEST(ShownByMarkup, AStyleAttributeHidesWhatCssWouldHide) {
     for (const auto& r : kRows) {
         const std::u16string style = text::FromUtf8(r.style);
         EXPECT_EQ(IsDisplayedNone(&style, false), r.hidden) << r.style << ": " << r.why;
+    }
+}
+
+// A block holds a block holds a block, a million deep: stepped over in one loop, to the
+// declaration after it, or to the text's end when nothing closes them.
+TEST(ShownByMarkup, BlocksOfAnyDepthAreReadToTheirEnd) {
+    constexpr std::size_t kDepth = 1'000'000;
+    const struct {
+        std::u16string_view open, close;  // close: none when the blocks are left open
+    } kBlocks[] = {{u"(", u")"}, {u"[", u"]"}, {u"{", u""}, {u"f(", u""}};
+    for (const auto& b : kBlocks) {
+        // The declaration after the blocks counts when they close, the one before when not.
+        std::u16string style = b.close.empty() ? u"display:none; x: " : u"x: ";
+        for (std::size_t i = 0; i < kDepth; ++i)
+            style += b.open;
+        for (std::size_t i = 0; i < kDepth && !b.close.empty(); ++i)
+            style += b.close;
+        if (!b.close.empty()) style += u"; display:none";
+        EXPECT_TRUE(IsDisplayedNone(&style, false)) << text::ToUtf8(b.open);
     }
 }
 

@@ -78,6 +78,14 @@ const StreamCase kStreamCases[] = {
     {"a ruby's base and its reading are words apart; its parentheses are not read",
      "<p><ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby> ji</p>", "\xE6\xBC\xA2 kan ji",
      8},
+    {"a formula's semantics shows its first element: its annotations (the source, another "
+     "markup) are not read unless their style shows them; outside MathML the name means nothing",
+     "<p>a <math><semantics><mi>x</mi><annotation encoding='application/x-tex'>\\frac{p}{q}"
+     "</annotation><annotation-xml encoding='MathML-Content'><ci>c</ci></annotation-xml>"
+     "<annotation-xml encoding='text/html'><b>h</b></annotation-xml></semantics></math> b "
+     "<math><semantics><mi>y</mi><annotation style='display:inline'>z</annotation></semantics>"
+     "</math> <semantics><i>c</i><i>d</i></semantics></p>",
+     "a x b yz cd", 11},
     {"the page's body and html show whatever they say",
      "<html style='visibility:hidden' hidden><body style='display:none'><p>a</p></body></html>",
      "a", 1},

@@ -6,6 +6,7 @@
 #include <acl/libacl.h>
 #include <fcntl.h>
 #include <sys/acl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 
 #include "platform/testing/child_process.h"
 #include "platform/win/machine.h"
+#include "platform/win/new_file.h"
 
 namespace {
 
@@ -84,6 +87,12 @@ TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldRe
         FolderRole role;
         std::string refusal;  // a part of what the walk says; "": the folder is taken
         fs::path is;          // when taken, the folder it is (by identity), when not `path`
+        fs::path bare = {};   // when taken, a folder every folder inside which has no ACL entry
+    };
+    // A shared project folder: its default ACL names another user.
+    const auto makeProject = [&] {
+        MakeTestFolder(base / "project", 0755);
+        SetTestAcl(base / "project", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT);
     };
     const Case cases[] = {
         {"the user's own folders, the missing ones made",
@@ -254,14 +263,26 @@ TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldRe
          {}},
         {"a default ACL naming another user above the root: the folders made keep nothing of it",
          false,
-         [&] {
-             MakeTestFolder(base / "project", 0755);
-             SetTestAcl(base / "project", "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x",
-                        ACL_TYPE_DEFAULT);
-         },
+         makeProject,
          "project/a/root",
          FolderRole::Own,
          "",
+         {},
+         "project"},
+        {"a default ACL naming another user above an output's folder: the same",
+         false,
+         makeProject,
+         "project/a/outputs",
+         FolderRole::Holder,
+         "",
+         {},
+         "project"},
+        {"an output's folder that is another user's, though others may write in it anyway",
+         true,
+         [&] { MakeTestFolder(base / "theirs", 0777, kNobody, kNogroup); },
+         "theirs",
+         FolderRole::Holder,
+         "lies in " + (base / "theirs").string() + ", another user's (uid 65534)",
          {}},
         {"the user's root with a default ACL naming another user: it goes",
          false,
@@ -302,6 +323,12 @@ TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldRe
         struct stat held {};
         ASSERT_EQ(::fstat(walked->fd.get(), &held), 0);
         EXPECT_EQ(held.st_ino, is.st_ino) << "the descriptor is the folder checked";
+        if (!c.bare.empty()) {
+            for (const auto& entry : fs::recursive_directory_iterator(base / c.bare)) {
+                const UniqueFd made(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC));
+                EXPECT_FALSE(HasExtendedAcl(made.get())) << entry.path() << " inherited";
+            }
+        }
         if (c.role == FolderRole::Own) {
             EXPECT_EQ(held.st_mode & 022, 0u) << "writable by the user alone";
             // What the run makes in its root inherits nothing.
@@ -403,6 +430,76 @@ TEST(CheckedFolder, AnotherUserRacingToMakeTheMissingFolderNeverGetsTheWalkThrou
     fs::permissions(Machine::Root(), rootMode);
     std::printf("%d tries: %d made by the user, %d refused\n", tries, made, refused);
     EXPECT_GT(refused, 0) << "the other user never won a race in " << tries << " tries";
+}
+
+// A folder of the user's whose default ACL names another user (nobody), who may read it but not
+// write in it. Round after round the run makes folders in it (the walk, as for an output's) and a
+// new file (as the speech and the picture are made), while nobody watches the folder (inotify)
+// and, the moment something is made there, makes a folder of theirs inside the new folder, or
+// opens the new file for writing: what the run makes inherits the ACL entry naming nobody, so
+// only its mode at creation can keep nobody out until KeepToOwner takes the entry away. Nobody
+// sees what is made, and gets into none of it.
+TEST(CheckedFolder, WhatIsMadeUnderADefaultAclIsNeverOpenToTheUserItNamesEvenForAMoment) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    const fs::path shared = Machine::Root() / "shared";
+    const fs::perms rootMode = fs::status(Machine::Root()).permissions();
+    fs::permissions(Machine::Root(), fs::perms(0711));
+    MakeTestFolder(shared, 0755);
+    SetTestAcl(shared, "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT);
+    vl::testing::PipeSignal started;
+    vl::testing::PipeSignal seen;  // 's' for each thing nobody saw made, 'g' for each it got
+    vl::testing::ChildProcess other([&] {
+        if (::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            return 10;
+        const UniqueFd watch(::inotify_init1(IN_CLOEXEC));
+        if (!watch || ::inotify_add_watch(watch.get(), shared.c_str(), IN_CREATE) < 0) return 11;
+        started.Notify();
+        alignas(struct inotify_event) char events[4096];
+        // Until the test ends it; bounded all the same.
+        for (int turn = 0; turn < 1'000'000; ++turn) {
+            const ssize_t got = ::read(watch.get(), events, sizeof events);
+            if (got <= 0) return 12;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof *event + event->len);
+                const fs::path made = shared / event->name;
+                bool got_in = false;
+                if (event->mask & IN_ISDIR) {
+                    got_in = ::mkdir((made / "outputs").c_str(), 0777) == 0;
+                } else if (std::strncmp(event->name, ".new-", 5) == 0) {
+                    // Kept open, as a neighbour would keep it to write in later.
+                    got_in = ::open(made.c_str(), O_WRONLY) >= 0;
+                }
+                seen.Notify('s');
+                if (got_in) seen.Notify('g');
+            }
+        }
+        return 0;
+    });
+    ASSERT_EQ(started.WaitFor(30'000), 1) << "the other user did not start";
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path folder = shared / ("r" + std::to_string(round));
+        const auto walked = WalkTo(folder / "outputs", FolderRole::Holder, MissingFolders::Make);
+        ASSERT_TRUE(walked) << "round " << round << ": " << walked.error();
+        struct stat held {};
+        ASSERT_EQ(::fstat(walked->fd.get(), &held), 0);
+        EXPECT_EQ(held.st_uid, ::geteuid()) << "round " << round << ": another user's folder";
+        auto file = NewFile::Create(shared / ("f" + std::to_string(round) + ".png"));
+        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(std::move(*file).Place());
+    }
+    other.Kill();
+    fs::permissions(Machine::Root(), rootMode);
+    int saw = 0;
+    int gotIn = 0;
+    for (int value; (value = seen.WaitFor(0)) != -1;)
+        (value == 'g' ? gotIn : saw)++;
+    std::printf("%d rounds: the other user saw %d things made and got into %d\n", kRounds, saw,
+                gotIn);
+    EXPECT_GT(saw, 0) << "the other user never saw anything made: no race was run";
+    EXPECT_EQ(gotIn, 0) << "the other user got into what the run made";
 }
 
 TEST(CheckedFolder, AGroupHasOthersWhenAnotherUserIsInItAsTheirOwnOrItCannotBeNamed) {

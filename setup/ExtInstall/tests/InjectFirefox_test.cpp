@@ -445,6 +445,28 @@ TEST(UpdateServerAddress, PlainHttpIsUsedOnlyOnLoopback) {
             << vl::text::ToUtf8(c.server);
 }
 
+// A profile's extension is found however deep the profiles' folders nest, and never through a
+// link to a folder elsewhere.
+TEST(FirefoxProfile, TheExtensionIsFoundAtAnyDepthAndNotThroughALink) {
+    const std::u16string appData = vl::setup::GetSpecialFolderA(vl::setup::CSIDL_APPDATA);
+    const std::u16string profiles = appData + u"Mozilla\\Firefox\\Profiles\\";
+    const fs::path root = vl::win::ToHostPath(profiles);
+    const fs::path elsewhere = vl::win::ToHostPath(appData + u"Not a profile");
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "wanted.xpi") << "x";
+    fs::create_directories(root / "a" / "empty");
+    fs::create_directory_symlink(elsewhere, root / "a" / "link");
+    EXPECT_FALSE(vl::extinstall::FindFile(profiles, u"wanted.xpi")) << "through the link";
+    fs::path deep = root / "b";
+    for (int level = 0; level < 400; ++level)
+        deep /= "d";
+    fs::create_directories(deep);
+    std::ofstream(deep / "wanted.xpi") << "x";
+    EXPECT_TRUE(vl::extinstall::FindFile(profiles, u"wanted.xpi")) << "400 folders down";
+    EXPECT_FALSE(vl::extinstall::FindFile(profiles, u"other.xpi"));
+    EXPECT_FALSE(vl::extinstall::FindFile(appData + u"Missing\\", u"wanted.xpi"));
+}
+
 // Where ".autoreg" goes for each profile path, relative to the folder of profiles.ini unless
 // marked absolute, and only strictly inside that folder.
 TEST(FirefoxProfile, TheAutoRegFileIsWrittenOnlyInsideTheProfileRoot) {

@@ -13,6 +13,7 @@
 //                         for one command queue up: each answers once, the last one for good.
 //     off COMMAND         forget the rules for COMMAND
 //     send REPLY          send REPLY now on the newest open connection
+//     sendto N REPLY      send REPLY now on connection N
 //     repeat N MS REPLY   send REPLY N times on the newest open connection, each in a send of its
 //                         own, MS milliseconds apart (reading the connections meanwhile); "{k}"
 //                         in REPLY is the repetition's number, from 1
@@ -360,6 +361,12 @@ bool Obey(const std::string& line) {
         gRules.erase(command);
     } else if (verb == "send") {
         if (!gConnections.empty()) SendOn(gConnections.back(), Rest(in));
+    } else if (verb == "sendto") {
+        int number = 0;
+        in >> number;
+        const std::string reply = Rest(in);
+        for (const Connection& c : gConnections)
+            if (c.number == number) SendOn(c, reply);
     } else if (verb == "repeat") {
         int count = 0, pauseMs = 0;
         in >> count >> pauseMs;

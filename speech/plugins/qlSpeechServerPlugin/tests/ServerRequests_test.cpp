@@ -129,6 +129,36 @@ TEST_F(ServerRequests, TheFiveRequestsGoOutByteForByteAsTheProtocolSays) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
+// The test server keeps its newest speeches: once more have been spoken, the oldest one's bookmark
+// XML and MP3 are gone, the others' still served.
+TEST_F(ServerRequests, TheTestServerKeepsItsNewestSpeechesTheOldestGoingFirst) {
+    VL_START_SPEECH_SERVER(server);
+    const std::size_t kept = vl::testing::TestSpeechServer::kSpeechesKept;
+    std::vector<MediaAddresses> media(kept + 1);
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        std::string reply;
+        ASSERT_EQ(requestSpeech(server->server(), escapeParameter("Kate"), SpeedText(0),
+                                escapeParameter("s 1"),
+                                BuildSpeechText({"w" + std::to_string(i)}, 1, true), 6000, reply),
+                  S_OK);
+        ASSERT_EQ(SplitSpeechReply(reply, media[i]), S_OK);
+    }
+    const auto status = [](const HostAndPath& address, ServerRequestKind kind) {
+        http::Request request(
+            ServerRequestSpec(kind, {address.host, kMediaPort}, address.path, {}, {}));
+        return request.Send() == http::Failure::None ? request.Status() : 0;
+    };
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, kept}) {
+        const int expected = i == 0 ? 404 : 200;
+        EXPECT_EQ(status(media[i].xml, ServerRequestKind::BookmarkXml), expected) << "speech " << i;
+        EXPECT_EQ(status(media[i].mp3, ServerRequestKind::Mp3Playback), expected) << "speech " << i;
+    }
+    const auto speeches = server->Speeches();
+    ASSERT_EQ(speeches.size(), kept);
+    EXPECT_EQ(speeches.front().words, std::vector<std::string>{"w1"});
+    EXPECT_EQ(speeches.back().words, std::vector<std::string>{"w" + std::to_string(kept)});
+}
+
 TEST_F(ServerRequests, EveryFailedReplyMapsToItsCodeAndALogLine) {
     VL_START_SPEECH_SERVER(server);
     const std::string host = server->server();

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/forms/tcp_peer_user.h"
+#include "platform/win/tcp_peer_user.h"
 #include "platform/win/unique_fd.h"
 
 // A namespace of its own: the tests of one library share unity batches.
@@ -44,13 +44,13 @@ Connection Connect() {
 TEST(TcpPeerUser, TheKernelTellsThePeersUserWhileItHoldsItsSocket) {
     Connection c = Connect();
     ASSERT_TRUE(c.accepted);
-    EXPECT_EQ(vl::forms::LoopbackPeerUserId(c.accepted.get()), ::getuid());
+    EXPECT_EQ(vl::win::LoopbackPeerUserId(c.accepted.get()), ::getuid());
     // Closed by its program, the peer's socket has no owner left: the kernel's uid 0 for it is
     // not taken for root's.
     c.client.reset();
-    EXPECT_EQ(vl::forms::LoopbackPeerUserId(c.accepted.get()), std::nullopt);
+    EXPECT_EQ(vl::win::LoopbackPeerUserId(c.accepted.get()), std::nullopt);
     // Nor is a socket without a peer at all.
-    EXPECT_EQ(vl::forms::LoopbackPeerUserId(c.listener.get()), std::nullopt);
+    EXPECT_EQ(vl::win::LoopbackPeerUserId(c.listener.get()), std::nullopt);
 }
 
 sockaddr_in Address(const char* ip, int port) {
@@ -79,7 +79,7 @@ TEST(TcpPeerUser, TheTableIsBelievedOnlyForASocketThatStillHasAnOwner) {
     // The same ends in the IPv6 table (/proc/net/tcp6): a dual-stack peer's mapped addresses.
     const char* kPeer6 = "0000000000000000FFFF00000100007F:9C40";
     const char* kOurs6 = "0000000000000000FFFF00000100007F:10BA";
-    using vl::forms::PeerFamily;
+    using vl::win::PeerFamily;
     struct Case {
         const char* why;
         std::string rows;
@@ -101,7 +101,7 @@ TEST(TcpPeerUser, TheTableIsBelievedOnlyForASocketThatStillHasAnOwner) {
          PeerFamily::MappedIPv6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(vl::forms::PeerUserIdInTable(heading + c.rows, ours, peer, c.family), c.user)
+        EXPECT_EQ(vl::win::PeerUserIdInTable(heading + c.rows, ours, peer, c.family), c.user)
             << c.why;
 }
 
@@ -123,18 +123,18 @@ TEST(TcpPeerUser, ADualStackPeerIsFoundAsTheKernelHoldsIt) {
     ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&mapped), sizeof mapped), 0);
     const UniqueFd accepted(::accept4(c.listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(vl::forms::LoopbackPeerUserId(accepted.get()), ::getuid());
+    EXPECT_EQ(vl::win::LoopbackPeerUserId(accepted.get()), ::getuid());
 
     sockaddr_in ours{}, peer{};
     length = sizeof ours;
     ASSERT_EQ(::getsockname(accepted.get(), reinterpret_cast<sockaddr*>(&ours), &length), 0);
     length = sizeof peer;
     ASSERT_EQ(::getpeername(accepted.get(), reinterpret_cast<sockaddr*>(&peer), &length), 0);
-    const auto table = vl::forms::PeerTableScope::Table("/proc/net/tcp");
-    const auto table6 = vl::forms::PeerTableScope::Table("/proc/net/tcp6");
+    const auto table = vl::win::PeerTableScope::Table("/proc/net/tcp");
+    const auto table6 = vl::win::PeerTableScope::Table("/proc/net/tcp6");
     ASSERT_TRUE(table && table6);
-    EXPECT_EQ(vl::forms::PeerUserIdInTable(*table, ours, peer), std::nullopt);
-    EXPECT_EQ(vl::forms::PeerUserIdInTable(*table6, ours, peer, vl::forms::PeerFamily::MappedIPv6),
+    EXPECT_EQ(vl::win::PeerUserIdInTable(*table, ours, peer), std::nullopt);
+    EXPECT_EQ(vl::win::PeerUserIdInTable(*table6, ours, peer, vl::win::PeerFamily::MappedIPv6),
               ::getuid());
 }
 
@@ -147,7 +147,7 @@ TEST(TcpPeerUser, ATableIsReadOnceInAScope) {
         std::fputs(text, f);
         std::fclose(f);
     };
-    using vl::forms::PeerTableScope;
+    using vl::win::PeerTableScope;
     write("first");
     {
         const PeerTableScope turn;

@@ -1,4 +1,4 @@
-#include "platform/forms/tcp_peer_user.h"
+#include "platform/win/tcp_peer_user.h"
 
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
@@ -17,7 +17,7 @@
 #include "platform/win/files.h"
 #include "platform/win/unique_fd.h"
 
-namespace vl::forms {
+namespace vl::win {
 
 namespace {
 
@@ -99,7 +99,7 @@ void RequestAddress(std::uint32_t (&words)[4], const sockaddr_in& a, PeerFamily 
 
 SocketInKernel AskKernel(const sockaddr_in& local, const sockaddr_in& remote, PeerFamily family) {
     // One socket of the thread's for its questions: a flood of connections asks once each.
-    thread_local win::UniqueFd diag;
+    thread_local UniqueFd diag;
     thread_local std::uint32_t asked = 0;
     if (!diag) diag.reset(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (!diag) return {.error = errno};
@@ -186,7 +186,7 @@ PeerTableScope::~PeerTableScope() {
 
 std::shared_ptr<const std::string> PeerTableScope::Table(const char* path) {
     const auto read = [path]() -> std::shared_ptr<const std::string> {
-        auto text = win::files::ReadHostFile(path);
+        auto text = files::ReadHostFile(path);
         return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
     };
     PeerTableScope* scope = tPeerTables;
@@ -230,4 +230,4 @@ std::optional<uid_t> LoopbackPeerUserId(int fd) {
     return PeerUserIdInTable(*table6, ours, peer, PeerFamily::MappedIPv6);
 }
 
-}  // namespace vl::forms
+}  // namespace vl::win

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vl::forms {
+namespace vl::win {
 
 // The peer's user of the connected socket `fd`; nullopt when the peer's socket is not there (not
 // connected, not on this machine, already gone).
@@ -82,4 +82,4 @@ std::optional<uid_t> PeerUserIdInTable(std::string_view table, const sockaddr_in
                                        const sockaddr_in& peer,
                                        PeerFamily family = PeerFamily::IPv4);
 
-}  // namespace vl::forms
+}  // namespace vl::win

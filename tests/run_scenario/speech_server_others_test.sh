@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The test speech server of a run (scripts/run-vlspeak4 --speech-server) and another local user,
+# nobody, who has found its address (as `ss` shows it): while the run plays a paragraph through
+# the server, nobody asks it, in 4 loops as fast as it is answered or refused, for speeches of its
+# own and for the bookmark XML and MP3 of speech N = 0, 1, 2 ... (tests/peers/speech_requests.py)
+# until the server has gone with the run:
+#   - not one of nobody's requests is answered (each connection is reset as it is accepted), while
+#     the same requests made by the user beside them are;
+#   - the run reads its paragraph to the last word (status 0), into its WAV.
+# The speech server listens on port 80, and playing another user needs root: without root the test
+# is skipped (77). BACKSTOP (seconds) bounds the run and each wait, only so that one that hangs
+# ends.
+#   speech_server_others_test.sh SOURCE BUILD BACKSTOP
+set -uo pipefail
+source=$1 build=$2 backstop=$3
+source "$source/tests/peers/program_on_root.sh"
+if [[ $(id -u) -ne 0 ]]; then
+    echo "SKIPPED: the test speech server listens on port 80, and playing another user (nobody)" \
+        "needs root" >&2
+    exit 77
+fi
+test_folder
+data="$root/user/AppData/Roaming/Quillon Systems/Vocaline/6.0"
+requests=$source/tests/peers/speech_requests.py
+nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+toolbar="Vocaline 6 Toolbar"
+
+cat >"$out/page.html" <<'EOF'
+<html><head><title>Weather</title></head><body>
+<p>The morning was cold and grey over the hills, and the wind kept the birds low.</p>
+<p>By noon the clouds had gone.</p>
+</body></html>
+EOF
+# Hover reading off, so that only Play reads: the first paragraph, to its last word.
+cat >"$out/play.steps" <<EOF
+point 600 700
+wait-window $toolbar
+press btnHover $toolbar
+select first-paragraph
+press btnPlay $toolbar
+wait-last-word $((backstop * 1000))
+EOF
+VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" --root "$root" \
+    --speech-server --patience "$backstop" --page "$out/page.html" --steps "$out/play.steps" \
+    --wav "$out/play.wav" --png "$out/play.png" >"$out/play.words" 2>"$out/play.err" &
+run=$!
+
+# The server's address, once the run's data folder names it (the server is listening then).
+address=""
+for _ in $(seq $((backstop * 10))); do
+    address=$(sed -n 's/^speechserver1=\([0-9.]*\).*/\1/p' "$data/Config.ini" 2>/dev/null)
+    if [[ -n $address ]] || ! kill -0 "$run" 2>/dev/null; then break; fi
+    sleep 0.1
+done
+flood=""
+if [[ -n $address ]]; then
+    # nobody's loops end once the server has gone with the run, BACKSTOP seconds at most.
+    "${nobody[@]}" "$requests" "$address" flood "$backstop" 4 </dev/null >"$out/nobody" 2>&1 &
+    flood=$!
+    timeout "$backstop" "$requests" "$address" once >"$out/user" 2>&1
+else
+    fail "the run's data folder never named its speech server"
+fi
+status=0
+wait "$run" || status=$?
+[[ -z $flood ]] || wait "$flood"
+
+[[ $status -eq 0 ]] || fail "the run ended with status $status: $(tail -3 "$out/play.err")"
+grep -q "^ok once answered 3 of 3$" "$out/user" ||
+    fail "the user's own requests were not all answered: $(cat "$out/user")"
+read -r _ _ made _ answered < <(grep "^ok flood" "$out/nobody")
+if [[ -z ${made:-} ]]; then
+    fail "nobody's requests did not run to their end: $(cat "$out/nobody")"
+else
+    echo "nobody made $made requests while the run read; $answered were answered"
+    ((answered == 0)) || fail "$answered of nobody's $made requests were answered"
+    ((made >= 12)) || fail "nobody made only $made requests: the flood did not run beside the run"
+fi
+[[ $(stat -c %s "$out/play.wav" 2>/dev/null || echo 0) -gt 44 ]] ||
+    fail "the run's WAV holds no speech"
+exit $failed
