@@ -51,8 +51,10 @@ void frmMainAct::cmdOK_Click() {
         if (modMain.gblnContRead)
             HtmlctrlIE->PutProperty(::HtmlctrlIE::doHoverPaint,
                                     com::Variant(modMain.gblnHighlight));
-        win::DoEvents();
 
+        // Nothing from here to the stop takes a message: the dialog is gone, so the user may
+        // press Play at once, and a Play let in by a pump here would be cut off by the stop
+        // below, or lose its text reader window to the one made anew.
         WriteMiscSet();
         if (settings::Ticked(*chkTextRead)) WriteTRSet();
         // A new reader window takes the options just written; releasing the old one closes it.

@@ -104,6 +104,11 @@ void frmMainAct::PlaySelection() {
     if (kind == FrontKind::Adobe) return PlayInPdfReader();
     TakePlaySelection(kind == FrontKind::FireFox || f.ReadingInFireFox);
     if (m.gstrOfficeText.empty()) return ShowNothingSelected();
+    // The selection is the page's text, whatever the hover reader's last pass marked: a pass over
+    // the options dialog marks the program's own texts, and the pointer may have gone from there
+    // straight to the toolbar, whose passes leave the mark; read as the program's own, the words
+    // would highlight nothing and their end would leave the Play state on.
+    m.gblnSpeakingOwnText = false;
     f.blnSpeakingSelection = true;
     SetPlayButtonState(true);
     ShowHideMP3Button(false);
@@ -197,11 +202,7 @@ void frmMainAct::TakePlaySelection(bool firefoxPath) {
 
 void frmMainAct::ShowNothingSelected() {
     auto& f = program().state.frmMainAct;
-    frmVLMessage& window = program().MessageWindow();
-    window.Load();
-    window.Caption(f.strings[7]);
-    window.txtVLMessage->Text(f.strings[6]);
-    window.Show(forms::kModeless);
+    program().MessageWindow().ShowText(f.strings[7], f.strings[6]);
 }
 
 void frmMainAct::access_StopAll() {

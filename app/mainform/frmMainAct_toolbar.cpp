@@ -122,6 +122,12 @@ void frmMainAct::VLToolbar_HoverOn(bool State) {
     auto& f = program().state.frmMainAct;
     LogAndGoOn(program(), u"VL Hover On Error - ", [&] {
         recorded::StopAll(program());
+        // The text reader window is made anew for the mode before anything below takes a
+        // message: a Play the user presses meanwhile runs inside this handling and gives its words
+        // to the window, which must outlast the handling's own later steps.
+        f.TRW.reset();
+        if (chkTextRead->Value() == forms::CheckBox::kChecked)
+            f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
         _clsMiscSet* config = f.clsConfig.get();
         const auto watchSelections = [&](bool on) {
             auto controller =
@@ -165,9 +171,6 @@ void frmMainAct::VLToolbar_HoverOn(bool State) {
         DisarmHover(m);
         if (!m.gblnFirefoxByAccessibility && m.gblnOverFirefox && f.htmlctrlFF)
             CallByName(f.htmlctrlFF.get(), u"resethover");
-        f.TRW.reset();
-        if (chkTextRead->Value() == forms::CheckBox::kChecked)
-            f.TRW = CreateObject<IDispatch>(CLSID_clsShowForm);
         if (f.m_bln_SecureSite) frmMainActCalls::ShowHideMP3Button(program(), false);
     });
 }

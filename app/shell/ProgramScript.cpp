@@ -60,6 +60,19 @@ bool SpeechOff(const Program& program) {
     return program.state.modMain.gblnSpeechToggledOff;
 }
 
+// No handler of the program is under way: the question is answered in a message its outermost
+// loop took, not inside a handler's own pumping, so a command that let another run inside it has
+// done its own steps after that too.
+bool Idle(const Program& program) {
+    return StartOver(program) && win::DispatchDepth() == 1;
+}
+
+// No speech the program asked for is under way: the end of its text has come, which the speech
+// manager reports once the last sample has been played (a sound card has taken it all).
+bool SpeechEnded(const Program& program) {
+    return !program.state.modMain.gblnSpeaking;
+}
+
 // The program takes its tray icon's clicks: from the load's mark until the load is over they are
 // ignored, and a click made then is lost for good (the start's first steps, before the mark,
 // take them).
@@ -191,6 +204,12 @@ void RegisterProgramScriptVerbs(Program& program, win::ThreadId programThread) {
     desktop::model::RegisterScriptVerb(
         "wait-speech-off", AskUntil(program, programThread, "wait-speech-off", SpeechOff,
                                     "the program did not switch speech off in time"));
+    desktop::model::RegisterScriptVerb(
+        "wait-idle",
+        AskUntil(program, programThread, "wait-idle", Idle, "the program was not idle in time"));
+    desktop::model::RegisterScriptVerb(
+        "wait-speech-ended", AskUntil(program, programThread, "wait-speech-ended", SpeechEnded,
+                                      "the program's speech did not end in time"));
     desktop::model::RegisterScriptVerb("tray", TrayClick(program, programThread));
     desktop::model::RegisterScriptVerb("exit", ExitProgram(program, programThread));
 }

@@ -13,6 +13,13 @@
 //   wait-speech-off MS     waits until the program has switched speech off (the CTRL key or
 //                          the alternative keypress, which takes effect at the next housekeeping
 //                          tick); fails after MS milliseconds
+//   wait-idle MS           waits until the program's start is over and no handler of its is
+//                          under way (a command whose handling took messages, and so perhaps ran
+//                          the user's next command inside it, has done its own later steps too);
+//                          fails after MS milliseconds
+//   wait-speech-ended MS   waits until no speech the program asked for is under way: the end of
+//                          its text has come, once the last sample was played (so an Exit after
+//                          it cuts nothing off); fails after MS milliseconds
 //   tray left|right|double (in place of the desktop's own step) clicks the program's tray icon
 //                          (double: twice with the left button) once the program takes the
 //                          click: at once, or once the start that ignores the tray is over (a

@@ -57,12 +57,14 @@ void frmVLMessage::Form_Load() {
         m.gblnMessageShown = true;
         Topmost(true);
         emptyText_ = m.gstrMessage.empty();
+        if (!emptyText_) Width(TextWidth(m.gstrMessage) + kTextMargin);
+        // Centred before an empty text hides it: a caller's own text (ShowText) is put in after
+        // the load, and the window it then shows must not stand at the screen's corner.
+        Move((forms::Screen().Width() - Width()) / 2, (forms::Screen().Height() - Height()) / 2);
         if (emptyText_) {
             Hide();
             return;
         }
-        Width(TextWidth(m.gstrMessage) + kTextMargin);
-        Move((forms::Screen().Width() - Width()) / 2, (forms::Screen().Height() - Height()) / 2);
         txtVLMessage->Width(Width() - 100);
         txtVLMessage->Left((Width() - txtVLMessage->Width()) / 2);
         OKButton->Left((Width() - OKButton->Width()) / 2);

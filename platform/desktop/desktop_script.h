@@ -73,6 +73,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/message_types.h"
 #include "platform/win/notify_icon.h"
+#include "platform/win/window_types.h"
 
 namespace vl::desktop::model {
 
@@ -105,6 +106,12 @@ std::string QuoteScriptWord(std::string_view word);
 // The visible top-level window titled exactly `title` (the topmost such), or 0: the window a
 // step names by its whole title.
 win::HWND VisibleWindowTitled(std::u16string_view title);
+
+// The user's drag, as the `drag` step makes it, for other layers' steps: the left button goes
+// down at `from` (screen pixels), the pointer moves to `to` in even moves, each once the window
+// it went to has taken the one before, and the button comes up there. False with `error` when a
+// window did not take the input within the script's patience (the button is let go all the same).
+bool ScriptDrag(win::POINT from, win::POINT to, std::string& error);
 
 // A step's whole decimal number of at most nine digits (so that it fits an int), or nullopt.
 std::optional<int> ScriptNumber(const std::string& word);

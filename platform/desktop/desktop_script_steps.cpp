@@ -222,6 +222,27 @@ bool InputTakenAtPointer(std::string& error) {
     return true;
 }
 
+}  // namespace script_steps
+
+bool ScriptDrag(win::POINT from, win::POINT to, std::string& error) {
+    using script_steps::InputTakenAtPointer;
+    MovePointer(from);
+    if (!InputTakenAtPointer(error)) return false;
+    PressButton(MouseButton::Left);
+    bool taken = true;
+    for (int i = 1; i <= script_steps::kDragMoves && taken; ++i) {
+        taken = InputTakenAtPointer(error);
+        if (taken)
+            MovePointer({from.x + (to.x - from.x) * i / script_steps::kDragMoves,
+                         from.y + (to.y - from.y) * i / script_steps::kDragMoves});
+    }
+    taken = taken && InputTakenAtPointer(error);
+    ReleaseButton(MouseButton::Left);  // also when the drag failed: no button is left held
+    return taken && InputTakenAtPointer(error);
+}
+
+namespace script_steps {
+
 std::string PatienceText() {
     const auto ms = ScriptPatience().count();
     return ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s";
@@ -314,19 +335,7 @@ void AddPointerAndScreenSteps(std::map<std::string, ScriptVerb>& verbs) {
             if (const auto n = ScriptNumber(word)) at.push_back(*n);
         if (a.size() != 4 || at.size() != 4)
             return error = "drag takes two screen pixels: X1 Y1 X2 Y2", false;
-        MovePointer({at[0], at[1]});
-        if (!InputTakenAtPointer(error)) return false;
-        PressButton(MouseButton::Left);
-        bool taken = true;
-        for (int i = 1; i <= kDragMoves && taken; ++i) {
-            taken = InputTakenAtPointer(error);
-            if (taken)
-                MovePointer({at[0] + (at[2] - at[0]) * i / kDragMoves,
-                             at[1] + (at[3] - at[1]) * i / kDragMoves});
-        }
-        taken = taken && InputTakenAtPointer(error);
-        ReleaseButton(MouseButton::Left);  // also when the drag failed: no button is left held
-        return taken && InputTakenAtPointer(error);
+        return ScriptDrag({at[0], at[1]}, {at[2], at[3]}, error);
     };
     // wait-gone TITLE...: the user waits until no window titled exactly so shows.
     verbs["wait-gone"] = [](const ScriptArguments& a, std::string& error) {

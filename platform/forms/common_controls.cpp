@@ -9,8 +9,15 @@
 #include "platform/forms/text_metrics.h"
 #include "platform/forms/twips.h"
 #include "platform/vb/error.h"
+#include "platform/win/window_input.h"
 
 namespace vl::forms {
+namespace {
+
+constexpr int kSliderMargin = 12;  // from the control's edge to the thumb's centre at either end
+constexpr int kThumbHalfWidth = 5;
+
+}  // namespace
 
 // Slider.
 
@@ -41,11 +48,22 @@ void Slider::Max(int max) {
     Invalidate();
 }
 
+int SliderThumbX(int width, int min, int max, int position) {
+    if (max == min || width <= 2 * kSliderMargin) return width / 2;
+    return kSliderMargin + (width - 2 * kSliderMargin) * (position - min) / (max - min);
+}
+
 int Slider::ThumbX() const {
-    const int width = TwipsToPixelsX(Width());
-    constexpr int kMargin = 12;  // the thumb's half width and the channel's end
-    if (max_ == min_ || width <= 2 * kMargin) return width / 2;
-    return kMargin + (width - 2 * kMargin) * (value_ - min_) / (max_ - min_);
+    return SliderThumbX(TwipsToPixelsX(Width()), min_, max_, value_);
+}
+
+int Slider::PositionAt(int x) const {
+    const int usable = TwipsToPixelsX(Width()) - 2 * kSliderMargin;
+    if (max_ == min_ || usable <= 0) return value_;
+    const int span = max_ - min_;
+    // The nearest position: half a step rounds away from the start.
+    const int offset = std::clamp(x - kSliderMargin, 0, usable);
+    return min_ + (offset * span * 2 + usable) / (usable * 2);
 }
 
 void Slider::UserMove(int to) {
@@ -57,12 +75,31 @@ void Slider::UserMove(int to) {
     Raise(Change);
 }
 
-void Slider::UserClick(win::POINT point) {
-    Raise(Click);
-    if (point.x < ThumbX() - 5)
+void Slider::UserPress(win::POINT point) {
+    const int thumb = ThumbX();
+    if (point.x < thumb - kThumbHalfWidth) {
         UserMove(value_ - largeChange_);
-    else if (point.x > ThumbX() + 5)
+    } else if (point.x > thumb + kThumbHalfWidth) {
         UserMove(value_ + largeChange_);
+    } else {
+        grip_ = point.x - thumb;
+        win::SetCapture(hWnd());
+    }
+}
+
+void Slider::UserDrag(win::POINT point) {
+    if (grip_) UserMove(PositionAt(point.x - *grip_));
+}
+
+void Slider::UserRelease(win::POINT point) {
+    if (!grip_) return;
+    UserDrag(point);
+    grip_.reset();
+    win::ReleaseCapture();
+}
+
+void Slider::UserClick(win::POINT) {
+    Raise(Click);
 }
 
 bool Slider::UserKey(int keyCode, int) {

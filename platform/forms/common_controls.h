@@ -2,13 +2,18 @@
 //
 // Slider.Value and ProgressBar.Value must lie within Min..Max (error 380 otherwise). A slider
 // raises Change when its Value is set from code to another value (nothing for the same value),
-// and Scroll then Change when the user moves it (a click beside the thumb: LargeChange; the arrow
-// keys: SmallChange; Home and End). A tab strip raises Click when another tab becomes selected,
-// from code or by the user's click; selecting the selected tab raises nothing.
+// and Scroll then Change each time the user moves it to another value: the left button going
+// down beside the thumb moves it by LargeChange towards the pointer; going down on the thumb, the
+// thumb follows the pointer to the nearest position while the button is held (the slider holds
+// the mouse meanwhile, so the pointer may leave it) and settles where the button comes up, before
+// MouseUp is raised; the arrow keys move it by SmallChange, Home and End to its ends. A tab strip
+// raises Click when another tab becomes selected, from code or by the user's click; selecting the
+// selected tab raises nothing.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +21,10 @@
 #include "platform/forms/control.h"
 
 namespace vl::forms {
+
+// Where a slider `width` pixels wide, of positions `min` to `max`, has its thumb's centre at
+// `position`, in pixels from its left edge.
+int SliderThumbX(int width, int min, int max, int position);
 
 class Slider : public Control {
 public:
@@ -37,8 +46,13 @@ public:
 
     std::function<void()> Change, Scroll, Click;
 
-    // The thumb's centre, in pixels from the control's left edge.
+    // The thumb's centre, in pixels from the control's left edge; and the position whose thumb
+    // lies nearest a point that far from the edge.
     int ThumbX() const;
+    int PositionAt(int x) const;
+    void UserPress(win::POINT point) override;
+    void UserDrag(win::POINT point) override;
+    void UserRelease(win::POINT point) override;
     void UserClick(win::POINT point) override;
     bool UserKey(int keyCode, int shift) override;
 
@@ -50,6 +64,8 @@ private:
     void UserMove(int to);
     int value_ = 0, min_ = 0, max_ = 10;
     int smallChange_ = 1, largeChange_ = 5, tickFrequency_ = 1;
+    // While the thumb is dragged: where on it the pointer took it, from its centre.
+    std::optional<int> grip_;
 };
 
 class TabStrip;

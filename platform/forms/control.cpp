@@ -354,6 +354,7 @@ void Control::Mouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
     switch (action) {
         case MouseAction::Move:
             detail::ToolTipPointerMoved(form_, this, ButtonsOf(wParam));
+            if (pressed_ && (ButtonsOf(wParam) & kLeftButton) && form_.EventsOn()) UserDrag(at);
             Raise(MouseMove, ButtonsOf(wParam), ShiftNow(), x, y);
             return;
         case MouseAction::DoubleClick:
@@ -369,6 +370,7 @@ void Control::Mouse(win::UINT message, win::WPARAM wParam, win::POINT at) {
             Raise(MouseDown, button, ShiftNow(), x, y);
             return;
         case MouseAction::Up: {
+            if (button == kLeftButton && pressed_ && form_.EventsOn()) UserRelease(at);
             Raise(MouseUp, button, ShiftNow(), x, y);
             // A click is a press and a release on the same control.
             const bool clicked = button == kLeftButton && std::exchange(pressed_, false);

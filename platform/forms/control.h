@@ -161,6 +161,11 @@ public:
     // coordinates) before MouseDown is raised: a list box selects the row there, so that the
     // form's MouseDown and MouseUp see the row the user chose.
     virtual void UserPress(win::POINT) {}
+    // The pointer moving while the left button that went down on the control is held, and that
+    // button coming up (pixels, control client coordinates), before MouseMove and MouseUp are
+    // raised: a slider's thumb follows the pointer, so the form's MouseUp sees where it ended.
+    virtual void UserDrag(win::POINT) {}
+    virtual void UserRelease(win::POINT) {}
     // What a press of the user's at a point of the control does (pixels, control client
     // coordinates), after MouseDown/MouseUp, when the left button went down and up on it.
     virtual void UserClick(win::POINT) {}

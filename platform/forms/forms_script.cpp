@@ -13,6 +13,7 @@
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
 #include "platform/desktop/thread_turn.h"
+#include "platform/forms/common_controls.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
@@ -20,6 +21,7 @@
 #include "platform/forms/text_box.h"
 #include "platform/vb/strings.h"
 #include "platform/win/clock.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
 
@@ -72,6 +74,10 @@ struct ControlSeen {
     int shownRows = 0;       // a combo box's open list: the rows it shows
     win::HWND dropDown = 0;  // a combo box's open list, and its scroll bar when it scrolls:
     std::optional<ComboBox::ScrollBarParts> scrollBar;
+    struct SliderSeen {
+        int min = 0, max = 0, value = 0;
+    };
+    std::optional<SliderSeen> slider;
 };
 
 // One step on a form: the form's window, the control's name and the words for what fails.
@@ -121,6 +127,8 @@ struct FormStep {
                     s.rowHeight = std::max(1, list->RowHeight());
                 }
                 if (const auto* box = dynamic_cast<ListBox*>(c)) s.topIndex = box->TopIndex();
+                if (const auto* slider = dynamic_cast<Slider*>(c))
+                    s.slider = {slider->Min(), slider->Max(), slider->Value()};
                 if (const auto* combo = dynamic_cast<ComboBox*>(c)) {
                     s.combo = true;
                     s.text = combo->Text();
@@ -183,10 +191,7 @@ struct FormStep {
         dm::Click();
         return Taken(thread);
     }
-    bool ClickMiddle(const ControlSeen& c) {
-        const win::RECT r = win::GetWindowRect(c.window);
-        return ClickAt(c.window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, c.thread);
-    }
+    bool ClickMiddle(const ControlSeen& c);
 
     // Keys go to the control: the keyboard's focus in the window in front is it or inside it.
     bool HasKeys(const ControlSeen& c) {
@@ -230,9 +235,62 @@ dm::ScriptVerb FormVerb(std::string verb, std::string usage, std::size_t between
     };
 }
 
+// The middle of a control's window, in screen pixels.
+win::POINT MiddleOf(const ControlSeen& c) {
+    const win::RECT r = win::GetWindowRect(c.window);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool FormStep::ClickMiddle(const ControlSeen& c) {
+    return ClickAt(c.window, MiddleOf(c), c.thread);
+}
+
 bool Press(FormStep& step, const ScriptArguments&) {
     const auto c = step.See();
     return c && step.ClickMiddle(*c);
+}
+
+// The user clicks one control and then another (of the same form or of another) quicker than the
+// first's thread takes the first click: both clicks are made from that thread, the second queued
+// behind the first's messages, so the second is taken the first moment the thread takes its
+// messages after the first (inside the first click's handling when that takes messages: a handler
+// that pumps runs it, every time).
+bool PressQuick(FormStep& first, FormStep& second) {
+    const auto one = first.See();
+    const auto two = one ? second.See() : std::nullopt;
+    if (!two) return false;
+    const win::POINT from = MiddleOf(*one);
+    if (!first.Reaches(one->window, from)) return false;
+    // Run on the form's thread, perhaps after this step has given up: they own what they use.
+    auto failed = std::make_shared<std::string>();
+    const auto secondClick = [failed, control = second.control, title = second.title,
+                              form = second.form, window = two->window, to = MiddleOf(*two)] {
+        FormStep quick{.control = control, .title = title, .form = form, .error = *failed};
+        if (!quick.Reaches(window, to)) return;
+        dm::MovePointer(to);
+        dm::Click();
+    };
+    const win::ThreadId thread = one->thread;
+    const auto clicks = [from, thread, secondClick] {
+        dm::MovePointer(from);
+        dm::Click();
+        win::PostClosure(thread, secondClick);
+    };
+    if (dm::TakeTurnOn(thread, clicks, dm::ScriptPatience()) != dm::TurnTaken::Taken)
+        return first.Fail("\"" + first.title + "\" did not take the input within " +
+                          std::to_string(dm::ScriptPatience().count()) + " ms");
+    if (!first.Taken(thread)) return false;
+    return failed->empty() || first.Fail(*failed);
+}
+
+// press-quick FIRST TITLE SECOND TITLE: two controls, each with its form's title (in double
+// quotes when it holds blanks).
+bool PressQuickStep(const ScriptArguments& a, std::string& error) {
+    if (a.size() != 4)
+        return error = "press-quick takes a control's name and its form's title, twice", false;
+    FormStep first{.control = a[0], .title = a[1], .error = error};
+    FormStep second{.control = a[2], .title = a[3], .error = error};
+    return first.FindForm() && second.FindForm() && PressQuick(first, second);
 }
 
 bool Type(FormStep& step, const ScriptArguments& a) {
@@ -337,6 +395,33 @@ bool Pick(FormStep& step, const ScriptArguments& a) {
     return true;
 }
 
+// The user takes a slider's thumb and drags it along the channel to where POSITION's thumb would
+// stand; the step fails when the slider then shows another position.
+bool DragThumb(FormStep& step, const ScriptArguments& a) {
+    const auto position = dm::ScriptNumber(a[1]);
+    if (!position) return step.Fail("drag-thumb takes a position, not \"" + a[1] + "\"");
+    const auto c = step.See();
+    if (!c) return false;
+    if (!c->slider) return step.Fail(step.Named() + " is no slider");
+    const auto [min, max, value] = *c->slider;
+    if (*position < min || *position > max)
+        return step.Fail(step.Named() + " goes from " + std::to_string(min) + " to " +
+                         std::to_string(max) + ": there is no position " + a[1]);
+    const win::RECT r = win::GetWindowRect(c->window);
+    const int y = (r.top + r.bottom) / 2;
+    const win::POINT from{r.left + SliderThumbX(r.width(), min, max, value), y};
+    if (!step.Reaches(c->window, from)) return false;
+    std::string error;
+    if (!dm::ScriptDrag(from, {r.left + SliderThumbX(r.width(), min, max, *position), y}, error))
+        return step.Fail(error);
+    const auto dragged = step.See();
+    if (!dragged) return false;
+    if (dragged->slider->value != *position)
+        return step.Fail(step.Named() + " shows " + std::to_string(dragged->slider->value) +
+                         " after the drag, not " + a[1]);
+    return true;
+}
+
 // The control is enabled or disabled, as the user sees it greyed or not, now: nothing waits for
 // it to become so.
 bool Expect(FormStep& step, const ScriptArguments& a) {
@@ -379,12 +464,16 @@ bool WaitSelected(FormStep& step, const ScriptArguments& a) {
 void RegisterFormsScriptVerbs() {
     dm::RegisterScriptVerb("press",
                            FormVerb("press", "a control's name and a form's title", 0, Press));
+    dm::RegisterScriptVerb("press-quick", PressQuickStep);
     dm::RegisterScriptVerb(
         "type", FormVerb("type", "a control's name, a text and a form's title", 1, Type));
     dm::RegisterScriptVerb(
         "key", FormVerb("key", "a control's name, a key's name and a form's title", 1, Key));
     dm::RegisterScriptVerb(
         "pick", FormVerb("pick", "a control's name, an item's index and a form's title", 1, Pick));
+    dm::RegisterScriptVerb(
+        "drag-thumb",
+        FormVerb("drag-thumb", "a slider's name, a position and a form's title", 1, DragThumb));
     dm::RegisterScriptVerb("expect", FormVerb("expect",
                                               "a control's name, enabled or disabled and a "
                                               "form's title",

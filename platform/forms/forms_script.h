@@ -4,6 +4,14 @@
 // form's window, which the step waits for (30 s) as the user waits for a window to open:
 //
 //   press CONTROL TITLE...       the user clicks the middle of the control
+//   press-quick FIRST TITLE SECOND TITLE
+//                                the user clicks FIRST, of the form titled so, and then SECOND, of
+//                                the same form or another (a title with blanks in double quotes),
+//                                quicker than the program takes the first click: the second is
+//                                taken the first moment the first's thread takes its messages
+//                                after it, inside the first click's handling when that takes
+//                                messages (both clicks are made from that thread, so this holds on
+//                                any machine); SECOND must be reachable then
 //   type CONTROL TEXT TITLE...   the user clicks the control, takes its text away (End, then
 //                                Backspace for each character) and types TEXT key by key (TEXT in
 //                                double quotes when it holds blanks); a character that no key
@@ -15,6 +23,11 @@
 //                                its row, or of a combo box with a click that opens its list and
 //                                one on the row there; fails when the row is not in view or the
 //                                control then shows another item
+//   drag-thumb SLIDER POSITION TITLE...
+//                                the user takes the slider's thumb with the left button and drags
+//                                it along the channel to where POSITION's thumb stands, letting go
+//                                there (moves as `drag` makes them); fails when the slider then
+//                                shows another position
 //   expect CONTROL enabled|disabled TITLE...
 //                                the user sees the control enabled, or disabled (greyed), now;
 //                                the step fails when it is not

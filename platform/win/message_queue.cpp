@@ -710,7 +710,19 @@ bool WaitMessage(Deadline deadline) {
     return Own().Wait(deadline);
 }
 
+namespace {
+thread_local int tDispatchDepth = 0;
+}  // namespace
+
+int DispatchDepth() {
+    return tDispatchDepth;
+}
+
 LRESULT DispatchMessage(const MSG& msg) {
+    ++tDispatchDepth;
+    struct Leave {
+        ~Leave() { --tDispatchDepth; }
+    } leave;
     if (msg.task) {
         (*msg.task)();
         return 0;

@@ -125,6 +125,10 @@ bool PeekMessage(MSG& msg, bool remove);
 // procedure (when the window belongs to the calling thread); a thread message is left to the loop
 // that took it. Answers the procedure's result, else 0.
 LRESULT DispatchMessage(const MSG& msg);
+// How many DispatchMessage calls of the calling thread are under way: 1 inside a message taken
+// by the thread's outermost loop, more inside one that a handler's own pumping took (that handler
+// has steps still to come), 0 outside any.
+int DispatchDepth();
 void PostQuitMessage(int exitCode);
 // Waits until a posted message, a due timer or sent work is there, or the deadline passes;
 // sent work that arrives meanwhile runs. True when a message can be taken.

@@ -6,6 +6,8 @@
 The selection's blue inside the browser window must hold the word's letters (pixels of another
 colour inside the blue's bounds: the word is drawn, in a font that has its letters or as boxes
 where none has). Further checks:
+  reader      the word is looked for above the browser window instead, where the text reader
+              window's bar lies along the screen's top: the bar follows the words there.
   right       the word ends at the page's right margin: at most 12 pixels of the page's white lie
               between the blue and the window's edge on the word's middle row.
   after-first the highlighted word is the last of a right-to-left paragraph: the words before it
@@ -48,8 +50,11 @@ def main():
     for _, size, line in png_rows(picture):
         rows.append(bytes(line))
     pixel = lambda x, y: tuple(rows[y][x * size:x * size + 3])
-    blue = [(x, y) for y in range(BROWSER[1], min(BROWSER[3], len(rows)))
-            for x in range(BROWSER[0], min(BROWSER[2], len(rows[y]) // size))
+    left, top, right, bottom = BROWSER
+    if "reader" in checks:
+        left, top, right, bottom = 0, 0, len(rows[0]) // size, BROWSER[1]
+    blue = [(x, y) for y in range(top, min(bottom, len(rows)))
+            for x in range(left, min(right, len(rows[y]) // size))
             if pixel(x, y) == SELECTION_BLUE]
     if not blue:
         print(f"{picture}: no word is highlighted")

@@ -13,9 +13,10 @@
 #            reading still identifies links
 #   editor   the pronunciation editor opened from the dialog: two entries typed and saved, the
 #            second chosen from the list and deleted; userprons.ini keeps the first alone. Then
-#            hover off, the page's one-word paragraph selected and the toolbar's Translate: the
-#            translator window (its address answered by a page that cannot be shown, so that no
-#            network is asked)
+#            hover off and Play with nothing selected: the message window "No text selected"
+#            comes up in front, centred on the screen, and goes with its OK. Then the page's
+#            one-word paragraph selected and the toolbar's Translate: the translator window (its
+#            address answered by a page that cannot be shown, so that no network is asked)
 # Each step that acts on a window goes through the desktop's pointer and keyboard, so a window
 # that comes up behind another, or a control it cannot reach, fails the step. The pictures of
 # every step are left in the build's pictures/dialogs folder for a person to look at.
@@ -30,6 +31,7 @@ rm -rf "$pictures"
 mkdir -p "$pictures"
 data="$root/user/AppData/Roaming/Quillon Systems/Vocaline/6.0"
 options=Vocaline editor="Vocaline Pronunciations" toolbar="Vocaline 6 Toolbar"
+nothing="No text selected"
 
 cat >"$out/links.html" <<'EOF'
 <html><head><title>Links</title></head><body>
@@ -176,6 +178,11 @@ wait-gone $editor
 press cmdOK $options
 wait-gone $options
 press btnHover $toolbar
+press btnPlay $toolbar
+wait-window $nothing
+png $pictures/editor-05-nothing-selected.png
+press OKButton $nothing
+wait-gone $nothing
 select first-paragraph
 press btnTranslate $toolbar
 png $pictures/translator-01-opened.png
@@ -183,6 +190,9 @@ EOF
 run editor --restart --page "$out/word.html"
 status=$?
 [[ $status -eq 0 ]] || fail "the editor run ended with status $status: $(tail -2 "$out/editor.err")"
+python3 "$source/tests/run_scenario/check_window_centred.py" \
+    "$pictures/editor-05-nothing-selected.png" >&2 ||
+    fail "the message window of Play with nothing selected is not centred on the screen"
 prons=$(tr -d '\r' <"$data/userprons.ini" 2>/dev/null | sed '/^\[/d;/^$/d')
 [[ $prons == "colonel=kernel" ]] ||
     fail "userprons.ini holds \"$prons\", not the first entry alone (the second was deleted)"

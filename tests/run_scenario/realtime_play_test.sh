@@ -1,33 +1,36 @@
 #!/usr/bin/env bash
 # Play heard as it is spoken (scripts/run-vlspeak4 --realtime), through the sound card's path on a
-# machine without a sound card: ALSA's default output is one this test defines in an ALSA
-# configuration of its own (a file output over nothing, writing a WAV file), so the program's
-# default device is the ALSA one. Four runs on roots of their own:
+# machine without a sound card (sound_card.sh). Four runs on roots of their own, each of which
+# waits until the speech has ended before the run chooses Exit:
 #   realtime  the user turns hover reading off with the toolbar's Hover button, selects the page's
 #             first paragraph with the pointer still on the toolbar, and presses Play 300 ms
 #             later: each word of the paragraph is highlighted and printed, whatever the hover
 #             reader last saw; while Play speaks the MP3 button is disabled, and a picture taken
 #             then (left in the build's pictures/realtime_play folder for a person to look at)
 #             shows the reading under way
-#   quick     the same, Play pressed at once, inside the Hover button's handling (as a quick
-#             user does), with no ALSA output defined (the real-time null device plays): the MP3
-#             button is disabled right after the press and a second later
+#   quick     the paragraph selected first, then Hover and Play pressed quicker than the program
+#             takes the first press, with no ALSA output defined (the real-time null device
+#             plays): Play runs inside the Hover button's handling, every time, and once that
+#             handling is over (its own steps after Play's included: the MP3 button set for the
+#             new mode), the MP3 button is still disabled while Play speaks
 #   wav       the steps of the first into a WAV file: the sound card's output was given exactly
-#             the samples played there, and the real-time reading took at least as long as that
-#             speech lasts from the press to the last word's start (less the last word and a
-#             pause: one second), so it was paced as spoken
+#             the samples played there, every one, and the real-time reading took at least as
+#             long as that speech lasts from the press to the last word's start (less the last
+#             word and a pause: one second), so it was paced as spoken
 #   lost      the steps of the wav run through the tests' sound card (tests/peers/test_card),
 #             which is lost a second into the speech as a USB headset pulled out (every write to
 #             it and every question then answers "no such device"): every word is still
-#             highlighted and printed, at the pace of speech, the run ends with status 0, and the
-#             debugger output (VOCALINE_DEBUG_OUTPUT) says once that the card was lost; the card
-#             took exactly the speech's first second; a picture taken 2.5 s after the press (in
-#             pictures/realtime_play) shows the reading under way after the loss
+#             highlighted and printed, at the pace of speech, the speech still comes to its end,
+#             the run ends with status 0, and the debugger output (VOCALINE_DEBUG_OUTPUT) says
+#             once that the card was lost; the card took exactly the speech's first second; a
+#             picture taken 2.5 s after the press (in pictures/realtime_play) shows the reading
+#             under way after the loss
 # BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
 #   realtime_play_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
 source=$1 build=$2 backstop=$3
 source "$source/tests/peers/program_on_root.sh"
+source "$source/tests/run_scenario/sound_card.sh"
 test_folder
 pictures=$build/pictures/realtime_play
 rm -rf "$pictures"
@@ -43,42 +46,38 @@ cat >"$out/page.html" <<'EOF'
 EOF
 printf '%s\n' The toolbar reads what the user selects, and each word shows on the page as it is \
     heard. >"$out/expected"
-cat >"$out/asound.conf" <<EOF
-pcm.default {
-    type file
-    slave.pcm { type null }
-    file "$out/card.wav"
-    format "wav"
-}
-EOF
+card_config "$out/asound.conf" "$out/card.wav"
 
-# steps NAME CHECKS BEFORE: the user's steps into $out/NAME.steps, BEFORE the press of Play, and
-# CHECKS while it speaks.
+# steps NAME PRESS CHECKS: the user's steps into $out/NAME.steps: the toolbar up, then PRESS (the
+# selection and the press of Play), CHECKS while it speaks, and the wait for its end.
 steps() {
     cat >"$out/$1.steps" <<EOF
 point 600 700
 wait-window $toolbar
-press btnHover $toolbar
-select first-paragraph
-$3
-mark $out/$1.pressing
-press btnPlay $toolbar
 $2
+$3
 wait-last-word $((backstop * 1000))
 mark $out/$1.last-word
+wait-speech-ended $((backstop * 1000))
 EOF
 }
 mp3_off="expect btnMP3 disabled $toolbar"
-steps realtime "$mp3_off
+# press NAME: hover off, the selection, and Play 300 ms later, marked as it is pressed.
+press() {
+    printf '%s\n' "press btnHover $toolbar" "select first-paragraph" "wait 300" \
+        "mark $out/$1.pressing" "press btnPlay $toolbar"
+}
+steps realtime "$(press realtime)" "$mp3_off
 wait 1000
 png $pictures/mid-reading.png
-$mp3_off" "wait 300"
-steps quick "$mp3_off
-wait 1000
-$mp3_off" ""
-steps wav "" "wait 300"
-steps lost "wait 2500
-png $pictures/card-lost.png" "wait 300"
+$mp3_off"
+steps quick "select first-paragraph
+press-quick btnHover \"$toolbar\" btnPlay \"$toolbar\"" "$mp3_off
+wait-idle $((backstop * 1000))
+$mp3_off"
+steps wav "$(press wav)" ""
+steps lost "$(press lost)" "wait 2500
+png $pictures/card-lost.png"
 
 # run NAME ARGUMENTS...: the steps of NAME on a root of their own; the words printed and the
 # errors into $out/NAME.*.
@@ -127,39 +126,11 @@ told=$(grep -s 'sound card (ALSA output "default") was lost: No such device' "$o
 # The card's file against the WAV run's, the lost card's against its first second, and each
 # real-time run's time from the press to the last word against the speech's length.
 ((realtime_status == 0 && status == 0 && lost_status == 0)) || exit 1
-python3 - "$out/card.wav" "$out/speech.wav" "$out/lost-card.raw" "$lost_after" \
-    "$out"/{realtime,lost}.{pressing,last-word} <<'EOF' ||
-import os, sys, wave
-card, played, lost, lost_after, pressing, last, lost_pressing, lost_last = sys.argv[1:]
-lost_after = int(lost_after)
-with wave.open(card) as c, wave.open(played) as p:
-    rate, frames = p.getframerate(), p.getnframes()
-    ok = True
-    if (c.getframerate(), c.getnframes()) != (rate, frames):
-        print(f"the card got {c.getnframes()} frames at {c.getframerate()} Hz, "
-              f"the WAV run played {frames} at {rate} Hz", file=sys.stderr)
-        ok = False
-    elif c.readframes(frames) != p.readframes(frames):
-        print("the card got other samples than the WAV run played", file=sys.stderr)
-        ok = False
-    p.rewind()
-    first_second = p.readframes(lost_after)
-with open(lost, "rb") as f:
-    taken = f.read()
-if taken != first_second:
-    print(f"the lost card took {len(taken) // 2} samples, not the speech's first {lost_after}",
-          file=sys.stderr)
-    ok = False
-seconds = frames / rate
-for run, start, end in (("the real-time run", pressing, last),
-                        ("the run whose card was lost", lost_pressing, lost_last)):
-    took = os.stat(end).st_mtime - os.stat(start).st_mtime
-    print(f"{run}: {seconds:.2f} s of speech; {took:.2f} s from the press to the last word",
-          file=sys.stderr)
-    if took < seconds - 1:
-        print(f"{run} went faster than the speech is spoken", file=sys.stderr)
-        ok = False
-sys.exit(0 if ok else 1)
-EOF
+python3 "$source/tests/run_scenario/check_card_output.py" "$out/card.wav" "$out/speech.wav" \
+    "$out/realtime.pressing" "$out/realtime.last-word" >&2 ||
     fail "the sound card's output is not what was played, at the pace it is spoken"
+python3 "$source/tests/run_scenario/check_card_output.py" --lost-after "$lost_after" \
+    "$out/lost-card.raw" "$out/speech.wav" "$out/lost.pressing" "$out/lost.last-word" >&2 ||
+    fail "the lost card did not take the speech's first second, or the reading whose card was" \
+        "lost went faster than it is spoken"
 exit $failed

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The toolbar and the options dialog's voice list as a user's hand meets them, played by the user's
-# own steps on the real program (scripts/run-vlspeak4 --steps), each run on the same machine root
-# as the one before it (--restart):
+# The toolbar and the options dialog's voice list and speed slider as a user's hand meets them,
+# played by the user's own steps on the real program (scripts/run-vlspeak4 --steps), each run but
+# the last on the same machine root as the one before it (--restart):
 #   drags   the toolbar dragged by its handle four times, in moves of 3 px, of 37 px down and to
 #           the left, of 37 px up and to the right (above the toolbar at each move: off it, had
 #           it not held the mouse) and of 2 px, each drag beginning on the handle where the
@@ -14,6 +14,9 @@
 #           moved to, and once the dialog is gone the browser is in front again (the focus tick
 #           sees its address) and, with "Speak Vocaline options and menus" ticked, the toolbar's
 #           tooltip under the pointer is spoken
+#   speed   on a root of its own, the options dialog's speed slider dragged by its thumb from 5 to
+#           9, then OK: Speed=90 is saved, and the page read afterwards by hovering is spoken in
+#           less than three quarters of the drags run's speech, at the shipped speed
 # The pictures of every step are left in the build's pictures/toolbar folder for a person to look
 # at. BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
 #   toolbar_test.sh SOURCE BUILD BACKSTOP
@@ -118,4 +121,26 @@ list enter Enter "press chkReadBrowse $options"
 (($(size "$out/enter.wav") > $(size "$out/escape.wav") + 8820)) ||
     fail "no tooltip was spoken after the dialog: $(size "$out/enter.wav") bytes of speech," \
         "$(size "$out/escape.wav") without the tooltip"
+# The speed run, on a root of its own (root for run, data for setting), with the voice and the
+# speed as shipped.
+cat >"$out/speed.steps" <<EOF
+$toolbar_up
+press btnOptions $toolbar
+drag-thumb sldSpeed 9 $options
+png $pictures/speed-1-dragged.png
+press cmdOK $options
+wait-gone $options
+point-at-text
+wait-last-word $((backstop * 1000))
+EOF
+root=$out/speed-root run speed --page "$out/page.html"
+status=$?
+[[ $status -eq 0 ]] || fail "the speed run ended with status $status: $(tail -2 "$out/speed.err")"
+speed_data="$out/speed-root/user/AppData/Roaming/Quillon Systems/Vocaline/6.0"
+speed=$(data=$speed_data setting Speed)
+[[ $speed == 90 ]] || fail "OK saved Speed=$speed after the thumb was dragged to 9, not 90"
+diff "$out/page.expected" "$out/speed.words" >&2 || fail "the page was not read after the speed run's OK"
+(($(size "$out/speed.wav") * 4 < $(size "$out/drags.wav") * 3)) ||
+    fail "the speech at the dragged speed ($(size "$out/speed.wav") bytes) is not shorter than at" \
+        "the shipped speed ($(size "$out/drags.wav") bytes)"
 exit $failed

@@ -19,8 +19,10 @@
 #include "interfaces/prjToolbar.h"
 #include "platform/desktop/common_dialogs.h"
 #include "platform/desktop/mouse.h"
+#include "platform/forms/common_controls.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/twips.h"
 #include "platform/win/machine.h"
 #include "platform/win/window.h"
 #include "platform/win/window_walk.h"
@@ -217,6 +219,17 @@ TEST_F(LiveSpeech, OnlyALeftButtonReleaseOnTheSpeedSliderSetsTheSpeed) {
     form.sldSpeed_MouseUp(1);
     EXPECT_TRUE(EngineHeard(u"Speed=40"));
     EXPECT_EQ(Stops(), stops + 2);
+
+    // The thumb dragged to 8: its release gives the speech manager the position let go at.
+    auto& slider = *form.sldSpeed;
+    const int width = forms::TwipsToPixelsX(slider.Width());
+    forms::drive::MoveTo(slider, {slider.ThumbX(), 10});
+    forms::drive::PressButton();
+    forms::drive::MoveTo(slider, {forms::SliderThumbX(width, 1, 10, 8), 10});
+    forms::drive::ReleaseButton();
+    EXPECT_EQ(slider.Value(), 8);
+    EXPECT_TRUE(EngineHeard(u"Speed=80"));
+    EXPECT_EQ(Stops(), stops + 3);
 }
 
 TEST_F(LiveSpeech, ChoosingAVoiceSwitchesToItWithTheSlidersSpeedOnlyAfterTheLoad) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/forms/keys.h"
 #include "platform/testing/program_process.h"
 #include "platform/win/files.h"
+#include "platform/win/message_queue.h"
 
 namespace vl::app::testing {
 namespace {
@@ -243,6 +245,30 @@ TEST_F(DialogSettings, OKSavesBothFilesAsTheUserLeftTheControls) {
     EXPECT_EQ(values.at("TextRead"), "True");
     EXPECT_EQ(values.at("Speed"), "80");
     EXPECT_FALSE(program.state.frmMainAct.TRW);
+    form->Unload();
+}
+
+// The dialog is gone from OK's start, so the user may press Play at once: OK takes no message
+// before its stop and its new text reader window, so neither cuts off what the user started.
+TEST_F(DialogSettings, OKStopsAndRemakesTheReaderWindowBeforeItTakesAMessage) {
+    auto form = Start();
+    form->chkTextRead->Value(forms::CheckBox::kChecked);
+    const auto stops = [&] {
+        const auto& calls = program.recordedSteps.calls();
+        return std::count(calls.begin(), calls.end(), u"frmMainAct.access_StopAll");
+    };
+    const auto stopsBefore = stops();
+    std::optional<std::ptrdiff_t> stopsThen;
+    IDispatch* readerThen = nullptr;
+    win::PostClosure(win::CurrentThreadId(), [&] {
+        stopsThen = stops();
+        readerThen = program.state.frmMainAct.TRW.get();
+    });
+    form->cmdOK_Click();
+    ASSERT_TRUE(stopsThen) << "OK takes messages";
+    EXPECT_EQ(*stopsThen, stopsBefore + 1) << "the stop came first";
+    EXPECT_NE(readerThen, nullptr);
+    EXPECT_EQ(readerThen, program.state.frmMainAct.TRW.get()) << "and the reader window to keep";
     form->Unload();
 }
 

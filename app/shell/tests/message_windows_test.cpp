@@ -118,6 +118,21 @@ TEST_F(MessageWindow, AnEmptyTextLeavesItLoadedAndHidden) {
     EXPECT_FALSE(window.IsLoaded()) << "the next HasMessage unloads it";
 }
 
+// Play or MP3 with nothing selected: the load finds the shared text empty and the caller's own
+// text comes after it.
+TEST_F(MessageWindow, ACallersOwnTextShowsCentredAtTheDesignedWidth) {
+    ASSERT_TRUE(program.state.modMain.gstrMessage.empty());
+    auto& window = program.MessageWindow();
+    window.ShowText(u"Vocaline", u"No text selected");
+    ASSERT_TRUE(window.Visible());
+    EXPECT_EQ(window.txtVLMessage->Text(), u"No text selected");
+    const auto pixelsX = [](int twips) { return forms::TwipsToPixelsX(twips); };
+    const auto pixelsY = [](int twips) { return forms::TwipsToPixelsY(twips); };
+    EXPECT_EQ(pixelsX(window.ScaleWidth()), pixelsX(frmVLMessage::kDesignedWidth));
+    EXPECT_EQ(pixelsX(window.Left()), pixelsX((forms::Screen().Width() - window.Width()) / 2));
+    EXPECT_EQ(pixelsY(window.Top()), pixelsY((forms::Screen().Height() - window.Height()) / 2));
+}
+
 class Windows8Notice : public ProgramTest {
 protected:
     Windows8Notice()

@@ -132,6 +132,24 @@ TEST_F(Play, TheSelectionIsSpokenWithEachWordHighlightedAndTheButtonShowsStopMea
     EXPECT_EQ(PlayButton().back(), "SetPlayButtonGraphic(False)");
 }
 
+// A pass of the hover reader over the options dialog marks the program's own texts, and the
+// pointer gone from there straight to the toolbar leaves the mark: the selection is the page's all
+// the same, its words highlighted and its end ending the Play state.
+TEST_F(Play, TheSelectionIsThePagesWhateverTheLastPassMarked) {
+    Start();
+    BrowserInFront("one two");
+    Script(kHtmlDouble,
+           "getSelection=one two\ngetSpeechTextArraySize=2\ngetOrigTextArraySize=2\n"
+           "getSpeechTextArrayEntry[0]=one\ngetSpeechTextArrayEntry[1]=two\n");
+    program.state.modMain.gblnSpeakingOwnText = true;
+    form_->VLToolbar_Play();
+    SpeakToTheEnd();
+    EXPECT_EQ(HtmlCalls("highlightWord"),
+              (std::vector<std::string>{"highlightWord(-2)", "highlightWord(0)", "highlightWord(1)",
+                                        "highlightWord(2)"}));
+    EXPECT_FALSE(program.state.frmMainAct.blnSpeakingSelection);
+}
+
 TEST_F(Play, ASecondPressStopsTheReadingAndTellsTheAddOnsThreeTimes) {
     bus_test::ReceiverProcess receiver;
     ASSERT_TRUE(receiver.ready());

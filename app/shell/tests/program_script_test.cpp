@@ -19,6 +19,7 @@
 #include "platform/desktop/program_windows.h"
 #include "platform/forms/form.h"
 #include "platform/testing/advance_until.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/notify_icon.h"
 #include "platform/win/window.h"
 #include "platform/win/window_input.h"
@@ -155,6 +156,29 @@ TEST_F(ProgramScriptTest, TheStartIsOverOnlyOnceTheLoadHasClearedBothItsMarks) {
     f.blnMidLoading = false;
     EXPECT_EQ(Run("wait-start-over 1000\n", false), "");
     EXPECT_EQ(Run("wait-start-over 0\n", false), "line 1: wait-start-over takes milliseconds");
+}
+
+// A run's Exit comes once the speech has ended, and a check after a command that took messages
+// once the program is back in its outermost loop: asked inside a handler's own pumping, the
+// program is not idle, that handler's later steps still to come.
+TEST_F(ProgramScriptTest, SpeechEndedAndIdleAreStatesNotMoments) {
+    auto& m = program.state.modMain;
+    m.gblnSpeaking = true;
+    EXPECT_EQ(Run("wait-speech-ended 1000\n", true),
+              "line 1: the program's speech did not end in time");
+    m.gblnSpeaking = false;
+    EXPECT_EQ(Run("wait-speech-ended 1000\n", false), "");
+
+    EXPECT_EQ(Run("wait-idle 1000\n", false), "") << "asked between the outermost loop's messages";
+    std::string insideAHandler = "not run";
+    win::PostClosure(win::CurrentThreadId(),
+                     [&] { insideAHandler = Run("wait-idle 1000\n", true); });
+    forms::DoEvents();
+    EXPECT_EQ(insideAHandler, "line 1: the program was not idle in time");
+    program.state.frmMainAct.mblnInFormLoad = true;
+    EXPECT_EQ(Run("wait-idle 1000\n", true), "line 1: the program was not idle in time")
+        << "the start is not over";
+    program.state.frmMainAct.mblnInFormLoad = false;
 }
 
 // The load ignores the tray icon's clicks: a user's click asked for meanwhile is made once the

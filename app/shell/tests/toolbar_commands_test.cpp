@@ -105,6 +105,18 @@ TEST_F(ToolbarCommands, HoverOnSwitchesTheModeTheMp3ButtonAndTheSettingsFile) {
     EXPECT_TRUE(logged.empty());
 }
 
+// What the user does while the Hover button's handling takes messages (a Play, say) runs inside
+// it and gives its words to the text reader window: the handling's later steps keep that window.
+TEST_F(ToolbarCommands, HoverOffKeepsTheReaderWindowOfACommandRunInsideIt) {
+    form_->chkTextRead->Value(forms::CheckBox::kChecked);
+    IDispatch* readerInside = nullptr;
+    win::PostClosure(win::CurrentThreadId(),
+                     [&] { readerInside = program.state.frmMainAct.TRW.get(); });
+    Raise(DISPID_clsToolbar_HoverOn, {com::Variant(false)});
+    ASSERT_NE(readerInside, nullptr) << "the handling took messages, a reader window made";
+    EXPECT_EQ(program.state.frmMainAct.TRW.get(), readerInside);
+}
+
 TEST_F(ToolbarCommands, HoverOnTellsAnotherProcessTheMode) {
     bus_test::ReceiverProcess receiver;
     ASSERT_TRUE(receiver.ready());

@@ -79,6 +79,11 @@ TEST_F(FormsScript, TheUserPressesTypesPressesKeysAndPicksItems) {
         EXPECT_EQ(form->cmbVoices->ListIndex(), item);
     }
 
+    // The thumb taken at 10 and let go at 17 (of 0 to 20), the slider's events on the way.
+    EXPECT_EQ(RunServed("drag-thumb sldSpeed 17 Sample\n"), "");
+    EXPECT_EQ(form->sldSpeed->Value(), 17);
+    EXPECT_TRUE(Logged(*form, u"sldSpeed_Change"));
+
     EXPECT_EQ(RunServed("key txtName Escape Sample\n"), "");
     EXPECT_TRUE(Logged(*form, u"cmdCancel_Click")) << "Escape presses the cancel button";
 
@@ -96,10 +101,30 @@ TEST_F(FormsScript, TheUserPressesTypesPressesKeysAndPicksItems) {
          "key takes Enter, Escape, Tab, Delete, Home, End, Up, Down, PageUp or PageDown, not "
          "\"Space\""},
         {"pick lstWords", "pick takes a control's name, an item's index and a form's title"},
+        {"drag-thumb sldSpeed 21 Sample",
+         "sldSpeed in \"Sample\" goes from 0 to 20: there is no position 21"},
+        {"drag-thumb txtName 3 Sample", "txtName in \"Sample\" is no slider"},
     };
     for (const auto& r : refused)
         EXPECT_EQ(RunServed(std::string(r.line) + "\n"), std::string("line 1: ") + r.error);
     EXPECT_EQ(form->txtName->Text(), u"Ann Lee") << "no refused step typed anything";
+}
+
+// A user quicker than the program: the second click comes the first moment the form's thread
+// takes its messages, so inside a first click's handling that pumps, every time.
+TEST_F(FormsScript, AQuickSecondClickComesInsideTheFirstOnesHandling) {
+    vl::forms::RegisterFormsScriptVerbs();
+    auto form = f::New<frmSample>();
+    form->Show();
+    form->cmdOK->Click = [&] {
+        form->log.push_back(u"cmdOK begins");
+        vl::forms::DoEvents();
+        form->log.push_back(u"cmdOK ends");
+    };
+    form->log.clear();
+    EXPECT_EQ(RunServed("press-quick cmdOK Sample chkSpeak Sample\n"), "");
+    EXPECT_EQ(form->log,
+              (std::vector<std::u16string>{u"cmdOK begins", u"chkSpeak_Click", u"cmdOK ends"}));
 }
 
 // What the user cannot reach fails the step, saying why, and nothing happens in the form.
@@ -109,6 +134,8 @@ TEST_F(FormsScript, AControlTheUserCannotReachFailsTheStep) {
     form->Show();
     form->cmdCancel->Enabled(false);
     EXPECT_EQ(RunServed("press cmdCancel Sample\n"), "line 1: cmdCancel in \"Sample\" is disabled");
+    EXPECT_EQ(RunServed("press-quick chkSpeak Sample cmdCancel Sample\n"),
+              "line 1: cmdCancel in \"Sample\" is disabled");
     // What the user sees of it.
     EXPECT_EQ(RunServed("expect cmdCancel disabled Sample\nexpect cmdOK enabled Sample\n"), "");
     EXPECT_EQ(RunServed("expect cmdCancel enabled Sample\n"),

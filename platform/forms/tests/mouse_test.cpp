@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/forms/driving.h"
 #include "platform/forms/tests/sample_form.h"
+#include "platform/win/window_input.h"
 
 namespace forms_test {
 namespace {
@@ -129,6 +131,37 @@ TEST_F(MouseOnForms, OtherButtonsRaiseMouseEventsButNoClick) {
                         u"cmdOK_MouseMove 0", u"cmdOK_MouseDown 4", u"cmdOK_MouseUp 4"}));
     EXPECT_EQ(form->sldSpeed->Value(), 10);
     EXPECT_TRUE(form->log.empty());
+}
+
+// A slider as a trackbar: pressed beside the thumb it moves a large change towards the pointer
+// before MouseDown; pressed on the thumb, the thumb follows the pointer to the nearest position
+// while the button is held, off the slider too (it holds the mouse), and MouseUp sees where it
+// settled. Each move to another value raises Scroll then Change.
+TEST_F(MouseOnForms, ASlidersThumbFollowsThePointerWhileTheButtonIsHeld) {
+    auto& slider = *form->sldSpeed;  // 200 pixels wide, 0 to 20 at 10: positions 8.8 px apart
+    ASSERT_EQ(slider.ThumbX(), 100);
+    const auto note = [&](const char16_t* what) {
+        log.push_back(what + std::u16string(u" ") +
+                      vl::text::FromUtf8(std::to_string(slider.Value())));
+    };
+    slider.Scroll = [&] { note(u"Scroll"); };
+    slider.Change = [&] { note(u"Change"); };
+    slider.MouseDown = [&](int, int, double, double) { note(u"MouseDown"); };
+    slider.MouseUp = [&](int, int, double, double) { note(u"MouseUp"); };
+
+    drive::MoveTo(slider, {102, 10});  // on the thumb, 2 px right of its centre
+    drive::PressButton();
+    drive::MoveTo(slider, {128, 10});  // the thumb's centre to 126: nearest 13
+    EXPECT_EQ(slider.Value(), 13) << "the slider follows its thumb while the button is held";
+    drive::MoveTo(slider, {400, 60});  // off the slider, past its end
+    drive::MoveTo(slider, {67, 12});   // the centre to 65: nearest 6
+    drive::ReleaseButton();
+    drive::MoveTo(slider, {150, 10});  // the button is up: the thumb stays
+    drive::ClickAt(slider, {2, 10});   // beside the thumb: a large change down, at the press
+    EXPECT_EQ(log, (EventLog{u"MouseDown 10", u"Scroll 13", u"Change 13", u"Scroll 20",
+                             u"Change 20", u"Scroll 6", u"Change 6", u"MouseUp 6", u"Scroll 1",
+                             u"Change 1", u"MouseDown 1", u"MouseUp 1"}));
+    EXPECT_EQ(vl::win::GetCapture(), 0u) << "the mouse is let go with the button";
 }
 
 TEST_F(MouseOnForms, AClickNeedsItsPressAndReleaseOnTheSameControl) {
