@@ -104,11 +104,15 @@ void frmMainAct::PlaySelection() {
     if (kind == FrontKind::Adobe) return PlayInPdfReader();
     TakePlaySelection(kind == FrontKind::FireFox || f.ReadingInFireFox);
     if (m.gstrOfficeText.empty()) return ShowNothingSelected();
-    // The selection is the page's text, whatever the hover reader's last pass marked: a pass over
-    // the options dialog marks the program's own texts, and the pointer may have gone from there
-    // straight to the toolbar, whose passes leave the mark; read as the program's own, the words
-    // would highlight nothing and their end would leave the Play state on.
+    // The selection is a range of the page's text, whatever the hover reader's last pass marked:
+    // - a pass over the options dialog marks the program's own texts, and the pointer may have gone
+    //   from there straight to the toolbar, whose passes leave the mark; read as the program's own,
+    //   the words would highlight nothing and their end would leave the Play state on;
+    // - continuous reading notes the code of the unit it took last, and a unit spoken once (the
+    //   accessible text under the pointer, never painted) stays noted after hover reading goes
+    //   off; noted so, the page would keep the selection's words from being highlighted.
     m.gblnSpeakingOwnText = false;
+    m.gintLastTextCode = TextCode::Range;
     f.blnSpeakingSelection = true;
     SetPlayButtonState(true);
     ShowHideMP3Button(false);

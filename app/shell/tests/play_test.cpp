@@ -132,22 +132,45 @@ TEST_F(Play, TheSelectionIsSpokenWithEachWordHighlightedAndTheButtonShowsStopMea
     EXPECT_EQ(PlayButton().back(), "SetPlayButtonGraphic(False)");
 }
 
-// A pass of the hover reader over the options dialog marks the program's own texts, and the
-// pointer gone from there straight to the toolbar leaves the mark: the selection is the page's all
-// the same, its words highlighted and its end ending the Play state.
+// What the hover reader's last pass left behind does not decide how the selection is read: it is
+// the page's, its unit coloured, each word highlighted and its end ending the Play state.
 TEST_F(Play, TheSelectionIsThePagesWhateverTheLastPassMarked) {
     Start();
     BrowserInFront("one two");
     Script(kHtmlDouble,
            "getSelection=one two\ngetSpeechTextArraySize=2\ngetOrigTextArraySize=2\n"
            "getSpeechTextArrayEntry[0]=one\ngetSpeechTextArrayEntry[1]=two\n");
-    program.state.modMain.gblnSpeakingOwnText = true;
-    form_->VLToolbar_Play();
-    SpeakToTheEnd();
-    EXPECT_EQ(HtmlCalls("highlightWord"),
-              (std::vector<std::string>{"highlightWord(-2)", "highlightWord(0)", "highlightWord(1)",
-                                        "highlightWord(2)"}));
-    EXPECT_FALSE(program.state.frmMainAct.blnSpeakingSelection);
+    auto& m = program.state.modMain;
+    const struct {
+        bool ownText;
+        std::int16_t textCode;
+        const char* why;
+    } cases[] = {
+        {true, TextCode::Point,
+         "a pass over the options dialog marked the program's own texts, and the pointer went "
+         "from there straight to the toolbar"},
+        {false, TextCode::SpeakOnly,
+         "continuous reading last took a unit spoken once (never painted), then hover reading "
+         "went off"},
+        {true, TextCode::SpeakOnly, "both"},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = Calls(kHtmlDouble).size();
+        m.gblnSpeakingOwnText = c.ownText;
+        m.gintLastTextCode = c.textCode;
+        form_->VLToolbar_Play();
+        SpeakToTheEnd();
+        std::vector<std::string> shown;
+        const auto calls = Calls(kHtmlDouble);
+        for (std::size_t i = before; i < calls.size(); ++i)
+            if (calls[i] == "highlight()" || calls[i].starts_with("highlightWord("))
+                shown.push_back(calls[i]);
+        EXPECT_EQ(shown,
+                  (std::vector<std::string>{"highlight()", "highlightWord(-2)", "highlightWord(0)",
+                                            "highlightWord(1)", "highlightWord(2)"}))
+            << c.why;
+        EXPECT_FALSE(program.state.frmMainAct.blnSpeakingSelection) << c.why;
+    }
 }
 
 TEST_F(Play, ASecondPressStopsTheReadingAndTellsTheAddOnsThreeTimes) {
