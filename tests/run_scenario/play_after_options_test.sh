@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Play right after the options dialog, heard as it is spoken through a sound card the test defines
-# (sound_card.sh), each run on a root of its own. The user turns hover reading off with the
-# toolbar's Hover button and points at the page; then, quicker than the program's own work after a
+# (sound_card.sh). The runs follow one another on one machine root (--restart): the first turns
+# hover reading off with the toolbar's Hover button, which the program keeps, so that in the
+# others nothing is read before Play (the synthesiser's samples depend on what it said before, and
+# a title read under the resting pointer in one run and not in another would tell two equal
+# speeches apart). Each then points at the page and, quicker than the program's own work after a
 # press (the dialog's OK goes on saving and broadcasting once the dialog is gone):
 #   after    selects the page's first paragraph, opens the options dialog from the toolbar, chooses
 #            its Appearance tab, presses OK and Play, the Play the first moment the program takes
@@ -41,16 +44,18 @@ printf '%s\n' The options are saved, and the selection is read to its end with e
     It goes on a while, so that it is still heard once the program has done all that the presses \
     asked. >"$out/expected"
 
-# The user's steps: hover off with the pointer back on the page, then those of each run, then the
-# wait for the speech's end.
+# The user's steps: the pointer on the page once the toolbar shows, until the program has seen the
+# page under it (the page whose selection Play reads), then those of each run, then the wait for
+# the speech's end. The first run also ticks the dialog's advanced options, which
+# show its Appearance tab, so that in the others a press on the tab reaches it.
 start="point 600 700
 wait-window $toolbar
-press btnHover $toolbar
-point 600 700"
+wait-page-noticed $((backstop * 1000))"
+printf '%s\n' "$start" "press btnHover $toolbar" "press btnOptions $toolbar" \
+    "press chkAdvanced $options" "press cmdOK $options" "wait-gone $options" >"$out/hover-off.steps"
 # dialog STEPS: the options dialog from the toolbar, its Appearance tab, STEPS.
 dialog() {
-    printf '%s\n' "press btnOptions $toolbar" "press chkAdvanced $options" \
-        "press txtAppearance $options" "$@"
+    printf '%s\n' "press btnOptions $toolbar" "press txtAppearance $options" "$@"
 }
 # OK, and Play the first moment the program takes messages after it (inside OK's handling).
 ok_play="press-quick cmdOK $options btnPlay \"$toolbar\""
@@ -66,21 +71,23 @@ printf '%s\n' "$start" "$select" "$(dialog "press chkTextRead $options")" "$ok_p
     >"$out/reader.steps"
 printf '%s\n' "$start" "$select" "$play" "$last" "$end" >"$out/wav.steps"
 
-# run NAME ARGUMENTS...: the steps of NAME on a root of their own; the words printed and the
-# errors into $out/NAME.*.
+# run NAME ARGUMENTS...: the steps of NAME on the test's root; the words printed and the errors
+# into $out/NAME.*.
 run() {
     local name=$1
     shift
     VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
-        --root "$out/$name-root" --patience "$backstop" --page "$out/page.html" \
+        --root "$out/root" --patience "$backstop" --page "$out/page.html" \
         --steps "$out/$name.steps" --png "$out/$name.png" "$@" >"$out/$name.words" \
         2>"$out/$name.err"
 }
-run wav --wav "$out/speech.wav" || fail "the WAV run failed: $(tail -2 "$out/wav.err")"
+run hover-off --wav "$out/hover-off.wav" ||
+    { fail "the run that turns hover off failed: $(tail -2 "$out/hover-off.err")"; exit 1; }
+run wav --restart --wav "$out/speech.wav" || fail "the WAV run failed: $(tail -2 "$out/wav.err")"
 diff "$out/expected" "$out/wav.words" >&2 || fail "the WAV run highlighted other words"
 for name in after before reader; do
     card_config "$out/$name.conf" "$out/$name.card.wav"
-    ALSA_CONFIG_PATH=$out/$name.conf run "$name" --realtime
+    ALSA_CONFIG_PATH=$out/$name.conf run "$name" --restart --realtime
     status=$?
     [[ $status -eq 0 ]] || { fail "the $name run ended with status $status: $(tail -2 "$out/$name.err")"; continue; }
     if [[ $name == reader ]]; then

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Play heard as it is spoken (scripts/run-vlspeak4 --realtime), through the sound card's path on a
-# machine without a sound card (sound_card.sh). Four runs on roots of their own, each of which
-# waits until the speech has ended before the run chooses Exit:
-#   realtime  the user turns hover reading off with the toolbar's Hover button, selects the page's
-#             first paragraph with the pointer still on the toolbar, and presses Play 300 ms
-#             later: each word of the paragraph is highlighted and printed, whatever the hover
-#             reader last saw; while Play speaks the MP3 button is disabled, and a picture taken
-#             then (left in the build's pictures/realtime_play folder for a person to look at)
-#             shows the reading under way
+# machine without a sound card (sound_card.sh). Four runs, one after another on one machine root,
+# each of which waits until the speech has ended before the run chooses Exit. The first (quick)
+# turns hover reading off with the toolbar's Hover button, which the program keeps; the others
+# start again on its root (--restart), so that in them nothing is read before Play (the
+# synthesiser's samples depend on what it said before, and a title read under the resting pointer
+# in one run and not in another would tell two equal speeches apart):
 #   quick     the paragraph selected first, then Hover and Play pressed quicker than the program
 #             takes the first press, with no ALSA output defined (the real-time null device
-#             plays): Play runs inside the Hover button's handling, every time, and once that
-#             handling is over (its own steps after Play's included: the MP3 button set for the
-#             new mode), the MP3 button is still disabled while Play speaks
-#   wav       the steps of the first into a WAV file: the sound card's output was given exactly
+#             plays): Play runs inside the Hover button's handling, every time, whatever the
+#             hover reader last saw, and once that handling is over (its own steps after Play's
+#             included: the MP3 button set for the new mode), the MP3 button is still disabled
+#             while Play speaks
+#   realtime  the pointer on the page until the program has seen it, the page's first paragraph
+#             selected, and Play pressed 300 ms later: each word of the paragraph is highlighted
+#             and printed; while Play speaks the MP3 button is disabled, and a picture taken then
+#             (left in the build's pictures/realtime_play folder for a person to look at) shows
+#             the reading under way
+#   wav       the steps of the realtime run into a WAV file: the sound card's output was given exactly
 #             the samples played there, every one, and the real-time reading took at least as
 #             long as that speech lasts from the press to the last word's start (less the last
 #             word and a pause: one second), so it was paced as spoken
@@ -48,12 +52,14 @@ printf '%s\n' The toolbar reads what the user selects, and each word shows on th
     heard. >"$out/expected"
 card_config "$out/asound.conf" "$out/card.wav"
 
-# steps NAME PRESS CHECKS: the user's steps into $out/NAME.steps: the toolbar up, then PRESS (the
-# selection and the press of Play), CHECKS while it speaks, and the wait for its end.
+# steps NAME PRESS CHECKS: the user's steps into $out/NAME.steps: the toolbar up and the page under
+# the pointer seen (the page whose selection Play reads), then PRESS (the selection and the press
+# of Play), CHECKS while it speaks, and the wait for its end.
 steps() {
     cat >"$out/$1.steps" <<EOF
 point 600 700
 wait-window $toolbar
+wait-page-noticed $((backstop * 1000))
 $2
 $3
 wait-last-word $((backstop * 1000))
@@ -62,10 +68,10 @@ wait-speech-ended $((backstop * 1000))
 EOF
 }
 mp3_off="expect btnMP3 disabled $toolbar"
-# press NAME: hover off, the selection, and Play 300 ms later, marked as it is pressed.
+# press NAME: the selection, and Play 300 ms later, marked as it is pressed.
 press() {
-    printf '%s\n' "press btnHover $toolbar" "select first-paragraph" "wait 300" \
-        "mark $out/$1.pressing" "press btnPlay $toolbar"
+    printf '%s\n' "select first-paragraph" "wait 300" "mark $out/$1.pressing" \
+        "press btnPlay $toolbar"
 }
 steps realtime "$(press realtime)" "$mp3_off
 wait 1000
@@ -79,28 +85,29 @@ steps wav "$(press wav)" ""
 steps lost "$(press lost)" "wait 2500
 png $pictures/card-lost.png"
 
-# run NAME ARGUMENTS...: the steps of NAME on a root of their own; the words printed and the
-# errors into $out/NAME.*.
+# run NAME ARGUMENTS...: the steps of NAME on the test's root; the words printed and the errors
+# into $out/NAME.*.
 run() {
     local name=$1
     shift
     VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
-        --root "$out/$name-root" --patience "$backstop" --page "$out/page.html" \
+        --root "$out/root" --patience "$backstop" --page "$out/page.html" \
         --steps "$out/$name.steps" --png "$out/$name.png" "$@" >"$out/$name.words" \
         2>"$out/$name.err"
 }
-ALSA_CONFIG_PATH=$out/asound.conf run realtime --realtime
+: >"$out/no-output.conf"
+ALSA_CONFIG_PATH=$out/no-output.conf run quick --realtime
+status=$?
+[[ $status -eq 0 ]] ||
+    { fail "the quick run ended with status $status: $(tail -2 "$out/quick.err")"; exit 1; }
+diff "$out/expected" "$out/quick.words" >&2 || fail "the quick run highlighted other words"
+ALSA_CONFIG_PATH=$out/asound.conf run realtime --restart --realtime
 status=$?
 realtime_status=$status
 [[ $status -eq 0 ]] || fail "the real-time run ended with status $status: $(tail -2 "$out/realtime.err")"
 diff "$out/expected" "$out/realtime.words" >&2 ||
-    fail "the words highlighted with the pointer left on the toolbar are not the paragraph's"
-: >"$out/no-output.conf"
-ALSA_CONFIG_PATH=$out/no-output.conf run quick --realtime
-status=$?
-[[ $status -eq 0 ]] || fail "the quick run ended with status $status: $(tail -2 "$out/quick.err")"
-diff "$out/expected" "$out/quick.words" >&2 || fail "the quick run highlighted other words"
-run wav --wav "$out/speech.wav"
+    fail "the real-time run highlighted other words"
+run wav --restart --wav "$out/speech.wav"
 status=$?
 [[ $status -eq 0 ]] || fail "the WAV run ended with status $status: $(tail -2 "$out/wav.err")"
 diff "$out/expected" "$out/wav.words" >&2 || fail "the WAV run highlighted other words"
@@ -114,7 +121,7 @@ pcm.default {
     lost_after $lost_after
 }
 EOF
-ALSA_CONFIG_PATH=$out/lost.conf VOCALINE_DEBUG_OUTPUT=$out/lost.debug run lost --realtime
+ALSA_CONFIG_PATH=$out/lost.conf VOCALINE_DEBUG_OUTPUT=$out/lost.debug run lost --restart --realtime
 lost_status=$?
 [[ $lost_status -eq 0 ]] ||
     fail "the run whose card was lost ended with status $lost_status: $(tail -2 "$out/lost.err")"
