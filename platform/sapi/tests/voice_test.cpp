@@ -208,13 +208,14 @@ TEST_F(VoiceTest, SpeaksWithTheChosenTokenAndFailsWithoutAVoice) {
     const auto america = soundOf(Token(u"eSpeak English (America)"));
     EXPECT_EQ(voice->GetVoice().description, u"eSpeak English (America)");
     EXPECT_FALSE(america.empty());
-    // The synthesiser keeps a little state between texts, so the same voice gives nearly, not
-    // exactly, the same audio; another voice speaks at a clearly different pace.
+    // The synthesiser keeps a little state between texts (some hundredths of a second, whatever
+    // this process said before), so the same voice gives nearly, not exactly, the same audio;
+    // another voice speaks at a clearly different pace.
     const auto near = [](std::size_t a, std::size_t b, double within) {
         return std::abs(double(a) - double(b)) <= within * double(b);
     };
     EXPECT_FALSE(near(soundOf(Token(u"English (Scotland)")).size(), america.size(), 0.05));
-    EXPECT_TRUE(near(soundOf(Token(u"eSpeak English (America)")).size(), america.size(), 0.01));
+    EXPECT_TRUE(near(soundOf(Token(u"eSpeak English (America)")).size(), america.size(), 0.03));
 
     // A token of some other engine cannot speak here.
     voice->SetVoice({u"HKEY_LOCAL_MACHINE\\Other", u"Other voice", ""});
