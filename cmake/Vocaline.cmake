@@ -31,8 +31,23 @@ function(vocaline_tests name)
     # compiled without optimisation, which takes a quarter less time under the sanitizers.
     target_compile_options(${name} PRIVATE $<$<CONFIG:Test>:-O0>)
     # Each test is labelled with its program, so that ctest -L can run one program's tests.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS ${name} ${VOCALINE_TEST_ENVIRONMENT})
+    if(NOT VOCALINE_SANITIZE)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                             PROPERTIES LABELS ${name} ${VOCALINE_TEST_ENVIRONMENT})
+        return()
+    endif()
+    # Under the sanitizers a process's start and end (the shadow memory, the leak check) cost
+    # about 0.2 s of processor time, more than most tests take: there the program runs its tests
+    # in a few processes, GoogleTest's shards, each of which takes every fourth test in order (the
+    # plain build keeps a process a test, so that each runs in any order and is reported by name).
+    set(shards 4)
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        add_test(NAME ${name}.shard${shard} COMMAND ${name})
+        set_tests_properties(${name}.shard${shard} PROPERTIES LABELS ${name}
+            ENVIRONMENT "${VOCALINE_SANITIZER_OPTIONS};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+            TIMEOUT 900)
+    endforeach()
 endfunction()
 
 # vocaline_benchmark(NAME SOURCES... LIBS...): a Google Benchmark program under bench/.
