@@ -262,6 +262,11 @@ bool HttpServer::WaitForStalls(int count) {
     return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return stalls_ >= count; });
 }
 
+int HttpServer::Stalls() const {
+    std::lock_guard lock(mutex_);
+    return stalls_;
+}
+
 bool HttpServer::WaitForExchanges(std::size_t count) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(60),

@@ -95,6 +95,9 @@ public:
     // Waits until `count` handlers in all have stalled; at most 60 s, which only ends a wait for
     // a request that never comes, however slow a sanitized build on a busy machine.
     bool WaitForStalls(int count);
+    // How many times handlers have stalled so far. A stall counts once its handler waits for the
+    // next release, so a release made after seeing the count lets that stall go.
+    int Stalls() const;
     // Waits until `count` requests in all have arrived whole; at most 60 s, as WaitForStalls.
     bool WaitForExchanges(std::size_t count);
 

@@ -114,10 +114,8 @@ protected:
             return;
         }
         if (!out.Write("HTTP/1.1 200 OK\r\n\r\n")) return;
-        while (out.Deliver("3")) {
-            ++trickled_;
+        while (out.Deliver("3"))
             out.Stall();
-        }
     }
     void Unserve(const std::string& path) {
         std::lock_guard lock(mutex_);
@@ -181,7 +179,6 @@ protected:
     std::mutex mutex_;
     std::map<std::string, std::string> served_;
     std::atomic<VersionFile> versionFile_{VersionFile::Served};
-    std::atomic<int> trickled_{0};
 };
 
 TEST_F(InjectFirefox, InstalledAndUpToDateStartsNothing) {
@@ -275,11 +272,14 @@ TEST_F(InjectFirefox, AServerThatStallsOrTricklesHoldsTheStepNoLongerThanTheVers
         const auto start = vl::win::Now();
         const vl::win::Millis deadline{vl::extinstall::kVersionFileDeadline};
         vl::win::DebugOutputCapture output;
+        // A byte came once the server stalls after it: counted by its stalls, not by the bytes,
+        // so that the release that follows cannot come before the stall it is for.
+        int seen = server_->Stalls();
         auto advance = std::async(std::launch::async, [&] {
-            int seen = 0;
             const auto byteCame = [&] {
-                if (trickled_ <= seen) return false;
-                seen = trickled_;
+                const int stalls = server_->Stalls();
+                if (stalls <= seen) return false;
+                seen = stalls;
                 server_->ReleaseStalls();
                 return true;
             };
