@@ -53,6 +53,10 @@ TEST(ShownByMarkup, AStyleAttributeHidesWhatCssWouldHide) {
         {"x: 'a\\\r\nb'; display:none", true, "an escaped CR LF continues a string"},
         {"x: url(a(\\\\); display:none", true,
          "an escaped backslash in a bad url escapes nothing after it: ')' ends the url"},
+        {"x: ( ( ) ; display:none ; ) ; color:red", false,
+         "a block counts the blocks it holds: its first closer ends only the inner one"},
+        {"x: { { } ; display:none ; } ; color:red", false, "so does a {} block"},
+        {"x: f( g( ) ; display:none ; ) ; color:red", false, "and a function"},
         {"@media print { x: y } display:none", true,
          "an at-rule ends with its block; the declaration after it counts"},
         {"color: red; DISPLAY : None !IMPORTANT", true, "names and keywords in any case"},
@@ -84,6 +88,26 @@ TEST(ShownByMarkup, BlocksOfAnyDepthAreReadToTheirEnd) {
             style += b.close;
         if (!b.close.empty()) style += u"; display:none";
         EXPECT_TRUE(IsDisplayedNone(&style, false)) << text::ToUtf8(b.open);
+    }
+}
+
+// A block holds blocks of its kind, 100,000 deep, all but itself closed, and a declaration after
+// them is still inside it: the reader counts the blocks it steps over, however deep.
+TEST(ShownByMarkup, ABlockEndsAtItsOwnCloserWhateverItHolds) {
+    constexpr std::size_t kDepth = 100'000;
+    const struct {
+        std::u16string_view open, close;
+    } kBlocks[] = {{u"(", u")"}, {u"[", u"]"}, {u"{", u"}"}, {u"f(", u")"}};
+    for (const auto& b : kBlocks) {
+        std::u16string style = u"x: ";
+        for (std::size_t i = 0; i < kDepth; ++i)
+            style += b.open;
+        for (std::size_t i = 1; i < kDepth; ++i)
+            style += b.close;
+        style += u"; display:none; ";
+        style += b.close;
+        style += u"; color:red";
+        EXPECT_FALSE(IsDisplayedNone(&style, false)) << text::ToUtf8(b.open);
     }
 }
 
