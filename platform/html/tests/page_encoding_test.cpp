@@ -94,8 +94,11 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
          "<meta charset=windows-1252><p>caf\xC3\xA9", "cafÃ©"},
         {"UTF-16 declared in bytes read as ASCII is UTF-8", "<meta charset=utf-16><p>caf\xC3\xA9",
          "café"},
-        {"x-user-defined declared is Windows-1252", "<meta charset=x-user-defined><p>caf\xE9",
-         "café"},
+        {"x-user-defined declared in a meta is Windows-1252",
+         "<meta charset=x-user-defined><p>caf\xE9", "café"},
+        {"x-user-defined declared in an XML declaration is x-user-defined: a byte past ASCII is "
+         "U+F780 and on",
+         "<?xml version='1.0' encoding='x-user-defined'?><p>caf\xE9", text::ToUtf8(u"caf\uF7E9")},
         {"an encoding browsers refuse to read reads as one replacement character",
          "<meta charset=iso-2022-kr><p>text", "\xEF\xBF\xBD"},
         {"the server's charset comes before the page's",
@@ -329,6 +332,59 @@ TEST(PageEncoding, EveryLabelNamesItsEncoding) {
     for (const auto& c : kLabels) {
         const auto* encoding = EncodingOfLabel(c.label);
         EXPECT_EQ(encoding ? std::string(encoding->name) : "", c.name) << c.label;
+    }
+}
+
+// The prescan's telling cases, each as the standard's steps read it: which attribute of a <meta>
+// counts, where the scan goes on, and the XML declaration's own rule.
+TEST(PageEncoding, ThePrescanFindsWhatTheStandardsStepsFind) {
+    const struct {
+        const char* bytes;
+        const char* encoding;  // "" for none
+        const char* why;
+    } kRows[] = {
+        {"<meta charset=\"bogus\" content=\"text/html; charset=big5\" http-equiv=\"content-type\">",
+         "", "a charset attribute that names nothing is seen: the content after it is not taken"},
+        {"<meta content=\"text/html; charset=big5\" http-equiv=\"content-type\" charset=\"bogus\">",
+         "", "a charset attribute after the content replaces what the content named"},
+        {"<meta charset=bogus content='charset=big5' http-equiv=content-type><meta charset=koi8-r>",
+         "KOI8-R", "a meta that declares nothing lets the scan go on"},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">", "Big5",
+         "a content with the pragma"},
+        {"<meta content=\"text/html; charset=big5\">", "", "a content without it declares nothing"},
+        {"<meta http-equiv=refresh http-equiv=content-type content='charset=big5'>", "",
+         "a repeated attribute counts once, its first time"},
+        {"<meta charset=big5 charset=koi8-r>", "Big5", "so the first charset counts"},
+        {"<meta content='charset=big5' charset=koi8-r>", "KOI8-R",
+         "a charset attribute needs no pragma and comes before a content"},
+        {"<meta/charset=big5>", "Big5", "a slash ends the tag's name"},
+        {"<metacharset=big5>", "", "a letter does not"},
+        {"<meta charset = \" Big5\t\">", "Big5", "blanks around '=' and the label pass"},
+        {"<meta charset=x-user-defined>", "windows-1252", "x-user-defined in a meta"},
+        {"<meta charset=utf-16be>", "UTF-8", "UTF-16 in bytes read as ASCII"},
+        {"<!--<meta charset=big5>--><meta charset=koi8-r>", "KOI8-R", "a comment is passed over"},
+        {"<!--><meta charset=big5>", "Big5", "'<!-->' is a whole comment, its dashes shared"},
+        {"<div title='<meta charset=big5>'><meta charset=koi8-r>", "KOI8-R",
+         "another tag's attributes are passed over"},
+        {"<?pi <meta charset=big5>", "", "'<?' is passed over to its first '>'"},
+        {"<?xml version=\"1.0\" encoding=\"euc-jp\"?>", "EUC-JP", "an XML declaration"},
+        {"<?xml version=\"1.0\" encoding=\" euc-jp\"?>", "",
+         "a blank inside its quotes names nothing"},
+        {"<?xml version=\"1.0\" encoding=\"euc-jp\t\"?>", "", "nor does a tab"},
+        {"<?xml version=\"1.0\" ENCODING = 'koi8-r'?>", "KOI8-R",
+         "'encoding' in any case, blanks around '='"},
+        {"<?xml version=\"1.0\" encoding=\"x-user-defined\"?>", "x-user-defined",
+         "x-user-defined is kept"},
+        {"<?xml version=\"1.0\" encoding=\"utf-16\"?>", "UTF-8", "UTF-16 is UTF-8"},
+        {"<?XML version=\"1.0\" encoding=\"koi8-r\"?>", "", "'<?xml' only in small letters"},
+        {"<?xml version=\"1.0\"?><p encoding=\"koi8-r\">", "",
+         "nothing past the declaration's '>'"},
+        {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><meta charset=big5>", "Big5",
+         "a meta comes first"},
+    };
+    for (const auto& r : kRows) {
+        const auto* found = detail::DeclaredEncoding(r.bytes);
+        EXPECT_EQ(found ? std::string(found->name) : "", r.encoding) << r.bytes << ": " << r.why;
     }
 }
 
