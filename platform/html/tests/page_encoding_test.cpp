@@ -4,6 +4,8 @@
 // The differential runs against the standard's own decoders are in standard_decoding_test.cpp.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/html/declared_charset.h"
@@ -77,6 +79,16 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
          "café"},
         {"an unknown label alone: other bytes are Windows-1252",
          "<meta charset=x-klingon><p>caf\xE9 \x93quoted\x94", "café “quoted”"},
+        {"an unknown label alone: bytes detected as Shift_JIS are Shift_JIS",
+         "<meta charset=x-klingon><p>" + kJapaneseShiftJis, kJapaneseRead},
+        {"undeclared Shift_JIS after 100 KB of script: detected from its first byte past ASCII",
+         "<script>" + std::string(100 * 1024, 'x') + "</script><p>" + kJapaneseShiftJis,
+         kJapaneseRead},
+        {"undeclared accented Latin is Windows-1252, which the detector calls ISO-8859-3, "
+         "ISO-8859-2 and windows-1251: its single-byte guesses are not taken",
+         "<p>Z\xFCrich r\xE9sum\xE9 \xE0\xE9\xE8\xF9", "Zürich résumé àéèù"},
+        {"a declared encoding is not second-guessed by the detector",
+         "<meta charset=windows-1252><p>" + kJapaneseShiftJis, text::AnsiToUtf8(kJapaneseShiftJis)},
         {"a declaration after the first 1,024 bytes is not seen",
          padding + "<meta charset=koi8-r><p>caf\xE9", "café"},
         {"a <meta> the first 1,024 bytes cut before its end declares nothing", cutTag, "café"},
@@ -120,6 +132,27 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
     for (const auto& c : kCases) {
         const auto document = Document::Parse(c.bytes, u"", c.contentType);
         EXPECT_EQ(U8(document->body()->innerText()), c.read) << c.rule;
+    }
+}
+
+// A page that declares nothing, in each legacy encoding of more than one byte a character (our own
+// text, laid out as real pages are), reads as the same page in UTF-8 reads: in the encoding its
+// bytes are detected in.
+TEST(PageEncoding, AnUndeclaredLegacyPageIsReadInTheEncodingItsBytesAreIn) {
+    const auto read = [](const std::string& file) {
+        std::ifstream in(VOCALINE_SOURCE_DIR "/platform/html/tests/fixtures/undeclared/" + file,
+                         std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : {"shift-jis", "euc-jp", "big5", "gbk", "gb18030", "euc-kr"}) {
+        const std::string legacy = read(std::string(name) + ".html");
+        const std::string utf8 = read(std::string(name) + ".utf8.html");
+        ASSERT_FALSE(legacy.empty() || utf8.empty()) << name;
+        ASSERT_NE(legacy, utf8) << name;
+        const auto page = Document::Parse(legacy);
+        const auto twin = Document::Parse(utf8);
+        EXPECT_EQ(U8(page->body()->innerText()), U8(twin->body()->innerText())) << name;
+        EXPECT_EQ(U8(page->title()), U8(twin->title())) << name;
     }
 }
 
