@@ -156,6 +156,58 @@ TEST(PageEncoding, AnUndeclaredLegacyPageIsReadInTheEncodingItsBytesAreIn) {
     }
 }
 
+// What a page holds is kept, controls and noncharacters among it, however it was written: only
+// what the Encoding Standard calls an error is U+FFFD. The parser replaces such characters as it
+// reads; the page model carries them through it.
+TEST(PageEncoding, ControlsAndNoncharactersAreKeptAsThePageHoldsThem) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+        const char* why;
+    } kRows[] = {
+        {"<p>a\x81"
+         "b\x8D"
+         "c caf\xE9",
+         u"a\u0081b\u008Dc caf\u00E9",
+         "the bytes Windows-1252 leaves undefined are the C1 controls of their value"},
+        {"<p>a\xC2\x81"
+         "b",
+         u"a\u0081b", "a C1 control in UTF-8"},
+        {"<meta charset=gb18030><p>a\x81\x30\x81\x30"
+         "b\x84\x31\xA4\x39"
+         "c",
+         u"a\u0080b\uFFFFc", "gb18030's U+0080 and U+FFFF"},
+        {"<p>a&#129;b", u"a\u0081b", "a reference to one"},
+        {"<p>a\x01"
+         "b\x0B"
+         "c\x1F"
+         "d\x7F",
+         u"a\u0001b\u000Bc\u001Fd\u007F", "C0 controls and DEL"},
+        {"<p>a\xEF\xB7\x90"
+         "b\xF0\x9F\xBF\xBE"
+         "c\xF4\x8F\xBF\xBF",
+         u"a\uFDD0b\U0001FFFEc\U0010FFFF", "noncharacters, beyond the basic plane too"},
+        {"<p>a\xF4\x8F\xBC\x81"
+         "b\xF4\x8F\xBF\xB0"
+         "c",
+         u"a\U0010FF01b\U0010FFF0c", "the page's own characters of the last private-use block"},
+        {"<meta charset=utf-8><p>a\xC3(b", u"a\uFFFD(b", "a malformed sequence is still U+FFFD"},
+    };
+    for (const auto& r : kRows) {
+        const auto document = Document::Parse(r.bytes);
+        EXPECT_EQ(document->body()->innerText(), r.text) << r.why;
+    }
+    // In a tag's name, an attribute and a comment alike.
+    const auto document =
+        Document::Parse("<p><x-a\x01z title='t\x01\xC2\x85u'>w</x-a\x01z><!--c\x02--></p>");
+    const auto tagged = document->all()->tags(u"X-A\u0001Z");
+    ASSERT_EQ(tagged->length(), 1L);
+    const auto title = tagged->item(0)->getAttribute(u"title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(*title, AttributeValue(u"t\u0001\u0085u"));
+    EXPECT_NE(document->body()->innerHTML()->find(u"<!--c\u0002-->"), std::u16string::npos);
+}
+
 // A page of ASCII bytes in an encoding that reads them as ASCII is its own UTF-8: it is parsed
 // where it lies, not copied.
 TEST(PageEncoding, APageOfAsciiIsReadWhereItLies) {
