@@ -9,7 +9,7 @@
 // sources: platform/win/machine.cpp platform/win/clock.cpp platform/win/unique_fd.cpp
 // sources: platform/win/registry*.cpp
 // links: gumbo
-// packages: fribidi
+// packages: fribidi uchardet
 #include <unistd.h>
 
 #include <cstdint>

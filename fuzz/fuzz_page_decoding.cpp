@@ -8,6 +8,8 @@
 // the page's bytes, 4,096 at most.
 // sources: platform/html/page_encoding.cpp platform/html/encoding_labels.cpp
 // sources: platform/html/declared_charset.cpp platform/html/single_byte_indexes.cpp
+// sources: platform/html/detected_charset.cpp
+// packages: uchardet
 // sources: platform/html/*_decoder.cpp platform/html/multi_byte_index_*.cpp
 // sources: platform/base/text.cpp platform/base/check.cpp
 #include <cstdint>

@@ -185,6 +185,26 @@ TEST_F(LacedText, PageTextCannotAddMarkupToTheSpeechRequest) {
                      "Tom",    "and", "Jerry",   "<bookmark",   "mark='99'/>", "ends."}));
 }
 
+// Controls and noncharacters a page holds stay in their words, from the page's words to what the
+// speech layer reads of the speech text.
+TEST_F(LacedText, ControlsAndNoncharactersStayInTheirWords) {
+    Page page("<p>one a\x01z b\x0Bz c\xC2\x81z d\xEF\xBF\xBFz e\xEF\xB7\x90z end.</p>");
+    ASSERT_TRUE(ranger.buildFromRange(page.all()));
+    const Texts words = {
+        "one ", "a\x01z ", "b\x0Bz ", "c\xC2\x81z ", "d\xEF\xBF\xBFz ", "e\xEF\xB7\x90z ", "end."};
+    Laced();
+    EXPECT_EQ(Spoken(), words);
+    std::u16string laced;
+    ASSERT_TRUE(ranger.getLacedText(laced, false));
+    EXPECT_EQ(CheckWordList(ranger, page.all(), laced), "");
+    const auto segments = sapi::ParseSpeechText(laced, true);
+    ASSERT_EQ(segments.size(), 1u);
+    std::string heard;
+    for (const auto& w : words)
+        heard += " " + w + " ";
+    EXPECT_EQ(U8(segments[0].text), heard);
+}
+
 TEST_F(LacedText, InvariantsHoldOnEveryFixturePage) {
     for (const bool hyperlinks : {false, true}) {
         qlBuildOptions().setHyperlinks(hyperlinks);

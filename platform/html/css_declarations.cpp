@@ -163,8 +163,10 @@ private:
         }
     }
 
+    // A backslash starts an escape unless a line end follows it; at the text's end it stands for
+    // U+FFFD.
     bool IsValidEscape(std::size_t ahead) const {
-        return Peek(ahead) == u'\\' && !AtEnd(ahead + 1) && !IsNewline(Peek(ahead + 1));
+        return Peek(ahead) == u'\\' && !IsNewline(Peek(ahead + 1));
     }
     bool StartsIdent(std::size_t ahead) const {
         const char16_t first = Peek(ahead);
@@ -186,28 +188,28 @@ private:
         return !AtEnd(ahead) && IsDigit(first);
     }
 
-    // After the backslash: the character an escape stands for, appended as UTF-16.
-    void Escape(std::u16string& out) {
-        if (at_ >= s_.size()) {
-            out += u'\uFFFD';
-            return;
-        }
-        if (!IsHexDigit(s_[at_])) {
-            out += s_[at_++];
-            return;
-        }
+    // Consumes one blank, CR LF as one: the input CSS reads has its line ends made LF first.
+    void ConsumeBlank() {
+        if (s_[at_] == u'\r' && Peek(1) == u'\n') ++at_;
+        ++at_;
+    }
+
+    // Consume an escaped code point, the backslash read: the code point the escape stands for.
+    // Up to six hex digits and one blank after them, or else the one character after the
+    // backslash; a value of zero, a surrogate or one past Unicode, or the text's end, stands for
+    // U+FFFD. Names, strings and urls all read their escapes by this one step, so that each
+    // ends where CSS ends it.
+    char32_t ConsumeEscapedCodePoint() {
+        if (at_ >= s_.size()) return 0xFFFD;
+        if (!IsHexDigit(s_[at_])) return s_[at_++];
         char32_t cp = 0;
         for (int digits = 0; digits < 6 && at_ < s_.size() && IsHexDigit(s_[at_]); ++digits) {
             const char16_t h = s_[at_++];
             cp = cp * 16 + (IsDigit(h) ? h - u'0' : (h | 0x20) - u'a' + 10);
         }
-        if (at_ < s_.size() && IsWhitespace(s_[at_])) {
-            // "\r\n" after an escape is one blank.
-            if (s_[at_] == u'\r' && Peek(1) == u'\n') ++at_;
-            ++at_;
-        }
-        if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-        text::AppendUtf16(out, cp);
+        if (at_ < s_.size() && IsWhitespace(s_[at_])) ConsumeBlank();
+        if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0xFFFD;
+        return cp;
     }
 
     std::u16string Name() {
@@ -218,7 +220,7 @@ private:
                 ++at_;
             } else if (IsValidEscape(0)) {
                 ++at_;
-                Escape(name);
+                text::AppendUtf16(name, ConsumeEscapedCodePoint());
             } else {
                 break;
             }
@@ -263,6 +265,7 @@ private:
         return {Kind::Other};
     }
 
+    // Consume a string token, its opening quote read. Its value is not kept: only where it ends.
     void String(char16_t quote) {
         while (at_ < s_.size()) {
             const char16_t c = s_[at_];
@@ -272,10 +275,11 @@ private:
             }
             if (IsNewline(c)) return;  // a bad string: the line's end is read again, as a blank
             ++at_;
-            if (c == u'\\' && at_ < s_.size()) {
-                if (s_[at_] == u'\r' && Peek(1) == u'\n') ++at_;
-                ++at_;  // an escaped newline continues the string; any other escape is one unit
-            }
+            if (c != u'\\' || at_ >= s_.size()) continue;
+            if (IsNewline(s_[at_]))
+                ConsumeBlank();  // an escaped line end continues the string
+            else
+                ConsumeEscapedCodePoint();
         }
     }
 
@@ -295,7 +299,8 @@ private:
             if (c == u'"' || c == u'\'' || c == u'(' || IsNonPrintable(c)) return BadUrlRemnants();
             if (c == u'\\') {
                 if (!IsValidEscape(0)) return BadUrlRemnants();
-                at_ += 2;  // the escape's first character; hex digits after it read as the url's
+                ++at_;
+                ConsumeEscapedCodePoint();
                 continue;
             }
             ++at_;
@@ -309,7 +314,9 @@ private:
                 ++at_;
                 return;
             }
-            at_ += IsValidEscape(0) ? 2 : 1;
+            const bool escape = IsValidEscape(0);
+            ++at_;
+            if (escape) ConsumeEscapedCodePoint();
         }
     }
 

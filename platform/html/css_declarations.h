@@ -1,9 +1,11 @@
 // A style attribute read as CSS reads it: its text cut into tokens as the CSS syntax's tokenizer
 // cuts them (comments dropped, escapes decoded, strings and url() whole, a bad string or bad url
-// its own token), then read as a list of declarations in which a block ((), [], {}) or a
-// function is one value whatever it holds, so that a ';' inside one ends nothing. A declaration
-// that is not a name, a ':' and a value (one that starts with anything but a name, or has no
-// colon) is dropped up to the next ';' outside blocks, and the reading goes on after it.
+// its own token; an escape takes up to six hex digits and one blank after them, a line end or
+// CR LF among them, in a name, a string or a url alike, so `'\5b8b\4f53` + LF + `'` is one
+// string), then read as a list of declarations in which a block ((), [], {}) or a function is
+// one value whatever it holds, so that a ';' inside one ends nothing. A declaration that is not a
+// name, a ':' and a value (one that starts with anything but a name, or has no colon) is dropped
+// up to the next ';' outside blocks, and the reading goes on after it.
 //
 // Every step of the tokenizer reads at least one character, and the declaration reader at least
 // one token, so both end on any text. Neither recurses: blocks inside blocks are stepped over in

@@ -34,14 +34,18 @@ std::size_t FindNoCaseFrom(std::string_view s, std::string_view lower, std::size
     return std::string_view::npos;
 }
 
-// UTF-16 and x-user-defined, named in bytes read as ASCII, are what browsers take them for.
-const Encoding* AsDeclared(const Encoding* encoding) {
-    if (!encoding) return nullptr;
-    if (encoding->decoder == Decoder::Utf16LittleEndian ||
-        encoding->decoder == Decoder::Utf16BigEndian)
+// UTF-16 named in bytes read as ASCII cannot be what they are in: it means UTF-8.
+const Encoding* Utf16AsUtf8(const Encoding* encoding) {
+    if (encoding && (encoding->decoder == Decoder::Utf16LittleEndian ||
+                     encoding->decoder == Decoder::Utf16BigEndian))
         return &Utf8Encoding();
-    if (encoding->decoder == Decoder::UserDefined) return &Windows1252Encoding();
     return encoding;
+}
+
+// What a <meta> names: UTF-16 as UTF-8, and x-user-defined as windows-1252.
+const Encoding* AsMetaDeclared(const Encoding* encoding) {
+    if (encoding && encoding->decoder == Decoder::UserDefined) return &Windows1252Encoding();
+    return Utf16AsUtf8(encoding);
 }
 
 // Reads the tags of a page's first bytes as browsers do before parsing, looking for a <meta>
@@ -92,7 +96,9 @@ private:
         std::vector<std::string> seen;
         bool gotPragma = false;
         std::optional<bool> needPragma;
-        const Encoding* charset = nullptr;
+        // Unset until a charset attribute or a content that names an encoding is seen; a
+        // charset attribute that names none sets it to null, and a content after it is not taken.
+        std::optional<const Encoding*> charset;
         while (auto attribute = NextAttribute()) {
             // A repeated name counts once, its first time.
             if (std::ranges::find(seen, attribute->name) != seen.end()) continue;
@@ -114,7 +120,7 @@ private:
         // be cut too, and the standard's prescan gives up there.
         if (at_ >= s_.size()) return nullptr;
         if (!needPragma || (*needPragma && !gotPragma)) return nullptr;
-        return AsDeclared(charset);
+        return AsMetaDeclared(charset.value_or(nullptr));
     }
 
     // The next attribute of the tag the scan is in; nothing at its '>' (where the scan stays) or
@@ -165,7 +171,8 @@ private:
 };
 
 // The encoding of an XML declaration the page opens with (<?xml version="1.0"
-// encoding="Shift_JIS"?>).
+// encoding="Shift_JIS"?>): a label between quotes with no blank or control inside them, UTF-16
+// taken for UTF-8 as in a <meta>, but x-user-defined kept.
 const Encoding* XmlDeclared(std::string_view s) {
     if (!s.starts_with("<?xml")) return nullptr;
     const std::size_t end = s.find('>');
@@ -185,7 +192,10 @@ const Encoding* XmlDeclared(std::string_view s) {
     if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) return nullptr;
     const std::size_t close = s.find(s[at], at + 1);
     if (close == std::string_view::npos) return nullptr;
-    return AsDeclared(EncodingOfLabel(s.substr(at + 1, close - at - 1)));
+    const std::string_view label = s.substr(at + 1, close - at - 1);
+    if (std::ranges::any_of(label, [](char c) { return static_cast<unsigned char>(c) <= 0x20; }))
+        return nullptr;
+    return Utf16AsUtf8(EncodingOfLabel(label));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // a `<meta charset>`, or a `<meta http-equiv="Content-Type">` whose content names a charset,
 // among the first 1,024 bytes (comments and other tags' attributes skipped, so that a charset
 // written inside them declares nothing), else the encoding of an XML declaration that opens the
-// page. A label browsers do not know is passed over. UTF-16 declared in bytes that could be read
-// as ASCII means UTF-8, and x-user-defined windows-1252, as in browsers.
+// page. A label browsers do not know is passed over; a `<meta>` whose charset attribute names
+// none declares nothing, whatever its content says. UTF-16 declared in bytes that could be read
+// as ASCII means UTF-8, and x-user-defined in a `<meta>` windows-1252, as in browsers (an XML
+// declaration's x-user-defined is kept, and its label has no blank inside its quotes).
 #pragma once
 
 #include <string_view>

@@ -6,6 +6,7 @@
 
 #include "platform/base/text.h"
 #include "platform/html/declared_charset.h"
+#include "platform/html/detected_charset.h"
 #include "platform/html/encoding_labels.h"
 #include "platform/html/multi_byte_decoders.h"
 #include "platform/html/single_byte_indexes.h"
@@ -131,6 +132,8 @@ std::string_view PageTextAsUtf8(std::string_view bytes, std::string& converted,
         if (auto text = DecodedAsUtf8(bytes, *encoding)) return converted = std::move(*text);
     }
     if (text::IsWellFormedUtf8(bytes)) return bytes;
+    if (const Encoding* detected = encoding ? nullptr : DetectedEncoding(bytes))
+        if (auto text = DecodedAsUtf8(bytes, *detected)) return converted = std::move(*text);
     return converted = text::AnsiToUtf8(bytes);
 }
 

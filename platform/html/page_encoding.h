@@ -6,8 +6,10 @@
 //    end, reads as U+FFFD), whatever the page or its server says.
 // 2. The charset its server named in the page's Content-Type, by a label browsers know.
 // 3. The encoding the page declares in its first 1,024 bytes (declared_charset.h).
-// 4. UTF-8 when the bytes are well-formed UTF-8, else Windows-1252, the encoding of the pages a
-//    Windows user writes without saying so.
+// 4. UTF-8 when the bytes are well-formed UTF-8.
+// 5. For a page that declares nothing, the encoding of more than one byte a character that its
+//    bytes are detected in (detected_charset.h): Shift_JIS, EUC-JP, Big5, gb18030, EUC-KR.
+// 6. Else Windows-1252, the encoding of the pages a Windows user writes without saying so.
 //
 // A label browsers do not know is passed over. Every encoding is read as the Encoding Standard
 // reads it: single-byte encodings by its indexes (single_byte_indexes.h), one character a byte;

@@ -10,6 +10,7 @@
 #include "platform/base/check.h"
 #include "platform/base/text.h"
 #include "platform/html/browser_state.h"
+#include "platform/html/kept_characters.h"
 #include "platform/html/layout.h"
 #include "platform/html/nesting_limit.h"
 #include "platform/html/page_encoding.h"
@@ -128,7 +129,9 @@ constexpr std::uint32_t kMaxTreeDepth = kMaxNesting + 3;
 // Turns gumbo's tree into ours, in document order, without recursion (pages can nest deeply).
 class TreeBuilder {
 public:
-    explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+    // `standIns`: the page was parsed with stand-ins for the characters the parser would replace,
+    // which every text taken from its tree gives back (kept_characters.h).
+    TreeBuilder(Tree& tree, bool standIns) : tree_(tree), standIns_(standIns) {}
 
     void Convert(const GumboNode* root, std::size_t pageBytes) {
         struct Pending {
@@ -191,10 +194,18 @@ private:
             VL_CHECK(wide.size() <= bytes, "UTF-16 longer than the UTF-8 it came from");
             std::copy(wide.begin(), wide.end(), out);
             n = wide.size();
+            if (standIns_) n = WithoutStandIns(out, n);
         }
         textNext_ += n;
         textRoom_ -= n;
         return {out, n};
+    }
+
+    // A text of the parser's tree, as the page has it.
+    std::u16string Text(std::string_view utf8) const {
+        std::u16string text = text::FromUtf8(utf8);
+        if (standIns_) WithoutStandIns(text);
+        return text;
     }
 
     NodeId Add(const GumboNode& g, NodeId parent) {
@@ -208,7 +219,7 @@ private:
                 for (unsigned i = 0; i < g.v.element.attributes.length; ++i) {
                     const auto* a =
                         static_cast<const GumboAttribute*>(g.v.element.attributes.data[i]);
-                    node.attributes.push_back({text::FromUtf8(a->name), text::FromUtf8(a->value)});
+                    node.attributes.push_back({Text(a->name), Text(a->value)});
                 }
                 node.flow = FlowOf(node, g.v.element);
                 node.sourceIndex = std::uint32_t(tree_.elements_.size());
@@ -289,14 +300,17 @@ private:
         GumboStringPiece piece = e.original_tag;
         gumbo_tag_from_original_text(&piece);
         if (piece.length == 0) return u"UNKNOWN";
-        return *tree_.otherTags_.insert(UpperAscii(std::string_view(piece.data, piece.length)))
-                    .first;
+        std::u16string name = Text(std::string_view(piece.data, piece.length));
+        for (char16_t& c : name)
+            if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+        return *tree_.otherTags_.insert(std::move(name)).first;
     }
 
     static constexpr std::size_t kMinTextBlock = 8 * 1024;  // UTF-16 units
     static constexpr std::size_t kMaxTextBlock = 1 << 20;   // after the first
 
     Tree& tree_;
+    const bool standIns_;
     PageArray<NodeId> lastChild_;                    // per node, while its children are added
     std::unordered_set<NodeId> detailsWithSummary_;  // closed DETAILS whose SUMMARY was added
     std::unordered_map<NodeId, bool> semantics_;     // MathML SEMANTICS: an element child added
@@ -336,10 +350,10 @@ std::string WithoutMarkup(std::string_view html) {
 
 }  // namespace
 
-void Tree::ParseInto(Tree& tree, std::string_view utf8) {
+void Tree::ParseInto(Tree& tree, std::string_view utf8, bool standIns) {
     // gumbo's tree lives only until ours is built; the arena frees it whole.
     ParserArena arena(ParserLimit(utf8.size()));
-    TreeBuilder(tree).Convert(arena.Parse(utf8)->root, utf8.size());
+    TreeBuilder(tree, standIns).Convert(arena.Parse(utf8)->root, utf8.size());
     tree.parserPeakBytes_ = arena.peakBytes();
 }
 
@@ -349,12 +363,18 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url,
     std::string rewritten;
     std::string_view utf8 = PageTextAsUtf8(bytes, rewritten, contentType);
     if (auto limited = LimitNesting(utf8)) utf8 = rewritten = std::move(*limited);
+    // The controls and noncharacters the parser would replace pass through it as stand-ins.
+    bool standIns = false;
+    if (auto carried = WithStandIns(utf8)) {
+        utf8 = rewritten = std::move(*carried);
+        standIns = true;
+    }
     // What the page's arrays take is what freed pages keep for the next one.
     PageBuild build;
     auto tree = std::make_shared<Tree>();
     tree->url_ = url;
     try {
-        ParseInto(*tree, utf8);
+        ParseInto(*tree, utf8, standIns);
     } catch (const ParseTooLarge&) {
         // Markup that makes the parser build far more than any page needs, in a way the nesting
         // limit did not foresee: the page is read as its text.
@@ -362,7 +382,7 @@ std::shared_ptr<Tree> Tree::Parse(std::string_view bytes, std::u16string url,
         utf8 = rewritten;
         tree = std::make_shared<Tree>();
         tree->url_ = std::move(url);
-        ParseInto(*tree, utf8);
+        ParseInto(*tree, utf8, standIns);
     }
     std::string().swap(rewritten);
     StreamBuilder(*tree).Build();

@@ -194,7 +194,7 @@ public:
     std::vector<Embedding> embeddings;  // in the order the container lists them
 
 private:
-    static void ParseInto(Tree& tree, std::string_view utf8);
+    static void ParseInto(Tree& tree, std::string_view utf8, bool standIns);
     static void AddEmbeddings(const std::shared_ptr<Tree>& tree);
 
     friend class TreeBuilder;

@@ -4,6 +4,8 @@
 // The differential runs against the standard's own decoders are in standard_decoding_test.cpp.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/html/declared_charset.h"
@@ -77,6 +79,16 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
          "café"},
         {"an unknown label alone: other bytes are Windows-1252",
          "<meta charset=x-klingon><p>caf\xE9 \x93quoted\x94", "café “quoted”"},
+        {"an unknown label alone: bytes detected as Shift_JIS are Shift_JIS",
+         "<meta charset=x-klingon><p>" + kJapaneseShiftJis, kJapaneseRead},
+        {"undeclared Shift_JIS after 100 KB of script: detected from its first byte past ASCII",
+         "<script>" + std::string(100 * 1024, 'x') + "</script><p>" + kJapaneseShiftJis,
+         kJapaneseRead},
+        {"undeclared accented Latin is Windows-1252, which the detector calls ISO-8859-3, "
+         "ISO-8859-2 and windows-1251: its single-byte guesses are not taken",
+         "<p>Z\xFCrich r\xE9sum\xE9 \xE0\xE9\xE8\xF9", "Zürich résumé àéèù"},
+        {"a declared encoding is not second-guessed by the detector",
+         "<meta charset=windows-1252><p>" + kJapaneseShiftJis, text::AnsiToUtf8(kJapaneseShiftJis)},
         {"a declaration after the first 1,024 bytes is not seen",
          padding + "<meta charset=koi8-r><p>caf\xE9", "café"},
         {"a <meta> the first 1,024 bytes cut before its end declares nothing", cutTag, "café"},
@@ -94,8 +106,11 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
          "<meta charset=windows-1252><p>caf\xC3\xA9", "cafÃ©"},
         {"UTF-16 declared in bytes read as ASCII is UTF-8", "<meta charset=utf-16><p>caf\xC3\xA9",
          "café"},
-        {"x-user-defined declared is Windows-1252", "<meta charset=x-user-defined><p>caf\xE9",
-         "café"},
+        {"x-user-defined declared in a meta is Windows-1252",
+         "<meta charset=x-user-defined><p>caf\xE9", "café"},
+        {"x-user-defined declared in an XML declaration is x-user-defined: a byte past ASCII is "
+         "U+F780 and on",
+         "<?xml version='1.0' encoding='x-user-defined'?><p>caf\xE9", text::ToUtf8(u"caf\uF7E9")},
         {"an encoding browsers refuse to read reads as one replacement character",
          "<meta charset=iso-2022-kr><p>text", "\xEF\xBF\xBD"},
         {"the server's charset comes before the page's",
@@ -118,6 +133,79 @@ TEST(PageEncoding, APageIsReadInTheEncodingABrowserWouldReadItIn) {
         const auto document = Document::Parse(c.bytes, u"", c.contentType);
         EXPECT_EQ(U8(document->body()->innerText()), c.read) << c.rule;
     }
+}
+
+// A page that declares nothing, in each legacy encoding of more than one byte a character (our own
+// text, laid out as real pages are), reads as the same page in UTF-8 reads: in the encoding its
+// bytes are detected in.
+TEST(PageEncoding, AnUndeclaredLegacyPageIsReadInTheEncodingItsBytesAreIn) {
+    const auto read = [](const std::string& file) {
+        std::ifstream in(VOCALINE_SOURCE_DIR "/platform/html/tests/fixtures/undeclared/" + file,
+                         std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* name : {"shift-jis", "euc-jp", "big5", "gbk", "gb18030", "euc-kr"}) {
+        const std::string legacy = read(std::string(name) + ".html");
+        const std::string utf8 = read(std::string(name) + ".utf8.html");
+        ASSERT_FALSE(legacy.empty() || utf8.empty()) << name;
+        ASSERT_NE(legacy, utf8) << name;
+        const auto page = Document::Parse(legacy);
+        const auto twin = Document::Parse(utf8);
+        EXPECT_EQ(U8(page->body()->innerText()), U8(twin->body()->innerText())) << name;
+        EXPECT_EQ(U8(page->title()), U8(twin->title())) << name;
+    }
+}
+
+// What a page holds is kept, controls and noncharacters among it, however it was written: only
+// what the Encoding Standard calls an error is U+FFFD. The parser replaces such characters as it
+// reads; the page model carries them through it.
+TEST(PageEncoding, ControlsAndNoncharactersAreKeptAsThePageHoldsThem) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+        const char* why;
+    } kRows[] = {
+        {"<p>a\x81"
+         "b\x8D"
+         "c caf\xE9",
+         u"a\u0081b\u008Dc caf\u00E9",
+         "the bytes Windows-1252 leaves undefined are the C1 controls of their value"},
+        {"<p>a\xC2\x81"
+         "b",
+         u"a\u0081b", "a C1 control in UTF-8"},
+        {"<meta charset=gb18030><p>a\x81\x30\x81\x30"
+         "b\x84\x31\xA4\x39"
+         "c",
+         u"a\u0080b\uFFFFc", "gb18030's U+0080 and U+FFFF"},
+        {"<p>a&#129;b", u"a\u0081b", "a reference to one"},
+        {"<p>a\x01"
+         "b\x0B"
+         "c\x1F"
+         "d\x7F",
+         u"a\u0001b\u000Bc\u001Fd\u007F", "C0 controls and DEL"},
+        {"<p>a\xEF\xB7\x90"
+         "b\xF0\x9F\xBF\xBE"
+         "c\xF4\x8F\xBF\xBF",
+         u"a\uFDD0b\U0001FFFEc\U0010FFFF", "noncharacters, beyond the basic plane too"},
+        {"<p>a\xF4\x8F\xBC\x81"
+         "b\xF4\x8F\xBF\xB0"
+         "c",
+         u"a\U0010FF01b\U0010FFF0c", "the page's own characters of the last private-use block"},
+        {"<meta charset=utf-8><p>a\xC3(b", u"a\uFFFD(b", "a malformed sequence is still U+FFFD"},
+    };
+    for (const auto& r : kRows) {
+        const auto document = Document::Parse(r.bytes);
+        EXPECT_EQ(document->body()->innerText(), r.text) << r.why;
+    }
+    // In a tag's name, an attribute and a comment alike.
+    const auto document =
+        Document::Parse("<p><x-a\x01z title='t\x01\xC2\x85u'>w</x-a\x01z><!--c\x02--></p>");
+    const auto tagged = document->all()->tags(u"X-A\u0001Z");
+    ASSERT_EQ(tagged->length(), 1L);
+    const auto title = tagged->item(0)->getAttribute(u"title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(*title, AttributeValue(u"t\u0001\u0085u"));
+    EXPECT_NE(document->body()->innerHTML()->find(u"<!--c\u0002-->"), std::u16string::npos);
 }
 
 // A page of ASCII bytes in an encoding that reads them as ASCII is its own UTF-8: it is parsed
@@ -329,6 +417,59 @@ TEST(PageEncoding, EveryLabelNamesItsEncoding) {
     for (const auto& c : kLabels) {
         const auto* encoding = EncodingOfLabel(c.label);
         EXPECT_EQ(encoding ? std::string(encoding->name) : "", c.name) << c.label;
+    }
+}
+
+// The prescan's telling cases, each as the standard's steps read it: which attribute of a <meta>
+// counts, where the scan goes on, and the XML declaration's own rule.
+TEST(PageEncoding, ThePrescanFindsWhatTheStandardsStepsFind) {
+    const struct {
+        const char* bytes;
+        const char* encoding;  // "" for none
+        const char* why;
+    } kRows[] = {
+        {"<meta charset=\"bogus\" content=\"text/html; charset=big5\" http-equiv=\"content-type\">",
+         "", "a charset attribute that names nothing is seen: the content after it is not taken"},
+        {"<meta content=\"text/html; charset=big5\" http-equiv=\"content-type\" charset=\"bogus\">",
+         "", "a charset attribute after the content replaces what the content named"},
+        {"<meta charset=bogus content='charset=big5' http-equiv=content-type><meta charset=koi8-r>",
+         "KOI8-R", "a meta that declares nothing lets the scan go on"},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">", "Big5",
+         "a content with the pragma"},
+        {"<meta content=\"text/html; charset=big5\">", "", "a content without it declares nothing"},
+        {"<meta http-equiv=refresh http-equiv=content-type content='charset=big5'>", "",
+         "a repeated attribute counts once, its first time"},
+        {"<meta charset=big5 charset=koi8-r>", "Big5", "so the first charset counts"},
+        {"<meta content='charset=big5' charset=koi8-r>", "KOI8-R",
+         "a charset attribute needs no pragma and comes before a content"},
+        {"<meta/charset=big5>", "Big5", "a slash ends the tag's name"},
+        {"<metacharset=big5>", "", "a letter does not"},
+        {"<meta charset = \" Big5\t\">", "Big5", "blanks around '=' and the label pass"},
+        {"<meta charset=x-user-defined>", "windows-1252", "x-user-defined in a meta"},
+        {"<meta charset=utf-16be>", "UTF-8", "UTF-16 in bytes read as ASCII"},
+        {"<!--<meta charset=big5>--><meta charset=koi8-r>", "KOI8-R", "a comment is passed over"},
+        {"<!--><meta charset=big5>", "Big5", "'<!-->' is a whole comment, its dashes shared"},
+        {"<div title='<meta charset=big5>'><meta charset=koi8-r>", "KOI8-R",
+         "another tag's attributes are passed over"},
+        {"<?pi <meta charset=big5>", "", "'<?' is passed over to its first '>'"},
+        {"<?xml version=\"1.0\" encoding=\"euc-jp\"?>", "EUC-JP", "an XML declaration"},
+        {"<?xml version=\"1.0\" encoding=\" euc-jp\"?>", "",
+         "a blank inside its quotes names nothing"},
+        {"<?xml version=\"1.0\" encoding=\"euc-jp\t\"?>", "", "nor does a tab"},
+        {"<?xml version=\"1.0\" ENCODING = 'koi8-r'?>", "KOI8-R",
+         "'encoding' in any case, blanks around '='"},
+        {"<?xml version=\"1.0\" encoding=\"x-user-defined\"?>", "x-user-defined",
+         "x-user-defined is kept"},
+        {"<?xml version=\"1.0\" encoding=\"utf-16\"?>", "UTF-8", "UTF-16 is UTF-8"},
+        {"<?XML version=\"1.0\" encoding=\"koi8-r\"?>", "", "'<?xml' only in small letters"},
+        {"<?xml version=\"1.0\"?><p encoding=\"koi8-r\">", "",
+         "nothing past the declaration's '>'"},
+        {"<?xml version=\"1.0\" encoding=\"koi8-r\"?><meta charset=big5>", "Big5",
+         "a meta comes first"},
+    };
+    for (const auto& r : kRows) {
+        const auto* found = detail::DeclaredEncoding(r.bytes);
+        EXPECT_EQ(found ? std::string(found->name) : "", r.encoding) << r.bytes << ": " << r.why;
     }
 }
 

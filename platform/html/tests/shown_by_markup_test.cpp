@@ -2,6 +2,8 @@
 // declarations and the display grammar's shapes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
@@ -42,6 +44,19 @@ TEST(ShownByMarkup, AStyleAttributeHidesWhatCssWouldHide) {
         {"display:none; x: { ( [", true, "blocks left open end with the text"},
         {"x: \"a;display:none\"", false, "nor one inside a string"},
         {"x: \"a\ndisplay:none", false, "a string cut at the line's end is bad to the next ';'"},
+        {"font-family:'\\5b8b\\4f53\n'; display:none", true,
+         "a hex escape takes the line end after it: the string goes on to its quote"},
+        {"display:none; font-family:'\\5b8b\\4f53\r\n'; display:block", false,
+         "CR LF after a hex escape is one blank"},
+        {"font-family:'\\5b8b\\4f53\n\n'; display:none", false,
+         "one blank only: the second line end makes the string bad"},
+        {"x: 'a\\\r\nb'; display:none", true, "an escaped CR LF continues a string"},
+        {"x: url(a(\\\\); display:none", true,
+         "an escaped backslash in a bad url escapes nothing after it: ')' ends the url"},
+        {"x: ( ( ) ; display:none ; ) ; color:red", false,
+         "a block counts the blocks it holds: its first closer ends only the inner one"},
+        {"x: { { } ; display:none ; } ; color:red", false, "so does a {} block"},
+        {"x: f( g( ) ; display:none ; ) ; color:red", false, "and a function"},
         {"@media print { x: y } display:none", true,
          "an at-rule ends with its block; the declaration after it counts"},
         {"color: red; DISPLAY : None !IMPORTANT", true, "names and keywords in any case"},
@@ -74,6 +89,97 @@ TEST(ShownByMarkup, BlocksOfAnyDepthAreReadToTheirEnd) {
         if (!b.close.empty()) style += u"; display:none";
         EXPECT_TRUE(IsDisplayedNone(&style, false)) << text::ToUtf8(b.open);
     }
+}
+
+// A block holds blocks of its kind, 100,000 deep, all but itself closed, and a declaration after
+// them is still inside it: the reader counts the blocks it steps over, however deep.
+TEST(ShownByMarkup, ABlockEndsAtItsOwnCloserWhateverItHolds) {
+    constexpr std::size_t kDepth = 100'000;
+    const struct {
+        std::u16string_view open, close;
+    } kBlocks[] = {{u"(", u")"}, {u"[", u"]"}, {u"{", u"}"}, {u"f(", u")"}};
+    for (const auto& b : kBlocks) {
+        std::u16string style = u"x: ";
+        for (std::size_t i = 0; i < kDepth; ++i)
+            style += b.open;
+        for (std::size_t i = 1; i < kDepth; ++i)
+            style += b.close;
+        style += u"; display:none; ";
+        style += b.close;
+        style += u"; color:red";
+        EXPECT_FALSE(IsDisplayedNone(&style, false)) << text::ToUtf8(b.open);
+    }
+}
+
+// The table's way of writing a text: ASCII below '!', DEL and "%;=,!|" as %XX (see the script
+// that made it, fixtures/make_css_declarations.py).
+std::string TableText(std::string_view utf8) {
+    std::string out;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x21 || b == 0x7F || std::string_view("%;=,!|").find(c) != std::string_view::npos) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string FromTableText(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out += char(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// The declarations as the table writes them: name, "!" when important, "=", the values.
+std::string AsTableWritesThem(const std::vector<detail::CssDeclaration>& read) {
+    std::string out;
+    for (const auto& d : read) {
+        if (!out.empty()) out += ';';
+        out += TableText(text::ToUtf8(d.name)) + (d.important ? "!=" : "=");
+        for (std::size_t i = 0; i < d.values.size(); ++i) {
+            if (i > 0) out += ',';
+            switch (d.values[i].kind) {
+                case detail::CssValue::Kind::Ident:
+                    out += "I" + TableText(text::ToUtf8(d.values[i].text));
+                    break;
+                case detail::CssValue::Kind::Block:
+                    out += "B";
+                    break;
+                case detail::CssValue::Kind::Other:
+                    out += "O";
+                    break;
+            }
+        }
+    }
+    return out;
+}
+
+// Style attributes made of the pieces that decide where a token ends (escapes before line ends,
+// blocks in blocks, comments, bad strings and urls), each read to the declarations an
+// independent reader, tinycss2, read in it when the table was made.
+TEST(ShownByMarkup, DeclarationsAreReadAsAnIndependentReaderReadsThem) {
+    std::ifstream table(VOCALINE_SOURCE_DIR "/platform/html/tests/fixtures/css-declarations.txt");
+    ASSERT_TRUE(table) << "no table of declarations";
+    int rows = 0;
+    for (std::string line; std::getline(table, line); ++rows) {
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << "row " << rows + 1;
+        const std::u16string style = text::FromUtf8(FromTableText(line.substr(0, tab)));
+        EXPECT_EQ(AsTableWritesThem(detail::ReadCssDeclarations(style)), line.substr(tab + 1))
+            << "row " << rows + 1 << ": " << line.substr(0, tab);
+    }
+    EXPECT_GT(rows, 0);
 }
 
 // Any text ends its reading, each declaration named: the pieces of CSS's syntax in any order,
