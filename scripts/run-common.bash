@@ -337,7 +337,7 @@ parse_vlrun_arguments() {
 # machine root's folders and the outputs' as no script can: each folder from / down opened by its
 # name in the one above, never through a link, checked and held open while the next one is made
 # or opened. What it prints goes to standard output; a refusal is a usage error (status 2), with
-# what it says. It is the build's own (folders_tool).
+# what it says. It is the build's own (folders_tool), run once the build is checked (check_build).
 # The linker of a build moves the program it links away until it is written: vlfolders is looked
 # for and run under a shared hold of the build lock that scripts/run's builds take whole, so that
 # a check waits for such a build to end (an hour at most) and none starts while it runs.
@@ -347,26 +347,28 @@ run_folders() {
     shift
     folders_tool "$program"
     hold_build reading -s "$program" "the build of $build, which another run holds"
-    if [[ ! -x $folders_tool_path ]]; then
-        echo "$program: the build $build has no checker of the run's folders," \
-            "$folders_tool_path; scripts/run builds it" >&2
-        exit 1
-    fi
-    said=$("$folders_tool_path" "$@" 2>&1) || status=$?
+    check_way_to_checker "$program"
+    # The build's own check in the same run of the checker, the first time.
+    local -a build_first=()
+    if ! $build_checked; then build_first=(check-build "$build"); fi
+    said=$("$folders_tool_path" "${build_first[@]}" "$@" 2>&1) || status=$?
     exec {reading}>&-
+    ((status != 3)) || build_refused "$program" "$said"
+    older_checker "$program" "$status" "$said"
+    build_checked=true
     ((status == 0)) || usage_error "$program" "$said"
     [[ -z $said ]] || printf '%s\n' "$said"
 }
 
-# folders_tool PROGRAM: sets folders_tool_path to the build's vlfolders, a program of the build as
-# every other the run starts, built where the rest is: nothing outside the build (no cache folder
-# another user could put a program in) is run. scripts/run builds it before it checks anything
-# (folders_tool_builds=true); a run of a build made earlier finds it built (the run_vlspeak4
-# target).
+# folders_tool PROGRAM [ANEW]: sets folders_tool_path to the build's vlfolders, a program of the
+# build as every other the run starts, built where the rest is: nothing outside the build (no
+# cache folder another user could put a program in) is run. scripts/run builds it before it checks
+# anything (folders_tool_builds=true), and builds it again with ANEW (one older than the scripts);
+# a run of a build made earlier finds it built (the run_vlspeak4 target).
 folders_tool() {
-    [[ -n ${folders_tool_path:-} ]] && return 0
+    [[ -z ${folders_tool_path:-} || -n ${2:-} ]] || return 0
     local tool=$build/tools/RunFolders/vlfolders
-    if [[ ! -x $tool ]] && ${folders_tool_builds:-false}; then
+    if [[ ! -x $tool || -n ${2:-} ]] && ${folders_tool_builds:-false}; then
         # Under the lock of scripts/run's build, which another run's build may hold.
         local building
         mkdir -p "$build"
@@ -375,30 +377,248 @@ folders_tool() {
             { echo "$1: cannot build the checker of the run's folders (vlfolders)" >&2 && exit 1; }
         exec {building}>&-
     fi
-    folders_tool_path=$tool
+    folders_tool_path=$tool checker_walked=false
+}
+
+# older_checker PROGRAM STATUS SAID: when the checker answered STATUS and SAID with its usage, it
+# was built before the command asked of it was made: refused (status 1), saying so.
+older_checker() {
+    if (($2 == 2)) && [[ $3 == "usage: vlfolders"* ]]; then
+        build_refused "$1" "the checker of the run's folders in the build $build is older than\
+ these scripts; scripts/run builds it anew"
+    fi
+}
+
+# The build holds what a run runs (its programs, the components and libraries they load) and
+# obeys (the lists of them, the registry a run makes once for every root, and for scripts/run
+# what the build tool reads): another user who could write there, or change a folder on its way,
+# could put a program of theirs in the place of the run's, which would then run as the user. So
+# the build is held to the machine root's rule: the user's own, and it, every folder on its way
+# and all it holds the user's or root's and writable by no one else, by its mode bits, its group
+# (when another user is in it) or an ACL entry as far as the mask lets it, no folder in it with a
+# default ACL that hands others what is made there, a sticky folder others may write in only
+# above it and before a folder of the user's own. A build that is not is refused before anything
+# of it runs (status 1), saying which folder or file, whose it is and what lets others write. The
+# script checks the build folder and the way to the checker, vlfolders, itself a program of the
+# build, as vlfolders would (walk_way); then vlfolders checks the rest.
+
+# build_refused PROGRAM WHY: says why the build is refused, and ends with status 1.
+build_refused() {
+    printf '%s: %s\n' "$1" "$2" >&2
+    exit 1
+}
+
+# group_has_others GROUP: whether a user other than this one and root is in the group GROUP (a
+# number), by its list of members or as their own group, or the system cannot say who is.
+group_has_others() {
+    local group=$1 entry name uid
+    entry=$(getent group "$group") || return 0
+    local -a names=()
+    IFS=, read -r -a names <<<"${entry##*:}"
+    for name in "${names[@]}"; do
+        uid=$(id -u -- "$name" 2>/dev/null) || return 0
+        [[ $uid == "$EUID" || $uid == 0 ]] || return 0
+    done
+    getent passwd | awk -F: -v group="$group" -v me="$EUID" \
+        '$4 == group && $3 != me && $3 != 0 { found = 1 } END { exit !found }'
+}
+
+# others_who_write VARIABLE PATH MODE GROUP: sets VARIABLE to who besides the user and root may
+# write in PATH (no link), of the mode MODE (octal, as stat's %a) and the group GROUP: by its mode
+# bits, its group or an entry of its ACL as far as the mask lets it, said as vlfolders says it
+# ("mode 777", "its ACL lets uid 65534 write"); to "" when no one else may.
+others_who_write() {
+    local variable=$1 path=$2 mode=$3 group=$4 listed line entry tag id perms said=""
+    if ((8#$mode & 8#002)); then
+        said="mode $mode"
+    elif ((8#$mode & 8#020)); then
+        # Under an ACL the group's bits are its mask, which bounds every entry it names: only
+        # group's write lets anyone else in.
+        listed=$(getfacl -pn -- "$path" 2>/dev/null) || said="its ACL cannot be read"
+        while [[ -z $said ]] && IFS= read -r line; do
+            [[ $line == user:* || $line == group:* ]] || continue
+            entry=${line%%[[:space:]]*}
+            IFS=: read -r tag id perms <<<"$entry"
+            # The entry's own permissions, or what the mask leaves of them.
+            [[ $line != *"#effective:"* ]] || perms=${line##*#effective:}
+            [[ $perms == ?w? ]] || continue
+            if [[ $tag == user && -n $id && $id != "$EUID" && $id != 0 ]]; then
+                said="its ACL lets uid $id write"
+            elif [[ $tag == group && -z $id ]] && group_has_others "$group"; then
+                said="its group, gid $group, has other members; mode $mode"
+            elif [[ $tag == group && -n $id ]] && group_has_others "$id"; then
+                said="its ACL lets gid $id, which has other members, write"
+            fi
+        done <<<"$listed"
+    fi
+    printf -v "$variable" '%s' "$said"
+}
+
+# way_parts PATH: for walk_way, PATH's names (but "" and ".") put before those of its parts still to
+# walk (from first on), first then 0.
+way_parts() {
+    local path=$1 part
+    local -a names=()
+    while [[ -n $path ]]; do
+        part=${path%%/*}
+        if [[ $path == */* ]]; then path=${path#*/}; else path=""; fi
+        [[ -z $part || $part == . ]] || names+=("$part")
+    done
+    parts=("${names[@]}" "${parts[@]:first}") first=0
+}
+
+# walk_way VARIABLE PROGRAM SUBJECT ADVICE FOLDER PATH: walks PATH, relative to FOLDER (a folder
+# with no link on its path, checked), as vlfolders walks a root's way: each folder on the way the
+# user's or root's, writable by no one else but a sticky one whose next entry is the user's own;
+# each link the user's or root's, followed as the system follows it (".." the folder above the one
+# reached). Sets VARIABLE to the path it leads to, with no link in it, and walked to what stat says
+# of it (owner, group, mode, kind); a refusal, which begins with SUBJECT and ends with ADVICE, ends
+# the script (build_refused); status 1, nothing said, where a part of PATH is not there. The
+# folder reached and the names after it are looked at together, as far as the next link or "..".
+walk_way() {
+    local variable=$1 program=$2 subject=$3 advice=$4 at=$5 next target others links=0
+    local first=0 owner group mode kind i
+    local -a parts=() paths=() facts=()
+    way_parts "$6"
+    while :; do
+        paths=("$at")
+        for ((i = first; i < ${#parts[@]}; i++)); do
+            [[ ${parts[i]} != .. ]] || break
+            paths+=("${paths[-1]%/}/${parts[i]}")
+        done
+        mapfile -t facts < <(stat -c '%u %g %a %F' -- "${paths[@]}" 2>/dev/null)
+        read -r owner group mode kind <<<"${facts[0]:-}"
+        [[ -n $owner ]] || return 1
+        for ((i = 1; i < ${#paths[@]}; i++)); do
+            next=${paths[i]} first=$((first + 1))
+            [[ $kind == directory ]] || build_refused "$program" "$subject: $at is not a folder"
+            [[ $owner == "$EUID" || $owner == 0 ]] ||
+                build_refused "$program" "$subject lies in $at, another user's (uid\
+ $owner); $advice"
+            others_who_write others "$at" "$mode" "$group"
+            if [[ -n $others ]] && ! ((8#$mode & 8#1000)); then
+                build_refused "$program" "$subject lies in $at, where other users may write\
+ ($others); $advice"
+            fi
+            [[ -n ${facts[i]:-} ]] || return 1
+            read -r owner group mode kind <<<"${facts[i]}"
+            if [[ -n $others && $owner != "$EUID" ]]; then
+                build_refused "$program" "$subject lies in $next, another user's (uid $owner), in\
+ $at, where other users may make folders; $advice"
+            fi
+            if [[ $kind == "symbolic link" ]]; then
+                [[ $owner == "$EUID" || $owner == 0 ]] || build_refused "$program" "$subject:\
+ $next is a link of another user's (uid $owner)"
+                ((++links <= 40)) ||
+                    build_refused "$program" "$subject: too many links on the way to it"
+                target=$(readlink -- "$next" && echo .) && target=${target%$'\n.'}
+                if [[ $target == /* ]]; then at=/; fi
+                way_parts "$target"
+                continue 2
+            fi
+            at=$next
+        done
+        ((first < ${#parts[@]})) || break
+        # "..": the folder above the one reached.
+        at=${at%/*} && at=${at:-/} && first=$((first + 1))
+    done
+    printf -v "$variable" '%s' "$at"
+    walked="$owner $group $mode $kind"
+}
+
+# check_build_folder PROGRAM: the build folder and the folders on its way, checked by the script
+# (once), before its lock or anything in it is used; sets build_folder to it, with no link on its
+# path. A build folder whose lock is another user's is refused too: only the user (or root) could
+# take it away, and another user who could once write in the build may have left more.
+build_folder=""
+check_build_folder() {
+    [[ -z $build_folder ]] || return 0
+    local program=$1 path owner group mode kind others fix walked lock=$build/.run-build-lock
+    absolute_path path "$build"
+    if [[ ! -d $build ]] || ! walk_way build_folder "$program" "the build $build" \
+        "give a build in a folder of your own (VOCALINE_BUILD_DIR)" / "$path"; then
+        build_refused "$program" "there is no build in $build; scripts/run builds it"
+    fi
+    read -r owner group mode kind <<<"$walked"
+    [[ $owner == "$EUID" ]] || build_refused "$program" "the build $build is not yours (it is\
+ uid $owner's): a run keeps its lock and what it makes for the runs in it; give a build of your\
+ own (VOCALINE_BUILD_DIR), which scripts/run builds"
+    others_who_write others "$build_folder" "$mode" "$group"
+    if [[ -n $others ]]; then
+        fix="chmod go-w" && [[ $others != *ACL* ]] || fix="setfacl -b"
+        build_refused "$program" "the build $build may be written by other users ($others), who\
+ could put their programs in the place of the run's; $fix makes it yours alone"
+    fi
+    if [[ -L $lock || (-e $lock && ! -O $lock) ]] && owner=$(stat -c %u -- "$lock") &&
+        [[ $owner != "$EUID" && $owner != 0 ]]; then
+        build_refused "$program" "the build $build holds its lock, $lock, as another user's (uid\
+ $owner): another user could once write in the build, and may have left more of theirs; give a\
+ build of your own (VOCALINE_BUILD_DIR), which scripts/run builds"
+    fi
+}
+
+# check_build PROGRAM: the build, checked before anything of it runs, once a script: the build
+# folder and the way to the checker by the script, then all the build holds by the checker
+# (vlfolders check-build; run_folders has it done in its first run of the checker), under the
+# build's shared lock.
+build_checked=false
+check_build() {
+    local program=$1 reading said status try
+    ! $build_checked || return 0
+    for try in first again; do
+        if [[ $try == first ]]; then folders_tool "$program"; else folders_tool "$program" anew; fi
+        hold_build reading -s "$program" "the build of $build, which another run holds"
+        check_way_to_checker "$program"
+        status=0
+        said=$("$folders_tool_path" check-build "$build" 2>&1) || status=$?
+        exec {reading}>&-
+        # scripts/run builds anew a checker older than the scripts, once.
+        if [[ $try == first ]] && ${folders_tool_builds:-false} && ((status == 2)) &&
+            [[ $said == "usage: vlfolders"* ]]; then
+            continue
+        fi
+        older_checker "$program" "$status" "$said"
+        ((status == 0)) || build_refused "$program" "$said"
+        build_checked=true
+        return 0
+    done
+}
+
+# check_way_to_checker PROGRAM: the checker of the build, vlfolders, and the way to it from the
+# build folder (checked), walked by the script before it runs (once a script): a file of the
+# user's or root's that no one else may write. Sets folders_tool_path to it, with no link on its
+# path.
+checker_walked=false
+check_way_to_checker() {
+    local program=$1 checker owner group mode kind others walked
+    ! $checker_walked || return 0
+    if ! walk_way checker "$program" "the checker of the run's folders in the build $build" \
+        "they could put their programs in the place of the run's" "$build_folder" \
+        tools/RunFolders/vlfolders || [[ ! -x $checker ]]; then
+        build_refused "$program" "the build $build has no checker of the run's folders,\
+ $folders_tool_path; scripts/run builds it"
+    fi
+    read -r owner group mode kind <<<"$walked"
+    [[ $kind == "regular file" && ($owner == "$EUID" || $owner == 0) ]] ||
+        build_refused "$program" "the checker of the run's folders, $folders_tool_path, is not a\
+ file of yours (a $kind of uid $owner's)"
+    others_who_write others "$checker" "$mode" "$group"
+    [[ -z $others ]] || build_refused "$program" "the checker of the run's folders,\
+ $folders_tool_path, may be written by other users ($others)"
+    folders_tool_path=$checker checker_walked=true
 }
 
 # hold_build VARIABLE HOW PROGRAM WHAT: holds the build's lock, .run-build-lock in the build
 # folder, shared (HOW -s: a run's check of its folders) or whole (-x: a build), on a descriptor
 # whose number VARIABLE is set to; while another process holds it, says that it waits for WHAT and
-# which processes have the lock open, then waits an hour at most. The lock file is the user's
-# alone (mode 600): another user who may read the build cannot open it, and so cannot stall a
-# run by holding it. A lock file that is not (an earlier version's, mode 644) goes, and one is
-# made where none is: new and private (mktemp; under a default ACL of the build folder its mask
-# then gives no one else anything), linked in at its name only where no other run has made one
-# meanwhile. A build that is another user's is refused: a run keeps its lock and its registry
-# in it.
+# which processes have the lock open, then waits an hour at most. The build folder is checked
+# first (check_build_folder). The lock file is the user's alone (mode 600): another user who may
+# read the build cannot open it, and so cannot stall a run by holding it. A lock file that is not
+# (an earlier version's, mode 644) goes, and one is made where none is: new and private (mktemp),
+# linked in at its name only where no other run has made one meanwhile.
 hold_build() {
     local variable=$1 how=$2 program=$3 what=$4 lock=$build/.run-build-lock held made try
-    if [[ ! -d $build ]]; then
-        echo "$program: there is no build in $build; scripts/run builds it" >&2
-        exit 1
-    elif [[ ! -O $build ]]; then
-        echo "$program: the build $build is not yours (it is uid $(stat -c %u -- "$build")'s):" \
-            "a run keeps its lock and what it makes for the runs in it; give a build of your own" \
-            "(VOCALINE_BUILD_DIR), which scripts/run builds" >&2
-        exit 1
-    fi
+    check_build_folder "$program"
     for try in 1 2 3; do
         if [[ -L $lock ]] || { [[ -e $lock ]] && ! private_lock_file "$lock"; }; then
             rm -rf -- "$lock"

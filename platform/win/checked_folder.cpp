@@ -1,10 +1,6 @@
 #include "platform/win/checked_folder.h"
 
-#include <acl/libacl.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,16 +8,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/win/new_file.h"
+#include "platform/win/others_who_write.h"
 
 namespace vl::win {
 namespace {
@@ -30,82 +24,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::string Mode(const struct stat& st) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%o", static_cast<unsigned>(st.st_mode & 07777));
-    return digits;
-}
-
 std::string Uid(uid_t uid) {
     return "uid " + std::to_string(uid);
-}
-
-using AclPointer =
-    std::unique_ptr<std::remove_pointer_t<acl_t>, decltype([](acl_t acl) { ::acl_free(acl); })>;
-
-bool MayWrite(acl_entry_t entry) {
-    acl_permset_t permissions = nullptr;
-    return ::acl_get_permset(entry, &permissions) == 0 &&
-           ::acl_get_perm(permissions, ACL_WRITE) == 1;
-}
-
-// Who besides the user may write in the folder `fd` (`st` its fstat), by its mode bits or by its
-// access list (a named user's or group's entry, under the list's mask): "" when no one may; else
-// what the refusal says of it. Where the file system keeps no lists, the mode bits alone.
-std::string OthersWhoWrite(int fd, const struct stat& st, uid_t user) {
-    if (st.st_mode & S_IWOTH) return "mode " + Mode(st);
-    const auto owningGroup = [&] {
-        return "its group, gid " + std::to_string(st.st_gid) + ", has other members; mode " +
-               Mode(st);
-    };
-    const AclPointer acl(::acl_get_fd(fd));
-    if (!acl) {
-        if (errno != ENOTSUP) return "its ACL cannot be read: " + std::string(std::strerror(errno));
-        if ((st.st_mode & S_IWGRP) && GroupHasOthers(st.st_gid, user)) return owningGroup();
-        return {};
-    }
-    // The mask bounds every entry but the owner's and others'; a list of three entries has none.
-    bool maskWrites = true;
-    acl_entry_t entry = nullptr;
-    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1;
-         which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag{};
-        if (::acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK) maskWrites = MayWrite(entry);
-    }
-    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl.get(), which, &entry) == 1;
-         which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag{};
-        if (::acl_get_tag_type(entry, &tag) != 0 || !MayWrite(entry)) continue;
-        if (tag == ACL_OTHER) return "mode " + Mode(st);
-        if (!maskWrites) continue;
-        if (tag == ACL_GROUP_OBJ && GroupHasOthers(st.st_gid, user)) return owningGroup();
-        if (tag != ACL_USER && tag != ACL_GROUP) continue;
-        const auto* id = static_cast<const id_t*>(::acl_get_qualifier(entry));
-        if (!id) return "its ACL cannot be read: " + std::string(std::strerror(errno));
-        const id_t named = *id;
-        ::acl_free(const_cast<id_t*>(id));
-        if (tag == ACL_USER && named != user && named != 0)
-            return "its ACL lets uid " + std::to_string(named) + " write";
-        if (tag == ACL_GROUP && GroupHasOthers(named, user))
-            return "its ACL lets gid " + std::to_string(named) + ", which has other members, write";
-    }
-    return {};
-}
-
-// The user id of the user called `name`; nothing when there is no such user.
-std::optional<uid_t> UserId(const std::string& name) {
-    std::vector<char> buffer(1024);
-    for (;;) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        const int error = ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 4);
-            continue;
-        }
-        if (error != 0 || !found) return std::nullopt;
-        return entry.pw_uid;
-    }
 }
 
 // Links followed on the way, as the system allows (40), and the times a folder missing when looked
@@ -136,24 +56,6 @@ void Append(std::deque<std::string>& parts, const fs::path& path, bool atFront =
 
 // The longest link target read: the system's own bound on a path.
 constexpr std::size_t kMaxLinkBytes = PATH_MAX;
-
-// What the link `name` in `folder` (`seen` as it was looked at) names; nothing when it is no
-// longer that link. Its size as looked at is a first guess only: the system's own links (those
-// of /proc) give 0 there.
-std::optional<fs::path> ReadLink(int folder, const std::string& name, const struct stat& seen) {
-    std::string target(std::max<std::size_t>(static_cast<std::size_t>(seen.st_size) + 1, 256),
-                       '\0');
-    for (;;) {
-        const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
-        if (length <= 0) return std::nullopt;
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
-            return fs::path(target);
-        }
-        if (target.size() > kMaxLinkBytes) return std::nullopt;
-        target.resize(target.size() * 2);
-    }
-}
 
 class Walk {
 public:
@@ -219,7 +121,7 @@ public:
                                    " is a link of another user's (" + Uid(seen.st_uid) + ")");
                 if (++links > kMaxLinks)
                     return Failure(check_.subject + ": too many links on the way to it");
-                const auto target = ReadLink(here.fd.get(), name, seen);
+                const auto target = ReadLinkAt(here.fd.get(), name, seen);
                 if (!target) return Failure(Changed(next));
                 Append(parts, *target, /*atFront=*/true);
                 if (target->is_absolute()) frames.resize(1);
@@ -316,42 +218,21 @@ private:
 
 }  // namespace
 
-bool GroupHasOthers(gid_t group, uid_t user) {
-    const auto other = [user](uid_t uid) { return uid != user && uid != 0; };
-    std::vector<std::string> members;
-    {
-        std::vector<char> buffer(1024);
-        for (;;) {
-            struct group entry {};
-            struct group* found = nullptr;
-            const int error = ::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found);
-            if (error == ERANGE && buffer.size() < (1u << 20)) {
-                buffer.resize(buffer.size() * 4);
-                continue;
-            }
-            // A group the system cannot name: who is in it is not known.
-            if (error != 0 || !found) return true;
-            for (char** member = entry.gr_mem; member && *member; ++member)
-                members.emplace_back(*member);
-            break;
+// Its size as looked at is a first guess only: the system's own links (those of /proc) give 0
+// there.
+std::optional<fs::path> ReadLinkAt(int folder, const std::string& name, const struct stat& seen) {
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(seen.st_size) + 1, 256),
+                       '\0');
+    for (;;) {
+        const ssize_t length = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (length <= 0) return std::nullopt;
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return fs::path(target);
         }
+        if (target.size() > kMaxLinkBytes) return std::nullopt;
+        target.resize(target.size() * 2);
     }
-    for (const auto& name : members) {
-        const auto member = UserId(name);
-        if (!member || other(*member)) return true;
-    }
-    // The users whose own group it is are in it too, named or not. getpwent walks a list
-    // shared by the process: the callers are the run's tools, on one thread.
-    bool others = false;
-    ::setpwent();
-    while (const struct passwd* entry = ::getpwent()) {
-        if (entry->pw_gid == group && other(entry->pw_uid)) {
-            others = true;
-            break;
-        }
-    }
-    ::endpwent();
-    return others;
 }
 
 Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const std::string& name,

@@ -34,6 +34,7 @@
 // gone) is refused as a change.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -88,8 +89,9 @@ Result<UniqueFd, std::string> OpenObeyedFile(const CheckedFolder& folder, const 
 std::optional<std::string> ObeyedFolderFault(const CheckedFolder& folder,
                                              const std::string& subject);
 
-// Whether a group whose id is `group` may write where the user alone should: true when any user
-// but the user and root is in it (by its list of members, or as their own group).
-bool GroupHasOthers(gid_t group, uid_t user);
+// What the link `name` in `folder` (`seen`, its lstat as it was looked at) names, read whole up
+// to the system's bound on a path; nothing when it is no longer a link.
+std::optional<std::filesystem::path> ReadLinkAt(int folder, const std::string& name,
+                                                const struct stat& seen);
 
 }  // namespace vl::win

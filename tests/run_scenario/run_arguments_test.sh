@@ -189,6 +189,55 @@ EOF
     ((status == 1)) && grep -q "the build $out/their-build is not yours (it is uid $nobody's)" \
         "$out/err" || fail "another user's build: status $status: $(cat "$out/err")"
 
+    # A build of the user's that nobody may write in, where nobody puts a tools folder of its own
+    # in the place of the build's, its checker of the folders a program that marks that it ran:
+    # by an ACL entry on the build, by its group (2775, nobody's own group), or by the ACL entry a
+    # folder of the build took from the build's default ACL naming nobody. A build whose default
+    # ACL names nobody, though nothing has taken it yet; one that holds a folder nobody left at its
+    # lock once let in. Each run is refused with status 1 before anything of the build runs,
+    # saying which folder and what lets nobody in, and nobody's program never runs.
+    ran=$out/build-planted-ran nogroup=$(getent group nogroup | cut -d: -f3)
+    # plant BUILD PART: as nobody, BUILD/PART (tools, or tools/RunFolders) becomes nobody's, the
+    # build's checker of the folders in it a program of nobody's.
+    plant() {
+        setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c '
+            rm -rf "$1/$2" && mkdir -p "$1/tools/RunFolders" &&
+            printf "#!/bin/sh\n: >\"%s\"\n" "$3" >"$1/tools/RunFolders/vlfolders" &&
+            chmod 755 "$1/tools/RunFolders/vlfolders"' nobody "$1" "$2" "$ran" ||
+            fail "nobody could not plant its checker in $1/$2"
+    }
+    links_build "$out/acl-build" && setfacl -m u:nobody:rwx "$out/acl-build"
+    plant "$out/acl-build" tools
+    links_build "$out/group-build" && chgrp nogroup "$out/group-build"
+    chmod 2775 "$out/group-build" && plant "$out/group-build" tools
+    links_build "$out/inherit-build" tools && setfacl -d -m u:nobody:rwx "$out/inherit-build"
+    mkdir "$out/inherit-build/tools" && plant "$out/inherit-build" tools/RunFolders
+    links_build "$out/default-build" && setfacl -d -m u:nobody:rwx "$out/default-build"
+    links_build "$out/locked-build" && setfacl -m u:nobody:rwx "$out/locked-build"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c \
+        'mkdir "$1" && : >"$1/kept"' nobody "$out/locked-build/.run-build-lock"
+    setfacl -b "$out/locked-build"
+    while IFS='|' read -r why folder expected; do
+        build=$out/$folder attempt --root "$root" --page "$page" --wav "$out/s.wav" \
+            --png "$out/s.png" --voice Nope
+        status=$?
+        expected=${expected//\{out\}/$out} expected=${expected//\{nobody\}/$nobody}
+        expected=${expected//\{nogroup\}/$nogroup}
+        ((status == 1)) && grep -qF -- "$expected" "$out/err" ||
+            fail "$why: status $status, not 1 saying \"$expected\": $(cat "$out/err")"
+        if [[ -e $ran ]]; then
+            fail "$why: nobody's program ran"
+            rm -f "$ran"
+        fi
+    done <<'EOF'
+a build whose ACL lets nobody write|acl-build|the build {out}/acl-build may be written by other users (its ACL lets uid {nobody} write)
+a build that nobody's group may write in|group-build|the build {out}/group-build may be written by other users (its group, gid {nogroup}, has other members; mode 2775)
+a folder of the build made under a default ACL naming nobody|inherit-build|lies in {out}/inherit-build/tools, where other users may write (its ACL lets uid {nobody} write)
+a build whose default ACL names nobody|default-build|the build {out}/default-build hands other users what is made in it (its default ACL lets uid {nobody} write
+a build that holds nobody's folder at its lock|locked-build|the build {out}/locked-build holds its lock, {out}/locked-build/.run-build-lock, as another user's (uid {nobody})
+EOF
+    [[ -e $out/locked-build/.run-build-lock/kept ]] || fail "nobody's folder at the lock went"
+
     # A default ACL naming nobody on the root's parent (a shared project folder): the root made in
     # it, and its lock file, inherit nothing. nobody, who may open the root, holds a lock on it:
     # the user's next run on it is not kept from it. A checker of the folders that nobody put in a

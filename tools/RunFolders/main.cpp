@@ -17,9 +17,16 @@
 //   vlfolders read OPTION FILE          FILE (given for OPTION), a file the run obeys, printed
 //                                       once it is checked: read from what was checked, so that
 //                                       what the run obeys is what the user wrote
+//   vlfolders check-build BUILD [COMMAND ARGUMENTS...]
+//                                       the build BUILD, the folders above it and all it holds
+//                                       (win/checked_tree.h): what a run runs and obeys, and what
+//                                       the build tool reads; then the command after it, if any
+//                                       (one process for both: a sanitized build's process costs
+//                                       a tenth of a second)
 //
+// It loads nothing of the build it checks: the layer's files it needs are compiled into it.
 // ROOT and FILE's folder are resolved paths. A refusal says why on standard error and ends with
-// status 2; nothing else but a wrong call ends otherwise than 0.
+// status 2, the build's with status 3; nothing else but a wrong call ends otherwise than 0.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +38,7 @@
 #include <string>
 
 #include "platform/win/checked_folder.h"
+#include "platform/win/checked_tree.h"
 
 namespace {
 
@@ -40,6 +48,7 @@ using vl::win::FolderRole;
 using vl::win::MissingFolders;
 
 constexpr int kRefused = 2;
+constexpr int kBuildRefused = 3;
 
 int Refuse(const std::string& why) {
     std::fprintf(stderr, "%s\n", why.c_str());
@@ -130,9 +139,12 @@ int Read(const std::string& option, const fs::path& file) {
     return 0;
 }
 
-}  // namespace
+// The most entries of a build looked at: a whole build holds a few thousand; one that holds
+// more leads somewhere else (a link to "/").
+constexpr std::size_t kMostBuildEntries = 500'000;
 
-int main(int argc, char** argv) {
+// The command of argv[1] with its arguments.
+int Command(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc == 3 && command == "root") return Root(argv[2], MissingFolders::Make);
     if (argc == 3 && command == "check-root") return Root(argv[2], MissingFolders::Stop);
@@ -148,6 +160,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: vlfolders root|check-root ROOT\n"
                  "       vlfolders output|check-output OPTION FILE [OPTION FILE...]\n"
-                 "       vlfolders check-awaited|read OPTION FILE\n");
+                 "       vlfolders check-awaited|read OPTION FILE\n"
+                 "       vlfolders check-build BUILD [COMMAND ARGUMENTS...]\n");
     return kRefused;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc >= 3 && command == "check-build") {
+        const fs::path build = argv[2];
+        if (auto fault = vl::win::TreeFault(build, {.subject = "the build " + build.string(),
+                                                    .mostEntries = kMostBuildEntries})) {
+            Refuse(*fault);
+            return kBuildRefused;
+        }
+        if (argc == 3) return 0;
+        argv[2] = argv[0];
+        return Command(argc - 2, argv + 2);
+    }
+    return Command(argc, argv);
 }

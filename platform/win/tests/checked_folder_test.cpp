@@ -23,36 +23,14 @@
 #include "platform/testing/child_process.h"
 #include "platform/win/machine.h"
 #include "platform/win/new_file.h"
+#include "platform/win/others_who_write.h"
+#include "platform/win/tests/folder_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace vl::win;
-
-constexpr uid_t kNobody = 65534;   // nobody
-constexpr gid_t kNogroup = 65534;  // nogroup, nobody's own group
-
-void MakeTestFolder(const fs::path& folder, mode_t mode, uid_t owner = ::geteuid(),
-                    gid_t group = ::getegid()) {
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder;
-    ASSERT_EQ(::chown(folder.c_str(), owner, group), 0) << folder;
-    ASSERT_EQ(::chmod(folder.c_str(), mode), 0) << folder;
-}
-
-void MakeTestLink(const fs::path& target, const fs::path& link, uid_t owner = ::geteuid()) {
-    fs::create_directory_symlink(target, link);
-    ASSERT_EQ(::lchown(link.c_str(), owner, static_cast<gid_t>(-1)), 0) << link;
-}
-
-// Sets the access ACL (or with ACL_TYPE_DEFAULT the default ACL) of `path` from its text, as
-// setfacl takes it.
-void SetTestAcl(const fs::path& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-    acl_t acl = ::acl_from_text(text);
-    ASSERT_NE(acl, nullptr) << text;
-    const int set = ::acl_set_file(path.c_str(), type, acl);
-    ::acl_free(acl);
-    ASSERT_EQ(set, 0) << path << ": " << text;
-}
+using namespace vl::win::testing;
 
 // Whether the file or folder `fd` has ACL entries beyond its mode bits, or a default ACL.
 bool HasExtendedAcl(int fd) {
@@ -78,7 +56,6 @@ vl::Result<CheckedFolder, std::string> WalkTo(const fs::path& path, FolderRole r
 
 TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldReplace) {
     const fs::path base = Machine::Root() / "walk";
-    const bool root = ::geteuid() == 0;
     struct Case {
         const char* why;
         bool needsRoot;
@@ -298,10 +275,7 @@ TEST(CheckedFolder, TakesWhatOnlyTheUserControlsAndRefusesWhatAnotherUserCouldRe
     std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        if (c.needsRoot && !root) {
-            skipped += std::string(skipped.empty() ? "" : "; ") + c.why;
-            continue;
-        }
+        if (PassedOverWithoutRoot(c.needsRoot, c.why, skipped)) continue;
         fs::remove_all(base);
         MakeTestFolder(base, 0755);
         c.make();

@@ -1,12 +1,18 @@
 // The Firefox extension kept installed, through the class as the main program calls it, on a
 // machine of the test's own: the shipped working folder, a stub firefox that records how it was
 // started, Firefox profiles, and an update server on a loopback address.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +36,7 @@
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "platform/win/shell_execute.h"
+#include "platform/win/unique_fd.h"
 #include "setup/ExtInstall/Firefox4Plugin.h"
 #include "setup/ExtInstall/FirefoxProfile.h"
 #include "setup/ExtInstall/clsInjectPlugins.h"
@@ -445,8 +452,69 @@ TEST(UpdateServerAddress, PlainHttpIsUsedOnlyOnLoopback) {
             << vl::text::ToUtf8(c.server);
 }
 
+// The bytes of stack that `call` takes, run on a thread of its own whose stack is painted first:
+// how far down from the top the paint no longer holds (the thread's own start takes a little).
+std::size_t StackTaken(const std::function<void()>& call) {
+    constexpr std::size_t kStackBytes = 8 << 20;
+    constexpr unsigned char kPaint = 0xA5;
+    void* stack = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return 0;
+    std::memset(stack, kPaint, kStackBytes);
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstack(&attributes, stack, kStackBytes);
+    pthread_t thread;
+    auto* run = const_cast<std::function<void()>*>(&call);
+    const int made = ::pthread_create(
+        &thread, &attributes,
+        [](void* argument) -> void* {
+            (*static_cast<std::function<void()>*>(argument))();
+            return nullptr;
+        },
+        run);
+    ::pthread_attr_destroy(&attributes);
+    if (made == 0) ::pthread_join(thread, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(stack);
+    std::size_t untouched = 0;
+    while (untouched < kStackBytes && bytes[untouched] == kPaint)
+        ++untouched;
+    ::munmap(stack, kStackBytes);
+    return made == 0 ? kStackBytes - untouched : 0;
+}
+
+// `levels` folders, each named "d" in the one above, below `top`, made by name in the one above (a
+// path to the deepest would be long), the deepest holding `file`.
+void MakeNested(const fs::path& top, int levels, const char* file) {
+    fs::create_directories(top);
+    vl::win::UniqueFd at(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 0; level < levels && at; ++level) {
+        ASSERT_EQ(::mkdirat(at.get(), "d", 0755), 0) << "level " << level;
+        at.reset(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    ASSERT_TRUE(at);
+    vl::win::UniqueFd made(::openat(at.get(), file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(made);
+}
+
+// Takes away what MakeNested made, from the deepest folder up, holding one folder at a time.
+void RemoveNested(const fs::path& top, int levels) {
+    vl::win::UniqueFd at(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = 0; level < levels && at; ++level)
+        at.reset(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int level = levels; level > 0 && at; --level) {
+        vl::win::UniqueFd above(::openat(at.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::unlinkat(at.get(), "wanted.xpi", 0);
+        at = std::move(above);
+        if (at) ::unlinkat(at.get(), "d", AT_REMOVEDIR);
+    }
+    fs::remove_all(top);
+}
+
 // A profile's extension is found however deep the profiles' folders nest, and never through a
-// link to a folder elsewhere.
+// link to a folder elsewhere. The search keeps the folders it has still to look into in a list of
+// its own: folders nested 400 deep take it no more stack than those one deep (a search that
+// called itself for each folder would take a frame for each, some hundreds of kilobytes).
 TEST(FirefoxProfile, TheExtensionIsFoundAtAnyDepthAndNotThroughALink) {
     const std::u16string appData = vl::setup::GetSpecialFolderA(vl::setup::CSIDL_APPDATA);
     const std::u16string profiles = appData + u"Mozilla\\Firefox\\Profiles\\";
@@ -457,14 +525,25 @@ TEST(FirefoxProfile, TheExtensionIsFoundAtAnyDepthAndNotThroughALink) {
     fs::create_directories(root / "a" / "empty");
     fs::create_directory_symlink(elsewhere, root / "a" / "link");
     EXPECT_FALSE(vl::extinstall::FindFile(profiles, u"wanted.xpi")) << "through the link";
-    fs::path deep = root / "b";
-    for (int level = 0; level < 400; ++level)
-        deep /= "d";
-    fs::create_directories(deep);
-    std::ofstream(deep / "wanted.xpi") << "x";
-    EXPECT_TRUE(vl::extinstall::FindFile(profiles, u"wanted.xpi")) << "400 folders down";
-    EXPECT_FALSE(vl::extinstall::FindFile(profiles, u"other.xpi"));
     EXPECT_FALSE(vl::extinstall::FindFile(appData + u"Missing\\", u"wanted.xpi"));
+
+    constexpr int kDeep = 400;
+    bool found = false;
+    MakeNested(root / "b", 1, "wanted.xpi");
+    const std::size_t shallow =
+        StackTaken([&] { found = vl::extinstall::FindFile(profiles, u"wanted.xpi"); });
+    EXPECT_TRUE(found) << "1 folder down";
+    RemoveNested(root / "b", 1);
+    MakeNested(root / "b", kDeep, "wanted.xpi");
+    const std::size_t deep =
+        StackTaken([&] { found = vl::extinstall::FindFile(profiles, u"wanted.xpi"); });
+    EXPECT_TRUE(found) << kDeep << " folders down";
+    EXPECT_FALSE(vl::extinstall::FindFile(profiles, u"other.xpi"));
+    RemoveNested(root / "b", kDeep);
+    std::printf("the search took %zu bytes of stack for folders 1 deep, %zu for %d deep\n", shallow,
+                deep, kDeep);
+    ASSERT_GT(shallow, 0u) << "no thread to measure on";
+    EXPECT_LE(deep, shallow + 16 * 1024) << "the stack deepens with the folders";
 }
 
 // Where ".autoreg" goes for each profile path, relative to the folder of profiles.ini unless
