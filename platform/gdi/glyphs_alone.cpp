@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/font_cache.h"
+#include "platform/gdi/text_libraries.h"
 
 namespace vl::gdi {
 
@@ -157,6 +158,7 @@ bool EachAlone(const RealizedFont& font, AloneGlyphs& glyphs, std::u16string_vie
 AloneGlyphs::~AloneGlyphs() {
     for (auto& block : blocks_)
         delete[] block.load();
+    const auto libraries = LockTextLibraries();
     for (std::size_t i = 0; i < fontCount_; ++i)
         cairo_scaled_font_destroy(fonts_[i].load());
 }

@@ -17,8 +17,14 @@
 //
 // Shaped text is kept: Shape answers the same object for the same font, text and direction while
 // the font's cache holds it (a few megabytes a font; what was shaped longest ago goes first), so a
-// line measured and then drawn, or a word that comes again, is shaped once. Each thread shapes in
-// a Pango context of its own: no lock is held while Pango works.
+// line measured and then drawn, or a word that comes again, is shaped once.
+//
+// Threads. Every function here may be called on any thread, at once. The process has one Pango
+// font map, and every call the layer makes into Pango, cairo's scaled fonts, FreeType and
+// fontconfig is made under one lock (text_libraries.h): a thread that shapes what no cache holds,
+// realises a font or draws glyphs waits while another does. What is kept (each character's own
+// glyph, shaped text) is read without that lock, and a ShapedText may be used and let go on any
+// thread.
 //
 // A line drawn as TextOut(x, y, text, reading) draws it, and the left edge of a unit's cluster:
 //
@@ -45,13 +51,16 @@ namespace detail {
 
 struct RealizedFont;
 
-// A reference of its own to a scaled font.
+// A reference of its own to a scaled font, taken without a lock (a count) and let go under the
+// text libraries' lock (text_libraries.h), which the letting go takes: a ShapedText must not go
+// while that lock is held.
 class ScaledFontRef {
 public:
     explicit ScaledFontRef(cairo_scaled_font_t* font) : font_(cairo_scaled_font_reference(font)) {}
     ScaledFontRef(const ScaledFontRef& other) : ScaledFontRef(other.font_) {}
+    ScaledFontRef(ScaledFontRef&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
     ScaledFontRef& operator=(const ScaledFontRef&) = delete;
-    ~ScaledFontRef() { cairo_scaled_font_destroy(font_); }
+    ~ScaledFontRef();
     cairo_scaled_font_t* get() const { return font_; }
 
 private:

@@ -214,5 +214,50 @@ TEST(Shaper, ThreadsShapeAtOnceAlike) {
     EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
+// Threads shaping, measuring and drawing in many fonts at once: 288 variants (six faces, plain and
+// bold italic, 24 sizes), more than the fonts the layer keeps realised and the scaled fonts cairo
+// holds over (256 each), so that fonts are let go on one thread while others draw from the same
+// faces. Each thread goes through them in an order of its own, and every line comes out as one
+// thread alone shapes it afterwards.
+TEST(Shaper, ThreadsShapeInManyFontsAtOnceAlike) {
+    // Arabic first, so that the line goes to Pango without its Latin letters asked for alone.
+    const std::u16string line = u"\u0645\u0631\u062D\u0628\u0627 \u05D0\u05D1 Ab";
+    std::vector<Font> fonts;
+    for (const char16_t* face : {u"Times New Roman", u"Arial", u"Courier New", u"DejaVu Sans",
+                                 u"DejaVu Serif", u"DejaVu Sans Mono"})
+        for (const bool boldItalic : {false, true})
+            for (int height = 8; height < 32; ++height)
+                fonts.push_back({.face = face,
+                                 .height = -height,
+                                 .weight = boldItalic ? FW_BOLD : FW_NORMAL,
+                                 .italic = boldItalic});
+    // A line's width and its font's height, which tell one font's layout from another's.
+    const auto measured = [&](const Font& font) {
+        return Shape(font, line, Reading::RightToLeft)->width() +
+               1000 * GetTextMetrics(font).tmHeight;
+    };
+    constexpr std::size_t kStrides[] = {1, 5, 7, 11, 13, 17};  // none shares a factor with 288
+    std::vector<std::vector<int>> widths(std::size(kStrides), std::vector<int>(fonts.size()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < std::size(kStrides); ++t) {
+        threads.emplace_back([&, t] {
+            DC dc(std::make_shared<Bitmap>(200, 40, RGB(255, 255, 255)));
+            for (std::size_t k = 0; k < fonts.size(); ++k) {
+                const std::size_t i = (k * kStrides[t] + t * 97) % fonts.size();
+                dc.SelectFont(fonts[i]);
+                dc.TextOut(0, 0, line, Reading::RightToLeft);
+                widths[t][i] = measured(fonts[i]);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::vector<int> alone(fonts.size());
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        alone[i] = measured(fonts[i]);
+    for (std::size_t t = 0; t < std::size(kStrides); ++t)
+        EXPECT_EQ(widths[t], alone) << "thread " << t;
+}
+
 }  // namespace
 }  // namespace vl::gdi::testing::shaper
