@@ -138,8 +138,11 @@ std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::
     PangoFontDescription* description = DescriptionOf(font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
+    // No kerning and no standard ligatures, as the platform's text output draws letters: letter
+    // by letter (so DejaVu's "fi" is two glyphs, as the quick way draws it). The ligatures joined
+    // scripts need (Arabic's lam-alef) are required ones, which stay.
     PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0, liga 0"));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
     pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));

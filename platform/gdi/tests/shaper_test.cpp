@@ -3,8 +3,10 @@
 // puts them, and shaping on several threads at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +95,11 @@ TEST(Shaper, TextThatNeedsNoShapingIsLaidOutAsPangoLaysItOut) {
          Reading::LeftToRight},
         {"a digit in a right-to-left line reads left to right", u"\u05D0 12", Reading::RightToLeft},
         {"a thin space takes the font of the text around it", u"a\u2009b", Reading::LeftToRight},
+        {"a blank beside a sign the face lacks takes the sign's font", u"\u2600 a",
+         Reading::LeftToRight},
+        {"so does the ideographic space", u"\u65E5\u3000\u672C", Reading::LeftToRight},
+        {"a hyphenation point is drawn otherwise beside a letter", u"\u2027X",
+         Reading::LeftToRight},
         {"a control character", u"a\u0001b", Reading::LeftToRight},
         {"a NUL, drawn as a box", std::u16string(u"a\0b", 3), Reading::LeftToRight},
     };
@@ -102,6 +109,87 @@ TEST(Shaper, TextThatNeedsNoShapingIsLaidOutAsPangoLaysItOut) {
         EXPECT_EQ(Shape(PageFont(), c.text, c.reading)->advances(),
                   detail::ShapeWithPango(*font, c.text, c.reading)->advances());
     }
+}
+
+// The quick way against Pango over random text of the characters where they may part: Latin (with
+// the letters a font joins into ligatures), Greek, Hebrew, Arabic, signs drawn from the fallback
+// font (arrows, mathematical and technical signs, pictures, Braille, a pair of mirrored signs),
+// ideographs no font has, blanks and other spaces, in the faces the system draws with (DejaVu Sans
+// for any other), plain and bold italic, in both directions. Wherever the quick way lays a text out
+// its glyphs, their fonts and places, and each unit's advance and left edge are Pango's; and
+// measuring a text, whichever way it goes, gives Pango's widths.
+TEST(Shaper, TheQuickWayGivesPangosGlyphsAndWidths) {
+    std::vector<std::u16string> pool;  // one character each, but the letters a font may join
+    for (const char32_t c :
+         std::u32string_view(U"afilnorstFTW0.,;:!?'\"()[]-\u00E9\u2019\u2014\u2026"  // Latin
+                             U"\u03B1\u03B2\u0436"        // Greek, Cyrillic
+                             U"\u05D0\u05D1\u05E9\u05BE"  // Hebrew
+                             U"\u0627\u0644\u0645\u064E"  // Arabic, a vowel mark
+                             U"\u2192\u21D2\u2211\u2248\u2302\u2500\u25A0\u2600\u263A\u2713\u2800"
+                             U"\u2A8F\u2A90"        // a pair FriBidi does not mirror
+                             U"\u65E5\u3042\u300C"  // ideographs, CJK punctuation: boxes
+                             U"    \u00A0\u2009\u2027\u3000"))  // blanks, other spaces
+        pool.push_back(std::u16string(1, char16_t(c)));
+    for (const char16_t* ligature : {u"fi", u"fl", u"ffi"})
+        pool.push_back(ligature);
+    std::vector<Font> fonts;
+    for (const char16_t* face : {u"Times New Roman", u"Arial", u"Courier New", u"DejaVu Sans"})
+        for (const bool boldItalic : {false, true})
+            fonts.push_back({.face = face,
+                             .height = -16,
+                             .weight = boldItalic ? FW_BOLD : FW_NORMAL,
+                             .italic = boldItalic});
+    const auto differences = [](const ShapedText& quick, const ShapedText& pango) {
+        if (quick.width() != pango.width() || quick.advances() != pango.advances() ||
+            quick.lefts() != pango.lefts() || quick.glyphs().size() != pango.glyphs().size())
+            return true;
+        for (std::size_t i = 0; i < quick.glyphs().size(); ++i) {
+            const detail::ShapedGlyph &q = quick.glyphs()[i], &p = pango.glyphs()[i];
+            const auto fontOf = [](const ShapedText& text, const detail::ShapedGlyph& g) {
+                return g.font == detail::ShapedGlyph::kMissingBox ? nullptr
+                                                                  : text.fonts()[g.font].get();
+            };
+            if (q.index != p.index || q.x != p.x || q.y != p.y || q.unit != p.unit ||
+                fontOf(quick, q) != fontOf(pango, p))
+                return true;
+        }
+        return false;
+    };
+    std::mt19937 random(2024);
+    int laidOutAlone = 0;
+    std::vector<std::string> differing;  // the text's characters, the direction and the face
+    for (const Font& font : fonts) {
+        const auto realized = detail::Realize(font);
+        for (int n = 0; n < 750; ++n) {
+            std::u16string text;
+            std::string described;
+            for (std::size_t length = 1 + random() % 8; length > 0; --length)
+                text += pool[random() % pool.size()];
+            for (const char16_t unit : text) {
+                char code[8];
+                std::snprintf(code, sizeof code, "%04X ", unsigned(unit));
+                described += code;
+            }
+            for (const Reading reading : {Reading::LeftToRight, Reading::RightToLeft}) {
+                const auto pango = detail::ShapeWithPango(*realized, text, reading);
+                std::vector<int> advances(text.size());
+                detail::Advances(*realized, text, reading, advances);
+                const auto quick =
+                    detail::LayOutAlone(*realized, realized->shapes->alone, text, reading);
+                laidOutAlone += bool(quick);
+                if ((quick && differences(*quick, *pango)) ||
+                    detail::Measure(*realized, text, reading) != pango->width() ||
+                    advances != pango->advances())
+                    differing.push_back(
+                        described +
+                        (reading == Reading::RightToLeft ? "from the right in " : "in ") +
+                        text::ToUtf8(font.face));
+            }
+        }
+    }
+    EXPECT_GT(laidOutAlone, 2000) << "texts the quick way laid out";
+    EXPECT_EQ(differing, std::vector<std::string>())
+        << differing.size() << " of " << 2 * 750 * fonts.size() << " texts";
 }
 
 // Text shaped once is kept: the same text in the same direction is the same object, so a line
