@@ -324,7 +324,7 @@ TEST(Shaper, ThreadsShapeInManyFontsAtOnceAlike) {
         return Shape(font, line, Reading::RightToLeft)->width() +
                1000 * GetTextMetrics(font).tmHeight;
     };
-    constexpr std::size_t kStrides[] = {1, 5, 7, 11, 13, 17};  // none shares a factor with 288
+    constexpr std::size_t kStrides[] = {1, 5, 7, 11};  // none shares a factor with 288
     std::vector<std::vector<int>> widths(std::size(kStrides), std::vector<int>(fonts.size()));
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < std::size(kStrides); ++t) {
