@@ -36,7 +36,8 @@ struct TextLibraries {
     TextLibraries();
 
     FcConfig* config;                 // lives as long as the process
-    PangoContext* context = nullptr;  // made when first asked for, kept as long as the process
+    PangoContext* context = nullptr;  // made when first asked for, let go as the process ends
+    bool ended = false;               // the context was let go: the process ends
 };
 
 class [[nodiscard]] LockedTextLibraries {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "platform/gdi/shape_cache.h"
 #include "platform/gdi/shaper.h"
 #include "platform/gdi/tests/review.h"
+#include "platform/testing/child_process.h"
 
 namespace vl::gdi::testing::shaper {
 namespace {
@@ -345,6 +347,37 @@ TEST(Shaper, ThreadsShapeInManyFontsAtOnceAlike) {
         alone[i] = measured(fonts[i]);
     for (std::size_t t = 0; t < std::size(kStrides); ++t)
         EXPECT_EQ(widths[t], alone) << "thread " << t;
+}
+
+// A thread may still shape while the process exits (a browser's thread painting its page), after
+// the font map went with the statics: it is made again for it, and the text comes out as before.
+// Under the sanitizers the run's status is also the leak checker's: what the libraries made for
+// that thread, kept to the very end, is no leak, and neither is anything they made before.
+int ShapeAsTheProcessExits(const std::vector<std::string>&) {
+    static const std::u16string line = u"\u0645\u0631\u062D\u0628\u0627 \u05D0\u05D1 (12)";
+    static std::vector<int>* before = nullptr;
+    std::atexit([] {  // before anything the shaping uses is made, so it runs after all of it went
+        std::thread painter([] {
+            const auto font = detail::Realize(PageFont());
+            const auto after = detail::ShapeWithPango(*font, line, Reading::RightToLeft);
+            if (!before || after->advances() != *before) std::_Exit(2);
+        });
+        painter.join();
+    });
+    const auto font = detail::Realize(PageFont());
+    before =
+        new std::vector<int>(detail::ShapeWithPango(*font, line, Reading::RightToLeft)->advances());
+    return 0;
+}
+
+const bool kShapesAsTheProcessExits =
+    vl::testing::RegisterChildEntry("shape-as-the-process-exits", ShapeAsTheProcessExits);
+
+TEST(Shaper, AThreadShapesAsTheProcessExits) {
+    ASSERT_TRUE(kShapesAsTheProcessExits);
+    vl::testing::ChildProcess child(vl::testing::FreshRun{"shape-as-the-process-exits", {}});
+    EXPECT_EQ(child.Wait(), 0)
+        << "2: shaped otherwise at exit; another status under the sanitizers: a leak";
 }
 
 }  // namespace
