@@ -1,7 +1,12 @@
 // The shaper: text that needs no shaping laid out from each character's own glyph exactly as
 // Pango lays it out, shaped text kept and shared within a bound, clusters drawn where a layout
-// puts them, and shaping on several threads at once.
+// puts them, shaping on several threads at once, and the font map at the process's end.
 #include <gtest/gtest.h>
+#include <pango/pango.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include "platform/gdi/shape_cache.h"
 #include "platform/gdi/shaper.h"
 #include "platform/gdi/tests/review.h"
+#include "platform/gdi/text_libraries.h"
 #include "platform/testing/child_process.h"
 
 namespace vl::gdi::testing::shaper {
@@ -373,11 +379,38 @@ int ShapeAsTheProcessExits(const std::vector<std::string>&) {
 const bool kShapesAsTheProcessExits =
     vl::testing::RegisterChildEntry("shape-as-the-process-exits", ShapeAsTheProcessExits);
 
+// The status a fresh run of the test program that runs `entry` ends with; -1000 when it still
+// runs after a minute.
+int FreshRunStatus(const char* entry) {
+    vl::testing::ChildProcess child(vl::testing::FreshRun{entry, {}});
+    return child.Wait(60000);
+}
+
 TEST(Shaper, AThreadShapesAsTheProcessExits) {
     ASSERT_TRUE(kShapesAsTheProcessExits);
-    vl::testing::ChildProcess child(vl::testing::FreshRun{"shape-as-the-process-exits", {}});
-    EXPECT_EQ(child.Wait(), 0)
+    EXPECT_EQ(FreshRunStatus("shape-as-the-process-exits"), 0)
         << "2: shaped otherwise at exit; another status under the sanitizers: a leak";
+}
+
+// The end waits for the font map to go within its deadline, not for ever: a neighbour that never
+// lets it go (a reference held to the end, as a thread of Pango's that hung would hold one) leaves
+// the end waiting its five seconds, and the process ends. What the font map keeps then is kept on
+// purpose: the leak checker leaves this process alone.
+int HoldTheFontMapToTheEnd(const std::vector<std::string>&) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    const auto libraries = detail::LockTextLibraries();
+    g_object_ref(pango_context_get_font_map(libraries.context()));
+    return 0;
+}
+
+const bool kHoldsTheFontMap =
+    vl::testing::RegisterChildEntry("hold-the-font-map-to-the-end", HoldTheFontMapToTheEnd);
+
+TEST(Shaper, TheEndWaitsForTheFontMapNoLongerThanItsDeadline) {
+    ASSERT_TRUE(kHoldsTheFontMap);
+    EXPECT_EQ(FreshRunStatus("hold-the-font-map-to-the-end"), 0);
 }
 
 }  // namespace
