@@ -3,8 +3,7 @@
 // Pango, cairo's scaled fonts with the FreeType faces under them, and fontconfig are not made to
 // be called from several threads at once at the versions this layer is built with: threads that
 // each shaped through a Pango font map of their own crashed in cairo and FreeType once they went
-// through more font variants than cairo keeps at hand (it holds 256 unused scaled fonts over, and
-// lets the oldest go while other threads draw from the same faces). So the process has one Pango
+// through more font variants than cairo holds over unused (256). So the process has one Pango
 // font map with one context over it, and one lock under which the layer makes every call into
 // these libraries: shaping and the fallback font lookup it does, a character's own glyph, glyphs
 // drawn, a font's file, face and metrics, the last reference to a scaled font let go. A further
