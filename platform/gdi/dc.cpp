@@ -11,6 +11,7 @@
 #include "platform/gdi/pixels.h"
 #include "platform/gdi/shaper.h"
 #include "platform/gdi/shapes.h"
+#include "platform/gdi/text_libraries.h"
 
 namespace vl::gdi {
 
@@ -501,6 +502,9 @@ bool DC::DrawClusters(int y, const ShapedText& text, std::size_t from, std::size
 void DC::DrawGlyphs(const ShapedText& text, int baseline,
                     const std::function<std::optional<double>(const detail::ShapedGlyph&)>& xOf) {
     const auto lock = target_->Lock();
+    // Glyphs are drawn from the fonts' faces: the context, which holds the last font set on it,
+    // goes before the libraries' lock.
+    const auto libraries = detail::LockTextLibraries();
     ContextPtr cr = Cairo();
     SetSource(cr.get(), textColour_);
     // Runs of glyphs of one font, each drawn in one call.

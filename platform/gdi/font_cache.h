@@ -1,10 +1,9 @@
-// Realised fonts (internal): a font description resolved to a FreeType face at its pixel size,
+// Realised fonts (internal): a font description resolved to an installed face at its pixel size,
 // with its metrics, shared by every context that selects an equal font. The shaper (shaper.h)
 // lays text out in them.
 #pragma once
 
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <string>
@@ -19,9 +18,7 @@ struct RealizedFont {
     RealizedFont() = default;
     RealizedFont(const RealizedFont&) = delete;
     RealizedFont& operator=(const RealizedFont&) = delete;
-    ~RealizedFont();
 
-    cairo_scaled_font_t* scaled = nullptr;  // owned
     TEXTMETRIC metrics;
     int underlineOffset = 0;  // from the baseline down to the underline's top edge
     int underlineThickness = 1;
@@ -37,9 +34,7 @@ struct RealizedFont {
 
 std::shared_ptr<const RealizedFont> Realize(const Font& font);
 
-// The fonts the system knows (fontconfig's configuration), and the rendering options every font
-// is drawn with; both live as long as the process.
-FcConfig* FontConfig();
+// The rendering options every font is drawn with; they live as long as the process.
 cairo_font_options_t* FontOptions();
 
 }  // namespace vl::gdi::detail

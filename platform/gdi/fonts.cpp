@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "platform/base/text.h"
 #include "platform/gdi/font_cache.h"
 #include "platform/gdi/shaper.h"
+#include "platform/gdi/text_libraries.h"
 
 namespace vl::gdi {
 
@@ -77,24 +79,30 @@ cairo_font_options_t* RenderingOptions() {
     return options;
 }
 
-cairo_scaled_font_t* ScaledFont(cairo_font_face_t* face, double emHeight) {
+// A scaled font measured while the text libraries are locked, and let go before they are
+// unlocked.
+struct ScaledFontRelease {
+    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
+};
+using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontRelease>;
+
+ScaledFontPtr ScaledFont(const detail::LockedTextLibraries&, cairo_font_face_t* face,
+                         double emHeight) {
     cairo_matrix_t fontMatrix, identity;
     cairo_matrix_init_scale(&fontMatrix, emHeight, emHeight);
     cairo_matrix_init_identity(&identity);
-    cairo_scaled_font_t* scaled =
-        cairo_scaled_font_create(face, &fontMatrix, &identity, RenderingOptions());
-    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-        cairo_scaled_font_destroy(scaled);
-        throw std::bad_alloc();
-    }
+    ScaledFontPtr scaled(
+        cairo_scaled_font_create(face, &fontMatrix, &identity, RenderingOptions()));
+    if (cairo_scaled_font_status(scaled.get()) != CAIRO_STATUS_SUCCESS) throw std::bad_alloc();
     return scaled;
 }
 
 // The face's design metrics.
-DesignMetrics ReadDesignMetrics(cairo_font_face_t* face) {
+DesignMetrics ReadDesignMetrics(const detail::LockedTextLibraries& libraries,
+                                cairo_font_face_t* face) {
     DesignMetrics m;
-    cairo_scaled_font_t* probe = ScaledFont(face, 64);
-    FT_Face ft = cairo_ft_scaled_font_lock_face(probe);
+    const ScaledFontPtr probe = ScaledFont(libraries, face, 64);
+    FT_Face ft = cairo_ft_scaled_font_lock_face(probe.get());
     if (ft) {
         m.unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
         m.hheaAscent = ft->ascender;
@@ -116,9 +124,8 @@ DesignMetrics ReadDesignMetrics(cairo_font_face_t* face) {
             m.lineGap = hhea->Line_Gap;
             m.maxAdvance = hhea->advance_Width_Max;
         }
-        cairo_ft_scaled_font_unlock_face(probe);
+        cairo_ft_scaled_font_unlock_face(probe.get());
     }
-    cairo_scaled_font_destroy(probe);
     if (m.winAscent + m.winDescent <= 0) m.winAscent = m.unitsPerEm;
     return m;
 }
@@ -138,13 +145,13 @@ std::string LowerAscii(std::string_view s) {
 // The installed files of one family, the best for the style first. Files are compared by a
 // score (normal width, then the wanted weight and slant) and then by path, so that the choice
 // does not depend on the order in which fontconfig lists them.
-std::optional<FaceChoice> ChooseFile(FcConfig* config, const std::string& family, bool bold,
-                                     bool italic) {
+std::optional<FaceChoice> ChooseFile(const detail::LockedTextLibraries& libraries,
+                                     const std::string& family, bool bold, bool italic) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcObjectSet* objects =
         FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FAMILY, nullptr);
-    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    FcFontSet* fonts = FcFontList(libraries.config(), pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     if (!fonts) return std::nullopt;
@@ -181,27 +188,10 @@ std::optional<FaceChoice> ChooseFile(FcConfig* config, const std::string& family
                       italic && slant == FC_SLANT_ROMAN};
 }
 
-// The fonts the system knows: the packages' folder, read through the caches that the packages
-// keep up to date, with none of the machine's or the user's matching rules; or, where
-// FONTCONFIG_FILE names a configuration, that one alone (the tests name one with fonts of their
-// own, so that nothing else installed on the machine takes part).
-FcConfig* PackagedFonts() {
-    static constexpr char kConfig[] =
-        "<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts</dir>"
-        "<cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
-    FcConfig* config = FcConfigCreate();
-    const char* file = std::getenv("FONTCONFIG_FILE");
-    if (file && *file)
-        FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file), FcTrue);
-    else
-        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcTrue);
-    FcConfigBuildFonts(config);
-    return config;
-}
-
 // The advance of the face's missing glyph (glyph 0, .notdef) at its size, in whole pixels; half
 // an em when the face gives it none.
-int MissingGlyphAdvance(cairo_scaled_font_t* scaled, double em) {
+int MissingGlyphAdvance(const detail::LockedTextLibraries&, cairo_scaled_font_t* scaled,
+                        double em) {
     cairo_glyph_t notdef{0, 0, 0};
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(scaled, &notdef, 1, &extents);
@@ -209,20 +199,17 @@ int MissingGlyphAdvance(cairo_scaled_font_t* scaled, double em) {
     return advance > 0 ? advance : std::max(1, int(std::lround(em / 2)));
 }
 
-// The advance of UTF-8 text drawn in one scaled font, whole pixels; with `glyphs`, its glyphs
-// from (x, baselineY) too.
-int AdvanceOf(cairo_scaled_font_t* scaled, std::string_view utf8, double x = 0,
-              double baselineY = 0, std::vector<cairo_glyph_t>* glyphs = nullptr) {
+// The advance of UTF-8 text drawn in one scaled font, whole pixels.
+int AdvanceOf(const detail::LockedTextLibraries&, cairo_scaled_font_t* scaled,
+              std::string_view utf8) {
     cairo_glyph_t* list = nullptr;
     int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(scaled, x, baselineY, utf8.data(), int(utf8.size()), &list,
-                                         &count, nullptr, nullptr,
-                                         nullptr) != CAIRO_STATUS_SUCCESS) {
+    if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, utf8.data(), int(utf8.size()), &list, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS) {
         return 0;
     }
     cairo_text_extents_t extents;
     cairo_scaled_font_glyph_extents(scaled, list, count, &extents);
-    if (glyphs) glyphs->assign(list, list + count);
     cairo_glyph_free(list);
     return int(std::lround(extents.x_advance));
 }
@@ -240,7 +227,8 @@ public:
 
     std::string FamilyFor(std::u16string_view face) {
         std::lock_guard lock(mutex_);
-        return FamilyLocked(face);
+        const auto libraries = detail::LockTextLibraries();
+        return FamilyLocked(libraries, face);
     }
 
     std::shared_ptr<const detail::RealizedFont> Realize(const Font& font) {
@@ -251,81 +239,80 @@ public:
                                          font.underline, font.weight);
         if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
 
-        const LoadedFace& loaded = FaceLocked(FamilyLocked(font.face), bold, font.italic);
-        const DesignMetrics& m = loaded.design;
-        const double cell = m.winAscent + m.winDescent;
-        const double em = height < 0   ? -height
-                          : height > 0 ? height * m.unitsPerEm / cell
-                                       : kDefaultEmHeight;
-
-        auto realized = std::make_shared<detail::RealizedFont>();
-        realized->scaled = ScaledFont(loaded.face, em);
-        TEXTMETRIC& tm = realized->metrics;
-        tm.tmAscent = Scaled(m.winAscent, em, m);
-        tm.tmDescent = height > 0 ? height - tm.tmAscent : Scaled(m.winDescent, em, m);
-        tm.tmHeight = tm.tmAscent + tm.tmDescent;
-        tm.tmInternalLeading = std::max(0, tm.tmHeight - int(std::lround(em)));
-        tm.tmExternalLeading =
-            std::max(0, Scaled(m.lineGap - (cell - (m.hheaAscent + m.hheaDescent)), em, m));
-        tm.tmAveCharWidth = Scaled(m.averageWidth, em, m);
-        tm.tmMaxCharWidth = Scaled(m.maxAdvance, em, m);
-        tm.tmWeight = font.weight;
-        tm.tmItalic = font.italic;
-        tm.tmUnderlined = font.underline;
-        realized->underlineThickness = std::max(1, Scaled(m.underlineThickness, em, m));
-        realized->underlineOffset = std::max(1, Scaled(-m.underlinePosition, em, m));
-        realized->family = FamilyLocked(font.face);
-        realized->bold = bold;
-        realized->italic = font.italic;
-        realized->em = em;
-        realized->missingAdvance = MissingGlyphAdvance(realized->scaled, em);
-        realized->shapes = detail::MakeShapeCache();
-        if (tm.tmAveCharWidth == 0) {
-            tm.tmAveCharWidth = AdvanceOf(realized->scaled, "x");
+        auto realized = std::make_shared<detail::RealizedFont>();  // goes after the lock
+        {
+            const auto libraries = detail::LockTextLibraries();
+            realized->family = FamilyLocked(libraries, font.face);
+            const LoadedFace& loaded = FaceLocked(libraries, realized->family, bold, font.italic);
+            const DesignMetrics& m = loaded.design;
+            const double cell = m.winAscent + m.winDescent;
+            const double em = height < 0   ? -height
+                              : height > 0 ? height * m.unitsPerEm / cell
+                                           : kDefaultEmHeight;
+            const ScaledFontPtr scaled = ScaledFont(libraries, loaded.face, em);
+            TEXTMETRIC& tm = realized->metrics;
+            tm.tmAscent = Scaled(m.winAscent, em, m);
+            tm.tmDescent = height > 0 ? height - tm.tmAscent : Scaled(m.winDescent, em, m);
+            tm.tmHeight = tm.tmAscent + tm.tmDescent;
+            tm.tmInternalLeading = std::max(0, tm.tmHeight - int(std::lround(em)));
+            tm.tmExternalLeading =
+                std::max(0, Scaled(m.lineGap - (cell - (m.hheaAscent + m.hheaDescent)), em, m));
+            tm.tmAveCharWidth = Scaled(m.averageWidth, em, m);
+            if (tm.tmAveCharWidth == 0) tm.tmAveCharWidth = AdvanceOf(libraries, scaled.get(), "x");
+            tm.tmMaxCharWidth = Scaled(m.maxAdvance, em, m);
+            tm.tmWeight = font.weight;
+            tm.tmItalic = font.italic;
+            tm.tmUnderlined = font.underline;
+            realized->underlineThickness = std::max(1, Scaled(m.underlineThickness, em, m));
+            realized->underlineOffset = std::max(1, Scaled(-m.underlinePosition, em, m));
+            realized->bold = bold;
+            realized->italic = font.italic;
+            realized->em = em;
+            realized->missingAdvance = MissingGlyphAdvance(libraries, scaled.get(), em);
         }
+        realized->shapes = detail::MakeShapeCache();
 
         if (fonts_.size() >= kMaxCachedFonts) fonts_.clear();
         fonts_.emplace(key, realized);
         return realized;
     }
 
-    FcConfig* config() const { return config_; }
-
 private:
-    FontCache() : config_(PackagedFonts()) {}
-
-    bool FamilyInstalled(const std::string& family) {
-        return ChooseFile(config_, family, false, false).has_value();
+    bool FamilyInstalled(const detail::LockedTextLibraries& libraries, const std::string& family) {
+        return ChooseFile(libraries, family, false, false).has_value();
     }
 
-    std::string FamilyLocked(std::u16string_view face) {
+    std::string FamilyLocked(const detail::LockedTextLibraries& libraries,
+                             std::u16string_view face) {
         const std::u16string lower = text::Lower(face);
         if (auto found = families_.find(lower); found != families_.end()) return found->second;
         std::string family;
         for (const FaceSubstitute& s : kSubstitutes) {
             if (text::EqualsNoCase(face, s.face)) family = s.family;
         }
-        if (family.empty() && !face.empty() && FamilyInstalled(text::ToUtf8(face))) {
+        if (family.empty() && !face.empty() && FamilyInstalled(libraries, text::ToUtf8(face))) {
             family = text::ToUtf8(face);
         }
-        if (family.empty() || !FamilyInstalled(family)) family = kDefaultFamily;
+        if (family.empty() || !FamilyInstalled(libraries, family)) family = kDefaultFamily;
         families_.emplace(lower, family);
         return family;
     }
 
-    const LoadedFace& FaceLocked(const std::string& family, bool bold, bool italic) {
+    const LoadedFace& FaceLocked(const detail::LockedTextLibraries& libraries,
+                                 const std::string& family, bool bold, bool italic) {
         const auto styleKey = std::make_tuple(family, bold, italic);
         if (auto found = styles_.find(styleKey); found != styles_.end())
             return faces_.at(found->second);
 
-        std::optional<FaceChoice> choice = ChooseFile(config_, family, bold, italic);
-        if (!choice) choice = LastResortFile(bold, italic);
-        const LoadedFace& loaded = FaceOfChoiceLocked(*choice);
+        std::optional<FaceChoice> choice = ChooseFile(libraries, family, bold, italic);
+        if (!choice) choice = LastResortFile(libraries, bold, italic);
+        const LoadedFace& loaded = FaceOfChoiceLocked(libraries, *choice);
         styles_.emplace(styleKey, *choice);
         return loaded;
     }
 
-    const LoadedFace& FaceOfChoiceLocked(const FaceChoice& choice) {
+    const LoadedFace& FaceOfChoiceLocked(const detail::LockedTextLibraries& libraries,
+                                         const FaceChoice& choice) {
         if (auto found = faces_.find(choice); found != faces_.end()) return found->second;
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(choice.file.c_str()));
@@ -337,16 +324,17 @@ private:
         if (choice.slanted) synthesis |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
         cairo_ft_font_face_set_synthesize(face, synthesis);
         LoadedFace loaded{face, {}};
-        loaded.design = ReadDesignMetrics(face);
+        loaded.design = ReadDesignMetrics(libraries, face);
         return faces_.emplace(choice, loaded).first->second;
     }
 
     // Without the default family: the font fontconfig finds closest to a plain sans-serif one.
-    FaceChoice LastResortFile(bool bold, bool italic) {
+    FaceChoice LastResortFile(const detail::LockedTextLibraries& libraries, bool bold,
+                              bool italic) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
         FcDefaultSubstitute(pattern);
         FcResult result;
-        FcPattern* match = FcFontMatch(config_, pattern, &result);
+        FcPattern* match = FcFontMatch(libraries.config(), pattern, &result);
         FcPatternDestroy(pattern);
         FaceChoice choice{"", 0, bold, italic};
         FcChar8* file = nullptr;
@@ -358,8 +346,7 @@ private:
         return choice;
     }
 
-    FcConfig* config_;  // kept for the process's life, like the faces
-    std::mutex mutex_;
+    std::mutex mutex_;  // taken before the text libraries' lock
     std::map<std::u16string, std::string> families_;
     std::map<std::tuple<std::string, bool, bool>, FaceChoice> styles_;
     std::map<FaceChoice, LoadedFace> faces_;
@@ -372,10 +359,6 @@ private:
 
 namespace detail {
 
-RealizedFont::~RealizedFont() {
-    if (scaled) cairo_scaled_font_destroy(scaled);
-}
-
 std::shared_ptr<const RealizedFont> Realize(const Font& font) {
     // The font the thread asked for last, without the cache's lock: a page's text asks for one
     // font word after word.
@@ -387,10 +370,6 @@ std::shared_ptr<const RealizedFont> Realize(const Font& font) {
     auto realized = FontCache::Instance().Realize(font);
     last = {font, realized};
     return realized;
-}
-
-FcConfig* FontConfig() {
-    return FontCache::Instance().config();
 }
 
 cairo_font_options_t* FontOptions() {

@@ -12,7 +12,8 @@
 // names, as the tests do with fonts of their own), and text is measured and drawn through
 // FreeType faces opened from those files with fixed rendering settings: slight hinting (vertical
 // only, so the design advance widths are kept), metrics hinting on and glyph positions rounded
-// (each advance whole pixels, as the platform's text widths are), grey anti-aliasing, no kerning.
+// (each advance whole pixels, as the platform's text widths are), grey anti-aliasing, no kerning
+// and no standard ligatures.
 // Widths are sums of integer advances, the same in every run and on every machine set up alike.
 //
 // Shaping. Text is laid out as the platform's text output does with its script processor: the

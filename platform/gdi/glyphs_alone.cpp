@@ -1,6 +1,7 @@
 #include "platform/gdi/glyphs_alone.h"
 
 #include <fribidi.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/font_cache.h"
+#include "platform/gdi/text_libraries.h"
 
 namespace vl::gdi {
 
@@ -18,8 +20,10 @@ struct Range {
     char32_t first, last;
 };
 
-// Sorted by first character. Spaces other than the plain and the no-break one are left out: Pango
-// draws a space in the font of the text around it, which a space on its own does not have.
+// Sorted by first character. Spaces other than the plain and the no-break one (the blanks) are left
+// out: Pango draws a space in the font of the text beside it, which a space on its own does not
+// have (EachAlone takes the blanks' case). So is the hyphenation point, which a font may draw
+// otherwise beside a letter than alone.
 constexpr Range kAlone[] = {
     {0x0020, 0x007E},    // ASCII
     {0x00A0, 0x00AC},    // Latin-1 (not the soft hyphen)
@@ -33,14 +37,15 @@ constexpr Range kAlone[] = {
     {0x05D0, 0x05EA},    // Hebrew letters
     {0x05EF, 0x05F4},    // Hebrew ligatures (as single letters) and punctuation
     {0x1E00, 0x1FFF},    // Latin Extended Additional, Greek Extended
-    {0x2010, 0x2027},    // dashes, quotes, bullets, leaders
+    {0x2010, 0x2026},    // dashes, quotes, bullets, leaders
     {0x2030, 0x205E},    // per mille, primes, guillemets and other punctuation
     {0x2070, 0x20CF},    // superscripts, subscripts, currency signs
     {0x2100, 0x2BFF},    // letterlike signs, number forms, arrows, mathematical and technical
                          // signs, pictures, shapes, symbols, dingbats, Braille
     {0x2C60, 0x2C7F},    // Latin Extended-C
     {0x2E00, 0x2E7F},    // supplemental punctuation
-    {0x2E80, 0x3029},    // CJK radicals, ideographic description, CJK punctuation
+    {0x2E80, 0x2FFF},    // CJK radicals, ideographic description
+    {0x3001, 0x3029},    // CJK punctuation (after the ideographic space)
     {0x3030, 0x303F},    // CJK punctuation (after the tone marks)
     {0x3041, 0x3096},    // Hiragana
     {0x309B, 0x30FF},    // (after the combining sound marks) Katakana
@@ -118,6 +123,13 @@ bool KeepsItsPlace(char32_t c, bool rightToLeft) {
     return !FRIBIDI_IS_RTL(type) && type != FRIBIDI_TYPE_AN;
 }
 
+// The character drawn in c's place in a right-to-left run: its mirror image (a bracket's other
+// half), or c. HarfBuzz's own table, which is what shaping mirrors by (its Unicode may be newer
+// than FriBidi's, which lacks some mirrored signs).
+char32_t MirrorOf(char32_t c) {
+    return hb_unicode_mirroring(hb_unicode_funcs_get_default(), hb_codepoint_t(c));
+}
+
 // The glyph c is drawn with in a line of the base direction, or nothing where only the shaper
 // can say: in a right-to-left line a character with a mirror image (a bracket) is drawn as its
 // mirror, from the same font.
@@ -129,27 +141,48 @@ std::optional<AloneGlyphs::Glyph> GlyphInLine(const RealizedFont& font, AloneGly
         !(rightToLeft ? glyph.keepsPlaceRightToLeft : glyph.keepsPlaceLeftToRight))
         return std::nullopt;
     if (!rightToLeft || !glyph.mirrored) return glyph;
-    FriBidiChar mirror = 0;
-    fribidi_get_mirror_char(FriBidiChar(c), &mirror);
-    const AloneGlyphs::Glyph image = glyphs.Find(font, char32_t(mirror));
+    const AloneGlyphs::Glyph image = glyphs.Find(font, MirrorOf(c));
     if (glyph.kind != Kind::Glyph || image.kind != Kind::Glyph || image.font != glyph.font)
         return std::nullopt;
     return image;
 }
 
+// Whether a line's blanks (the plain and the no-break space) are drawn with their own glyphs. A
+// blank has no font of its own in a shaped line: Pango draws it in the font of the text before it
+// (at the line's start, after it), which is its own only where the line's glyphs all come from
+// one font. A line that has a blank and a glyph from another font (a sign the face lacks, drawn
+// from the fallback's) needs the shaper; a box comes from no font.
+class BlanksInOneFont {
+public:
+    void Add(char32_t c, const AloneGlyphs::Glyph& glyph) {
+        blank_ = blank_ || c == U' ' || c == 0xA0;
+        if (glyph.kind != AloneGlyphs::Glyph::Kind::Glyph) return;
+        if (!font_) font_ = glyph.font;
+        several_ = several_ || *font_ != glyph.font;
+    }
+    bool Holds() const { return !(blank_ && several_); }
+
+private:
+    bool blank_ = false, several_ = false;
+    std::optional<std::uint8_t> font_;
+};
+
 // Calls `take(glyph, unit, units)` for each character of the text in order, with the glyph it is
-// drawn with in a line of the base direction; false as soon as one needs the shaper.
+// drawn with in a line of the base direction; false where one needs the shaper, as soon as it is
+// met, or at the end where the line's blanks do (what `take` was given is then to be dropped).
 template <typename Take>
 bool EachAlone(const RealizedFont& font, AloneGlyphs& glyphs, std::u16string_view text,
                bool rightToLeft, Take&& take) {
+    BlanksInOneFont blanks;
     for (std::size_t i = 0; i < text.size();) {
         const auto [c, units] = CharacterAt(text, i);
         const auto glyph = GlyphInLine(font, glyphs, c, rightToLeft);
         if (!glyph) return false;
+        blanks.Add(c, *glyph);
         take(*glyph, std::uint32_t(i), std::uint32_t(units));
         i += units;
     }
-    return true;
+    return blanks.Holds();
 }
 
 }  // namespace
@@ -157,6 +190,7 @@ bool EachAlone(const RealizedFont& font, AloneGlyphs& glyphs, std::u16string_vie
 AloneGlyphs::~AloneGlyphs() {
     for (auto& block : blocks_)
         delete[] block.load();
+    const auto libraries = LockTextLibraries();
     for (std::size_t i = 0; i < fontCount_; ++i)
         cairo_scaled_font_destroy(fonts_[i].load());
 }
@@ -174,10 +208,9 @@ AloneGlyphs::Glyph AloneGlyphs::Find(const RealizedFont& font, char32_t c) {
 // it and store the same answer.
 AloneGlyphs::Glyph AloneGlyphs::Ask(const RealizedFont& font, char32_t c) {
     Glyph glyph;
-    FriBidiChar mirror = 0;
     glyph.keepsPlaceLeftToRight = KeepsItsPlace(c, false);
     glyph.keepsPlaceRightToLeft = KeepsItsPlace(c, true);
-    glyph.mirrored = fribidi_get_mirror_char(FriBidiChar(c), &mirror);
+    glyph.mirrored = MirrorOf(c) != c;
     if (ShapesAlone(c)) {
         std::u16string text;
         if (c < 0x10000) {

@@ -1,7 +1,6 @@
 #include "platform/gdi/shaper.h"
 
 #include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,33 +10,11 @@
 
 #include "platform/gdi/font_cache.h"
 #include "platform/gdi/shape_cache.h"
+#include "platform/gdi/text_libraries.h"
 
 namespace vl::gdi {
 namespace detail {
 namespace {
-
-// The Pango context of the calling thread (Pango's objects are not shared between threads), with
-// a font map of its own over the fonts the system knows; both go when the thread ends.
-class ThreadShaper {
-public:
-    static PangoContext* Context() {
-        thread_local ThreadShaper shaper;
-        return shaper.context_;
-    }
-
-private:
-    ThreadShaper() {
-        PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), FontConfig());
-        context_ = pango_font_map_create_context(map);
-        g_object_unref(map);  // the context keeps it
-        pango_cairo_context_set_font_options(context_, FontOptions());
-        pango_context_set_round_glyph_positions(context_, TRUE);
-    }
-    ~ThreadShaper() { g_object_unref(context_); }
-
-    PangoContext* context_;
-};
 
 // Characters that mark, join or steer text without a shape of their own (Unicode's
 // Default_Ignorable_Code_Point): where no font has one, it shows nothing.
@@ -130,6 +107,12 @@ std::uint16_t IndexOf(std::vector<ScaledFontRef>& fonts, cairo_scaled_font_t* fo
 
 }  // namespace
 
+ScaledFontRef::~ScaledFontRef() {
+    if (!font_) return;  // moved from
+    const auto libraries = LockTextLibraries();
+    cairo_scaled_font_destroy(font_);
+}
+
 std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::u16string_view text,
                                                  Reading base) {
     const int ascent = font.metrics.tmAscent;
@@ -144,7 +127,9 @@ std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::
     std::vector<ShapedGlyph> glyphs;
     std::vector<ScaledFontRef> fonts;
     int cursor = 0;  // Pango units from the left
-    PangoContext* context = ThreadShaper::Context();
+    // What the result holds is made above: none of it goes while the lock is held.
+    const auto libraries = LockTextLibraries();
+    PangoContext* context = libraries.context();
     pango_context_set_base_dir(
         context, base == Reading::RightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     PangoLayout* layout = pango_layout_new(context);
@@ -153,8 +138,11 @@ std::shared_ptr<const ShapedText> ShapeWithPango(const RealizedFont& font, std::
     PangoFontDescription* description = DescriptionOf(font);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
+    // No kerning and no standard ligatures, as the platform's text output draws letters: letter
+    // by letter (so DejaVu's "fi" is two glyphs, as the quick way draws it). The ligatures joined
+    // scripts need (Arabic's lam-alef) are required ones, which stay.
     PangoAttrList* attributes = pango_attr_list_new();
-    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0"));
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0, liga 0"));
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
     pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));

@@ -4,21 +4,33 @@
 // direction, HarfBuzz shapes each run (Arabic letters joined, marks on their letters), and
 // fontconfig's fallback (the fonts sorted by closeness to the face's family and style, with the
 // configuration's substitutions and defaults) draws the characters the face lacks, at the same
-// size. Glyph positions are whole pixels and kerning is off, so a line of simple text is the sum
-// of its characters' advances. A character no font has takes the width of the face's
-// missing-glyph (.notdef) and is drawn as a box of that width, as the platform draws a missing
-// glyph; a default-ignorable character (a zero-width space, a direction mark) takes no room.
+// size. Glyph positions are whole pixels, and kerning and standard ligatures are off (required
+// ones, as Arabic's lam-alef, stay), so a line of simple text is the sum of its characters'
+// advances. A character no font has takes the width of the face's missing-glyph (.notdef) and is
+// drawn as a box of that width, as the platform draws a missing glyph; a default-ignorable
+// character (a zero-width space, a direction mark) takes no room.
 //
 // Text that needs no shaping does not go to Pango: a line whose every character is drawn the same
 // alone as among others (ShapesAlone) and that no reordering changes (no right-to-left letter in
 // a left-to-right line, nothing but right-to-left letters and neutral signs in a right-to-left
 // one) is laid out from each character's own glyph and advance, which Pango gives once per
-// character and font. Both ways give the same glyphs and widths.
+// character and font; in a right-to-left line a sign with a mirror image is drawn as that image,
+// as HarfBuzz's table names it. A blank (the plain or the no-break space) has no font of its own
+// in Pango's line, which draws it in the font beside it: a line with a blank and a glyph from
+// another font than the blank's (a sign the face lacks) goes to Pango. Both ways give the same
+// glyphs from the same fonts at the same places, and the same advance and left edge for every
+// UTF-16 unit; so a line's look and a text's width do not change with the way it takes.
 //
 // Shaped text is kept: Shape answers the same object for the same font, text and direction while
 // the font's cache holds it (a few megabytes a font; what was shaped longest ago goes first), so a
-// line measured and then drawn, or a word that comes again, is shaped once. Each thread shapes in
-// a Pango context of its own: no lock is held while Pango works.
+// line measured and then drawn, or a word that comes again, is shaped once.
+//
+// Threads. Every function here may be called on any thread, at once. The process has one Pango
+// font map, and every call the layer makes into Pango, cairo's scaled fonts, FreeType and
+// fontconfig is made under one lock (text_libraries.h): a thread that shapes what no cache holds,
+// realises a font or draws glyphs waits while another does. What is kept (each character's own
+// glyph, shaped text) is read without that lock, and a ShapedText may be used and let go on any
+// thread.
 //
 // A line drawn as TextOut(x, y, text, reading) draws it, and the left edge of a unit's cluster:
 //
@@ -45,13 +57,16 @@ namespace detail {
 
 struct RealizedFont;
 
-// A reference of its own to a scaled font.
+// A reference of its own to a scaled font, taken without a lock (a count) and let go under the
+// text libraries' lock (text_libraries.h), which the letting go takes: a ShapedText must not go
+// while that lock is held.
 class ScaledFontRef {
 public:
     explicit ScaledFontRef(cairo_scaled_font_t* font) : font_(cairo_scaled_font_reference(font)) {}
     ScaledFontRef(const ScaledFontRef& other) : ScaledFontRef(other.font_) {}
+    ScaledFontRef(ScaledFontRef&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
     ScaledFontRef& operator=(const ScaledFontRef&) = delete;
-    ~ScaledFontRef() { cairo_scaled_font_destroy(font_); }
+    ~ScaledFontRef();
     cairo_scaled_font_t* get() const { return font_; }
 
 private:
@@ -142,7 +157,8 @@ private:
 // do not join, carry no marks and take no part in a cluster): Latin, Greek, Cyrillic and their
 // signs, general punctuation, symbols, the CJK scripts, Hebrew letters. Not the characters that
 // join or mark (Arabic, combining marks, Indic scripts), nor spaces other than the plain and the
-// no-break one, controls or format characters.
+// no-break one, the hyphenation point (which a font may draw otherwise beside a letter), controls
+// or format characters.
 bool ShapesAlone(char32_t c);
 
 namespace detail {

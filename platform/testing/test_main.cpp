@@ -38,14 +38,6 @@ extern "C" __attribute__((weak)) const char* __asan_default_options() {
 }
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-// What the leak checker takes for leaks and are none (leak_suppressions.txt, which the processes
-// a test starts are given through LSAN_OPTIONS).
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
 int main(int argc, char** argv) {
     // A fresh run that a test started for a child's part (child_process.h) does only that.
     vl::testing::RunChildEntryIfAsked(argc, argv);
@@ -58,8 +50,6 @@ int main(int argc, char** argv) {
     // Text is measured and drawn in the tests' own fonts, whatever the machine has installed
     // (cmake/TestFonts.cmake); the processes a test starts inherit this.
     setenv("FONTCONFIG_FILE", VOCALINE_TEST_FONTCONFIG, /*overwrite=*/1);
-    // The processes a test starts leave out what the leak checker takes for leaks and are none.
-    setenv("LSAN_OPTIONS", "suppressions=" VOCALINE_LEAK_SUPPRESSIONS, /*overwrite=*/0);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshMachinePerTest);
     return RUN_ALL_TESTS();
 }

@@ -5,8 +5,6 @@
 # The program measures and draws text in the tests' own fonts, whatever the machine has installed
 # (cmake/TestFonts.cmake).
 export FONTCONFIG_FILE=$build/test-fonts/fonts.conf
-# Under the sanitizers, what the leak checker takes for leaks and are none is left out.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source/platform/testing/leak_suppressions.txt}
 
 # own_machine_root FOLDER: sets root to a machine root of the test's own inside its temporary
 # FOLDER, so that it runs beside the other runs of the program. The root goes with FOLDER, so its

@@ -13,7 +13,8 @@
 # that holds its lock, and is the same. Steps of the user's that others may write, and --exit-on
 # in a folder others may write in, are refused; --realtime checks no WAV file.
 # With exit_after: Exit chosen 0, 500 and 1000 ms after the start, while the program's start may
-# still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown.
+# still ignore the tray's clicks, ends the run with status 0, the tray menu having been shown; the
+# run at 500 ms with the machine's fonts, as shipped, where the others use the tests' own.
 # With other_users (as root; skipped, saying so, without it): another user's (nobody's) folders
 # and links where a root or an output would go are refused as the refusals are; then nobody races
 # the run. It makes the missing parent of a root in a sticky folder, or puts a link to the user's
@@ -42,7 +43,12 @@ printf '<html><body><p>The user keeps this page.</p></body></html>\n' >"$page"
 
 if [[ $mode == exit_after ]]; then
     for ms in 0 500 1000; do
-        VOCALINE_BUILD_DIR=$build timeout "$backstop" "$source/scripts/run-vlspeak4" \
+        # The run of 500 ms finds fonts as the shipped program does, without the tests' own
+        # FONTCONFIG_FILE, where fontconfig's default would read the machine's rules (Debian's
+        # keep a pattern): under the sanitizers its status is also the leak check of that.
+        fonts=(env)
+        ((ms != 500)) || fonts=(env -u FONTCONFIG_FILE)
+        VOCALINE_BUILD_DIR=$build timeout "$backstop" "${fonts[@]}" "$source/scripts/run-vlspeak4" \
             --root "$root" --page "$page" --wav "$out/speech.wav" --png "$out/screen.png" \
             --exit-after "$ms" --patience "$backstop" >/dev/null 2>"$out/err"
         status=$?
