@@ -3,6 +3,7 @@
 // takes audio as fast as it is given, and the tests' own sound card (tests/peers/test_card), which
 // plays in real time on the layer clock as a card does, keeps the period and buffer it is told,
 // can be pulled out mid-stream and plugged in again, and can admit one opener at a time.
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@
 
 #include "platform/audio/alsa_sink.h"
 #include "platform/audio/devices.h"
+#include "platform/audio/play_sound.h"
+#include "platform/audio/wav_file.h"
 #include "platform/base/text.h"
 #include "platform/testing/advance_until.h"
 #include "platform/testing/child_process.h"
@@ -515,6 +518,38 @@ TEST(AlsaDevice, ABusyOutputIsNotWaitedForAndIsHeardOnceFree) {
         // The card took the sound played once it was free, and nothing of the one before.
         EXPECT_EQ(RawSamples(raw), Ramp(800)) << c.what;
     }
+}
+
+// A sound played (the platform's sound player) on an output that admits one opener at a time
+// lets it go once it has been heard to its end: another program that then opens the output,
+// waiting for it as a program may, gets it.
+TEST(AlsaDevice, APlayedSoundLetsTheCardGoOnceHeardToItsEnd) {
+    const fs::path raw = vl::win::Machine::Root() / "card.raw";
+    UseAlsaConfiguration(TestCardOutput(
+        raw, "exclusive \"" + (vl::win::Machine::Root() / "card.lock").string() + "\""));
+    const fs::path sound = vl::win::Machine::Root() / "sound.wav";
+    const auto samples = Ramp(1600);
+    {
+        auto wav = WavWriter::Create(sound, 8000);
+        ASSERT_TRUE(wav && wav->Append(samples));
+    }
+    const DeviceChoice theDefault(std::nullopt);
+    vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
+    ASSERT_TRUE(PlaySoundFile(sound));
+    auto another = std::async(std::launch::async, [] {
+        snd_pcm_t* pcm = nullptr;
+        const int rc = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
+        if (rc == 0) snd_pcm_close(pcm);
+        return rc;
+    });
+    // However long a loaded machine takes; a player that kept the card is stopped then, so that
+    // the other program's open ends.
+    if (another.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the card was still held long after the sound ended";
+        StopSound();
+    }
+    EXPECT_EQ(another.get(), 0);
+    EXPECT_EQ(RawSamples(raw), samples) << "the sound was heard whole before the card was let go";
 }
 
 }  // namespace
