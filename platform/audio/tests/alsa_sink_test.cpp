@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -197,6 +198,22 @@ TEST(AlsaDevice, IsTheDefaultWhereTheConfigurationGivesAnOutputAndRefusesUnknown
     EXPECT_NE(unknown.error().find("\"nonesuch\""), std::string::npos) << unknown.error();
 }
 
+// The last software setup the tests' card was given (the lines of its `setup` file).
+struct CardSetup {
+    std::size_t buffer = 0;
+    std::size_t startThreshold = 0;
+};
+CardSetup LastSetup(const fs::path& file) {
+    std::ifstream lines(file);
+    std::string line, last;
+    while (std::getline(lines, line))
+        last = line;
+    CardSetup setup;
+    std::sscanf(last.c_str(), "buffer %zu start_threshold %zu", &setup.buffer,
+                &setup.startThreshold);
+    return setup;
+}
+
 // When a sink's played clock reached a position, once it has (NotifyAt records it).
 class Arrival {
 public:
@@ -272,11 +289,20 @@ TEST(AlsaDevice, EverySoundStartsAndPlaysInTimeWhateverBufferTheCardChose) {
     // At 8000 Hz a sample is 1/8 ms; the clock is looked at every 10 ms at least.
     constexpr double kLook = 10;
     for (const Card& card : cards) {
-        UseAlsaConfiguration(TestCardOutput(vl::win::Machine::Root() / "card.raw", card.settings));
+        const fs::path setup = vl::win::Machine::Root() / "setup.txt";
+        fs::remove(setup);
+        UseAlsaConfiguration(TestCardOutput(vl::win::Machine::Root() / "card.raw",
+                                            card.settings + "\nsetup \"" + setup.string() + "\""));
         vl::win::ScopedVirtualClock clock(vl::win::VirtualTime::AutoAdvance);
         auto opened = OpenDevice("alsa", 8000);
         ASSERT_TRUE(opened) << card.what << ": " << opened.error();
         Sink& sink = **opened;
+        // The card's start threshold is what the sink hands it at once (50 ms, 400 samples, within
+        // its buffer), so that a fresh start has that much ahead of it. The sink also starts a
+        // card given less, which would hide from every sound a threshold left at the whole buffer.
+        const CardSetup given = LastSetup(setup);
+        ASSERT_GT(given.buffer, 0u) << card.what << ": the card was given no setup";
+        EXPECT_EQ(given.startThreshold, std::min<std::size_t>(400, given.buffer)) << card.what;
         // When `arrival` came, the sink idle again since. What is to be seen on the clock is
         // asked for before the audio is written: the sink plays at once, as fast as the clock
         // lets it.
