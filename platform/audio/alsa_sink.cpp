@@ -182,15 +182,18 @@ private:
         std::uint64_t pauses = PauseCount();
         bool wasPaused = false;
         bool playing = false;  // false: the clock's reference is taken afresh
+        bool sought = false;   // the card was looked for since the sink last played
         win::TimePoint anchor;
         SampleCount playedAtAnchor = 0;
         std::unique_lock lock(mutex_);
         while (!quit_) {
             const std::uint64_t seen = changes_;
             lock.unlock();
-            // A sound that starts without the card (none yet, or lost, or busy) looks for it first,
-            // before the clock's reference is taken; a loss just found is looked at at once.
-            if (!card_ && (lost_ || (!playing && Queued() > 0 && !IsPaused()))) LookForCard();
+            // A loss just found: the card is looked for again at once.
+            if (!card_ && lost_) {
+                LookForCard();
+                sought = true;
+            }
             // A pause that comes and goes between the reads would leave the clock reading after
             // the resume against a reference from before the pause: read again instead.
             const std::uint64_t pausesNow = PauseCount();
@@ -211,6 +214,15 @@ private:
             win::Deadline wake;
             if (!paused && Queued() > 0) {
                 if (!playing) {
+                    // A sound starts. Without the card (none yet, lost or busy) it looks for it
+                    // first, and then takes the clock's reference afresh.
+                    if (!card_ && !sought) {
+                        LookForCard();
+                        sought = true;
+                        lock.lock();
+                        continue;
+                    }
+                    sought = false;
                     playing = true;
                     anchor = now;
                     playedAtAnchor = Played();
@@ -237,6 +249,7 @@ private:
                 }
             } else {
                 playing = false;
+                sought = false;
             }
             lock.lock();
             win::WaitUntil(cv_, lock, wake, [&] { return quit_ || changes_ != seen; });
