@@ -71,11 +71,8 @@ void BM_FirstAudioServiceVersusDirect(benchmark::State& state) {
     timing.Report(state, Unit::Microseconds);
 }
 BENCHMARK(BM_FirstAudioServiceVersusDirect)
+    ->Apply(FiveRepetitions)
     ->Iterations(40)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true)
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_MarkLagOnRealTimeNullDevice(benchmark::State& state) {

@@ -14,7 +14,8 @@
 //   timing.Report(state, vl::bench::Unit::Microseconds);
 //
 // Register such a benchmark with ->ComputeStatistics("min", vl::bench::Min), so that runs with
-// --benchmark_repetitions also give the lowest ratio of the repetitions beside their median.
+// --benchmark_repetitions also give the lowest ratio of the repetitions beside their median, or
+// with ->Apply(vl::bench::FiveRepetitions), which runs five with their lowest and highest.
 //
 // A side whose call returns std::chrono::nanoseconds is a latency that the call measures itself
 // (from a request to its first audio, say, without the stop and settling that follow): a run's
@@ -146,6 +147,15 @@ inline double Min(const std::vector<double>& v) {
 // The highest, for ComputeStatistics("max", Max): with Min, the spread of the repetitions.
 inline double Max(const std::vector<double>& v) {
     return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+// A row whose figure to quote is the median of five repetitions, with their lowest and highest
+// beside it: BENCHMARK(BM_Row)->Apply(FiveRepetitions)->Iterations(40).
+inline void FiveRepetitions(benchmark::internal::Benchmark* row) {
+    row->Repetitions(5)
+        ->DisplayAggregatesOnly(true)
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max);
 }
 
 }  // namespace vl::bench

@@ -28,23 +28,34 @@ int SetStartThreshold(snd_pcm_t* pcm, SampleCount threshold) {
     return rc;
 }
 
+// Opens `name` for playback without waiting: a blocking open of a hardware output that another
+// opener holds waits until it is let go, and for ever when the holder is this process.
+int OpenWithoutWaiting(snd_pcm_t** pcm, const std::string& name) {
+    QuietLibrary();
+    return snd_pcm_open(pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+}
+
 }  // namespace
 
+bool AlsaCard::Refusal::Busy() const {
+    return fault == -EBUSY || fault == -EAGAIN;
+}
+
 bool AlsaCard::Opens(const std::string& name) {
-    QuietLibrary();
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
-        return false;
+    if (OpenWithoutWaiting(&pcm, name) < 0) return false;
     snd_pcm_close(pcm);
     return true;
 }
 
-Result<std::unique_ptr<AlsaCard>, std::string> AlsaCard::Open(const std::string& name,
-                                                              int sampleRate,
-                                                              unsigned latencyMicros) {
-    QuietLibrary();
+Result<std::unique_ptr<AlsaCard>, AlsaCard::Refusal> AlsaCard::Open(const std::string& name,
+                                                                    int sampleRate,
+                                                                    unsigned latencyMicros) {
     snd_pcm_t* pcm = nullptr;
-    int rc = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+    int rc = OpenWithoutWaiting(&pcm, name);
+    // Then blocking, so that Drain waits for the card to play out; every other call takes only
+    // what the card has room for, and so never waits.
+    if (rc == 0) rc = snd_pcm_nonblock(pcm, 0);
     if (rc == 0)
         rc = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                                 static_cast<unsigned>(sampleRate), 1, latencyMicros);
@@ -58,7 +69,7 @@ Result<std::unique_ptr<AlsaCard>, std::string> AlsaCard::Open(const std::string&
     if (rc == 0) rc = SetStartThreshold(pcm, setup.ahead);
     if (rc < 0) {
         if (pcm) snd_pcm_close(pcm);
-        return Failure("ALSA output \"" + name + "\": " + snd_strerror(rc));
+        return Failure(Refusal{rc, "ALSA output \"" + name + "\": " + snd_strerror(rc)});
     }
     return std::unique_ptr<AlsaCard>(new AlsaCard(pcm, name, setup));
 }

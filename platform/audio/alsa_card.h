@@ -1,6 +1,7 @@
 // One ALSA playback output as the sound card's sink drives it (alsa_sink.cpp): 16-bit mono at the
 // speech's rate with a short buffer, never waited for except by Drain, since the sink paces itself
-// on the layer clock.
+// on the layer clock. Not even its opening waits: an output another opener holds (a hardware
+// output admits one) answers at once that it is busy.
 //
 // Each call mends what ALSA mends (an underrun, a suspended card) and goes on. It answers a
 // failure only for a fault snd_pcm_recover cannot mend, such as a device that is gone (-ENODEV, a
@@ -33,13 +34,19 @@ public:
     using Fault = int;
     // The card is ready for the next sound.
     struct Ready {};
+    // Why an output did not open.
+    struct Refusal {
+        Fault fault = 0;
+        std::string message;  // names the output and says why
+        // Held by another opener (this process's own among them): free again once it lets go.
+        bool Busy() const;
+    };
 
     // True when `name` opens now, without waiting for a card another program holds.
     static bool Opens(const std::string& name);
-    // Opens `name` and sets it up; the message names the output and says why it failed.
-    static Result<std::unique_ptr<AlsaCard>, std::string> Open(const std::string& name,
-                                                               int sampleRate,
-                                                               unsigned latencyMicros);
+    // Opens `name` and sets it up, without waiting for a card another opener holds.
+    static Result<std::unique_ptr<AlsaCard>, Refusal> Open(const std::string& name, int sampleRate,
+                                                           unsigned latencyMicros);
     ~AlsaCard();  // what it holds is dropped
     AlsaCard(const AlsaCard&) = delete;
     AlsaCard& operator=(const AlsaCard&) = delete;

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/audio/alsa_card.h"
 #include "platform/base/text.h"
@@ -29,18 +31,19 @@ constexpr auto kLookEvery = std::chrono::milliseconds(10);
 // drop the card's buffer: a pause keeps the unheard samples queued, a stop drops them. At the end
 // of the queue the card is drained, so that it stops at the last sample.
 //
-// A card that fails beyond mending (pulled out) is closed, the loss is told once on the debugger
-// output, and the sink plays on at the clock's pace into nothing, as the null device does: what
-// waits for the played clock (word and end events) still comes.
+// A card that fails beyond mending (pulled out) is closed, and the sink plays on at the clock's
+// pace into nothing, as it does when it has no card to begin with. Each sound that starts so
+// looks for the card again (alsa_sink.h says what the debugger output is told).
 class AlsaSink final : public Sink {
 public:
-    AlsaSink(std::unique_ptr<AlsaCard> card, int sampleRate)
-        : Sink(sampleRate),
-          card_(std::move(card)),
-          name_(card_->name()),
-          ahead_(card_->setup().ahead),
-          look_(std::min<Nanos>(kLookEvery, TimeOf(card_->setup().buffer) / 2)),
-          thread_([this] { Run(); }) {}
+    using Opened = Result<std::unique_ptr<AlsaCard>, AlsaCard::Refusal>;
+
+    // `first`: the card as the sink's maker found it.
+    AlsaSink(std::string name, Opened first, int sampleRate)
+        : Sink(sampleRate), name_(std::move(name)) {
+        Take(std::move(first));
+        thread_ = std::thread([this] { Run(); });
+    }
     ~AlsaSink() override {
         {
             std::lock_guard lock(mutex_);
@@ -61,6 +64,14 @@ protected:
     }
 
 private:
+    // What the card was last found to be, so that the debugger output hears of each change once.
+    enum class Seen {
+        There,
+        Missing,  // did not open from the start: not said (a machine without a card is no news)
+        Lost,
+        Busy,
+    };
+
     SampleCount SamplesIn(Nanos time) const {
         return static_cast<SampleCount>(time.count()) * static_cast<SampleCount>(SampleRate()) /
                1'000'000'000ull;
@@ -70,13 +81,55 @@ private:
         return Nanos((samples * 1'000'000'000ull + rate - 1) / rate);
     }
 
-    // The card is gone: from here on the clock alone plays the queue, from where it stands.
+    void Say(const std::string& news) const {
+        win::OutputDebugString(
+            text::FromUtf8("Audio: the sound card (ALSA output \"" + name_ + "\") " + news + "\n"));
+    }
+
+    // The card was found so: the debugger output hears of it when that is news.
+    void Found(Seen now, AlsaCard::Fault fault) {
+        if (now == seen_ || (now == Seen::Missing && seen_ != Seen::There)) return;
+        seen_ = now;
+        switch (now) {
+            case Seen::There:
+                return Say("is there now: the speech is heard from here on.");
+            case Seen::Lost:
+                return Say(std::string("was lost: ") + snd_strerror(fault) +
+                           ". The speech goes on unheard, at its own pace.");
+            case Seen::Busy:
+                return Say(std::string("is busy: ") + snd_strerror(fault) +
+                           ". The speech plays unheard, at its own pace, until it is free.");
+            case Seen::Missing:
+                return;
+        }
+    }
+
+    // What an open of the card answered: the card is used from here on, or the sink goes on
+    // without it.
+    void Take(Opened opened) {
+        if (opened) {
+            card_ = std::move(*opened);
+            ahead_ = card_->setup().ahead;
+            look_ = std::min<Nanos>(kLookEvery, TimeOf(card_->setup().buffer) / 2);
+            inCard_ = 0;
+            lost_.reset();
+            return Found(Seen::There, 0);
+        }
+        if (lost_) return Found(Seen::Lost, *std::exchange(lost_, std::nullopt));
+        Found(opened.error().Busy() ? Seen::Busy : Seen::Missing, opened.error().fault);
+    }
+
+    // Opens the card again, without waiting: one still away costs no more than a failed open.
+    void LookForCard() { Take(AlsaCard::Open(name_, SampleRate(), kLatencyMicros)); }
+
+    // The card is gone: from here on the clock alone plays the queue, from where it stands. It is
+    // looked for again at once (a card unplugged and plugged in again while the sink held it
+    // answers as lost to the old handle only), and the loss is said if it is still away.
     void Lose(AlsaCard::Fault fault) {
         card_.reset();
         inCard_ = 0;
-        win::OutputDebugString(text::FromUtf8("Audio: the sound card (ALSA output \"" + name_ +
-                                              "\") was lost: " + snd_strerror(fault) +
-                                              ". The speech goes on unheard, at its own pace.\n"));
+        look_ = kLookEvery;
+        lost_ = fault;
     }
 
     void Drop() {
@@ -129,12 +182,18 @@ private:
         std::uint64_t pauses = PauseCount();
         bool wasPaused = false;
         bool playing = false;  // false: the clock's reference is taken afresh
+        bool sought = false;   // the card was looked for since the sink last played
         win::TimePoint anchor;
         SampleCount playedAtAnchor = 0;
         std::unique_lock lock(mutex_);
         while (!quit_) {
             const std::uint64_t seen = changes_;
             lock.unlock();
+            // A loss just found: the card is looked for again at once.
+            if (!card_ && lost_) {
+                LookForCard();
+                sought = true;
+            }
             // A pause that comes and goes between the reads would leave the clock reading after
             // the resume against a reference from before the pause: read again instead.
             const std::uint64_t pausesNow = PauseCount();
@@ -155,6 +214,15 @@ private:
             win::Deadline wake;
             if (!paused && Queued() > 0) {
                 if (!playing) {
+                    // A sound starts. Without the card (none yet, lost or busy) it looks for it
+                    // first, and then takes the clock's reference afresh.
+                    if (!card_ && !sought) {
+                        LookForCard();
+                        sought = true;
+                        lock.lock();
+                        continue;
+                    }
+                    sought = false;
                     playing = true;
                     anchor = now;
                     playedAtAnchor = Played();
@@ -181,17 +249,21 @@ private:
                 }
             } else {
                 playing = false;
+                sought = false;
             }
             lock.lock();
             win::WaitUntil(cv_, lock, wake, [&] { return quit_ || changes_ != seen; });
         }
     }
 
-    std::unique_ptr<AlsaCard> card_;  // null once lost
+    // The sink's thread alone uses these once it runs.
     const std::string name_;
-    const SampleCount ahead_;
-    const Nanos look_;
-    SampleCount inCard_ = 0;  // given to the card, not yet counted played
+    std::unique_ptr<AlsaCard> card_;  // null while it has none
+    SampleCount ahead_ = 0;
+    Nanos look_ = kLookEvery;
+    SampleCount inCard_ = 0;               // given to the card, not yet counted played
+    std::optional<AlsaCard::Fault> lost_;  // a loss not yet said
+    Seen seen_ = Seen::There;
     std::mutex mutex_;
     std::condition_variable cv_;
     std::uint64_t changes_ = 0;
@@ -206,10 +278,12 @@ bool AlsaAvailable() {
     return AlsaCard::Opens("default");
 }
 
-Result<std::unique_ptr<Sink>, std::string> OpenAlsa(const std::string& pcmName, int sampleRate) {
+Result<std::unique_ptr<Sink>, std::string> OpenAlsa(const std::string& pcmName, int sampleRate,
+                                                    WhenAbsent whenAbsent) {
     auto card = AlsaCard::Open(pcmName, sampleRate, kLatencyMicros);
-    if (!card) return Failure(card.error());
-    return std::make_unique<AlsaSink>(std::move(*card), sampleRate);
+    if (!card && !card.error().Busy() && whenAbsent == WhenAbsent::Refuse)
+        return Failure(card.error().message);
+    return std::make_unique<AlsaSink>(pcmName, std::move(card), sampleRate);
 }
 
 }  // namespace vl::audio

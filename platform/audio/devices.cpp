@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "platform/audio/alsa_sink.h"
 #include "platform/audio/null_sink.h"
@@ -27,6 +28,12 @@ std::pair<std::string_view, std::string_view> SplitName(std::string_view name) {
     return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
+// The device VOCALINE_AUDIO_DEVICE names, if it names one.
+std::optional<std::string> ChosenDeviceName() {
+    if (const char* env = std::getenv("VOCALINE_AUDIO_DEVICE"); env && *env) return env;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<DeviceInfo> ListDevices() {
@@ -40,8 +47,7 @@ std::vector<DeviceInfo> ListDevices() {
 }
 
 std::string DefaultDeviceName() {
-    if (const char* env = std::getenv("VOCALINE_AUDIO_DEVICE"); env && *env) return env;
-    return AlsaAvailable() ? "alsa" : "null";
+    return ChosenDeviceName().value_or("alsa");
 }
 
 void SetDefaultDeviceMaker(DeviceMaker maker) {
@@ -51,10 +57,13 @@ void SetDefaultDeviceMaker(DeviceMaker maker) {
 
 Result<std::unique_ptr<Sink>, std::string> OpenDevice(std::string_view name, int sampleRate) {
     if (sampleRate <= 0) return Failure(std::string("invalid sample rate"));
+    std::string chosen(name);
     if (name.empty()) {
         if (const auto maker = CurrentMaker()) return maker(sampleRate);
+        const auto named = ChosenDeviceName();
+        if (!named) return OpenAlsa("default", sampleRate, WhenAbsent::PlayUnheard);
+        chosen = *named;
     }
-    const std::string chosen = name.empty() ? DefaultDeviceName() : std::string(name);
     const auto [kind, argument] = SplitName(chosen);
     if (kind == "virtual" && argument.empty()) return std::make_unique<VirtualSink>(sampleRate);
     if (kind == "null" && argument.empty()) return std::make_unique<NullSink>(sampleRate);
@@ -67,7 +76,8 @@ Result<std::unique_ptr<Sink>, std::string> OpenDevice(std::string_view name, int
         return std::move(*sink);
     }
     if (kind == "alsa")
-        return OpenAlsa(argument.empty() ? "default" : std::string(argument), sampleRate);
+        return OpenAlsa(argument.empty() ? "default" : std::string(argument), sampleRate,
+                        WhenAbsent::Refuse);
     return Failure("unknown audio device \"" + chosen + "\"");
 }
 

@@ -1,7 +1,8 @@
 // The platform's sound player for short notification sounds: a WAV file decoded and played
 // asynchronously on the default device (VOCALINE_AUDIO_DEVICE chooses it, "virtual" in tests).
 // One sound plays at a time, as with the platform's player: starting a sound stops the one still
-// playing.
+// playing. The device is let go once its sound has been heard to its end, so that no output is
+// held while nothing plays.
 #pragma once
 
 #include <filesystem>

@@ -17,18 +17,22 @@
 #             and printed; while Play speaks the MP3 button is disabled, and a picture taken then
 #             (left in the build's pictures/realtime_play folder for a person to look at) shows
 #             the reading under way
-#   wav       the steps of the realtime run into a WAV file: the sound card's output was given exactly
-#             the samples played there, every one, and the real-time reading took at least as
-#             long as that speech lasts from the press to the last word's start (less the last
-#             word and a pause: one second), so it was paced as spoken
-#   lost      the steps of the wav run through the tests' sound card (tests/peers/test_card),
+#   wav       the steps of the lost run below into a WAV file, Play pressed twice: the sound
+#             card's output in the realtime run was given exactly the samples of the first
+#             speech there, every one, and the real-time reading took at least as long as that
+#             speech lasts from the press to the last word's start (less the last word and a
+#             pause: one second), so it was paced as spoken
+#   lost      the steps of the realtime run through the tests' sound card (tests/peers/test_card),
 #             which is lost a second into the speech as a USB headset pulled out (every write to
 #             it and every question then answers "no such device"): every word is still
-#             highlighted and printed, at the pace of speech, the speech still comes to its end,
-#             the run ends with status 0, and the debugger output (VOCALINE_DEBUG_OUTPUT) says
-#             once that the card was lost; the card took exactly the speech's first second; a
-#             picture taken 2.5 s after the press (in pictures/realtime_play) shows the reading
-#             under way after the loss
+#             highlighted and printed, at the pace of speech, the speech still comes to its end;
+#             a picture taken 2.5 s after the press (in pictures/realtime_play) shows the reading
+#             under way after the loss. Then the card is plugged in again and Play pressed once
+#             more: that speech is heard on the card, whole, at its pace. The run ends with status
+#             0, the debugger output (VOCALINE_DEBUG_OUTPUT) says once that the card was lost and
+#             once that it is there again, and the card took exactly the first speech's first
+#             second and then the whole second speech (the synthesiser's second speech differs
+#             from its first by what it said before: the WAV run's second is the reference)
 # BACKSTOP (seconds) bounds each run and each of its waits, only so that a run that hangs ends.
 #   realtime_play_test.sh SOURCE BUILD BACKSTOP
 set -uo pipefail
@@ -84,6 +88,14 @@ $mp3_off"
 steps wav "$(press wav)" ""
 steps lost "$(press lost)" "wait 2500
 png $pictures/card-lost.png"
+# again NAME STEPS...: once NAME's speech has ended, STEPS, and Play pressed once more, marked as
+# it is pressed and at that speech's end.
+again() {
+    printf '%s\n' "${@:2}" "$(press "$1-again")" "wait-speech-ended $((backstop * 1000))" \
+        "mark $out/$1-again.ended" >>"$out/$1.steps"
+}
+again wav
+again lost "mark $out/card-plugged" # the user plugs the card in again
 
 # run NAME ARGUMENTS...: the steps of NAME on the test's root; the words printed and the errors
 # into $out/NAME.*.
@@ -110,8 +122,10 @@ diff "$out/expected" "$out/realtime.words" >&2 ||
 run wav --restart --wav "$out/speech.wav"
 status=$?
 [[ $status -eq 0 ]] || fail "the WAV run ended with status $status: $(tail -2 "$out/wav.err")"
-diff "$out/expected" "$out/wav.words" >&2 || fail "the WAV run highlighted other words"
-# The card is lost once it has taken a second of speech (the speech's rate is 22050 Hz).
+cat "$out/expected" "$out/expected" | diff - "$out/wav.words" >&2 ||
+    fail "the WAV run highlighted other words"
+# The card is lost once it has taken a second of speech (the speech's rate is 22050 Hz); it is
+# plugged in while the file card-plugged is there, which its loss removes.
 lost_after=22050
 cat >"$out/lost.conf" <<EOF
 pcm_type.vltestcard { lib "$build/tests/peers/libasound_module_pcm_vltestcard.so" }
@@ -119,25 +133,28 @@ pcm.default {
     type vltestcard
     record "$out/lost-card.raw"
     lost_after $lost_after
+    plugged "$out/card-plugged"
 }
 EOF
+: >"$out/card-plugged"
 ALSA_CONFIG_PATH=$out/lost.conf VOCALINE_DEBUG_OUTPUT=$out/lost.debug run lost --restart --realtime
 lost_status=$?
 [[ $lost_status -eq 0 ]] ||
     fail "the run whose card was lost ended with status $lost_status: $(tail -2 "$out/lost.err")"
-diff "$out/expected" "$out/lost.words" >&2 ||
-    fail "the run whose card was lost highlighted other words"
-told=$(grep -s 'sound card (ALSA output "default") was lost: No such device' "$out/lost.debug" | wc -l)
-[[ $told -eq 1 ]] || fail "the card's loss was told $told times on the debugger output"
+cat "$out/expected" "$out/expected" | diff - "$out/lost.words" >&2 ||
+    fail "the run whose card was lost and came back highlighted other words"
+for news in 'was lost: No such device' 'is there now'; do
+    told=$(grep -s "sound card (ALSA output \"default\") $news" "$out/lost.debug" | wc -l)
+    [[ $told -eq 1 ]] || fail "\"$news\" was told $told times on the debugger output"
+done
 
-# The card's file against the WAV run's, the lost card's against its first second, and each
-# real-time run's time from the press to the last word against the speech's length.
+# The cards' samples against the WAV run's two speeches, and each real-time reading's time from
+# the press to its end against the length of its speech.
 ((realtime_status == 0 && status == 0 && lost_status == 0)) || exit 1
-python3 "$source/tests/run_scenario/check_card_output.py" "$out/card.wav" "$out/speech.wav" \
-    "$out/realtime.pressing" "$out/realtime.last-word" >&2 ||
-    fail "the sound card's output is not what was played, at the pace it is spoken"
 python3 "$source/tests/run_scenario/check_card_output.py" --lost-after "$lost_after" \
-    "$out/lost-card.raw" "$out/speech.wav" "$out/lost.pressing" "$out/lost.last-word" >&2 ||
-    fail "the lost card did not take the speech's first second, or the reading whose card was" \
-        "lost went faster than it is spoken"
+    "$out/speech.wav" "$out/card.wav" "$out/lost-card.raw" \
+    first "$out/realtime.pressing" "$out/realtime.last-word" \
+    first "$out/lost.pressing" "$out/lost.last-word" \
+    second "$out/lost-again.pressing" "$out/lost-again.ended" >&2 ||
+    fail "the sound cards did not take what was played, or a reading went faster than it is spoken"
 exit $failed

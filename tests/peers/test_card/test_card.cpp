@@ -5,27 +5,38 @@
 //   - it answers how much it still holds (its delay), and runs dry (an underrun) when the writer
 //     falls behind, stopping as a card does;
 //   - it keeps the period and buffer sizes its configuration gives, as a card that insists on its
-//     own; and
+//     own;
 //   - after `lost_after` frames it is gone, as a USB headset pulled out: the write that would pass
-//     that mark takes what fits and every call after it answers -ENODEV; nor does the card open
-//     again in this process.
-// What it takes it records, as raw samples, in the file `record` names (when it names one), from
-// when it is set up to play: a file output over it would keep back its last buffer's worth from a
-// card that is gone.
+//     that mark takes what fits and every call after it answers -ENODEV. It does not open again
+//     in this process, unless it has a `plugged` file: it is there while that file is (pulling it
+//     out removes the file, and making the file again plugs it back in, not to be pulled out again
+//     in this process);
+//   - with `exclusive`, it admits one opener at a time, in this process or another, as a hardware
+//     output does: a second opener that asks not to wait is refused with -EBUSY, and one that
+//     does not ask waits until the first has closed it.
+// What it takes it records, as raw samples, at the end of the file `record` names (when it names
+// one), from when it is set up to play: a file output over it would keep back its last buffer's
+// worth from a card that is gone. The software setup it is given (its start threshold) it writes
+// as a line to the file `setup` names, each time it is given one.
 //
 //     pcm_type.vltestcard { lib "/path/to/libasound_module_pcm_vltestcard.so" }
 //     pcm.default {
 //         type vltestcard
 //         record "/path/to/card.raw"   # optional
+//         setup "/path/to/setup.txt"   # optional: "buffer 4096 start_threshold 400" a line
 //         period_frames 1024           # optional, with periods: the buffer it insists on
 //         periods 4
 //         lost_after 22050             # optional
 //         card "headset"               # optional: the card that is gone once lost ("card")
+//         plugged "/path/to/plugged"   # optional: the card is there while this file is
+//         exclusive "/path/to/lock"    # optional: one opener at a time, by a lock on this file
 //     }
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 #include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,21 +50,22 @@
 #include <string>
 
 #include "platform/win/clock.h"
+#include "platform/win/unique_fd.h"
 
 namespace {
 
 using Frames = snd_pcm_uframes_t;
 using Nanos = std::chrono::nanoseconds;
 
-// The cards lost in this process, by name: a card pulled out does not come back.
-std::mutex gGoneMutex;
-std::set<std::string>& GoneCards() {
-    static auto* gone = new std::set<std::string>;  // outlives static destruction
-    return *gone;
+// The cards pulled out in this process, by name.
+std::mutex gPulledMutex;
+std::set<std::string>& PulledCards() {
+    static auto* pulled = new std::set<std::string>;  // outlives static destruction
+    return *pulled;
 }
-bool IsGone(const std::string& card) {
-    std::lock_guard lock(gGoneMutex);
-    return GoneCards().count(card) > 0;
+bool WasPulled(const std::string& card) {
+    std::lock_guard lock(gPulledMutex);
+    return PulledCards().count(card) > 0;
 }
 
 struct TestCard {
@@ -61,6 +73,10 @@ struct TestCard {
     std::string card = "card";
     std::string record;
     int recordFd = -1;
+    std::string setup;
+    std::string plugged;
+    std::string exclusive;
+    vl::win::UniqueFd held;   // the lock on `exclusive` while it is open
     Frames periodFrames = 0;  // 0: any
     unsigned periods = 0;     // 0: any
     std::optional<Frames> lostAfter;
@@ -92,10 +108,33 @@ bool RanDry(const TestCard& card) {
 void Lose(TestCard& card) {
     card.gone = true;
     {
-        std::lock_guard lock(gGoneMutex);
-        GoneCards().insert(card.card);
+        std::lock_guard lock(gPulledMutex);
+        PulledCards().insert(card.card);
     }
+    if (!card.plugged.empty()) ::unlink(card.plugged.c_str());
     snd_pcm_ioplug_set_state(&card.io, SND_PCM_STATE_DISCONNECTED);
+}
+
+// There to be opened: not pulled out, or plugged back in.
+bool IsThere(const TestCard& card) {
+    if (card.plugged.empty()) return !WasPulled(card.card);
+    struct stat st {};
+    return ::stat(card.plugged.c_str(), &st) == 0;
+}
+
+// Takes the card's one place for an opener, waiting for it unless `mode` asks not to.
+int Hold(TestCard& card, int mode) {
+    if (card.exclusive.empty()) return 0;
+    card.held.reset(::open(card.exclusive.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!card.held) return -errno;
+    const int how = LOCK_EX | ((mode & SND_PCM_NONBLOCK) ? LOCK_NB : 0);
+    int rc = 0;
+    while ((rc = ::flock(card.held.get(), how)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) return 0;
+    const int error = errno;
+    card.held.reset();
+    return error == EWOULDBLOCK ? -EBUSY : -error;
 }
 
 int Start(snd_pcm_ioplug_t* io) {
@@ -165,13 +204,25 @@ int Delay(snd_pcm_ioplug_t* io, snd_pcm_sframes_t* delay) {
     return 0;
 }
 
-// The recording starts when the card is set up to play, as a file output's does: a program that
-// only opens the card to see that it is there leaves an earlier recording alone.
+// The recording goes on when the card is set up to play: each opening adds what it took.
 int HwParams(snd_pcm_ioplug_t* io, snd_pcm_hw_params_t*) {
     TestCard& card = Of(io);
     if (card.record.empty() || card.recordFd >= 0) return 0;
-    card.recordFd = ::open(card.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    card.recordFd = ::open(card.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     return card.recordFd < 0 ? -errno : 0;
+}
+
+int SwParams(snd_pcm_ioplug_t* io, snd_pcm_sw_params_t* params) {
+    const TestCard& card = Of(io);
+    if (card.setup.empty()) return 0;
+    snd_pcm_uframes_t threshold = 0;
+    if (const int rc = snd_pcm_sw_params_get_start_threshold(params, &threshold); rc < 0) return rc;
+    const std::string line = "buffer " + std::to_string(io->buffer_size) + " start_threshold " +
+                             std::to_string(threshold) + "\n";
+    vl::win::UniqueFd file(
+        ::open(card.setup.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    if (!file || ::write(file.get(), line.data(), line.size()) != ssize_t(line.size())) return -EIO;
+    return 0;
 }
 
 int Prepare(snd_pcm_ioplug_t* io) {
@@ -214,6 +265,7 @@ const snd_pcm_ioplug_callback_t* Callbacks() {
         c.transfer = Transfer;
         c.close = Close;
         c.hw_params = HwParams;
+        c.sw_params = SwParams;
         c.prepare = Prepare;
         c.drain = Drain;
         c.delay = Delay;
@@ -260,6 +312,12 @@ int Configure(TestCard& card, snd_config_t* conf) {
             card.card = text;
         } else if (key == "record" && snd_config_get_string(entry, &text) == 0) {
             card.record = text;
+        } else if (key == "setup" && snd_config_get_string(entry, &text) == 0) {
+            card.setup = text;
+        } else if (key == "plugged" && snd_config_get_string(entry, &text) == 0) {
+            card.plugged = text;
+        } else if (key == "exclusive" && snd_config_get_string(entry, &text) == 0) {
+            card.exclusive = text;
         } else if (snd_config_get_integer(entry, &number) < 0 || number < 0) {
             SNDERR("vltestcard: %s wants a number of 0 or more", id);
             return -EINVAL;
@@ -286,7 +344,10 @@ SND_PCM_PLUGIN_DEFINE_FUNC(vltestcard) {
     if (stream != SND_PCM_STREAM_PLAYBACK) return -EINVAL;
     auto card = std::make_unique<TestCard>();
     if (const int rc = Configure(*card, conf); rc < 0) return rc;
-    if (IsGone(card->card)) return -ENODEV;
+    if (!IsThere(*card)) return -ENODEV;
+    // Plugged back in: it stays.
+    if (WasPulled(card->card)) card->lostAfter.reset();
+    if (const int rc = Hold(*card, mode); rc < 0) return rc;
     // Always ready to be written to: the card is never waited for through its descriptor.
     card->io.poll_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (card->io.poll_fd < 0) return -errno;
