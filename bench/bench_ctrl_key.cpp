@@ -1,7 +1,8 @@
 // libs: VLspeak4_core
-// One tick of the main program's CTRL-key timer (every millisecond while the program runs) on a
-// desktop of 200 top-level windows, none of them the translator's, so the title walk goes through
-// them all; CTRL is up. The toolbar is left out: its hover button call is the toolbar's own work.
+// One tick of the main program's CTRL-key timer (every 10 ms, the platform's minimum, while the
+// program runs) on a desktop of 200 top-level windows, none of them the translator's, so the title
+// walk goes through them all; CTRL is up. The toolbar is left out: its hover button call is the
+// toolbar's own work.
 //
 // The components are the build's own, found beside this program in the build tree and registered
 // into a machine of its own.

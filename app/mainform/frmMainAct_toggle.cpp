@@ -40,9 +40,10 @@ void frmMainAct::StopSpeech() {
 
 // Every tick asks ISTransShowing, which walks the top-level windows and enables or disables the
 // toolbar's hover button. Kept uncached: over 200 top-level windows a whole tick takes about
-// 25 microseconds (bench/bench_ctrl_key.cpp, an -Og build on a busy machine), a few per cent of
-// the 1 ms interval, while a cache would have to follow every window of every program that opens,
-// closes or retitles one, and a stale answer would leave the CTRL key or the hover button wrong.
+// 25 microseconds (bench/bench_ctrl_key.cpp, an -Og build on a busy machine), a fraction of a per
+// cent of the 10 ms at which the platform ticks a timer designed at 1 ms, while a cache would have
+// to follow every window of every program that opens, closes or retitles one, and a stale answer
+// would leave the CTRL key or the hover button wrong.
 void frmMainAct::timerCtrlKey_Timer() {
     auto& m = program().state.modMain;
     auto& f = program().state.frmMainAct;

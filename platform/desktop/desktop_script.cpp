@@ -15,6 +15,7 @@
 
 #include "platform/base/result.h"
 #include "platform/base/text.h"
+#include "platform/base/thread_name.h"
 #include "platform/desktop/desktop_script_steps.h"
 #include "platform/desktop/mouse.h"
 #include "platform/desktop/pointer.h"
@@ -336,6 +337,7 @@ ScriptRun::ScriptRun(std::vector<ScriptStep> steps, ScriptFailed onFailure)
     : state_(std::make_shared<State>()) {
     state_->thread = std::thread(
         [state = state_.get(), steps = std::move(steps), onFailure = std::move(onFailure)] {
+            NameThisThread("model-script");
             for (const ScriptStep& step : steps) {
                 std::string error;
                 scriptLine = step.line;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 
+#include "platform/base/thread_name.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window_messages.h"
 
@@ -18,6 +19,7 @@ std::atomic<win::ProcessId> gNextProcess{kFirstModelledProcess + 1};
 Program::Program(std::u16string name) : name_(std::move(name)), process_(gNextProcess++) {
     std::promise<win::ThreadId> started;
     runner_ = std::thread([this, &started] {
+        NameThisThread("model-program");
         win::model::PlayProcess(process_);
         win::EnsureMessageQueue();
         started.set_value(win::CurrentThreadId());

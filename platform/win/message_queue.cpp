@@ -30,7 +30,9 @@ struct Timer {
     UINT_PTR id;
     Millis interval;
     TimePoint due;
-    TimerProc proc;
+    // What dispatching its WM_TIMER runs (the procedure, given the tick count of then), made once
+    // when the timer is set so that a tick allocates nothing; empty without a procedure.
+    std::shared_ptr<std::function<void()>> task;
     bool pending = false;  // a WM_TIMER of this timer waits in the queue
 };
 
@@ -102,15 +104,17 @@ public:
             if (gathered && round) *gathered = true;
         }
         if (posted_.empty()) return false;
-        out = posted_.front();
-        if (remove) {
-            posted_.pop_front();
-            if (out.message >= WM_MOUSEMOVE && out.message <= kLastInputMouseMessage)
-                lastMousePoint_ = out.pt;
-            if (out.message == WM_TIMER)
-                for (auto& t : timers_)
-                    if (t.hwnd == out.hwnd && t.id == out.wParam) t.pending = false;
+        if (!remove) {
+            out = posted_.front();
+            return true;
         }
+        out = std::move(posted_.front());
+        posted_.pop_front();
+        if (out.message >= WM_MOUSEMOVE && out.message <= kLastInputMouseMessage)
+            lastMousePoint_ = out.pt;
+        if (out.message == WM_TIMER)
+            for (auto& t : timers_)
+                if (t.hwnd == out.hwnd && t.id == out.wParam) t.pending = false;
         return true;
     }
 
@@ -125,6 +129,7 @@ public:
                     return !posted_.empty() || !sent_.empty() || !turns_.empty() ||
                            TimerDueLocked();
                 };
+                if (!ready() && (!deadline || Now() < *deadline)) ++sleeps_;
                 Deadline until = deadline;
                 if (auto next = NextTimerDueLocked(); next && (!until || *next < *until))
                     until = next;
@@ -156,6 +161,11 @@ public:
         }
     }
 
+    std::uint64_t Sleeps() const {
+        std::lock_guard lock(mutex_);
+        return sleeps_;
+    }
+
     bool IsHung() {
         std::lock_guard lock(mutex_);
         const auto now = Now();
@@ -167,7 +177,11 @@ public:
         std::lock_guard lock(mutex_);
         if (hwnd == 0 && (id == 0 || !FindTimerLocked(0, id))) id = nextTimerId_++;
         RemoveTimerLocked(hwnd, id);
-        timers_.push_back({hwnd, id, interval, Now() + interval, std::move(proc)});
+        std::shared_ptr<std::function<void()>> task;
+        if (proc)
+            task = std::make_shared<std::function<void()>>(
+                [proc = std::move(proc), hwnd, id] { proc(hwnd, id, TickCount()); });
+        timers_.push_back({hwnd, id, interval, Now() + interval, std::move(task)});
         cv_.notify_all();
         if (TakePollingLocked()) Poke();
         return id;
@@ -408,13 +422,7 @@ private:
         m.message = WM_TIMER;
         m.wParam = first->id;
         m.time = TickCount();
-        if (first->proc) {
-            auto proc = first->proc;
-            const HWND hwnd = first->hwnd;
-            const UINT_PTR id = first->id;
-            m.task = std::make_shared<std::function<void()>>(
-                [proc, hwnd, id] { proc(hwnd, id, TickCount()); });
-        }
+        m.task = first->task;
         posted_.push_back(std::move(m));
     }
 
@@ -436,6 +444,8 @@ private:
     // say whether the thread is hung.
     int pumping_ = 0;
     TimePoint lastPumped_;
+    // The waits for a message that found nothing to take and slept (MessageWaitSleeps).
+    std::uint64_t sleeps_ = 0;
     // The descriptors the owner's waits watch: an epoll set holding them and the wake-up
     // descriptor (an eventfd written when the owner blocks in epoll and something arrives), made
     // when the first is watched; empty until then.
@@ -710,6 +720,10 @@ bool WaitMessage(Deadline deadline) {
     return Own().Wait(deadline);
 }
 
+std::uint64_t MessageWaitSleeps() {
+    return Own().Sleeps();
+}
+
 namespace {
 thread_local int tDispatchDepth = 0;
 }  // namespace
@@ -777,7 +791,8 @@ void ForgetDescriptor(std::uint64_t registration, int fd) {
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc) {
     if (hwnd != 0 && detail::ThreadOfWindow(hwnd) != CurrentThreadId()) return 0;
-    return Own().SetTimer(hwnd, id, Millis(std::max<std::uint32_t>(elapseMs, 1)), std::move(proc));
+    const Millis interval(std::clamp(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
+    return Own().SetTimer(hwnd, id, interval, std::move(proc));
 }
 
 bool KillTimer(HWND hwnd, UINT_PTR id) {

@@ -133,6 +133,12 @@ void PostQuitMessage(int exitCode);
 // Waits until a posted message, a due timer or sent work is there, or the deadline passes;
 // sent work that arrives meanwhile runs. True when a message can be taken.
 bool WaitMessage(Deadline deadline);
+// How many times the calling thread has gone to sleep waiting for its messages (GetMessage,
+// WaitMessage and the helpers on them) because nothing was there to take. A wait sleeps until
+// what it waits for arrives, its deadline passes or its thread's next timer falls due, never on a
+// shorter poll: a thread whose one timer ticks every 500 ms sleeps twice a second however long it
+// waits. For the tests of a program's idle cost, which count these on the virtual clock.
+std::uint64_t MessageWaitSleeps();
 
 // Descriptors the calling thread's own message waits watch (epoll, one-shot), so that a socket
 // that becomes ready wakes its owner directly rather than through another thread. When one is
@@ -154,15 +160,21 @@ void ForgetDescriptor(std::uint64_t registration, int fd);
 //     existing thread timer replaces that timer. A window timer (hwnd of a window of the calling
 //     thread) goes to `proc` or, without one, to the window procedure as WM_TIMER with wParam
 //     `id`; it replaces the window's timer of that id. 0 when hwnd is not a window of the thread.
-//   - The interval is `elapseMs` (at least 1 ms), counted from when the timer was set and then
-//     from each generated tick. Setting a timer again, also from inside its own tick, starts it
-//     afresh with the new interval and drops its WM_TIMER if one is waiting.
+//   - The interval is `elapseMs` held between USER_TIMER_MINIMUM and USER_TIMER_MAXIMUM (below),
+//     counted from when the timer was set and then from each generated tick. Setting a timer
+//     again, also from inside its own tick, starts it afresh with the new interval and drops its
+//     WM_TIMER if one is waiting.
 //   - WM_TIMER is generated only when no posted message waits, at most one per timer at a time:
 //     a timer whose intervals pass while the thread does not pump ticks once, and a handler that
 //     pumps may let other timers tick (once each) but never floods the queue.
 // KillTimer stops the timer and drops its waiting WM_TIMER; false when there is no such timer.
 // Destroying a window kills its timers.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, std::uint32_t elapseMs, TimerProc proc = nullptr);
+// The bounds of an interval, as the platform holds them: a timer asked for less ticks every 10 ms
+// (one designed at 1 ms, a keyboard poll, would otherwise wake its thread a thousand times a
+// second while nothing happens), one asked for more at the maximum (about 24.8 days).
+constexpr std::uint32_t USER_TIMER_MINIMUM = 0x0000000A;
+constexpr std::uint32_t USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 bool KillTimer(HWND hwnd, UINT_PTR id);
 
 // Pumping helpers (the thread runs every message it takes through DispatchMessage; a WM_QUIT

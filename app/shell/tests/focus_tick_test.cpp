@@ -78,11 +78,15 @@ private:
     std::size_t checks_ = 0;
 };
 
-TEST_F(FocusTick, TheFirstTickComesAfterOneMillisecondThenEveryHalfSecond) {
+TEST_F(FocusTick, TheFirstTickComesAtThePlatformsMinimumThenEveryHalfSecond) {
     auto& f = program.state.frmMainAct;
-    form->tmrFocus->Interval(1);  // as the load starts it
+    form->tmrFocus->Interval(1);  // as the load starts it: 1 ms, which ticks at 10
     form->tmrFocus->Enabled(true);
     win::model::ActivateWindow(ie.frame);
+    const win::HWND before = f.mhwndForeground;
+    (*clock_)->Advance(9ms);
+    win::DoEvents();
+    EXPECT_EQ(f.mhwndForeground, before) << "no tick before 10 ms";
     (*clock_)->Advance(1ms);
     win::DoEvents();
     EXPECT_EQ(f.mhwndForeground, ie.frame);

@@ -326,7 +326,9 @@ TEST_F(Load, TheToolbarsEventsAndTheCtrlKeyReachTheLoadedProgram) {
 
     program.mainForm()->chkUseCtl->Value(forms::CheckBox::kChecked);
     desktop::model::PressKey(desktop::VK_CONTROL);
-    win::PumpMessagesFor(win::Millis(5 * frmMainAct::kCtrlKeyMs));
+    // Within five of the poll's ticks (designed at 1 ms, it ticks at the platform's minimum).
+    win::PumpUntil([&] { return program.state.modMain.glngLastCtrlState < 0; },
+                   win::Now() + 5 * win::Millis(win::USER_TIMER_MINIMUM));
     desktop::model::ReleaseKey(desktop::VK_CONTROL);
     EXPECT_LT(program.state.modMain.glngLastCtrlState, 0) << "the press was counted";
     program.mainForm()->Unload();

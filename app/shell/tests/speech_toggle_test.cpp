@@ -102,7 +102,9 @@ TEST_F(SpeechToggle, TheTimerWatchesTheKeyAndAToggleEndsAPlayRequest) {
     program.state.frmMainAct.VLToolbar = CreateObject(u"Toolbar.clsToolbar");
     program.state.frmMainAct.blnSpeakingSelection = true;
     dm::PressKey(VK_CONTROL);
-    win::PumpMessagesFor(win::Millis(5 * frmMainAct::kCtrlKeyMs));
+    // Within five of the poll's ticks (designed at 1 ms, it ticks at the platform's minimum).
+    win::PumpUntil([&] { return ToggledOff(); },
+                   win::Now() + 5 * win::Millis(win::USER_TIMER_MINIMUM));
     EXPECT_TRUE(ToggledOff());
     EXPECT_FALSE(program.state.frmMainAct.blnSpeakingSelection);
     const auto toolbar = Calls("Toolbar.clsToolbar");

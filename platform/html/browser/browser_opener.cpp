@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/base/text.h"
+#include "platform/base/thread_name.h"
 #include "platform/desktop/program.h"
 #include "platform/html/browser/model_browser.h"
 #include "platform/html/tree.h"
@@ -150,6 +151,7 @@ private:
     static constexpr std::size_t kMaxWaiting = 16;
 
     void Run() {
+        NameThisThread("model-fetch");
         for (;;) {
             std::string address;
             {
@@ -204,6 +206,7 @@ private:
     };
 
     void Run() {
+        NameThisThread("model-browser");
         win::EnsureMessageQueue();
         win::RegisterClass({.name = std::u16string(kBrowserOpenerClass)});  // once per process
         win::ScopedWindow window(

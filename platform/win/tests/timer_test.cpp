@@ -1,8 +1,12 @@
-// Timers on the virtual clock: ticks only while the thread pumps, never a flood, nested pumps,
-// intervals changed from inside their own tick, and timers that end with their window.
+// Timers on the virtual clock: intervals within the platform's bounds and a loop that sleeps until
+// the next tick, ticks only while the thread pumps, never a flood, nested pumps, intervals changed
+// from inside their own tick, and timers that end with their window.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "platform/win/message_queue.h"
 #include "platform/win/tests/window_fixture.h"
@@ -15,14 +19,62 @@ using namespace std::chrono_literals;
 using vl::win::testing::Make;
 using vl::win::testing::WindowTest;
 
-TEST(Timers, AOneMillisecondTimerTicksEveryMillisecondOnlyWhileTheThreadPumps) {
-    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
-    int ticks = 0;
-    const auto id = SetTimer(0, 0, 1, [&](HWND, UINT_PTR, std::uint32_t) { ++ticks; });
-    PumpMessagesFor(1000ms);
-    EXPECT_EQ(ticks, 1000);
+// The thread's own message loop (GetMessage and DispatchMessage, as a program's main loop) with
+// one thread timer asked for `askedMs`, run until `span` has passed on the virtual clock: when
+// the timer ticked, and how many times the loop went to sleep meanwhile.
+struct LoopRun {
+    std::vector<std::uint32_t> ticks;  // since the start
+    std::uint64_t sleeps;
+};
+LoopRun RunLoopWithOneTimer(std::uint32_t askedMs, std::chrono::milliseconds span) {
+    const auto start = Now();
+    const std::uint32_t startTick = TickCount();
+    const std::uint64_t sleptBefore = MessageWaitSleeps();
+    LoopRun run;
+    const auto id = SetTimer(0, 0, askedMs, [&](HWND, UINT_PTR, std::uint32_t tick) {
+        run.ticks.push_back(tick - startTick);
+        if (Now() - start >= span) PostQuitMessage(0);
+    });
+    MSG msg;
+    while (GetMessage(msg))
+        DispatchMessage(msg);
+    KillTimer(0, id);
+    run.sleeps = MessageWaitSleeps() - sleptBefore;
+    return run;
+}
 
-    ticks = 0;
+TEST(Timers, AnIntervalIsHeldWithinThePlatformsBoundsAndTheLoopSleepsUntilItsNextTick) {
+    struct Row {
+        std::uint32_t askedMs;
+        std::uint32_t intervalMs;  // as the timer ticks
+        std::chrono::milliseconds span;
+        const char* why;
+    };
+    const Row rows[] = {
+        {1, 10, 1000ms, "a keyboard poll designed at 1 ms: 100 ticks a second, not 1000"},
+        {0, 10, 100ms, "nothing asked: the minimum"},
+        {9, 10, 100ms, "just below the minimum"},
+        {10, 10, 100ms, "the minimum itself"},
+        {11, 11, 110ms, "above it, as asked"},
+        {500, 500, 10'000ms, "the focus tick: two wake-ups a second, however long it waits"},
+        {0xFFFFFFFF, 0x7FFFFFFF, 0x7FFFFFFFms, "past the maximum: the maximum (24.8 days)"},
+    };
+    ScopedVirtualClock clock(VirtualTime::AutoAdvance);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        const LoopRun run = RunLoopWithOneTimer(row.askedMs, row.span);
+        const auto ticks = static_cast<std::uint32_t>(row.span.count() / row.intervalMs);
+        ASSERT_EQ(run.ticks.size(), ticks);
+        EXPECT_EQ(run.ticks.front(), row.intervalMs);
+        EXPECT_EQ(run.ticks.back(), ticks * row.intervalMs);
+        ASSERT_EQ(run.sleeps, ticks) << "one sleep before each tick, never a shorter poll";
+    }
+}
+
+TEST(Timers, ATimerTicksOnlyWhileTheThreadPumpsAndOnceForIntervalsMissed) {
+    ScopedVirtualClock clock;
+    int ticks = 0;
+    const auto id = SetTimer(0, 0, 10, [&](HWND, UINT_PTR, std::uint32_t) { ++ticks; });
     clock->Advance(1000ms);  // a second in which the thread does not pump
     DoEvents();
     EXPECT_EQ(ticks, 1) << "one tick, not one per interval missed";
@@ -37,7 +89,7 @@ TEST(Timers, ATickThatPumpsLetsTheOtherTimersTickOnceEach) {
     const auto slow = SetTimer(0, 0, 50, [&](HWND, UINT_PTR, std::uint32_t) {
         ticks.push_back("slow at depth " + std::to_string(depth));
     });
-    fast = SetTimer(0, 0, 1, [&](HWND, UINT_PTR, std::uint32_t) {
+    fast = SetTimer(0, 0, 10, [&](HWND, UINT_PTR, std::uint32_t) {
         ticks.push_back("fast at depth " + std::to_string(depth));
         if (depth++ == 0) {
             clock->Advance(100ms);  // both are due again while the handler runs
@@ -45,7 +97,7 @@ TEST(Timers, ATickThatPumpsLetsTheOtherTimersTickOnceEach) {
         }
         --depth;
     });
-    clock->Advance(1ms);
+    clock->Advance(10ms);
     DoEvents();
     EXPECT_EQ(ticks,
               (std::vector<std::string>{"fast at depth 0", "fast at depth 1", "slow at depth 1"}));
