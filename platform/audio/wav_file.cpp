@@ -34,7 +34,7 @@ std::unique_ptr<WavWriter> WavWriter::Create(const std::filesystem::path& path, 
                                              std::string* error) {
     auto made = win::NewFile::Create(path);
     if (!made) {
-        if (error) *error = made.error();
+        if (error) *error = made.error().text;
         return nullptr;
     }
     // The stream writes through a descriptor of its own, closed on exec as the new file's is.
@@ -54,7 +54,7 @@ std::unique_ptr<WavWriter> WavWriter::Create(const std::filesystem::path& path, 
         return nullptr;
     }
     if (auto placed = std::move(*made).Place(); !placed) {
-        if (error) *error = placed.error();
+        if (error) *error = placed.error().text;
         return nullptr;
     }
     return writer;

@@ -46,18 +46,6 @@ std::string TemporaryNameBeside(const fs::path& target) {
     return target.string() + suffix;
 }
 
-bool WriteFully(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
-
 constexpr const char* kDosFlagsName = "user.vocaline.dosattrib";
 
 // The hidden and system flags kept with the file: "H", "S" or both.
@@ -72,6 +60,18 @@ void ReadDosFlags(const fs::path& p, Attributes& a) {
 }
 
 }  // namespace
+
+bool WriteFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
 
 LSTATUS ErrorFromErrno(int err) {
     switch (err) {

@@ -81,6 +81,9 @@ std::optional<std::string> ReadRegularHostFile(const std::filesystem::path& path
 // renames it over the old one, so a failed write or a crash leaves the old file whole. The folder
 // must exist.
 LSTATUS WriteAll(Path path, std::string_view bytes);
+// Writes every byte to the descriptor, through short and interrupted writes; false, with errno
+// set, when a write fails.
+bool WriteFully(int fd, std::string_view bytes);
 // Whether WriteAll flushes to the disk before the rename. Test processes set VOCALINE_NO_SYNC:
 // their machine roots are thrown away, and hundreds of flushes per test cost seconds of waiting.
 bool DurableWrites();

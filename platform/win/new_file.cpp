@@ -31,14 +31,20 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-Result<NewFile, std::string> NewFile::Create(const std::filesystem::path& path) {
-    const auto fail = [&](const std::string& why) { return Failure(path.string() + ": " + why); };
+Result<NewFile, NewFileError> NewFile::Create(const std::filesystem::path& path, mode_t mode) {
+    const auto fail = [&](int code, const std::string& why) {
+        return Failure(NewFileError{code, path.string() + ": " + why});
+    };
+    // The errno of the call that failed, and its sentence.
+    const auto failed = [&](int code, const std::string& what) {
+        return fail(code, what + ": " + std::strerror(code));
+    };
     const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") return fail("names no file");
+    if (name.empty() || name == "." || name == "..") return fail(EINVAL, "names no file");
     const std::filesystem::path parent = path.parent_path();
     UniqueFd folder(
         ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return fail(std::string("cannot open its folder: ") + std::strerror(errno));
+    if (!folder) return failed(errno, "cannot open its folder");
     for (int i = 0; i < kNameTries; ++i) {
         // A short name of its own, whatever the length of the name given: a name of up to the
         // system's 255 bytes can be written.
@@ -48,15 +54,13 @@ Result<NewFile, std::string> NewFile::Create(const std::filesystem::path& path) 
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file) {
             NewFile made(path, std::move(folder), std::move(own), std::move(file));
-            if (const int error = KeepToOwner(made.fd(), LessUmask(0666)))
-                return fail(std::string("cannot keep the new file to the user: ") +
-                            std::strerror(error));
+            if (const int error = KeepToOwner(made.fd(), mode))
+                return failed(error, "cannot keep the new file to the user");
             return made;
         }
-        if (errno != EEXIST)
-            return fail(std::string("cannot make a file: ") + std::strerror(errno));
+        if (errno != EEXIST) return failed(errno, "cannot make a file");
     }
-    return fail("cannot make a file: every name tried was taken");
+    return fail(EEXIST, "cannot make a file: every name tried was taken");
 }
 
 NewFile::~NewFile() {
@@ -85,17 +89,16 @@ void NewFile::RemoveUnplaced() {
     name_.clear();
 }
 
-Result<UniqueFd, std::string> NewFile::Place() && {
+Result<UniqueFd, NewFileError> NewFile::Place() && {
     if (::renameat(folder_.get(), name_.c_str(), folder_.get(), path_.filename().c_str()) != 0) {
         const int error = errno;
         RemoveUnplaced();
         // A sticky folder keeps an entry of another user's from being replaced.
-        if (error == EPERM || error == EACCES)
-            return Failure(path_.string() +
-                           ": cannot replace what is there (another user's, in a folder where "
-                           "only its owner may replace it): " +
-                           std::strerror(error));
-        return Failure(path_.string() + ": cannot put the file in place: " + std::strerror(error));
+        const char* why = error == EPERM || error == EACCES
+                              ? ": cannot replace what is there (another user's, in a folder "
+                                "where only its owner may replace it): "
+                              : ": cannot put the file in place: ";
+        return Failure(NewFileError{error, path_.string() + why + std::strerror(error)});
     }
     name_.clear();
     folder_.reset();

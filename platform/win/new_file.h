@@ -24,13 +24,26 @@
 
 namespace vl::win {
 
+// Why a file could not be made or put in place: the errno of the call that failed, and a
+// sentence that names the path and why.
+struct NewFileError {
+    int code = 0;
+    std::string text;
+};
+
+// What the process's umask leaves of `mode`, read without changing the umask (a program's other
+// threads make files meanwhile); 022 taken away where the system does not say.
+mode_t LessUmask(mode_t mode);
+
 class NewFile {
 public:
-    // The new file, empty, with the mode 0666 less the umask and group's and others' write, and no
-    // ACL entry inherited from a default ACL of its folder (KeepToOwner): it is made with no
-    // access but the user's, so that not even for a moment may another user open it. The error
-    // names `path` and why.
-    static Result<NewFile, std::string> Create(const std::filesystem::path& path);
+    // The new file, empty, with the mode `mode` (0666 less the umask unless told) less group's and
+    // others' write, and no ACL entry inherited from a default ACL of its folder (KeepToOwner): it
+    // is made with no access but the user's, so that not even for a moment may another user open
+    // it. A file written over a while whose bytes are the user's alone until it is whole is made
+    // 0600, then given its mode for good by KeepToOwner before Place.
+    static Result<NewFile, NewFileError> Create(const std::filesystem::path& path,
+                                                mode_t mode = LessUmask(0666));
     ~NewFile();
     NewFile(NewFile&& other) noexcept;
     NewFile& operator=(NewFile&&) noexcept;
@@ -39,7 +52,7 @@ public:
 
     int fd() const { return file_.get(); }
     // Renames the file over the name given; the descriptor, still open, is the caller's.
-    Result<UniqueFd, std::string> Place() &&;
+    Result<UniqueFd, NewFileError> Place() &&;
 
 private:
     NewFile(std::filesystem::path path, UniqueFd folder, std::string name, UniqueFd file)
@@ -60,9 +73,5 @@ private:
 // to its owner for good: a folder's default ACL goes, and its access ACL becomes the mode bits
 // `wanted`, less group's and others' write. 0, or the errno of the call that failed.
 int KeepToOwner(int fd, mode_t wanted);
-
-// What the process's umask leaves of `mode`, read without changing the umask (a program's other
-// threads make files meanwhile); 022 taken away where the system does not say.
-mode_t LessUmask(mode_t mode);
 
 }  // namespace vl::win

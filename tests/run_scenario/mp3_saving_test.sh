@@ -3,8 +3,12 @@
 # (scripts/run-vlspeak4 --speech-server --steps) against the test speech server beside it, one run
 # after another on one machine root (--restart):
 #   play       hover off, the first paragraph selected and played: its speech, in the run's WAV
-#   selection  the same paragraph selected, the MP3 button with the save dialog answered: the
-#              file saved decodes (mpg123) to about the length of that speech
+#   selection  the same paragraph selected, the MP3 button with the save dialog answered, into a
+#              folder others may write in (mode 0777) where another user, nobody, has put a link
+#              to the user's private notes at the name the MP3 was once downloaded to (the
+#              target's + ".~tmp") and a file of its own, open to all, at the target's name: the
+#              file saved decodes (mpg123) to about the length of that speech and is the user's
+#              own, the notes keep their bytes, and nothing else is left beside it
 #   whole      nothing selected, the whole-page option on, on Windows XP (Windows 8 and later are
 #              not offered the page): the question answered Yes saves the page, longer than its
 #              first paragraph
@@ -75,18 +79,34 @@ run play
 [[ $status -eq 0 ]] || fail "the Play run ended with status $status: $(tail -2 "$out/play.err")"
 spoken=$(seconds "$out/play.wav") || fail "the selection was not played into the WAV"
 
+chmod 0711 "$out" # nobody reaches the open folder, and no further
+mkdir -m 0777 "$out/open"
+mkdir -m 0700 "$out/user"
+echo "the user's notes" >"$out/user/notes.txt"
+chmod 0600 "$out/user/notes.txt"
+selection=$out/open/selection.mp3
+# nobody's link to the notes at the name the MP3 was once downloaded to, and a file of nobody's,
+# open to all, at the name it is saved under.
+setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c \
+    'ln -s "$1" "$2.~tmp" && : >"$2" && chmod 0666 "$2"' nobody "$out/user/notes.txt" "$selection"
 cat >"$out/selection.steps" <<EOF
 $toolbar_up
 select first-paragraph
-answer save $out/selection.mp3
+answer save $selection
 press btnMP3 $toolbar
-wait-file $out/selection.mp3 $patience_ms
+wait-file $selection $patience_ms
 EOF
 run selection --restart
 [[ $status -eq 0 ]] || fail "the selection run ended with status $status: $(tail -2 "$out/selection.err")"
-saved=$(decoded "$out/selection.mp3") || fail "mpg123 cannot decode the saved MP3: $(cat "$out/selection.mp3.decoder.err")"
+saved=$(decoded "$selection") || fail "mpg123 cannot decode the saved MP3: $(cat "$selection.decoder.err")"
 about "$saved" "$spoken" ||
     fail "the saved MP3 lasts $saved s, the selection's speech $spoken s"
+[[ $(cat "$out/user/notes.txt") == "the user's notes" ]] ||
+    fail "the save wrote into the user's notes through nobody's link"
+[[ -f $selection && ! -L $selection && $(stat -c %u "$selection") == "$(id -u)" ]] ||
+    fail "the saved MP3 is not the user's own file: $(stat -c '%F of uid %u' "$selection")"
+[[ -L $selection.~tmp && -z $(find "$out/open" -mindepth 1 -not -name 'selection.mp3*') ]] ||
+    fail "the save moved nobody's link or left a file beside it: $(ls -A "$out/open")"
 
 # The whole page is offered where the system is not Windows 8 or later (there the program only
 # says that nothing is selected): the program sees Windows XP.

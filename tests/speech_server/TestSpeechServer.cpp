@@ -156,7 +156,7 @@ std::unique_ptr<TestSpeechServer> TestSpeechServer::Start(std::string* error) {
     server->http_ = HttpServer::Start(
         OwnLoopbackAddress(), 80,
         [s = server.get()](const HttpExchange& in, HttpReply& out) { s->Handle(in, out); }, error,
-        HttpPeers::OwnUser);
+        {.peers = HttpPeers::OwnUser, .hosts = HttpHosts::ThisServer, .limits = {}});
     if (!server->http_) return nullptr;
     return server;
 }

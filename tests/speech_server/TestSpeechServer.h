@@ -6,9 +6,12 @@
 // addresses the speech reply names. Each route can be told to misbehave.
 //
 // What it speaks is the user's: it answers only processes of the user it runs as (another local
-// user's connection is reset as it is accepted, HttpServer's HttpPeers::OwnUser), and it keeps the
+// user's connection is reset as it is accepted, HttpServer's HttpPeers::OwnUser), and only
+// requests that name it and come from no web page (a page the user has open that points its own
+// name at the address, or posts a form to it, is refused: HttpHosts::ThisServer). It keeps the
 // newest kSpeechesKept speeches, the oldest going first, so that a server that lives as long as a
-// run holds a bounded amount of audio however much the run asks it to speak.
+// run holds a bounded amount of audio however much the run asks it to speak; its threads and the
+// requests it holds are bounded as every HttpServer's are.
 #pragma once
 
 #include <condition_variable>

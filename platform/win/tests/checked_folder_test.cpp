@@ -461,7 +461,7 @@ TEST(CheckedFolder, WhatIsMadeUnderADefaultAclIsNeverOpenToTheUserItNamesEvenFor
         ASSERT_EQ(::fstat(walked->fd.get(), &held), 0);
         EXPECT_EQ(held.st_uid, ::geteuid()) << "round " << round << ": another user's folder";
         auto file = NewFile::Create(shared / ("f" + std::to_string(round) + ".png"));
-        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file) << file.error().text;
         ASSERT_TRUE(std::move(*file).Place());
     }
     other.Kill();

@@ -5,10 +5,12 @@
 
 #include <acl/libacl.h>
 #include <sys/acl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,11 +37,23 @@ void WriteText(const fs::path& file, const std::string& bytes) {
 // Writes `bytes` into a new file for `name` and places it; the error, if any step failed.
 std::string WriteNew(const fs::path& name, const std::string& bytes) {
     auto file = NewFile::Create(name);
-    if (!file) return file.error();
+    if (!file) return file.error().text;
     if (::write(file->fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return "cannot write";
     auto placed = std::move(*file).Place();
-    return placed ? "" : placed.error();
+    return placed ? "" : placed.error().text;
+}
+
+// A folder whose default ACL hands what is made in it to another user (nobody, uid 65534);
+// empty when the ACL cannot be set.
+fs::path SharedByDefaultAcl() {
+    const fs::path folder = vl::win::Machine::Root() / "shared";
+    fs::create_directories(folder);
+    acl_t inherited = ::acl_from_text("u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x");
+    if (!inherited) return {};
+    const int set = ::acl_set_file(folder.c_str(), ACL_TYPE_DEFAULT, inherited);
+    ::acl_free(inherited);
+    return set == 0 ? folder : fs::path();
 }
 
 TEST(NewFile, ReplacesWhatStandsAtTheNameWithoutWritingThroughIt) {
@@ -79,7 +93,7 @@ TEST(NewFile, AFileNeverPlacedOrThatCannotBePlacedLeavesNothingBehind) {
     fs::create_directories(folder / "taken" / "inside");
     {
         auto file = NewFile::Create(folder / "dropped.png");
-        ASSERT_TRUE(file) << file.error();
+        ASSERT_TRUE(file) << file.error().text;
     }
     const std::string error = WriteNew(folder / "taken", "bytes");
     EXPECT_NE(error.find((folder / "taken").string() + ": cannot put the file in place"),
@@ -88,19 +102,18 @@ TEST(NewFile, AFileNeverPlacedOrThatCannotBePlacedLeavesNothingBehind) {
     EXPECT_TRUE(fs::exists(folder / "taken" / "inside")) << "the folder at the name is kept";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
         << "no new file left beside it";
-    const std::string missing = WriteNew(folder / "none" / "s.wav", "bytes");
-    EXPECT_NE(missing.find("cannot open its folder"), std::string::npos) << missing;
+    const auto missing = NewFile::Create(folder / "none" / "s.wav");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ENOENT) << "the errno of the call that failed";
+    EXPECT_NE(missing.error().text.find("cannot open its folder"), std::string::npos)
+        << missing.error().text;
 }
 
 // Whatever the name's length, up to the system's 255 bytes, and whatever a default ACL of the
 // folder would hand another user, the file placed is the user's alone.
 TEST(NewFile, ANameOfUpTo255BytesIsWrittenAndTheFileInheritsNoAclEntry) {
-    const fs::path folder = vl::win::Machine::Root() / "shared";
-    fs::create_directories(folder);
-    acl_t inherited = ::acl_from_text("u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x");
-    ASSERT_NE(inherited, nullptr);
-    ASSERT_EQ(::acl_set_file(folder.c_str(), ACL_TYPE_DEFAULT, inherited), 0);
-    ::acl_free(inherited);
+    const fs::path folder = SharedByDefaultAcl();
+    ASSERT_FALSE(folder.empty());
     for (const std::size_t length : {1, 243, 244, 255}) {
         SCOPED_TRACE(length);
         const fs::path name = folder / std::string(length, 'n');
@@ -114,6 +127,28 @@ TEST(NewFile, ANameOfUpTo255BytesIsWrittenAndTheFileInheritsNoAclEntry) {
             fs::status(name).permissions() & (fs::perms::group_write | fs::perms::others_write),
             fs::perms::none);
     }
+}
+
+// A file made 0600 is the user's alone, whatever a default ACL of its folder hands another user,
+// until KeepToOwner gives it the mode it keeps.
+TEST(NewFile, AFileMadeForTheUserAloneStaysSoUntilGivenItsMode) {
+    const fs::path folder = SharedByDefaultAcl();
+    ASSERT_FALSE(folder.empty());
+    auto file = NewFile::Create(folder / "speech.mp3", 0600);
+    ASSERT_TRUE(file) << file.error().text;
+    const auto modeOf = [&] {
+        struct stat st {};
+        EXPECT_EQ(::fstat(file->fd(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    acl_t acl = ::acl_get_fd(file->fd());
+    ASSERT_NE(acl, nullptr);
+    EXPECT_EQ(::acl_equiv_mode(acl, nullptr), 0) << "an ACL entry beyond the mode bits";
+    ::acl_free(acl);
+    EXPECT_EQ(modeOf(), 0600u);
+    ASSERT_EQ(vl::win::KeepToOwner(file->fd(), vl::win::LessUmask(0666)), 0);
+    EXPECT_EQ(modeOf(), vl::win::LessUmask(0666) & 0755);
+    EXPECT_TRUE(std::move(*file).Place());
 }
 
 // A bare name is a file of the working folder.

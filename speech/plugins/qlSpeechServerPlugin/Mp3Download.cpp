@@ -1,14 +1,15 @@
 #include "speech/plugins/qlSpeechServerPlugin/Mp3Download.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
+#include <cstdlib>
 
 #include "platform/base/text.h"
 #include "platform/com/bstr.h"
 #include "platform/http/request.h"
 #include "platform/win/files.h"
+#include "platform/win/new_file.h"
 #include "platform/win/paths.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerProtocolLog.h"
 #include "speech/plugins/qlSpeechServerPlugin/ServerRequests.h"
@@ -16,44 +17,6 @@
 
 namespace vl::speech {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// The temporary file: removed unless it was moved into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        file_.reset();
-        if (!kept_) {
-            std::error_code ignored;
-            std::filesystem::remove(path_, ignored);
-        }
-    }
-    bool Create() {
-        file_.reset(std::fopen(path_.c_str(), "w+be"));  // close on exec
-        return file_ != nullptr;
-    }
-    bool Write(std::string_view bytes) {
-        return std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) == bytes.size() &&
-               std::fflush(file_.get()) == 0;
-    }
-    bool Close() { return std::fclose(file_.release()) == 0; }
-    // Moves it over `target` in one step.
-    std::error_code MoveTo(const std::filesystem::path& target) {
-        std::error_code error;
-        std::filesystem::rename(path_, target, error);
-        if (!error) kept_ = true;
-        return error;
-    }
-
-private:
-    std::filesystem::path path_;
-    std::unique_ptr<std::FILE, FileCloser> file_;
-    bool kept_ = false;
-};
 
 HRESULT FromErrno(int error) {
     return HRESULT_FROM_WIN32(win::files::ErrorFromErrno(error));
@@ -92,11 +55,12 @@ HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, st
     if (const auto header = request.Header("Content-Length"))
         length = std::strtoull(header->c_str(), nullptr, 10);
 
-    const std::filesystem::path target = win::ToHostPath(file);
-    const std::u16string temporaryName = file + u".~tmp";
-    ServerProtocolLog::Stamped("To temp file " + text::ToAnsi(temporaryName));
-    TemporaryFile temporary(win::ToHostPath(temporaryName));
-    if (!temporary.Create()) return fail(FromErrno(errno), "cannot create the temporary file");
+    // The MP3 comes into a new file beside the target, made under a name of its own (never
+    // through what another user put at a name beside it) and the user's alone until it is whole;
+    // only then does it replace the target. Dropped on any way out, it goes.
+    ServerProtocolLog::Stamped("To temp file beside " + fileAnsi);
+    auto temporary = win::NewFile::Create(win::ToHostPath(file), 0600);
+    if (!temporary) return fail(FromErrno(temporary.error().code), temporary.error().text);
 
     std::uint64_t total = 0;
     for (;;) {
@@ -111,13 +75,15 @@ HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, st
         std::string piece(count, '\0');
         piece.resize(request.Read(piece));
         if (ServerProtocolLog::IsOn()) ServerProtocolLog::Line(piece.substr(0, piece.find('\0')));
-        if (!temporary.Write(piece)) return fail(FromErrno(errno), "cannot write the MP3");
+        if (!win::files::WriteFully(temporary->fd(), piece))
+            return fail(FromErrno(errno), "cannot write the MP3");
         total += piece.size();
         if (length) progress.SetProgress(ProgressPercent(total, *length));
     }
     if (length && total != *length) return fail(kCannotConnect, "the MP3 ended short");
     if (total == 0) return fail(kInvalidResponse, "the MP3 is empty");
-    if (!temporary.Close()) return fail(FromErrno(errno), "cannot write the MP3");
+    if (win::files::DurableWrites() && ::fsync(temporary->fd()) != 0)
+        return fail(FromErrno(errno), "cannot write the MP3");
     ServerProtocolLog::Stamped("\t\tResponse <<<<<<");
     ServerProtocolLog::Line("");
     ServerProtocolLog::Line("\r\n");
@@ -125,8 +91,11 @@ HRESULT downloadMp3ToFile(const HostAndPath& mp3, const std::u16string& file, st
     // The layer keeps the read-only attribute itself, whoever runs the program.
     if (const auto attributes = win::files::GetAttributes(file); attributes && attributes->readOnly)
         return fail(E_ACCESSDENIED, "the file to overwrite is read only");
-    if (const auto error = temporary.MoveTo(target))
-        return fail(FromErrno(error.value()), "cannot replace the file");
+    // Whole, it takes the mode a file the user saves has.
+    if (const int error = win::KeepToOwner(temporary->fd(), win::LessUmask(0666)))
+        return fail(FromErrno(error), "cannot give the MP3 its mode");
+    if (auto placed = std::move(*temporary).Place(); !placed)
+        return fail(FromErrno(placed.error().code), placed.error().text);
 
     progress.SetProgress(100);
     progress.Close();

@@ -1,8 +1,10 @@
-// Saving the server's MP3 into a file: downloaded into a temporary file beside the target (the
-// target's name + ".~tmp"), its length checked against the reply's Content-Length (when there
-// is one), then moved over the target in one step. A failure leaves an existing target as it
-// was and no temporary file behind, and is answered as its code; the progress display follows
-// the download and is closed either way.
+// Saving the server's MP3 into a file: downloaded into a new file beside the target, made under
+// a name of its own (win::NewFile: nothing another user put beside the target is opened or
+// followed) with no access but the user's, its length checked against the reply's
+// Content-Length (when there is one), then given the mode of a saved file and moved over the
+// target in one step. A failure leaves an existing target as it was and no temporary file
+// behind, and is answered as its code; the progress display follows the download and is closed
+// either way.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,8 @@ namespace {
 
 using namespace vl;
 using namespace vl::speech;
+using vl::speech::testing::RawClient;
+using vl::speech::testing::RawStatus;
 using vl::speech::testing::ReadFile;
 using vl::testing::HttpServer;
 using Route = vl::testing::TestSpeechServer::Route;
@@ -213,6 +215,119 @@ TEST_F(ServerRequests, EveryFailedReplyMapsToItsCodeAndALogLine) {
         com::TakeErrorInfo(error);
         server->SetFault(c.route, Fault::None);
     }
+}
+
+// A request sent by hand and the status it must be answered with.
+struct RawCase {
+    const char* why;
+    std::string request;
+    int status;
+};
+
+// A web page the user has open reaches the server through its address however it is asked to:
+// by a name of its own made to point there (its Host line says that name), or by posting a form
+// to the address itself (its Origin line says which page). Neither is heard or spoken, and the
+// plug-in's own requests are answered as ever.
+TEST_F(ServerRequests, TheTestServerRefusesWhatAWebPageSends) {
+    VL_START_SPEECH_SERVER(server);
+    const std::string address = server->http().address();
+    const std::string form = "voiceName=Kate&speedValue=50&VL=page&text=Spoken.";
+    const auto post = [&](const std::string& lines) {
+        return "POST /SpeechNAServer/index.html HTTP/1.1\r\n" + lines +
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               std::to_string(form.size()) + "\r\n\r\n" + form;
+    };
+    const RawCase cases[] = {
+        {"a page whose own name points at the address",
+         post("Host: rebound.example\r\nOrigin: http://rebound.example\r\n"), 421},
+        {"a page that posts to the address itself",
+         post("Host: " + address + "\r\nOrigin: http://page.example\r\n"), 403},
+        {"another port of the address", post("Host: " + address + ":8080\r\n"), 421},
+        {"no Host line", post(""), 421},
+        {"the address with its port 80, as a program may write it",
+         post("Host: " + address + ":80\r\n"), 200},
+    };
+    for (const RawCase& c : cases)
+        EXPECT_EQ(RawStatus(address, 80, c.request), c.status) << c.why;
+    EXPECT_EQ(server->Requests().size(), 1u) << "only the last was heard";
+    EXPECT_EQ(server->Speeches().size(), 1u) << "only the last was spoken";
+    EXPECT_EQ(server->http().Refused(), 4u);
+    std::string voices;
+    EXPECT_EQ(requestVoiceList(server->server(), 2000, voices), S_OK);
+}
+
+// However many connections come, a server serves `workers` of them at once, each on a worker
+// thread, holds `queued` more for `queueWait` and answers 503 to the rest at once; a request over
+// its bounds (head, body, time) is answered with its status without reaching the handler.
+TEST(HttpServerBounds, ConnectionsBeyondTheWorkersWaitABoundedTimeInABoundedQueue) {
+    const vl::testing::HttpServerLimits limits{.workers = 2,
+                                               .queued = 2,
+                                               .queueWait = std::chrono::milliseconds(300),
+                                               .requestWithin = std::chrono::milliseconds(300),
+                                               .headBytes = 1024,
+                                               .bodyBytes = 1024,
+                                               .exchangesKept = 1024};
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = threads();
+    std::string error;
+    auto server =
+        HttpServer::Start("127.0.0.1", 0,
+                          [](const vl::testing::HttpExchange& in, vl::testing::HttpReply& out) {
+                              if (in.target == "/stall") out.Stall();
+                              out.Send(200, "served");
+                          },
+                          &error,
+                          {.peers = vl::testing::HttpPeers::Anyone,
+                           .hosts = vl::testing::HttpHosts::Any,
+                           .limits = limits});
+    ASSERT_TRUE(server) << error;
+    const auto get = [](const std::string& target) {
+        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    };
+    std::vector<std::unique_ptr<RawClient>> stalled, queued;
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(std::make_unique<RawClient>("127.0.0.1", server->port()));
+        stalled.back()->Send(get("/stall"));
+    }
+    ASSERT_TRUE(server->WaitForStalls(2));
+    const auto queuedAt = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2; ++i) {
+        queued.push_back(std::make_unique<RawClient>("127.0.0.1", server->port()));
+        queued.back()->Send(get("/queued"));
+    }
+    // The acceptor takes connections in the order they came: the two above are in the queue,
+    // which the workers, both stalled, cannot take from, when this one comes.
+    EXPECT_EQ(RawStatus("127.0.0.1", server->port(), get("/over")), 503)
+        << "a connection over the queue's bound";
+    EXPECT_EQ(server->Workers(), 2);
+    EXPECT_LE(threads() - before, 3) << "the acceptor and two workers";
+    for (auto& client : queued)
+        EXPECT_EQ(client->Status(), 503) << "the queue's wait is bounded";
+    EXPECT_GE(std::chrono::steady_clock::now() - queuedAt, limits.queueWait);
+    server->ReleaseStalls();
+    for (auto& client : stalled)
+        EXPECT_EQ(client->Status(), 200);
+
+    const RawCase cases[] = {
+        {"a head over its bound",
+         "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX: " + std::string(2000, 'x') + "\r\n\r\n", 431},
+        {"a body over its bound, refused before it is sent",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2000\r\n\r\n", 413},
+        {"half a head, then nothing", "GET / HTTP/1.1\r\nHost: 127", 408},
+        {"a body cut short, then nothing",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\nhalf", 408},
+        {"a request within its bounds", get("/whole"), 200},
+    };
+    for (const RawCase& c : cases)
+        EXPECT_EQ(RawStatus("127.0.0.1", server->port(), c.request), c.status) << c.why;
+    std::vector<std::string> heard;
+    for (const auto& exchange : server->Exchanges())
+        heard.push_back(exchange.target);
+    EXPECT_EQ(heard, (std::vector<std::string>{"/stall", "/stall", "/whole"}));
+    EXPECT_EQ(server->Refused(), 7u);
 }
 
 TEST_F(ServerRequests, NobodyListeningIsNoConnection) {

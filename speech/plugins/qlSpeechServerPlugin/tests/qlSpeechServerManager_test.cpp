@@ -3,6 +3,11 @@
 // misbehaviours.
 #include "speech/plugins/qlSpeechServerPlugin/qlSpeechServerManager.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -19,6 +24,7 @@
 #include "platform/win/files.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/paths.h"
+#include "platform/win/unique_fd.h"
 #include "speech/common/tests/ReadText.h"
 #include "speech/plugins/qlECIPlugin/tests/EventRecorder.h"
 #include "speech/plugins/qlSpeechServerPlugin/ProgressDisplay.h"
@@ -150,6 +156,33 @@ std::size_t Utf8Bytes(const std::vector<std::u16string>& words) {
     for (const auto& word : words)
         bytes += text::ToUtf8(word).size();
     return bytes;
+}
+
+// What stands in a folder besides `kept`: the entries a save left behind (none but the
+// target).
+std::vector<std::string> OtherEntries(const std::filesystem::path& folder,
+                                      const std::vector<std::string>& kept) {
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(kept.begin(), kept.end(), name) == kept.end()) others.push_back(name);
+    }
+    return others;
+}
+
+// The entries of `folder` besides `kept` once there are some: made by the time the server has
+// sent what it stalls after, or soon after (`watch`, an inotify watch of the folder's IN_CREATE,
+// tells each one made); none after 30 s without one.
+std::vector<std::string> AwaitOtherEntries(int watch, const std::filesystem::path& folder,
+                                           const std::vector<std::string>& kept) {
+    for (int event = 0; event < 100; ++event) {
+        if (auto others = OtherEntries(folder, kept); !others.empty()) return others;
+        pollfd made{.fd = watch, .events = POLLIN, .revents = 0};
+        if (::poll(&made, 1, 30'000) <= 0) break;
+        alignas(inotify_event) char events[4096];
+        if (::read(watch, events, sizeof events) < 0) break;
+    }
+    return {};
 }
 
 // What one request of the plug-in is in these tests: the voice list asked again, a Speak, or a
@@ -325,6 +358,8 @@ TEST_F(SpeechServerPlugin, SavingWritesTheServersMp3AndReportsItsProgress) {
     ASSERT_EQ(Start({server->server()}), S_OK);
     const auto target = folder / "speech.mp3";
     const std::u16string targetPath = text::FromUtf8(target.string());
+    auto kept = OtherEntries(folder, {});
+    kept.push_back("speech.mp3");
     ASSERT_EQ(Speak(kText, 2, Settings(true, targetPath).get()), S_OK);
     EXPECT_EQ(recorder.Vtable(), (Events{{-5, -5}, {-4, -4}}));
     const auto speeches = server->Speeches();
@@ -334,7 +369,7 @@ TEST_F(SpeechServerPlugin, SavingWritesTheServersMp3AndReportsItsProgress) {
     const auto decoded = audio::DecodeMp3(saved);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(long(decoded->samples.size()), speeches[0].decodedSamples);
-    EXPECT_FALSE(std::filesystem::exists(target.string() + ".~tmp"));
+    EXPECT_EQ(OtherEntries(folder, kept), std::vector<std::string>{});
 
     const auto calls = progress->Calls();
     ASSERT_GE(calls.size(), 5u);
@@ -527,6 +562,8 @@ TEST_F(SpeechServerPlugin, AFailedSaveLeavesTheTargetAsItWasAndSaysWhy) {
         {"a body that ends with the connection is whole", Route::Mp3, Fault::NoContentLength, S_OK,
          true},
     };
+    ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
+    const auto kept = OtherEntries(folder, {});
     for (const auto& c : cases) {
         ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
         server->SetFault(c.route, c.fault);
@@ -537,9 +574,108 @@ TEST_F(SpeechServerPlugin, AFailedSaveLeavesTheTargetAsItWasAndSaysWhy) {
             EXPECT_EQ(now, server->Speeches().back().mp3) << c.why;
         else
             EXPECT_EQ(now, "precious") << c.why;
-        EXPECT_FALSE(std::filesystem::exists(target.string() + ".~tmp")) << c.why;
+        EXPECT_EQ(OtherEntries(folder, kept), std::vector<std::string>{}) << c.why;
         com::ErrorDetails error;
         com::TakeErrorInfo(error);
+    }
+}
+
+// Saving into a folder other users may write in (mode 0777), where another user (nobody) has put
+// a link to the user's private notes, or a file of its own, at the name the temporary file once
+// had (the target's + ".~tmp"): the MP3 goes into a new file of the user's alone, under a name of
+// its own, mode 0600 while it downloads, and replaces the target only once whole. Neither the
+// notes nor nobody's file is written, the target is the user's own file, and nothing of the save
+// is left beside it; a download cut short leaves the target as it was.
+TEST_F(SpeechServerPlugin, ASaveBesideAnotherUsersFilesWritesOnlyANewFileOfTheUsersOwn) {
+    VL_START_SPEECH_SERVER(server);
+    ASSERT_EQ(Start({server->server()}), S_OK);
+    constexpr uid_t kNobody = 65534;
+    const auto privateFolder = folder / "private";
+    const auto shared = folder / "shared";
+    std::filesystem::create_directories(privateFolder);
+    std::filesystem::create_directories(shared);
+    ::chmod(privateFolder.c_str(), 0700);
+    ::chmod(shared.c_str(), 0777);
+    const auto notes = privateFolder / "notes.txt";
+    const auto target = shared / "speech.mp3";
+    const std::u16string targetPath = text::FromUtf8(target.string());
+    const auto oldTemporary = shared / "speech.mp3.~tmp";
+    enum class Planted { LinkToNotes, FileOfTheirs };
+    struct Case {
+        const char* why;
+        Planted planted;
+        Fault fault;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"nobody's link to the user's notes, the download stalled half way", Planted::LinkToNotes,
+         Fault::StallMidBody, S_OK},
+        {"nobody's own file, writable by the user", Planted::FileOfTheirs, Fault::None, S_OK},
+        {"nobody's link, a download cut short", Planted::LinkToNotes, Fault::TruncatedBody,
+         kCannotConnect},
+    };
+    LONG session = 40;
+    int stalls = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_EQ(win::files::WriteAll(text::FromUtf8(notes.string()), "the user's notes"),
+                  ERROR_SUCCESS);
+        ::chmod(notes.c_str(), 0600);
+        ASSERT_EQ(win::files::WriteAll(targetPath, "precious"), ERROR_SUCCESS);
+        std::filesystem::remove(oldTemporary);
+        if (c.planted == Planted::LinkToNotes) {
+            std::filesystem::create_symlink(notes, oldTemporary);
+            ASSERT_EQ(::lchown(oldTemporary.c_str(), kNobody, kNobody), 0);
+        } else {
+            ASSERT_EQ(win::files::WriteAll(text::FromUtf8(oldTemporary.string()), ""),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(::chown(oldTemporary.c_str(), kNobody, kNobody), 0);
+            ::chmod(oldTemporary.c_str(), 0666);
+        }
+        const std::vector<std::string> kept = {"speech.mp3", "speech.mp3.~tmp"};
+        const win::UniqueFd created(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        ASSERT_TRUE(created && ::inotify_add_watch(created.get(), shared.c_str(), IN_CREATE) >= 0);
+        server->SetFault(Route::Mp3, c.fault);
+        // Half way through a stalled download, the file it goes into is new and the user's alone.
+        auto watch = std::async(std::launch::async, [&] {
+            if (c.fault != Fault::StallMidBody) return;
+            EXPECT_TRUE(server->http().WaitForStalls(++stalls));
+            const auto made = AwaitOtherEntries(created.get(), shared, kept);
+            EXPECT_EQ(made.size(), 1u) << "the download's own file, and nothing else";
+            for (const auto& name : made) {
+                struct stat st {};
+                EXPECT_EQ(::lstat((shared / name).c_str(), &st), 0) << name;
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+                EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+                EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+            }
+            EXPECT_TRUE(ReadFile(target) == "precious") << "replaced before the MP3 was whole";
+            server->http().ReleaseStalls();
+        });
+        EXPECT_EQ(Speak(kText, ++session, Settings(true, targetPath).get()), c.result);
+        watch.get();
+        server->SetFault(Route::Mp3, Fault::None);
+        com::ErrorDetails error;
+        com::TakeErrorInfo(error);
+
+        EXPECT_TRUE(ReadFile(notes) == "the user's notes") << "the notes were written";
+        struct stat planted {};
+        ASSERT_EQ(::lstat(oldTemporary.c_str(), &planted), 0) << "nobody's entry was moved";
+        EXPECT_EQ(planted.st_uid, kNobody);
+        if (c.planted == Planted::FileOfTheirs) {
+            EXPECT_TRUE(ReadFile(oldTemporary).empty()) << "nobody's file was written";
+        }
+        EXPECT_EQ(OtherEntries(shared, kept), std::vector<std::string>{}) << "left behind";
+        struct stat saved {};
+        ASSERT_EQ(::lstat(target.c_str(), &saved), 0);
+        EXPECT_TRUE(S_ISREG(saved.st_mode));
+        EXPECT_EQ(saved.st_uid, ::geteuid());
+        EXPECT_EQ(saved.st_mode & 022, 0u) << "others may change the saved MP3";
+        if (c.result == S_OK) {
+            EXPECT_TRUE(ReadFile(target) == server->Speeches().back().mp3);
+        } else {
+            EXPECT_TRUE(ReadFile(target) == "precious") << "the failed save changed the target";
+        }
     }
 }
 
@@ -712,6 +848,7 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
     VL_START_SPEECH_SERVER(server);
     ASSERT_EQ(Start({server->server()}), S_OK);
     const std::u16string targetPath = KeptTarget();
+    const auto kept = OtherEntries(folder, {});
     // Every request against a reply that never ends and one announced at a terabyte: too long
     // is an invalid reply, except for the MP3 that plays, which plays up to its limit (the
     // words come, then the end) or, announced too long, is not opened.
@@ -749,7 +886,7 @@ TEST_F(SpeechServerPlugin, EndlessAndOversizedRepliesEndAtTheirLimitsWithMemoryF
             }
             server->SetFault(r.route, Fault::None);
             EXPECT_EQ(KeptTargetText(), "precious") << why;
-            EXPECT_FALSE(win::files::IsFile(targetPath + u".~tmp")) << why;
+            EXPECT_EQ(OtherEntries(folder, kept), std::vector<std::string>{}) << why;
             com::ErrorDetails error;
             com::TakeErrorInfo(error);
         }
